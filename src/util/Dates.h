@@ -1,0 +1,43 @@
+// Dates read from what users and files write, dates written as the texts
+// the framework stores and shows, month bounds, today, and version numbers.
+// "No date" is an empty std::optional; a platform::DateTime argument is
+// always a date, so the "no date object" guard of the historical API is the
+// caller's test of the optional.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <optional>
+
+namespace Utilitaires {
+
+using platform::DateTime;
+
+// The user's date format, else an SQL date or date-time, else a spreadsheet
+// serial day (from 1904-01-01 when serial1904, else the 1900 system), else
+// three "/"-separated numbers; nullopt when the text holds none of these.
+// A year below 100 is widened: 0-50 to 2000-2050, 51-99 to 1951-1999.
+std::optional<DateTime> ToDate(const QString& text, bool serial1904);
+
+// A typed time of day made "HH:MM:SS", "HH:MM" or "HH:00"; "00:00:00" when
+// it holds no hour.
+QString ToTime(const QString& text);
+
+// The user's short date with the year in full: "07/03/24" -> "07/03/2024".
+QString ShortDateWithLongYear(const DateTime& date);
+// "YYYYMMDDHHMMSS".
+QString SQLDateTimeShrinked(const DateTime& date);
+
+// First and last day of the date's month, at the same time of day.
+DateTime BeginningOfMonth(const DateTime& date);
+DateTime EndOfMonth(const DateTime& date);
+
+// The current date and time (not midnight).
+DateTime DateDuJour();
+
+// Whether candidate ("major.minor.patch") is a greater version than current;
+// parts compare as numbers, missing parts are 0, a fourth part is ignored.
+bool isGreaterVersion(const QString& current, const QString& candidate);
+
+}  // namespace Utilitaires
