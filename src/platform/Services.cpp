@@ -1,0 +1,292 @@
+// The service point and the Qt implementations of the platform services.
+// Each service is created lazily on first use, so programs and tests that
+// never touch a concern never build its Qt object.
+#include "platform/Services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon toQtIcon(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::Note: return QMessageBox::Information;
+    case DialogIcon::Caution: return QMessageBox::Warning;
+    case DialogIcon::Stop: return QMessageBox::Critical;
+    case DialogIcon::Ask: return QMessageBox::Question;
+    case DialogIcon::Default: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class QtDialogs final : public Dialogs {
+public:
+  MessageAnswer message(const MessageRequest& r) override {
+    QMessageBox box(r.parent);
+    box.setIcon(toQtIcon(r.icon));
+    box.setText(r.message);
+    box.setInformativeText(r.explanation);
+    QPushButton* action = box.addButton(r.actionCaption.size() > 1 ? r.actionCaption : QObject::tr("OK"),
+                                        QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    QPushButton* alternate = nullptr;
+    if (!r.cancelCaption.isEmpty())
+      cancel = box.addButton(r.cancelCaption.size() > 1 ? r.cancelCaption : QObject::tr("Cancel"),
+                             QMessageBox::RejectRole);
+    if (!r.alternateCaption.isEmpty())
+      alternate = box.addButton(r.alternateCaption.size() > 1 ? r.alternateCaption : QObject::tr("No"),
+                                QMessageBox::DestructiveRole);
+    box.setDefaultButton(r.cancelIsDefault && cancel ? cancel : action);
+    if (cancel) box.setEscapeButton(cancel);
+    box.setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == action) return 1;
+    if (cancel && clicked == cancel) return 2;
+    if (alternate && clicked == alternate) return 3;
+    return 0;
+  }
+
+  std::optional<QString> askText(const AskTextRequest& r) override {
+    QInputDialog dialog(r.parent);
+    dialog.setWindowTitle(r.title);
+    dialog.setLabelText(r.prompt);
+    dialog.setTextValue(r.defaultText);
+    dialog.setTextEchoMode(r.masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (!r.okCaption.isEmpty()) dialog.setOkButtonText(r.okCaption);
+    if (!r.cancelCaption.isEmpty()) dialog.setCancelButtonText(r.cancelCaption);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QString answer = dialog.textValue();
+    dialog.setTextValue(QString());
+    return answer;
+  }
+
+  std::optional<QList<int>> chooseFromList(const ChoiceRequest& r) override {
+    QDialog dialog(r.parent);
+    dialog.setWindowTitle(r.title);
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!r.prompt.isEmpty()) layout->addWidget(new QLabel(r.prompt, &dialog));
+    int columns = r.headings.size();
+    for (const QStringList& row : r.rows) columns = std::max(columns, int(row.size()));
+    auto* table = new QTableWidget(int(r.rows.size()), std::max(columns, 1), &dialog);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(r.multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    if (r.headings.isEmpty()) table->horizontalHeader()->hide();
+    else table->setHorizontalHeaderLabels(r.headings);
+    for (int i = 0; i < int(r.rows.size()); ++i)
+      for (int c = 0; c < r.rows[i].size(); ++c) table->setItem(i, c, new QTableWidgetItem(r.rows[i][c]));
+    for (int i : r.initiallySelected)
+      if (i >= 0 && i < table->rowCount()) table->selectRow(i);
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    if (!r.okCaption.isEmpty()) buttons->button(QDialogButtonBox::Ok)->setText(r.okCaption);
+    if (!r.cancelCaption.isEmpty()) buttons->button(QDialogButtonBox::Cancel)->setText(r.cancelCaption);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QList<int> chosen;
+    for (int i = 0; i < table->rowCount(); ++i)
+      if (table->item(i, 0) && table->item(i, 0)->isSelected()) chosen.append(i);
+    return chosen;
+  }
+
+  QString openFile(const FileRequest& r) override {
+    return QFileDialog::getOpenFileName(r.parent, r.title, r.directory, r.nameFilters.join(";;"));
+  }
+  QString saveFile(const FileRequest& r) override {
+    QString start = r.directory;
+    if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
+    return QFileDialog::getSaveFileName(r.parent, r.title, start, r.nameFilters.join(";;"));
+  }
+  QString chooseFolder(const FileRequest& r) override {
+    return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
+  }
+  std::optional<QColor> chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) override {
+    QColor c = QColorDialog::getColor(initial, parent, prompt);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+  }
+};
+
+void addItems(QMenu* menu, const std::vector<MenuItem>& items, std::vector<std::pair<QAction*, const MenuItem*>>& map) {
+  for (const MenuItem& item : items) {
+    if (item.text == "-") {
+      menu->addSeparator();
+    } else if (!item.children.empty()) {
+      QMenu* sub = menu->addMenu(item.text);
+      sub->setEnabled(item.enabled);
+      addItems(sub, item.children, map);
+    } else {
+      QAction* action = menu->addAction(item.text);
+      action->setEnabled(item.enabled);
+      action->setCheckable(item.checked);
+      action->setChecked(item.checked);
+      map.emplace_back(action, &item);
+    }
+  }
+}
+
+class QtPopupMenus final : public PopupMenus {
+public:
+  std::optional<MenuItem> choose(const std::vector<MenuItem>& items, const QPoint& globalPos, QWidget* parent) override {
+    QMenu menu(parent);
+    std::vector<std::pair<QAction*, const MenuItem*>> map;
+    addItems(&menu, items, map);
+    QAction* chosen = menu.exec(globalPos);
+    for (const auto& [action, item] : map)
+      if (action == chosen) return *item;
+    return std::nullopt;
+  }
+};
+
+class QtKeyState final : public KeyState {
+public:
+  unsigned modifiers() const override {
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    unsigned bits = NoModifier;
+    if (m & Qt::ControlModifier) bits |= Command;
+    if (m & Qt::AltModifier) bits |= Option;
+    if (m & Qt::MetaModifier) bits |= Control;
+    if (m & Qt::ShiftModifier) bits |= Shift;
+    return bits;
+  }
+  bool isKeyDown(int) const override {
+    // Qt offers no portable query of a non-modifier key; the key events of
+    // the focused widget are the only source, so nothing is held here.
+    return false;
+  }
+};
+
+class QtClock final : public Clock {
+public:
+  QtClock() { timer_.start(); }
+  qint64 ticks() const override { return timer_.elapsed() * 60 / 1000; }
+  qint64 microseconds() const override { return timer_.nsecsElapsed() / 1000; }
+  QDateTime now() const override { return QDateTime::currentDateTime(); }
+  qint64 doubleClickTicks() const override {
+    int ms = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
+    return ms * 60 / 1000;
+  }
+private:
+  QElapsedTimer timer_;
+};
+
+class QtDesktop final : public Desktop {
+public:
+  bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+  bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+  QLocale locale() const override { return QLocale::system(); }
+};
+
+class QtShell final : public Shell {
+public:
+  ShellResult run(const QString& program, const QStringList& arguments, int timeoutMs,
+                  const QString& workingDirectory) override {
+    ShellResult result;
+    QProcess process;
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) return result;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+      process.kill();
+      process.waitForFinished(1000);
+      result.timedOut = true;
+      result.output = process.readAllStandardOutput();
+      result.errorOutput = process.readAllStandardError();
+      return result;
+    }
+    result.output = process.readAllStandardOutput();
+    result.errorOutput = process.readAllStandardError();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+  }
+};
+
+class QtNetwork final : public Network {
+public:
+  bool tcpProbe(const QString& host, int port, int timeoutMs) override {
+    if (port <= 0 || port > 65535) return false;
+    QTcpSocket socket;
+    socket.connectToHost(host, quint16(port));
+    bool connected = socket.waitForConnected(timeoutMs);
+    socket.abort();
+    return connected;
+  }
+};
+
+template <typename T>
+struct Slot {
+  std::shared_ptr<T> current;
+  template <typename Impl>
+  T& get() {
+    if (!current) current = std::make_shared<Impl>();
+    return *current;
+  }
+  std::shared_ptr<T> swap(std::shared_ptr<T> next) {
+    std::shared_ptr<T> previous = std::move(current);
+    current = std::move(next);
+    return previous;
+  }
+};
+
+Slot<Dialogs> gDialogs;
+Slot<PopupMenus> gPopupMenus;
+Slot<KeyState> gKeys;
+Slot<Clock> gClock;
+Slot<Desktop> gDesktop;
+Slot<Shell> gShell;
+Slot<Network> gNetwork;
+
+}  // namespace
+
+Dialogs& dialogs() { return gDialogs.get<QtDialogs>(); }
+PopupMenus& popupMenus() { return gPopupMenus.get<QtPopupMenus>(); }
+KeyState& keys() { return gKeys.get<QtKeyState>(); }
+Clock& clock() { return gClock.get<QtClock>(); }
+Desktop& desktop() { return gDesktop.get<QtDesktop>(); }
+Shell& shell() { return gShell.get<QtShell>(); }
+Network& network() { return gNetwork.get<QtNetwork>(); }
+
+std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> s) { return gDialogs.swap(std::move(s)); }
+std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> s) { return gPopupMenus.swap(std::move(s)); }
+std::shared_ptr<KeyState> installKeys(std::shared_ptr<KeyState> s) { return gKeys.swap(std::move(s)); }
+std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> s) { return gClock.swap(std::move(s)); }
+std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> s) { return gDesktop.swap(std::move(s)); }
+std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> s) { return gShell.swap(std::move(s)); }
+std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> s) { return gNetwork.swap(std::move(s)); }
+
+void installQtServices() {
+  gDialogs.swap(nullptr);
+  gPopupMenus.swap(nullptr);
+  gKeys.swap(nullptr);
+  gClock.swap(nullptr);
+  gDesktop.swap(nullptr);
+  gShell.swap(nullptr);
+  gNetwork.swap(nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+// Platform services: everything modal or environmental that the framework
+// needs from the desktop goes through one replaceable object per concern.
+// The application runs on the Qt implementations (installed by default on
+// first use); tests install scripted doubles (tests/support) so that no real
+// modal dialog, clock, key state, shell or network call reaches them.
+//
+// Each accessor returns the installed service; install*() replaces it and
+// returns the previous one so a test can restore it.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QLocale>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+// ---------------------------------------------------------------- dialogs
+
+enum class DialogIcon { Default, Note, Caution, Stop, Ask };
+
+// A message dialog with up to three buttons. A caption of one character or
+// less keeps the platform's default caption for the action button; an empty
+// cancel or alternate caption hides that button.
+struct MessageRequest {
+  QWidget* parent = nullptr;
+  DialogIcon icon = DialogIcon::Default;
+  QString message;
+  QString explanation;
+  QString actionCaption;
+  QString cancelCaption;
+  QString alternateCaption;
+  bool cancelIsDefault = false;   // the cancel button takes Return
+};
+
+// Answer of a message dialog: 1 action, 2 cancel, 3 alternate, 0 otherwise.
+using MessageAnswer = int;
+
+struct AskTextRequest {
+  QWidget* parent = nullptr;
+  QString title;
+  QString prompt;
+  QString defaultText;
+  bool masked = false;            // a password: the answer is not echoed
+  QString okCaption;
+  QString cancelCaption;
+};
+
+struct ChoiceRequest {
+  QWidget* parent = nullptr;
+  QString title;
+  QString prompt;
+  QStringList headings;           // one per column; empty: one untitled column
+  std::vector<QStringList> rows;  // one list of cells per row
+  bool multiple = false;          // several rows may be chosen
+  bool checkBoxes = false;        // with multiple: rows are chosen by check boxes in column 0
+  QList<int> initiallySelected;
+  QString okCaption;
+  QString cancelCaption;
+};
+
+struct FileRequest {
+  QWidget* parent = nullptr;
+  QString title;
+  QString directory;              // where the dialog starts
+  QString suggestedName;          // save dialogs
+  QStringList nameFilters;        // "Text files (*.txt)"
+};
+
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+  virtual MessageAnswer message(const MessageRequest& request) = 0;
+  // nullopt when cancelled.
+  virtual std::optional<QString> askText(const AskTextRequest& request) = 0;
+  // The chosen row indexes in the order of the rows; nullopt when cancelled.
+  virtual std::optional<QList<int>> chooseFromList(const ChoiceRequest& request) = 0;
+  // Empty path when cancelled.
+  virtual QString openFile(const FileRequest& request) = 0;
+  virtual QString saveFile(const FileRequest& request) = 0;
+  virtual QString chooseFolder(const FileRequest& request) = 0;
+  virtual std::optional<QColor> chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) = 0;
+};
+
+// ------------------------------------------------------------ popup menus
+
+// A popup menu built as data. An item with children is a submenu; an item
+// whose text is "-" is a separator.
+struct MenuItem {
+  QString text;
+  QString name;                   // identifies the item to the caller
+  QVariant tag;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<MenuItem> children;
+};
+
+class PopupMenus {
+public:
+  virtual ~PopupMenus() = default;
+  // Shows the menu at a global position; the chosen leaf item, or nullopt.
+  virtual std::optional<MenuItem> choose(const std::vector<MenuItem>& items, const QPoint& globalPos,
+                                         QWidget* parent = nullptr) = 0;
+};
+
+// ------------------------------------------------------------- key state
+
+// The historical modifier names, mapped as Qt maps them on macOS:
+// Command -> Ctrl, Option -> Alt, Control -> Meta, Shift -> Shift.
+enum Modifier : unsigned { NoModifier = 0, Command = 1, Option = 2, Control = 4, Shift = 8, CapsLock = 16 };
+
+class KeyState {
+public:
+  virtual ~KeyState() = default;
+  virtual unsigned modifiers() const = 0;   // Modifier bits held right now
+  // A key held right now, by Qt key code (Qt::Key_Escape, Qt::Key_A, ...).
+  virtual bool isKeyDown(int qtKey) const = 0;
+  bool commandDown() const { return modifiers() & Command; }
+  bool optionDown() const { return modifiers() & Option; }
+  bool controlDown() const { return modifiers() & Control; }
+  bool shiftDown() const { return modifiers() & Shift; }
+};
+
+// ------------------------------------------------------------------ clock
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual qint64 ticks() const = 0;              // 1/60 s since start
+  virtual qint64 microseconds() const = 0;       // since start
+  virtual QDateTime now() const = 0;             // local date and time
+  virtual qint64 doubleClickTicks() const = 0;   // double-click interval
+};
+
+// ---------------------------------------------------------------- desktop
+
+class Desktop {
+public:
+  virtual ~Desktop() = default;
+  virtual bool openUrl(const QUrl& url) = 0;           // in the user's browser
+  virtual bool openFile(const QString& path) = 0;      // in its default application
+  virtual QLocale locale() const = 0;                  // the user's locale
+};
+
+// ------------------------------------------------------------------ shell
+
+struct ShellResult {
+  int exitCode = -1;              // -1: could not start, or timed out
+  QByteArray output;              // standard output
+  QByteArray errorOutput;
+  bool timedOut = false;
+};
+
+class Shell {
+public:
+  virtual ~Shell() = default;
+  // Runs a program with an argument vector: nothing is interpreted by a shell.
+  virtual ShellResult run(const QString& program, const QStringList& arguments, int timeoutMs = 30000,
+                          const QString& workingDirectory = QString()) = 0;
+};
+
+// ---------------------------------------------------------------- network
+
+class Network {
+public:
+  virtual ~Network() = default;
+  // Whether a TCP connection to host:port is made within the time-out.
+  virtual bool tcpProbe(const QString& host, int port, int timeoutMs) = 0;
+};
+
+// --------------------------------------------------------- service point
+
+Dialogs& dialogs();
+PopupMenus& popupMenus();
+KeyState& keys();
+Clock& clock();
+Desktop& desktop();
+Shell& shell();
+Network& network();
+
+std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> service);
+std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> service);
+std::shared_ptr<KeyState> installKeys(std::shared_ptr<KeyState> service);
+std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> service);
+std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> service);
+std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> service);
+std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> service);
+
+// Puts the Qt implementations back (tests call this between cases).
+void installQtServices();
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The service point hands out whatever was installed, and each scripted
+// double answers and records the way the tests of the framework rely on.
+#include "support/Doubles.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using qrxtest::doubles;
+
+TEST(Services, DialogsAnswerInOrderAndRecordRequests) {
+  auto& d = *doubles().dialogs;
+  d.messageAnswers = {2, 3};
+  platform::MessageRequest r;
+  r.message = "Delete?";
+  r.explanation = "It cannot be undone.";
+  EXPECT_EQ(platform::dialogs().message(r), 2);
+  EXPECT_EQ(platform::dialogs().message(r), 3);
+  EXPECT_EQ(platform::dialogs().message(r), 1);  // unscripted: the action button
+  EXPECT_EQ(d.shownTexts().value(0), "Delete?\nIt cannot be undone.");
+
+  d.textAnswers = {QString("secret"), std::nullopt};
+  EXPECT_EQ(platform::dialogs().askText({}), std::optional<QString>("secret"));
+  EXPECT_FALSE(platform::dialogs().askText({}).has_value());
+  EXPECT_FALSE(platform::dialogs().askText({}).has_value());
+
+  d.choiceAnswers = {QList<int>{0, 2}};
+  EXPECT_EQ(platform::dialogs().chooseFromList({}), std::optional<QList<int>>(QList<int>{0, 2}));
+  EXPECT_FALSE(platform::dialogs().chooseFromList({}).has_value());
+
+  d.fileAnswers = {"/tmp/a.txt"};
+  EXPECT_EQ(platform::dialogs().saveFile({}), "/tmp/a.txt");
+  EXPECT_EQ(platform::dialogs().openFile({}), QString());
+  EXPECT_EQ(d.fileKinds, (QStringList{"save", "open"}));
+
+  d.colorAnswers = {QColor(Qt::red)};
+  EXPECT_EQ(platform::dialogs().chooseColor(nullptr, "", Qt::black), std::optional<QColor>(QColor(Qt::red)));
+}
+
+TEST(Services, PopupMenuChoosesByNameOrTextAndSkipsDisabledItems) {
+  std::vector<platform::MenuItem> menu(3);
+  menu[0].text = "Copy";
+  menu[0].name = "EditCopy";
+  menu[1].text = "-";
+  menu[2].text = "More";
+  menu[2].children.resize(2);
+  menu[2].children[0].text = "Deep";
+  menu[2].children[1].text = "Off";
+  menu[2].children[1].enabled = false;
+  doubles().popupMenus->choices = {"EditCopy", "Deep", "Off", ""};
+  EXPECT_EQ(platform::popupMenus().choose(menu, {5, 6})->text, "Copy");
+  EXPECT_EQ(platform::popupMenus().choose(menu, {})->text, "Deep");
+  EXPECT_FALSE(platform::popupMenus().choose(menu, {}).has_value());
+  EXPECT_FALSE(platform::popupMenus().choose(menu, {}).has_value());
+  EXPECT_EQ(doubles().popupMenus->positions.front(), QPoint(5, 6));
+}
+
+TEST(Services, KeysClockDesktopShellAndNetworkDoubles) {
+  doubles().keys->held = platform::Command | platform::Shift;
+  EXPECT_TRUE(platform::keys().commandDown());
+  EXPECT_TRUE(platform::keys().shiftDown());
+  EXPECT_FALSE(platform::keys().optionDown());
+
+  doubles().clock->advanceMs(1000);
+  EXPECT_EQ(platform::clock().ticks(), 60);
+  EXPECT_EQ(platform::clock().now(), QDateTime(QDate(2024, 3, 15), QTime(10, 30, 1)));
+
+  EXPECT_TRUE(platform::desktop().openUrl(QUrl("https://example.invalid/")));
+  EXPECT_EQ(doubles().desktop->openedUrls.size(), 1);
+  EXPECT_EQ(platform::desktop().locale().language(), QLocale::English);
+
+  platform::ShellResult r;
+  r.exitCode = 3;
+  r.output = "out";
+  doubles().shell->results.push_back(r);
+  auto got = platform::shell().run("lp", {"-n", "2", "file; rm -rf /"});
+  EXPECT_EQ(got.exitCode, 3);
+  EXPECT_EQ(doubles().shell->calls[0].arguments.last(), "file; rm -rf /");
+
+  doubles().network->open.insert("127.0.0.1:80");
+  EXPECT_TRUE(platform::network().tcpProbe("127.0.0.1", 80, 100));
+  EXPECT_FALSE(platform::network().tcpProbe("127.0.0.1", 81, 100));
+}
+
+TEST(Services, QtServicesAreRealWhenInstalled) {
+  platform::installQtServices();
+  // A real probe against a loopback listener, and a refused port.
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  EXPECT_TRUE(platform::network().tcpProbe("127.0.0.1", server.serverPort(), 2000));
+  quint16 closed = server.serverPort();
+  server.close();
+  EXPECT_FALSE(platform::network().tcpProbe("127.0.0.1", closed, 2000));
+  // A real program through an argument vector: nothing is interpreted.
+  auto r = platform::shell().run("/bin/echo", {"a;b", "$HOME"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "a;b $HOME\n");
+  EXPECT_GT(platform::clock().doubleClickTicks(), 0);
+}

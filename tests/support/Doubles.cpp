@@ -1,0 +1,125 @@
+// Scripted platform doubles (see Doubles.h).
+#include "support/Doubles.h"
+
+namespace qrxtest {
+
+platform::MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) {
+  messages.push_back(request);
+  if (onMessage) onMessage(request);
+  if (messageAnswers.empty()) return 1;
+  platform::MessageAnswer answer = messageAnswers.front();
+  messageAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> ScriptedDialogs::askText(const platform::AskTextRequest& request) {
+  textRequests.push_back(request);
+  if (textAnswers.empty()) return std::nullopt;
+  auto answer = textAnswers.front();
+  textAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QList<int>> ScriptedDialogs::chooseFromList(const platform::ChoiceRequest& request) {
+  choiceRequests.push_back(request);
+  if (choiceAnswers.empty()) return std::nullopt;
+  auto answer = choiceAnswers.front();
+  choiceAnswers.pop_front();
+  return answer;
+}
+
+static QString nextFile(ScriptedDialogs& d, const platform::FileRequest& request, const char* kind) {
+  d.fileRequests.push_back(request);
+  d.fileKinds.append(QString::fromLatin1(kind));
+  if (d.fileAnswers.empty()) return QString();
+  QString answer = d.fileAnswers.front();
+  d.fileAnswers.pop_front();
+  return answer;
+}
+
+QString ScriptedDialogs::openFile(const platform::FileRequest& r) { return nextFile(*this, r, "open"); }
+QString ScriptedDialogs::saveFile(const platform::FileRequest& r) { return nextFile(*this, r, "save"); }
+QString ScriptedDialogs::chooseFolder(const platform::FileRequest& r) { return nextFile(*this, r, "folder"); }
+
+std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QString&, const QColor&) {
+  ++colorRequests;
+  if (colorAnswers.empty()) return std::nullopt;
+  auto answer = colorAnswers.front();
+  colorAnswers.pop_front();
+  return answer;
+}
+
+QStringList ScriptedDialogs::shownTexts() const {
+  QStringList texts;
+  for (const auto& m : messages)
+    texts.append(m.explanation.isEmpty() ? m.message : m.message + "\n" + m.explanation);
+  return texts;
+}
+
+static const platform::MenuItem* findItem(const std::vector<platform::MenuItem>& items, const QString& key) {
+  for (const auto& item : items) {
+    if (!item.children.empty()) {
+      if (const auto* found = findItem(item.children, key)) return found;
+    } else if (item.text != "-" && (item.name.isEmpty() ? item.text : item.name) == key) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<platform::MenuItem> ScriptedPopupMenus::choose(const std::vector<platform::MenuItem>& items,
+                                                             const QPoint& globalPos, QWidget*) {
+  shown.push_back(items);
+  positions.push_back(globalPos);
+  if (choices.empty()) return std::nullopt;
+  QString key = choices.front();
+  choices.pop_front();
+  if (key.isEmpty()) return std::nullopt;
+  if (const auto* item = findItem(items, key)) {
+    if (item->enabled) return *item;
+  }
+  return std::nullopt;
+}
+
+platform::ShellResult RecordingShell::run(const QString& program, const QStringList& arguments, int,
+                                          const QString& workingDirectory) {
+  calls.push_back({program, arguments, workingDirectory});
+  if (responder) return responder(calls.back());
+  if (results.empty()) {
+    platform::ShellResult ok;
+    ok.exitCode = 0;
+    return ok;
+  }
+  platform::ShellResult r = results.front();
+  results.pop_front();
+  return r;
+}
+
+bool FakeNetwork::tcpProbe(const QString& host, int port, int) {
+  QString key = host + ":" + QString::number(port);
+  probes.append(key);
+  return open.contains(key);
+}
+
+static Doubles gDoubles;
+
+Doubles& doubles() { return gDoubles; }
+
+void installFreshDoubles() {
+  gDoubles.dialogs = std::make_shared<ScriptedDialogs>();
+  gDoubles.popupMenus = std::make_shared<ScriptedPopupMenus>();
+  gDoubles.keys = std::make_shared<FakeKeys>();
+  gDoubles.clock = std::make_shared<FakeClock>();
+  gDoubles.desktop = std::make_shared<FakeDesktop>();
+  gDoubles.shell = std::make_shared<RecordingShell>();
+  gDoubles.network = std::make_shared<FakeNetwork>();
+  platform::installDialogs(gDoubles.dialogs);
+  platform::installPopupMenus(gDoubles.popupMenus);
+  platform::installKeys(gDoubles.keys);
+  platform::installClock(gDoubles.clock);
+  platform::installDesktop(gDoubles.desktop);
+  platform::installShell(gDoubles.shell);
+  platform::installNetwork(gDoubles.network);
+}
+
+}  // namespace qrxtest
