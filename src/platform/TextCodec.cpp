@@ -1,0 +1,169 @@
+// iconv-based conversion. One iconv descriptor per call: conversions are
+// rare and short-lived compared with opening a descriptor, and a descriptor
+// shared between calls would carry shift state from one text to the next.
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace platform {
+
+namespace {
+
+class IconvHandle {
+public:
+  IconvHandle(const QByteArray& to, const QByteArray& from) : mHandle(iconv_open(to.constData(), from.constData())) {}
+  ~IconvHandle() {
+    if (valid())
+      iconv_close(mHandle);
+  }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  bool valid() const { return mHandle != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return mHandle; }
+
+private:
+  iconv_t mHandle;
+};
+
+// Runs iconv over in, appending to out; returns the errno of the stop (0 at
+// the end of the input) and leaves inLeft at what is left.
+int runIconv(iconv_t handle, char*& in, size_t& inLeft, QByteArray& out) {
+  char buffer[4096];
+  while (true) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(handle, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outPtr, &outLeft);
+    out.append(buffer, qsizetype(sizeof buffer - outLeft));
+    if (rc != size_t(-1)) {
+      if (inLeft == 0) {
+        // Flush any shift state of the target encoding.
+        outPtr = buffer;
+        outLeft = sizeof buffer;
+        iconv(handle, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, qsizetype(sizeof buffer - outLeft));
+        return 0;
+      }
+      continue;
+    }
+    if (errno == E2BIG)
+      continue;
+    return errno;
+  }
+}
+
+// The replacement for a bad byte written in the target encoding.
+QByteArray replacementIn(const QByteArray& toEncoding) {
+  IconvHandle handle(toEncoding, "UTF-8");
+  if (handle.valid()) {
+    QByteArray in("\xEF\xBF\xBD");
+    char* p = in.data();
+    size_t left = size_t(in.size());
+    QByteArray out;
+    if (runIconv(handle.get(), p, left, out) == 0 && !out.isEmpty())
+      return out;
+  }
+  IconvHandle ascii(toEncoding, "ASCII");
+  if (ascii.valid()) {
+    QByteArray in("?");
+    char* p = in.data();
+    size_t left = 1;
+    QByteArray out;
+    if (runIconv(ascii.get(), p, left, out) == 0)
+      return out;
+  }
+  return QByteArray("?");
+}
+
+// How many input bytes one bad character takes: a whole code unit of
+// UTF-16/32, a lead byte and its continuation bytes in UTF-8, else one byte.
+size_t badInputStep(const QByteArray& fromEncoding, const char* in, size_t inLeft) {
+  const QByteArray name = fromEncoding.toUpper();
+  if (name.startsWith("UTF-16") || name.startsWith("UCS-2"))
+    return 2;
+  if (name.startsWith("UTF-32") || name.startsWith("UCS-4"))
+    return 4;
+  if (name == "UTF-8" || name == "UTF8") {
+    size_t step = 1;
+    while (step < inLeft && step < 4 && (uchar(in[step]) & 0xC0) == 0x80)
+      ++step;
+    return step;
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool TextCodec::isSupported(const QByteArray& encodingName) {
+  if (encodingName.isEmpty())
+    return false;
+  IconvHandle handle("UTF-8", encodingName);
+  return handle.valid();
+}
+
+ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& fromEncoding,
+                                    const QByteArray& toEncoding, Mode mode) {
+  ConversionResult result;
+  IconvHandle handle(toEncoding, fromEncoding);
+  if (!handle.valid()) {
+    result.error = QStringLiteral("unsupported conversion from %1 to %2")
+                       .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
+    return result;
+  }
+  QByteArray input = bytes;   // iconv wants a non-const pointer
+  char* in = input.data();
+  size_t inLeft = size_t(input.size());
+  result.bytes.reserve(input.size());
+  QByteArray replacement;
+  bool clean = true;
+  while (true) {
+    const int err = runIconv(handle.get(), in, inLeft, result.bytes);
+    if (err == 0)
+      break;
+    const qsizetype offset = qsizetype(in - input.data());
+    if (result.errorOffset < 0)
+      result.errorOffset = offset;
+    clean = false;
+    if (err == EINVAL)
+      result.error = QStringLiteral("incomplete character at the end of the input (byte %1)").arg(offset);
+    else if (err == EILSEQ)
+      result.error = QStringLiteral("invalid or unconvertible input at byte %1").arg(offset);
+    else
+      result.error = QStringLiteral("conversion failed at byte %1").arg(offset);
+    if (mode == Strict)
+      return result;
+    if (replacement.isEmpty())
+      replacement = replacementIn(toEncoding);
+    result.bytes.append(replacement);
+    // Skip the bad byte; an incomplete sequence at the end is dropped whole.
+    if (err == EINVAL)
+      break;
+    const size_t step = std::min(inLeft, badInputStep(fromEncoding, in, inLeft));
+    in += step;
+    inLeft -= step;
+    iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  result.ok = clean;
+  if (clean)
+    result.error.clear();
+  return result;
+}
+
+QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, bool* ok) {
+  const ConversionResult r = convert(bytes, encoding, "UTF-8", Replace);
+  if (ok)
+    *ok = r.ok;
+  if (r.errorOffset < 0 && !r.ok)   // the encoding itself is unknown
+    return QString();
+  return QString::fromUtf8(r.bytes);
+}
+
+QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bool* ok) {
+  const ConversionResult r = convert(text.toUtf8(), "UTF-8", encoding, Replace);
+  if (ok)
+    *ok = r.ok;
+  return r.bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// Conversion of bytes between text encodings through the C library's iconv.
+// The encodings the framework names are reached by their iconv names:
+// "UTF-8", "UTF-16BE"/"UTF-16LE", "UTF-32BE"/"UTF-32LE", "MACINTOSH" (Mac OS
+// Roman), "CP1252" (Windows-1252), "IBM437" (DOS Latin US), "ASCII", and any
+// other name iconv knows.
+//
+// Invalid or truncated input is reported in the result, never by a crash or
+// an exception: in Strict mode the conversion stops at the first bad byte;
+// in Replace mode every bad byte becomes U+FFFD (or "?" when the target
+// encoding cannot write U+FFFD) and the conversion goes on.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+struct ConversionResult {
+  QByteArray bytes;             // what was converted (up to the error in Strict mode)
+  bool ok = false;              // the whole input was converted without replacement
+  qsizetype errorOffset = -1;   // byte offset of the first bad input byte, -1 when none
+  QString error;                // a short description when not ok
+};
+
+class TextCodec {
+public:
+  enum Mode { Strict, Replace };
+
+  // Whether iconv knows the encoding name.
+  static bool isSupported(const QByteArray& encodingName);
+
+  // Converts bytes from one encoding to another.
+  static ConversionResult convert(const QByteArray& bytes, const QByteArray& fromEncoding,
+                                  const QByteArray& toEncoding, Mode mode = Strict);
+
+  // Bytes in the encoding to a QString, and back. *ok, when given, tells
+  // whether everything converted cleanly; a bad byte reads as U+FFFD and a
+  // character the encoding lacks is written as "?".
+  static QString decode(const QByteArray& bytes, const QByteArray& encoding, bool* ok = nullptr);
+  static QByteArray encode(const QString& text, const QByteArray& encoding, bool* ok = nullptr);
+};
+
+}  // namespace platform
