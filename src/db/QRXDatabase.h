@@ -1,0 +1,342 @@
+// QRXDatabase: one configured database of the framework (an SQLite file, a
+// PostgreSQL server or a MySQL/MariaDB server) and everything the framework
+// does with it: connection, SQL pass-through, grouped writes, errors shown
+// to the user, keep-alive of server connections, the schema model, its
+// lookups and structure editing, records, users and rights.
+//
+// The class is large by nature, so this header is organised by concern and
+// each concern's code lives in its own QRXDatabase_<concern>.cpp:
+//
+//   connection and identity        QRXDatabase_connect.cpp
+//   SQL pass-through and errors    QRXDatabase_sql.cpp
+//   write grouping, last row id    QRXDatabase_grouping.cpp
+//   schema model and lookups       QRXDatabase_schema*.cpp
+//
+// The wrapped connection (mDatabase, see db/engine/Database.h) does the
+// talking to the engine; while it is absent every operation does nothing
+// and answers its empty result (-1, "", false, none), so an object whose
+// connection was dropped can still be asked anything safely.
+//
+// Objects are shared (std::shared_ptr); tables of the schema model point
+// back to their database with a plain pointer, the database owning them.
+#pragma once
+
+#include "db/engine/Database.h"
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/RecordSet.h"
+#include "db/QRXLink.h"
+#include "db/structure/DatabaseError.h"
+#include "db/structure/MysqlTableInfos.h"
+#include "db/structure/TableDictionary.h"
+#include "platform/Localization.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+class QRXDatabase;
+class QRXTable;
+class QRXField;
+class QRXLink;
+
+namespace QRXDatabaseModule {
+// Engine codes. Only 2, 5 and 6 are ever connected; the others answer with
+// the "not yet" note wherever an operation switches on the engine.
+enum DatabaseEngine : int {
+  dbNone = 0,
+  dbMicrosoftSQLServer = 1,
+  dbMySQL = 2,
+  dbODBC = 3,
+  dbOracle = 4,
+  dbSQLite = 5,
+  dbPostgreSQL = 6,
+};
+}  // namespace QRXDatabaseModule
+
+// What the database asks of the application above it. The application
+// layer fills these at start-up; unset hooks answer false / do nothing.
+struct QRXDatabaseApplicationHooks {
+  // The application's server configuration includes a database of the
+  // outside accounting package (a PostgreSQL database on port 64998).
+  std::function<bool()> HasCogilogDB;
+  // That database's schema is to be read when it connects.
+  std::function<bool()> ForceReadCogilogTableDefinition;
+  // The application declares the database's links (schema load).
+  std::function<void(QRXDatabase&)> DefineLinks;
+};
+
+class QRXDatabase : public std::enable_shared_from_this<QRXDatabase> {
+public:
+  QRX_TEXT(QRXDatabase, kCannotConnectToDatabase, "Cannot connect to this database");
+
+  QRXDatabase();
+  virtual ~QRXDatabase();
+  QRXDatabase(const QRXDatabase&) = delete;
+  QRXDatabase& operator=(const QRXDatabase&) = delete;
+
+  static QRXDatabaseApplicationHooks& applicationHooks();
+
+  // ======================================================================
+  // Connection and identity                       (QRXDatabase_connect.cpp)
+  // ======================================================================
+
+  bool IsLocale = false;              // a local file (SQLite)
+  QString mFolderItem;                // the file of a local database, for the backup
+  bool IsOpened = false;              // the last Connect succeeded
+  DatabasePtr mDatabase;              // the wrapped connection; none after Disconnect
+  bool connectWithPostgresApp = false;
+  QString databaseEncoding = QStringLiteral("Nil");   // EngineEncoding at the last Connect
+  QString mDisplayedName;
+  bool mDatabaseIsReadOnly = false;
+
+  // Settings of the wrapped connection; "" and no effect without one.
+  QString UserName() const;
+  void setUserName(const QString& value);
+  QString Host() const;
+  void setHost(const QString& value);
+  QString Password() const;
+  void setPassword(const QString& value);
+  QString DatabaseName() const;
+  void setDatabaseName(const QString& value);
+
+  // Connects, attaches the recorded SQLite files and loads the schema model.
+  // True without a wrapped connection (nothing happens, IsOpened stays false).
+  virtual bool Connect();
+  // Closes and drops the wrapped connection.
+  virtual void Disconnect();
+  // Stops the keep-alive and closes the connection; the object can connect again.
+  virtual void Close();
+  virtual int Engine() const;
+  virtual bool isSQLite() const { return Engine() == QRXDatabaseModule::dbSQLite; }
+  virtual bool isPostgreSql() const { return Engine() == QRXDatabaseModule::dbPostgreSQL; }
+  virtual bool isMySql() const { return Engine() == QRXDatabaseModule::dbMySQL; }
+  // The live connection is encrypted (asked at Connect).
+  virtual bool isSSL() const { return mIsSSL; }
+  // Records an extra SQLite file to attach under a schema name at each
+  // Connect. Not SQLite: unsupported-operation error; no file or no name:
+  // nil-object error. A password is refused with an alert (plain SQLite has
+  // no encryption) and nothing is recorded.
+  virtual void AttachDatabase(const QString& filePath, const QString& name, const QString& password);
+  // The engine's version text; short keeps the version number only.
+  virtual QString EngineVersion(bool shortForm = false);
+  // The database's character set as the engine names it.
+  virtual QString EngineEncoding();
+
+  // ======================================================================
+  // SQL pass-through, transactions and errors         (QRXDatabase_sql.cpp)
+  // ======================================================================
+
+  virtual void Commit();
+  virtual RecordSetPtr SQLSelect(const QString& sql, bool unused = false);
+  virtual qint64 ErrorCode() const;
+  virtual QString ErrorMessage() const;
+  virtual bool Error() const;
+  // Runs the text, or appends it to the group buffer while insert grouping
+  // is on. False only when this call sent a grouped batch that failed (or
+  // there is no connection); a direct statement's error is left for the
+  // caller to read (ShowLastError, ErrorCode).
+  virtual bool SQLExecute(const QString& sql);
+  // Runs an INSERT at once (never grouped) and answers the new row id of
+  // table, or -1 when it fails (no alert).
+  virtual qint64 SQLExecute(const QString& sql, const QString& table);
+  virtual RecordSetPtr FieldSchema(const QString& table);
+  virtual RecordSetPtr TableSchema();
+  virtual void Rollback();
+  virtual RecordSetPtr IndexSchema(const QString& table);
+  virtual PreparedStatementPtr Prepare(const QString& sql);
+  virtual void BeginTransaction();
+  // Records the last error code and shows "Database Error: <code>" with the
+  // engine's message when it is not 0. The second form shows nothing when
+  // silent and answers the code.
+  virtual void ShowLastError();
+  virtual qint64 ShowLastError(bool silent);
+  virtual QString ValueFalseForCurrentDatabase();
+  virtual QString ValueTrueForCurrentDatabase();
+  virtual QString ValueBooleanForCurrentDatabase(bool value);
+  virtual QString NameOfInteger();
+
+  qint64 mLastErrorCode = 0;
+
+  // ======================================================================
+  // Write grouping and last row id                (QRXDatabase_grouping.cpp)
+  // ======================================================================
+
+  // Server databases only: statements passed to SQLExecute (sql) are kept
+  // and sent 1000 at a time, each followed by ";" and a carriage return.
+  // Each batch is all or nothing. Start and Stop answer false when the
+  // batch they sent failed.
+  virtual bool InsertRecordStartGrouping();
+  virtual bool InsertRecordStopGrouping();
+  bool InsertRecordGroupingActive() const { return mGroupInsertActive; }
+  // The row id of the last insert into the table of the last successful
+  // SQLExecute (sql, table); -1 when unknown.
+  virtual qint64 LastRowID();
+
+  qint64 mGroupInsertCountLines = 0;
+  qint64 mGroupUpdateCountLines = 0;
+  QHash<QString, qint64> tLastRowID;   // table name -> last row id inserted there
+
+  // ======================================================================
+  // Schema model                                  (QRXDatabase_schema*.cpp)
+  // and server catalogue caches     (structure/QRXDatabase_postgres*.cpp,
+  //                                      structure/QRXDatabase_mysql*.cpp)
+  // ======================================================================
+
+  // ---- loading
+  // Rebuilds the model (PopulateTables with that force, then the links).
+  virtual void Refresh(bool force = true);
+  // Adds one table to the model under its TableName, without a reload.
+  virtual void AddTable(const std::shared_ptr<QRXTable>& table);
+  // Every table, those with more links first.
+  virtual std::vector<std::shared_ptr<QRXTable>> ForeignKeySort();
+
+  // ---- lookups (names compare without regard to case)
+  virtual bool TableExists(const QString& table);
+  virtual qint64 CountTables();
+  virtual std::shared_ptr<QRXTable> GetTable(const QString& table);
+  virtual std::vector<std::shared_ptr<QRXTable>> GetListOfQRXTables();
+  virtual QStringList GetListOfAdminTablesNames();
+  virtual QStringList GetListOfTablesNames();
+  virtual QStringList GetListOfUserTablesNames();
+  virtual std::shared_ptr<QRXField> GetField(const QString& table, const QString& field);
+  virtual std::shared_ptr<QRXField> GetField(const QString& reference);   // table.field or [table].field
+  virtual bool FieldExists(const QString& table, const QString& field);
+  virtual bool FieldExists(const QString& reference);
+  virtual QString GetPrimaryKeyForTable(const QString& table);
+  virtual QStringList GetListOfFieldsNames(const QString& table);
+  virtual QStringList GetListOfAdminFieldsNames(const QString& table);
+
+  // ---- links
+  virtual void DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
+                             QRXLinkTypes kind, const QString& name);
+  virtual void DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
+                             QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction,
+                             const QString& name);
+  // The number of link pairs (a declared link and its reverse).
+  virtual qint64 CountLinks();
+  std::vector<std::shared_ptr<QRXLink>> Links;
+
+  // ---- indexes and triggers on the engine (QRXDatabaseError codes)
+  virtual qint64 TriggerExists(const QString& trigger, const QString& table);
+  virtual qint64 IndexExists(const QString& index, const QString& table);
+  virtual bool HasTriggers(const QString& table);
+  virtual bool HasIndexes(const QString& table);
+
+  // ---- PostgreSQL catalogue lookups (answer from the caches, no query)
+  virtual QString postgresFindPKFromTable(const QString& table, const QString& schema);
+  virtual QStringList postgresFindFieldsFromTable(const QString& table, const QString& schema);
+  virtual bool postgresFindFieldsIsPrimaryKey(const QString& field, const QString& table, const QString& schema);
+  virtual bool postgresFindFieldsIsNullable(const QString& field, const QString& table, const QString& schema);
+  virtual qint64 postgresFindFieldsMaxLength(const QString& field, const QString& table, const QString& schema);
+  virtual qint64 postgresFindFieldsType(const QString& field, const QString& table, const QString& schema);
+  virtual QString postgresFindFieldsDefaut(const QString& table, const QString& field, const QString& schema);
+  virtual QStringList postgresGetIndexDefinitionForTable(const QString& table);
+  virtual QStringList postgresGetUsersList();
+
+  // ---- MySQL catalogue lookups
+  virtual QStringList mysqlFindFieldsFromTable(const QString& table);
+  virtual bool mysqlFindFieldsIsPrimaryKey(const QString& field, const QString& table);
+  virtual QString mysqlFindPKFromTable(const QString& table);
+  virtual bool mysqlFindFieldsIsNullable(const QString& field, const QString& table);
+  virtual qint64 mysqlFindFieldsMaxLength(const QString& field, const QString& table);
+  virtual qint64 mysqlFindFieldsType(const QString& field, const QString& table);
+  virtual QString mysqlFindFieldsDefaut(const QString& table, const QString& field);
+  virtual mysqlTableInfosStructure mysqlFindTableInfo(const QString& table, const QString& field);
+  virtual QStringList mysqlGetIndexDefinitionForTable(const QString& table);
+  // The column-type code of an engine type name; -1 when unknown.
+  virtual qint64 DatabaseFieldTypeToDrelm(const QString& typeName);
+
+  // ---- type names and sizes
+  virtual QStringList SQLDataTypesList();
+  virtual qint64 CountDataSize(const QString& table);
+  virtual qint64 CountIndexSize(const QString& table);
+  virtual qint64 CountTableSize(const QString& table);
+
+  // ---- the catalogue caches: parallel arrays, one group per query, filled
+  // at every schema load of a server database (see the loaders)
+  QStringList postgresFKtable_from, postgresFKconstraint_name, postgresFKconstraint_definition;
+  QStringList postgresIndexDefinition, postgresIndexTable_from, postgresIndexName, postgresIndexKeys;
+  QList<bool> postgresIndexUnique, postgresIndexPrimary;
+  QStringList postgresPKtable, postgresPKcolumn, postgresPKschema;
+  QStringList postgresField_table_name, postgresField_column_name, postgresField_ordinal_position,
+      postgresField_data_type, postgresField_is_nullable, postgresField_character_maximum_length,
+      postgresField_column_default;
+  QStringList postgresTriggerTable, postgresTriggerDefinition;
+
+  QStringList mysqlField_table_name, mysqlField_column_name, mysqlField_ordinal_position, mysqlField_data_type,
+      mysqlField_is_nullable, mysqlField_character_maximum_length, mysqlField_column_default;
+  std::vector<mysqlTableInfosStructure> mysqlField_tableinfos;
+  QStringList mysqlPKtable, mysqlPKcolumn, mysqlPKschema;
+  QStringList mysqlFKtable_from, mysqlFKconstraint_name, mysqlFKconstraint_definition;
+  QStringList mysqlIndexTable_from, mysqlIndexName, mysqlIndexDefinition, mysqlIndexKeys;
+  QList<bool> mysqlIndexUnique, mysqlIndexPrimary, mysqlIndexAllowNull;
+  QStringList mysqlTriggerTable, mysqlTriggerDefinition;
+  // Table name -> row count; absent until the first load.
+  std::optional<QHash<QString, quint64>> mysqlTableRowCounts;
+
+  // ======================================================================
+
+protected:
+  // ---- connection
+  void ActivateKeepaliveTimer();
+  void DoKeepAliveTimer();
+  std::unique_ptr<QTimer> keepaliveTimer;
+  bool mIsSSL = false;
+  std::vector<QString> sqliteAttachedDatabases;        // file paths
+  std::vector<QString> sqliteAttachedDatabasesNames;
+  std::vector<QString> sqliteAttachedDatabasesPasswords;
+
+  // ---- SQL and grouping
+  bool InsertRecordGroupFlushBuffer();
+  QString mLastTableInsert;
+  bool mGroupInsertActive = false;
+  QString mGroupInsertBuffer;
+  bool mGroupUpdateActive = false;
+  QString mGroupUpdateBuffer;
+  static constexpr int kGroupBatchSize = 1000;
+
+  // ---- schema model
+  void PopulateTables(bool force);
+  void PopulateLinks();
+  void populateSQLiteTables();
+  void populateServerTables(const QStringList& tableNames, const QStringList& fkTables,
+                            const QStringList& fkNames, const QStringList& fkDefinitions,
+                            const QStringList& indexTables, const QStringList& indexNames,
+                            const QStringList& indexDefinitions, bool withRowCounts);
+  void defineLink(const std::shared_ptr<QRXLink>& link, const std::shared_ptr<QRXLink>& reverse);
+  QRXTableDictionary TablesDictionnary;
+
+  // ---- catalogue loaders (force: query even when the group holds entries)
+  void ResetPostgresProperties();
+  void postgresLoadFieldSchema(bool force, const QString& schema);
+  void postgresLoadPK(bool force);
+  void postgresLoadFK(bool force);
+  void postgresLoadIndexes(bool force);
+  void postgresLoadTriggers(bool force);
+  void ResetMysqlProperties();
+  void mySqlLoadFieldSchema(bool force);
+  void mySqlLoadTableRowCounts(bool force);
+  void mySqlLoadPKFK(bool force);
+  void mySqlLoadIDX(bool force);
+  void mySqlLoadTriggers(bool force);
+
+  // Positions of the caches by folded table name, rebuilt after each load,
+  // so that the per-column lookups walk one table's entries instead of the
+  // whole schema.
+  struct CataloguePositions {
+    bool valid = false;
+    QHash<QString, std::vector<int>> rows;        // field group
+    QHash<QString, int> firstKey;                 // primary-key group
+  };
+  const CataloguePositions& postgresPositions();
+  const CataloguePositions& mysqlPositions();
+  CataloguePositions mPostgresPositions;
+  CataloguePositions mMysqlPositions;
+};
+
+using QRXDatabasePtr = std::shared_ptr<QRXDatabase>;

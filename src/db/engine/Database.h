@@ -1,0 +1,160 @@
+// Database: one connection to one database, over the sqlite3 C API
+// (SQLiteDatabase), libpq (PostgreSQLDatabase) or MariaDB Connector/C
+// (MySQLCommunityServer). Nothing else in the system calls those libraries.
+//
+// Every operation starts by clearing the error state and leaves it set when
+// it fails, so Error/ErrorCode/ErrorMessage always describe the last call.
+// Error codes are the engine's own: SQLite result codes, MariaDB error
+// numbers, and for PostgreSQL the SQLSTATE read as a number (the five
+// characters taken as base 10 when they are digits, "23505" -> 23505, else
+// as base 36), the SQLSTATE also heading the message.
+//
+// Connections run in autocommit mode. BeginTransaction opens a transaction
+// that Commit or Rollback ends; outside a transaction Commit and Rollback do
+// nothing. Whether a transaction is open is asked of the live connection,
+// so a BEGIN sent as plain SQL counts as well.
+//
+// Parameters of prepared statements are written "?" on every engine.
+#pragma once
+
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/RecordSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class PreparedSQLStatement;
+using PreparedStatementPtr = std::shared_ptr<PreparedSQLStatement>;
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+  virtual ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // The engine code of QRXDatabaseModule::DatabaseEngine: 5 SQLite,
+  // 6 PostgreSQL, 2 MySQL/MariaDB.
+  virtual int Engine() const = 0;
+
+  // ---- settings (read by Connect)
+  QString DatabaseName() const { return mDatabaseName; }
+  void setDatabaseName(const QString& name) { mDatabaseName = name; }
+  QString UserName() const { return mUserName; }
+  void setUserName(const QString& name) { mUserName = name; }
+  QString Host() const { return mHost; }
+  void setHost(const QString& host) { mHost = host; }
+  QString Password() const { return mPassword; }
+  void setPassword(const QString& password) { mPassword = password; }
+  int Port() const { return mPort; }
+  void setPort(int port) { mPort = port; }
+
+  // ---- connection
+  virtual bool Connect() = 0;
+  virtual void Close() = 0;
+  virtual bool IsConnected() const = 0;
+  virtual bool IsSSL() const { return false; }      // the live connection is encrypted
+
+  // ---- SQL
+  // One or several statements separated by ";". Stops at the first failing
+  // statement. True when everything ran.
+  virtual bool SQLExecute(const QString& sql) = 0;
+  // The rows of the last statement of the text that returns rows; none
+  // (nullptr) when a statement fails.
+  virtual RecordSetPtr SQLSelect(const QString& sql) = 0;
+  virtual PreparedStatementPtr Prepare(const QString& sql) = 0;
+  // INSERT of the record's columns, each bound as a parameter.
+  bool InsertRecord(const QString& table, const DatabaseRecord& record);
+  // The row id of the last insert on this connection; -1 when unknown.
+  virtual qint64 LastRowID() = 0;
+  // Rows changed by the last statement.
+  virtual qint64 RowsAffected() const = 0;
+
+  // ---- transactions
+  virtual bool BeginTransaction();
+  bool Commit();
+  bool Rollback();
+  virtual bool InTransaction() const = 0;
+
+  // ---- errors of the last operation
+  bool Error() const { return mErrorCode != 0; }
+  qint64 ErrorCode() const { return mErrorCode; }
+  QString ErrorMessage() const { return mErrorMessage; }
+  void clearError() { mErrorCode = 0; mErrorMessage.clear(); }
+  void setError(qint64 code, const QString& message);
+
+  // ---- catalogue
+  // One column "TableName": the user tables, by name.
+  virtual RecordSetPtr TableSchema() = 0;
+  // One row per column: ColumnName, FieldType (code), IsPrimary, NotNull,
+  // Length (0 when the type has none).
+  virtual RecordSetPtr FieldSchema(const QString& table) = 0;
+  // One row per index column: IndexName, ColumnName, IsUnique, IsPrimary.
+  virtual RecordSetPtr IndexSchema(const QString& table) = 0;
+
+  // ---- engine
+  virtual QString EngineVersion() = 0;     // library (SQLite) or server version
+  virtual QString EngineEncoding() = 0;    // the database's character set name
+
+  // ---- SQL text
+  virtual QString QuoteIdentifier(const QString& name) const;   // "name" (`name` on MySQL)
+  static QString QuoteString(const QString& text);              // 'text' with quotes doubled
+
+  // Codes set by this layer itself (not by an engine).
+  static constexpr qint64 kNotConnected = -1001;
+  static constexpr qint64 kNotEditable = -1002;
+  static constexpr qint64 kRowNotFound = -1003;
+  static constexpr qint64 kBadParameter = -1004;
+
+protected:
+  Database() = default;
+  friend class RecordSet;
+
+  // Fills the record set's edit target (source table and key columns) or
+  // answers false with a reason.
+  virtual bool resolveEditTarget(RecordSet& set, QString* why) = 0;
+  // A helper for resolveEditTarget: the result is editable when every
+  // column with a source names the same table and the given key columns
+  // are all among the columns.
+  static bool editTargetFromKeys(RecordSet& set, const QString& table, const QStringList& keyColumns, QString* why);
+
+  virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN TRANSACTION"); }
+
+  QString mDatabaseName;
+  QString mUserName;
+  QString mHost;
+  QString mPassword;
+  int mPort = 0;
+  qint64 mErrorCode = 0;
+  QString mErrorMessage;
+};
+
+using DatabasePtr = std::shared_ptr<Database>;
+
+// A statement prepared once and run with different values. Values are bound
+// by 0-based position; a null QVariant binds NULL, a QByteArray binds bytes,
+// a platform::DateTime its SQL date-time text. Bind(i, type, value) converts
+// the value as DatabaseRecord does for that field type code.
+class PreparedSQLStatement {
+public:
+  virtual ~PreparedSQLStatement() = default;
+  void Bind(int index, const QVariant& value);
+  void Bind(int index, int type, const QVariant& value);
+  void BindAll(const QVariantList& values);
+  void ClearBindings() { mValues.clear(); }
+  int ParameterCount() const { return mParameterCount; }
+
+  // Run with the bound values; the connection's error state tells why not.
+  virtual bool SQLExecute() = 0;
+  virtual RecordSetPtr SQLSelect() = 0;
+
+  struct Bound {
+    int type = FieldTypes::kUnknown;   // kUnknown: from the QVariant's own type
+    QVariant value;
+  };
+
+protected:
+  std::vector<Bound> mValues;
+  int mParameterCount = 0;
+};

@@ -1,0 +1,66 @@
+// MySQLCommunityServer: a MySQL or MariaDB server reached through MariaDB
+// Connector/C.
+//
+// Sessions use utf8mb4, add NO_BACKSLASH_ESCAPES to the SQL mode (so that
+// doubling quotes is all the escaping a literal needs, as on the other
+// engines), allow several statements per call, and report found rather than
+// changed rows, so an UPDATE that writes the same value still counts its row.
+#pragma once
+
+#include "db/engine/Database.h"
+
+struct st_mysql;
+struct st_mysql_res;
+
+class MySQLCommunityServer final : public Database {
+public:
+  static std::shared_ptr<MySQLCommunityServer> create();
+  ~MySQLCommunityServer() override;
+
+  int Engine() const override { return 2; }
+
+  // True: the connection must be encrypted.
+  bool SSLMode() const { return mSslMode; }
+  void setSSLMode(bool on) { mSslMode = on; }
+
+  bool Connect() override;
+  void Close() override;
+  bool IsConnected() const override { return mConn != nullptr; }
+  bool IsSSL() const override;
+
+  bool SQLExecute(const QString& sql) override;
+  RecordSetPtr SQLSelect(const QString& sql) override;
+  PreparedStatementPtr Prepare(const QString& sql) override;
+  qint64 LastRowID() override;
+  qint64 RowsAffected() const override { return mRowsAffected; }
+  bool InTransaction() const override;
+
+  RecordSetPtr TableSchema() override;
+  RecordSetPtr FieldSchema(const QString& table) override;
+  RecordSetPtr IndexSchema(const QString& table) override;
+
+  QString EngineVersion() override;
+  QString EngineEncoding() override;
+  QString QuoteIdentifier(const QString& name) const override;
+
+  // For the engine's own helpers.
+  st_mysql* handle() const { return mConn; }
+  void setErrorFromHandle();
+  void setLastInsert(qint64 id, qint64 affected) { mLastInsertId = id; mRowsAffected = affected; }
+
+protected:
+  bool resolveEditTarget(RecordSet& set, QString* why) override;
+  QString beginTransactionSql() const override { return QStringLiteral("START TRANSACTION"); }
+
+private:
+  MySQLCommunityServer() = default;
+  // Runs the text and walks every result; keeps the last one with rows when
+  // wanted. False at the first failing statement.
+  bool run(const QString& sql, RecordSetPtr* rows);
+  RecordSetPtr readRows(st_mysql_res* result);
+
+  bool mSslMode = false;
+  st_mysql* mConn = nullptr;
+  qint64 mRowsAffected = 0;
+  qint64 mLastInsertId = 0;
+};

@@ -1,0 +1,71 @@
+// PostgreSQLDatabase: a PostgreSQL server reached through libpq.
+//
+// Sessions run with standard_conforming_strings on (a backslash in a
+// literal is an ordinary character, so doubling quotes is all the escaping
+// a literal needs), DateStyle ISO and the client encoding UTF8.
+#pragma once
+
+#include "db/engine/Database.h"
+
+struct pg_conn;
+struct pg_result;
+
+class PostgreSQLDatabase final : public Database {
+public:
+  static std::shared_ptr<PostgreSQLDatabase> create();
+  ~PostgreSQLDatabase() override;
+
+  int Engine() const override { return 6; }
+
+  // SSL modes of the historical interface, mapped onto libpq's sslmode:
+  // 0 disable, 1 allow, 2 prefer, 3 require, 4 verify-ca, 5 verify-full.
+  int SSLMode() const { return mSslMode; }
+  void setSSLMode(int mode) { mSslMode = mode; }
+  static QString sslModeName(int mode);
+
+  // A libpq connection string used as the base of the settings; the
+  // settings that are not empty (and a port other than 0) override it.
+  QString ConnectionString() const { return mConnectionString; }
+  void setConnectionString(const QString& conninfo) { mConnectionString = conninfo; }
+
+  bool Connect() override;
+  void Close() override;
+  bool IsConnected() const override { return mConn != nullptr; }
+  bool IsSSL() const override;
+
+  bool SQLExecute(const QString& sql) override;
+  RecordSetPtr SQLSelect(const QString& sql) override;
+  PreparedStatementPtr Prepare(const QString& sql) override;
+  // lastval(): the value most recently given by a sequence in this session.
+  qint64 LastRowID() override;
+  qint64 RowsAffected() const override { return mRowsAffected; }
+  bool InTransaction() const override;
+
+  RecordSetPtr TableSchema() override;
+  RecordSetPtr FieldSchema(const QString& table) override;
+  RecordSetPtr IndexSchema(const QString& table) override;
+
+  QString EngineVersion() override;
+  QString EngineEncoding() override;
+
+  // For the engine's own helpers.
+  pg_conn* handle() const { return mConn; }
+  // Checks a result, records its error or its affected rows; false on error.
+  bool checkResult(pg_result* result);
+  RecordSetPtr readRows(pg_result* result);
+  // "?" placeholders become $1, $2 ... outside literals, quoted names and comments.
+  static QString numberPlaceholders(const QString& sql, int* count);
+
+protected:
+  bool resolveEditTarget(RecordSet& set, QString* why) override;
+  QString beginTransactionSql() const override { return QStringLiteral("BEGIN"); }
+
+private:
+  PostgreSQLDatabase() = default;
+  void setConnectionError();
+
+  int mSslMode = 2;
+  QString mConnectionString;
+  pg_conn* mConn = nullptr;
+  qint64 mRowsAffected = 0;
+};

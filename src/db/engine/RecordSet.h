@@ -1,0 +1,184 @@
+// RecordSet: the rows of a query result, copied out of the engine when the
+// query runs, with a cursor over them.
+//
+// Each cell keeps the engine's value as one of five kinds (NULL, 64-bit
+// integer, double, text, bytes); each column keeps its field type code
+// (FieldTypes.h), its name and, when the engine reports it, the table and
+// column the value came from. Texts and bytes live in one arena per record
+// set, so a result of millions of rows costs one allocation per few
+// thousand rows rather than one per cell. NULL stays distinct from the empty
+// text all the way to the caller (DatabaseField::IsNull).
+//
+// A result drawn from one table that includes that table's primary key can
+// be edited in place: Edit, then the field setters, then Update writes the
+// changed columns with "UPDATE ... WHERE key = ?"; DeleteRecord removes the
+// current row the same way. The statements go through the connection that
+// made the record set, whose error state reports a failure.
+//
+// Columns are asked by 1-based index (IdxField) or by name (Field, letter
+// case ignored); ColumnType takes a 0-based index as the historical API did.
+#pragma once
+
+#include "db/engine/FieldTypes.h"
+#include "platform/DateTime.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Database;
+class RecordSet;
+
+// One column of the current row of a record set: a light handle that stays
+// valid as long as its record set does and always reads the row the cursor
+// stands on. A handle for an unknown column reads as NULL and refuses writes.
+class DatabaseField {
+public:
+  DatabaseField() = default;
+  DatabaseField(RecordSet* set, int column) : mSet(set), mColumn(column) {}
+
+  bool isValid() const { return mSet != nullptr && mColumn >= 0; }
+  QString Name() const;
+  int Type() const;     // field type code of the column
+
+  // ---- reads; a NULL value reads as "", 0, 0.0, false, no date
+  bool IsNull() const;
+  QString StringValue() const;
+  qint64 IntegerValue() const;
+  qint64 Int64Value() const { return IntegerValue(); }
+  double DoubleValue() const;
+  qint64 CurrencyValue() const;                       // 1/10000 units
+  bool BooleanValue() const;
+  std::optional<platform::DateTime> DateValue() const;
+  QByteArray NativeValue() const;                     // bytes; UTF-8 for text
+  QVariant Value() const;                             // null QVariant for NULL
+
+  // ---- writes, while the record set is being edited (RecordSet::Edit)
+  void StringValue(const QString& value);
+  void IntegerValue(qint64 value);
+  void DoubleValue(double value);
+  void CurrencyValue(qint64 tenThousandths);
+  void BooleanValue(bool value);
+  void DateValue(const platform::DateTime& value);
+  void NativeValue(const QByteArray& value);
+  void Value(const QVariant& value);                  // null QVariant writes NULL
+  void SetNull();
+
+private:
+  RecordSet* mSet = nullptr;
+  int mColumn = -1;   // 0-based
+};
+
+class RecordSet {
+public:
+  // What the engine tells about one result column.
+  struct ColumnInfo {
+    QString name;
+    int type = FieldTypes::kUnknown;
+    QString sourceTable;            // empty when the engine does not say
+    QString sourceColumn;
+    unsigned int sourceTableOid = 0;   // PostgreSQL: the table's OID
+    bool isKey = false;             // part of the source table's primary key, when known
+  };
+
+  RecordSet() = default;
+  RecordSet(const RecordSet&) = delete;
+  RecordSet& operator=(const RecordSet&) = delete;
+
+  // ---- shape
+  int FieldCount() const { return static_cast<int>(mColumns.size()); }
+  qint64 RecordCount() const { return mRowCount - mDeletedCount; }
+  QString ColumnName(int index0) const;
+  int ColumnType(int index0) const;               // 0-based, as the historical API
+  int ColumnIndex(const QString& name) const;     // 1-based; 0 when there is no such column
+  bool HasColumn(const QString& name) const { return ColumnIndex(name) > 0; }
+  const ColumnInfo& columnInfo(int index0) const { return mColumns.at(index0); }
+
+  // ---- cursor; a new record set stands on its first row
+  void MoveFirst();
+  void MoveNext();
+  void MovePrevious();
+  void MoveLast();
+  bool IsEOF() const;   // past the last row (always true when empty)
+  bool IsBOF() const;   // before the first row (always true when empty)
+
+  // ---- fields of the current row
+  DatabaseField Field(const QString& name);
+  DatabaseField IdxField(int index1);
+
+  // ---- editing of a one-table result through its primary key
+  bool Edit();             // false (with the connection's error set) when not editable
+  bool Update();           // writes the changed columns; false on failure, edit mode kept
+  bool DeleteRecord();     // deletes the current row; the cursor moves to the next one
+  void CancelEdit();
+  bool IsEditing() const { return mEditing; }
+  bool IsEditable();       // resolves the source table and its key once
+
+  // Drops the rows and the link to the connection.
+  void Close();
+
+  // ---- filling, for the engines (row by row, cell by cell, left to right)
+  void setOwner(const std::weak_ptr<Database>& owner) { mOwner = owner; }
+  void addColumn(const ColumnInfo& info);
+  void reserveRows(qint64 rows);
+  void appendNull();
+  void appendInteger(qint64 value);
+  void appendDouble(double value);
+  void appendText(const char* utf8, qsizetype size);
+  void appendBlob(const char* bytes, qsizetype size);
+  // Ends the filling: counts the rows, gives untyped columns the type of
+  // their first value and moves to the first row.
+  void finish();
+
+  // Set by the connection when it resolves the edit target.
+  void setEditTarget(const QString& table, const std::vector<int>& keyColumns);
+
+private:
+  friend class DatabaseField;
+
+  enum Kind : quint8 { kNull, kInt, kDouble, kText, kBlob };
+  struct Cell {
+    union {
+      qint64 i;
+      double d;
+      quint64 offset;   // into mArena, for text and bytes
+    };
+    quint32 size;
+    Kind kind;
+  };
+  static_assert(sizeof(Cell) == 16, "cells are packed two to a cache line pair");
+
+  const Cell* currentCell(int column) const;
+  QString textOf(const Cell& cell) const;
+  QByteArray bytesOf(const Cell& cell) const;
+  QVariant variantOf(const Cell& cell) const;
+  qint64 rowOfCursor() const { return mCursor; }
+  bool rowIsDeleted(qint64 row) const { return mDeletedCount > 0 && mDeleted[row]; }
+  void skipDeletedForward();
+  void skipDeletedBackward();
+  void setPending(int column, const QVariant& value);
+  void storeCell(qint64 row, int column, const QVariant& value);
+  QVariant cellValueForSql(qint64 row, int column) const;
+
+  std::vector<ColumnInfo> mColumns;
+  QHash<QString, int> mIndexByLowerName;   // 0-based
+  std::vector<Cell> mCells;                 // row-major
+  QByteArray mArena;
+  qint64 mRowCount = 0;
+  qint64 mCursor = 0;                        // -1 BOF, mRowCount EOF
+  std::vector<bool> mDeleted;
+  qint64 mDeletedCount = 0;
+
+  std::weak_ptr<Database> mOwner;
+  bool mEditTargetResolved = false;
+  QString mEditTable;                        // empty: not editable
+  std::vector<int> mKeyColumns;              // 0-based
+  bool mEditing = false;
+  std::vector<std::optional<QVariant>> mPending;
+};
+
+using RecordSetPtr = std::shared_ptr<RecordSet>;

@@ -1,0 +1,59 @@
+// SQLiteDatabase: a database file reached through the sqlite3 C API.
+#pragma once
+
+#include "db/engine/Database.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SQLiteDatabase final : public Database {
+public:
+  // Connections are shared: use the factory so record sets can reach back.
+  static std::shared_ptr<SQLiteDatabase> create(const QString& filePath = QString());
+  ~SQLiteDatabase() override;
+
+  int Engine() const override { return 5; }
+
+  // The file; ":memory:" gives a private in-memory database.
+  QString DatabaseFile() const { return mFile; }
+  void setDatabaseFile(const QString& path);
+
+  // Opens an existing file (Connect) or creates it when it is missing
+  // (CreateDatabaseFile). Foreign keys follow the schema loader's choice.
+  bool Connect() override;
+  bool CreateDatabaseFile();
+  void Close() override;
+  bool IsConnected() const override { return mDb != nullptr; }
+
+  // ATTACH DATABASE ? AS ?: the file and the schema name are bound values.
+  bool AttachDatabase(const QString& filePath, const QString& schemaName);
+
+  bool SQLExecute(const QString& sql) override;
+  RecordSetPtr SQLSelect(const QString& sql) override;
+  PreparedStatementPtr Prepare(const QString& sql) override;
+  qint64 LastRowID() override;
+  qint64 RowsAffected() const override;
+  bool InTransaction() const override;
+
+  RecordSetPtr TableSchema() override;
+  RecordSetPtr FieldSchema(const QString& table) override;
+  RecordSetPtr IndexSchema(const QString& table) override;
+
+  QString EngineVersion() override;
+  QString EngineEncoding() override;
+
+  // For the engine's own helpers (record-set filling and statements).
+  sqlite3* handle() const { return mDb; }
+  void setErrorFromHandle(int resultCode);
+  RecordSetPtr readRows(sqlite3_stmt* statement);   // steps the statement to its end
+
+protected:
+  bool resolveEditTarget(RecordSet& set, QString* why) override;
+
+private:
+  SQLiteDatabase() = default;
+  bool open(bool create);
+
+  QString mFile;
+  sqlite3* mDb = nullptr;
+};

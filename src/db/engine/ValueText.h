@@ -1,0 +1,34 @@
+// How values of the database layer read and write as text: the one place
+// that decides what "1.5" means as an integer, which texts are true, how a
+// currency amount is written, so that record sets, database records and
+// bound parameters agree on every engine.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace ValueText {
+
+// Leading integer of the text ("42", " -7 ", "12.9" -> 12); a text that is
+// not a number reads 0.
+qint64 toInteger(const QString& text);
+double toDouble(const QString& text);
+// "1", "t", "true", "y", "yes", "on" (any case) and any non-zero number are
+// true; everything else is false.
+bool toBoolean(const QString& text);
+// A decimal amount as 1/10000 units, rounded; currency signs, blanks and
+// thousands separators are ignored ("$1,234.50" -> 12345000, "-0.5" -> -5000).
+qint64 toCurrency(const QString& text);
+// An SQL date, date-time or date-time with a zone suffix; nullopt otherwise.
+std::optional<platform::DateTime> toDate(const QString& text);
+
+QString fromCurrency(qint64 tenThousandths);   // "1234.5000"
+QString fromDouble(double value);              // shortest text that reads back the same
+
+bool holdsDateTime(const QVariant& value);
+platform::DateTime dateTimeOf(const QVariant& value);   // from a DateTime, QDateTime or QDate
+
+}  // namespace ValueText
