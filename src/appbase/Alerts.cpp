@@ -4,9 +4,20 @@
 // their own files and are plugged in by InstallDialogWindows().
 #include "appbase/Alerts.h"
 
+#include "appbase/AskDialog.h"
+#include "appbase/ChoiceDialog.h"
+#include "appbase/ChoiceDialogMultipleColumns.h"
 #include "appbase/ConsoleWindow.h"
+#include "appbase/MessageDialog.h"
 #include "platform/Localization.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace Utilitaires {
@@ -167,4 +178,126 @@ void NotYet(const QString& name) {
 
 void MustOverride(const QString& methodName) { Alerte(kVousDevezOverriderCetteFonction(), methodName, false); }
 
+void InstallDialogWindows() {
+  platform::dialogs();  // makes sure the platform's own service exists to fall back on
+  auto probe = std::make_shared<DialogWindows>(nullptr);
+  std::shared_ptr<platform::Dialogs> previous = platform::installDialogs(probe);
+  if (dynamic_cast<DialogWindows*>(previous.get())) {
+    platform::installDialogs(previous);  // already installed
+    return;
+  }
+  platform::installDialogs(std::make_shared<DialogWindows>(previous));
+}
+
 }  // namespace Utilitaires
+
+// ------------------------------------------------------------ DialogWindows
+
+DialogWindows::DialogWindows(std::shared_ptr<platform::Dialogs> fallback) : fallback_(std::move(fallback)) {}
+
+platform::MessageAnswer DialogWindows::message(const platform::MessageRequest& request) {
+  MessageDialog dialog(request.parent);
+  dialog.apply(request);
+  if (request.parent) {
+    // The dialog belongs to that window: bring the window forward first.
+    QWidget* window = request.parent->window();
+    window->show();
+    window->raise();
+    dialog.setWindowModality(Qt::WindowModal);
+  } else {
+    dialog.setWindowModality(Qt::ApplicationModal);
+  }
+  return dialog.showModal();
+}
+
+std::optional<QString> DialogWindows::askText(const platform::AskTextRequest& request) {
+  AskDialog* dialog = AskDialog::shared();
+  dialog->setWindowTitle(request.title);
+  dialog->Message()->setText(request.prompt);
+  dialog->Reponse()->setText(request.defaultText);
+  dialog->setMasked(request.masked);
+  dialog->OK()->setText(request.okCaption.isEmpty() ? Utilitaires::kOK() : request.okCaption);
+  dialog->Cancel()->setText(request.cancelCaption.isEmpty() ? Utilitaires::kCancel() : request.cancelCaption);
+  const QIcon appIcon = QApplication::windowIcon();
+  if (!appIcon.isNull()) dialog->setPicture(appIcon.pixmap(dialog->myIcon()->size()));
+  dialog->showModal();
+  const bool answered = dialog->answeredOK();
+  const QString answer = dialog->result();
+  if (request.masked) {
+    // A password must not stay in the shared window until the next question.
+    dialog->Reponse()->clear();
+    dialog->clearResult();
+  }
+  if (!answered) return std::nullopt;
+  return answer;
+}
+
+std::optional<QList<int>> DialogWindows::chooseFromList(const platform::ChoiceRequest& request) {
+  const QPixmap note =
+      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(QSize(32, 32));
+  if (!request.headings.isEmpty() && !request.multiple) {
+    ChoiceDialogMultipleColumns dialog(request.parent);
+    dialog.setWindowTitle(request.title);
+    dialog.Message()->setText(request.prompt);
+    dialog.setPicture(note);
+    dialog.ListReponsesMultColumns()->clear();
+    dialog.setHeadings(request.headings);
+    for (size_t i = 0; i < request.rows.size(); ++i) dialog.AddRow(request.rows[i], qint64(i));
+    if (!request.okCaption.isEmpty()) dialog.OK()->setText(request.okCaption);
+    if (!request.cancelCaption.isEmpty()) dialog.Cancel()->setText(request.cancelCaption);
+    for (int row : request.initiallySelected)
+      if (row >= 0 && row < int(request.rows.size()))
+        dialog.ListReponsesMultColumns()->topLevelItem(row)->setSelected(true);
+    if (!dialog.showModal()) return std::nullopt;
+    return QList<int>{dialog.chosenRow()};
+  }
+
+  ChoiceDialog dialog(request.parent);
+  dialog.setWindowTitle(request.title);
+  dialog.Message()->setText(request.prompt);
+  dialog.setPicture(note);
+  dialog.ListReponses()->clear();
+  dialog.setMultipleSelection(request.multiple);
+  dialog.setIsSelectedWithCheckBoxes(request.multiple && request.checkBoxes);
+  if (!request.okCaption.isEmpty()) dialog.OK()->setText(request.okCaption);
+  if (!request.cancelCaption.isEmpty()) dialog.Cancel()->setText(request.cancelCaption);
+  if (!request.rows.empty() || !request.headings.isEmpty()) {
+    // The first row decides the columns: the first one takes what the others
+    // leave, each further one 15% of the width.
+    const int columns = std::max<int>(
+        1, int(request.headings.isEmpty() ? (request.rows.empty() ? 1 : request.rows.front().size())
+                                          : request.headings.size()));
+    QTreeWidget* list = dialog.ListReponses();
+    list->setColumnCount(columns);
+    if (!request.headings.isEmpty()) {
+      list->setHeaderLabels(request.headings);
+      list->setHeaderHidden(false);
+    }
+    if (columns > 1) {
+      QStringList widths{QString::number(100 - 15 * (columns - 1)) + QLatin1Char('%')};
+      for (int c = 1; c < columns; ++c) widths.append(QStringLiteral("15%"));
+      SetListColumnWidths(list, widths.join(QLatin1Char(',')));
+    }
+  }
+  for (const QStringList& row : request.rows) dialog.AddRow(row);
+  for (int row : request.initiallySelected)
+    if (row >= 0 && row < int(request.rows.size())) dialog.ListReponses()->topLevelItem(row)->setSelected(true);
+  if (!dialog.showModal()) return std::nullopt;
+  return dialog.chosenRows();
+}
+
+QString DialogWindows::openFile(const platform::FileRequest& request) {
+  return fallback_ ? fallback_->openFile(request) : QString();
+}
+
+QString DialogWindows::saveFile(const platform::FileRequest& request) {
+  return fallback_ ? fallback_->saveFile(request) : QString();
+}
+
+QString DialogWindows::chooseFolder(const platform::FileRequest& request) {
+  return fallback_ ? fallback_->chooseFolder(request) : QString();
+}
+
+std::optional<QColor> DialogWindows::chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) {
+  return fallback_ ? fallback_->chooseColor(parent, prompt, initial) : std::nullopt;
+}
