@@ -68,6 +68,9 @@ struct QRXDatabaseApplicationHooks {
   std::function<bool()> ForceReadCogilogTableDefinition;
   // The application declares the database's links (schema load).
   std::function<void(QRXDatabase&)> DefineLinks;
+  // The current user may see the table (field "*") or the field; unset:
+  // everyone sees everything (no users and groups in use).
+  std::function<bool(const QString& table, const QString& field)> CanUserSeeTableField;
 };
 
 class QRXDatabase : public std::enable_shared_from_this<QRXDatabase> {
@@ -330,13 +333,16 @@ protected:
   // whole schema.
   struct CataloguePositions {
     bool valid = false;
-    QHash<QString, std::vector<int>> rows;        // field group
-    QHash<QString, int> firstKey;                 // primary-key group
+    QHash<QString, std::vector<int>> rows;        // folded table -> its column entries
+    QHash<QString, int> columns;                  // folded "table\ncolumn" -> first entry
+    QHash<QString, QStringList> keys;             // folded "schema\ntable" -> key columns
   };
   const CataloguePositions& postgresPositions();
   const CataloguePositions& mysqlPositions();
   CataloguePositions mPostgresPositions;
   CataloguePositions mMysqlPositions;
+  // The table of each trigger of postgresTriggerTable (same position).
+  QStringList mPostgresTriggerTables;
 };
 
 using QRXDatabasePtr = std::shared_ptr<QRXDatabase>;

@@ -1,0 +1,76 @@
+// Links of the schema model: the application declares them after every
+// schema load (PopulateLinks), each with its reverse, and both are
+// registered on the database, the two tables and the two fields. For
+// SQLite the load also sets the engine's foreign-key enforcement from the
+// local preference "SQLiteForeignKeys".
+#include "appbase/PreferenceFunctions.h"
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXLink.h"
+#include "db/QRXTable.h"
+
+namespace {
+
+QRXLinkTypes reverseKind(QRXLinkTypes kind) {
+  switch (kind) {
+    case UnVersN: return NVersUn;
+    case NVersUn: return UnVersN;
+    case NVersN: return NVersN;
+    default: return UnVersUn;
+  }
+}
+
+}  // namespace
+
+void QRXDatabase::PopulateLinks() {
+  // A reload starts the list afresh: the earlier links refer to tables and
+  // fields that are no longer in the model.
+  Links.clear();
+  if (const auto& define = applicationHooks().DefineLinks)
+    define(*this);
+  if (Engine() != 5)
+    return;
+  const QString name = QStringLiteral("SQLiteForeignKeys");
+  const bool on = !Utilitaires::PreferenceExists(name) || Utilitaires::GetPrefBoolValue(name);
+  SQLExecute(on ? QStringLiteral("PRAGMA foreign_keys=ON;") : QStringLiteral("PRAGMA foreign_keys=OFF;"));
+  ShowLastError();
+}
+
+void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
+                                QRXLinkTypes kind, const QString& name) {
+  if (!source || !destination)
+    return;
+  auto link = std::make_shared<QRXLink>(source, destination, kind, name);
+  auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), name);
+  defineLink(link, reverse);
+}
+
+void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
+                                QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction,
+                                const QString& name) {
+  if (!source || !destination)
+    return;
+  auto link = std::make_shared<QRXLink>(source, destination, kind, updateAction, deleteAction, name);
+  auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), updateAction, deleteAction, name);
+  defineLink(link, reverse);
+}
+
+// Both links are registered on the declared link's source table, source
+// field, destination table and destination field, in this order.
+void QRXDatabase::defineLink(const std::shared_ptr<QRXLink>& link, const std::shared_ptr<QRXLink>& reverse) {
+  auto source = link->mSourceField.lock();
+  auto destination = link->mDestinationField.lock();
+  for (const auto& l : {link, reverse}) {
+    Links.push_back(l);
+    if (auto t = source->mParent.lock())
+      t->AddLink(l);
+    source->AddLink(l);
+    if (auto t = destination->mParent.lock())
+      t->AddLink(l);
+    destination->AddLink(l);
+  }
+}
+
+qint64 QRXDatabase::CountLinks() {
+  return static_cast<qint64>(Links.size()) / 2;
+}

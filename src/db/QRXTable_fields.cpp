@@ -1,0 +1,107 @@
+// Loading a table's fields per engine.
+//
+// SQLite: one query on pragma_table_info gives each column's name, declared
+// type, NOT NULL flag, default and key position; the declared type goes
+// through the engine layer's type map. AUTOINCREMENT is read from the
+// column's own definition in the engine's CREATE text, which the table keeps
+// so that a later Refresh still sees it.
+//
+// PostgreSQL and MySQL: every fact comes from the catalogue caches the
+// database loaded for the whole schema; the table sends no query.
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/engine/FieldTypes.h"
+#include "db/structure/SchemaSupport.h"
+
+void QRXTable::PopulateFields() {
+  if (!mParent) {
+    qrxschema::alert(kPopulateFieldsNoParent());
+    return;
+  }
+  switch (mParent->Engine()) {
+    case 5: populateSQLiteFields(); return;
+    case 6: populatePostgresFields(); return;
+    case 2: populateMySQLFields(); return;
+    default: break;
+  }
+  // Other engines: the engine's own column description, nothing more.
+  RecordSetPtr rs = mParent->FieldSchema(mCatalogueName.isEmpty() ? TableName : mCatalogueName);
+  if (!rs || rs->RecordCount() <= 0)
+    return;
+  auto self = shared_from_this();
+  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+    Fields.push_back(std::make_shared<QRXField>(self, rs->IdxField(1).StringValue(), rs->IdxField(2).IntegerValue(),
+                                                rs->IdxField(3).BooleanValue(), rs->IdxField(4).BooleanValue(),
+                                                rs->IdxField(5).IntegerValue()));
+  }
+}
+
+void QRXTable::populateSQLiteFields() {
+  RecordSetPtr rs = qrxschema::selectBound(
+      *mParent, QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"),
+      {mCatalogueName.isEmpty() ? TableName : mCatalogueName});
+  if (!rs || rs->RecordCount() <= 0)
+    return;
+  const QHash<QString, QString> definitions = qrxschema::sqliteColumnDefinitions(mEngineDefinition);
+  auto self = shared_from_this();
+  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+    const QString name = rs->IdxField(1).StringValue();
+    const QString declared = rs->IdxField(2).StringValue();
+    auto field = std::make_shared<QRXField>(self, name, FieldTypes::fromSQLiteDeclaration(declared),
+                                            rs->IdxField(5).IntegerValue() > 0, rs->IdxField(3).BooleanValue(),
+                                            FieldTypes::declaredLength(declared));
+    if (!rs->IdxField(4).IsNull())
+      field->DefaultValue = rs->IdxField(4).StringValue();
+    const auto def = definitions.constFind(name.toCaseFolded());
+    field->AutoIncrement = def != definitions.constEnd() && qrxschema::hasAutoIncrement(*def);
+    Fields.push_back(field);
+  }
+}
+
+void QRXTable::populatePostgresFields() {
+  const QString table = mCatalogueName.isEmpty() ? TableName : mCatalogueName;
+  const QString schema = QStringLiteral("public");
+  auto self = shared_from_this();
+  for (const QString& name : mParent->postgresFindFieldsFromTable(table, schema)) {
+    const bool primary = mParent->postgresFindFieldsIsPrimaryKey(name, table, schema);
+    const bool nullable = mParent->postgresFindFieldsIsNullable(name, table, schema);
+    const qint64 length = mParent->postgresFindFieldsMaxLength(name, table, schema);
+    const qint64 type = mParent->postgresFindFieldsType(name, table, schema);
+    auto field = std::make_shared<QRXField>(self, name, type, primary, !nullable, length);
+    const QString def = mParent->postgresFindFieldsDefaut(table, name, schema);
+    field->DefaultValue = def;
+    static const QString kPrefix = QStringLiteral("nextval('");
+    static const QString kSuffix = QStringLiteral("'::regclass)");
+    if (def.startsWith(kPrefix, Qt::CaseInsensitive) && def.endsWith(kSuffix, Qt::CaseInsensitive) &&
+        def.size() >= kPrefix.size() + kSuffix.size()) {
+      field->AutoIncrement = true;
+      field->postgres_sequence_name = def.mid(kPrefix.size(), def.size() - kPrefix.size() - kSuffix.size());
+    }
+    Fields.push_back(field);
+  }
+}
+
+void QRXTable::populateMySQLFields() {
+  const QString table = mCatalogueName.isEmpty() ? TableName : mCatalogueName;
+  auto self = shared_from_this();
+  for (const QString& name : mParent->mysqlFindFieldsFromTable(table)) {
+    const mysqlTableInfosStructure info = mParent->mysqlFindTableInfo(table, name);
+    bool primary, nullable;
+    qint64 length, type;
+    if (!info.tableName().isEmpty()) {
+      primary = info.isPrimaryKey;
+      nullable = info.isNullable;
+      length = info.characterMaximumLength;
+      type = mParent->DatabaseFieldTypeToDrelm(info.fieldDataType());
+    } else {
+      primary = mParent->mysqlFindFieldsIsPrimaryKey(name, table);
+      nullable = mParent->mysqlFindFieldsIsNullable(name, table);
+      length = mParent->mysqlFindFieldsMaxLength(name, table);
+      type = mParent->mysqlFindFieldsType(name, table);
+    }
+    auto field = std::make_shared<QRXField>(self, name, type, primary, !nullable, length);
+    field->DefaultValue = mParent->mysqlFindFieldsDefaut(table, name);
+    Fields.push_back(field);
+  }
+}

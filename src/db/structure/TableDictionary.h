@@ -1,0 +1,39 @@
+// The schema model's tables by name: keys compare without regard to case,
+// entries keep the order in which they were first added, and a second entry
+// under an equal key replaces the first in place. A table may also be
+// reachable under an alias (its catalogue name when the model name differs)
+// that is neither counted nor enumerated.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QRXTable;
+
+class QRXTableDictionary {
+public:
+  void Clear();
+  void Set(const QString& key, const std::shared_ptr<QRXTable>& table);
+  void AddAlias(const QString& alias, const QString& key);
+  bool Remove(const QString& key);
+
+  bool HasKey(const QString& key) const { return indexOf(key) >= 0; }
+  std::shared_ptr<QRXTable> Value(const QString& key) const;
+  qsizetype Count() const { return static_cast<qsizetype>(mEntries.size()); }
+  QStringList Keys() const;
+  std::vector<std::shared_ptr<QRXTable>> Values() const;
+
+private:
+  struct Entry {
+    QString key;
+    std::shared_ptr<QRXTable> table;
+  };
+  qsizetype indexOf(const QString& key) const;
+
+  std::vector<Entry> mEntries;
+  QHash<QString, qsizetype> mIndex;     // folded key -> position
+  QHash<QString, QString> mAliases;     // folded alias -> folded key
+};
