@@ -102,7 +102,7 @@ public:
   static std::optional<DateTime> parse(const QString& text);
   static std::optional<DateTime> parse(const QString& text, const QLocale& locale);
 
-  QDate toQDate() const;                                 // invalid for year 0
+  QDate toQDate() const;                                 // our year 0 is QDate's -1
   QDateTime toQDateTime() const;                         // local time
 
   // Dates compare by their wall-clock moment.

@@ -1,0 +1,135 @@
+// Dates and times read from user text, the texts the framework writes for
+// dates, month bounds, today and version numbers. ToDate tries the readings
+// from the most to the least specific: the user's own format first, so a
+// French user's "07/03/24" is the 7th of March, then the SQL forms the
+// database hands back, then spreadsheet day numbers from imported files.
+#include "util/Dates.h"
+
+#include "util/Numbers.h"
+#include "util/Strings.h"
+
+#include <cmath>
+
+namespace Utilitaires {
+
+namespace {
+
+// Spreadsheet day numbers further than this from their origin (some
+// 270,000 years) are taken for no date rather than a moment no calendar
+// can show.
+constexpr double kMaxSerialDays = 1e8;
+
+// Two-digit years of parsed and SQL dates: 0-50 are 2000-2050, 51-99 are
+// 1951-1999.
+void widenYear(DateTime& date) {
+  const int year = date.year();
+  if (year < 0 || year >= 100) return;
+  date.setYear(year > 50 ? year + 1900 : year + 2000);
+}
+
+// The whole part toward zero, saturated to a range no caller exceeds.
+qint64 wholePart(double value) {
+  if (!std::isfinite(value)) return 0;
+  const double limit = 1e15;
+  return qint64(std::trunc(std::fmax(-limit, std::fmin(limit, value))));
+}
+
+std::optional<DateTime> serialDay(double days, bool serial1904) {
+  if (std::fabs(days) > kMaxSerialDays) return std::nullopt;
+  // The 1900 system counts from 1899-12-30 (it takes 1900 for a leap year,
+  // so from March 1900 on this gives the day spreadsheets show).
+  DateTime date(serial1904 ? 1904 : 1900, 1, 1);
+  date.setDay(wholePart(serial1904 ? 1 + days : 1 + days - 2));
+  return date;
+}
+
+// Three "/"-separated numbers, the year widened, read again in the user's
+// order of day and month.
+std::optional<DateTime> slashedDate(const QString& text) {
+  const qint64 a = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 1)));
+  const qint64 b = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 2)));
+  qint64 year = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 3)));
+  if (year >= 50 && year <= 99) year += 1900;
+  if (year < 50) year += 2000;
+  return DateTime::parse(QStringLiteral("%1/%2/%3").arg(a).arg(b).arg(year));
+}
+
+// A time field made two digits; fields at or beyond the limit are 0.
+QString timeField(const QString& field, double limit) {
+  double value = readNumber(field);
+  if (value >= limit) value = 0;
+  return formatNumber(value, QStringLiteral("00"), QLocale::c());
+}
+
+}  // namespace
+
+std::optional<DateTime> ToDate(const QString& text, bool serial1904) {
+  std::optional<DateTime> candidate = DateTime::parse(text);
+  if (!candidate) candidate = DateTime::fromSql(text);
+  if (candidate) {
+    widenYear(*candidate);
+    return candidate;
+  }
+  const double number = readNumber(text);
+  if (QString::compare(numberText(number), text, Qt::CaseInsensitive) == 0) return serialDay(number, serial1904);
+  if (CountWords(text, QStringLiteral("/")) == 3) return slashedDate(text);
+  return std::nullopt;
+}
+
+QString ToTime(const QString& text) {
+  const QString zero = QStringLiteral("00:00:00");
+  const QString t = text.trimmed();
+  if (!t.contains(QLatin1Char(':'))) return zero;
+  const QString colon = QStringLiteral(":");
+  const QString h = NthWord(t, colon, 1);
+  const QString m = NthWord(t, colon, 2);
+  const QString s = NthWord(t, colon, 3);
+  if (h.isEmpty()) return zero;
+  QString result = timeField(h, 24);
+  if (m.isEmpty()) return result + QStringLiteral(":00");
+  result += colon + timeField(m, 60);
+  if (s.isEmpty()) return result;
+  return result + colon + timeField(s, 60);
+}
+
+QString ShortDateWithLongYear(const DateTime& date) {
+  const QString shortDate = date.shortDate();
+  const QString slash = QStringLiteral("/");
+  return NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash + QString::number(date.year());
+}
+
+QString SQLDateTimeShrinked(const DateTime& date) {
+  QString text = date.sqlDateTime();
+  for (QChar c : {u' ', u':', u'/', u'-'}) text.remove(c);
+  return text;
+}
+
+DateTime BeginningOfMonth(const DateTime& date) {
+  DateTime first = date;
+  first.setDay(1);
+  return first;
+}
+
+DateTime EndOfMonth(const DateTime& date) {
+  DateTime last = date;
+  last.setDay(1);
+  last.setMonth(last.month() + 1);
+  last.setDay(0);
+  return last;
+}
+
+DateTime DateDuJour() { return DateTime::now(); }
+
+bool isGreaterVersion(const QString& current, const QString& candidate) {
+  const QString point = QStringLiteral(".");
+  double cur[3], cand[3];
+  for (int k = 0; k < 3; ++k) {
+    cur[k] = readNumber(NthWord(current, point, k + 1));
+    cand[k] = readNumber(NthWord(candidate, point, k + 1));
+  }
+  if (cand[0] > cur[0]) return true;
+  if (cand[1] > cur[1] && cand[0] == cur[0]) return true;
+  return cand[2] > cur[2] && cand[1] == cur[1] && cand[0] == cur[0];
+}
+
+}  // namespace Utilitaires

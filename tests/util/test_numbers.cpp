@@ -1,0 +1,196 @@
+// Numbers, amounts, Booleans, colours and value kinds: the lenient readers
+// must agree on separators and signs, and amounts must keep every digit.
+#include "platform/DateTime.h"
+#include "support/Doubles.h"
+#include "util/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Utilitaires;
+
+namespace {
+
+void pinLocale(const QLocale& locale) { qrxtest::doubles().desktop->pinnedLocale = locale; }
+
+TEST(Amounts, FormatMontantWritesTwoDecimalsWithAComma) {
+  const struct {
+    double amount;
+    const char* expected;
+  } cases[] = {
+      {1234.5, "1234,50"}, {-3, "-3,00"},        {0, "0,00"},         {-0.5, "-0,50"},
+      {2.999, "3,00"},     {0.125, "0,13"},      {-0.125, "-0,13"},   {2.675, "2,67"},
+      {0.004, "0,00"},     {-0.004, "0,00"},     {123456789012.0, "123456789012,00"},
+      {9.995, "9,99"},  // 9.995 is 9.99499… in binary
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMontant(c.amount), c.expected) << c.amount;
+}
+
+TEST(Amounts, FormatMontantIgnoresTheLocale) {
+  pinLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(FormatMontant(1234567.891), "1234567,89");
+  pinLocale(QLocale(QLocale::French, QLocale::France));
+  EXPECT_EQ(FormatMontant(Currency::fromRaw(-12345678)), "-1234,57");
+}
+
+TEST(Amounts, SansZeroBlanksOnlyExactZero) {
+  EXPECT_EQ(FormatMontantSansZero(0.0), "");
+  EXPECT_EQ(FormatMontantSansZero(0.004), "0,00");
+  EXPECT_EQ(FormatMontantSansZero(Currency()), "");
+  EXPECT_EQ(FormatMontantSansZero(Currency::fromRaw(1)), "0,00");
+  EXPECT_EQ(FormatMontantSansZero(12.5), "12,50");
+}
+
+TEST(Amounts, CurrencyFromDoubleRoundsToFourDecimals) {
+  EXPECT_EQ(Currency::fromDouble(1.23456).raw(), 12346);
+  EXPECT_EQ(Currency::fromDouble(-1.23455).raw(), -12346);
+  EXPECT_EQ(Currency::fromDouble(std::nan("")).raw(), 0);
+  EXPECT_EQ(Currency::fromDouble(1e300).raw(), std::numeric_limits<qint64>::max());
+  EXPECT_EQ(Currency::fromDouble(-1e300).raw(), std::numeric_limits<qint64>::min());
+}
+
+TEST(Readers, ToDouble) {
+  const struct {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"", 0},        {"-", 0},          {".", 0},          {"abc", 0},       {" 3,75 ", 3.75},
+      {"1.5.3", 1.5}, {"2e3", 23},       {"12,5", 12.5},    {"1 234,5", 1234.5}, {"12.5 kg", 12.5},
+      {"1.234,56", 1.234}, {"-7", -7},   {"7-", 7},         {",5", 0.5},      {"-,5", -0.5},
+      {"€ -12", -12}, {"inf", 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ToDouble(c.text), c.expected) << c.text;
+}
+
+TEST(Readers, ToIntegerRoundsHalvesAwayAndKeepsEveryDigit) {
+  const struct {
+    const char* text;
+    qint64 expected;
+  } cases[] = {
+      {"2,5", 3},
+      {"-2,5", -3},
+      {"2.4999999999999999999", 2},  // a double would make this 2.5
+      {"12 inf", 0},
+      {"INF", 0},
+      {"Info 12", 0},
+      {"12", 12},
+      {"", 0},
+      {"9007199254740993", 9007199254740993LL},  // beyond a double's whole numbers
+      {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+      {"99999999999999999999", std::numeric_limits<qint64>::max()},
+      {"-99999999999999999999", std::numeric_limits<qint64>::min()},
+      {"9223372036854775807.5", std::numeric_limits<qint64>::max()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToInteger(c.text), c.expected) << c.text;
+}
+
+TEST(Readers, ToCurrency) {
+  const struct {
+    const char* text;
+    qint64 raw;
+  } cases[] = {
+      {"1,234.56", 12345600}, {"1 234,56", 12345600}, {"1,5", 15000},   {"150.00-", -1500000},
+      {"-12-", 120000},       {"12,50 €", 125000},    {"1,234", 12340}, {"1.234,56", 12346},
+      {"", 0},                {"abc", 0},             {"0.00005", 1},   {"-0.00005", -1},
+      {"922337203685478", std::numeric_limits<qint64>::max()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToCurrency(c.text).raw(), c.raw) << c.text;
+}
+
+TEST(Readers, ToBoolean) {
+  for (const char* yes : {" vrai ", "o", "TRUE", "True", "1", "y", " Y"}) EXPECT_TRUE(ToBoolean(yes)) << yes;
+  for (const char* no : {"Yes", "OUI", "T", "01", "", "0", "false"}) EXPECT_FALSE(ToBoolean(no)) << no;
+}
+
+TEST(Readers, ColoursRoundTripThroughText) {
+  for (const QColor& c : {QColor(0x12, 0x34, 0x56), QColor(255, 255, 255), QColor(0, 0, 0),
+                          QColor(10, 20, 30, 40), QColor(1, 2, 3, 0)}) {
+    const QString text = colorToText(c);
+    EXPECT_TRUE(text.startsWith("&h")) << text.toStdString();
+    EXPECT_EQ(ToColor(text).rgba(), c.rgba()) << text.toStdString();
+  }
+  EXPECT_EQ(colorToText(QColor(0x12, 0x34, 0x56)), "&h00123456");
+  EXPECT_EQ(ToColor("&hFF0000").rgba(), QColor(255, 0, 0).rgba());
+  EXPECT_EQ(ToColor("no colour").rgba(), QColor(0, 0, 0).rgba());
+}
+
+TEST(Patterns, ToFormatSpecialValues) {
+  EXPECT_EQ(ToFormat(std::nan(""), "0.00"), "-");
+  EXPECT_EQ(ToFormat(std::numeric_limits<double>::infinity(), "0.00"), "∞");
+  EXPECT_EQ(ToFormat(-std::numeric_limits<double>::infinity(), "0.00"), "-∞");
+  EXPECT_EQ(ToFormat(3.14159, "0.00"), "3.14");
+}
+
+TEST(Patterns, FormatNumberByPattern) {
+  const QLocale c = QLocale::c();
+  const struct {
+    double value;
+    const char* pattern;
+    const char* expected;
+  } cases[] = {
+      {7, "0000", "0007"},
+      {12345, "000", "12345"},        // digits beyond the positions are all written
+      {5, "+00;-00;+00", "+05"},
+      {-5, "+00;-00;+00", "-05"},
+      {0, "+00;-00;+00", "+00"},
+      {-5, "00", "-05"},              // one section: a leading minus
+      {0.5, "#.##", ".5"},
+      {1.5, "#.##", "1.5"},
+      {2, "#.##", "2"},
+      {1234567.891, "#,##0.00", "1,234,567.89"},
+      {12, "#,##0", "12"},
+      {0.256, "0%", "26%"},
+      {-3, "0.0;(0.0)", "(3.0)"},
+      {3, "0 kg", "3 kg"},
+      {0, "0.00;-0.00;zero", "zero"},
+      {-0.001, "0.00;-0.00;zero", "zero"},  // rounds to zero: no "-0.00"
+      {8.5, "00", "09"},
+      {99.99, "0.0", "100.0"},
+  };
+  for (const auto& t : cases) EXPECT_EQ(formatNumber(t.value, t.pattern, c), t.expected) << t.pattern << " " << t.value;
+}
+
+TEST(Patterns, SeparatorsComeFromTheDesktopLocale) {
+  pinLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(ToFormat(1234.5, "#,##0.00"), "1.234,50");
+  pinLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(ToFormat(1234.5, "#,##0.00"), "1,234.50");
+}
+
+TEST(Helpers, ReadNumberAndNumberText) {
+  EXPECT_DOUBLE_EQ(readNumber("367"), 367);
+  EXPECT_DOUBLE_EQ(readNumber("+367"), 367);
+  EXPECT_DOUBLE_EQ(readNumber("24 10:30"), 24);
+  EXPECT_DOUBLE_EQ(readNumber("12,5"), 12);
+  EXPECT_DOUBLE_EQ(readNumber("x12"), 0);
+  EXPECT_DOUBLE_EQ(readNumber("-.5"), -0.5);
+  EXPECT_EQ(numberText(367), "367");
+  EXPECT_EQ(numberText(2.5), "2.5");
+  EXPECT_EQ(numberText(-367.75), "-367.75");
+  EXPECT_EQ(numberText(0), "0");
+}
+
+TEST(ValueKinds, VariantTypes) {
+  EXPECT_TRUE(IsInteger(QVariant(int(3))));
+  EXPECT_TRUE(IsInteger(QVariant(qint64(3))));
+  EXPECT_FALSE(IsInteger(QVariant(3.0)));
+  EXPECT_FALSE(IsInteger(QVariant()));
+  EXPECT_TRUE(IsString(QVariant(QString("x"))));
+  EXPECT_FALSE(IsString(QVariant(true)));
+  EXPECT_FALSE(IsString(QVariant()));
+  EXPECT_TRUE(IsDate(QVariant(QDate(2024, 3, 7))));
+  EXPECT_TRUE(IsDate(QVariant::fromValue(platform::DateTime(2024, 3, 7))));
+  EXPECT_FALSE(IsDate(QVariant(QString("2024-03-07"))));
+  EXPECT_FALSE(IsDate(QVariant()));
+}
+
+TEST(BooleanTexts, EnglishTexts) {
+  EXPECT_EQ(kTrue(), "Yes");
+  EXPECT_EQ(kFalse(), "");
+  EXPECT_EQ(kTrue("en"), "Yes");
+  EXPECT_EQ(kFalse("en_US"), "");
+}
+
+}  // namespace
