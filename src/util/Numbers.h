@@ -114,3 +114,5 @@ QString formatNumber(double value, const QString& pattern, const QLocale& locale
 QString colorToText(const QColor& color);
 
 }  // namespace Utilitaires
+
+Q_DECLARE_METATYPE(Utilitaires::Currency)

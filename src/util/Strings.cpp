@@ -5,6 +5,8 @@
 // the same pieces.
 #include "util/Strings.h"
 
+#include "platform/Errors.h"
+
 namespace Utilitaires {
 
 namespace {
@@ -89,7 +91,8 @@ QString RemoveFromEnd(const QString& text, const QString& suffix) {
 }
 
 void RemoveFromEnd(QString* text, const QString& suffix) {
-  if (text) *text = RemoveFromEnd(*text, suffix);
+  if (!text) throw platform::NilObjectError();
+  *text = RemoveFromEnd(*text, suffix);
 }
 
 QString ReadBetween(const QString& text, const QString& opening, const QString& closing) {

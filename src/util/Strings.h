@@ -41,7 +41,8 @@ QString SurroundingRemove(const QString& text, const QString& head, const QStrin
 // "table_ID" less "_id" is "table"; a text without the suffix is unchanged.
 QString RemoveFromEnd(const QString& text, const QString& suffix);
 // The in-place form takes the variable's address, so that a call of the
-// function form on a variable can never pick it by accident.
+// function form on a variable can never pick it by accident. A null
+// address raises platform::NilObjectError.
 void RemoveFromEnd(QString* text, const QString& suffix);
 
 // The text between the first opening marker and the first closing marker

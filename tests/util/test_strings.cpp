@@ -68,6 +68,7 @@ TEST(Strings, SurroundingAndRemovingFromTheEnd) {
   EXPECT_EQ(name, "report");
   RemoveFromEnd(&name, ".txt");
   EXPECT_EQ(name, "report");
+  EXPECT_THROW(RemoveFromEnd(static_cast<QString*>(nullptr), "x"), platform::NilObjectError);
 }
 
 TEST(Strings, ReadBetweenMarkers) {
@@ -191,10 +192,7 @@ TEST(StringArrays, AppendCloneAndDelete) {
   QStringList copy = Clone(a);
   copy[0] = "changed";
   EXPECT_EQ(a.at(0), "x");
-  const QStringList empty;
-  const QStringList emptyCopy = Clone(empty);
-  EXPECT_TRUE(emptyCopy.isEmpty());
-  EXPECT_NE(static_cast<const void*>(&emptyCopy), static_cast<const void*>(&empty));
+  EXPECT_TRUE(Clone(QStringList()).isEmpty());
 
   QList<qint64> n{1, 2};
   QList<qint64> nCopy = Clone(n);
