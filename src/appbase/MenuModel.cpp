@@ -1,0 +1,555 @@
+// Menu items, the application menu bar, the name-bound command registry
+// with its enabling pass, and the rendering of the model into QMenuBars.
+#include "appbase/MenuModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+// ================================================================ MenuItem
+
+namespace {
+
+quint64 gStructureRevision = 1;
+quint64 gStateRevision = 1;
+
+QString escapeAmpersands(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+  return escaped;
+}
+
+}  // namespace
+
+MenuItem::MenuItem(const QString& text, const QVariant& tag) : mText(text), mTag(tag) {}
+
+MenuItem::~MenuItem() {
+  for (auto& child : mChildren) child->mParent = nullptr;
+}
+
+MenuItem::Ptr MenuItem::create(const QString& name, const QString& text, const QString& shortcut) {
+  auto item = std::make_shared<MenuItem>(text);
+  item->setName(name);
+  item->setShortcut(shortcut);
+  return item;
+}
+
+quint64 MenuItem::structureRevision() { return gStructureRevision; }
+quint64 MenuItem::stateRevision() { return gStateRevision; }
+void MenuItem::structureChanged() { ++gStructureRevision; }
+void MenuItem::stateChanged() { ++gStateRevision; }
+
+void MenuItem::setText(const QString& text) {
+  if (text == mText) return;
+  // A separator is drawn differently, so becoming or ceasing to be one is
+  // a change of structure.
+  const bool wasSeparator = isSeparator();
+  mText = text;
+  if (wasSeparator != isSeparator())
+    structureChanged();
+  else
+    stateChanged();
+}
+
+void MenuItem::setShortcut(const QString& shortcut) {
+  if (shortcut == mShortcut) return;
+  mShortcut = shortcut;
+  structureChanged();
+}
+
+void MenuItem::setEnabled(bool enabled) {
+  if (enabled == mEnabled) return;
+  mEnabled = enabled;
+  stateChanged();
+}
+
+void MenuItem::setVisible(bool visible) {
+  if (visible == mVisible) return;
+  mVisible = visible;
+  stateChanged();
+  // The renderers list only the visible top-level menus.
+  if (mParent && !mParent->mParent) structureChanged();
+}
+
+void MenuItem::setChecked(bool checked) {
+  if (checked == mChecked) return;
+  mChecked = checked;
+  stateChanged();
+}
+
+QKeySequence MenuItem::keySequence() const { return parseShortcut(mShortcut); }
+
+QKeySequence MenuItem::parseShortcut(const QString& shortcut) {
+  QString rest = shortcut.trimmed();
+  if (rest.isEmpty()) return QKeySequence();
+  static const std::pair<const char*, Qt::KeyboardModifier> kModifiers[] = {
+      {"command", Qt::ControlModifier}, {"cmd", Qt::ControlModifier},  {"option", Qt::AltModifier},
+      {"opt", Qt::AltModifier},         {"alt", Qt::AltModifier},      {"control", Qt::MetaModifier},
+      {"ctrl", Qt::MetaModifier},       {"shift", Qt::ShiftModifier},
+  };
+  Qt::KeyboardModifiers modifiers;
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [word, modifier] : kModifiers) {
+      const qsizetype n = qsizetype(qstrlen(word));
+      if (rest.size() > n + 1 && rest.startsWith(QLatin1String(word), Qt::CaseInsensitive) &&
+          (rest.at(n) == QLatin1Char('-') || rest.at(n) == QLatin1Char('+'))) {
+        modifiers |= modifier;
+        rest = rest.mid(n + 1);
+        found = true;
+        break;
+      }
+    }
+  }
+  int key = 0;
+  if (rest.size() == 1) {
+    const QChar c = rest.at(0).toUpper();
+    if (c.unicode() < 128) key = c.unicode();  // Qt's key codes are ASCII here
+  } else {
+    static const QHash<QString, int> kNamed = {
+        {QStringLiteral("backspace"), Qt::Key_Backspace}, {QStringLiteral("delete"), Qt::Key_Delete},
+        {QStringLiteral("del"), Qt::Key_Delete},          {QStringLiteral("return"), Qt::Key_Return},
+        {QStringLiteral("enter"), Qt::Key_Enter},         {QStringLiteral("tab"), Qt::Key_Tab},
+        {QStringLiteral("escape"), Qt::Key_Escape},       {QStringLiteral("esc"), Qt::Key_Escape},
+        {QStringLiteral("space"), Qt::Key_Space},         {QStringLiteral("up"), Qt::Key_Up},
+        {QStringLiteral("down"), Qt::Key_Down},           {QStringLiteral("left"), Qt::Key_Left},
+        {QStringLiteral("right"), Qt::Key_Right},         {QStringLiteral("home"), Qt::Key_Home},
+        {QStringLiteral("end"), Qt::Key_End},             {QStringLiteral("pageup"), Qt::Key_PageUp},
+        {QStringLiteral("pagedown"), Qt::Key_PageDown},
+    };
+    const QString lower = rest.toLower();
+    key = kNamed.value(lower, 0);
+    if (!key && lower.size() >= 2 && lower.at(0) == QLatin1Char('f')) {
+      bool ok = false;
+      const int n = lower.mid(1).toInt(&ok);
+      if (ok && n >= 1 && n <= 35) key = Qt::Key_F1 + n - 1;
+    }
+  }
+  if (!key) return QKeySequence();
+  return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+MenuItem::Ptr MenuItem::item(int index) const {
+  if (index < 0 || index >= count()) return nullptr;
+  return mChildren[size_t(index)];
+}
+
+void MenuItem::append(const Ptr& item) { insert(count(), item); }
+
+void MenuItem::insert(int index, const Ptr& item) {
+  if (!item) return;
+  if (item->mParent) item->mParent->remove(item);
+  index = std::clamp(index, 0, count());
+  mChildren.insert(mChildren.begin() + index, item);
+  item->mParent = this;
+  structureChanged();
+}
+
+void MenuItem::remove(int index) {
+  if (index < 0 || index >= count()) return;
+  mChildren[size_t(index)]->mParent = nullptr;
+  mChildren.erase(mChildren.begin() + index);
+  structureChanged();
+}
+
+bool MenuItem::remove(const Ptr& item) {
+  const int i = indexOf(item.get());
+  if (i < 0) return false;
+  remove(i);
+  return true;
+}
+
+int MenuItem::indexOf(const MenuItem* item) const {
+  for (size_t i = 0; i < mChildren.size(); ++i)
+    if (mChildren[i].get() == item) return int(i);
+  return -1;
+}
+
+MenuItem::Ptr MenuItem::child(const QString& name) const {
+  for (const auto& c : mChildren) {
+    if (c->mName.compare(name, Qt::CaseInsensitive) == 0) return c;
+    if (auto found = c->child(name)) return found;
+  }
+  return nullptr;
+}
+
+void MenuItem::forEach(const std::function<void(MenuItem&)>& visit) {
+  visit(*this);
+  // A copy: a visitor may change the children.
+  const auto children = mChildren;
+  for (const auto& c : children) c->forEach(visit);
+}
+
+void MenuItem::copyPropertiesTo(MenuItem& other) const {
+  other.mName = mName;
+  other.mText = mText;
+  other.mShortcut = mShortcut;
+  other.mEnabled = mEnabled;
+  other.mVisible = mVisible;
+  other.mChecked = mChecked;
+  other.mAutoEnable = mAutoEnable;
+  other.mTag = mTag;
+  other.mWindowTag = mWindowTag;
+  other.mHasWindowTag = mHasWindowTag;
+  for (const auto& c : mChildren) other.append(c->clone());
+}
+
+MenuItem::Ptr MenuItem::clone() const {
+  auto copy = std::make_shared<MenuItem>();
+  copyPropertiesTo(*copy);
+  return copy;
+}
+
+// ================================================================= MenuBar
+
+namespace {
+MenuBar::Ptr gApplicationBar;
+}
+
+MenuItem::Ptr MenuBar::clone() const {
+  auto copy = std::make_shared<MenuBar>();
+  copyPropertiesTo(*copy);
+  return copy;
+}
+
+MenuBar::Ptr MenuBar::application() { return gApplicationBar; }
+
+void MenuBar::setApplication(const Ptr& bar) {
+  gApplicationBar = bar;
+  structureChanged();
+  MenuBarView::syncAll();
+}
+
+// ============================================================ MenuCommands
+
+namespace {
+
+struct Binding {
+  QObject* owner;
+  QString key;
+  MenuCommands::Handler handler;
+};
+
+struct EnablerEntry {
+  QObject* owner;
+  MenuCommands::Enabler enabler;
+};
+
+struct Registry {
+  std::vector<Binding> bindings;
+  std::vector<EnablerEntry> enablers;
+  QHash<QObject*, QMetaObject::Connection> watched;
+  std::vector<QPointer<QWidget>> recentWindows;  // most recently activated first
+  QObject* application = nullptr;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+QString keyOf(const QString& name) { return name.toLower(); }
+
+// The owners asked, in order: application level first, then the context.
+std::vector<QObject*> askingOrder() {
+  std::vector<QObject*> order{nullptr};
+  if (registry().application) order.push_back(registry().application);
+  for (QObject* o : MenuCommands::contextChain()) order.push_back(o);
+  return order;
+}
+
+void watch(QObject* owner) {
+  if (!owner || registry().watched.contains(owner)) return;
+  registry().watched.insert(owner, QObject::connect(owner, &QObject::destroyed, [owner] {
+                              MenuCommands::removeAll(owner);
+                            }));
+}
+
+bool qualifiesAsFront(QWidget* w) {
+  if (!w || !w->isWindow() || !w->isVisible()) return false;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+// The handler bound to key for owner, if any.
+const MenuCommands::Handler* findHandler(QObject* owner, const QString& key) {
+  for (const auto& b : registry().bindings)
+    if (b.owner == owner && b.key == key) return &b.handler;
+  return nullptr;
+}
+
+bool runHandler(QObject* owner, const QString& key) {
+  const MenuCommands::Handler* h = findHandler(owner, key);
+  if (!h || !*h) return false;
+  // A copy: the handler may close its window and so unbind itself.
+  const MenuCommands::Handler handler = *h;
+  return handler();
+}
+
+}  // namespace
+
+void MenuCommands::bind(QObject* owner, const QString& name, Handler handler) {
+  const QString key = keyOf(name);
+  for (auto& b : registry().bindings) {
+    if (b.owner == owner && b.key == key) {
+      b.handler = std::move(handler);
+      return;
+    }
+  }
+  registry().bindings.push_back({owner, key, std::move(handler)});
+  watch(owner);
+}
+
+void MenuCommands::unbind(QObject* owner, const QString& name) {
+  const QString key = keyOf(name);
+  auto& v = registry().bindings;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const Binding& b) { return b.owner == owner && b.key == key; }),
+          v.end());
+}
+
+void MenuCommands::addEnabler(QObject* owner, Enabler enabler) {
+  registry().enablers.push_back({owner, std::move(enabler)});
+  watch(owner);
+}
+
+void MenuCommands::removeAll(QObject* owner) {
+  Registry& r = registry();
+  r.bindings.erase(std::remove_if(r.bindings.begin(), r.bindings.end(),
+                                  [owner](const Binding& b) { return b.owner == owner; }),
+                   r.bindings.end());
+  r.enablers.erase(std::remove_if(r.enablers.begin(), r.enablers.end(),
+                                  [owner](const EnablerEntry& e) { return e.owner == owner; }),
+                   r.enablers.end());
+  if (owner) {
+    auto it = r.watched.find(owner);
+    if (it != r.watched.end()) {
+      QObject::disconnect(it.value());
+      r.watched.erase(it);
+    }
+  }
+}
+
+QWidget* MenuCommands::frontWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (qualifiesAsFront(active)) return active;
+  for (const auto& w : registry().recentWindows)
+    if (qualifiesAsFront(w.data())) return w.data();
+  return nullptr;
+}
+
+void MenuCommands::noteActivated(QWidget* window) {
+  auto& v = registry().recentWindows;
+  v.erase(std::remove_if(v.begin(), v.end(), [window](const QPointer<QWidget>& w) { return !w || w == window; }),
+          v.end());
+  if (window) v.insert(v.begin(), window);
+}
+
+std::vector<QObject*> MenuCommands::contextChain() {
+  std::vector<QObject*> chain;
+  QWidget* front = frontWindow();
+  if (!front) return chain;
+  chain.push_back(front);
+  for (QWidget* w = front->focusWidget(); w && w != front; w = w->parentWidget()) chain.push_back(w);
+  return chain;
+}
+
+void MenuCommands::setApplicationObject(QObject* application) { registry().application = application; }
+
+bool MenuCommands::hasHandler(const QString& name) {
+  const QString key = keyOf(name);
+  for (QObject* owner : askingOrder())
+    if (findHandler(owner, key)) return true;
+  return false;
+}
+
+bool MenuCommands::dispatch(const QString& name) {
+  const QString key = keyOf(name);
+  for (QObject* owner : askingOrder())
+    if (runHandler(owner, key)) return true;
+  return false;
+}
+
+bool MenuCommands::dispatch(MenuItem& item) {
+  // Keep the item alive while its command runs: a handler may remove it.
+  std::shared_ptr<MenuItem> keep = item.weak_from_this().lock();
+  if (item.action()) return true;
+  if (item.name().isEmpty()) return false;
+  return dispatch(item.name());
+}
+
+void MenuCommands::runEnablingPass(MenuBar* bar) {
+  MenuBar::Ptr keep = MenuBar::application();
+  if (!bar) bar = keep.get();
+  if (bar) {
+    // Leaves only: a top-level menu or a submenu stays open to the user.
+    bar->forEach([bar](MenuItem& item) {
+      if (&item != bar && item.count() == 0) item.setEnabled(false);
+    });
+    bar->forEach([bar](MenuItem& item) {
+      if (&item == bar || item.count() != 0) return;
+      item.enableMenu();
+      if (item.autoEnable() && !item.name().isEmpty() && hasHandler(item.name())) item.setEnabled(true);
+    });
+    // Copies: an enabler may add or remove enablers.
+    std::vector<EnablerEntry> enablers = registry().enablers;
+    for (QObject* owner : askingOrder()) {
+      for (const auto& e : enablers) {
+        if (e.owner != owner || !e.enabler) continue;
+        // An enabler of an owner destroyed meanwhile is gone from the registry.
+        const auto& live = registry().enablers;
+        if (owner && std::none_of(live.begin(), live.end(), [owner](const EnablerEntry& x) { return x.owner == owner; }))
+          continue;
+        e.enabler(*bar);
+      }
+    }
+  }
+  MenuBarView::syncAll();
+}
+
+// ============================================================= MenuBarView
+
+namespace {
+std::vector<MenuBarView*>& views() {
+  static std::vector<MenuBarView*> v;
+  return v;
+}
+}  // namespace
+
+MenuBarView::MenuBarView(QMenuBar* target) : QObject(target), mTarget(target) {
+  views().push_back(this);
+  sync();
+}
+
+MenuBarView::~MenuBarView() {
+  auto& v = views();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void MenuBarView::syncAll() {
+  const auto copy = views();
+  for (MenuBarView* view : copy) view->sync();
+}
+
+QAction* MenuBarView::actionFor(const MenuItem* item) const {
+  for (const auto& [action, weak] : mActions) {
+    auto p = weak.lock();
+    if (p.get() == item) return action.data();
+  }
+  return nullptr;
+}
+
+void MenuBarView::sync() {
+  if (!mTarget) return;
+  MenuBar::Ptr bar = MenuBar::application();
+  const bool barChanged = bar.get() != mBar.lock().get() || (bar == nullptr) != mBar.expired();
+  if (barChanged || mStructureSeen != MenuItem::structureRevision()) {
+    rebuild();
+  } else if (mStateSeen != MenuItem::stateRevision()) {
+    refreshStates();
+  }
+}
+
+void MenuBarView::rebuild() {
+  MenuBar::Ptr bar = MenuBar::application();
+  std::vector<MenuItem::Ptr> topLevel;
+  if (bar)
+    for (int i = 0; i < bar->count(); ++i)
+      if (bar->item(i)->isVisible()) topLevel.push_back(bar->item(i));
+
+  bool sameTopLevel = bar.get() == mBar.lock().get() && topLevel.size() == mTopLevel.size() &&
+                      topLevel.size() == mMenus.size();
+  for (size_t i = 0; sameTopLevel && i < topLevel.size(); ++i)
+    sameTopLevel = topLevel[i].get() == mTopLevel[i] && mMenus[i];
+
+  if (!sameTopLevel && mInAboutToShow) {
+    // Never pull the menus from under a menu that is opening: refresh what
+    // is shown now and rebuild the bar once the event is over.
+    refreshStates();
+    QTimer::singleShot(0, this, [this] { sync(); });
+    return;
+  }
+
+  mActions.clear();
+  if (sameTopLevel) {
+    // The same menus: refill them in place (safe even while one is open).
+    for (size_t i = 0; i < topLevel.size(); ++i) {
+      QMenu* menu = mMenus[i].data();
+      populate(menu, topLevel[i]);
+      mActions.emplace_back(menu->menuAction(), topLevel[i]);
+    }
+  } else {
+    mTarget->clear();
+    for (const auto& old : mMenus)
+      if (old) old->deleteLater();
+    mMenus.clear();
+    mTopLevel.clear();
+    for (const auto& item : topLevel) {
+      auto* menu = new QMenu(escapeAmpersands(item->text()), mTarget);
+      mTarget->addMenu(menu);
+      connect(menu, &QMenu::aboutToShow, this, &MenuBarView::aboutToShow);
+      populate(menu, item);
+      mActions.emplace_back(menu->menuAction(), item);
+      mTopLevel.push_back(item.get());
+      mMenus.emplace_back(menu);
+    }
+  }
+  mBar = bar;
+  mStructureSeen = MenuItem::structureRevision();
+  refreshStates();
+}
+
+void MenuBarView::populate(QMenu* menu, const MenuItem::Ptr& model) {
+  menu->clear();
+  for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    sub->setParent(nullptr);
+    sub->deleteLater();
+  }
+  for (int i = 0; i < model->count(); ++i) addItem(menu, model->item(i));
+}
+
+QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item) {
+  QAction* action = nullptr;
+  if (item->isSeparator()) {
+    action = menu->addSeparator();
+  } else if (item->count() > 0) {
+    QMenu* sub = menu->addMenu(escapeAmpersands(item->text()));
+    for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i));
+    action = sub->menuAction();
+  } else {
+    action = menu->addAction(escapeAmpersands(item->text()));
+    action->setShortcut(item->keySequence());
+    std::weak_ptr<MenuItem> weak = item;
+    connect(action, &QAction::triggered, this, [weak] {
+      if (auto p = weak.lock()) MenuCommands::dispatch(*p);
+    });
+  }
+  mActions.emplace_back(action, item);
+  return action;
+}
+
+void MenuBarView::refreshStates() {
+  for (const auto& [action, weak] : mActions) {
+    auto item = weak.lock();
+    if (!action || !item) continue;
+    if (!item->isSeparator()) action->setText(escapeAmpersands(item->text()));
+    action->setVisible(item->isVisible());
+    const bool leaf = item->count() == 0;
+    action->setEnabled(leaf ? item->isEnabled() : true);
+    if (leaf && !item->isSeparator()) {
+      action->setCheckable(item->isChecked());
+      action->setChecked(item->isChecked());
+    }
+  }
+  mStateSeen = MenuItem::stateRevision();
+}
+
+void MenuBarView::aboutToShow() {
+  mInAboutToShow = true;
+  MenuCommands::runEnablingPass();
+  mInAboutToShow = false;
+}

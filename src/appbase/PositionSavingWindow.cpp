@@ -1,0 +1,194 @@
+// The window base: geometry kept in the preferences, the Window menu entry,
+// the window's own menus before Help while it is active, and Paste Array.
+#include "appbase/PositionSavingWindow.h"
+
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "appbase/SimpleApplication.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+const char* const kEditArrayPaste = "EditArrayPaste";
+// Paste Array's place in the Edit menu (0-based), just after Clear in the
+// application's Edit menu.
+constexpr int kPasteArrayIndex = 5;
+
+// The application object when it has a menu bar to work on.
+SimpleApplication* applicationWithMenuBar() {
+  SimpleApplication* app = SimpleApplication::instance();
+  return app && app->menuBar() ? app : nullptr;
+}
+
+}  // namespace
+
+PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+  // Palettes (tool windows) carry no menu bar; document windows show the
+  // application's.
+  if (windowType() == Qt::Window) new MenuBarView(menuBar());
+  MenuCommands::bind(this, QLatin1String(kEditArrayPaste), [this] { return pasteArray(); });
+  MenuCommands::addEnabler(this, [this](MenuBar&) { enableWindowMenus(); });
+}
+
+PositionSavingWindow::~PositionSavingWindow() {
+  // A window destroyed without closing still leaves the menus clean.
+  if (mOpened && !mClosed) {
+    HideWindowMenuBar();
+    if (SimpleApplication* app = applicationWithMenuBar()) app->RemoveWindowFromWindowMenu(this);
+  }
+  MenuCommands::removeAll(this);
+}
+
+QString PositionSavingWindow::preferenceKeyName() {
+  const QString name = GetNameOfPreference();
+  return name.isEmpty() ? QString::fromLatin1(metaObject()->className()) : name;
+}
+
+bool PositionSavingWindow::isResizable() const { return minimumSize() != maximumSize(); }
+
+QToolBar* PositionSavingWindow::GetToolbar() const { return findChild<QToolBar*>(); }
+
+// ------------------------------------------------------------ open, close
+
+void PositionSavingWindow::setVisible(bool visible) {
+  if (visible && !mOpened) openWindow();
+  QMainWindow::setVisible(visible);
+}
+
+void PositionSavingWindow::openWindow() {
+  mOpened = true;
+  // Without a preference store (a window made outside a running
+  // application) the designed geometry stays.
+  if (SavePositionOfWindow() && Utilitaires::mLocalPreferences) Utilitaires::GetPrefWindowPosition(*this);
+  if (width() < minimumWidth() || height() < minimumHeight())
+    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+  theWindowMenuBar = mOwnMenus;
+  if (SimpleApplication* app = applicationWithMenuBar()) app->AddWindowToWindowMenu(this);
+  Open();
+}
+
+void PositionSavingWindow::closeWindow() {
+  mClosed = true;
+  if (SavePositionOfWindow() && Utilitaires::mLocalPreferences)
+    Utilitaires::SavePrefWindowPosition(*this, SaveSizeOnlyOfWindow());
+  HideWindowMenuBar();
+  RemoveEditArrayPaste();
+  if (SimpleApplication* app = applicationWithMenuBar()) app->RemoveWindowFromWindowMenu(this);
+  Close();
+}
+
+bool PositionSavingWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Close: {
+      const bool result = QMainWindow::event(event);
+      if (event->isAccepted() && mOpened && !mClosed) closeWindow();
+      return result;
+    }
+    case QEvent::WindowActivate:
+      MenuCommands::noteActivated(this);
+      if (mOpened && !mClosed) ShowWindowMenuBar();
+      break;
+    case QEvent::WindowDeactivate:
+      HideWindowMenuBar();
+      break;
+    default: break;
+  }
+  return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------- the window's menus
+
+void PositionSavingWindow::ShowWindowMenuBar() {
+  // Each showing is matched by one hiding: a second activation without a
+  // deactivation inserts nothing more.
+  if (!theWindowMenuBar || !mInsertedMenus.empty()) return;
+  SimpleApplication* app = applicationWithMenuBar();
+  if (!app) return;
+  for (int i = 0; i < theWindowMenuBar->count(); ++i) {
+    MenuItem::Ptr copy = theWindowMenuBar->item(i)->clone();
+    app->AppendMenuItemBeforeHelpMenu(copy);
+    mInsertedMenus.push_back(copy);
+  }
+}
+
+void PositionSavingWindow::HideWindowMenuBar() {
+  if (mInsertedMenus.empty()) return;
+  // Take out exactly the copies this window put in, wherever they stand
+  // now: a menu inserted after them (a text area's Format menu) stays.
+  if (MenuBar::Ptr bar = MenuBar::application())
+    for (const auto& copy : mInsertedMenus) bar->remove(copy);
+  mInsertedMenus.clear();
+  MenuBarView::syncAll();
+}
+
+// ------------------------------------------------------------ Paste Array
+
+std::vector<PasteArrayTarget*> PositionSavingWindow::grids() const {
+  std::vector<PasteArrayTarget*> found;
+  for (QWidget* w : findChildren<QWidget*>())
+    if (auto* grid = dynamic_cast<PasteArrayTarget*>(w)) found.push_back(grid);
+  return found;
+}
+
+int PositionSavingWindow::countCommonListbox() const { return int(grids().size()); }
+
+PasteArrayTarget* PositionSavingWindow::lastFocusCommonListbox() const {
+  return dynamic_cast<PasteArrayTarget*>(mLastFocusGrid.data());
+}
+
+bool PositionSavingWindow::hasFocusOnCommonListboxCell() {
+  mLastFocusGrid = nullptr;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    auto* grid = dynamic_cast<PasteArrayTarget*>(w);
+    if (!grid || !grid->hasFocusForPaste()) continue;
+    mLastFocusGrid = w;
+    const Utilitaires::CellCoordinates cell = grid->GetFocusedCell();
+    if (cell.Row >= 0 && cell.Column >= 0) return true;
+  }
+  return false;
+}
+
+void PositionSavingWindow::RemoveEditArrayPaste() {
+  MenuBar::Ptr bar = MenuBar::application();
+  if (!bar) return;
+  MenuItem::Ptr edit = bar->child(QStringLiteral("EditMenu"));
+  if (!edit) return;
+  for (int i = edit->count() - 1; i >= 0; --i)
+    if (edit->item(i)->name() == QLatin1String(kEditArrayPaste)) edit->remove(i);
+}
+
+void PositionSavingWindow::enableWindowMenus() {
+  RemoveEditArrayPaste();
+  MenuBar::Ptr bar = MenuBar::application();
+  MenuItem::Ptr edit = bar ? bar->child(QStringLiteral("EditMenu")) : nullptr;
+  if (edit && hasFocusOnCommonListboxCell()) {
+    PasteArrayTarget* grid = lastFocusCommonListbox();
+    if (grid && grid->canPasteMultipleRowColumns()) {
+      const QString text = QGuiApplication::clipboard()->text();
+      // Tabular text: several lines (CR as the platform writes them, LF as
+      // Linux programs do) or several cells.
+      const bool tabular = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+                           text.contains(QLatin1Char('\t'));
+      if (tabular && !platform::keys().optionDown()) {
+        MenuItem::Ptr item = MenuItem::create(QLatin1String(kEditArrayPaste), kPasteArray(), QStringLiteral("cmd-shift-V"));
+        item->setVisible(true);
+        item->setEnabled(true);
+        edit->insert(std::min(kPasteArrayIndex, edit->count()), item);
+      }
+    }
+  }
+  EnableMenuItems();
+}
+
+bool PositionSavingWindow::pasteArray() {
+  PasteArrayTarget* grid = lastFocusCommonListbox();
+  if (!grid) return false;
+  grid->HandlePasteArray(grid->GetFocusedCell());
+  return true;
+}

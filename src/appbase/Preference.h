@@ -1,0 +1,130 @@
+// The application's local preference store: an ordered list of name/value
+// texts kept in memory and mirrored, whole, in one binary file per
+// application. Names compare without regard to letter case; values are
+// UTF-8 texts. Typed values are stored as texts and composite values are
+// spread over several entries (a string array as name000, name001 …, a
+// window's geometry as four _windowpos_ entries).
+//
+// The file lives in <XDG config folder>/<bundle identifier>/<file name>.
+// When that folder does not exist yet, a file of the same name directly in
+// the config folder (the older location) is copied into it. The file is
+// rewritten atomically (QSaveFile) with mode 0600 in a 0700 folder, since
+// it may hold a server password when no keyring is available.
+//
+// File layout (every count and length is big-endian):
+//   page-setup text record
+//   entry count, unsigned 16 bits (modulo 65536; when reading it is only
+//   tested for zero: every pair up to the end of the file is read)
+//   for each entry: name record, value record
+// A text record is 01, a width tag (01, 02 or 04), the byte length in that
+// many bytes, then the UTF-8 bytes; WriteString and ReadString in
+// PreferenceFunctions.h give the details and the older unmarked form.
+#pragma once
+
+#include "platform/Localization.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <concepts>
+
+class PositionSavingWindow;
+
+class Preference {
+public:
+  QRX_TEXT(Preference, kImpossibleDeCréerLesPréférences, "Unable to create Preferences file");
+
+  // Places the file named `name` (see above) and reads it, or creates it
+  // empty. When no file can be placed the user is told and the store works
+  // in memory only. creator and type are kept for the record; Linux files
+  // have no such codes.
+  Preference(const QString& name, const QString& creator, const QString& type);
+  // The store writes its file when it goes away.
+  virtual ~Preference();
+  Preference(const Preference&) = delete;
+  Preference& operator=(const Preference&) = delete;
+
+  // Where the application-data folder is looked for: the XDG config folder
+  // unless a test points it elsewhere (empty: back to the real one).
+  static void overrideConfigFolder(const QString& folder);
+  static QString configFolder();
+
+  // The file, or empty when the store has none.
+  QString filePath() const { return mFile; }
+
+  // Writes the whole file (what the store does when it goes away).
+  virtual void Destructor();
+  // Replaces the entries with the file's; false when the file could not be
+  // read (the entries are then unchanged).
+  virtual bool ReadAll();
+  // Rewrites the whole file; false when it could not be written.
+  virtual bool WriteAll();
+
+  virtual void SetPrefValue(const QString& name, const QString& value, bool deferWrite = false);
+  void SetPrefValue(const QString& name, const char* value, bool deferWrite = false) {
+    SetPrefValue(name, QString::fromUtf8(value), deferWrite);
+  }
+  virtual void SetPrefValue(const QString& name, bool value, bool deferWrite = false);
+  // Any integer type, stored as decimal text (a template so that an int
+  // argument is neither ambiguous nor taken for a boolean).
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
+    SetPrefIntegerValue(name, static_cast<qint64>(value), deferWrite);
+  }
+  virtual void SetPrefIntegerValue(const QString& name, qint64 value, bool deferWrite = false);
+  // A folder item: its native path. An empty QFileInfo is no item and
+  // raises NilObjectException.
+  virtual void SetPrefValue(const QString& name, const QFileInfo& item, bool deferWrite = false);
+  // A date as SQL date-time text. An invalid date raises NilObjectException.
+  virtual void SetPrefValue(const QString& name, const QDateTime& date, bool deferWrite = false);
+  // A string array as name000, name001 …; an empty array changes nothing.
+  // The file is always written at the end, whatever deferWrite says.
+  virtual void SetPrefValue(const QString& name, const QStringList& values, bool deferWrite = false);
+
+  virtual QString GetPrefValue(const QString& name) const;
+  virtual bool GetPrefBoolValue(const QString& name) const;
+  virtual qint64 GetPrefIntegerValue(const QString& name) const;
+  // Empty QFileInfo when the entry is missing or empty.
+  virtual QFileInfo GetPrefFolderItemValue(const QString& name) const;
+  // Invalid QDateTime when the entry is missing or holds no date.
+  virtual QDateTime GetPrefDateValue(const QString& name) const;
+  virtual QStringList GetPrefStringArrayValue(const QString& name) const;
+  virtual void DeletePrefStringArrayValue(const QString& name);
+
+  virtual bool PrefExists(const QString& name) const;
+  // Neither removal writes the file.
+  virtual void RemoveOnePref(const QString& name);
+  virtual void RemoveSomePrefs(const QString& prefix);
+
+  // Window geometry under "_windowpos_left_" etc. + the window's preference
+  // name (its class name when it gives none).
+  virtual void GetPrefWindowPosition(PositionSavingWindow& window) const;
+  virtual void SavePrefWindowPosition(PositionSavingWindow& window, bool sizeOnly);
+
+  // The entries in order (for inspection and the preferences window).
+  int count() const { return int(mNames.size()); }
+  QString nameAt(int i) const { return mNames.at(i); }
+  QString valueAt(int i) const { return mValues.at(i); }
+
+  QString pageSetupSettings;
+
+protected:
+  // The index of the first entry named `name` (any case), -1 when none.
+  int indexOf(const QString& name) const;
+  // The file's bytes for the current entries.
+  QByteArray serialize() const;
+  // Replaces the entries from the bytes of a file.
+  void deserialize(const QByteArray& bytes);
+
+private:
+  void setUpFile(const QString& name);
+  void reportNoFile(const QString& explanation);
+
+  QStringList mNames;
+  QStringList mValues;
+  QString mFile;
+  QString mCreator;
+  QString mType;
+};

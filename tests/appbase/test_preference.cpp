@@ -1,0 +1,398 @@
+// The preference store and its file: the bytes it writes, what it reads
+// (the older unmarked form and damaged files included), typed and composite
+// values, where the file lives, and the module-level functions.
+#include "appbase/Exceptions.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "support/Doubles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// Reaches the store's byte conversion directly, for files too large to
+// build entry by entry.
+class BareStore : public Preference {
+public:
+  using Preference::Preference;
+  using Preference::deserialize;
+  using Preference::serialize;
+};
+
+class PreferenceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    Preference::overrideConfigFolder(dir.path());
+  }
+  void TearDown() override {
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+  }
+  QString folder() const { return dir.path() + QStringLiteral("/" QRX_BUNDLE_IDENTIFIER); }
+  QString pathOf(const QString& name) const { return folder() + QLatin1Char('/') + name; }
+
+  QTemporaryDir dir;
+};
+
+// ------------------------------------------------------------ text record
+
+TEST(PreferenceTextRecord, WritesTheWidthTheLengthNeedsAndReadsItBack) {
+  struct Case {
+    int length;
+    QByteArray head;
+  };
+  const Case cases[] = {
+      {0, hex("01 01 00")},          {1, hex("01 01 01")},          {255, hex("01 01 ff")},
+      {256, hex("01 02 01 00")},     {65535, hex("01 02 ff ff")},   {65536, hex("01 04 00 01 00 00")},
+  };
+  for (const Case& c : cases) {
+    const QByteArray body(c.length, 'x');
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Utilitaires::WriteString(out, body));
+    EXPECT_EQ(bytes.left(c.head.size()).toHex(), c.head.toHex()) << "length " << c.length;
+    EXPECT_EQ(bytes.size(), c.head.size() + c.length);
+
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    bool ok = false;
+    EXPECT_EQ(Utilitaires::ReadStringBytes(in, 1, &ok), body) << "length " << c.length;
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(in.atEnd());
+  }
+}
+
+TEST(PreferenceTextRecord, ReadsTheOlderForms) {
+  struct Case {
+    const char* bytes;
+    int width;
+    QByteArray text;
+    qint64 consumed;
+  };
+  const Case cases[] = {
+      {"01 00 41 42", 1, "", 2},                 // marker and tag 0: the empty text
+      {"01 41 42", 1, "A", 2},                   // a one-byte text "A" in the older form
+      {"05 68 65 6c 6c 6f 21", 1, "hello", 6},   // unmarked, one-byte length
+      {"00 03 61 62 63", 2, "abc", 5},           // unmarked, two-byte length
+      {"00 00 00 02 68 69", 4, "hi", 6},         // unmarked, four-byte length
+      {"00", 1, "", 1},                          // unmarked empty text
+  };
+  for (const Case& c : cases) {
+    QByteArray bytes = hex(c.bytes);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    bool ok = false;
+    EXPECT_EQ(Utilitaires::ReadStringBytes(in, c.width, &ok), c.text) << c.bytes;
+    EXPECT_TRUE(ok) << c.bytes;
+    EXPECT_EQ(in.pos(), c.consumed) << c.bytes;
+  }
+}
+
+TEST(PreferenceTextRecord, ReportsARecordCutShort) {
+  QByteArray bytes = hex("01 01 05 61 62");
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  bool ok = true;
+  EXPECT_EQ(Utilitaires::ReadStringBytes(in, 1, &ok), QByteArray("ab"));
+  EXPECT_FALSE(ok);
+}
+
+// ------------------------------------------------------------------- file
+
+TEST_F(PreferenceTest, AnEmptyStoreWritesThePageSetupTextAndACountOfZero) {
+  {
+    Preference store(QStringLiteral("Test Prefs"), QStringLiteral("spap"), QStringLiteral("pref"));
+    EXPECT_EQ(store.filePath(), pathOf(QStringLiteral("Test Prefs")));
+    // Created empty; nothing is written before the first write.
+    EXPECT_TRUE(readFile(store.filePath()).isEmpty());
+    EXPECT_TRUE(store.WriteAll());
+    EXPECT_EQ(readFile(store.filePath()).toHex(), hex("01 01 00 00 00").toHex());
+  }
+  // The file may hold a server password: private to the user.
+  const QFile::Permissions filePerms = QFileInfo(pathOf(QStringLiteral("Test Prefs"))).permissions();
+  EXPECT_EQ(filePerms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+            QFile::Permissions());
+  EXPECT_TRUE(filePerms & QFile::ReadOwner);
+  EXPECT_TRUE(filePerms & QFile::WriteOwner);
+  const QFile::Permissions folderPerms = QFileInfo(folder()).permissions();
+  EXPECT_EQ(folderPerms & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+            QFile::Permissions());
+}
+
+TEST_F(PreferenceTest, EntriesAreWrittenAsNameValueRecordsInEntryOrder) {
+  Preference store(QStringLiteral("p"), QStringLiteral("spap"), QStringLiteral("pref"));
+  store.SetPrefValue(QStringLiteral("ip"), QStringLiteral("é"), true);
+  store.SetPrefValue(QStringLiteral("n"), 1);
+  EXPECT_EQ(readFile(store.filePath()).toHex(),
+            hex("01 01 00  00 02  01 01 02 69 70  01 01 02 c3 a9  01 01 01 6e  01 01 01 31").toHex());
+
+  const QString longValue(300, QLatin1Char('v'));
+  store.SetPrefValue(QStringLiteral("IP"), longValue);  // same entry, other case
+  const QByteArray bytes = readFile(store.filePath());
+  // 300 bytes take the two-byte length 01 2c.
+  EXPECT_EQ(bytes.left(14).toHex(), hex("01 01 00  00 02  01 01 02 69 70  01 02 01 2c").toHex());
+  EXPECT_EQ(bytes.mid(14, 300), longValue.toUtf8());
+
+  Preference again(QStringLiteral("p"), QStringLiteral("spap"), QStringLiteral("pref"));
+  ASSERT_EQ(again.count(), 2);
+  EXPECT_EQ(again.nameAt(0), QStringLiteral("ip"));  // the case first written stays
+  EXPECT_EQ(again.GetPrefValue(QStringLiteral("Ip")), longValue);
+  EXPECT_EQ(again.GetPrefIntegerValue(QStringLiteral("n")), 1);
+}
+
+TEST_F(PreferenceTest, ACountOfZeroReadsNoEntriesAndAnyOtherCountReadsToTheEnd) {
+  const QByteArray pairs = hex("01 01 01 61 01 01 01 31  01 01 01 62 01 01 01 32  01 01 01 63 01 01 01 33");
+  writeFile(pathOf(QStringLiteral("zero")), hex("01 01 00 00 00") + pairs);
+  writeFile(pathOf(QStringLiteral("one")), hex("01 01 00 00 01") + pairs);
+  Preference zero(QStringLiteral("zero"), QString(), QString());
+  EXPECT_EQ(zero.count(), 0);
+  Preference one(QStringLiteral("one"), QString(), QString());
+  ASSERT_EQ(one.count(), 3);
+  EXPECT_EQ(one.GetPrefValue(QStringLiteral("c")), QStringLiteral("3"));
+}
+
+TEST_F(PreferenceTest, ReadsAFileInTheOlderUnmarkedForm) {
+  // Plain one-byte-length texts: an empty page-setup text, two entries.
+  writeFile(pathOf(QStringLiteral("old")),
+            hex("00  00 02  08") + QByteArray("ipserveu") + hex("09") + "127.0.0.1" + hex("05") + "hello" +
+                hex("05") + "world");
+  Preference store(QStringLiteral("old"), QString(), QString());
+  ASSERT_EQ(store.count(), 2);
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("ipserveu")), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("hello")), QStringLiteral("world"));
+}
+
+TEST_F(PreferenceTest, ADamagedFileKeepsThePairsReadBeforeTheDamage) {
+  writeFile(pathOf(QStringLiteral("cut")),
+            hex("01 01 00 00 03  01 01 01 61 01 01 01 31  01 01 01 62  01 01 09 32"));
+  Preference store(QStringLiteral("cut"), QString(), QString());
+  ASSERT_EQ(store.count(), 1);
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("a")), QStringLiteral("1"));
+  EXPECT_FALSE(store.PrefExists(QStringLiteral("b")));
+}
+
+TEST_F(PreferenceTest, MoreEntriesThanTheCountHoldsAreNotLostOnReading) {
+  BareStore store(QStringLiteral("big"), QString(), QString());
+  QByteArray bytes = hex("01 01 00 00 01");
+  const int n = 65536;  // would wrap the count to 0
+  for (int i = 0; i < n; ++i) {
+    const QByteArray name = "k" + QByteArray::number(i);
+    bytes += char(1) + QByteArray(1, 1) + char(name.size()) + name + hex("01 01 01 78");
+  }
+  store.deserialize(bytes);
+  ASSERT_EQ(store.count(), n);
+  const QByteArray written = store.serialize();
+  EXPECT_EQ(written.mid(3, 2).toHex(), hex("ff ff").toHex());
+  store.deserialize(written);
+  EXPECT_EQ(store.count(), n);
+}
+
+TEST_F(PreferenceTest, DeferredSetsAndRemovalsLeaveTheFileAlone) {
+  Preference store(QStringLiteral("d"), QString(), QString());
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("1"));
+  const QByteArray before = readFile(store.filePath());
+  store.SetPrefValue(QStringLiteral("b"), QStringLiteral("2"), true);
+  store.RemoveOnePref(QStringLiteral("a"));
+  store.RemoveSomePrefs(QStringLiteral("b"));
+  EXPECT_EQ(readFile(store.filePath()), before);
+  EXPECT_EQ(store.count(), 0);
+  store.WriteAll();
+  EXPECT_EQ(readFile(store.filePath()).toHex(), hex("01 01 00 00 00").toHex());
+}
+
+// ---------------------------------------------------------------- values
+
+TEST_F(PreferenceTest, TypedValuesReadBackAsTheirTextsSay) {
+  Preference store(QStringLiteral("t"), QString(), QString());
+  struct Case {
+    const char* stored;
+    qint64 integer;
+    bool boolean;
+  };
+  const Case cases[] = {{"12.9", 12, false}, {"-3.7", -3, false}, {"", 0, false},   {"abc", 0, false},
+                        {"1", 1, true},      {"true", 0, false},  {"0", 0, false},  {"42abc", 42, false}};
+  for (const Case& c : cases) {
+    store.SetPrefValue(QStringLiteral("v"), QString::fromUtf8(c.stored), true);
+    EXPECT_EQ(store.GetPrefIntegerValue(QStringLiteral("v")), c.integer) << c.stored;
+    EXPECT_EQ(store.GetPrefBoolValue(QStringLiteral("v")), c.boolean) << c.stored;
+  }
+  EXPECT_EQ(store.GetPrefIntegerValue(QStringLiteral("absent")), 0);
+  EXPECT_FALSE(store.GetPrefBoolValue(QStringLiteral("absent")));
+
+  store.SetPrefValue(QStringLiteral("big"), Q_INT64_C(-9007199254740993), true);
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("big")), QStringLiteral("-9007199254740993"));
+  EXPECT_EQ(store.GetPrefIntegerValue(QStringLiteral("big")), Q_INT64_C(-9007199254740993));
+  store.SetPrefValue(QStringLiteral("flag"), true, true);
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("flag")), QStringLiteral("1"));
+
+  const QDateTime when(QDate(2024, 2, 29), QTime(23, 5, 7));
+  store.SetPrefValue(QStringLiteral("when"), when, true);
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("when")), QStringLiteral("2024-02-29 23:05:07"));
+  EXPECT_EQ(store.GetPrefDateValue(QStringLiteral("when")), when);
+  EXPECT_FALSE(store.GetPrefDateValue(QStringLiteral("absent")).isValid());
+  EXPECT_THROW(store.SetPrefValue(QStringLiteral("when"), QDateTime(), true), NilObjectException);
+
+  store.SetPrefValue(QStringLiteral("folder"), QFileInfo(dir.path()), true);
+  EXPECT_EQ(store.GetPrefFolderItemValue(QStringLiteral("folder")).absoluteFilePath(), dir.path());
+  EXPECT_TRUE(store.GetPrefFolderItemValue(QStringLiteral("absent")).filePath().isEmpty());
+  EXPECT_THROW(store.SetPrefValue(QStringLiteral("folder"), QFileInfo(), true), NilObjectException);
+}
+
+TEST_F(PreferenceTest, AStringArrayReplacesOnlyItsOwnEntries) {
+  Preference store(QStringLiteral("arr"), QString(), QString());
+  store.SetPrefValue(QStringLiteral("recent000"), QStringLiteral("old0"), true);
+  store.SetPrefValue(QStringLiteral("recent001"), QStringLiteral("old1"), true);
+  store.SetPrefValue(QStringLiteral("recent002"), QStringLiteral("old2"), true);
+  store.SetPrefValue(QStringLiteral("recentsearch"), QStringLiteral("kept"), true);
+  store.SetPrefValue(QStringLiteral("recent_table"), QStringLiteral("kept too"), true);
+
+  store.SetPrefValue(QStringLiteral("Recent"), QStringList{QStringLiteral("a"), QString()});
+  EXPECT_EQ(store.GetPrefStringArrayValue(QStringLiteral("recent")), (QStringList{QStringLiteral("a"), QString()}));
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("recentsearch")), QStringLiteral("kept"));
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("recent_table")), QStringLiteral("kept too"));
+  EXPECT_FALSE(store.PrefExists(QStringLiteral("recent002")));
+  EXPECT_EQ(store.nameAt(store.count() - 2), QStringLiteral("Recent000"));
+
+  // Written to the file whatever deferWrite said.
+  Preference reread(QStringLiteral("arr"), QString(), QString());
+  EXPECT_EQ(reread.GetPrefStringArrayValue(QStringLiteral("recent")), (QStringList{QStringLiteral("a"), QString()}));
+
+  // An empty array changes nothing and writes nothing.
+  const QByteArray before = readFile(store.filePath());
+  store.SetPrefValue(QStringLiteral("recent"), QStringList());
+  EXPECT_EQ(store.GetPrefStringArrayValue(QStringLiteral("recent")).size(), 2);
+  EXPECT_EQ(readFile(store.filePath()), before);
+
+  store.DeletePrefStringArrayValue(QStringLiteral("recent"));
+  EXPECT_TRUE(store.GetPrefStringArrayValue(QStringLiteral("recent")).isEmpty());
+  EXPECT_TRUE(store.PrefExists(QStringLiteral("recentsearch")));
+}
+
+TEST_F(PreferenceTest, AStringArrayStopsAtTheFirstMissingIndex) {
+  Preference store(QStringLiteral("gap"), QString(), QString());
+  store.SetPrefValue(QStringLiteral("list000"), QStringLiteral("x"), true);
+  store.SetPrefValue(QStringLiteral("list002"), QStringLiteral("z"), true);
+  EXPECT_EQ(store.GetPrefStringArrayValue(QStringLiteral("list")), QStringList{QStringLiteral("x")});
+  EXPECT_TRUE(store.GetPrefStringArrayValue(QStringLiteral("none")).isEmpty());
+
+  QStringList many;
+  for (int i = 0; i < 1002; ++i) many.append(QString::number(i));
+  store.SetPrefValue(QStringLiteral("many"), many);
+  EXPECT_TRUE(store.PrefExists(QStringLiteral("many1001")));
+  EXPECT_EQ(store.GetPrefStringArrayValue(QStringLiteral("many")), many);
+}
+
+TEST_F(PreferenceTest, RemoveSomePrefsTakesEveryNameWithThePrefix) {
+  Preference store(QStringLiteral("rm"), QString(), QString());
+  for (const char* name : {"_windowpos_left_A", "_WINDOWPOS_top_A", "_window", "other"})
+    store.SetPrefValue(QString::fromLatin1(name), QStringLiteral("1"), true);
+  store.RemoveSomePrefs(QStringLiteral("_windowpos_"));
+  EXPECT_EQ(store.count(), 2);
+  EXPECT_TRUE(store.PrefExists(QStringLiteral("_window")));
+  store.RemoveSomePrefs(QString());
+  EXPECT_EQ(store.count(), 0);
+}
+
+// ---------------------------------------------------------- file location
+
+TEST_F(PreferenceTest, AFileInTheOlderLocationIsCopiedOnceIntoTheNewFolder) {
+  writeFile(dir.path() + QStringLiteral("/moved"), hex("01 01 00 00 01 01 01 01 61 01 01 01 31"));
+  {
+    Preference store(QStringLiteral("moved"), QString(), QString());
+    EXPECT_EQ(store.GetPrefValue(QStringLiteral("a")), QStringLiteral("1"));
+    store.SetPrefValue(QStringLiteral("a"), QStringLiteral("2"));
+  }
+  EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/moved")));  // the old file stays
+  // Once the folder exists the old location is not looked at again.
+  writeFile(dir.path() + QStringLiteral("/moved"), hex("01 01 00 00 01 01 01 01 61 01 01 01 39"));
+  Preference again(QStringLiteral("moved"), QString(), QString());
+  EXPECT_EQ(again.GetPrefValue(QStringLiteral("a")), QStringLiteral("2"));
+}
+
+TEST_F(PreferenceTest, AFolderThatCannotBeMadeLeavesTheStoreInMemoryWithAnAlert) {
+  writeFile(folder(), QByteArray("a plain file where the folder should be"));
+  Preference store(QStringLiteral("x"), QString(), QString());
+  EXPECT_TRUE(store.filePath().isEmpty());
+  ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].message, QStringLiteral("Unable to create Preferences file"));
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].explanation, QStringLiteral("ApplicationData"));
+  store.SetPrefValue(QStringLiteral("k"), QStringLiteral("v"));
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("k")), QStringLiteral("v"));
+  EXPECT_FALSE(store.WriteAll());
+}
+
+TEST_F(PreferenceTest, AFailedWriteKeepsTheFileThatWasThere) {
+  Preference store(QStringLiteral("keep"), QString(), QString());
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("1"));
+  const QByteArray before = readFile(store.filePath());
+  // The replacement cannot be created beside the file: a folder stands in
+  // the way of the target's name, so nothing may be truncated or lost.
+  QFile::remove(store.filePath());
+  ASSERT_TRUE(QDir().mkdir(store.filePath()));
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("2"), true);
+  EXPECT_FALSE(store.WriteAll());
+  ASSERT_TRUE(QDir().rmdir(store.filePath()));
+  writeFile(store.filePath(), before);
+  EXPECT_TRUE(store.WriteAll());
+  EXPECT_NE(readFile(store.filePath()), before);
+}
+
+// ------------------------------------------------------ module functions
+
+TEST_F(PreferenceTest, ModuleFunctionsNeedTheStore) {
+  EXPECT_THROW(Utilitaires::GetPrefValue(QStringLiteral("a")), NilObjectException);
+  EXPECT_THROW(Utilitaires::SetPrefValue(QStringLiteral("a"), 1), NilObjectException);
+  EXPECT_THROW(Utilitaires::WriteAllPreferences(), NilObjectException);
+  // The folder-item setter given no item does nothing at all.
+  EXPECT_NO_THROW(Utilitaires::SetPrefValue(QStringLiteral("a"), QFileInfo()));
+
+  Utilitaires::mLocalPreferences = std::make_shared<Preference>(QStringLiteral("m"), QString(), QString());
+  Utilitaires::SetPrefValue(QStringLiteral("ipport"), 5432);
+  Utilitaires::SetPrefValue(QStringLiteral("IPPort"), QStringLiteral("5433"));
+  EXPECT_EQ(Utilitaires::mLocalPreferences->count(), 1);
+  EXPECT_EQ(Utilitaires::GetPrefIntegerValue(QStringLiteral("ipport")), 5433);
+  Utilitaires::SetPrefValue(QStringLiteral("folder"), QFileInfo(dir.path()));
+  Utilitaires::SetPrefValue(QStringLiteral("folder"), QFileInfo());
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(QStringLiteral("folder")).absoluteFilePath(), dir.path());
+  EXPECT_TRUE(Utilitaires::PreferenceExists(QStringLiteral("FOLDER")));
+  EXPECT_FALSE(Utilitaires::GetPrefBoolValue(QStringLiteral("absent")));
+}
+
+TEST_F(PreferenceTest, ExitPreferencesWritesEachTimeAndReportsAMissingStore) {
+  Utilitaires::ExitPreferences();
+  ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].message,
+            QStringLiteral("Erreur: fermeture du fichier de Préférences !"));
+
+  Utilitaires::mLocalPreferences = std::make_shared<Preference>(QStringLiteral("e"), QString(), QString());
+  Utilitaires::mLocalPreferences->SetPrefValue(QStringLiteral("a"), QStringLiteral("1"), true);
+  Utilitaires::ExitPreferences();
+  const QString path = Utilitaires::mLocalPreferences->filePath();
+  EXPECT_EQ(readFile(path).toHex(), hex("01 01 00 00 01 01 01 01 61 01 01 01 31").toHex());
+  Utilitaires::mLocalPreferences->SetPrefValue(QStringLiteral("a"), QStringLiteral("2"), true);
+  Utilitaires::ExitPreferences();
+  EXPECT_EQ(readFile(path).right(1), QByteArray("2"));
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+}
+
+}  // namespace
