@@ -156,7 +156,7 @@ TEST(MonthBounds, KeepTheTimeOfDay) {
   EXPECT_EQ(given.sqlDateTime(), "2024-05-20 07:00:00");
 }
 
-TEST(Today, DateDuJourIsTheClocksMoment) {
+TEST(DateDuJour, DateDuJourIsTheClocksMoment) {
   qrxtest::doubles().clock->current = QDateTime(QDate(2024, 3, 5), QTime(14, 30, 5));
   EXPECT_EQ(DateDuJour().sqlDateTime(), "2024-03-05 14:30:05");
   EXPECT_EQ("ExportList " + SQLDateTimeShrinked(DateDuJour()) + ".csv", "ExportList 20240305143005.csv");

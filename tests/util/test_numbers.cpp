@@ -51,7 +51,7 @@ TEST(Amounts, CurrencyFromDoubleRoundsToFourDecimals) {
   EXPECT_EQ(Currency::fromDouble(-1e300).raw(), std::numeric_limits<qint64>::min());
 }
 
-TEST(Readers, ToDouble) {
+TEST(NumberReaders, ToDouble) {
   const struct {
     const char* text;
     double expected;
@@ -64,7 +64,7 @@ TEST(Readers, ToDouble) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ToDouble(c.text), c.expected) << c.text;
 }
 
-TEST(Readers, ToIntegerRoundsHalvesAwayAndKeepsEveryDigit) {
+TEST(NumberReaders, ToIntegerRoundsHalvesAwayAndKeepsEveryDigit) {
   const struct {
     const char* text;
     qint64 expected;
@@ -86,7 +86,7 @@ TEST(Readers, ToIntegerRoundsHalvesAwayAndKeepsEveryDigit) {
   for (const auto& c : cases) EXPECT_EQ(ToInteger(c.text), c.expected) << c.text;
 }
 
-TEST(Readers, ToCurrency) {
+TEST(NumberReaders, ToCurrency) {
   const struct {
     const char* text;
     qint64 raw;
@@ -99,12 +99,12 @@ TEST(Readers, ToCurrency) {
   for (const auto& c : cases) EXPECT_EQ(ToCurrency(c.text).raw(), c.raw) << c.text;
 }
 
-TEST(Readers, ToBoolean) {
+TEST(NumberReaders, ToBoolean) {
   for (const char* yes : {" vrai ", "o", "TRUE", "True", "1", "y", " Y"}) EXPECT_TRUE(ToBoolean(yes)) << yes;
   for (const char* no : {"Yes", "OUI", "T", "01", "", "0", "false"}) EXPECT_FALSE(ToBoolean(no)) << no;
 }
 
-TEST(Readers, ColoursRoundTripThroughText) {
+TEST(NumberReaders, ColoursRoundTripThroughText) {
   for (const QColor& c : {QColor(0x12, 0x34, 0x56), QColor(255, 255, 255), QColor(0, 0, 0),
                           QColor(10, 20, 30, 40), QColor(1, 2, 3, 0)}) {
     const QString text = colorToText(c);
@@ -116,14 +116,14 @@ TEST(Readers, ColoursRoundTripThroughText) {
   EXPECT_EQ(ToColor("no colour").rgba(), QColor(0, 0, 0).rgba());
 }
 
-TEST(Patterns, ToFormatSpecialValues) {
+TEST(NumberPatterns, ToFormatSpecialValues) {
   EXPECT_EQ(ToFormat(std::nan(""), "0.00"), "-");
   EXPECT_EQ(ToFormat(std::numeric_limits<double>::infinity(), "0.00"), "∞");
   EXPECT_EQ(ToFormat(-std::numeric_limits<double>::infinity(), "0.00"), "-∞");
   EXPECT_EQ(ToFormat(3.14159, "0.00"), "3.14");
 }
 
-TEST(Patterns, FormatNumberByPattern) {
+TEST(NumberPatterns, FormatNumberByPattern) {
   const QLocale c = QLocale::c();
   const struct {
     double value;
@@ -152,14 +152,14 @@ TEST(Patterns, FormatNumberByPattern) {
   for (const auto& t : cases) EXPECT_EQ(formatNumber(t.value, t.pattern, c), t.expected) << t.pattern << " " << t.value;
 }
 
-TEST(Patterns, SeparatorsComeFromTheDesktopLocale) {
+TEST(NumberPatterns, SeparatorsComeFromTheDesktopLocale) {
   pinLocale(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(ToFormat(1234.5, "#,##0.00"), "1.234,50");
   pinLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(ToFormat(1234.5, "#,##0.00"), "1,234.50");
 }
 
-TEST(Helpers, ReadNumberAndNumberText) {
+TEST(NumberHelpers, ReadNumberAndNumberText) {
   EXPECT_DOUBLE_EQ(readNumber("367"), 367);
   EXPECT_DOUBLE_EQ(readNumber("+367"), 367);
   EXPECT_DOUBLE_EQ(readNumber("24 10:30"), 24);
