@@ -379,41 +379,18 @@ int DateTime::hour() const { return int(fields().hour); }
 int DateTime::minute() const { return int(fields().minute); }
 int DateTime::second() const { return int(fields().second); }
 
-void DateTime::setYear(qint64 year) {
+void DateTime::setField(qint64 Fields::*field, qint64 value) {
   Fields f = fields();
-  f.year = year;
+  f.*field = value;
   assign(f);
 }
 
-void DateTime::setMonth(qint64 month) {
-  Fields f = fields();
-  f.month = month;
-  assign(f);
-}
-
-void DateTime::setDay(qint64 day) {
-  Fields f = fields();
-  f.day = day;
-  assign(f);
-}
-
-void DateTime::setHour(qint64 hour) {
-  Fields f = fields();
-  f.hour = hour;
-  assign(f);
-}
-
-void DateTime::setMinute(qint64 minute) {
-  Fields f = fields();
-  f.minute = minute;
-  assign(f);
-}
-
-void DateTime::setSecond(qint64 second) {
-  Fields f = fields();
-  f.second = second;
-  assign(f);
-}
+void DateTime::setYear(qint64 year) { setField(&Fields::year, year); }
+void DateTime::setMonth(qint64 month) { setField(&Fields::month, month); }
+void DateTime::setDay(qint64 day) { setField(&Fields::day, day); }
+void DateTime::setHour(qint64 hour) { setField(&Fields::hour, hour); }
+void DateTime::setMinute(qint64 minute) { setField(&Fields::minute, minute); }
+void DateTime::setSecond(qint64 second) { setField(&Fields::second, second); }
 
 void DateTime::setDate(qint64 year, qint64 month, qint64 day) {
   Fields f = fields();

@@ -115,6 +115,7 @@ private:
   };
   Fields fields() const;
   void assign(const Fields& f);
+  void setField(qint64 Fields::*field, qint64 value);
 
   qint64 seconds_ = 0;
   // Seconds east of UTC chosen by setGmtOffset; unset follows the system zone.
