@@ -1,0 +1,316 @@
+// CommonListBox: the grid control in which every grid of the framework is
+// drawn (the record lists, the import mapping, the administration tables,
+// the find and replace windows, the versions of the online update).
+//
+// It is a Qt table view over a GridModel, extended with what the windows
+// expect of it: in-cell combo-box and popup-menu editors whose values the
+// holder supplies, a selection of single cells beside the row selection,
+// per-cell colours, editable-column codes with a Return-key policy, copy,
+// select all and confirmed deletion of lines, help tags for cut texts, a
+// drawing lock, and report functions (filling from a query, group breaks,
+// printing, export).
+//
+// The grid reports to its holder through CommonListBoxOwner. Its decisions
+// live in GridDecisions, EditableColumnCodes, CellSelection and
+// CellAttributes; this class gathers the state, carries the answers out and
+// paints. Its public data members are the properties a holder's layout sets.
+//
+// The files: CommonListBox.cpp (properties, the list-box surface, focus and
+// mouse), CommonListBox_keys.cpp (keys, in-place editing, editable codes),
+// CommonListBox_paint.cpp (painting and help tags), CommonListBox_menus.cpp
+// (copy, select all, deletion of lines), CommonListBox_editors.cpp (in-cell
+// choice editors), CommonListBox_cells.cpp (cell selection and colours).
+#pragma once
+
+#include "grid/CellAttributes.h"
+#include "grid/CellSelection.h"
+#include "grid/CommonListBoxOwner.h"
+#include "grid/GridModel.h"
+#include "grid/GridTypes.h"
+#include "grid/InCellEditors.h"
+#include "platform/Localization.h"
+#include "util/GridGeometry.h"
+
+#include <QPointer>
+#include <QTableView>
+#include <optional>
+
+class GridDelegate;
+
+// The Edit menu's delete item as the grid sets it up while it has the focus.
+struct GridMenuItem {
+  QString text;
+  bool enabled = false;
+};
+
+class CommonListBox : public QTableView {
+  Q_OBJECT
+  friend class GridDelegate;
+
+public:
+  QRX_TEXT(CommonListBox, kPasteArray, "Paste Array");
+  QRX_TEXT(CommonListBox, kColumnsToDisplayShowingOnlyTheFirst255, " columns to display, showing only the first 255.");
+  QRX_TEXT(CommonListBox, kDeleteLine, "Delete line\u2026");
+  QRX_TEXT(CommonListBox, kDeleteLines, "Delete lines\u2026");
+  QRX_TEXT(CommonListBox, kDeleteRecordConfirmation, "Delete the selected line ?");
+  QRX_TEXT(CommonListBox, kDeleteRecordsConfirmation, "Delete the ");
+  QRX_TEXT(CommonListBox, kRecords, " Lines");
+  QRX_TEXT(CommonListBox, kDeleteRecordsCancelBtn, "Delete");
+  QRX_TEXT(CommonListBox, kDeleteRecordsOKBtn, "Do Not Delete");
+
+  explicit CommonListBox(QWidget* parent = nullptr);
+  ~CommonListBox() override;
+
+  void setOwner(CommonListBoxOwner* owner) { mOwner = owner; }
+  CommonListBoxOwner* owner() const { return mOwner; }
+
+  // ------------------------------------------------------------ properties
+  bool mCanSortByHeaderClick = true;
+  bool showContentOfCellInHelptag = false;
+  qint64 lastMouseDownX = -1;
+  qint64 lastMouseDownY = -1;
+  qint64 lastMouseDownRow = -1;
+  qint64 lastMouseDownColumn = -1;
+  QPointer<CCCombobox> insideCombobox;
+  bool showContentOfHeaderInHelptag = false;
+  bool mCanPasteMultipleRowColumns = false;
+  qint64 lastScrollPosition = 0;
+  qint64 lastScrollPositionX = 0;
+  bool mHasAlternateRowBackColor = true;
+  bool mHasGreyRows = false;
+  QString mPrinterSetupString;
+  QList<qint64> tGreyRows;
+  GridColor mAlternateRowBackColor = kAlternateRowColor;
+  QPointer<CCPopupMenu> insidePopupMenu;
+  qint64 mRowEditCell = -1;
+  qint64 mColumnEditCell = -1;
+  CellAttributes pCellAttributes;
+  QString mEditableColumns;
+  qint64 mReturnKeyAction = ReturnEndsEditing;
+  bool mReturnKeyKeepColumn = true;
+  bool mSelectOneCell = false;
+  CellSelection mSelectedCells;
+  qint64 mLastClickTime = 0;
+  qint64 mLastClickRow = -1;      // the cell of that click
+  qint64 mLastClickColumn = -1;
+  QString aggregateColumns;
+  QString rupturesColumns;
+  bool showGrandTotal = false;
+  QString mColumnAlignment;
+  bool mFocus = false;
+  Utilitaires::CellCoordinates mFocusedCell{-1, -1};
+  bool mCanDeleteLines = false;
+  bool mCommonListboxHandleDelete = true;
+  bool mLockDrawings = false;
+
+  // ------------------------------------------- the platform list box
+  qint64 ColumnCount() const { return mModel->columns(); }
+  void setColumnCount(qint64 count);
+  qint64 RowCount() const { return mModel->rows(); }
+  qint64 LastIndex() const { return mModel->lastAdded(); }
+  void AddRow(const QStringList& texts = QStringList());
+  void InsertRow(qint64 row, const QStringList& texts = QStringList());
+  void RemoveRow(qint64 row);
+  void DeleteAllRows();
+  QString Cell(qint64 row, qint64 column) const { return mModel->text(row, column); }
+  void setCell(qint64 row, qint64 column, const QString& text) { mModel->setText(row, column, text); }
+  QVariant CellTag(qint64 row, qint64 column) const { return mModel->props(row, column).tag; }
+  void setCellTag(qint64 row, qint64 column, const QVariant& tag);
+  QVariant RowTag(qint64 row) const { return mModel->rowTag(row); }
+  void setRowTag(qint64 row, const QVariant& tag) { mModel->setRowTag(row, tag); }
+
+  QString Heading(qint64 column) const;
+  void setHeading(qint64 column, const QString& heading);
+  void setHeadings(const QStringList& headings);
+  bool HasHeading() const { return mModel->showHeadings; }
+  void setHasHeading(bool shown);
+  // The column-widths setting: one entry per column, a number of pixels,
+  // a percentage ("25%") or "*" (a share of what is left).
+  QString ColumnWidths() const { return mColumnWidths; }
+  void setColumnWidths(const QString& widths);
+  qint64 ColumnActualWidth(qint64 column) const;
+  qint64 DefaultRowHeight() const;
+  void setDefaultRowHeight(qint64 height);
+
+  int ColumnType(qint64 column) const;
+  void setColumnType(qint64 column, int type);
+  int CellType(qint64 row, qint64 column) const { return mModel->effectiveType(row, column); }
+  void setCellType(qint64 row, qint64 column, int type);
+  int ColumnAlignment(qint64 column) const;
+  void setColumnAlignment(qint64 column, int alignment);
+  int CellAlignment(qint64 row, qint64 column) const { return mModel->props(row, column).alignment; }
+  void setCellAlignment(qint64 row, qint64 column, int alignment);
+  int HeaderType(qint64 column) const;
+  void setHeaderType(qint64 column, int type);
+  int CellBorderTop(qint64 row, qint64 column) const { return mModel->props(row, column).borderTop; }
+  int CellBorderBottom(qint64 row, qint64 column) const { return mModel->props(row, column).borderBottom; }
+  int CellBorderLeft(qint64 row, qint64 column) const { return mModel->props(row, column).borderLeft; }
+  int CellBorderRight(qint64 row, qint64 column) const { return mModel->props(row, column).borderRight; }
+  void setCellBorderTop(qint64 row, qint64 column, int style);
+  void setCellBorderBottom(qint64 row, qint64 column, int style);
+  void setCellBorderLeft(qint64 row, qint64 column, int style);
+  void setCellBorderRight(qint64 row, qint64 column, int style);
+  bool CellBold(qint64 row, qint64 column) const { return mModel->props(row, column).bold; }
+  bool CellItalic(qint64 row, qint64 column) const { return mModel->props(row, column).italic; }
+  bool CellUnderline(qint64 row, qint64 column) const { return mModel->props(row, column).underline; }
+  void setCellBold(qint64 row, qint64 column, bool on);
+  void setCellItalic(qint64 row, qint64 column, bool on);
+  void setCellUnderline(qint64 row, qint64 column, bool on);
+  bool CellCheck(qint64 row, qint64 column) const { return mModel->props(row, column).checked; }
+  void setCellCheck(qint64 row, qint64 column, bool checked);
+  QString CellHelpTag(qint64 row, qint64 column) const { return mModel->props(row, column).helpTag; }
+  void setCellHelpTag(qint64 row, qint64 column, const QString& tag);
+  int GridLinesVertical() const { return mGridLinesVertical; }
+  void setGridLinesVertical(int style);
+
+  int SelectionType() const;
+  void setSelectionType(int type);
+  bool Selected(qint64 row) const;
+  void setSelected(qint64 row, bool selected);
+  qint64 ListIndex() const;                 // first selected row, -1 for none
+  void setListIndex(qint64 row);            // selects that row only; -1 clears
+  QList<qint64> SelectedRows() const;       // ascending
+  qint64 SelCount() const;
+  void RemoveSelectedRows();
+  // Opens the platform's in-place editor on a cell (types 3 and 4).
+  void EditCell(qint64 row, qint64 column);
+  bool isEditingCell() const;
+  qint64 RowFromXY(qint64 x, qint64 y) const;      // grid coordinates
+  qint64 ColumnFromXY(qint64 x, qint64 y) const;
+  qint64 ScrollPosition() const;
+  qint64 ScrollPositionX() const;
+  // The rectangle of a cell in the grid's own coordinates.
+  QRect cellRect(qint64 row, qint64 column) const;
+
+  GridModel& gridModel() { return *mModel; }
+  const GridModel& gridModel() const { return *mModel; }
+
+  // --------------------------------------------- the grid's own operations
+  virtual bool HandleActiveCellKeyDown(QWidget* editor, const QString& key);
+  virtual bool EditCellConstructContextualMenu(QWidget* editor, std::vector<platform::MenuItem>& base, qint64 x,
+                                               qint64 y);
+  virtual bool EditCellContextualMenuAction(QWidget* editor, const platform::MenuItem& hitItem);
+  virtual void StandardCopyListbox();
+  virtual void StandardSelectAllListbox();
+
+  virtual bool isComboBox(qint64 row, qint64 column);
+  virtual void NotifyChange(qint64 row, qint64 column, const QString& text);
+  virtual QVariant GetComboBoxKey() const;
+  virtual QVariant GetComboBoxValue() const;
+  virtual bool isPopupMenu(qint64 row, qint64 column);
+  virtual QVariant GetPopupMenuKey() const;
+  virtual QVariant GetPopupMenuValue() const;
+  virtual void EnterEditCell(qint64 row, qint64 column);
+
+  virtual void setCellTextColor(qint64 row, qint64 column, GridColor colour);
+  virtual void setCellBackgroundColor(qint64 row, qint64 column, GridColor colour);
+  virtual CellAttribut cellAttribut(qint64 row, qint64 column) const;
+  virtual void setCellAttribut(qint64 row, qint64 column, const CellAttribut& value);
+  virtual GridColor CellTextColor(qint64 row, qint64 column) const;
+  virtual GridColor CellBackgroundColor(qint64 row, qint64 column) const;
+
+  virtual bool EditNextCell(qint64 row, qint64 column);
+  virtual bool isColumnEditable(qint64 column) const;
+  virtual QString typeColumnEditable(qint64 column) const;
+  virtual void SetEditableColumns(const QString& codes);
+  virtual bool hasEditableColumns() const;
+  virtual qint64 LeftOfColumn(qint64 column) const;
+
+  virtual void setColumnBackgroundColor(qint64 column, GridColor colour);
+  virtual std::vector<GridColor> ColumnBackgroundColor(qint64 column) const;
+  virtual void ClearAllCellAttributes();
+  virtual void ClearColumnCellAttributes(qint64 column);
+  virtual void ClearRowCellAttributes(qint64 row);
+
+  virtual bool isCellSelected(qint64 row, qint64 column) const;
+  virtual void RemoveSelectedCell(qint64 row, qint64 column);
+  virtual void AppendSelectedCell(qint64 row, qint64 column);
+  virtual void ClearSelectedCells();
+  virtual QPoint MinimumSelectedCell() const;
+  void ShiftSelectCell(qint64 row, qint64 column);
+
+  // Focus as the window base asks for it (the grid or one of its cells).
+  virtual bool hasFocus() const { return mFocus; }
+  virtual Utilitaires::CellCoordinates GetFocusedCell() const { return mFocusedCell; }
+  virtual void LockDrawings() { mLockDrawings = true; }
+  virtual void UnLockDrawings();
+
+  void CloseEmbeddedContainers();
+
+  // ---------------------------------------------------- menu handlers
+  bool EditCopy();
+  bool EditSelectAll();
+  bool EditionDeleteRecord();
+  // Sets up the delete item, then raises EnableMenuItems to the holder.
+  void EnableMenuItems(GridMenuItem& deleteItem);
+
+  // --------------------------------- platform events the grid handles
+  // The Qt layer calls these; they are public so that a holder that routes
+  // events of its own (a contextual menu, an embedded editor) reaches them.
+  void handleOpen();
+  bool handleMouseDown(qint64 x, qint64 y);
+  bool handleCellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+  void handleMouseMove(qint64 x, qint64 y);
+  void handleCellGotFocus(qint64 row, qint64 column);
+  void handleCellLostFocus(qint64 row, qint64 column);
+  void handleCellAction(qint64 row, qint64 column);
+  void handleGotFocus();
+  void handleLostFocus();
+  bool handleCellKeyDown(qint64 row, qint64 column, const QString& key);
+  bool handleSortColumn(qint64 column);
+  bool handleKeyDown(const QString& key);
+  void handleDoubleClick();
+  bool isOpen() const { return mOpened; }
+
+  // The platform key text of a Qt key event: chr(9) Tab, chr(13) Return,
+  // chr(27) Escape, 28-31 the arrows, 8 Backspace, 127 Delete, else its text.
+  static QString keyText(const QKeyEvent& event);
+
+protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  using QTableView::edit;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+  // Painting of one cell, called by the delegate.
+  void paintCell(QPainter& painter, const QRect& rect, qint64 row, qint64 column, bool rowSelected);
+  bool paintCellBackground(QPainter& painter, const QRect& rect, qint64 row, qint64 column);
+  bool paintCellText(QPainter& painter, const QRect& rect, qint64 row, qint64 column, bool rowSelected);
+  void UpdateShowContentofCellinHelptag(const QFontMetrics& metrics, int width, qint64 row, qint64 column);
+  GridColor systemSelectionColour() const;
+
+private:
+  bool inside(const QWidget* widget) const;
+  void onFocusChanged(QWidget* old, QWidget* now);
+  void routePress(QMouseEvent* event, bool qtDoubleClick);
+  void placeEditor(InCellEditor* editor, qint64 row, qint64 column);
+  void applyColumnWidths();
+  void endCellEditing();
+  bool editorKey(QWidget* editor, QKeyEvent* event);
+  QModelIndex cellIndex(qint64 row, qint64 column) const;
+  bool mouseOverCutHeading(qint64 x, qint64 y, qint64* column) const;
+
+  CommonListBoxOwner* mOwner = nullptr;
+  CommonListBoxOwner mNoOwner;   // answers every event as unhandled
+  CommonListBoxOwner& holder() { return mOwner ? *mOwner : mNoOwner; }
+
+  GridModel* mModel = nullptr;
+  GridDelegate* mDelegate = nullptr;
+  QString mColumnWidths;
+  int mGridLinesVertical = GridCodes::BorderDefault;
+  bool mOpened = false;
+  bool mPressConsumed = false;
+  QPersistentModelIndex mEditingIndex;
+  QPointer<QWidget> mCellEditor;
+  qint64 mSortColumn = -1;
+  Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+  bool mQuietSelection = false;   // programmatic selection changes are not reported
+};

@@ -1,0 +1,92 @@
+// The events a CommonListBox raises to the window or control that holds it.
+// Every event has the answer of an unhandled event as its default (false,
+// 0, empty text, no dictionary), so a holder overrides only what it needs
+// and a holder that handles nothing still gets a working grid.
+#pragma once
+
+#include "grid/GridTypes.h"
+#include "platform/Services.h"
+
+#include <QPainter>
+#include <optional>
+#include <vector>
+
+class CommonListBox;
+
+// A drawing surface handed to a paint or print event: the painter has its
+// origin on the area's top-left corner and is clipped to Width × Height.
+struct GridGraphics {
+  QPainter& g;
+  int Width = 0;
+  int Height = 0;
+};
+
+class CommonListBoxOwner {
+public:
+  virtual ~CommonListBoxOwner() = default;
+
+  virtual void DoubleClick(CommonListBox&, qint64 /*row*/) {}
+  virtual bool SpecificDeleteLines(CommonListBox&) { return false; }
+  virtual void EnableMenuItems(CommonListBox&) {}
+  virtual void AfterPasteArray(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*text*/) {}
+  virtual void GotFocus(CommonListBox&) {}
+  virtual bool HandleSortColumn(CommonListBox&, qint64 /*column*/) { return false; }
+  virtual QString TextForRupture(CommonListBox&, qint64 /*column*/, const QString& /*breakText*/,
+                                 bool /*isBreakRow*/) {
+    return QString();
+  }
+  virtual void CellDoubleClic(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {}
+  virtual bool KeyDown(CommonListBox&, const QString& /*key*/) { return false; }
+  virtual qint64 AddRecordAtEndOfList(CommonListBox&, qint64 /*row*/, qint64 /*column*/) { return 0; }
+  virtual qint64 AddRecordAfterCurrent(CommonListBox&, qint64 /*row*/, qint64 /*column*/) { return 0; }
+  virtual void MouseMove(CommonListBox&, qint64 /*x*/, qint64 /*y*/) {}
+  virtual bool SortColumn(CommonListBox&, qint64 /*column*/) { return false; }
+  virtual bool CellKeyDown(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*key*/) {
+    return false;
+  }
+  virtual void LostFocus(CommonListBox&) {}
+  virtual std::optional<ChoiceDictionary> ValuesForPopupMenu(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {
+    return std::nullopt;
+  }
+  virtual void CellAction(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {}
+  virtual qint64 ColumnPrintWidth(CommonListBox&, qint64 /*column*/) { return 0; }
+  virtual qint64 PrintRowHeight(CommonListBox&) { return 0; }
+  virtual bool PrintRow(CommonListBox&, GridGraphics&, qint64 /*page*/, qint64 /*pageCount*/, qint64 /*lineOnPage*/,
+                        qint64 /*row*/) {
+    return false;
+  }
+  virtual qint64 PrintHeaderHeight(CommonListBox&) { return 0; }
+  virtual bool PrintHeader(CommonListBox&, GridGraphics&, qint64 /*page*/, qint64 /*pageCount*/) { return false; }
+  virtual qint64 PrintFooterHeight(CommonListBox&) { return 0; }
+  virtual bool PrintFooter(CommonListBox&, GridGraphics&, qint64 /*page*/, qint64 /*pageCount*/) { return false; }
+  virtual void ScrolledX(CommonListBox&, qint64 /*previousPositionX*/) {}
+  virtual bool CellBackgroundPaint(CommonListBox&, GridGraphics&, qint64 /*row*/, qint64 /*column*/) { return false; }
+  virtual void Scrolled(CommonListBox&, qint64 /*previousPosition*/) {}
+  virtual bool ContextualMenuActionOfEditCell(CommonListBox&, const platform::MenuItem& /*hitItem*/) { return false; }
+  virtual bool ConstructContextualMenuOfEditCell(CommonListBox&, std::vector<platform::MenuItem>& /*base*/,
+                                                 qint64 /*x*/, qint64 /*y*/) {
+    return false;
+  }
+  virtual void CellLostFocus(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {}
+  virtual void CellGotFocus(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {}
+  virtual bool DoPasteArray(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*text*/) {
+    return false;
+  }
+  virtual bool SelectAllRecords(CommonListBox&) { return false; }
+  virtual bool DoCopyTheList(CommonListBox&) { return false; }
+  virtual bool CellClick(CommonListBox&, qint64 /*row*/, qint64 /*column*/, qint64 /*x*/, qint64 /*y*/) {
+    return false;
+  }
+  virtual std::optional<ChoiceDictionary> ValuesForCombobox(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {
+    return std::nullopt;
+  }
+  virtual bool MouseDown(CommonListBox&, qint64 /*x*/, qint64 /*y*/) { return false; }
+  virtual bool CellTextPaint(CommonListBox&, GridGraphics&, qint64 /*row*/, qint64 /*column*/, qint64 /*x*/,
+                             qint64 /*y*/) {
+    return false;
+  }
+  virtual void Open(CommonListBox&) {}
+
+  // Platform events the grid does not handle itself, passed on unchanged.
+  virtual void Change(CommonListBox&) {}
+};

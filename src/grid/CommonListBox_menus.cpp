@@ -1,0 +1,104 @@
+// CommonListBox: the Edit-menu commands it answers while it has the focus:
+// Copy (headings and selected rows as Tab/CR text), Select All, and the
+// deletion of lines with its confirmation, which the preference
+// "QRXDeleteRecordAction" may answer in advance (0 or missing ask, 1 delete,
+// anything else keep). Each first offers the holder the chance to act.
+#include "grid/CommonListBox.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/PreferenceFunctions.h"
+#include "grid/GridDecisions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+const QString kDeletePreference = QStringLiteral("QRXDeleteRecordAction");
+
+// The preference when it exists; a program without a preference store has none.
+std::optional<qint64> deletePreference() {
+  if (!Utilitaires::mLocalPreferences) return std::nullopt;
+  if (!Utilitaires::PreferenceExists(kDeletePreference)) return std::nullopt;
+  return Utilitaires::GetPrefIntegerValue(kDeletePreference);
+}
+
+void appendRowText(QString& text, const QStringList& cells) {
+  text += cells.join(QLatin1Char('\t'));
+  text += QLatin1Char('\r');
+}
+
+}  // namespace
+
+bool CommonListBox::EditCopy() {
+  if (!holder().DoCopyTheList(*this)) StandardCopyListbox();
+  return true;
+}
+
+bool CommonListBox::EditSelectAll() {
+  if (!holder().SelectAllRecords(*this)) StandardSelectAllListbox();
+  return true;
+}
+
+void CommonListBox::StandardCopyListbox() {
+  QString text;
+  if (HasHeading()) {
+    QStringList headings;
+    for (qint64 c = 0; c < ColumnCount(); ++c) headings.append(Heading(c));
+    appendRowText(text, headings);
+  }
+  // With Option held every row is copied, selected or not.
+  const bool everyRow = platform::keys().optionDown();
+  QStringList cells;
+  for (qint64 row = 0; row < RowCount(); ++row) {
+    if (!everyRow && !Selected(row)) continue;
+    cells.clear();
+    for (qint64 c = 0; c < ColumnCount(); ++c) cells.append(Cell(row, c));
+    appendRowText(text, cells);
+  }
+  if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void CommonListBox::StandardSelectAllListbox() {
+  if (RowCount() == 0 || ColumnCount() == 0) return;
+  if (SelectionType() != GridCodes::SelectionMultiple) {
+    // A single-selection grid can hold one selected row only.
+    setListIndex(0);
+    return;
+  }
+  const QItemSelection all(cellIndex(0, 0), cellIndex(RowCount() - 1, ColumnCount() - 1));
+  selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CommonListBox::EnableMenuItems(GridMenuItem& deleteItem) {
+  deleteItem.text = QStringLiteral("Delete Record");
+  deleteItem.enabled = false;
+  if (mCanDeleteLines) {
+    const qint64 selected = SelCount();
+    if (selected > 1) {
+      deleteItem.text = kDeleteLines();
+      deleteItem.enabled = true;
+    } else if (selected == 1) {
+      deleteItem.text = kDeleteLine();
+      deleteItem.enabled = true;
+    }
+  }
+  holder().EnableMenuItems(*this);
+}
+
+bool CommonListBox::EditionDeleteRecord() {
+  using GridDecisions::DeletionDecision;
+  if (!mCommonListboxHandleDelete) return false;
+  DeletionDecision decision = GridDecisions::decideDeletion(deletePreference(), SelCount());
+  if (decision.kind == DeletionDecision::Ask) {
+    const QString question =
+        decision.selectedCount == 1
+            ? kDeleteRecordConfirmation()
+            : kDeleteRecordsConfirmation() + QString::number(decision.selectedCount) + kRecords() + QStringLiteral(" ?");
+    const bool confirmed = Utilitaires::ConfirmerCaution(question, kDeleteRecordsCancelBtn(), kDeleteRecordsOKBtn());
+    decision.kind = confirmed ? DeletionDecision::Delete : DeletionDecision::Keep;
+  }
+  if (decision.kind == DeletionDecision::Delete && !holder().SpecificDeleteLines(*this)) RemoveSelectedRows();
+  return true;
+}

@@ -1,0 +1,115 @@
+// Decisions of the grid control (see GridDecisions.h).
+#include "grid/GridDecisions.h"
+
+namespace GridDecisions {
+
+std::optional<int> alignmentFromCode(const QString& code) {
+  const QString upper = code.toUpper();
+  if (upper == QLatin1String("L") || upper == QLatin1String("ALIGNLEFT")) return GridCodes::AlignLeft;
+  if (upper == QLatin1String("R") || upper == QLatin1String("ALIGNRIGHT")) return GridCodes::AlignRight;
+  if (upper == QLatin1String("C") || upper == QLatin1String("ALIGNCENTER")) return GridCodes::AlignCenter;
+  if (upper == QLatin1String("D") || upper == QLatin1String("ALIGNDECIMAL")) return GridCodes::AlignDecimal;
+  return std::nullopt;
+}
+
+bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column,
+                   qint64 lastClickRow, qint64 lastClickColumn) {
+  return now - lastClickTime < interval && row == lastClickRow && column == lastClickColumn;
+}
+
+CellClickAction decideCellClick(const CellClickState& s) {
+  if (s.doubleClick) return CellClickAction::DoubleClick;
+  // Command is tested before Shift; both only act in a grid that allows
+  // several rows, and only on the cell selection.
+  if (s.commandDown && s.multipleSelection)
+    return s.selectOneCell ? CellClickAction::ToggleCell : CellClickAction::PassToHolder;
+  if (s.shiftDown && s.multipleSelection)
+    return s.selectOneCell ? CellClickAction::ExtendCells : CellClickAction::PassToHolder;
+  if (s.hasCombobox) return CellClickAction::PlaceCombobox;
+  if (s.hasPopupMenu) return CellClickAction::PlacePopupMenu;
+  if (s.selectOneCell) return CellClickAction::SelectOneCell;
+  return CellClickAction::PassToHolder;
+}
+
+bool consumesClick(CellClickAction action) {
+  return action != CellClickAction::DoubleClick && action != CellClickAction::PassToHolder;
+}
+
+bool raisesCellDoubleClic(bool selectOneCell, qint64 selectedRowCount) {
+  return selectOneCell || selectedRowCount == 1;
+}
+
+CellBackgroundPlan planCellBackground(const CellBackgroundState& s) {
+  CellBackgroundPlan plan;
+  if (s.locked) return plan;
+  // Each layer paints over the previous: cell colour over grey row over
+  // alternate colour, and the selected-cell colour over everything.
+  if (s.alternateRows && s.row % 2 == 0) plan.fills.push_back(s.alternateColor);
+  if (s.greyRows && s.isGreyRow) plan.fills.push_back(kGreyRowColor);
+  if (s.cellBackground != kGridWhite) plan.fills.push_back(s.cellBackground);
+  if (s.cellSelected) {
+    plan.fills.push_back(s.selectionColor);
+    plan.handled = true;
+    return plan;
+  }
+  plan.raiseHolder = true;
+  return plan;
+}
+
+GridColor cellTextColor(bool locked, GridColor cellColour, GridColor platformColour) {
+  return (!locked && cellColour != 0) ? cellColour : platformColour;
+}
+
+ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 column) {
+  ReturnKeyPlan plan;
+  switch (action) {
+    case ReturnEndsEditing:
+      plan.kind = ReturnKeyPlan::EndEditing;
+      break;
+    case ReturnEditsNextCell:
+      plan.kind = ReturnKeyPlan::EditNext;
+      plan.row = row;
+      plan.column = column;
+      break;
+    case ReturnAddsAtEnd:
+      plan.kind = ReturnKeyPlan::EditNext;
+      plan.raise = ReturnKeyPlan::RaiseAddAtEnd;
+      if (keepColumn) {
+        // Starting just before the same column of the next row makes that
+        // column the first one tried.
+        plan.row = row + 1;
+        plan.column = column - 1;
+      } else {
+        plan.fromLastRow = true;
+        plan.column = -1;
+      }
+      break;
+    case ReturnAddsAfterCurrent:
+      plan.kind = ReturnKeyPlan::EditNext;
+      plan.raise = ReturnKeyPlan::RaiseAddAfterCurrent;
+      plan.row = row + 1;
+      plan.column = keepColumn ? column - 1 : -1;
+      break;
+    default:
+      break;
+  }
+  return plan;
+}
+
+qint64 selectionAfterEscape(qint64 row, qint64 rowCount, qint64 selectedIndex) {
+  if (row < rowCount - 1 && selectedIndex >= 0) return selectedIndex - 1;
+  return selectedIndex;
+}
+
+DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selectedCount) {
+  DeletionDecision decision;
+  decision.selectedCount = selectedCount;
+  if (preference && *preference != 0) {
+    decision.kind = *preference == 1 ? DeletionDecision::Delete : DeletionDecision::Keep;
+    return decision;
+  }
+  decision.kind = selectedCount > 0 ? DeletionDecision::Ask : DeletionDecision::Keep;
+  return decision;
+}
+
+}  // namespace GridDecisions

@@ -1,0 +1,111 @@
+// The decisions of the grid control, kept apart from Qt so that they can be
+// checked without pixels: how an alignment code reads, whether a click is a
+// double click and what a cell click does, which layers paint a cell's
+// background, where Return and Escape leave the editing and the selection,
+// and whether a deletion of lines asks, deletes or keeps. CommonListBox
+// gathers the state, calls these and carries out the answer.
+#pragma once
+
+#include "grid/GridTypes.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace GridDecisions {
+
+// ---------------------------------------------------------------- layout
+
+// The platform alignment of a column code ("L"/"ALIGNLEFT" 1, "C"/"ALIGNCENTER"
+// 2, "R"/"ALIGNRIGHT" 3, "D"/"ALIGNDECIMAL" 4, any case); none for an empty or
+// unknown code, which leaves the column as laid out.
+std::optional<int> alignmentFromCode(const QString& code);
+
+// ---------------------------------------------------------------- clicks
+
+// A click is the second of a double click when it comes within the interval
+// (ticks) after the last click that reached the holder, on that click's cell.
+bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column,
+                   qint64 lastClickRow, qint64 lastClickColumn);
+
+struct CellClickState {
+  bool doubleClick = false;
+  bool commandDown = false;
+  bool shiftDown = false;
+  bool multipleSelection = false;   // the grid allows several selected rows
+  bool selectOneCell = false;       // cell-selection mode
+  bool hasCombobox = false;         // an editor was prepared by the mouse-down
+  bool hasPopupMenu = false;
+};
+
+enum class CellClickAction {
+  DoubleClick,       // CellDoubleClic when raisesCellDoubleClic, then the holder's CellClick
+  ToggleCell,        // consumed: Command-click in cell-selection mode
+  ExtendCells,       // consumed: Shift-click in cell-selection mode
+  PlaceCombobox,     // consumed
+  PlacePopupMenu,    // consumed
+  SelectOneCell,     // consumed: the cell becomes the only selected cell
+  PassToHolder,      // the holder's CellClick decides
+};
+
+CellClickAction decideCellClick(const CellClickState& state);
+// Whether a consumed click leaves the holder and the click time alone.
+bool consumesClick(CellClickAction action);
+// On a double click, CellDoubleClic is raised in cell-selection mode, or
+// when exactly one row is selected.
+bool raisesCellDoubleClic(bool selectOneCell, qint64 selectedRowCount);
+
+// ---------------------------------------------------------------- painting
+
+struct CellBackgroundState {
+  qint64 row = 0;
+  bool locked = false;                 // drawing lock
+  bool alternateRows = true;
+  GridColor alternateColor = kAlternateRowColor;
+  bool greyRows = false;
+  bool isGreyRow = false;              // the row is listed among the grey rows
+  GridColor cellBackground = kGridWhite;
+  bool cellSelected = false;           // cell-selection mode and the cell is selected
+  GridColor selectionColor = 0;        // the system's selected-control colour
+};
+
+struct CellBackgroundPlan {
+  std::vector<GridColor> fills;   // painted in order, each over the previous
+  bool raiseHolder = false;       // CellBackgroundPaint goes to the holder
+  bool handled = false;           // the platform's own background is not drawn
+};
+
+CellBackgroundPlan planCellBackground(const CellBackgroundState& state);
+
+// The colour the cell text is drawn in: the cell's own text colour unless it
+// is 0 or drawing is locked, else the platform's.
+GridColor cellTextColor(bool locked, GridColor cellColour, GridColor platformColour);
+
+// ---------------------------------------------------------------- keys
+
+// What Return does in an edited cell.
+struct ReturnKeyPlan {
+  enum Kind { NotHandled, EndEditing, EditNext } kind = NotHandled;
+  enum Raise { RaiseNothing, RaiseAddAtEnd, RaiseAddAfterCurrent } raise = RaiseNothing;
+  qint64 row = -1;          // EditNextCell from (row, column)...
+  qint64 column = -1;
+  bool fromLastRow = false; // ...or from the last row, taken after the raise
+};
+
+ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 column);
+
+// The row selected after Escape in a cell of `row`: one row up unless the
+// edited row is the last one or no row is selected.
+qint64 selectionAfterEscape(qint64 row, qint64 rowCount, qint64 selectedIndex);
+
+// ---------------------------------------------------------------- deletion
+
+struct DeletionDecision {
+  enum Kind { Keep, Delete, Ask } kind = Keep;
+  qint64 selectedCount = 0;   // for the question's wording
+};
+
+// preference: the "QRXDeleteRecordAction" value when the preference exists.
+DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selectedCount);
+
+}  // namespace GridDecisions

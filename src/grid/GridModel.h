@@ -1,0 +1,119 @@
+// The rows and columns behind a CommonListBox: what the platform list box
+// keeps for it (cell texts, cell and row tags, cell and column types,
+// alignments, borders, text styles, check marks, help tags, headings).
+//
+// A row holds its texts and, only once one of its cells gets a property,
+// one property record per cell, so a report of 100,000 plain rows costs
+// little more than its texts, and properties move with their row when rows
+// are inserted, removed or sorted. Bulk fills run inside a BatchScope, which
+// appends without per-row notifications and resets the views once.
+#pragma once
+
+#include "grid/GridTypes.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+struct GridCellProps {
+  QVariant tag;
+  QString helpTag;
+  int type = GridCodes::TypeDefault;
+  int alignment = GridCodes::AlignDefault;
+  int borderTop = GridCodes::BorderDefault;
+  int borderBottom = GridCodes::BorderDefault;
+  int borderLeft = GridCodes::BorderDefault;
+  int borderRight = GridCodes::BorderDefault;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool checked = false;
+};
+
+struct GridColumnInfo {
+  QString heading;
+  int type = GridCodes::TypeDefault;
+  int alignment = GridCodes::AlignDefault;
+  int headerType = GridCodes::HeaderSortable;
+};
+
+class GridModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit GridModel(QObject* parent = nullptr);
+
+  // ---------------------------------------------------------- Qt model
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // ---------------------------------------------------------- shape
+  qint64 rows() const { return static_cast<qint64>(mRows.size()); }
+  qint64 columns() const { return static_cast<qint64>(mColumns.size()); }
+  void setColumns(qint64 count);
+  qint64 lastAdded() const { return mLastAdded; }
+  void appendRow(const QStringList& texts);
+  void insertRowAt(qint64 row, const QStringList& texts);
+  void removeRowAt(qint64 row);
+  void removeAllRows();
+
+  // While a BatchScope lives, rows are appended and cells changed without
+  // notifying the views one row at a time; the scope ends with one reset.
+  class BatchScope {
+  public:
+    explicit BatchScope(GridModel& model);
+    ~BatchScope();
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+  private:
+    GridModel& mModel;
+  };
+  bool inBatch() const { return mBatchDepth > 0; }
+
+  // ---------------------------------------------------------- cells
+  QString text(qint64 row, qint64 column) const;
+  void setText(qint64 row, qint64 column, const QString& text);
+  const QStringList& rowTexts(qint64 row) const { return mRows[row].texts; }
+  QVariant rowTag(qint64 row) const;
+  void setRowTag(qint64 row, const QVariant& tag);
+  // The cell's properties; defaults for a cell that has none.
+  const GridCellProps& props(qint64 row, qint64 column) const;
+  // The cell's properties for changing (made on first use). Call changed()
+  // afterwards so the views repaint the cell.
+  GridCellProps& editProps(qint64 row, qint64 column);
+  void changed(qint64 row, qint64 column);
+
+  const GridColumnInfo& column(qint64 c) const { return mColumns[c]; }
+  GridColumnInfo& editColumn(qint64 c) { return mColumns[c]; }
+  void headingsChanged();
+
+  // The cell type the platform reports: the cell's own, else its column's.
+  int effectiveType(qint64 row, qint64 column) const;
+
+  // Sorts the rows by the text of a column, stably, ignoring case.
+  void sortRows(qint64 column, Qt::SortOrder order);
+
+  bool validRow(qint64 row) const { return row >= 0 && row < rows(); }
+  bool validColumn(qint64 c) const { return c >= 0 && c < columns(); }
+
+  bool showHeadings = true;
+
+signals:
+  // A cell was changed by the user through the view: its in-place editor
+  // committed. Changes made through the grid's own calls are not reported.
+  void userEdited(int row, int column);
+
+private:
+  struct Row {
+    QStringList texts;
+    QVariant tag;
+    std::vector<GridCellProps> props;   // empty until a cell gets a property
+  };
+  std::vector<Row> mRows;
+  std::vector<GridColumnInfo> mColumns;
+  qint64 mLastAdded = -1;
+  int mBatchDepth = 0;
+};
