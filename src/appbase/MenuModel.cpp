@@ -435,6 +435,12 @@ void MenuBarView::syncAll() {
   for (MenuBarView* view : copy) view->sync();
 }
 
+MenuBarView* MenuBarView::of(const QMenuBar* target) {
+  for (MenuBarView* view : views())
+    if (view->mTarget == target) return view;
+  return nullptr;
+}
+
 QAction* MenuBarView::actionFor(const MenuItem* item) const {
   for (const auto& [action, weak] : mActions) {
     auto p = weak.lock();

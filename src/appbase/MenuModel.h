@@ -189,6 +189,8 @@ public:
   void sync();
   // Every live view.
   static void syncAll();
+  // The view rendering into a QMenuBar, or none.
+  static MenuBarView* of(const QMenuBar* target);
 
   QMenuBar* target() const { return mTarget.data(); }
   // The QAction showing an item in this view (tests, and keyboard code).

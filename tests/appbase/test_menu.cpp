@@ -1,0 +1,217 @@
+// The menu model: shortcuts in the framework's notation, the enabling pass,
+// handlers bound by item name and the order they are asked in, and the
+// rendering of the application menu bar into a window's QMenuBar.
+#include "appbase/MenuModel.h"
+#include "appbase/PositionSavingWindow.h"
+#include "appbase/SimpleApplication.h"
+#include "support/Doubles.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void activate(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  QCoreApplication::processEvents();
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    bar = std::make_shared<MenuBar>();
+    file = MenuItem::create(QStringLiteral("FileMenu"), QStringLiteral("File"));
+    close = MenuItem::create(QStringLiteral("FichierClose"), QStringLiteral("Close"), QStringLiteral("Cmd+W"));
+    print = MenuItem::create(QStringLiteral("FichierImprimer"), QStringLiteral("Print…"), QStringLiteral("Cmd+P"));
+    sets = MenuItem::create(QStringLiteral("EditionSets"), QStringLiteral("Sets"));
+    load = MenuItem::create(QStringLiteral("EditLoadOneSet"), QStringLiteral("Load"));
+    sets->append(load);
+    file->append(close);
+    file->append(MenuItem::create(QStringLiteral("Sep"), QStringLiteral("-")));
+    file->append(print);
+    file->append(sets);
+    bar->append(file);
+    MenuBar::setApplication(bar);
+  }
+  void TearDown() override {
+    MenuBar::setApplication(nullptr);
+    MenuCommands::removeAll(nullptr);
+  }
+
+  MenuBar::Ptr bar;
+  MenuItem::Ptr file, close, print, sets, load;
+};
+
+TEST(MenuShortcut, TheFrameworkNotationMapsCommandToCtrl) {
+  struct Case {
+    const char* text;
+    QKeySequence expected;
+  };
+  const Case cases[] = {
+      {"Cmd-Shift-M", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+      {"Cmd+Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"cmd-shift-V", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+      {"Cmd-1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+      {"Cmd++", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+      {"Cmd+-", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+      {"Cmd+/", QKeySequence(Qt::CTRL | Qt::Key_Slash)},
+      {"Cmd+,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+      {"Cmd+backspace", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+      {"Cmd+Option+F", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+      {"Control-X", QKeySequence(Qt::META | Qt::Key_X)},
+      {"", QKeySequence()},
+      {"Cmd+nonsense", QKeySequence()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MenuItem::parseShortcut(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST_F(MenuTest, TheEnablingPassDisablesEveryItemThenOnlyTheRulesEnable) {
+  EXPECT_TRUE(close->isEnabled());  // items are created enabled
+  MenuCommands::runEnablingPass();
+  EXPECT_FALSE(close->isEnabled());
+  EXPECT_FALSE(print->isEnabled());
+  EXPECT_FALSE(load->isEnabled());
+  EXPECT_TRUE(file->isEnabled());  // menus and submenus stay open
+  EXPECT_TRUE(sets->isEnabled());
+
+  MenuCommands::addEnabler(nullptr, [](MenuBar& b) { b.child(QStringLiteral("fichierimprimer"))->setEnabled(true); });
+  print->setAutoEnable(true);
+  close->setAutoEnable(true);
+  MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [] { return true; });
+  MenuCommands::runEnablingPass();
+  EXPECT_TRUE(print->isEnabled());   // its rule
+  EXPECT_TRUE(close->isEnabled());   // auto-enabled: a handler is bound to its name
+  EXPECT_FALSE(load->isEnabled());   // neither
+
+  MenuCommands::unbind(nullptr, QStringLiteral("FichierClose"));
+  MenuCommands::runEnablingPass();
+  EXPECT_FALSE(close->isEnabled());
+}
+
+TEST_F(MenuTest, HandlersAreAskedApplicationFirstThenWindowThenFocusedControl) {
+  PositionSavingWindow window;
+  auto* field = new QLineEdit(&window);
+  window.setCentralWidget(field);
+  activate(window);
+  field->setFocus();
+  ASSERT_EQ(MenuCommands::frontWindow(), &window);
+
+  QStringList asked;
+  bool applicationHandles = false;
+  bool windowHandles = false;
+  MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [&] {
+    asked << QStringLiteral("application");
+    return applicationHandles;
+  });
+  MenuCommands::bind(&window, QStringLiteral("FichierClose"), [&] {
+    asked << QStringLiteral("window");
+    return windowHandles;
+  });
+  MenuCommands::bind(field, QStringLiteral("FichierClose"), [&] {
+    asked << QStringLiteral("control");
+    return true;
+  });
+
+  EXPECT_TRUE(MenuCommands::dispatch(*close));
+  EXPECT_EQ(asked, (QStringList{"application", "window", "control"}));
+  asked.clear();
+  windowHandles = true;
+  EXPECT_TRUE(MenuCommands::dispatch(*close));
+  EXPECT_EQ(asked, (QStringList{"application", "window"}));
+  asked.clear();
+  applicationHandles = true;
+  EXPECT_TRUE(MenuCommands::dispatch(*close));
+  EXPECT_EQ(asked, QStringList{"application"});
+
+  // An item with no handler anywhere is not handled.
+  EXPECT_FALSE(MenuCommands::dispatch(*print));
+  // Bindings leave with their owner.
+  delete field;
+  asked.clear();
+  applicationHandles = windowHandles = false;
+  EXPECT_FALSE(MenuCommands::dispatch(*close));
+  EXPECT_EQ(asked, (QStringList{"application", "window"}));
+}
+
+TEST_F(MenuTest, EnablersRunOnlyForTheFrontWindowAndItsFocusedControl) {
+  PositionSavingWindow front;
+  PositionSavingWindow back;
+  auto* field = new QLineEdit(&front);
+  front.setCentralWidget(field);
+  activate(back);
+  activate(front);
+  field->setFocus();
+  MenuCommands::addEnabler(&back, [](MenuBar& b) { b.child(QStringLiteral("FichierClose"))->setEnabled(true); });
+  MenuCommands::addEnabler(field, [](MenuBar& b) { b.child(QStringLiteral("EditLoadOneSet"))->setEnabled(true); });
+  MenuCommands::runEnablingPass();
+  EXPECT_FALSE(close->isEnabled());
+  EXPECT_TRUE(load->isEnabled());
+
+  activate(back);
+  MenuCommands::runEnablingPass();
+  EXPECT_TRUE(close->isEnabled());
+  EXPECT_FALSE(load->isEnabled());
+}
+
+TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
+  PositionSavingWindow one;
+  PositionSavingWindow two;
+  for (PositionSavingWindow* w : {&one, &two}) {
+    ASSERT_EQ(w->menuBar()->actions().size(), 1);
+    EXPECT_EQ(w->menuBar()->actions().at(0)->text(), QStringLiteral("File"));
+  }
+  QMenu* fileMenu = one.menuBar()->actions().at(0)->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  ASSERT_EQ(fileMenu->actions().size(), 4);
+  EXPECT_TRUE(fileMenu->actions().at(1)->isSeparator());
+  EXPECT_EQ(fileMenu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+  ASSERT_NE(fileMenu->actions().at(3)->menu(), nullptr);  // the Sets submenu
+
+  // Structure and state changes reach the QMenuBar.
+  auto edit = MenuItem::create(QStringLiteral("EditMenu"), QStringLiteral("Edit & more"));
+  edit->append(MenuItem::create(QStringLiteral("EditCopy"), QStringLiteral("Copy"), QStringLiteral("Cmd+C")));
+  bar->append(edit);
+  MenuCommands::runEnablingPass();
+  ASSERT_EQ(two.menuBar()->actions().size(), 2);
+  EXPECT_EQ(two.menuBar()->actions().at(1)->text(), QStringLiteral("Edit && more"));
+  ASSERT_NE(MenuBarView::of(one.menuBar()), nullptr);
+  QAction* closeAction = MenuBarView::of(one.menuBar())->actionFor(close.get());
+  ASSERT_NE(closeAction, nullptr);
+  EXPECT_FALSE(closeAction->isEnabled());
+  close->setText(QStringLiteral("Close Window"));
+  MenuBarView::syncAll();
+  EXPECT_EQ(closeAction->text(), QStringLiteral("Close Window"));
+
+  // Triggering the rendered action runs the handler bound to the name.
+  int runs = 0;
+  MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [&] {
+    ++runs;
+    return true;
+  });
+  closeAction->setEnabled(true);
+  closeAction->trigger();
+  EXPECT_EQ(runs, 1);
+
+  file->setVisible(false);
+  MenuBarView::syncAll();
+  ASSERT_EQ(one.menuBar()->actions().size(), 1);
+  EXPECT_EQ(one.menuBar()->actions().at(0)->text(), QStringLiteral("Edit && more"));
+}
+
+TEST_F(MenuTest, ACloneIsADeepCopyThatKeepsTheItemClass) {
+  MenuItem::Ptr copy = file->clone();
+  ASSERT_EQ(copy->count(), file->count());
+  EXPECT_NE(copy->item(0).get(), close.get());
+  EXPECT_EQ(copy->item(0)->name(), QStringLiteral("FichierClose"));
+  EXPECT_EQ(copy->item(0)->shortcut(), QStringLiteral("Cmd+W"));
+  EXPECT_EQ(copy->child(QStringLiteral("EditLoadOneSet"))->text(), QStringLiteral("Load"));
+  EXPECT_EQ(copy->item(0)->parent(), copy.get());
+}
+
+}  // namespace
