@@ -5,14 +5,34 @@
 // would make a long batch run quadratic.
 #include "appbase/ConsoleWindow.h"
 
+#include "appbase/MenuModel.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
+
 QPointer<ConsoleWindow> gConsole;
+
+ConsoleWindow::PrintDialogs qtPrintDialogs() {
+  return {[](QPrinter& printer) { return QPageSetupDialog(&printer).exec() == QDialog::Accepted; },
+          [](QPrinter& printer) { return QPrintDialog(&printer).exec() == QDialog::Accepted; }};
 }
+
+ConsoleWindow::PrintDialogs& printDialogs() {
+  static ConsoleWindow::PrintDialogs dialogs = qtPrintDialogs();
+  return dialogs;
+}
+
+}  // namespace
 
 ConsoleWindow::ConsoleWindow() {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -30,6 +50,7 @@ ConsoleWindow::ConsoleWindow() {
   font.setPointSize(12);
   consoleText_->setFont(font);
   setCentralWidget(consoleText_);
+  MenuCommands::bind(this, QStringLiteral("FichierImprimer"), [this] { return _FichierImprimer_Action(); });
 }
 
 ConsoleWindow* ConsoleWindow::instance() {
@@ -58,3 +79,38 @@ void ConsoleWindow::AppendText(const QString& text) {
 }
 
 void ConsoleWindow::AppendTextWithNewLine(const QString& text) { AppendText(text + QLatin1Char('\r')); }
+
+ConsoleWindow::PrintDialogs ConsoleWindow::installPrintDialogs(PrintDialogs dialogs) {
+  PrintDialogs previous = printDialogs();
+  printDialogs() = dialogs.pageSetup && dialogs.print ? std::move(dialogs) : qtPrintDialogs();
+  return previous;
+}
+
+bool ConsoleWindow::_FichierImprimer_Action() {
+  // A fresh setup each time: the console does not use the application's
+  // stored page setup.
+  QPrinter printer(QPrinter::HighResolution);
+  if (!printDialogs().pageSetup(printer)) return true;
+  if (!printDialogs().print(printer)) return true;
+  printOn(printer);
+  return true;
+}
+
+void ConsoleWindow::printOn(QPrinter& printer) const {
+  QTextDocument document;
+  document.setDefaultFont(consoleText_->font());
+  document.documentLayout()->setPaintDevice(&printer);
+  document.setPlainText(consoleText_->toPlainText());
+  const qreal width = std::floor(7.5 * printer.logicalDpiX());
+  const qreal blockHeight = 10.0 * printer.logicalDpiY();
+  document.setTextWidth(width);
+  const qreal total = document.size().height();
+  QPainter painter(&printer);
+  for (qreal top = 0; top < total; top += blockHeight) {
+    if (top > 0) printer.newPage();
+    painter.save();
+    painter.translate(0, -top);
+    document.drawContents(&painter, QRectF(0, top, width, blockHeight));
+    painter.restore();
+  }
+}

@@ -5,14 +5,16 @@
 // discards its text and the next use creates a fresh one.
 #pragma once
 
+#include "appbase/PositionSavingWindow.h"
 #include "platform/Localization.h"
 
-#include <QMainWindow>
 #include <QString>
+#include <functional>
 
 class QPlainTextEdit;
+class QPrinter;
 
-class ConsoleWindow : public QMainWindow {
+class ConsoleWindow : public PositionSavingWindow {
   Q_OBJECT
 public:
   QRX_TEXT(ConsoleWindow, kTitle, "Console");
@@ -32,9 +34,21 @@ public:
   // The text followed by a carriage return.
   void AppendTextWithNewLine(const QString& text);
 
-  // File > Print: page setup, then the printer dialog, then the text.
-  // Always handled.
+  // File > Print: page setup, then the printer dialog, then the text, 7.5
+  // inches wide in blocks 10 inches high, one block a page. Cancelling
+  // either dialog prints nothing. Always handled.
   bool _FichierImprimer_Action();
+
+  // Prints the text on a printer that is already set up.
+  void printOn(QPrinter& printer) const;
+
+  // The two print dialogs; each answers false when the user cancels. They
+  // default to Qt's page-setup and print dialogs; tests replace them.
+  struct PrintDialogs {
+    std::function<bool(QPrinter&)> pageSetup;
+    std::function<bool(QPrinter&)> print;
+  };
+  static PrintDialogs installPrintDialogs(PrintDialogs dialogs);
 
 private:
   ConsoleWindow();
