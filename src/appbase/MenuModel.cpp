@@ -530,8 +530,16 @@ QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item) {
     action = menu->addAction(escapeAmpersands(item->text()));
     action->setShortcut(item->keySequence());
     std::weak_ptr<MenuItem> weak = item;
+    // The command runs once the menu has closed and the action has
+    // returned: a handler may rebuild the menus (a window opening joins the
+    // Window menu) or open a modal dialog. As when a menu opens, the
+    // enabling pass decides first whether the command is still available.
     connect(action, &QAction::triggered, this, [weak] {
-      if (auto p = weak.lock()) MenuCommands::dispatch(*p);
+      QTimer::singleShot(0, [weak] {
+        MenuCommands::runEnablingPass();
+        auto p = weak.lock();
+        if (p && p->isEnabled()) MenuCommands::dispatch(*p);
+      });
     });
   }
   mActions.emplace_back(action, item);

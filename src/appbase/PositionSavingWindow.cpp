@@ -163,25 +163,43 @@ void PositionSavingWindow::RemoveEditArrayPaste() {
     if (edit->item(i)->name() == QLatin1String(kEditArrayPaste)) edit->remove(i);
 }
 
+bool PositionSavingWindow::pasteArrayOffered() {
+  if (!hasFocusOnCommonListboxCell()) return false;
+  PasteArrayTarget* grid = lastFocusCommonListbox();
+  if (!grid || !grid->canPasteMultipleRowColumns()) return false;
+  const QString text = QGuiApplication::clipboard()->text();
+  // Tabular text: several lines (CR as the framework writes them, LF as
+  // Linux programs do) or several cells.
+  const bool tabular = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+                       text.contains(QLatin1Char('\t'));
+  return tabular && !platform::keys().optionDown();
+}
+
 void PositionSavingWindow::enableWindowMenus() {
-  RemoveEditArrayPaste();
   MenuBar::Ptr bar = MenuBar::application();
   MenuItem::Ptr edit = bar ? bar->child(QStringLiteral("EditMenu")) : nullptr;
-  if (edit && hasFocusOnCommonListboxCell()) {
-    PasteArrayTarget* grid = lastFocusCommonListbox();
-    if (grid && grid->canPasteMultipleRowColumns()) {
-      const QString text = QGuiApplication::clipboard()->text();
-      // Tabular text: several lines (CR as the platform writes them, LF as
-      // Linux programs do) or several cells.
-      const bool tabular = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-                           text.contains(QLatin1Char('\t'));
-      if (tabular && !platform::keys().optionDown()) {
-        MenuItem::Ptr item = MenuItem::create(QLatin1String(kEditArrayPaste), kPasteArray(), QStringLiteral("cmd-shift-V"));
-        item->setVisible(true);
-        item->setEnabled(true);
-        edit->insert(std::min(kPasteArrayIndex, edit->count()), item);
-      }
+  const bool offered = edit && pasteArrayOffered();
+  // The item lives only as long as the pass that offers it. One that is
+  // already in place stays where it is rather than being taken out and put
+  // back, which would rebuild every window's menus ten times a second.
+  MenuItem::Ptr kept;
+  if (offered) {
+    const int at = std::min(kPasteArrayIndex, edit->count() - 1);
+    MenuItem::Ptr there = edit->item(at);
+    if (there && there->name() == QLatin1String(kEditArrayPaste)) kept = there;
+  }
+  if (edit) {
+    for (int i = edit->count() - 1; i >= 0; --i)
+      if (edit->item(i) != kept && edit->item(i)->name() == QLatin1String(kEditArrayPaste)) edit->remove(i);
+  }
+  if (offered) {
+    if (!kept) {
+      kept = MenuItem::create(QLatin1String(kEditArrayPaste), kPasteArray(), QStringLiteral("cmd-shift-V"));
+      edit->insert(std::min(kPasteArrayIndex, edit->count()), kept);
     }
+    kept->setText(kPasteArray());
+    kept->setVisible(true);
+    kept->setEnabled(true);
   }
   EnableMenuItems();
 }

@@ -77,6 +77,7 @@ private:
   void openWindow();
   void closeWindow();
   void enableWindowMenus();
+  bool pasteArrayOffered();
   bool pasteArray();
   std::vector<PasteArrayTarget*> grids() const;
 

@@ -194,8 +194,24 @@ TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
     ++runs;
     return true;
   });
-  closeAction->setEnabled(true);
+  close->setAutoEnable(true);
+  MenuCommands::runEnablingPass();
+  ASSERT_TRUE(closeAction->isEnabled());
   closeAction->trigger();
+  for (int i = 0; i < 50 && runs == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(runs, 1);
+  // A command no longer available when it would run does not run.
+  print->setAutoEnable(true);
+  MenuCommands::bind(nullptr, QStringLiteral("FichierImprimer"), [&] {
+    ++runs;
+    return true;
+  });
+  MenuCommands::runEnablingPass();
+  QAction* printAction = MenuBarView::of(one.menuBar())->actionFor(print.get());
+  ASSERT_TRUE(printAction && printAction->isEnabled());
+  printAction->trigger();
+  MenuCommands::unbind(nullptr, QStringLiteral("FichierImprimer"));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(runs, 1);
 
   file->setVisible(false);

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -326,6 +329,53 @@ TEST_F(WindowTest, PasteArrayPastesIntoTheGridFoundAtTheCellItReportsNow) {
   grid->focused = false;
   app->UpdateMenus();
   EXPECT_FALSE(MenuCommands::dispatch(QStringLiteral("EditArrayPaste")));
+}
+
+TEST_F(WindowTest, OpeningTheEditMenuOffersPasteArrayWithoutRebuildingTheBar) {
+  NamedWindow w;
+  auto* grid = new FakeGrid(&w);
+  w.setCentralWidget(grid);
+  activate(w);
+  QGuiApplication::clipboard()->setText(QStringLiteral("1\t2"));
+  ASSERT_EQ(w.menuBar()->actions().size(), 3);
+  QPointer<QMenu> editMenu = w.menuBar()->actions().at(1)->menu();
+  ASSERT_TRUE(editMenu);
+  Q_EMIT editMenu->aboutToShow();  // what the user opening the menu does
+  ASSERT_TRUE(editMenu);           // the opening menu was refilled, not replaced
+  ASSERT_GT(editMenu->actions().size(), 5);
+  EXPECT_EQ(editMenu->actions().at(5)->text(), QStringLiteral("Paste Array"));
+  EXPECT_TRUE(editMenu->actions().at(5)->isEnabled());
+
+  // Further passes leave the offered item in place: nothing to rebuild.
+  const quint64 structure = MenuItem::structureRevision();
+  app->UpdateMenus();
+  app->UpdateMenus();
+  EXPECT_EQ(MenuItem::structureRevision(), structure);
+  EXPECT_EQ(editMenu->actions().at(5)->text(), QStringLiteral("Paste Array"));
+}
+
+TEST_F(WindowTest, TheWindowMenuCommandsActOnTheFrontWindow) {
+  MenuItem::Ptr menu = app->windowMenu();
+  NamedWindow w;
+  w.addToolBar(QStringLiteral("nav"));
+  activate(w);
+  app->UpdateMenus();
+  MenuItem::Ptr toolbarItem = menu->item(2);
+  ASSERT_TRUE(toolbarItem->isEnabled());
+
+  EXPECT_TRUE(MenuCommands::dispatch(*toolbarItem));
+  EXPECT_TRUE(w.GetToolbar()->isHidden());
+  EXPECT_TRUE(prefs().PrefExists(QStringLiteral("ShowToolbarFor:PositionSavingWindow")));
+  EXPECT_FALSE(prefs().GetPrefBoolValue(QStringLiteral("ShowToolbarFor:PositionSavingWindow")));
+  qrxtest::doubles().keys->held = platform::Option;
+  EXPECT_TRUE(MenuCommands::dispatch(*toolbarItem));
+  EXPECT_FALSE(w.GetToolbar()->isHidden());
+  EXPECT_TRUE(prefs().GetPrefBoolValue(QStringLiteral("ShowToolbarFor:AllWindows")));
+
+  EXPECT_TRUE(MenuCommands::dispatch(*menu->item(1)));  // Zoom
+  EXPECT_TRUE(w.isMaximized());
+  EXPECT_TRUE(MenuCommands::dispatch(*menu->item(0)));  // Minimize
+  EXPECT_TRUE(w.isMinimized());
 }
 
 }  // namespace
