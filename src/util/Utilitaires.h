@@ -25,11 +25,17 @@
 #if __has_include("util/Drawing.h")
 #include "util/Drawing.h"
 #endif
+#if __has_include("util/WindowsAndControls.h")
+#include "util/WindowsAndControls.h"
+#endif
 #if __has_include("util/ShellAndNetwork.h")
 #include "util/ShellAndNetwork.h"
 #endif
 #if __has_include("util/Files.h")
 #include "util/Files.h"
+#endif
+#if __has_include("util/RTFReader.h")
+#include "util/RTFReader.h"
 #endif
 #if __has_include("util/DatabaseRecords.h")
 #include "util/DatabaseRecords.h"

@@ -1,0 +1,340 @@
+// Shell commands, network probes and processes. Every program is started
+// with an argument vector through platform::shell(); the Linux stand-ins for
+// the routing table and the list of running applications read /proc.
+#include "util/ShellAndNetwork.h"
+
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <cmath>
+#include <unistd.h>
+
+namespace Utilitaires {
+
+// ----------------------------------------------------------------- alerts
+
+namespace {
+
+AlertFunction& alertFunction() {
+  static AlertFunction function;
+  return function;
+}
+
+void alert(const QString& message, const QString& explanation) {
+  if (const AlertFunction& f = alertFunction()) {
+    f(message, explanation, false);
+    return;
+  }
+  platform::MessageRequest request;
+  request.icon = platform::DialogIcon::Note;
+  request.message = message;
+  request.explanation = explanation;
+  platform::dialogs().message(request);
+}
+
+QString outputOf(const platform::ShellResult& result) {
+  return QString::fromLocal8Bit(result.output + result.errorOutput).trimmed();
+}
+
+// The exit status of a run, with "could not start" and "timed out" given the
+// statuses shells use for them, so they are never taken for -1 "nothing".
+int statusOf(const platform::ShellResult& result) {
+  if (result.timedOut)
+    return 124;
+  if (result.exitCode < 0)
+    return 127;
+  return result.exitCode;
+}
+
+}  // namespace
+
+void SetAlertFunction(AlertFunction function) { alertFunction() = std::move(function); }
+
+// ------------------------------------------------------------------- ping
+
+bool IsValidHostName(const QString& host) {
+  if (host.isEmpty() || host.size() > 253)
+    return false;
+  QHostAddress address;
+  if (address.setAddress(host))
+    return true;
+  const QStringList labels = host.split(u'.');
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const QString& label = labels.at(i);
+    if (label.isEmpty())
+      return i == labels.size() - 1 && i > 0;   // one trailing dot: a rooted name
+    if (label.size() > 63 || label.startsWith(u'-') || label.endsWith(u'-'))
+      return false;
+    for (QChar c : label) {
+      const char16_t u = c.unicode();
+      const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
+      if (!ok)
+        return false;
+    }
+  }
+  return true;
+}
+
+qint64 PingReplyTimeCode(const QString& output) {
+  const qsizetype p = output.indexOf(QLatin1String("time="), 0, Qt::CaseInsensitive);
+  if (p < 0)
+    return -1;
+  const qsizetype start = p + 5;
+  const qsizetype q = output.indexOf(QLatin1String(" ms"), start);
+  if (q < 0)
+    return -1;
+  bool ok = false;
+  const double ms = output.mid(start, q - start).trimmed().toDouble(&ok);
+  if (!ok || ms < 0)
+    return -1;
+  return qint64(std::llround(ms * 1000.0));
+}
+
+qint64 PingTimeToHost(const QString& host, qint64 count) {
+  if (!IsValidHostName(host))
+    return -1;
+  count = qMax<qint64>(1, count);
+  // -W is a time-out in seconds on Linux: one second per reply.
+  const QStringList args = {QStringLiteral("-c"), QString::number(count), QStringLiteral("-W"), QStringLiteral("1"),
+                            host};
+  const platform::ShellResult result = platform::shell().run(QStringLiteral("ping"), args, int(count) * 1000 + 4000);
+  // Let timers and clicks that arrived meanwhile run, as the wait did.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  if (result.exitCode != 0)
+    return -1;
+  return PingReplyTimeCode(QString::fromLocal8Bit(result.output));
+}
+
+// ---------------------------------------------------------- addresses
+
+QString PrivateIPAddressFromRoutes(const QString& routeTable,
+                                   const std::function<QString(const QString&)>& addressOfInterface) {
+  const QStringList lines = routeTable.split(u'\n', Qt::SkipEmptyParts);
+  for (qsizetype i = 1; i < lines.size(); ++i) {   // line 0 holds the headings
+    const QStringList fields = lines.at(i).simplified().split(u' ', Qt::SkipEmptyParts);
+    if (fields.size() < 8)
+      continue;
+    bool flagsOk = false;
+    const uint flags = fields.at(3).toUInt(&flagsOk, 16);
+    const bool up = flagsOk && (flags & 0x1);
+    if (fields.at(1) == QLatin1String("00000000") && fields.at(7) == QLatin1String("00000000") && up) {
+      const QString address = addressOfInterface(fields.at(0));
+      return address.isEmpty() ? QStringLiteral("0.0.0.0") : address;
+    }
+  }
+  return QStringLiteral("0.0.0.0");
+}
+
+QString NetworkGetMyPrivateIPAddress() {
+  QFile routes(QStringLiteral("/proc/net/route"));
+  if (!routes.open(QIODevice::ReadOnly))
+    return QString();
+  const QString table = QString::fromLatin1(routes.readAll());
+  return PrivateIPAddressFromRoutes(table, [](const QString& name) {
+    const QNetworkInterface interface = QNetworkInterface::interfaceFromName(name);
+    for (const QNetworkAddressEntry& entry : interface.addressEntries())
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+        return entry.ip().toString();
+    return QString();
+  });
+}
+
+bool SameIPSubnet(const QString& first, const QString& second) {
+  const QStringList a = first.split(u'.');
+  const QStringList b = second.split(u'.');
+  if (a.size() != 4 || b.size() != 4)
+    return false;
+  const QString prefixA = first.left(first.size() - a.last().size());
+  const QString prefixB = second.left(second.size() - b.last().size());
+  return prefixA.compare(prefixB, Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------- TCP probes
+
+bool isPortOpenOnHost(const QString& host, qint64 port, int timeoutMs) {
+  if (host.isEmpty() || port <= 0 || port > 65535)
+    return false;
+  return platform::network().tcpProbe(host, int(port), qBound(1, timeoutMs, 10000));
+}
+
+namespace {
+
+const QStringList& defaultProbeHosts() {
+  static const QStringList hosts = {QStringLiteral("www.wikipedia.org:80"), QStringLiteral("one.one.one.one:80"),
+                                    QStringLiteral("dns.google:80")};
+  return hosts;
+}
+
+QStringList& probeHosts() {
+  static QStringList hosts = defaultProbeHosts();
+  return hosts;
+}
+
+constexpr int kInternetProbeTimeoutMs = 1500;
+
+}  // namespace
+
+void SetInternetProbeHosts(const QStringList& hostPorts) {
+  probeHosts() = hostPorts.isEmpty() ? defaultProbeHosts() : hostPorts;
+}
+
+QStringList InternetProbeHosts() { return probeHosts(); }
+
+bool IsInternetConnected() {
+  for (const QString& hostPort : probeHosts()) {
+    const qsizetype colon = hostPort.lastIndexOf(u':');
+    const QString host = colon > 0 ? hostPort.left(colon) : hostPort;
+    const qint64 port = colon > 0 ? hostPort.mid(colon + 1).toLongLong() : 80;
+    if (isPortOpenOnHost(host, port, kInternetProbeTimeoutMs))
+      return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------------ unzip
+
+namespace {
+
+const QString kUnzip = QStringLiteral("/usr/bin/unzip");
+constexpr int kUnzipTimeoutMs = 10 * 60 * 1000;
+
+bool isUnsafeEntry(const QString& entry) {
+  QString path = entry;
+  path.replace(u'\\', u'/');
+  if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
+    return true;
+  const QStringList parts = path.split(u'/');
+  return parts.contains(QStringLiteral(".."));
+}
+
+qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
+  const QString archivePath = archive.absoluteFilePath();
+  const QString folder = archive.absolutePath();
+  const QString target = destination.isEmpty() ? folder : QFileInfo(destination).absoluteFilePath();
+
+  // The entries are listed first: an archive that would write outside the
+  // destination is refused before anything is extracted.
+  const platform::ShellResult listing =
+      platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath}, kUnzipTimeoutMs, folder);
+  if (listing.exitCode != 0 || listing.timedOut) {
+    const int status = statusOf(listing);
+    alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(status), outputOf(listing));
+    return status;
+  }
+  const QStringList entries = QString::fromUtf8(listing.output).split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& entry : entries) {
+    if (isUnsafeEntry(entry.trimmed())) {
+      alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(kUnsafeArchive),
+            QStringLiteral("unsafe entry path: %1").arg(entry.trimmed()));
+      return kUnsafeArchive;
+    }
+  }
+
+  const platform::ShellResult result = platform::shell().run(
+      kUnzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), target}, kUnzipTimeoutMs, folder);
+  const int status = statusOf(result);
+  if (status != 0)
+    alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(status), outputOf(result));
+  return status;
+}
+
+}  // namespace
+
+qint64 ExtractZipFolderItem(const QFileInfo& item, const QString& destination, const QString& extension) {
+  if (item.isDir()) {
+    qint64 result = -1;
+    const QFileInfoList entries = QDir(item.absoluteFilePath())
+                                      .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                         QDir::System,
+                                                     QDir::Name);
+    for (const QFileInfo& entry : entries)
+      if (entry.fileName().endsWith(extension, Qt::CaseInsensitive))
+        result = ExtractZipFolderItem(entry, destination, extension);
+    return result;
+  }
+  if (!item.exists() || !item.fileName().endsWith(extension, Qt::CaseInsensitive))
+    return -1;
+  return extractArchive(item, destination);
+}
+
+// ---------------------------------------------------------------- quoting
+
+QString tovuShellQuote(const QString& text) {
+  QString quoted = text;
+  quoted.replace(u'\'', QStringLiteral("'\\''"));
+  return u'\'' + quoted + u'\'';
+}
+
+// ---------------------------------------------------------------- printing
+
+void Print(const QFileInfo& file, const QString& pages, qint64 copies, bool duplex) {
+  QStringList args = {QStringLiteral("-n"), QString::number(copies)};
+  if (!pages.isEmpty())
+    args << QStringLiteral("-P") << pages;
+  if (duplex)
+    args << QStringLiteral("-o") << QStringLiteral("sides=two-sided-long-edge");
+  args << file.absoluteFilePath();
+  const platform::ShellResult result = platform::shell().run(QStringLiteral("lp"), args, 60000);
+  if (statusOf(result) != 0)
+    alert(QStringLiteral("Print error: "), outputOf(result));
+}
+
+// --------------------------------------------------------------- processes
+
+QStringList ListOfRunningApps(bool ask) {
+  QStringList names;
+  if (!ask)
+    return names;
+  const uint me = uint(::getuid());
+  const QFileInfoList processes =
+      QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& process : processes) {
+    bool numeric = false;
+    process.fileName().toLongLong(&numeric);
+    if (!numeric || process.ownerId() != me)
+      continue;
+    QFile comm(process.absoluteFilePath() + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly))
+      continue;   // the process ended meanwhile
+    const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    if (!name.isEmpty() && !names.contains(name))
+      names << name;
+  }
+  return names;
+}
+
+bool isAppRunning(const QString& name) {
+  const QStringList names = ListOfRunningApps(true);
+  for (const QString& running : names)
+    if (running.compare(name, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+// ------------------------------------------------------------------ bundle
+
+QFileInfo TrueAppExecutable() { return BundleFolderOf(QCoreApplication::applicationFilePath()); }
+
+QFileInfo BundleFolderOf(const QString& executablePath) {
+  const QFileInfo executable(executablePath);
+  // Walked as paths, not as folders on disk, so any path can be asked about.
+  QString folder = executable.absolutePath();
+  while (true) {
+    const QFileInfo current(folder);
+    if (current.fileName().compare(QStringLiteral("Contents"), Qt::CaseInsensitive) == 0)
+      return QFileInfo(current.path());
+    const QString parent = current.path();
+    if (parent == folder || current.fileName().isEmpty())
+      break;
+    folder = parent;
+  }
+  return QFileInfo(executable.absolutePath());
+}
+
+QString bundleIdentifier() { return QStringLiteral(QRX_BUNDLE_IDENTIFIER); }
+
+}  // namespace Utilitaires

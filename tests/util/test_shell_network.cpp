@@ -1,0 +1,376 @@
+// Tests of the shell and network helpers. Programs are run through a
+// recording shell double or, where the real shell matters, through stand-in
+// scripts on PATH; TCP probes reach loopback listeners only.
+#include "util/ShellAndNetwork.h"
+
+#include "support/Doubles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Utilitaires;
+using qrxtest::RecordingShell;
+
+namespace {
+
+platform::ShellResult shellResult(int exitCode, const QByteArray& output) {
+  platform::ShellResult r;
+  r.exitCode = exitCode;
+  r.output = output;
+  return r;
+}
+
+void writeScript(const QString& path, const QByteArray& body) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\n" + body);
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Puts a folder in front of PATH for the life of the object.
+class PathPrefix {
+public:
+  explicit PathPrefix(const QString& folder) : mSaved(qgetenv("PATH")) {
+    qputenv("PATH", QFile::encodeName(folder) + ":" + mSaved);
+  }
+  ~PathPrefix() { qputenv("PATH", mSaved); }
+
+private:
+  QByteArray mSaved;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ ping
+
+TEST(Ping, ReplyTimeCode) {
+  const std::pair<const char*, qint64> cases[] = {
+      {"64 bytes from 10.0.0.1: icmp_seq=1 ttl=64 time=12.345 ms", 12345},
+      {"time=0.5 ms", 500},
+      {"time=0.05 ms", 50},
+      {"time=7 ms", 7000},
+      {"TIME=1.25 ms", 1250},
+      {"no reply here", -1},
+      {"time=12.3", -1},
+      {"time=abc ms", -1},
+  };
+  for (auto [output, code] : cases)
+    EXPECT_EQ(PingReplyTimeCode(output), code) << output;
+}
+
+TEST(Ping, RunsPingWithAnArgumentVector) {
+  auto& shell = *qrxtest::doubles().shell;
+  shell.results.push_back(shellResult(0, "PING x\n64 bytes from x: icmp_seq=1 ttl=64 time=0.045 ms\n"));
+  EXPECT_EQ(PingTimeToHost("db.example.org", 1), 45);
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].program, "ping");
+  EXPECT_EQ(shell.calls[0].arguments, (QStringList{"-c", "1", "-W", "1", "db.example.org"}));
+
+  shell.results.push_back(shellResult(1, "time=1.0 ms"));
+  EXPECT_EQ(PingTimeToHost("10.0.0.1", 1), -1);   // a failed ping, whatever it printed
+}
+
+TEST(Ping, RefusesWhatIsNotAHost) {
+  auto& shell = *qrxtest::doubles().shell;
+  for (const char* host : {"", "a b", "x;rm -rf /", "$(touch pwned)", "`id`", "-f", "host|cat", "a..b", "-bad.com"})
+    EXPECT_EQ(PingTimeToHost(host, 1), -1) << host;
+  EXPECT_TRUE(shell.calls.empty());
+  for (const char* host : {"localhost", "db-1.example.org", "192.168.1.20", "::1", "fe80::1", "example.org."})
+    EXPECT_TRUE(IsValidHostName(host)) << host;
+}
+
+TEST(Ping, ShellSyntaxCreatesNothingWithTheRealShell) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A stand-in ping that records its arguments and answers like ping.
+  writeScript(dir.filePath("ping"), "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                                    "echo '64 bytes from h: icmp_seq=1 ttl=64 time=0.123 ms'\n");
+  PathPrefix path(dir.path());
+  platform::installShell(nullptr);   // the real shell service
+  const QString marker = dir.filePath("pwned");
+  EXPECT_EQ(PingTimeToHost("localhost;touch " + marker, 1), -1);
+  EXPECT_EQ(PingTimeToHost("$(touch " + marker + ")", 1), -1);
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_EQ(PingTimeToHost("localhost", 1), 123);
+  QFile args(dir.filePath("args"));
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(args.readAll(), QByteArray("-c\n1\n-W\n1\nlocalhost\n"));
+}
+
+// ------------------------------------------------------------ addresses
+
+TEST(Addresses, SameIPSubnet) {
+  EXPECT_TRUE(SameIPSubnet("10.0.0.1", "10.0.0.254"));
+  EXPECT_FALSE(SameIPSubnet("10.0.0.1", "10.0.1.1"));
+  EXPECT_FALSE(SameIPSubnet("10.0.0", "10.0.0.1"));
+  EXPECT_TRUE(SameIPSubnet("192.168.1.5", "192.168.1.5"));
+  EXPECT_FALSE(SameIPSubnet("192.168.001.5", "192.168.1.5"));
+  EXPECT_FALSE(SameIPSubnet("", ""));
+}
+
+TEST(Addresses, PrivateAddressFromTheRoutingTable) {
+  const QString header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  const QString table = header +
+                        "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                        "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  auto addresses = [](const QString& name) { return name == "eth0" ? QString("192.168.0.20") : QString(); };
+  EXPECT_EQ(PrivateIPAddressFromRoutes(table, addresses), "192.168.0.20");
+  EXPECT_EQ(PrivateIPAddressFromRoutes(header, addresses), "0.0.0.0");
+  const QString down = header + "eth0\t00000000\t0100A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n";
+  EXPECT_EQ(PrivateIPAddressFromRoutes(down, addresses), "0.0.0.0");
+  const QString noAddress = header + "wg0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n";
+  EXPECT_EQ(PrivateIPAddressFromRoutes(noAddress, addresses), "0.0.0.0");
+  // On this machine: an IPv4 address, "0.0.0.0", or empty without /proc.
+  const QString mine = NetworkGetMyPrivateIPAddress();
+  EXPECT_TRUE(mine.isEmpty() || QHostAddress(mine).protocol() == QAbstractSocket::IPv4Protocol) << mine.toStdString();
+}
+
+TEST(Quoting, ShellQuote) {
+  EXPECT_EQ(tovuShellQuote("it's"), "'it'\\''s'");
+  EXPECT_EQ(tovuShellQuote(""), "''");
+  EXPECT_EQ(tovuShellQuote("a b$c"), "'a b$c'");
+}
+
+// ----------------------------------------------------------- TCP probes
+
+namespace {
+
+// A listener whose accept queue is full, so a new connection is never
+// answered (the kernel drops its SYN).
+class SilentListener {
+public:
+  SilentListener() {
+    mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(mFd, 0) != 0)
+      return;
+    socklen_t len = sizeof addr;
+    ::getsockname(mFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    mPort = ntohs(addr.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      auto* filler = new QTcpSocket;
+      filler->connectToHost(QHostAddress::LocalHost, quint16(mPort));
+      filler->waitForConnected(200);
+      mFillers.push_back(filler);
+    }
+  }
+  ~SilentListener() {
+    qDeleteAll(mFillers);
+    ::close(mFd);
+  }
+  int port() const { return mPort; }
+
+private:
+  int mFd = -1;
+  int mPort = 0;
+  std::vector<QTcpSocket*> mFillers;
+};
+
+int closedPort() {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost);
+  return server.serverPort();   // closed again when the server goes
+}
+
+}  // namespace
+
+TEST(Probes, PortOpenOnLoopback) {
+  platform::installNetwork(nullptr);   // the real network service, loopback only
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  EXPECT_TRUE(isPortOpenOnHost("127.0.0.1", server.serverPort()));
+  EXPECT_FALSE(isPortOpenOnHost("127.0.0.1", closedPort()));
+  EXPECT_FALSE(isPortOpenOnHost("127.0.0.1", 0));
+  EXPECT_FALSE(isPortOpenOnHost("127.0.0.1", 70000));
+  EXPECT_FALSE(isPortOpenOnHost("", 80));
+}
+
+TEST(Probes, AListenerThatNeverAnswersTimesOut) {
+  platform::installNetwork(nullptr);
+  SilentListener silent;
+  ASSERT_GT(silent.port(), 0);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(isPortOpenOnHost("127.0.0.1", silent.port(), 400));
+  EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(Probes, InternetMeansAConnectionWasMade) {
+  platform::installNetwork(nullptr);
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  const QString open = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+  const QString closed = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+  SetInternetProbeHosts({closed, open});
+  EXPECT_TRUE(IsInternetConnected());
+  SetInternetProbeHosts({closed});
+  EXPECT_FALSE(IsInternetConnected());
+  SetInternetProbeHosts({});
+  EXPECT_EQ(InternetProbeHosts().size(), 3);
+}
+
+TEST(Probes, InternetProbeStopsAtTheFirstConnection) {
+  auto& network = *qrxtest::doubles().network;
+  network.open = {"b.test:80"};
+  SetInternetProbeHosts({"a.test:80", "b.test:80", "c.test:80"});
+  EXPECT_TRUE(IsInternetConnected());
+  EXPECT_EQ(network.probes, (QStringList{"a.test:80", "b.test:80"}));
+  network.open.clear();
+  EXPECT_FALSE(IsInternetConnected());
+  SetInternetProbeHosts({});
+}
+
+// ----------------------------------------------------------------- unzip
+
+namespace {
+
+class ZipFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    touch("a.zip");
+    touch("b.txt");
+    QDir(dir.path()).mkdir("c");
+    touch("c/d.zip");
+    QDir(dir.path()).mkdir("e.zip");
+    touch("e.zip/f.ZIP");
+  }
+  void touch(const QString& name) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  // The archives unzip was asked to extract, in order.
+  QStringList extracted(const RecordingShell& shell) const {
+    QStringList archives;
+    for (const auto& call : shell.calls)
+      if (call.arguments.value(0) == "-o")
+        archives << QDir(dir.path()).relativeFilePath(call.arguments.value(1));
+    return archives;
+  }
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ZipFolder, ExtractsMatchingEntriesOnly) {
+  auto& shell = *qrxtest::doubles().shell;
+  const QString destination = dir.filePath("out");
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), destination, ".zip"), 0);
+  // c is not entered; e.zip is a folder whose name matches, so it is.
+  EXPECT_EQ(extracted(shell), (QStringList{"a.zip", "e.zip/f.ZIP"}));
+  const auto& call = shell.calls[1];
+  EXPECT_EQ(call.program, "/usr/bin/unzip");
+  EXPECT_EQ(call.arguments, (QStringList{"-o", dir.filePath("a.zip"), "-d", destination}));
+  EXPECT_EQ(call.workingDirectory, dir.path());
+  EXPECT_EQ(shell.calls[0].arguments, (QStringList{"-Z1", dir.filePath("a.zip")}));
+}
+
+TEST_F(ZipFolder, EmptyExtensionMatchesEverything) {
+  auto& shell = *qrxtest::doubles().shell;
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), QString(), ""), 0);
+  EXPECT_EQ(extracted(shell), (QStringList{"a.zip", "b.txt", "c/d.zip", "e.zip/f.ZIP"}));
+  // Without a destination each archive is extracted beside itself.
+  EXPECT_EQ(shell.calls.back().arguments.value(3), dir.filePath("e.zip"));
+}
+
+TEST_F(ZipFolder, NothingMatchedAndFailures) {
+  auto& shell = *qrxtest::doubles().shell;
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("b.txt")), QString(), ".zip"), -1);
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), QString(), ".rar"), -1);
+  EXPECT_TRUE(shell.calls.empty());
+
+  shell.results = {shellResult(0, "x.txt\n"), shellResult(9, "End-of-central-directory signature not found")};
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), 9);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].message, "ExtractZipFolderItem: error 9");
+  EXPECT_EQ(dialogs.messages[0].explanation, "End-of-central-directory signature not found");
+}
+
+TEST_F(ZipFolder, UnsafeArchivesAreRefusedBeforeExtraction) {
+  auto& shell = *qrxtest::doubles().shell;
+  for (const QByteArray& listing : {QByteArray("ok.txt\n../../etc/passwd\n"), QByteArray("/abs/file\n"),
+                                    QByteArray("dir\\..\\..\\x\n")}) {
+    shell.calls.clear();
+    shell.results = {shellResult(0, listing)};
+    EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), kUnsafeArchive);
+    EXPECT_EQ(shell.calls.size(), 1u) << listing.constData();   // listed, never extracted
+  }
+}
+
+// ------------------------------------------------------------ print
+
+TEST(Printing, BuildsTheLpArgumentsAndReportsFailure) {
+  auto& shell = *qrxtest::doubles().shell;
+  Print(QFileInfo("/tmp/a.pdf"), "1-3", 2, true);
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].program, "lp");
+  EXPECT_EQ(shell.calls[0].arguments,
+            (QStringList{"-n", "2", "-P", "1-3", "-o", "sides=two-sided-long-edge", "/tmp/a.pdf"}));
+  Print(QFileInfo("/tmp/my file; rm x.pdf"), QString(), 1, false);
+  EXPECT_EQ(shell.calls[1].arguments, (QStringList{"-n", "1", "/tmp/my file; rm x.pdf"}));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+
+  QStringList alerts;
+  SetAlertFunction([&](const QString& message, const QString& explanation, bool forceDialog) {
+    alerts << message + "|" + explanation + "|" + (forceDialog ? "forced" : "not forced");
+  });
+  platform::ShellResult failed = shellResult(1, QByteArray());
+  failed.errorOutput = "lp: No default destination.";
+  shell.results.push_back(failed);
+  Print(QFileInfo("/tmp/a.pdf"), QString(), 1, false);
+  EXPECT_EQ(alerts, (QStringList{"Print error: |lp: No default destination.|not forced"}));
+  SetAlertFunction(nullptr);
+}
+
+TEST(Printing, StandInLpReceivesTheArgumentsVerbatim) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeScript(dir.filePath("lp"), "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+  PathPrefix path(dir.path());
+  platform::installShell(nullptr);
+  const QString odd = dir.filePath("$(touch pwned).pdf");
+  Print(QFileInfo(odd), "1-2;touch pwned2", 1, false);
+  EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
+  EXPECT_FALSE(QFile::exists("pwned2"));
+  QFile args(dir.filePath("args"));
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(args.readAll()), "-n\n1\n-P\n1-2;touch pwned2\n" + odd + "\n");
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+}
+
+// --------------------------------------------------------------- processes
+
+TEST(Processes, RunningApplicationsFromProc) {
+  EXPECT_TRUE(ListOfRunningApps(false).isEmpty());
+  QFile comm("/proc/self/comm");
+  ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+  const QString me = QString::fromLocal8Bit(comm.readAll()).trimmed();
+  EXPECT_TRUE(ListOfRunningApps(true).contains(me));
+  EXPECT_TRUE(isAppRunning(me.toUpper()));
+  EXPECT_FALSE(isAppRunning("no-such-application-qrx"));
+  EXPECT_TRUE(qrxtest::doubles().shell->calls.empty());
+}
+
+TEST(Bundle, FolderAboveContents) {
+  EXPECT_EQ(BundleFolderOf("/Apps/Music.app/Contents/MacOS/music").absoluteFilePath(), "/Apps/Music.app");
+  EXPECT_EQ(BundleFolderOf("/Apps/Music.app/contents/Helpers/bin/tool").absoluteFilePath(), "/Apps/Music.app");
+  EXPECT_EQ(BundleFolderOf("/opt/qrx/bin/music").absoluteFilePath(), "/opt/qrx/bin");
+  EXPECT_TRUE(TrueAppExecutable().isDir());
+  EXPECT_EQ(bundleIdentifier(), QStringLiteral(QRX_BUNDLE_IDENTIFIER));
+  EXPECT_FALSE(bundleIdentifier().isEmpty());
+}
