@@ -2,6 +2,7 @@
 // properties, selection, widths), focus, mouse and header sorting.
 #include "grid/CommonListBox.h"
 
+#include "appbase/MenuModel.h"
 #include "grid/GridDecisions.h"
 #include "grid/GridDelegate.h"
 
@@ -46,10 +47,12 @@ CommonListBox::CommonListBox(QWidget* parent) : QTableView(parent) {
     if (!mQuietSelection) holder().Change(*this);
   });
   connect(qApp, &QApplication::focusChanged, this, &CommonListBox::onFocusChanged);
+  bindMenuCommands();
 }
 
 CommonListBox::~CommonListBox() {
   disconnect(qApp, &QApplication::focusChanged, this, &CommonListBox::onFocusChanged);
+  MenuCommands::removeAll(this);
 }
 
 // ------------------------------------------------------------ list-box surface

@@ -22,6 +22,7 @@
 // choice editors), CommonListBox_cells.cpp (cell selection and colours).
 #pragma once
 
+#include "appbase/PasteArrayTarget.h"
 #include "grid/CellAttributes.h"
 #include "grid/CellSelection.h"
 #include "grid/CommonListBoxOwner.h"
@@ -43,7 +44,7 @@ struct GridMenuItem {
   bool enabled = false;
 };
 
-class CommonListBox : public QTableView {
+class CommonListBox : public QTableView, public PasteArrayTarget {
   Q_OBJECT
   friend class GridDelegate;
 
@@ -230,14 +231,27 @@ public:
   void ShiftSelectCell(qint64 row, qint64 column);
 
   // Focus as the window base asks for it (the grid or one of its cells).
+  // hasFocus hides QWidget's: it answers the grid's own flag.
   virtual bool hasFocus() const { return mFocus; }
-  virtual Utilitaires::CellCoordinates GetFocusedCell() const { return mFocusedCell; }
+  Utilitaires::CellCoordinates GetFocusedCell() const override { return mFocusedCell; }
+  // Spreads the clipboard's Tab/line text over the grid from the cell on,
+  // appending the rows the lines need.
+  void HandlePasteArray(const Utilitaires::CellCoordinates& cell) override;
+  bool hasFocusForPaste() const override { return mFocus; }
+  bool canPasteMultipleRowColumns() const override { return mCanPasteMultipleRowColumns; }
   virtual void LockDrawings() { mLockDrawings = true; }
   virtual void UnLockDrawings();
+  // The lines and cells of pasted text: CR LF between lines when the text
+  // holds one, else CR, else LF; Tab between cells; one trailing line end
+  // does not make an empty last line.
+  static std::vector<QStringList> splitPastedText(const QString& text);
 
   void CloseEmbeddedContainers();
 
   // ---------------------------------------------------- menu handlers
+  // Bound by name for the grid as a focused control: "EditCopy",
+  // "EditSelectAll", "EditionDeleteRecord"; its enabler sets up the delete
+  // item and enables Copy and Select All.
   bool EditCopy();
   bool EditSelectAll();
   bool EditionDeleteRecord();
@@ -288,6 +302,7 @@ protected:
   GridColor systemSelectionColour() const;
 
 private:
+  void bindMenuCommands();
   bool inside(const QWidget* widget) const;
   void onFocusChanged(QWidget* old, QWidget* now);
   void routePress(QMouseEvent* event, bool qtDoubleClick);

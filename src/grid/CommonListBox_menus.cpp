@@ -6,6 +6,7 @@
 #include "grid/CommonListBox.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/MenuModel.h"
 #include "appbase/PreferenceFunctions.h"
 #include "grid/GridDecisions.h"
 
@@ -29,6 +30,22 @@ void appendRowText(QString& text, const QStringList& cells) {
 }
 
 }  // namespace
+
+void CommonListBox::bindMenuCommands() {
+  MenuCommands::bind(this, QStringLiteral("EditCopy"), [this] { return EditCopy(); });
+  MenuCommands::bind(this, QStringLiteral("EditSelectAll"), [this] { return EditSelectAll(); });
+  MenuCommands::bind(this, QStringLiteral("EditionDeleteRecord"), [this] { return EditionDeleteRecord(); });
+  MenuCommands::addEnabler(this, [this](MenuBar& bar) {
+    for (const char* name : {"EditCopy", "EditSelectAll"})
+      if (MenuItem::Ptr item = bar.child(QLatin1String(name))) item->setEnabled(true);
+    GridMenuItem state;
+    EnableMenuItems(state);
+    if (MenuItem::Ptr item = bar.child(QStringLiteral("EditionDeleteRecord"))) {
+      item->setText(state.text);
+      item->setEnabled(state.enabled);
+    }
+  });
+}
 
 bool CommonListBox::EditCopy() {
   if (!holder().DoCopyTheList(*this)) StandardCopyListbox();

@@ -68,7 +68,7 @@ void CommonListBox::paintCell(QPainter& painter, const QRect& rect, qint64 row, 
   }
 
   const GridCellProps& p = mModel->props(row, column);
-  const QRect r = rect.adjusted(0, 0, -1, -1);
+  const QRect& r = rect;   // QRect::bottom() and right() are the last pixel row and column
   drawSide(painter, p.borderTop, QLine(r.topLeft(), r.topRight()), true);
   drawSide(painter, p.borderBottom, QLine(r.bottomLeft(), r.bottomRight()), false);
   drawSide(painter, p.borderLeft, QLine(r.topLeft(), r.bottomLeft()), true);

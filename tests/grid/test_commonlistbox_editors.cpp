@@ -4,6 +4,7 @@
 // help tags of cut texts, scroll tracking.
 #include "GridTestSupport.h"
 
+#include "appbase/MenuModel.h"
 #include "appbase/PreferenceFunctions.h"
 
 #include <QClipboard>
@@ -196,6 +197,29 @@ TEST_F(MenuTest, SelectAllSelectsEveryRowAndLeavesTheCellSelection) {
   EXPECT_TRUE(grid->isCellSelected(0, 1));
 }
 
+TEST_F(MenuTest, MenuCommandsReachTheFocusedGrid) {
+  auto bar = std::make_shared<MenuBar>();
+  MenuItem::Ptr edit = MenuItem::create("EditMenu", "Edit");
+  MenuItem::Ptr copy = MenuItem::create("EditCopy", "Copy");
+  MenuItem::Ptr remove = MenuItem::create("EditionDeleteRecord", "Delete");
+  edit->append(copy);
+  edit->append(remove);
+  bar->append(edit);
+  MenuBar::setApplication(bar);
+  grid->mCanDeleteLines = true;
+  grid->setListIndex(0);
+  grid->setFocus();
+  QApplication::processEvents();
+
+  MenuCommands::runEnablingPass(bar.get());
+  EXPECT_TRUE(copy->isEnabled());
+  EXPECT_EQ(remove->text(), QString::fromUtf8("Delete line\u2026"));
+  EXPECT_TRUE(remove->isEnabled());
+  EXPECT_TRUE(MenuCommands::dispatch(*copy));
+  EXPECT_EQ(clipboard(), "A\tB\r1\t2");
+  MenuBar::setApplication(nullptr);
+}
+
 // ------------------------------------------------------------ deletion of lines
 
 class DeletionTest : public GridTest {
@@ -369,6 +393,24 @@ TEST_F(PaintTest, BackgroundLayersAsPainted) {
   EXPECT_TRUE(owner.painted.isEmpty());
 }
 
+TEST_F(PaintTest, BordersAreDrawnOnTheirSides) {
+  grid->mHasAlternateRowBackColor = false;
+  grid->setCellBorderTop(1, 1, GridCodes::BorderThickSolid);
+  grid->setCellBorderBottom(3, 1, GridCodes::BorderThinSolid);
+  grid->setCellBorderLeft(3, 2, GridCodes::BorderNone);
+  const QImage image = grab();
+  const QRect thick = grid->cellRect(1, 1);
+  const QPoint mid(thick.center().x(), thick.top());
+  EXPECT_EQ(image.pixelColor(mid), QColor(Qt::black));
+  EXPECT_EQ(image.pixelColor(mid + QPoint(0, 1)), QColor(Qt::black));   // two pixels thick
+  EXPECT_NE(image.pixelColor(mid + QPoint(0, 2)), QColor(Qt::black));
+  const QRect thin = grid->cellRect(3, 1);
+  EXPECT_EQ(image.pixelColor(thin.center().x(), thin.bottom()), QColor(Qt::black));
+  EXPECT_NE(image.pixelColor(thin.center().x(), thin.bottom() - 1), QColor(Qt::black));
+  const QRect none = grid->cellRect(3, 2);
+  EXPECT_EQ(image.pixelColor(none.left(), none.center().y()), grid->palette().color(QPalette::Base));
+}
+
 TEST_F(PaintTest, HolderPaintsLastAndScrollsAreReportedOnce) {
   owner.onBackground = [](GridGraphics& g, qint64 row, qint64 column) {
     if (row != 1 || column != 1) return false;
@@ -424,4 +466,75 @@ TEST_F(PaintTest, MouseMoveReachesTheHolderOnlyWhenHeadingTagsAreOn) {
   const QPoint inGrid = grid->horizontalHeader()->mapTo(grid, QPoint(20, 5));
   grid->handleMouseMove(inGrid.x(), inGrid.y());
   EXPECT_FALSE(owner.saw("MouseMove"));
+}
+
+// ------------------------------------------------------------ Paste Array
+
+TEST(PasteArraySplit, LineEndsAndCells) {
+  using Table = std::vector<QStringList>;
+  EXPECT_EQ(CommonListBox::splitPastedText("a\tb\rc\td"), (Table{{"a", "b"}, {"c", "d"}}));
+  EXPECT_EQ(CommonListBox::splitPastedText("a\tb\r\nc\td\r\n"), (Table{{"a", "b"}, {"c", "d"}}));
+  // CR LF somewhere: lone CRs stay inside values.
+  EXPECT_EQ(CommonListBox::splitPastedText("a\rx\r\nc"), (Table{{"a\rx"}, {"c"}}));
+  EXPECT_EQ(CommonListBox::splitPastedText("a\n\tb\nc"), (Table{{"a"}, {"", "b"}, {"c"}}));
+  EXPECT_EQ(CommonListBox::splitPastedText("\t"), (Table{{"", ""}}));
+}
+
+class PasteTest : public GridTest {
+protected:
+  struct PasteOwner : RecordingOwner {
+    bool pasteAnswer = false;
+    bool DoPasteArray(CommonListBox&, qint64 r, qint64 c, const QString&) override {
+      events << e("DoPasteArray", {r, c});
+      return pasteAnswer;
+    }
+    void AfterPasteArray(CommonListBox&, qint64 r, qint64 c, const QString& text) override {
+      events << e("AfterPasteArray", {r, c}) + text;
+    }
+  } pasteOwner;
+
+  void SetUp() override {
+    GridTest::SetUp();
+    grid->setOwner(&pasteOwner);
+    fill({"a", "b", "c"}, {{"0", "", ""}, {"1", "", ""}, {"2", "", ""}});
+    grid->SetEditableColumns("F,T,T");
+    grid->mCanPasteMultipleRowColumns = true;
+    show();
+  }
+  void TearDown() override { grid->setOwner(&owner); }
+};
+
+TEST_F(PasteTest, PastesFromTheEditedCellAndAppendsTheRowsTheLinesNeed) {
+  grid->setFocus();
+  grid->EnterEditCell(2, 1);
+  ASSERT_TRUE(grid->hasFocusForPaste());
+  ASSERT_EQ(grid->GetFocusedCell(), Utilitaires::CellCoordinates(2, 1));
+  QGuiApplication::clipboard()->setText("a\tb\tbeyond\rc\td");
+  grid->HandlePasteArray(grid->GetFocusedCell());
+  EXPECT_EQ(grid->RowCount(), 4);   // exactly the rows the lines need
+  EXPECT_EQ(grid->Cell(2, 1), "a");
+  EXPECT_EQ(grid->Cell(2, 2), "b");
+  EXPECT_EQ(grid->Cell(3, 1), "c");
+  EXPECT_EQ(grid->Cell(3, 2), "d");
+  EXPECT_EQ(grid->ColumnCount(), 3);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "a");
+  EXPECT_EQ(pasteOwner.events.filter("Paste"),
+            QStringList({E::e("DoPasteArray", {2, 1}), E::e("AfterPasteArray", {2, 1}) + "a\tb\tbeyond\rc\td"}));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(grid->Cell(2, 1), "a");
+}
+
+TEST_F(PasteTest, HolderMayPasteItselfAndEmptyClipboardDoesNothing) {
+  pasteOwner.pasteAnswer = true;
+  QGuiApplication::clipboard()->setText("x\ty");
+  grid->HandlePasteArray({0, 1});
+  EXPECT_EQ(grid->Cell(0, 1), "");
+  EXPECT_TRUE(pasteOwner.events.last().startsWith("AfterPasteArray(0,1)"));
+
+  pasteOwner.events.clear();
+  QGuiApplication::clipboard()->clear();
+  grid->HandlePasteArray({0, 1});
+  EXPECT_TRUE(pasteOwner.events.isEmpty());
 }
