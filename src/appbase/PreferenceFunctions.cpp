@@ -149,52 +149,74 @@ QByteArray readBody(QIODevice& device, quint32 length, bool* ok) {
 
 }  // namespace
 
-QByteArray ReadStringBytes(QIODevice& device, int width, bool* ok) {
-  if (ok) *ok = true;
+namespace {
+
+struct Record {
+  QByteArray bytes;
+  bool ok = true;
+  bool utf8 = false;  // the two- and four-byte marked forms are UTF-8 whatever the caller says
+};
+
+Record readRecord(QIODevice& device, int width) {
+  Record r;
   if (width != 2 && width != 4) width = 1;
   char first = 0;
   if (!device.getChar(&first)) {
-    if (ok) *ok = false;
-    return QByteArray();
+    r.ok = false;
+    return r;
   }
   quint32 length = 0;
   if (first == 0x01) {
     char tag = 0;
     if (!device.getChar(&tag)) {
-      if (ok) *ok = false;
-      return QByteArray();
+      r.ok = false;
+      return r;
     }
     switch (tag) {
-      case 0x00: return QByteArray();
+      case 0x00: return r;
       case 0x01:
       case 0x02:
       case 0x04:
+        r.utf8 = tag != 0x01;
         if (!readLength(device, tag, &length)) {
-          if (ok) *ok = false;
-          return QByteArray();
+          r.ok = false;
+          return r;
         }
-        return readBody(device, length, ok);
+        r.bytes = readBody(device, length, &r.ok);
+        return r;
       default:
         // The older one-byte form of a one-character text: 01 is its
         // length and the tag its only byte.
-        return QByteArray(1, tag);
+        r.bytes = QByteArray(1, tag);
+        return r;
     }
   }
   // The older unmarked form: the length starts at the byte just read.
   device.seek(device.pos() - 1);
   if (!readLength(device, width, &length)) {
-    if (ok) *ok = false;
-    return QByteArray();
+    r.ok = false;
+    return r;
   }
-  return readBody(device, length, ok);
+  r.bytes = readBody(device, length, &r.ok);
+  r.utf8 = width != 1;  // read with no encoding: the bytes as they are
+  return r;
+}
+
+}  // namespace
+
+QByteArray ReadStringBytes(QIODevice& device, int width, bool* ok) {
+  Record r = readRecord(device, width);
+  if (ok) *ok = r.ok;
+  return r.bytes;
 }
 
 QString ReadString(QIODevice& device, const QString& encoding, int width, bool* ok) {
-  const QByteArray bytes = ReadStringBytes(device, width, ok);
-  if (encoding.isEmpty()) return QString::fromUtf8(bytes);
+  Record r = readRecord(device, width);
+  if (ok) *ok = r.ok;
+  if (encoding.isEmpty() || r.utf8) return QString::fromUtf8(r.bytes);
   QStringDecoder decoder(encoding.toUtf8().constData());
-  if (!decoder.isValid()) return QString::fromUtf8(bytes);
-  return decoder.decode(bytes);
+  if (!decoder.isValid()) return QString::fromUtf8(r.bytes);
+  return decoder.decode(r.bytes);
 }
 
 }  // namespace Utilitaires

@@ -67,8 +67,9 @@ bool WriteString(QIODevice& device, const QString& text);  // as UTF-8
 // ok (when given) is set false when the device ended inside the record;
 // the bytes read so far are then returned.
 QByteArray ReadStringBytes(QIODevice& device, int width = 1, bool* ok = nullptr);
-// The same decoded: UTF-8 unless `encoding` names another Qt encoding
-// ("ISO-8859-1", "UTF-16BE" …) for the one-byte and unmarked forms.
+// The same as text. The one-byte forms are decoded with `encoding` (a Qt
+// encoding name such as "ISO-8859-1"; empty: UTF-8); the two- and four-byte
+// forms are always UTF-8.
 QString ReadString(QIODevice& device, const QString& encoding = QString(), int width = 1, bool* ok = nullptr);
 
 }  // namespace Utilitaires

@@ -108,6 +108,16 @@ TEST(PreferenceTextRecord, ReadsTheOlderForms) {
   }
 }
 
+TEST(PreferenceTextRecord, TheCallersEncodingAppliesToOneByteFormsOnly) {
+  QByteArray bytes = hex("01 01 01 e9  01 02 00 02 c3 a9  01 e9");
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  const QString latin1 = QStringLiteral("ISO-8859-1");
+  EXPECT_EQ(Utilitaires::ReadString(in, latin1), QStringLiteral("é"));
+  EXPECT_EQ(Utilitaires::ReadString(in, latin1), QStringLiteral("é"));
+  EXPECT_EQ(Utilitaires::ReadString(in, latin1), QStringLiteral("é"));
+}
+
 TEST(PreferenceTextRecord, ReportsARecordCutShort) {
   QByteArray bytes = hex("01 01 05 61 62");
   QBuffer in(&bytes);
