@@ -352,6 +352,12 @@ QString RTFtoText(const QString& text) {
   return RTFReader::read(text.toUtf8()).plainText();
 }
 
+QString RTFtoText(const QByteArray& bytes) {
+  if (!IsRTFText(bytes))
+    return QString::fromUtf8(bytes);
+  return RTFReader::read(bytes).plainText();
+}
+
 QString RTFFriendlyString(const QString& text) {
   QString out = text;
   out.replace(QStringLiteral("\\'92"), QStringLiteral("'"));

@@ -112,6 +112,7 @@ EncodedText ToUTF8(const EncodedText& text);
 
 // The visible text of RTF data; any other text comes back unchanged.
 QString RTFtoText(const QString& text);
+QString RTFtoText(const QByteArray& bytes);   // any other bytes: read as UTF-8
 // Every "\'92" (the Windows-1252 right quote escaped in RTF) made "'".
 QString RTFFriendlyString(const QString& text);
 bool IsRTFText(const QString& text);

@@ -3,6 +3,7 @@
 // the routing table and the list of running applications read /proc.
 #include "util/ShellAndNetwork.h"
 
+#include "platform/Localization.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,13 @@ namespace Utilitaires {
 // ----------------------------------------------------------------- alerts
 
 namespace {
+
+// The texts of this part's alerts; the status or the tool's output follows.
+struct Texts {
+  QRX_TEXT(Utilitaires, kExtractZipFolderItemError, "ExtractZipFolderItem: error ")
+  QRX_TEXT(Utilitaires, kPrintError, "Print error: ")
+  QRX_TEXT(Utilitaires, kUnsafeArchiveEntry, "The archive holds an entry that would be written outside its folder: ")
+};
 
 AlertFunction& alertFunction() {
   static AlertFunction function;
@@ -222,14 +230,14 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
       platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath}, kUnzipTimeoutMs, folder);
   if (listing.exitCode != 0 || listing.timedOut) {
     const int status = statusOf(listing);
-    alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(status), outputOf(listing));
+    alert(Texts::kExtractZipFolderItemError() + QString::number(status), outputOf(listing));
     return status;
   }
   const QStringList entries = QString::fromUtf8(listing.output).split(u'\n', Qt::SkipEmptyParts);
   for (const QString& entry : entries) {
     if (isUnsafeEntry(entry.trimmed())) {
-      alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(kUnsafeArchive),
-            QStringLiteral("unsafe entry path: %1").arg(entry.trimmed()));
+      alert(Texts::kExtractZipFolderItemError() + QString::number(kUnsafeArchive),
+            Texts::kUnsafeArchiveEntry() + entry.trimmed());
       return kUnsafeArchive;
     }
   }
@@ -238,7 +246,7 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
       kUnzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), target}, kUnzipTimeoutMs, folder);
   const int status = statusOf(result);
   if (status != 0)
-    alert(QStringLiteral("ExtractZipFolderItem: error %1").arg(status), outputOf(result));
+    alert(Texts::kExtractZipFolderItemError() + QString::number(status), outputOf(result));
   return status;
 }
 
@@ -280,7 +288,7 @@ void Print(const QFileInfo& file, const QString& pages, qint64 copies, bool dupl
   args << file.absoluteFilePath();
   const platform::ShellResult result = platform::shell().run(QStringLiteral("lp"), args, 60000);
   if (statusOf(result) != 0)
-    alert(QStringLiteral("Print error: "), outputOf(result));
+    alert(Texts::kPrintError(), outputOf(result));
 }
 
 // --------------------------------------------------------------- processes

@@ -184,4 +184,6 @@ TEST(TextKinds, RTFtoTextGivesTheVisibleText) {
   EXPECT_EQ(RTFtoText(QStringLiteral("plain \\par text")), QStringLiteral("plain \\par text"));
   EXPECT_EQ(RTFtoText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0 Caf\\'e9\\par Two}")),
             QStringLiteral("Caf\u00E9\nTwo"));
+  EXPECT_EQ(RTFtoText(QByteArray("{\\rtf1 a\\'e9}")), QStringLiteral("a\u00E9"));
+  EXPECT_EQ(RTFtoText(QByteArray("caf\xC3\xA9")), QStringLiteral("caf\u00E9"));
 }
