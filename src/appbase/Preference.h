@@ -73,6 +73,10 @@ public:
   void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
     SetPrefIntegerValue(name, static_cast<qint64>(value), deferWrite);
   }
+  // A real number has no stored form here: refuse it rather than let it
+  // turn silently into a boolean.
+  template <std::floating_point T>
+  void SetPrefValue(const QString& name, T value, bool deferWrite = false) = delete;
   virtual void SetPrefIntegerValue(const QString& name, qint64 value, bool deferWrite = false);
   // A folder item: its native path. An empty QFileInfo is no item and
   // raises NilObjectException.

@@ -38,6 +38,8 @@ template <std::integral T>
 void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
   SetPrefIntegerValue(name, static_cast<qint64>(value), deferWrite);
 }
+template <std::floating_point T>
+void SetPrefValue(const QString& name, T value, bool deferWrite = false) = delete;
 // An empty QFileInfo (no item) does nothing at all, store or not.
 void SetPrefValue(const QString& name, const QFileInfo& item, bool deferWrite = false);
 void SetPrefValue(const QString& name, const QDateTime& date, bool deferWrite = false);

@@ -12,6 +12,12 @@
 // runs on: its notify() catches every exception escaping an event handler
 // and hands it to the application object.
 //
+// A program's entry therefore reads:
+//   GuardedApplication qt(argc, argv);
+//   App app;                  // a SimpleApplication subclass
+//   app.setVersion(…); app.setMenuBar(…); bind the application's handlers
+//   return app.run();         // Event_Open, the event loop, Event_Close
+//
 // Open order: locale, preference store, DefineApplicationPreferencesModules,
 // Window menu, then the subclass's Open. Close order: the preference file
 // is written, then the subclass's Close runs.
