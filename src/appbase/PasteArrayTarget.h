@@ -3,18 +3,7 @@
 // base finds its grids among its child widgets through it.
 #pragma once
 
-#if __has_include("util/GridGeometry.h")
 #include "util/GridGeometry.h"
-#else
-#include <QtGlobal>
-namespace Utilitaires {
-// Row then column, 0-based; (-1, -1) for no cell.
-struct CellCoordinates {
-  qint64 Row = -1;
-  qint64 Column = -1;
-};
-}  // namespace Utilitaires
-#endif
 
 class PasteArrayTarget {
 public:
