@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 
 class QWidget;
@@ -51,6 +52,11 @@ void ShowMsg(QWidget* window, const QString& message, const QString& explanation
 // explanation line) in batch mode unless forceDialog, a note dialog otherwise.
 void Alerte(const QString& message, const QString& explanation, bool forceDialog = false);
 void Alerte(QWidget* window, const QString& message, const QString& explanation, bool forceDialog = false);
+// Alerte(nullptr, …) would otherwise be ambiguous between the two forms.
+template <class Message, class Explanation>
+void Alerte(std::nullptr_t, const Message& message, const Explanation& explanation, bool forceDialog = false) {
+  Alerte(static_cast<QWidget*>(nullptr), QString(message), QString(explanation), forceDialog);
+}
 
 // True for OK.
 bool Confirmer(const QString& message, const QString& explanation);

@@ -58,7 +58,8 @@ TEST_F(AlertsTest, AlerteShowsANoteWithOneDefaultButton) {
   QWidget window;
   Alerte(&window, "Disk full", "Free some space", false);
   Alerte("Second", "", false);
-  ASSERT_EQ(dialogs().messages.size(), 2u);
+  Alerte(nullptr, "Third", "");
+  ASSERT_EQ(dialogs().messages.size(), 3u);
   const platform::MessageRequest& first = dialogs().messages[0];
   EXPECT_EQ(first.parent, &window);
   EXPECT_EQ(first.icon, platform::DialogIcon::Note);

@@ -181,6 +181,9 @@ TEST_F(DialogsTest, SelectFromListThroughTheChoiceWindow) {
   whenModal([](QWidget* d) {
     auto* list = child<QTreeWidget>(d, "ListReponses");
     EXPECT_EQ(list->columnCount(), 3);
+    const int width = list->viewport()->width();  // 70%, 15%, 15%
+    EXPECT_NEAR(list->header()->sectionSize(0), width * 0.70, 1.0);
+    EXPECT_NEAR(list->header()->sectionSize(1), width * 0.15, 1.0);
     EXPECT_FALSE(child<QPushButton>(d, "OK")->isEnabled());
     list->topLevelItem(2)->setSelected(true);
     list->topLevelItem(0)->setSelected(true);
@@ -203,6 +206,22 @@ TEST_F(DialogsTest, SelectFromListThroughTheChoiceWindow) {
 
   whenModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
   EXPECT_EQ(SelectFromList("Fields", "y", {"x", "y", "z"}, false, false), "");
+}
+
+TEST_F(DialogsTest, SelectRowFromColumnsThroughTheColumnsWindow) {
+  const std::vector<QStringList> rows{{"Blue Train", "1957"}, {"Kind of Blue", "1959"}};
+  whenModal([](QWidget* d) {
+    auto* list = child<QTreeWidget>(d, "ListReponsesMultColumns");
+    EXPECT_FALSE(list->isHeaderHidden());
+    EXPECT_EQ(list->headerItem()->text(1), "Year");
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(child<QPushButton>(d, "OK")->isEnabled());
+    list->topLevelItem(1)->setSelected(true);
+    child<QPushButton>(d, "OK")->click();
+  });
+  EXPECT_EQ(SelectRowFromColumns("Merge into", {"Title", "Year"}, rows, {17, 42}), 42);
+  whenModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  EXPECT_EQ(SelectRowFromColumns("Merge into", {"Title", "Year"}, rows, {17, 42}), -1);
 }
 
 // The choice window used directly, shown without a modal loop.
