@@ -116,8 +116,9 @@ protected:
   virtual bool resolveEditTarget(RecordSet& set, QString* why) = 0;
   // A helper for resolveEditTarget: the result is editable when every
   // column with a source names the same table and the given key columns
-  // are all among the columns.
-  static bool editTargetFromKeys(RecordSet& set, const QString& table, const QStringList& keyColumns, QString* why);
+  // are all among the columns. tableSql is how statements name the table.
+  static bool editTargetFromKeys(RecordSet& set, const QString& table, const QString& tableSql,
+                                 const QStringList& keyColumns, QString* why);
 
   virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN TRANSACTION"); }
 
@@ -155,6 +156,11 @@ public:
   };
 
 protected:
+  // The value at a position as one of the five kinds every engine binds:
+  // null, qint64, double, QString or QByteArray (Booleans as 1/0, dates
+  // and currency as their SQL text).
+  QVariant boundValue(size_t index) const;
+
   std::vector<Bound> mValues;
   int mParameterCount = 0;
 };

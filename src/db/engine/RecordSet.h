@@ -79,10 +79,20 @@ public:
   struct ColumnInfo {
     QString name;
     int type = FieldTypes::kUnknown;
-    QString sourceTable;            // empty when the engine does not say
+    bool typeFromValues = false;    // no declared type: take the first value's kind
+    QString sourceSchema;           // where the value came from, when the engine says
+    QString sourceTable;
     QString sourceColumn;
-    unsigned int sourceTableOid = 0;   // PostgreSQL: the table's OID
+    unsigned int sourceTableOid = 0;   // PostgreSQL: the table's OID and column number
+    int sourceColumnNumber = 0;
     bool isKey = false;             // part of the source table's primary key, when known
+
+    static ColumnInfo named(const QString& name, int type) {
+      ColumnInfo info;
+      info.name = name;
+      info.type = type;
+      return info;
+    }
   };
 
   RecordSet() = default;
@@ -134,8 +144,10 @@ public:
   // their first value and moves to the first row.
   void finish();
 
-  // Set by the connection when it resolves the edit target.
-  void setEditTarget(const QString& table, const std::vector<int>& keyColumns);
+  // Set by the connection when it resolves the edit target: the table as
+  // SQL text (quoted, schema-qualified when needed) and the key columns.
+  void setEditTarget(const QString& tableSql, const std::vector<int>& keyColumns);
+  void setColumnSource(int index0, const QString& table, const QString& column);
 
 private:
   friend class DatabaseField;
@@ -161,8 +173,8 @@ private:
   void skipDeletedForward();
   void skipDeletedBackward();
   void setPending(int column, const QVariant& value);
-  void storeCell(qint64 row, int column, const QVariant& value);
-  QVariant cellValueForSql(qint64 row, int column) const;
+  Cell cellFromVariant(int column, const QVariant& value);
+  bool editFailure(qint64 code, const QString& message);
 
   std::vector<ColumnInfo> mColumns;
   QHash<QString, int> mIndexByLowerName;   // 0-based
@@ -178,7 +190,8 @@ private:
   QString mEditTable;                        // empty: not editable
   std::vector<int> mKeyColumns;              // 0-based
   bool mEditing = false;
-  std::vector<std::optional<QVariant>> mPending;
+  QString mNotEditableReason;
+  std::vector<std::optional<Cell>> mPending;   // written by the field setters while editing
 };
 
 using RecordSetPtr = std::shared_ptr<RecordSet>;

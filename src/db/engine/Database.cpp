@@ -1,0 +1,126 @@
+// What the three connections share: error state, transactions, quoting,
+// record inserts, the edit-target check of record sets, and the binding of
+// values to prepared statements.
+#include "db/engine/Database.h"
+
+#include "db/engine/ValueText.h"
+
+Database::~Database() = default;
+
+void Database::setError(qint64 code, const QString& message) {
+  mErrorCode = code;
+  mErrorMessage = message;
+}
+
+bool Database::BeginTransaction() {
+  clearError();
+  return SQLExecute(beginTransactionSql());
+}
+
+bool Database::Commit() {
+  clearError();
+  if (!IsConnected() || !InTransaction()) return true;
+  return SQLExecute(QStringLiteral("COMMIT"));
+}
+
+bool Database::Rollback() {
+  clearError();
+  if (!IsConnected() || !InTransaction()) return true;
+  return SQLExecute(QStringLiteral("ROLLBACK"));
+}
+
+QString Database::QuoteIdentifier(const QString& name) const {
+  QString quoted = name;
+  quoted.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+QString Database::QuoteString(const QString& text) {
+  QString quoted = text;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + quoted + u'\'';
+}
+
+bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
+  clearError();
+  QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table);
+  if (record.FieldCount() == 0) {
+    sql += Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES");
+    return SQLExecute(sql);
+  }
+  QStringList names;
+  QStringList marks;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    names << QuoteIdentifier(entry.name);
+    marks << QStringLiteral("?");
+  }
+  sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+  PreparedStatementPtr statement = Prepare(sql);
+  if (!statement) return false;
+  int index = 0;
+  for (const DatabaseRecord::Entry& entry : record.columns()) statement->Bind(index++, entry.type, entry.value);
+  return statement->SQLExecute();
+}
+
+bool Database::editTargetFromKeys(RecordSet& set, const QString& table, const QString& tableSql,
+                                  const QStringList& keyColumns, QString* why) {
+  for (int c = 0; c < set.FieldCount(); ++c) {
+    const QString& source = set.columnInfo(c).sourceTable;
+    if (!source.isEmpty() && source.compare(table, Qt::CaseInsensitive) != 0) {
+      *why = QStringLiteral("its columns come from more than one table");
+      return false;
+    }
+  }
+  if (keyColumns.isEmpty()) {
+    *why = QStringLiteral("the table %1 has no primary key").arg(table);
+    return false;
+  }
+  std::vector<int> keys;
+  for (const QString& key : keyColumns) {
+    int found = -1;
+    for (int c = 0; c < set.FieldCount() && found < 0; ++c) {
+      const RecordSet::ColumnInfo& info = set.columnInfo(c);
+      if (!info.sourceTable.isEmpty() && info.sourceColumn.compare(key, Qt::CaseInsensitive) == 0) found = c;
+    }
+    if (found < 0) {
+      *why = QStringLiteral("the key column %1 is not in the result").arg(key);
+      return false;
+    }
+    keys.push_back(found);
+  }
+  set.setEditTarget(tableSql, keys);
+  return true;
+}
+
+// ------------------------------------------------------ prepared statements
+
+void PreparedSQLStatement::Bind(int index, const QVariant& value) { Bind(index, FieldTypes::kUnknown, value); }
+
+void PreparedSQLStatement::Bind(int index, int type, const QVariant& value) {
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= mValues.size()) mValues.resize(static_cast<size_t>(index) + 1);
+  mValues[static_cast<size_t>(index)] = Bound{type, value};
+}
+
+void PreparedSQLStatement::BindAll(const QVariantList& values) {
+  mValues.clear();
+  for (int i = 0; i < values.size(); ++i) Bind(i, values.at(i));
+}
+
+QVariant PreparedSQLStatement::boundValue(size_t index) const {
+  if (index >= mValues.size()) return QVariant();
+  const Bound& bound = mValues[index];
+  const QVariant& value = bound.value;
+  if (value.isNull()) return QVariant();
+  const QMetaType meta = value.metaType();
+  if (meta == QMetaType::fromType<bool>()) return QVariant::fromValue(qint64(value.toBool() ? 1 : 0));
+  if (bound.type == FieldTypes::kCurrency &&
+      (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>()))
+    return QVariant(ValueText::fromCurrency(value.toLongLong()));
+  if (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>() ||
+      meta == QMetaType::fromType<qlonglong>() || meta == QMetaType::fromType<uint>())
+    return QVariant::fromValue(value.toLongLong());
+  if (meta == QMetaType::fromType<double>() || meta == QMetaType::fromType<float>()) return QVariant(value.toDouble());
+  if (meta == QMetaType::fromType<QByteArray>()) return value;
+  return QVariant(DatabaseRecord::textOf(bound.type, value));
+}

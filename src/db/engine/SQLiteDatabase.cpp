@@ -1,0 +1,349 @@
+// SQLiteDatabase over the sqlite3 C API.
+//
+// Results are read with sqlite3_step and copied cell by cell into the
+// record set, keeping SQLite's own storage class of each value (a column
+// declared INTEGER may still hold a text). A second connection to the same
+// file waits up to five seconds for a lock instead of failing at once.
+#include "db/engine/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+class SQLitePreparedStatement final : public PreparedSQLStatement {
+public:
+  SQLitePreparedStatement(std::shared_ptr<SQLiteDatabase> db, sqlite3_stmt* statement)
+      : mDb(std::move(db)), mStatement(statement) {
+    mParameterCount = sqlite3_bind_parameter_count(statement);
+  }
+  ~SQLitePreparedStatement() override { sqlite3_finalize(mStatement); }
+
+  bool SQLExecute() override {
+    if (!bindAndReset()) return false;
+    int rc;
+    while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
+    }
+    return finish(rc);
+  }
+
+  RecordSetPtr SQLSelect() override {
+    if (!bindAndReset()) return nullptr;
+    RecordSetPtr rows = mDb->readRows(mStatement);
+    sqlite3_reset(mStatement);
+    return rows;
+  }
+
+private:
+  bool bindAndReset() {
+    mDb->clearError();
+    sqlite3_reset(mStatement);
+    sqlite3_clear_bindings(mStatement);
+    for (int i = 0; i < mParameterCount; ++i) {
+      const QVariant value = boundValue(static_cast<size_t>(i));
+      int rc;
+      const QMetaType meta = value.metaType();
+      if (value.isNull()) {
+        rc = sqlite3_bind_null(mStatement, i + 1);
+      } else if (meta == QMetaType::fromType<qint64>()) {
+        rc = sqlite3_bind_int64(mStatement, i + 1, value.toLongLong());
+      } else if (meta == QMetaType::fromType<double>()) {
+        rc = sqlite3_bind_double(mStatement, i + 1, value.toDouble());
+      } else if (meta == QMetaType::fromType<QByteArray>()) {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+      } else {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+      }
+      if (rc != SQLITE_OK) {
+        mDb->setErrorFromHandle(rc);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool finish(int rc) {
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) mDb->setErrorFromHandle(rc);
+    sqlite3_reset(mStatement);
+    return ok;
+  }
+
+  std::shared_ptr<SQLiteDatabase> mDb;
+  sqlite3_stmt* mStatement;
+};
+
+}  // namespace
+
+std::shared_ptr<SQLiteDatabase> SQLiteDatabase::create(const QString& filePath) {
+  std::shared_ptr<SQLiteDatabase> db(new SQLiteDatabase());
+  db->setDatabaseFile(filePath);
+  return db;
+}
+
+SQLiteDatabase::~SQLiteDatabase() { Close(); }
+
+void SQLiteDatabase::setDatabaseFile(const QString& path) {
+  mFile = path;
+  if (mDatabaseName.isEmpty()) mDatabaseName = path;
+}
+
+bool SQLiteDatabase::Connect() { return open(false); }
+
+bool SQLiteDatabase::CreateDatabaseFile() { return open(true); }
+
+bool SQLiteDatabase::open(bool create) {
+  Close();
+  clearError();
+  if (mFile.isEmpty()) {
+    setError(SQLITE_CANTOPEN, QStringLiteral("No database file."));
+    return false;
+  }
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(mFile.toUtf8().constData(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    setError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_close(db);
+    return false;
+  }
+  mDb = db;
+  sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  return true;
+}
+
+void SQLiteDatabase::Close() {
+  if (!mDb) return;
+  sqlite3_close_v2(mDb);
+  mDb = nullptr;
+}
+
+void SQLiteDatabase::setErrorFromHandle(int resultCode) {
+  const int code = resultCode & 0xff;
+  setError(code == SQLITE_OK ? SQLITE_ERROR : code,
+           mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(resultCode)));
+}
+
+bool SQLiteDatabase::AttachDatabase(const QString& filePath, const QString& schemaName) {
+  PreparedStatementPtr statement = Prepare(QStringLiteral("ATTACH DATABASE ? AS ?"));
+  if (!statement) return false;
+  statement->Bind(0, filePath);
+  statement->Bind(1, schemaName);
+  return statement->SQLExecute();
+}
+
+bool SQLiteDatabase::SQLExecute(const QString& sql) {
+  clearError();
+  if (!mDb) {
+    setError(kNotConnected, QStringLiteral("The database is not connected."));
+    return false;
+  }
+  char* message = nullptr;
+  const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    setError(rc & 0xff, message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
+  auto rows = std::make_shared<RecordSet>();
+  const int columns = sqlite3_column_count(statement);
+  for (int c = 0; c < columns; ++c) {
+    RecordSet::ColumnInfo info;
+    info.name = QString::fromUtf8(sqlite3_column_name(statement, c));
+    const char* declared = sqlite3_column_decltype(statement, c);
+    info.type = declared ? FieldTypes::fromSQLiteDeclaration(QString::fromUtf8(declared)) : FieldTypes::kUnknown;
+    info.typeFromValues = info.type == FieldTypes::kUnknown;
+    if (const char* table = sqlite3_column_table_name(statement, c)) {
+      info.sourceSchema = QString::fromUtf8(sqlite3_column_database_name(statement, c));
+      info.sourceTable = QString::fromUtf8(table);
+      info.sourceColumn = QString::fromUtf8(sqlite3_column_origin_name(statement, c));
+    }
+    rows->addColumn(info);
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER:
+          rows->appendInteger(sqlite3_column_int64(statement, c));
+          break;
+        case SQLITE_FLOAT:
+          rows->appendDouble(sqlite3_column_double(statement, c));
+          break;
+        case SQLITE_TEXT:
+          rows->appendText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                           sqlite3_column_bytes(statement, c));
+          break;
+        case SQLITE_BLOB:
+          rows->appendBlob(static_cast<const char*>(sqlite3_column_blob(statement, c)),
+                           sqlite3_column_bytes(statement, c));
+          break;
+        default:
+          rows->appendNull();
+          break;
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    setErrorFromHandle(rc);
+    return nullptr;
+  }
+  rows->finish();
+  rows->setOwner(weak_from_this());
+  return rows;
+}
+
+RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
+  clearError();
+  if (!mDb) {
+    setError(kNotConnected, QStringLiteral("The database is not connected."));
+    return nullptr;
+  }
+  const QByteArray text = sql.toUtf8();
+  const char* next = text.constData();
+  const char* end = next + text.size();
+  RecordSetPtr result;
+  while (next < end) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(mDb, next, static_cast<int>(end - next), &statement, &tail);
+    if (rc != SQLITE_OK) {
+      setErrorFromHandle(rc);
+      return nullptr;
+    }
+    next = tail;
+    if (!statement) continue;   // blanks or a comment
+    RecordSetPtr rows = readRows(statement);
+    sqlite3_finalize(statement);
+    if (!rows) return nullptr;
+    if (rows->FieldCount() > 0 || !result) result = rows;
+  }
+  if (!result) {
+    result = std::make_shared<RecordSet>();
+    result->finish();
+    result->setOwner(weak_from_this());
+  }
+  return result;
+}
+
+PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) {
+  clearError();
+  if (!mDb) {
+    setError(kNotConnected, QStringLiteral("The database is not connected."));
+    return nullptr;
+  }
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(mDb, text.constData(), static_cast<int>(text.size()), &statement, &tail);
+  if (rc != SQLITE_OK) {
+    setErrorFromHandle(rc);
+    return nullptr;
+  }
+  if (!statement) {
+    setError(SQLITE_MISUSE, QStringLiteral("Prepare: the text holds no statement."));
+    return nullptr;
+  }
+  if (tail && QByteArray(tail).trimmed().size() > 0) {
+    sqlite3_finalize(statement);
+    setError(SQLITE_MISUSE, QStringLiteral("Prepare: the text holds more than one statement."));
+    return nullptr;
+  }
+  return std::make_shared<SQLitePreparedStatement>(std::static_pointer_cast<SQLiteDatabase>(shared_from_this()),
+                                                   statement);
+}
+
+qint64 SQLiteDatabase::LastRowID() { return mDb ? sqlite3_last_insert_rowid(mDb) : -1; }
+
+qint64 SQLiteDatabase::RowsAffected() const { return mDb ? sqlite3_changes(mDb) : 0; }
+
+bool SQLiteDatabase::InTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+RecordSetPtr SQLiteDatabase::TableSchema() {
+  return SQLSelect(QStringLiteral(
+      "SELECT name AS TableName FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "ORDER BY name"));
+}
+
+RecordSetPtr SQLiteDatabase::FieldSchema(const QString& table) {
+  PreparedStatementPtr statement =
+      Prepare(QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"));
+  if (!statement) return nullptr;
+  statement->Bind(0, table);
+  RecordSetPtr info = statement->SQLSelect();
+  if (!info) return nullptr;
+  auto rows = std::make_shared<RecordSet>();
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("ColumnName"), FieldTypes::kText));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("FieldType"), FieldTypes::kInt64));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("IsPrimary"), FieldTypes::kBoolean));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("NotNull"), FieldTypes::kBoolean));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Length"), FieldTypes::kInt64));
+  for (info->MoveFirst(); !info->IsEOF(); info->MoveNext()) {
+    const QByteArray name = info->IdxField(1).NativeValue();
+    const QString declared = info->IdxField(2).StringValue();
+    rows->appendText(name.constData(), name.size());
+    rows->appendInteger(declared.isEmpty() ? FieldTypes::kNone : FieldTypes::fromSQLiteDeclaration(declared));
+    rows->appendInteger(info->IdxField(3).IntegerValue() > 0 ? 1 : 0);
+    rows->appendInteger(info->IdxField(4).IntegerValue() != 0 ? 1 : 0);
+    rows->appendInteger(FieldTypes::declaredLength(declared));
+  }
+  rows->finish();
+  return rows;
+}
+
+RecordSetPtr SQLiteDatabase::IndexSchema(const QString& table) {
+  PreparedStatementPtr statement = Prepare(QStringLiteral(
+      "SELECT il.name AS IndexName, ii.name AS ColumnName, il.\"unique\" AS IsUnique, "
+      "il.origin = 'pk' AS IsPrimary FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
+      "ORDER BY il.name, ii.seqno"));
+  if (!statement) return nullptr;
+  statement->Bind(0, table);
+  return statement->SQLSelect();
+}
+
+QString SQLiteDatabase::EngineVersion() { return QString::fromUtf8(sqlite3_libversion()); }
+
+QString SQLiteDatabase::EngineEncoding() {
+  RecordSetPtr rows = SQLSelect(QStringLiteral("PRAGMA encoding"));
+  return rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : QString();
+}
+
+bool SQLiteDatabase::resolveEditTarget(RecordSet& set, QString* why) {
+  QString table;
+  QString schema;
+  for (int c = 0; c < set.FieldCount() && table.isEmpty(); ++c) {
+    table = set.columnInfo(c).sourceTable;
+    schema = set.columnInfo(c).sourceSchema;
+  }
+  if (table.isEmpty()) {
+    *why = QStringLiteral("no column comes from a table");
+    return false;
+  }
+  PreparedStatementPtr statement = Prepare(
+      QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+  if (!statement) {
+    *why = ErrorMessage();
+    return false;
+  }
+  statement->Bind(0, table);
+  statement->Bind(1, schema.isEmpty() ? QStringLiteral("main") : schema);
+  RecordSetPtr keys = statement->SQLSelect();
+  if (!keys) {
+    *why = ErrorMessage();
+    return false;
+  }
+  QStringList keyNames;
+  for (keys->MoveFirst(); !keys->IsEOF(); keys->MoveNext()) keyNames << keys->IdxField(1).StringValue();
+  QString tableSql = QuoteIdentifier(table);
+  if (!schema.isEmpty() && schema != QLatin1String("main")) tableSql = QuoteIdentifier(schema) + u'.' + tableSql;
+  return editTargetFromKeys(set, table, tableSql, keyNames, why);
+}

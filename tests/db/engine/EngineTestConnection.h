@@ -1,0 +1,41 @@
+// One connection of the engine layer to a database of its own, on SQLite
+// (a file in a temporary folder), the PostgreSQL test server or the MariaDB
+// test server, so that one test body runs unchanged against all three.
+#pragma once
+
+#include "db/engine/Database.h"
+#include "support/TestSupport.h"
+
+#include <QString>
+#include <memory>
+
+namespace enginetest {
+
+enum class Engine { SQLite, PostgreSQL, MariaDB };
+
+QString engineName(Engine engine);
+
+// The database, kept for the life of the test; connect() opens one more
+// connection to it (a second session sees only committed work).
+class TestDatabase {
+public:
+  explicit TestDatabase(Engine engine);
+  ~TestDatabase();
+  // False when the engine's server is not configured.
+  bool available() const { return mAvailable; }
+  DatabasePtr connect() const;
+  Engine engine() const { return mEngine; }
+
+  // Column types by kind, written the way each engine spells them.
+  QString autoKey() const;          // an auto-increment integer primary key
+  QString type(const QString& kind) const;
+
+private:
+  Engine mEngine;
+  bool mAvailable = false;
+  std::unique_ptr<QTemporaryDir> mFolder;
+  std::unique_ptr<qrxtest::PgScratchDatabase> mPg;
+  std::unique_ptr<qrxtest::MySQLScratchDatabase> mMy;
+};
+
+}  // namespace enginetest
