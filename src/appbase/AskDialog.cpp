@@ -86,12 +86,14 @@ void AskDialog::Cancel_Action() {
   done(Rejected);
 }
 
+bool AskDialog::Event_KeyDown(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) return false;
+  Cancel_Action();
+  return true;
+}
+
 void AskDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    Cancel_Action();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  if (!Event_KeyDown(event)) QDialog::keyPressEvent(event);
 }
 
 void AskDialog::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,8 @@ private slots:
 
 private:
   explicit AskDialog(QWidget* parent = nullptr);
+  // Escape acts as Cancel; other keys go on to the dialog.
+  bool Event_KeyDown(QKeyEvent* event);
 
   QLabel* myIcon_ = nullptr;
   QLabel* message_ = nullptr;
