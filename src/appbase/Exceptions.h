@@ -1,36 +1,28 @@
-// The framework's argument-guard errors. An operation that is handed no
-// object where it needs one, an index outside its range, or a request it
-// cannot serve throws one of these; nothing catches them on purpose, so an
-// unexpected one ends in SimpleApplication's Quit/Continue dialog, which
-// shows the class name, the message and the reason.
+// The names the framework's classes use for the argument-guard errors. They
+// are the platform errors of platform/Errors.h under their framework names, so
+// one catch of platform::RuntimeError (as SimpleApplication's Quit/Continue
+// handler does) sees every guard of every layer, and the dialog can name the
+// class that was thrown.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/Errors.h"
 
-class QRXException : public std::runtime_error {
+using QRXException = platform::RuntimeError;
+
+class NilObjectException : public platform::NilObjectError {
 public:
-  explicit QRXException(const QString& message, const QString& reason = QString())
-      : std::runtime_error(message.toStdString()), mMessage(message), mReason(reason) {}
-  QString message() const { return mMessage; }
-  QString reason() const { return mReason; }
-
-private:
-  QString mMessage;
-  QString mReason;
+  explicit NilObjectException(const QString& message, const QString& reason = QString())
+      : platform::NilObjectError(message, reason) {}
 };
 
-class NilObjectException : public QRXException {
+class OutOfBoundsException : public platform::OutOfBoundsError {
 public:
-  using QRXException::QRXException;
+  explicit OutOfBoundsException(const QString& message, const QString& reason = QString())
+      : platform::OutOfBoundsError(message, reason) {}
 };
 
-class OutOfBoundsException : public QRXException {
+class UnsupportedOperationException : public platform::UnsupportedOperationError {
 public:
-  using QRXException::QRXException;
-};
-
-class UnsupportedOperationException : public QRXException {
-public:
-  using QRXException::QRXException;
+  explicit UnsupportedOperationException(const QString& message, const QString& reason = QString())
+      : platform::UnsupportedOperationError(message, reason) {}
 };

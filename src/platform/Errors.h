@@ -13,34 +13,40 @@ namespace platform {
 
 class RuntimeError : public std::runtime_error {
 public:
-  explicit RuntimeError(const QString& message, int number = 0)
-      : std::runtime_error(message.toStdString()), message_(message), number_(number) {}
+  explicit RuntimeError(const QString& message, int number = 0, const QString& reason = QString())
+      : std::runtime_error(message.toStdString()), message_(message), reason_(reason), number_(number) {}
   const QString& message() const { return message_; }
+  // What the guard found wrong, shown under the message when nothing caught it.
+  const QString& reason() const { return reason_; }
   int errorNumber() const { return number_; }
 
 private:
   QString message_;
+  QString reason_;
   int number_;
 };
 
 // An object argument was absent.
 class NilObjectError : public RuntimeError {
 public:
-  explicit NilObjectError(const QString& message = QStringLiteral("nil object")) : RuntimeError(message) {}
+  explicit NilObjectError(const QString& message = QStringLiteral("nil object"), const QString& reason = QString())
+      : RuntimeError(message, 0, reason) {}
 };
 
 // An index outside an array or a list.
 class OutOfBoundsError : public RuntimeError {
 public:
-  explicit OutOfBoundsError(const QString& message = QStringLiteral("out of bounds")) : RuntimeError(message) {}
+  explicit OutOfBoundsError(const QString& message = QStringLiteral("out of bounds"), const QString& reason = QString())
+      : RuntimeError(message, 0, reason) {}
 };
 
 // An operation the object or the text cannot do (an SQL date of the wrong
 // form, a conversion it does not know).
 class UnsupportedOperationError : public RuntimeError {
 public:
-  explicit UnsupportedOperationError(const QString& message = QStringLiteral("unsupported operation"))
-      : RuntimeError(message) {}
+  explicit UnsupportedOperationError(const QString& message = QStringLiteral("unsupported operation"),
+                                     const QString& reason = QString())
+      : RuntimeError(message, 0, reason) {}
 };
 
 }  // namespace platform
