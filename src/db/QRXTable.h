@@ -87,6 +87,12 @@ public:
   virtual bool TriggerExists(const QString& name) const;
   virtual void RemoveIndex(const QString& name);
   virtual bool HasListOrder() const;
+  // ---- record locks between users: rows of __qrxlocks in this table's
+  // database (defined with the records layer, records/Locks.cpp, which
+  // documents the result codes).
+  qint64 LockRecord(qint64 rowID);
+  void UnLockRecord(qint64 rowID);
+  bool IsRecordLocked(qint64 rowID);
   virtual QString GetPrimaryKeyAsString() const;
 
   // The table's name as SQL must write it on its engine.

@@ -1,0 +1,28 @@
+// The current user's rights on tables and fields, answered in memory from
+// the rights rows the login read (QRXCurrentGroupRights, records/Session.h).
+//
+// A field of "*" asks for the table as a whole. Names compare without
+// regard to letter case. Without users and groups every test answers true;
+// with them, a table or field that no entry grants is refused.
+//
+// Reading, writing and deleting follow the last word: an entry naming the
+// field decides (the last one when several groups name it), else the last
+// "*" entry of the table. Seeing a table is more generous: any group's "*"
+// entry may grant it, and an entry naming the field then decides for that
+// field.
+//
+// The same tests guard the actions themselves (delete, write, export ...),
+// not only the enabled state of the menus.
+#pragma once
+
+#include <QString>
+
+namespace QRXDatabaseModule {
+
+bool QRXcanUserSeeTableField(const QString& table, const QString& field);
+bool QRXcanUserSeeInPaletteTableField(const QString& table, const QString& field);
+bool QRXcanUserReadTableField(const QString& table, const QString& field);
+bool QRXcanUserWriteTableField(const QString& table, const QString& field);
+bool QRXcanUserDeleteTableField(const QString& table, const QString& field);
+
+}  // namespace QRXDatabaseModule

@@ -1,0 +1,170 @@
+// Column references, table texts, join clauses and SQL literals. See
+// SQLText.h.
+#include "records/SQLText.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXTable.h"
+#include "records/QRXDatabaseModule.h"
+#include "util/ShellAndNetwork.h"
+#include "util/Strings.h"
+
+namespace QRXDatabaseModule {
+namespace {
+
+struct Texts {
+  QRX_TEXT(QRXDatabaseModule, kUnknownLinkAction, "ToQRXLinkAction: unknown action");
+};
+
+const QChar kBracket = QLatin1Char(']');
+const QChar kPoint = QLatin1Char('.');
+
+// What stands after the first separator up to the next one (or the end).
+QString secondPart(const QString& text, QChar separator) {
+  const qsizetype first = text.indexOf(separator);
+  const qsizetype next = text.indexOf(separator, first + 1);
+  return next < 0 ? text.mid(first + 1) : text.mid(first + 1, next - first - 1);
+}
+
+}  // namespace
+
+QString ExtractTable(const QString& reference) {
+  if (reference.contains(kBracket)) {
+    QString text = reference;
+    text.remove(QLatin1Char('['));
+    return text.left(text.indexOf(kBracket));
+  }
+  if (reference.contains(kPoint)) return reference.left(reference.indexOf(kPoint));
+  return QString();
+}
+
+QString ExtractField(const QString& reference) {
+  if (reference.contains(kBracket)) return secondPart(reference, kBracket);
+  if (reference.contains(kPoint)) return secondPart(reference, kPoint);
+  return QString();
+}
+
+QStringList ExtractTablesFromColumnNames(const QStringList& references) {
+  QStringList tables;
+  for (const QString& reference : references) Utilitaires::AppendUnique(tables, ExtractTable(reference));
+  return tables;
+}
+
+QString ExtractRealTableName(const QString& tableText) {
+  return tableText.section(QLatin1Char(' '), 0, 0);
+}
+
+QString ExtractAliasTableName(const QString& tableText) {
+  const QStringList fields = tableText.split(QLatin1Char(' '));
+  QString alias = fields.value(1);
+  if (alias.compare(QLatin1String("as"), Qt::CaseInsensitive) == 0) alias = fields.value(2);
+  return alias.isEmpty() ? fields.value(0) : alias;
+}
+
+QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table,
+                                       const QString& linkedTable, qint64 linkType) {
+  if (database == nullptr) return QString();
+  const std::shared_ptr<QRXTable> model = database->GetTable(table.trimmed());
+  if (model == nullptr) return QString();
+  for (const std::shared_ptr<QRXLink>& link : model->Links) {
+    if (link == nullptr || link->mLinkType != linkType) continue;
+    if (link->mDestinationTableName.compare(linkedTable, Qt::CaseInsensitive) != 0) continue;
+    return QStringLiteral("LEFT JOIN ") + linkedTable + QStringLiteral(" ON ") + link->mSourceTableField +
+           QLatin1Char('=') + link->mDestinationTableField;
+  }
+  return QString();
+}
+
+QString QRXComposeJoinClauseIntoTables(qint64 databaseIndex, const QString& table, const QString& linkedTable,
+                                       qint64 linkType) {
+  return QRXComposeJoinClauseIntoTables(QRXGetDatabase(databaseIndex), table, linkedTable, linkType);
+}
+
+QRXLinkActions ToQRXLinkAction(const QString& word) {
+  const QString action = word.toUpper().trimmed();
+  if (action == QLatin1String("NO ACTION")) return NoAction;
+  if (action == QLatin1String("CASCADE")) return Cascade;
+  if (action == QLatin1String("RESTRICT")) return Restrict;
+  if (action == QLatin1String("SET NULL")) return SetNull;
+  if (action == QLatin1String("SET DEFAULT")) return SetDefault;
+  Utilitaires::Alerte(Texts::kUnknownLinkAction(), word, false);
+  return NoAction;
+}
+
+QString SQLFriendlyString(const QString& text, int) {
+  // Every engine we connect to takes the same literal rules (see SQLText.h);
+  // the engine stays an argument so that a caller never has to know that.
+  QString safe = text;
+  safe.remove(QChar(0));
+  safe.replace(QLatin1Char('\''), QLatin1String("''"));
+  return safe;
+}
+
+QString SQLQuotedString(const QString& text, int engine) {
+  return QLatin1Char('\'') + SQLFriendlyString(text, engine) + QLatin1Char('\'');
+}
+
+QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix, int engine) {
+  QString pattern;
+  pattern.reserve(literalText.size() + wildcardSuffix.size() + 4);
+  for (const QChar c : literalText) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += QLatin1Char('\\');
+    pattern += c;
+  }
+  // An explicit ESCAPE clause: SQLite has no default escape character, and
+  // the other engines' default depends on session settings.
+  return SQLQuotedString(pattern + wildcardSuffix, engine) + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids) {
+  if (ids.empty()) return QStringLiteral("1=0");
+  QString text = column + QStringLiteral(" IN (");
+  text.reserve(text.size() + static_cast<qsizetype>(ids.size()) * 8);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += QLatin1Char(',');
+    text += QString::number(ids[i]);
+  }
+  text += QLatin1Char(')');
+  return text;
+}
+
+qint64 RowIDValue(RecordSet& recordSet, const QString& column) {
+  if (!column.isEmpty()) {
+    return recordSet.HasColumn(column) ? recordSet.Field(column).IntegerValue() : -1;
+  }
+  if (recordSet.HasColumn(QStringLiteral("rowid"))) return recordSet.Field(QStringLiteral("rowid")).IntegerValue();
+  if (recordSet.HasColumn(QStringLiteral("id"))) return recordSet.Field(QStringLiteral("id")).IntegerValue();
+  return -1;
+}
+
+qint64 RowIDValue(const RecordSetPtr& recordSet, const QString& column) {
+  return recordSet != nullptr ? RowIDValue(*recordSet, column) : -1;
+}
+
+qint64 QRXGetDBIndex(const QRXDatabase* database) {
+  if (database == nullptr) return -1;
+  for (size_t i = 0; i < theQrxDatabases.size(); ++i) {
+    if (theQrxDatabases[i].get() == database) return static_cast<qint64>(i) + 1;
+  }
+  return -1;
+}
+
+qint64 QRXGetDBIndex(const QRXDatabasePtr& database) {
+  return QRXGetDBIndex(database.get());
+}
+
+qint64 QRXGetDBIndexByDisplayedName(const QString& displayedName) {
+  for (size_t i = 0; i < theQrxDatabases.size(); ++i) {
+    const QRXDatabasePtr& database = theQrxDatabases[i];
+    if (database != nullptr && database->mDisplayedName.compare(displayedName, Qt::CaseInsensitive) == 0) {
+      return static_cast<qint64>(i) + 1;
+    }
+  }
+  return -1;
+}
+
+bool isPostgresAppRunning() {
+  return Utilitaires::isAppRunning(QStringLiteral("Postgres")) ||
+         Utilitaires::isAppRunning(QStringLiteral("Postgres\r"));
+}
+
+}  // namespace QRXDatabaseModule

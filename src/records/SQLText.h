@@ -1,0 +1,83 @@
+// Small text functions that nearly every layer above calls: column
+// references split into table and field, a list's table text split into
+// table and alias, the LEFT JOIN clause of a link of the schema model, the
+// code of a foreign-key action word, texts made safe inside SQL literals,
+// the row id of a query result and registry indexes by object or name.
+//
+// A column reference is table.field (the table ends at the first ".") or
+// [table]field, the form the field chooser and the report columns write.
+// A list's table text is "table", "table alias" or "table as alias".
+//
+// None of them reports anything: what cannot be found is the empty text or
+// -1, except ToQRXLinkAction, which alerts an unknown word.
+#pragma once
+
+#include "db/QRXDatabase.h"
+#include "db/QRXLink.h"
+#include "db/engine/RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace QRXDatabaseModule {
+
+// [Album]Title -> Album; Album.Title -> Album; Title -> "".
+QString ExtractTable(const QString& reference);
+// [Album]Title -> Title; Album.Title.x -> Title; [Album].Title -> .Title.
+QString ExtractField(const QString& reference);
+// The distinct table parts, first spelling kept, in order of appearance.
+QStringList ExtractTablesFromColumnNames(const QStringList& references);
+// "album a" -> album.
+QString ExtractRealTableName(const QString& tableText);
+// "album a" -> a; "album as a" -> a; "album" -> album.
+QString ExtractAliasTableName(const QString& tableText);
+
+// "LEFT JOIN <linkedTable> ON <source table.field>=<destination table.field>"
+// for the first link of the table, in the given database's schema model,
+// that leads to linkedTable with that link type; "" when none does.
+QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table,
+                                       const QString& linkedTable, qint64 linkType);
+QString QRXComposeJoinClauseIntoTables(qint64 databaseIndex, const QString& table, const QString& linkedTable,
+                                       qint64 linkType);
+
+// "NO ACTION" 0, "CASCADE" 1, "RESTRICT" 2, "SET NULL" 3, "SET DEFAULT" 4
+// (any case, blanks around ignored); any other word alerts
+// "ToQRXLinkAction: unknown action" and gives 0.
+QRXLinkActions ToQRXLinkAction(const QString& word);
+
+// The text made safe between single quotes of an SQL literal for the
+// engine (QRXDatabaseModule::DatabaseEngine; 0 for any): single quotes are
+// doubled, and NUL characters, which no engine keeps inside a statement's
+// text, are dropped. Our connections make a backslash an ordinary character
+// on every engine (PostgreSQL standard_conforming_strings, MariaDB
+// NO_BACKSLASH_ESCAPES), so it stays as it is.
+QString SQLFriendlyString(const QString& text, int engine = 0);
+// A quoted SQL literal: "'" + SQLFriendlyString + "'".
+QString SQLQuotedString(const QString& text, int engine = 0);
+// A LIKE pattern that matches the literal text (its "%", "_" and "\"
+// escaped with "\"), followed by the wildcard suffix as given ("%", "___"),
+// as a quoted literal with its ESCAPE clause: 'x\_y%' ESCAPE '\'.
+QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix, int engine = 0);
+// "column IN (1,2,3)"; for no id at all a condition that selects no row
+// ("1=0"), never the invalid "IN ()".
+QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids);
+
+// The integer value of the named column of the record set's current row.
+// With an empty name: the column "rowid" when there is one, else "id",
+// else -1. A named column the record set lacks gives -1.
+qint64 RowIDValue(RecordSet& recordSet, const QString& column);
+qint64 RowIDValue(const RecordSetPtr& recordSet, const QString& column);
+
+// The 1-based registry position of that very object; -1 when it is not
+// registered (an equal configuration does not count).
+qint64 QRXGetDBIndex(const QRXDatabase* database);
+qint64 QRXGetDBIndex(const QRXDatabasePtr& database);
+// The 1-based registry position of the first database whose displayed name
+// equals the text (any case); -1 when none.
+qint64 QRXGetDBIndexByDisplayedName(const QString& displayedName);
+
+// The PostgreSQL desktop server application is running.
+bool isPostgresAppRunning();
+
+}  // namespace QRXDatabaseModule

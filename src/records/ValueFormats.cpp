@@ -1,0 +1,130 @@
+// Value formats by name and the UTC offset of PostgreSQL timestamp
+// literals. See ValueFormats.h.
+#include "records/ValueFormats.h"
+
+#include "util/Dates.h"
+#include "util/Numbers.h"
+#include "util/Strings.h"
+
+#include <cmath>
+
+namespace QRXDatabaseModule {
+namespace {
+
+using platform::DateTime;
+
+bool is(const QString& name, const char* candidate) {
+  return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
+}
+
+QString padded(qint64 value, int width) {
+  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString abbreviatedWithWeekday(const DateTime& date) {
+  // A first word shorter than three characters is taken whole.
+  const QString firstWord = date.longDate().section(QLatin1Char(' '), 0, 0);
+  return firstWord.left(3) + QLatin1Char(' ') + date.abbreviatedDate();
+}
+
+// A plain number with "." as the point: optional blanks and sign, digits
+// with at most one point, an optional exponent. Thousands separators, names
+// such as "inf" and empty texts are no numbers.
+bool isPlainNumber(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (c.isDigit() && c.unicode() < 128) {
+      ++digits;
+    } else if (c == QLatin1Char('.') && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+    ++i;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+    int exponentDigits = 0;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+      ++i;
+      ++exponentDigits;
+    }
+    if (exponentDigits == 0) return false;
+  }
+  return i == t.size();
+}
+
+}  // namespace
+
+QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QString& formatName) {
+  if (!date) return QString();
+  const DateTime& d = *date;
+  if (is(formatName, "DD/MM/YY")) return d.shortDate();
+  if (is(formatName, "DD/MM/YYYY")) return Utilitaires::ShortDateWithLongYear(d);
+  if (is(formatName, "DD MMM YYYY")) return d.longDate();
+  if (is(formatName, "SQL")) return d.sqlDate();
+  if (is(formatName, "SQLDATE")) {
+    return padded(d.year(), 4) + QLatin1Char('-') + padded(d.month(), 2) + QLatin1Char('-') + padded(d.day(), 2);
+  }
+  if (is(formatName, "SQLONLYTIME")) {
+    return padded(d.hour(), 2) + QLatin1Char(':') + padded(d.minute(), 2) + QLatin1Char(':') + padded(d.second(), 2);
+  }
+  if (is(formatName, "SQLTIME")) return d.sqlDateTime();
+  if (is(formatName, "SHORT")) return d.shortDate();
+  if (is(formatName, "ABBREVIATED") || is(formatName, "ABREV")) return abbreviatedWithWeekday(d);
+  if (is(formatName, "LONG")) return d.longDate();
+  return d.abbreviatedDate();
+}
+
+QString QRXFormatDate(const QString& text, const QString& formatName) {
+  const std::optional<DateTime> date = Utilitaires::ToDate(text, true);
+  if (!date) return text;
+  return QRXFormatDate(date, formatName);
+}
+
+QString QRXFormatTime(const QString& timeText, const QString& formatName) {
+  DateTime moment = DateTime::now();
+  // Today at that time of day; a text the SQL reader refuses is handed back
+  // as it came, since the callers want a display text in any case.
+  if (!moment.setSqlDateTime(moment.sqlDate() + QLatin1Char(' ') + timeText.trimmed())) return timeText;
+  if (is(formatName, "SHORT") || is(formatName, "HH:MM")) return moment.shortTime();
+  if (is(formatName, "LONG") || is(formatName, "HH:MM:SS")) return moment.longTime();
+  return timeText;
+}
+
+QString QRXFormatNumber(const QString& text, const QString& mask) {
+  if (mask.isEmpty()) return text;
+  QString pointed = text;
+  pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+  return Utilitaires::formatNumber(Utilitaires::readNumber(pointed), mask);
+}
+
+bool QRXisNumeric(const QString& text) {
+  if (isPlainNumber(text)) return true;
+  QString pointed = text;
+  pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+  return isPlainNumber(pointed);
+}
+
+QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {
+  const qint64 minutes = std::llround(moment.gmtOffset() * 60.0);
+  const qint64 magnitude = minutes < 0 ? -minutes : minutes;
+  return QString(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) + padded(magnitude / 60, 2) +
+         QLatin1Char(':') + padded(magnitude % 60, 2);
+}
+
+QString postgresGetLocalTimezone(const QRXDatabase*) {
+  return postgresTimezoneOffsetAt(DateTime::now());
+}
+
+QString postgresTimestampText(const platform::DateTime& moment) {
+  return moment.sqlDateTime() + QLatin1Char(' ') + postgresTimezoneOffsetAt(moment);
+}
+
+}  // namespace QRXDatabaseModule

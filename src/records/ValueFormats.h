@@ -1,0 +1,59 @@
+// Display texts of stored values by format name, as the record lists, the
+// bound fields and the demonstration windows ask for them, and the UTC
+// offset written into PostgreSQL timestamp literals.
+//
+// Date format names (any letter case; the first equal name wins):
+//   "DD/MM/YY", "SHORT"        the platform short date
+//   "DD/MM/YYYY"               the short date with the year in full
+//   "DD MMM YYYY", "LONG"      the platform long date
+//   "SQL", "SQLDATE"           2026-12-12
+//   "SQLONLYTIME"              09:05:07
+//   "SQLTIME"                  2026-12-12 09:05:07
+//   "ABBREVIATED", "ABREV"     the long date's first three letters, a blank
+//                              and the abbreviated date: Sat Dec 12, 2026
+//   anything else              the platform abbreviated date
+// Time format names: "SHORT"/"HH:MM" the short time, "LONG"/"HH:MM:SS" the
+// long time, anything else the time text unchanged.
+//
+// The platform texts come from platform::DateTime in the desktop's locale
+// (platform::desktop().locale()), which tests pin.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <optional>
+
+class QRXDatabase;
+
+namespace QRXDatabaseModule {
+
+// The text read as a date (a plain number counts days from 1904) and
+// formatted; the text unchanged when it is no date.
+QString QRXFormatDate(const QString& text, const QString& formatName);
+// The date formatted; "" for no date.
+QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QString& formatName);
+// A time of day given as HH:MM or HH:MM:SS shown by a time format name; a
+// text that is no time of day comes back unchanged.
+QString QRXFormatTime(const QString& timeText, const QString& formatName);
+// The number at the start of the text ("," read as the decimal point) shown
+// with a number mask; the text unchanged when the mask is empty.
+QString QRXFormatNumber(const QString& text, const QString& mask);
+// The text is a number, with "." or "," as the decimal point.
+bool QRXisNumeric(const QString& text);
+
+// The UTC offset of the client's local time zone at the current moment, as
+// "+HH:MM" ("+00:00" for UTC, "+05:30" for India). PostgreSQL timestamps
+// written by the framework are the client's wall-clock time, so they carry
+// the client's own offset for that instant; a server's zone, or an offset
+// read once per process, would shift them by the difference (or by an hour
+// across a daylight-saving change). The database argument is kept for the
+// callers' sake and not used.
+QString postgresGetLocalTimezone(const QRXDatabase* database = nullptr);
+// The offset of the client's zone at a given wall-clock moment.
+QString postgresTimezoneOffsetAt(const platform::DateTime& moment);
+// A PostgreSQL timestamp literal's text (without the quotes) for a moment:
+// its SQL date-time, a blank and its offset.
+QString postgresTimestampText(const platform::DateTime& moment);
+
+}  // namespace QRXDatabaseModule
