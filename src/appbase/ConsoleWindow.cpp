@@ -6,13 +6,12 @@
 #include "appbase/ConsoleWindow.h"
 
 #include "appbase/MenuModel.h"
+#include "platform/Services.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -21,16 +20,6 @@
 namespace {
 
 QPointer<ConsoleWindow> gConsole;
-
-ConsoleWindow::PrintDialogs qtPrintDialogs() {
-  return {[](QPrinter& printer) { return QPageSetupDialog(&printer).exec() == QDialog::Accepted; },
-          [](QPrinter& printer) { return QPrintDialog(&printer).exec() == QDialog::Accepted; }};
-}
-
-ConsoleWindow::PrintDialogs& printDialogs() {
-  static ConsoleWindow::PrintDialogs dialogs = qtPrintDialogs();
-  return dialogs;
-}
 
 }  // namespace
 
@@ -80,18 +69,12 @@ void ConsoleWindow::AppendText(const QString& text) {
 
 void ConsoleWindow::AppendTextWithNewLine(const QString& text) { AppendText(text + QLatin1Char('\r')); }
 
-ConsoleWindow::PrintDialogs ConsoleWindow::installPrintDialogs(PrintDialogs dialogs) {
-  PrintDialogs previous = printDialogs();
-  printDialogs() = dialogs.pageSetup && dialogs.print ? std::move(dialogs) : qtPrintDialogs();
-  return previous;
-}
-
 bool ConsoleWindow::_FichierImprimer_Action() {
   // A fresh setup each time: the console does not use the application's
   // stored page setup.
   QPrinter printer(QPrinter::HighResolution);
-  if (!printDialogs().pageSetup(printer)) return true;
-  if (!printDialogs().print(printer)) return true;
+  if (!platform::printing().pageSetup(printer, this)) return true;
+  if (!platform::printing().printDialog(printer, this)) return true;
   printOn(printer);
   return true;
 }

@@ -42,13 +42,6 @@ public:
   // Prints the text on a printer that is already set up.
   void printOn(QPrinter& printer) const;
 
-  // The two print dialogs; each answers false when the user cancels. They
-  // default to Qt's page-setup and print dialogs; tests replace them.
-  struct PrintDialogs {
-    std::function<bool(QPrinter&)> pageSetup;
-    std::function<bool(QPrinter&)> print;
-  };
-  static PrintDialogs installPrintDialogs(PrintDialogs dialogs);
 
 private:
   ConsoleWindow();

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyleHints>
@@ -238,6 +241,18 @@ public:
   }
 };
 
+class QtPrinting final : public Printing {
+public:
+  bool pageSetup(QPrinter& printer, QWidget* parent) override {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
+  bool printDialog(QPrinter& printer, QWidget* parent) override {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
+};
+
 template <typename T>
 struct Slot {
   std::shared_ptr<T> current;
@@ -260,6 +275,7 @@ Slot<Clock> gClock;
 Slot<Desktop> gDesktop;
 Slot<Shell> gShell;
 Slot<Network> gNetwork;
+Slot<Printing> gPrinting;
 
 }  // namespace
 
@@ -270,6 +286,7 @@ Clock& clock() { return gClock.get<QtClock>(); }
 Desktop& desktop() { return gDesktop.get<QtDesktop>(); }
 Shell& shell() { return gShell.get<QtShell>(); }
 Network& network() { return gNetwork.get<QtNetwork>(); }
+Printing& printing() { return gPrinting.get<QtPrinting>(); }
 
 std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> s) { return gDialogs.swap(std::move(s)); }
 std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> s) { return gPopupMenus.swap(std::move(s)); }
@@ -278,6 +295,7 @@ std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> s) { return gClock.sw
 std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> s) { return gDesktop.swap(std::move(s)); }
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> s) { return gShell.swap(std::move(s)); }
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> s) { return gNetwork.swap(std::move(s)); }
+std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> s) { return gPrinting.swap(std::move(s)); }
 
 void installQtServices() {
   gDialogs.swap(nullptr);
@@ -287,6 +305,7 @@ void installQtServices() {
   gDesktop.swap(nullptr);
   gShell.swap(nullptr);
   gNetwork.swap(nullptr);
+  gPrinting.swap(nullptr);
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -177,6 +178,18 @@ public:
   virtual bool tcpProbe(const QString& host, int port, int timeoutMs) = 0;
 };
 
+// --------------------------------------------------------------- printing
+
+// The page-setup and printer dialogs. Each works on the printer it is given
+// (page layout, printer name, copies, page range) and answers false when the
+// user cancels.
+class Printing {
+public:
+  virtual ~Printing() = default;
+  virtual bool pageSetup(QPrinter& printer, QWidget* parent = nullptr) = 0;
+  virtual bool printDialog(QPrinter& printer, QWidget* parent = nullptr) = 0;
+};
+
 // --------------------------------------------------------- service point
 
 Dialogs& dialogs();
@@ -186,6 +199,7 @@ Clock& clock();
 Desktop& desktop();
 Shell& shell();
 Network& network();
+Printing& printing();
 
 std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> service);
 std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> service);
@@ -194,6 +208,7 @@ std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> service);
 std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> service);
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> service);
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> service);
+std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> service);
 
 // Puts the Qt implementations back (tests call this between cases).
 void installQtServices();

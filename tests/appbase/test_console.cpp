@@ -1,6 +1,7 @@
 // The console window: appending keeps the caller's line ends, closing
 // discards the text, and File > Print goes through its two dialogs.
 #include "appbase/ConsoleWindow.h"
+#include "support/Doubles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,10 +17,7 @@ namespace {
 class ConsoleTest : public ::testing::Test {
 protected:
   void SetUp() override { drop(); }
-  void TearDown() override {
-    drop();
-    ConsoleWindow::installPrintDialogs({});
-  }
+  void TearDown() override { drop(); }
   static void drop() {
     if (ConsoleWindow* console = ConsoleWindow::existing()) {
       console->close();
@@ -66,29 +64,23 @@ TEST_F(ConsoleTest, ClosingDiscardsTheText) {
 TEST_F(ConsoleTest, PrintingGoesThroughBothDialogs) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("console.pdf");
-  int pageSetups = 0, printDialogs = 0;
-  bool acceptPageSetup = false;
-  ConsoleWindow::installPrintDialogs({[&](QPrinter& printer) {
-                                        ++pageSetups;
-                                        printer.setOutputFormat(QPrinter::PdfFormat);
-                                        printer.setOutputFileName(pdf);
-                                        return acceptPageSetup;
-                                      },
-                                      [&](QPrinter&) {
-                                        ++printDialogs;
-                                        return true;
-                                      }});
+  auto& printing = *qrxtest::doubles().printing;
+  printing.configure = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  };
+  printing.pageSetupAnswers = {false, true};
+  printing.printAnswers = {true};
   ConsoleWindow* console = ConsoleWindow::instance();
   for (int i = 0; i < 200; ++i) console->AppendTextWithNewLine(QString("line %1 of the import report").arg(i));
 
   EXPECT_TRUE(console->_FichierImprimer_Action());  // cancelled page setup: no printer dialog
-  EXPECT_EQ(pageSetups, 1);
-  EXPECT_EQ(printDialogs, 0);
+  EXPECT_EQ(printing.pageSetups, 1);
+  EXPECT_EQ(printing.printDialogs, 0);
   EXPECT_FALSE(QFile::exists(pdf));
 
-  acceptPageSetup = true;
   EXPECT_TRUE(console->_FichierImprimer_Action());
-  EXPECT_EQ(printDialogs, 1);
+  EXPECT_EQ(printing.printDialogs, 1);
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString content = QString::fromLatin1(file.readAll());

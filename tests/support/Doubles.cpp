@@ -101,6 +101,27 @@ bool FakeNetwork::tcpProbe(const QString& host, int port, int) {
   return open.contains(key);
 }
 
+static bool nextAnswer(std::deque<bool>& answers) {
+  if (answers.empty()) return false;
+  bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+bool ScriptedPrinting::pageSetup(QPrinter& printer, QWidget*) {
+  ++pageSetups;
+  bool ok = nextAnswer(pageSetupAnswers);
+  if (ok && configure) configure(printer);
+  return ok;
+}
+
+bool ScriptedPrinting::printDialog(QPrinter& printer, QWidget*) {
+  ++printDialogs;
+  bool ok = nextAnswer(printAnswers);
+  if (ok && configure) configure(printer);
+  return ok;
+}
+
 static Doubles gDoubles;
 
 Doubles& doubles() { return gDoubles; }
@@ -113,6 +134,7 @@ void installFreshDoubles() {
   gDoubles.desktop = std::make_shared<FakeDesktop>();
   gDoubles.shell = std::make_shared<RecordingShell>();
   gDoubles.network = std::make_shared<FakeNetwork>();
+  gDoubles.printing = std::make_shared<ScriptedPrinting>();
   platform::installDialogs(gDoubles.dialogs);
   platform::installPopupMenus(gDoubles.popupMenus);
   platform::installKeys(gDoubles.keys);
@@ -120,6 +142,7 @@ void installFreshDoubles() {
   platform::installDesktop(gDoubles.desktop);
   platform::installShell(gDoubles.shell);
   platform::installNetwork(gDoubles.network);
+  platform::installPrinting(gDoubles.printing);
 }
 
 }  // namespace qrxtest

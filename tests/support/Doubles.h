@@ -31,7 +31,7 @@ public:
   std::vector<platform::AskTextRequest> textRequests;
   std::vector<platform::ChoiceRequest> choiceRequests;
   std::vector<platform::FileRequest> fileRequests;
-  std::vector<QString> fileKinds;    // "open", "save", "folder"
+  QStringList fileKinds;             // "open", "save", "folder"
   int colorRequests = 0;
 
   // Optional hook run for every message before it is answered.
@@ -126,6 +126,20 @@ public:
   bool tcpProbe(const QString& host, int port, int timeoutMs) override;
 };
 
+// Printer dialogs: each answer is consumed in order (none scripted: the
+// dialog is cancelled). `configure` runs on the printer of every accepted
+// dialog, e.g. to send the output to a PDF file.
+class ScriptedPrinting : public platform::Printing {
+public:
+  std::deque<bool> pageSetupAnswers;
+  std::deque<bool> printAnswers;
+  std::function<void(QPrinter&)> configure;
+  int pageSetups = 0;
+  int printDialogs = 0;
+  bool pageSetup(QPrinter& printer, QWidget* parent) override;
+  bool printDialog(QPrinter& printer, QWidget* parent) override;
+};
+
 struct Doubles {
   std::shared_ptr<ScriptedDialogs> dialogs;
   std::shared_ptr<ScriptedPopupMenus> popupMenus;
@@ -134,6 +148,7 @@ struct Doubles {
   std::shared_ptr<FakeDesktop> desktop;
   std::shared_ptr<RecordingShell> shell;
   std::shared_ptr<FakeNetwork> network;
+  std::shared_ptr<ScriptedPrinting> printing;
 };
 
 // The doubles installed for the running test.
