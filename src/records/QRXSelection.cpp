@@ -1,0 +1,449 @@
+// QRXSelection: construction, cursor, lazy paging, membership and the set
+// operations. The .set files and the joins are in SetFiles.cpp.
+#include "records/QRXSelection.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/SQLText.h"
+#include "util/Numbers.h"
+#include "util/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QRXDatabaseModule;
+
+// ---------------------------------------------------------------- construction
+
+QRXSelection::QRXSelection(RecordSet* recordSet, const QString& table, const QString& calculatedColumns,
+                           qint64 dbIndex) {
+  if (recordSet == nullptr || recordSet->FieldCount() == 0) {
+    mTableName = table;
+    mDbIndex = dbIndex;
+    mCalculatedColumns = calculatedColumns;
+    return;
+  }
+  if (table.isEmpty()) return;
+  mCalculatedColumns = calculatedColumns;
+  mTableName = table;
+  mDbIndex = dbIndex;
+  const QString realTable = Utilitaires::MotNumero(table, 1);
+  if (!QRXTableExists(dbIndex, realTable)) return;
+  const QString key = QRXGetPrimaryKeyForTable(dbIndex, realTable);
+  if (key.isEmpty()) return;
+  mPrimaryKeyFieldName = key;
+  appendKeysOf(*recordSet, key);
+  mCurrentPosition = 0;
+}
+
+QRXSelection::QRXSelection(const RecordSetPtr& recordSet, const QString& table, const QString& calculatedColumns,
+                           qint64 dbIndex)
+    : QRXSelection(recordSet.get(), table, calculatedColumns, dbIndex) {}
+
+QRXSelection::QRXSelection(const QString& table, qint64 dbIndex) : mTableName(table), mDbIndex(dbIndex) {}
+
+QRXSelection::QRXSelection(const std::shared_ptr<SQLiteDatabase>& database, RecordSet* recordSet,
+                           const QString& table, const QString& keyColumn, qint64 dbIndex) {
+  if (database == nullptr) return;
+  inMemoryDatabase = database;
+  if (recordSet == nullptr || table.isEmpty()) return;
+  mTableName = table;
+  if (keyColumn.isEmpty()) return;
+  mPrimaryKeyFieldName = keyColumn;
+  mDbIndex = dbIndex;
+  appendKeysOf(*recordSet, keyColumn);
+  mCurrentPosition = 0;
+}
+
+QRXSelection::QRXSelection(const QString& table, const std::vector<qint64>& ids, qint64 dbIndex)
+    : mTableName(table), mDbIndex(dbIndex) {
+  AddElements(ids);
+}
+
+QRXSelection::QRXSelection(const QString& keyColumn, const QString& table, const QString& joinWhere,
+                           const QString& sort, const QString& calculatedColumns, qint64 dbIndex)
+    : mTableName(table),
+      mPrimaryKeyFieldName(keyColumn),
+      mSQLJoinWhere(joinWhere),
+      mSQLSort(sort),
+      isSQLBasedSelection(true),
+      mCalculatedColumns(calculatedColumns),
+      mDbIndex(dbIndex) {
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  RecordSetPtr count;
+  if (database != nullptr) count = database->SQLSelect(QStringLiteral("select count(*) from ") + mTableName + mSQLJoinWhere);
+  if (count == nullptr) {
+    Utilitaires::Alerte(kBadSQLRequest(), QString(), false);
+    return;
+  }
+  if (count->RecordCount() != 1) return;
+  const qint64 n = count->IdxField(1).IntegerValue();
+  if (n <= 0) return;
+  mRowIDList.assign(static_cast<size_t>(n), -1);
+  invalidateCounts();
+  FillRowIDListWithValues(false);
+}
+
+void QRXSelection::appendKeysOf(RecordSet& recordSet, const QString& keyColumn) {
+  const qint64 rows = std::max<qint64>(recordSet.RecordCount(), 0);
+  mRowIDList.reserve(mRowIDList.size() + static_cast<size_t>(rows));
+  DatabaseField key = recordSet.Field(keyColumn);
+  while (!recordSet.IsEOF()) {
+    mRowIDList.push_back(key.IntegerValue());
+    recordSet.MoveNext();
+  }
+  invalidateCounts();
+}
+
+// ---------------------------------------------------------------- lazy paging
+
+void QRXSelection::FillRowIDListWithValues(bool fetchAll) {
+  FillRowIDListWithValuesAround(mCurrentPosition, fetchAll);
+}
+
+void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll) {
+  if (!isSQLBasedSelection) return;
+  qint64 start = std::max<qint64>(position - kPageSize / 2, 0);
+  const QString alias = ExtractAliasTableName(mTableName);
+  QString sql = QStringLiteral("select ") + alias + QLatin1Char('.') + mPrimaryKeyFieldName + QLatin1Char(',') + alias +
+                QLatin1Char('.') + mPrimaryKeyFieldName + QStringLiteral(" as rowid");
+  if (!mCalculatedColumns.isEmpty()) sql += QLatin1Char(',') + mCalculatedColumns;
+  sql += QStringLiteral(" from ") + mTableName + mSQLJoinWhere + mSQLSort;
+  if (!fetchAll || mAllRowIDsHaveBeenFetched) {
+    sql += QStringLiteral(" LIMIT ") + QString::number(kPageSize) + QStringLiteral(" OFFSET ") + QString::number(start);
+  } else {
+    start = 0;
+    mAllRowIDsHaveBeenFetched = true;
+  }
+  mLastFetchQuery = sql;
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  RecordSetPtr rows = database != nullptr ? database->SQLSelect(sql) : nullptr;
+  if (rows == nullptr) {
+    Utilitaires::Alerte(kFetchFailed(), QString(), false);
+    return;
+  }
+  // The fetch never changes the length of the list: rows beyond it are
+  // ignored and positions the result does not reach keep their placeholder.
+  const qint64 size = Count();
+  qint64 at = start;
+  DatabaseField rowid = rows->IdxField(2);
+  for (; !rows->IsEOF() && at < size; rows->MoveNext(), ++at) mRowIDList[static_cast<size_t>(at)] = rowid.IntegerValue();
+  invalidateCounts();
+}
+
+bool QRXSelection::hasPlaceholders() const {
+  return isSQLBasedSelection && std::any_of(mRowIDList.begin(), mRowIDList.end(), [](qint64 id) { return id < 0; });
+}
+
+void QRXSelection::fetchEverythingUnfetched() {
+  if (!hasPlaceholders()) return;
+  // One query for every id rather than a page per hundred positions.
+  const bool wasAll = mAllRowIDsHaveBeenFetched;
+  mAllRowIDsHaveBeenFetched = false;
+  FillRowIDListWithValuesAround(0, true);
+  mAllRowIDsHaveBeenFetched = mAllRowIDsHaveBeenFetched || wasAll;
+}
+
+// ---------------------------------------------------------------- cursor
+
+qint64 QRXSelection::Current(qint64 index, bool move) {
+  qint64 position = mCurrentPosition;
+  if (index >= 0) {
+    if (index >= Count()) return -1;
+    if (move) mCurrentPosition = index;
+    position = index;
+  }
+  if (position < 0 || position >= Count()) return -1;
+  qint64 id = mRowIDList[static_cast<size_t>(position)];
+  if (id < 0 && isSQLBasedSelection) {
+    // The page around the position read: a read away from the cursor must
+    // not fetch the cursor's page and answer the placeholder.
+    FillRowIDListWithValuesAround(position, false);
+    id = mRowIDList[static_cast<size_t>(position)];
+  }
+  return id;
+}
+
+bool QRXSelection::CheckCurrentPosition() {
+  bool changed = false;
+  if (mCurrentPosition > Count() - 1) {
+    mCurrentPosition = Count() - 1;
+    changed = true;
+  }
+  if (mCurrentPosition < 0) {
+    mCurrentPosition = 0;
+    changed = true;
+  }
+  return changed;
+}
+
+bool QRXSelection::MoveNext() {
+  ++mCurrentPosition;
+  return CheckCurrentPosition();
+}
+
+bool QRXSelection::MovePrevious() {
+  --mCurrentPosition;
+  return CheckCurrentPosition();
+}
+
+void QRXSelection::MoveFirst() {
+  mCurrentPosition = 0;
+}
+
+void QRXSelection::MoveLast() {
+  mCurrentPosition = Count() - 1;
+}
+
+bool QRXSelection::MoveTo(qint64 position) {
+  mCurrentPosition = position;
+  if (position >= 0 && position < Count() && mRowIDList[static_cast<size_t>(position)] < 0) {
+    FillRowIDListWithValues(false);
+  }
+  return CheckCurrentPosition();
+}
+
+bool QRXSelection::MoveToRowID(qint64 rowID) {
+  if (mCurrentPosition >= 0 && mCurrentPosition < Count() && mRowIDList[static_cast<size_t>(mCurrentPosition)] < 0) {
+    FillRowIDListWithValues(false);
+  }
+  mCurrentPosition = IndexOf(rowID);
+  return CheckCurrentPosition();
+}
+
+bool QRXSelection::IsBOF() {
+  if (mCurrentPosition <= 0) {
+    mCurrentPosition = 0;
+    return true;
+  }
+  return false;
+}
+
+bool QRXSelection::IsEOF() {
+  if (mCurrentPosition >= Count() - 1) {
+    mCurrentPosition = Count() - 1;
+    return true;
+  }
+  return false;
+}
+
+void QRXSelection::setPosition(qint64 position) {
+  mCurrentPosition = position;
+  CheckCurrentPosition();
+}
+
+qint64 QRXSelection::IndexOf(qint64 rowID) const {
+  if (!MemberOf(rowID)) return -1;
+  const auto found = std::find(mRowIDList.begin(), mRowIDList.end(), rowID);
+  return found == mRowIDList.end() ? -1 : static_cast<qint64>(found - mRowIDList.begin());
+}
+
+// ---------------------------------------------------------------- membership
+
+const QHash<qint64, qint64>& QRXSelection::counts() const {
+  if (!mCountsValid) {
+    mCounts.clear();
+    mCounts.reserve(static_cast<qsizetype>(mRowIDList.size()));
+    for (qint64 id : mRowIDList) ++mCounts[id];
+    mCountsValid = true;
+  }
+  return mCounts;
+}
+
+bool QRXSelection::MemberOf(qint64 rowID) const {
+  return counts().value(rowID, 0) > 0;
+}
+
+void QRXSelection::AddElement(qint64 rowID) {
+  if (MemberOf(rowID)) return;
+  mRowIDList.push_back(rowID);
+  mCounts.insert(rowID, 1);   // counts() is valid here: MemberOf built it
+}
+
+void QRXSelection::AddElements(const QString& commaSeparatedIds) {
+  // An empty text holds no id (reading it as one empty field would add 0).
+  if (commaSeparatedIds.isEmpty()) return;
+  for (const QString& field : commaSeparatedIds.split(QLatin1Char(','))) {
+    bool ok = false;
+    qint64 id = field.trimmed().toLongLong(&ok);
+    if (!ok) id = static_cast<qint64>(std::trunc(Utilitaires::readNumber(field)));
+    AddElement(id);
+  }
+}
+
+void QRXSelection::AddElements(const std::vector<qint64>& ids) {
+  for (qint64 id : ids) AddElement(id);
+}
+
+void QRXSelection::FromString(const QString& commaSeparatedIds) {
+  mRowIDList.clear();
+  mCounts.clear();
+  mCountsValid = true;
+  AddElements(commaSeparatedIds);
+}
+
+void QRXSelection::applyRemovalToCursor(qint64 newCount) {
+  bool changed = false;
+  if (mCurrentPosition > newCount - 1) {
+    mCurrentPosition = newCount - 1;
+    changed = true;
+  }
+  if (mCurrentPosition < 0) {
+    mCurrentPosition = 0;
+    changed = true;
+  }
+  if (!changed) mCurrentPosition = 0;
+}
+
+void QRXSelection::RemoveElement(qint64 rowID, bool keepCursor) {
+  if (rowID == 0 || !MemberOf(rowID)) return;
+  mRowIDList.erase(std::find(mRowIDList.begin(), mRowIDList.end(), rowID));
+  if (--mCounts[rowID] == 0) mCounts.remove(rowID);
+  if (!keepCursor) applyRemovalToCursor(Count());
+}
+
+void QRXSelection::RemoveAllElements() {
+  mRowIDList.clear();
+  mCounts.clear();
+  mCountsValid = true;
+  mCurrentPosition = 0;
+}
+
+void QRXSelection::removeOccurrences(const QHash<qint64, qint64>& toRemove) {
+  if (toRemove.isEmpty()) return;
+  QHash<qint64, qint64> left = toRemove;
+  auto keep = mRowIDList.begin();
+  for (auto it = mRowIDList.begin(); it != mRowIDList.end(); ++it) {
+    auto pending = left.find(*it);
+    if (pending != left.end() && pending.value() > 0) {
+      --pending.value();
+      continue;
+    }
+    *keep++ = *it;
+  }
+  mRowIDList.erase(keep, mRowIDList.end());
+  invalidateCounts();
+}
+
+// ---------------------------------------------------------------- set operations
+
+bool QRXSelection::sameTable(const QRXSelection& other) const {
+  return mTableName.compare(other.GetTable(), Qt::CaseInsensitive) == 0;
+}
+
+const std::vector<qint64>& QRXSelection::idsOf(QRXSelection& other) {
+  other.fetchEverythingUnfetched();
+  return other.mRowIDList;
+}
+
+void QRXSelection::leaveCursorOnLast(QRXSelection& other) {
+  if (other.Count() > 0) other.mCurrentPosition = other.Count() - 1;
+}
+
+bool QRXSelection::UnionWith(QRXSelection& other) {
+  if (!sameTable(other)) return false;
+  if (&other != this) {
+    fetchEverythingUnfetched();
+    const std::vector<qint64>& ids = idsOf(other);
+    counts();
+    mRowIDList.reserve(mRowIDList.size() + ids.size());
+    for (qint64 id : ids) AddElement(id);
+  }
+  leaveCursorOnLast(other);
+  return true;
+}
+
+bool QRXSelection::DifferenceWith(QRXSelection& other) {
+  if (!sameTable(other)) return false;
+  fetchEverythingUnfetched();
+  const std::vector<qint64> ids = &other == this ? mRowIDList : idsOf(other);
+  // The removals are decided id by id in the other selection's order, as
+  // RemoveElement would make them, and then made in one pass over the list.
+  QHash<qint64, qint64> held = counts();
+  QHash<qint64, qint64> toRemove;
+  qint64 remaining = Count();
+  for (qint64 id : ids) {
+    if (id == 0) continue;
+    auto it = held.find(id);
+    if (it == held.end() || it.value() == 0) continue;
+    --it.value();
+    ++toRemove[id];
+    applyRemovalToCursor(--remaining);
+  }
+  removeOccurrences(toRemove);
+  leaveCursorOnLast(other);
+  return true;
+}
+
+bool QRXSelection::IntersectWith(QRXSelection& other) {
+  if (!sameTable(other)) return false;
+  if (&other != this) {
+    fetchEverythingUnfetched();
+    idsOf(other);
+    const QHash<qint64, qint64>& kept = other.counts();
+    // 0 is never removed, as RemoveElement leaves it alone.
+    std::erase_if(mRowIDList, [&kept](qint64 id) { return id != 0 && !kept.contains(id); });
+    invalidateCounts();
+  }
+  mCurrentPosition = 0;
+  return true;
+}
+
+QRXSelectionPtr QRXSelection::Operator_Add(QRXSelection& other) {
+  return UnionWith(other) ? shared_from_this() : nullptr;
+}
+
+QRXSelectionPtr QRXSelection::Operator_Subtract(QRXSelection& other) {
+  return DifferenceWith(other) ? shared_from_this() : nullptr;
+}
+
+QRXSelectionPtr QRXSelection::Clone() {
+  fetchEverythingUnfetched();
+  auto clone = std::make_shared<QRXSelection>(static_cast<RecordSet*>(nullptr), mTableName, QString(), mDbIndex);
+  clone->mPrimaryKeyFieldName = mPrimaryKeyFieldName;
+  clone->AddElements(mRowIDList);
+  clone->setPosition(mCurrentPosition);
+  return clone;
+}
+
+// ---------------------------------------------------------------- texts and records
+
+QString QRXSelection::ToString(bool fetchAll) {
+  if (fetchAll) FillRowIDListWithValues(true);
+  QString text;
+  text.reserve(static_cast<qsizetype>(mRowIDList.size()) * 6);
+  for (size_t i = 0; i < mRowIDList.size(); ++i) {
+    if (i > 0) text += QLatin1Char(',');
+    text += QString::number(mRowIDList[i]);
+  }
+  return text;
+}
+
+QString QRXSelection::keyColumnForQueries() {
+  if (mPrimaryKeyFieldName.isEmpty()) {
+    mPrimaryKeyFieldName = QRXGetPrimaryKeyForTable(mDbIndex, ExtractRealTableName(mTableName));
+  }
+  return mPrimaryKeyFieldName;
+}
+
+RecordSetPtr QRXSelection::GetRecordSet(const QString& selectList) {
+  const qint64 id = Current(-1, false);
+  if (inMemoryDatabase != nullptr) {
+    return inMemoryDatabase->SQLSelect(QStringLiteral("select ") + selectList + QStringLiteral(" from ") + mTableName +
+                                       QStringLiteral(" where ") + mPrimaryKeyFieldName + QLatin1Char('=') +
+                                       QString::number(id));
+  }
+  const QString key = keyColumnForQueries();
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  if (key.isEmpty() || database == nullptr) return nullptr;
+  return database->SQLSelect(QStringLiteral("select ") + selectList + QStringLiteral(" from ") + mTableName +
+                             QStringLiteral(" where ") + key + QLatin1Char('=') + QString::number(id));
+}
+
+QVariant QRXSelection::GetRecordValue(const QString& column) {
+  RecordSetPtr row = GetRecordSet(column);
+  if (row == nullptr || row->IsEOF() || row->FieldCount() == 0) return QVariant();
+  return row->IdxField(1).Value();
+}
