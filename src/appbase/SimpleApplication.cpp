@@ -3,11 +3,14 @@
 // Quit/Continue dialog for exceptions nothing caught.
 #include "appbase/SimpleApplication.h"
 
+#include "appbase/Alerts.h"
 #include "appbase/Exceptions.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/QRXWindowMenu.h"
 #include "platform/Services.h"
+#include "util/ShellAndNetwork.h"
+#include "util/WindowsAndControls.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -89,6 +92,12 @@ SimpleApplication* SimpleApplication::instance() { return gInstance; }
 void SimpleApplication::Event_Open() {
   mCurrentLocale = platform::desktop().locale();
   Utilitaires::InitPreferences();
+  // The utility layer sits below the application base: it reports failures
+  // and reads the appearance preferences through these two hooks.
+  Utilitaires::SetPreferenceExistsFunction([](const QString& name) { return Utilitaires::PreferenceExists(name); });
+  Utilitaires::SetAlertFunction([](const QString& message, const QString& explanation, bool forceDialog) {
+    Utilitaires::Alerte(message, explanation, forceDialog);
+  });
   DefineApplicationPreferencesModules();
   InstallWindowMenu();
   Open();
@@ -320,7 +329,12 @@ void SimpleApplication::UpdateMenus() { MenuCommands::runEnablingPass(); }
 
 // ===================================================== GuardedApplication
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // A program shows the framework's own dialog windows and knows the order
+  // of its windows from the first one on.
+  Utilitaires::InstallDialogWindows();
+  Utilitaires::InstallWindowOrderTracking();
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
