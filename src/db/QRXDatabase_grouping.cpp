@@ -1,0 +1,90 @@
+// QRXDatabase: grouped writes of server databases and the row id of the
+// last insert.
+//
+// While grouping is on, SQLExecute (sql) keeps statements in a buffer that
+// goes to the server as one text every 1000 statements and when grouping
+// stops. A batch runs whole or not at all: PostgreSQL runs a multi-statement
+// text as one implicit transaction, and on MySQL, which commits statement by
+// statement, the flush wraps it in a transaction of its own when the caller
+// has none open. A failed batch is shown to the user and answered false, so
+// a caller never counts its rows as written.
+#include "db/QRXDatabase.h"
+
+#include "appbase/Alerts.h"
+
+bool QRXDatabase::InsertRecordStartGrouping() {
+  if (IsLocale) return true;
+  bool sent = true;
+  if (mGroupInsertActive) sent = InsertRecordGroupFlushBuffer();
+  mGroupInsertActive = true;
+  mGroupInsertBuffer.clear();
+  mGroupInsertCountLines = 0;
+  return sent;
+}
+
+bool QRXDatabase::InsertRecordStopGrouping() {
+  if (IsLocale || !mGroupInsertActive) return true;
+  mGroupInsertActive = false;
+  return InsertRecordGroupFlushBuffer();
+}
+
+bool QRXDatabase::InsertRecordGroupFlushBuffer() {
+  if (IsLocale || mGroupInsertBuffer.isEmpty() || !mDatabase) return true;
+  const bool ownTransaction = isMySql() && !mDatabase->InTransaction();
+  bool sent;
+  if (ownTransaction && !mDatabase->BeginTransaction()) {
+    sent = false;
+  } else {
+    sent = mDatabase->SQLExecute(mGroupInsertBuffer);
+    if (ownTransaction) {
+      if (sent) {
+        sent = mDatabase->Commit();
+      } else {
+        // Undo the statements that ran before the failing one, keeping the
+        // failure's code and message for ShowLastError.
+        const qint64 code = mDatabase->ErrorCode();
+        const QString message = mDatabase->ErrorMessage();
+        mDatabase->Rollback();
+        mDatabase->setError(code, message);
+      }
+    }
+  }
+  ShowLastError();
+  mGroupInsertBuffer.clear();
+  mGroupInsertCountLines = 0;
+  return sent;
+}
+
+qint64 QRXDatabase::LastRowID() {
+  if (!mDatabase) return -1;
+  switch (Engine()) {
+    case QRXDatabaseModule::dbSQLite:
+      return mDatabase->LastRowID();
+    case QRXDatabaseModule::dbPostgreSQL: {
+      if (mLastTableInsert.isEmpty()) return -1;
+      // The table and key names are bound, never pasted into the SQL text.
+      PreparedStatementPtr statement =
+          mDatabase->Prepare(QStringLiteral("select CURRVAL(pg_get_serial_sequence(?, ?))"));
+      RecordSetPtr rows;
+      if (statement) {
+        statement->Bind(0, mLastTableInsert);
+        statement->Bind(1, GetPrimaryKeyForTable(mLastTableInsert));
+        rows = statement->SQLSelect();
+      }
+      if (!rows) {
+        ShowLastError();
+        return -1;
+      }
+      return rows->RecordCount() > 0 && !rows->IdxField(1).IsNull() ? rows->IdxField(1).IntegerValue() : -1;
+    }
+    case QRXDatabaseModule::dbMySQL:
+    case QRXDatabaseModule::dbMicrosoftSQLServer:
+    case QRXDatabaseModule::dbODBC:
+    case QRXDatabaseModule::dbOracle:
+      Utilitaires::NotYet(QString());
+      return -1;
+    default:
+      Utilitaires::Alerte(QStringLiteral("LastRowID: unknown database engine !"), QString());
+      return -1;
+  }
+}

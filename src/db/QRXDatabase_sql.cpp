@@ -1,0 +1,132 @@
+// QRXDatabase: the common road of SQL to the engine. Each operation is safe
+// without a connection (it answers its empty result); SQLExecute buffers
+// statements while insert grouping is on; ShowLastError records the last
+// code and shows it to the user.
+#include "db/QRXDatabase.h"
+
+#include "appbase/Alerts.h"
+
+void QRXDatabase::Commit() {
+  if (mDatabase) mDatabase->Commit();
+}
+
+RecordSetPtr QRXDatabase::SQLSelect(const QString& sql, bool /*unused*/) {
+  return mDatabase ? mDatabase->SQLSelect(sql) : nullptr;
+}
+
+qint64 QRXDatabase::ErrorCode() const { return mDatabase ? mDatabase->ErrorCode() : -1; }
+
+QString QRXDatabase::ErrorMessage() const { return mDatabase ? mDatabase->ErrorMessage() : QString(); }
+
+bool QRXDatabase::Error() const { return mDatabase && mDatabase->Error(); }
+
+bool QRXDatabase::SQLExecute(const QString& sql) {
+  if (!mDatabase) return false;
+  if (!mGroupInsertActive) return mDatabase->SQLExecute(sql);
+  // Whatever passes while grouping is on joins the batch, the keep-alive's
+  // "select 1" included.
+  mGroupInsertBuffer += sql;
+  mGroupInsertBuffer += QStringLiteral(";\r");
+  ++mGroupInsertCountLines;
+  bool sent = true;
+  if (mGroupInsertCountLines >= kGroupBatchSize) sent = InsertRecordGroupFlushBuffer();
+  mLastTableInsert.clear();
+  return sent;
+}
+
+qint64 QRXDatabase::SQLExecute(const QString& sql, const QString& table) {
+  if (!mDatabase) return -1;
+  mDatabase->SQLExecute(sql);
+  if (ErrorCode() != 0) {
+    mLastTableInsert.clear();
+    return -1;
+  }
+  mLastTableInsert = table;
+  return LastRowID();
+}
+
+RecordSetPtr QRXDatabase::FieldSchema(const QString& table) {
+  if (!mDatabase) return nullptr;
+  if (table.isEmpty()) {
+    Utilitaires::Alerte(QStringLiteral("FieldSchema: no table name"), QString());
+    return nullptr;
+  }
+  return mDatabase->FieldSchema(table);
+}
+
+RecordSetPtr QRXDatabase::TableSchema() { return mDatabase ? mDatabase->TableSchema() : nullptr; }
+
+void QRXDatabase::Rollback() {
+  if (mDatabase) mDatabase->Rollback();
+}
+
+RecordSetPtr QRXDatabase::IndexSchema(const QString& table) {
+  if (!mDatabase) return nullptr;
+  if (table.isEmpty()) {
+    Utilitaires::Alerte(QStringLiteral("IndexSchema: no table name"), QString());
+    return nullptr;
+  }
+  return mDatabase->IndexSchema(table);
+}
+
+PreparedStatementPtr QRXDatabase::Prepare(const QString& sql) { return mDatabase ? mDatabase->Prepare(sql) : nullptr; }
+
+void QRXDatabase::BeginTransaction() {
+  if (!mDatabase) {
+    Utilitaires::Alerte(QStringLiteral("BeginTransaction: mDatabase is nil!"), QString());
+    return;
+  }
+  // Sent at once, never grouped; each engine opens it with its own words
+  // (START TRANSACTION on MySQL, where BEGIN TRANSACTION is no statement).
+  mDatabase->BeginTransaction();
+}
+
+void QRXDatabase::ShowLastError() { ShowLastError(false); }
+
+qint64 QRXDatabase::ShowLastError(bool silent) {
+  const qint64 code = ErrorCode();
+  mLastErrorCode = code;
+  if (code != 0 && !silent)
+    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), ErrorMessage());
+  return code;
+}
+
+QString QRXDatabase::ValueFalseForCurrentDatabase() {
+  switch (Engine()) {
+    case QRXDatabaseModule::dbSQLite: return QStringLiteral("0");
+    case QRXDatabaseModule::dbPostgreSQL: return QStringLiteral("false");
+    case QRXDatabaseModule::dbMicrosoftSQLServer:
+    case QRXDatabaseModule::dbMySQL:
+    case QRXDatabaseModule::dbODBC:
+    case QRXDatabaseModule::dbOracle:
+      Utilitaires::NotYet(QString());
+      return QString();
+    default:
+      Utilitaires::Alerte(QStringLiteral("ValueFalseForCurrentDatabase: Unknown database engine !"), QString());
+      return QString();
+  }
+}
+
+QString QRXDatabase::ValueTrueForCurrentDatabase() {
+  switch (Engine()) {
+    case QRXDatabaseModule::dbSQLite: return QStringLiteral("1");
+    case QRXDatabaseModule::dbPostgreSQL: return QStringLiteral("true");
+    case QRXDatabaseModule::dbMicrosoftSQLServer:
+    case QRXDatabaseModule::dbMySQL:
+    case QRXDatabaseModule::dbODBC:
+    case QRXDatabaseModule::dbOracle:
+      Utilitaires::NotYet(QString());
+      return QString();
+    default:
+      Utilitaires::Alerte(QStringLiteral("ValueTrueForCurrentDatabase: Unknown database engine !"), QString());
+      return QString();
+  }
+}
+
+QString QRXDatabase::ValueBooleanForCurrentDatabase(bool value) {
+  return value ? ValueTrueForCurrentDatabase() : ValueFalseForCurrentDatabase();
+}
+
+QString QRXDatabase::NameOfInteger() {
+  return Engine() == QRXDatabaseModule::dbMySQL ? QStringLiteral("SIGNED") : QStringLiteral("INTEGER");
+}
