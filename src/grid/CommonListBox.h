@@ -31,12 +31,14 @@
 #include "grid/InCellEditors.h"
 #include "platform/Localization.h"
 #include "util/GridGeometry.h"
+#include "util/Numbers.h"
 
 #include <QPointer>
 #include <QTableView>
 #include <optional>
 
 class GridDelegate;
+class RecordSet;
 
 // The Edit menu's delete item as the grid sets it up while it has the focus.
 struct GridMenuItem {
@@ -103,6 +105,20 @@ public:
   bool mCanDeleteLines = false;
   bool mCommonListboxHandleDelete = true;
   bool mLockDrawings = false;
+
+  // Working state of the group breaks and aggregates of the last fill.
+  QStringList caggrs;
+  QStringList crupts;
+  QList<qint64> cColTypes;
+  QStringList coldruptValues;
+  std::vector<Utilitaires::Currency> cRunningSums;
+  std::vector<double> dRunningSums;
+  std::vector<qint64> iRunningSums;
+  qint64 iCount = 0;
+  std::vector<Utilitaires::Currency> ctRunningSums;
+  std::vector<double> dtRunningSums;
+  std::vector<qint64> itRunningSums;
+  qint64 itCount = 0;
 
   // ------------------------------------------- the platform list box
   qint64 ColumnCount() const { return mModel->columns(); }
@@ -248,6 +264,32 @@ public:
 
   void CloseEmbeddedContainers();
 
+  // ------------------------------------------------------------ reports
+  // Replaces the rows by the records of rs (positioned on its first record),
+  // one text per column by its type, with the group breaks and aggregates
+  // of aggregateColumns, rupturesColumns and showGrandTotal. storeCellTags
+  // keeps each raw value as its cell's tag; rowTagField (1-based, 0 none)
+  // names the column whose integer becomes each data row's tag.
+  virtual void PopulateListbox(RecordSet* rs, bool autoSize, bool storeCellTags, qint64 rowTagField);
+  // The heading line and every row to a delimited text file; no path: a new
+  // "ExportList <digits>.<ext>" on the Desktop. An empty eol means CR LF.
+  virtual void ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
+                          bool plainHeadings);
+  // Every row, Tab between cells, LF between rows, none after the last;
+  // withRowCount puts the row count on a first line of its own.
+  virtual QString ToText(bool withRowCount) const;
+  virtual void AutoSizeColumns();
+  // The width of a column for a total width (-1: the grid's own) from the
+  // column-widths setting and the holder's ColumnPrintWidth.
+  virtual qint64 WidthOfColumn(qint64 column, qint64 totalWidth);
+  virtual void ConvertEncodingsForMySQL(qint64 column);
+  // The folder of exports without a file (tests point it elsewhere; empty:
+  // the user's Desktop).
+  static void overrideDesktopFolder(const QString& folder);
+  static QString desktopFolder();
+  // The text of a value of a record-set column for its type code.
+  static QString cellTextForType(RecordSet& rs, int column1, int type);
+
   // ---------------------------------------------------- menu handlers
   // Bound by name for the grid as a focused control: "EditCopy",
   // "EditSelectAll", "EditionDeleteRecord"; its enabler sets up the delete
@@ -302,6 +344,15 @@ protected:
   GridColor systemSelectionColour() const;
 
 private:
+  QString PopulateLBValueToRupture(const QString& value, const QString& code) const;
+  void PopulateListboxRunningSums(qint64 column, RecordSet& rs);
+  void PopulateListboxRupture(const QString& breakText);
+  void PopulateListboxGrandTotal();
+  void prepareBreaks(RecordSet& rs, qint64 columns);
+  QString aggregateText(qint64 column, bool total) const;
+  qint64 mBreakRows = 0;
+  qint64 mShownColumns = 0;
+
   void bindMenuCommands();
   bool inside(const QWidget* widget) const;
   void onFocusChanged(QWidget* old, QWidget* now);

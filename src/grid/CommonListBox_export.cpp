@@ -1,0 +1,89 @@
+// CommonListBox: the grid's contents as text: a delimited export file of
+// the headings and every row, and ToText, which the find window stores
+// among its recent searches (LF between rows, so it reads them back).
+#include "grid/CommonListBox.h"
+
+#include "util/Dates.h"
+#include "util/Strings.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString gDesktopOverride;
+
+// RFC 4180: a field holding the separator, a double quote or a line break
+// is quoted, its quotes doubled. Only the comma-separated kinds need it; a
+// Tab export stays as the grid shows it.
+QString csvField(const QString& text) {
+  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r')) &&
+      !text.contains(QLatin1Char('\n')))
+    return text;
+  QString quoted = text;
+  quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+void CommonListBox::overrideDesktopFolder(const QString& folder) { gDesktopOverride = folder; }
+
+QString CommonListBox::desktopFolder() {
+  if (!gDesktopOverride.isEmpty()) return gDesktopOverride;
+  return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+void CommonListBox::ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
+                               bool plainHeadings) {
+  const QString lineEnd = eol.isEmpty() ? QStringLiteral("\r\n") : eol;
+  const bool csv = type == ExportTypeCSV || type == ExportTypeCSV2;
+  const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
+  const QString extension = type == ExportTypeTab ? QStringLiteral("tab") : csv ? QStringLiteral("csv") : QStringLiteral("txt");
+
+  QString path = filePath;
+  if (path.isEmpty()) {
+    const QString folder = desktopFolder();
+    if (folder.isEmpty()) return;
+    path = QDir(folder).filePath(QStringLiteral("ExportList ") +
+                                 Utilitaires::SQLDateTimeShrinked(Utilitaires::DateDuJour()) + QLatin1Char('.') +
+                                 extension);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+
+  auto field = [csv](const QString& text) { return csv ? csvField(text) : text; };
+  QString text;
+  QStringList fields;
+  for (qint64 c = 0; c < ColumnCount(); ++c) {
+    QString heading = Heading(c);
+    if (upperHeadings) heading = heading.toUpper();
+    if (plainHeadings) heading = Utilitaires::ReplaceDiacritics(heading);
+    fields.append(field(heading));
+  }
+  text += fields.join(separator) + lineEnd;
+  file.write(text.toUtf8());
+  for (qint64 row = 0; row < RowCount(); ++row) {
+    fields.clear();
+    for (qint64 c = 0; c < ColumnCount(); ++c) fields.append(field(Cell(row, c)));
+    file.write((fields.join(separator) + lineEnd).toUtf8());
+  }
+  file.commit();
+}
+
+QString CommonListBox::ToText(bool withRowCount) const {
+  const QLatin1Char lineEnd('\n');
+  QString text;
+  if (withRowCount) text = QString::number(RowCount()) + lineEnd;
+  for (qint64 row = 0; row < RowCount(); ++row) {
+    for (qint64 c = 0; c < ColumnCount(); ++c) {
+      text += Cell(row, c);
+      text += QLatin1Char('\t');
+    }
+    if (text.endsWith(QLatin1Char('\t'))) text.chop(1);
+    text += lineEnd;
+  }
+  if (text.endsWith(lineEnd)) text.chop(1);
+  return text;
+}
