@@ -108,7 +108,7 @@ bool DatabaseRecord::IsNull(const QString& name) const {
   return !entry || entry->value.isNull();
 }
 
-bool DatabaseRecord::Contains(const QString& name) const { return indexOf(name) >= 0; }
+bool DatabaseRecord::Contains(const QString& name) const { return indexForReading(name) >= 0; }
 
 QString DatabaseRecord::FieldName(int index) const {
   return index >= 0 && index < FieldCount() ? mColumns[index].name : QString();
@@ -127,7 +127,7 @@ QVariant DatabaseRecord::Value(int index) const {
 }
 
 bool DatabaseRecord::RemoveColumn(const QString& name) {
-  const int index = indexOf(name);
+  const int index = indexForReading(name);
   if (index < 0) return false;
   mColumns.erase(mColumns.begin() + index);
   return true;
@@ -149,14 +149,22 @@ QString DatabaseRecord::textOf(int type, const QVariant& value) {
   return value.toString();
 }
 
+// Records hold a handful of columns: a linear scan beats any index.
 int DatabaseRecord::indexOf(const QString& name) const {
-  // Records hold a handful of columns: a linear scan beats any index.
+  for (size_t i = 0; i < mColumns.size(); ++i)
+    if (mColumns[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int DatabaseRecord::indexForReading(const QString& name) const {
+  const int exact = indexOf(name);
+  if (exact >= 0) return exact;
   for (size_t i = 0; i < mColumns.size(); ++i)
     if (mColumns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
   return -1;
 }
 
 const DatabaseRecord::Entry* DatabaseRecord::find(const QString& name) const {
-  const int index = indexOf(name);
+  const int index = indexForReading(name);
   return index >= 0 ? &mColumns[index] : nullptr;
 }

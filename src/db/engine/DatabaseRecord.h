@@ -3,9 +3,11 @@
 // beside its value so that the engines bind it with the right type and the
 // record copy of the utility module reads it back with the right accessor.
 //
-// Columns are found by name without regard to letter case; setting a name
-// that is already there replaces its value and type in place. A null
-// QVariant is SQL NULL, distinct from the empty text.
+// Setting a name that is already there (spelled the same, letter case
+// included) replaces its value and type in place; another spelling adds a
+// field, as the historical record did. Reading by name takes the field
+// spelled the same, else the first whose name differs only in letter case.
+// A null QVariant is SQL NULL, distinct from the empty text.
 #pragma once
 
 #include "db/engine/FieldTypes.h"
@@ -68,7 +70,8 @@ public:
   static QString textOf(int type, const QVariant& value);
 
 private:
-  int indexOf(const QString& name) const;
+  int indexOf(const QString& name) const;       // spelled the same
+  int indexForReading(const QString& name) const;
   const Entry* find(const QString& name) const;
 
   std::vector<Entry> mColumns;
