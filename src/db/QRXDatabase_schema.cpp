@@ -20,10 +20,6 @@
 
 namespace {
 
-QString kUnknownEnginePopulateTables() {
-  return QStringLiteral("PopulateTables: Unknown database engine !");
-}
-
 // The distinct values of a list, in ascending order (exact comparison: two
 // names that differ in case are both kept, and the dictionary then keeps
 // the one built second).
@@ -81,7 +77,7 @@ void QRXDatabase::PopulateTables(bool force) {
       qrxschema::notYet();
       return;
     default:
-      qrxschema::alert(kUnknownEnginePopulateTables());
+      qrxschema::alert(QRXSchemaTexts::kPopulateTablesUnknownEngine());
   }
 }
 

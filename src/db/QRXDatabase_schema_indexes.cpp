@@ -38,7 +38,7 @@ qint64 QRXDatabase::TriggerExists(const QString& trigger, const QString& table) 
       withTableValues = {table, trigger};
       break;
     default:
-      qrxschema::alert(QStringLiteral("TriggerExists: unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kTriggerExistsUnknownEngine());
       return UnknownEngine;
   }
   if (table.isEmpty()) {
@@ -74,7 +74,7 @@ qint64 QRXDatabase::IndexExists(const QString& index, const QString& table) {
     case 6:
       return containsName(postgresIndexName, index) ? NoError : IndexNotFound;
     default:
-      qrxschema::alert(QStringLiteral("IndexExists: unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kIndexExistsUnknownEngine());
       return UnknownEngine;
   }
 }
@@ -96,7 +96,7 @@ bool QRXDatabase::HasTriggers(const QString& table) {
       qrxschema::notYet();
       return false;
     default:
-      qrxschema::alert(QStringLiteral("HasTrigger: unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kHasTriggersUnknownEngine());
       return false;
   }
 }
@@ -109,7 +109,7 @@ bool QRXDatabase::HasIndexes(const QString& table) {
     case 6:
       return containsName(postgresIndexTable_from, table);
     default:
-      qrxschema::alert(QStringLiteral("Hasindexes: unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kHasIndexesUnknownEngine());
       return false;
   }
 }

@@ -30,8 +30,11 @@ void QRXDatabase::PopulateLinks() {
     define(*this);
   if (Engine() != 5)
     return;
+  // Without a preference store (a database used outside the application)
+  // the preference reads as absent.
   const QString name = QStringLiteral("SQLiteForeignKeys");
-  const bool on = !Utilitaires::PreferenceExists(name) || Utilitaires::GetPrefBoolValue(name);
+  const bool stored = Utilitaires::mLocalPreferences && Utilitaires::PreferenceExists(name);
+  const bool on = !stored || Utilitaires::GetPrefBoolValue(name);
   SQLExecute(on ? QStringLiteral("PRAGMA foreign_keys=ON;") : QStringLiteral("PRAGMA foreign_keys=OFF;"));
   ShowLastError();
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-QString kTableDoesNotExist(const QString& table) {
-  return QStringLiteral("Table ") + table + QStringLiteral(" does not exist !");
-}
-
 // The table part of a field reference: before the first "]" without "[",
 // else before the first ".", else empty.
 QString extractTable(const QString& reference) {
@@ -22,11 +18,13 @@ QString extractTable(const QString& reference) {
   return dot >= 0 ? reference.left(dot) : QString();
 }
 
-// The field part: after the first "]" up to the next "]" (the "." that
-// follows the bracket stays), else between the first and the next ".".
+// The field part: after the first "]" (and the "." that follows it) up to
+// the next "]", else between the first and the next ".".
 QString extractField(const QString& reference) {
-  const qsizetype bracket = reference.indexOf(QLatin1Char(']'));
+  qsizetype bracket = reference.indexOf(QLatin1Char(']'));
   if (bracket >= 0) {
+    if (reference.mid(bracket + 1, 1) == QLatin1String("."))
+      ++bracket;
     const qsizetype next = reference.indexOf(QLatin1Char(']'), bracket + 1);
     return next < 0 ? reference.mid(bracket + 1) : reference.mid(bracket + 1, next - bracket - 1);
   }
@@ -113,7 +111,7 @@ bool QRXDatabase::FieldExists(const QString& reference) {
 QString QRXDatabase::GetPrimaryKeyForTable(const QString& table) {
   auto t = GetTable(table);
   if (!t) {
-    qrxschema::alert(kTableDoesNotExist(table));
+    qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kTableDoesNotExist(), table));
     return QString();
   }
   auto key = t->GetPrimaryKey();

@@ -48,9 +48,12 @@ void QRXTable::populateSQLiteFields() {
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     const QString name = rs->IdxField(1).StringValue();
     const QString declared = rs->IdxField(2).StringValue();
-    auto field = std::make_shared<QRXField>(self, name, FieldTypes::fromSQLiteDeclaration(declared),
-                                            rs->IdxField(5).IntegerValue() > 0, rs->IdxField(3).BooleanValue(),
-                                            FieldTypes::declaredLength(declared));
+    // A length is a number of characters: NUMERIC(10,2) has none.
+    const int type = FieldTypes::fromSQLiteDeclaration(declared);
+    const bool characters = type == 4 || type == 5 || type == 15 || type == 18;
+    auto field = std::make_shared<QRXField>(self, name, type, rs->IdxField(5).IntegerValue() > 0,
+                                            rs->IdxField(3).BooleanValue(),
+                                            characters ? FieldTypes::declaredLength(declared) : 0);
     if (!rs->IdxField(4).IsNull())
       field->DefaultValue = rs->IdxField(4).StringValue();
     const auto def = definitions.constFind(name.toCaseFolded());

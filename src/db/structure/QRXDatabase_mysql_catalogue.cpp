@@ -14,9 +14,6 @@
 
 namespace {
 
-QString kFieldSchemaNil() { return QStringLiteral("mySqlLoadFieldSchema: rs is nil !"); }
-QString kRowCountsNil() { return QStringLiteral("mySqlLoadTableRowCounts: rs is nil !"); }
-
 // The default as MySQL 8 reports it: the text of a literal without quotes,
 // empty when there is none, CURRENT_TIMESTAMP without parentheses.
 QString normalisedDefault(const DatabaseField& field) {
@@ -61,7 +58,7 @@ void QRXDatabase::mySqlLoadFieldSchema(bool force) {
                      "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ? ORDER BY c.TABLE_NAME,c.ORDINAL_POSITION ASC"),
       {DatabaseName()});
   if (!rs) {
-    qrxschema::alert(kFieldSchemaNil());
+    qrxschema::alert(QRXSchemaTexts::kMysqlFieldSchemaNil());
     return;
   }
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
@@ -101,7 +98,7 @@ void QRXDatabase::mySqlLoadTableRowCounts(bool force) {
       {DatabaseName()});
   ShowLastError();
   if (!rs) {
-    qrxschema::alert(kRowCountsNil());
+    qrxschema::alert(QRXSchemaTexts::kMysqlRowCountsNil());
     return;
   }
   if (mysqlTableRowCounts)

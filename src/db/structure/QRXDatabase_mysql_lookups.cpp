@@ -8,9 +8,6 @@
 
 namespace {
 
-QString kMysqlUnknownType(const QString& name) { return QStringLiteral("mysql unknown type : ") + name; }
-QString kPostgresUnknownType(const QString& name) { return QStringLiteral("postgres unknown type : ") + name; }
-
 qint64 leadingNumber(const QString& text) {
   qint64 value = 0;
   for (QChar c : text) {
@@ -60,7 +57,7 @@ qint64 QRXDatabase::mysqlFindFieldsType(const QString& field, const QString& tab
   const qint64 code = SQLTypes::mysqlTypeCode(type);
   if (code >= 0)
     return code;
-  qrxschema::alert(kMysqlUnknownType(type));
+  qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kMysqlUnknownType(), type));
   return 0;
 }
 
@@ -97,13 +94,13 @@ qint64 QRXDatabase::DatabaseFieldTypeToDrelm(const QString& typeName) {
     case 2: {
       const qint64 code = SQLTypes::mysqlTypeCode(typeName);
       if (code < 0)
-        qrxschema::alert(kMysqlUnknownType(typeName));
+        qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kMysqlUnknownType(), typeName));
       return code;
     }
     case 6: {
       const qint64 code = SQLTypes::postgresTypeCode(typeName, false);
       if (code < 0)
-        qrxschema::alert(kPostgresUnknownType(typeName));
+        qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kPostgresUnknownType(), typeName));
       return code;
     }
     case 5:
@@ -113,7 +110,7 @@ qint64 QRXDatabase::DatabaseFieldTypeToDrelm(const QString& typeName) {
       qrxschema::notYet();
       return -1;
     default:
-      qrxschema::alert(QStringLiteral("DatabaseFieldTypeToDrelm: Unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kTypeToDrelmUnknownEngine());
       return -1;
   }
 }

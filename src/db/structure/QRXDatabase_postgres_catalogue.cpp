@@ -13,8 +13,6 @@
 
 namespace {
 
-QString kFieldSchemaNil() { return QStringLiteral("postgresLoadFieldSchema: rs2 is nil !"); }
-
 // The part of a reference after its schema prefix: "public.album" gives
 // album; double quotes the server put around a name are removed.
 QString withoutSchema(const QString& reference) {
@@ -55,7 +53,7 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
                      "WHERE table_schema = ? ORDER BY table_name,ordinal_position ASC"),
       {schema});
   if (!rs) {
-    qrxschema::alert(kFieldSchemaNil());
+    qrxschema::alert(QRXSchemaTexts::kPostgresFieldSchemaNil());
     return;
   }
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {

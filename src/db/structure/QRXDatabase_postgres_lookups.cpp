@@ -12,11 +12,6 @@
 
 namespace {
 
-QString kUnknownType(const QString& name) { return QStringLiteral("postgres unknown type : ") + name; }
-QString kNotPostgres() {
-  return QStringLiteral("postgresGetUsersList: can only be done on an postgresql database.");
-}
-
 // The leading decimal digits of a text as a number; 0 when none.
 qint64 leadingNumber(const QString& text) {
   qint64 value = 0;
@@ -79,7 +74,7 @@ qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& 
     const qint64 code = SQLTypes::postgresTypeCode(type, true);
     if (code >= 0)
       return code;
-    qrxschema::alert(kUnknownType(type));
+    qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kPostgresUnknownType(), type));
   }
   return 0;
 }
@@ -103,7 +98,7 @@ QStringList QRXDatabase::postgresGetIndexDefinitionForTable(const QString& table
 
 QStringList QRXDatabase::postgresGetUsersList() {
   if (Engine() != 6) {
-    qrxschema::alert(kNotPostgres());
+    qrxschema::alert(QRXSchemaTexts::kPostgresUsersOnlyPostgres());
     return {};
   }
   RecordSetPtr rs = SQLSelect(QStringLiteral(

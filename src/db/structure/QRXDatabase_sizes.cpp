@@ -21,7 +21,7 @@ qint64 singleRowInteger(QRXDatabase& db, const QString& sql, const QVariantList&
 QStringList QRXDatabase::SQLDataTypesList() {
   const int engine = Engine();
   if (engine != 5 && engine != 6 && engine != 2) {
-    qrxschema::alert(QStringLiteral("SQLDataTypesList: unknown database engine !"));
+    qrxschema::alert(QRXSchemaTexts::kSQLDataTypesListUnknownEngine());
     return {};
   }
   return SQLTypes::dataTypesList(engine);
@@ -42,7 +42,7 @@ qint64 QRXDatabase::CountDataSize(const QString& table) {
       qrxschema::notYet();
       return 0;
     default:
-      qrxschema::alert(QStringLiteral("CountDataSize: Unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kCountDataSizeUnknownEngine());
       return 0;
   }
 }
@@ -65,7 +65,7 @@ qint64 QRXDatabase::CountTableSize(const QString& table) {
     case 1:
       return -1;
     default:
-      qrxschema::alert(QStringLiteral("CountTableSize: Unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kCountTableSizeUnknownEngine());
       return 0;
   }
 }
@@ -84,7 +84,7 @@ qint64 QRXDatabase::CountIndexSize(const QString& table) {
       qrxschema::notYet();
       return 0;
     default:
-      qrxschema::alert(QStringLiteral("CountIndexSize: Unknown database engine !"));
+      qrxschema::alert(QRXSchemaTexts::kCountIndexSizeUnknownEngine());
       return 0;
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/engine/RecordSet.h"
+#include "platform/Localization.h"
 
 #include <QHash>
 #include <QString>
@@ -12,6 +13,32 @@
 #include <QVariant>
 
 class QRXDatabase;
+
+// The messages of the schema model and the catalogue caches. "[1]" stands
+// for the name the message is about.
+struct QRXSchemaTexts {
+  QRX_TEXT(QRXDatabase, kPopulateTablesUnknownEngine, "PopulateTables: Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kTableDoesNotExist, "Table [1] does not exist !");
+  QRX_TEXT(QRXDatabase, kTriggerExistsUnknownEngine, "TriggerExists: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kIndexExistsUnknownEngine, "IndexExists: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kHasTriggersUnknownEngine, "HasTrigger: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kHasIndexesUnknownEngine, "Hasindexes: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kPostgresFieldSchemaNil, "postgresLoadFieldSchema: rs2 is nil !");
+  QRX_TEXT(QRXDatabase, kPostgresUnknownType, "postgres unknown type : [1]");
+  QRX_TEXT(QRXDatabase, kPostgresUsersOnlyPostgres,
+           "postgresGetUsersList: can only be done on an postgresql database.");
+  QRX_TEXT(QRXDatabase, kMysqlFieldSchemaNil, "mySqlLoadFieldSchema: rs is nil !");
+  QRX_TEXT(QRXDatabase, kMysqlRowCountsNil, "mySqlLoadTableRowCounts: rs is nil !");
+  QRX_TEXT(QRXDatabase, kMysqlUnknownType, "mysql unknown type : [1]");
+  QRX_TEXT(QRXDatabase, kTypeToDrelmUnknownEngine, "DatabaseFieldTypeToDrelm: Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kSQLDataTypesListUnknownEngine, "SQLDataTypesList: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kCountDataSizeUnknownEngine, "CountDataSize: Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kCountTableSizeUnknownEngine, "CountTableSize: Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kCountIndexSizeUnknownEngine, "CountIndexSize: Unknown database engine !");
+
+  // A message with its "[1]" replaced by a name.
+  static QString with(QString text, const QString& name) { return text.replace(QStringLiteral("[1]"), name); }
+};
 
 namespace qrxschema {
 

@@ -1,0 +1,198 @@
+// The music-store fixture loads into the same schema model on SQLite,
+// PostgreSQL and MariaDB: the same tables and columns, keys, NOT NULL
+// flags, lengths, auto-increment, indexes, and foreign-key texts that the
+// application's reading of foreign keys turns into the same links.
+#include "support/Doubles.h"
+#include "support/TestSupport.h"
+
+#include "fixtures/MusicStore.h"
+
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXIndex.h"
+#include "db/QRXLink.h"
+#include "db/QRXTable.h"
+#include "db/engine/MySQLCommunityServer.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "platform/Regex.h"
+#include "CountingDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRXLinkActions actionOf(const platform::Regex& re, const QString& text) {
+  const platform::RegexMatch m = re.match(text);
+  const QString words = m.hasMatch() ? m.captured(1).toUpper() : QString();
+  if (words == QLatin1String("CASCADE")) return Cascade;
+  if (words == QLatin1String("RESTRICT")) return Restrict;
+  if (words == QLatin1String("SET NULL")) return SetNull;
+  if (words == QLatin1String("SET DEFAULT")) return SetDefault;
+  return NoAction;
+}
+
+// What the application does with the foreign-key texts of the model: one
+// N-1 link per clause, from the column to the referenced column, with the
+// clause's actions.
+void defineLinksFromForeignKeys(QRXDatabase& db) {
+  static const platform::Regex clause(QStringLiteral(
+      R"re((?mi-Us)foreign key [\(|`]([\w\W]*?)[\)|`] references ([\w\W]*?)\(([\w\W]*?)\)([\w\W]*?)$)re"));
+  static const platform::Regex onUpdate(
+      QStringLiteral("(?mi-Us)on update (CASCADE|RESTRICT|SET NULL|SET DEFAULT|NO ACTION)"));
+  static const platform::Regex onDelete(
+      QStringLiteral("(?mi-Us)on delete (CASCADE|RESTRICT|SET NULL|SET DEFAULT|NO ACTION)"));
+  auto clean = [](QString text) {
+    return text.remove(QLatin1Char('`')).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
+  };
+  for (const auto& table : db.GetListOfQRXTables()) {
+    for (int i = 0; i < table->ForeignKeyDefinitionString.size(); ++i) {
+      const platform::RegexMatch m = clause.match(table->ForeignKeyDefinitionString.at(i));
+      if (!m.hasMatch())
+        continue;
+      db.DefineQRXLink(table->GetField(clean(m.captured(1))), db.GetField(clean(m.captured(2)), clean(m.captured(3))),
+                       NVersUn, actionOf(onUpdate, m.captured(4)), actionOf(onDelete, m.captured(4)),
+                       table->ForeignKeyNames.value(i));
+    }
+  }
+}
+
+// One line per table and column: the facts every engine must agree on.
+QStringList describe(QRXDatabase& db) {
+  QStringList lines;
+  QStringList tables = db.GetListOfAdminTablesNames();
+  tables.sort(Qt::CaseInsensitive);
+  for (const QString& name : tables) {
+    auto table = db.GetTable(name);
+    for (const auto& f : table->Fields) {
+      QString kind = f->IsaInteger() ? QStringLiteral("int")
+                     : f->IsaString() ? QStringLiteral("text")
+                     : f->IsaDate()   ? QStringLiteral("date")
+                     : f->IsaNumber() ? QStringLiteral("number")
+                                      : QStringLiteral("other:") + QString::number(f->FieldType);
+      lines << QStringLiteral("%1.%2 %3 len=%4 pk=%5 nn=%6 links=%7")
+                   .arg(table->TableName.toLower(), f->ColumnName.toLower(), kind)
+                   .arg(f->Length)
+                   .arg(f->IsPrimary)
+                   .arg(f->NotNull || f->IsPrimary)
+                   .arg(f->Links.size());
+    }
+  }
+  return lines;
+}
+
+QStringList linkLines(QRXDatabase& db) {
+  // MariaDB reports the rule of a clause written without one as RESTRICT,
+  // which InnoDB enforces exactly as NO ACTION.
+  auto action = [&db](const QString& words) {
+    return db.isMySql() && words == QLatin1String("restrict") ? QStringLiteral("no action") : words;
+  };
+  QStringList lines;
+  for (const auto& l : db.Links)
+    lines << QStringLiteral("%1->%2 kind=%3 upd=%4 del=%5")
+                 .arg(l->mSourceTableField.toLower(), l->mDestinationTableField.toLower())
+                 .arg(l->mLinkType)
+                 .arg(action(l->GetUpdateActionAsString()), action(l->GetDeleteActionAsString()));
+  lines.sort();
+  return lines;
+}
+
+class MusicStoreModel : public ::testing::Test {
+protected:
+  void SetUp() override { QRXDatabase::applicationHooks().DefineLinks = defineLinksFromForeignKeys; }
+  void TearDown() override { QRXDatabase::applicationHooks().DefineLinks = nullptr; }
+
+  std::shared_ptr<CountingDatabase> connect(const DatabasePtr& conn, bool local) {
+    auto db = std::make_shared<CountingDatabase>();
+    db->mDatabase = conn;
+    db->IsLocale = local;
+    EXPECT_TRUE(db->Connect());
+    return db;
+  }
+
+  std::shared_ptr<CountingDatabase> sqlite() {
+    auto conn = SQLiteDatabase::create(dir.filePath(QStringLiteral("music.sqlite")));
+    EXPECT_TRUE(conn->CreateDatabaseFile());
+    QString error;
+    EXPECT_TRUE(fixtures::createMusicStore(*conn, fixtures::MusicStoreScale(), &error)) << error.toStdString();
+    return connect(conn, true);
+  }
+
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(MusicStoreModel, SQLiteModel) {
+  auto db = sqlite();
+  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size());
+  auto album = db->GetTable(QStringLiteral("album"));
+  ASSERT_TRUE(album);
+  auto albumId = album->GetField(QStringLiteral("AlbumId"));
+  EXPECT_TRUE(albumId->IsPrimary);
+  EXPECT_TRUE(albumId->AutoIncrement);
+  EXPECT_EQ(album->ForeignKeyDefinitionString.size(), 1);
+  auto title = album->GetField(QStringLiteral("Title"));
+  EXPECT_TRUE(title->IsaString());
+  EXPECT_GT(title->Length, 0);
+  auto playlisttrack = db->GetTable(QStringLiteral("playlisttrack"));
+  EXPECT_TRUE(playlisttrack->GetField(QStringLiteral("PlaylistId"))->IsPrimary);
+  EXPECT_TRUE(playlisttrack->GetField(QStringLiteral("TrackId"))->IsPrimary);
+  EXPECT_GT(db->CountLinks(), 5);
+  EXPECT_EQ(album->GetLinkedTableDestField(QStringLiteral("artist")), QStringLiteral("ArtistId"));
+  EXPECT_EQ(album->CountRecords(false), fixtures::MusicStoreScale().albums);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
+TEST_F(MusicStoreModel, PostgreSQLGivesTheSameModel) {
+  QRX_REQUIRE_PG();
+  qrxtest::PgScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  auto conn = PostgreSQLDatabase::create();
+  conn->setConnectionString(scratch.conninfo());
+  ASSERT_TRUE(conn->Connect());
+  QString error;
+  ASSERT_TRUE(fixtures::createMusicStore(*conn, fixtures::MusicStoreScale(), &error)) << error.toStdString();
+  conn->Close();
+  auto pg = connect(conn, false);
+  auto local = sqlite();
+  EXPECT_EQ(describe(*pg).join(QLatin1Char('\n')).toStdString(), describe(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(linkLines(*pg).join(QLatin1Char('\n')).toStdString(), linkLines(*local).join(QLatin1Char('\n')).toStdString());
+  auto albumId = pg->GetField(QStringLiteral("album.albumid"));
+  ASSERT_TRUE(albumId);
+  EXPECT_EQ(albumId->postgres_sequence_name, QStringLiteral("album_albumid_seq"));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+
+  // Five catalogue queries, whatever the number of tables.
+  pg->statements.clear();
+  pg->Refresh(true);
+  EXPECT_EQ(pg->statements.size(), 5);
+}
+
+TEST_F(MusicStoreModel, MariaDBGivesTheSameModel) {
+  QRX_REQUIRE_MYSQL();
+  qrxtest::MySQLScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  const qrxtest::MySQLParams p = scratch.params();
+  auto conn = MySQLCommunityServer::create();
+  conn->setHost(p.host);
+  conn->setPort(p.port);
+  conn->setUserName(p.user);
+  conn->setPassword(p.password);
+  conn->setDatabaseName(p.database);
+  ASSERT_TRUE(conn->Connect());
+  QString error;
+  ASSERT_TRUE(fixtures::createMusicStore(*conn, fixtures::MusicStoreScale(), &error)) << error.toStdString();
+  conn->Close();
+  auto my = connect(conn, false);
+  auto local = sqlite();
+  EXPECT_EQ(describe(*my).join(QLatin1Char('\n')).toStdString(), describe(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(linkLines(*my).join(QLatin1Char('\n')).toStdString(), linkLines(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+  my->statements.clear();
+  my->Refresh(true);
+  EXPECT_EQ(my->statements.size(), 5);
+}
