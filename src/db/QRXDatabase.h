@@ -283,6 +283,105 @@ public:
   std::optional<QHash<QString, quint64>> mysqlTableRowCounts;
 
   // ======================================================================
+  // Structure editing                 (structure/QRXDatabase_structure*.cpp)
+  // ======================================================================
+  //
+  // DDL per engine. The Structure… operations answer 0 (done, or nothing to
+  // do), the engine's error code after the "Database Error" alert, or -1
+  // when nothing was sent: a missing name, a name or type text that cannot
+  // be written safely, an engine without the operation ("not yet" note) or
+  // an unknown engine (alert). Plain names are written as given, others
+  // quoted for the engine. With refresh the schema model is reloaded at the
+  // end, whatever happened, except after a refused argument.
+
+  QRX_TEXT(QRXDatabase, kUnknownDatabaseEngine, "Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kThisWorksOnlyForSQLITE, "This command works only for SQLite databases");
+  QRX_TEXT(QRXDatabase, kLinkMustHaveAName, "Not possible, the link must have a name.");
+  QRX_TEXT(QRXDatabase, kLinkAndSourceTableMustHaveAName,
+           "Not possible, the link and the source table must have a name.");
+  QRX_TEXT(QRXDatabase, kForeignKeyNotSatisfied,
+           "The table was left as it was: some of its rows do not satisfy the new foreign key.");
+  QRX_TEXT(QRXDatabase, kTableDefinitionNotUnderstood,
+           "The table was left as it was: its definition could not be read.");
+  QRX_TEXT(QRXDatabase, kTableRebuildInTransaction,
+           "The table was left as it was: foreign keys cannot be switched off inside the open transaction.");
+
+  // ---- tables. A new table holds its auto-numbered key only; an empty key
+  // name becomes "id_" and the table name without one final "s".
+  virtual qint64 StructureCreateTable(const QString& table, bool refresh, const QString& primaryKey = QString());
+  virtual qint64 StructureRenameTable(const QString& table, const QString& newName);   // never refreshes
+  virtual qint64 StructureDropTable(const QString& table, bool refresh);   // model's tables only
+  // A new table with a key of its own and the source's other columns
+  // (types only, no rows); -1 and nothing created when the source is not
+  // in the schema model.
+  virtual qint64 StructureDuplicateTable(const QString& source, const QString& newName, bool refresh);
+
+  // ---- columns. Types are the engine's type names with an optional length.
+  virtual qint64 StructureCreateField(const QString& table, const QString& field, const QString& type, bool refresh);
+  virtual qint64 StructureRenameField(const QString& table, const QString& field, const QString& newName);
+  virtual qint64 StructureDropField(const QString& table, const QString& field, bool refresh);
+  virtual qint64 StructureAllowNULL(const QString& table, const QString& field, bool refresh);
+  virtual qint64 StructureDontAllowNULL(const QString& table, const QString& field, bool refresh);
+  // PostgreSQL takes the value as an SQL expression (literals, numbers and
+  // a few known expressions only); MySQL as a text.
+  virtual qint64 StructureSetDefault(const QString& table, const QString& field, const QString& value, bool refresh);
+  virtual qint64 StructureDropDefault(const QString& table, const QString& field, bool refresh);
+  virtual QString StructureGetDefault(const QString& table, const QString& field);
+
+  // ---- the system columns, each added when the schema model lacks it
+  virtual qint64 StructureInstallCreationModificationDate(const QString& table, bool refresh);
+  virtual qint64 StructureInstallUUIDField(const QString& table);   // never refreshes
+  virtual qint64 StructureInstallLastUserID(const QString& table, bool refresh);
+  virtual qint64 StructureInstallListOrder(const QString& table, bool refresh);
+  virtual qint64 StructureInstallListLineColor(const QString& table, bool refresh);
+
+  // ---- primary keys and single-column indexes (named table_field_idx)
+  virtual qint64 StructureSetPrimaryKey(const QString& table, const QString& field, bool refresh);
+  virtual qint64 StructureDropPrimaryKey(const QString& table, bool refresh);
+  virtual qint64 StructureCreateIndex(const QString& table, const QString& field, bool unique, bool refresh);
+  virtual qint64 StructureDropIndex(const QString& table, const QString& field, bool refresh);
+  virtual QString indexNameForTableField(const QString& table, const QString& field);
+
+  // ---- sequences (PostgreSQL text whatever the engine) and auto-increment
+  virtual QString sequenceNameForTableField(const QString& table, const QString& field);   // table_field_seq
+  virtual QString postgresGetSerialSequence(const QString& table, const QString& field);
+  virtual bool postgresSequenceExists(const QString& sequence);
+  // An empty sequence means "schema"."table_field_seq". The existence test
+  // looks for the sequence the statement names.
+  virtual qint64 postgresCreateSequence(const QString& table, const QString& field, const QString& sequence,
+                                        const QString& schema);
+  virtual qint64 postgresDropSequence(const QString& table, const QString& field, const QString& sequence,
+                                      const QString& schema);
+  // Nil-object error for an empty name or without a connection.
+  virtual void postgresSequenceRestart(const QString& sequence, qint64 value);
+  // A negative start leaves the counter where it is.
+  virtual qint64 StructureSetAutoIncrement(const QString& table, const QString& field, qint64 start, bool refresh);
+  virtual qint64 StructureDropAutoincrement(const QString& table, const QString& field, bool refresh);
+
+  // ---- foreign keys (PostgreSQL). References are "table.field"; the
+  // actions are SQL words, bare or with their ON UPDATE / ON DELETE.
+  virtual qint64 StructureCreateForeignKey(const QString& source, const QString& destination,
+                                           const QString& deleteAction, const QString& updateAction, bool refresh);
+  virtual qint64 StructureDropLink(const std::shared_ptr<QRXLink>& link, bool refresh);
+  virtual qint64 StructureDropLink(const QString& table, const QString& linkName, bool refresh, bool ifExists);
+
+  // ---- the older schema operations (QRXDatabaseModule::QRXDatabaseError:
+  // 0 sent, 8 no table name, 9 no field name; -1 for a name that cannot be
+  // written safely). They never refresh; a refused statement is shown and
+  // still answers 0.
+  // Writes the fields' blank-free names back into them.
+  virtual qint64 CreateTable(const QString& table, const std::vector<std::shared_ptr<QRXField>>& fields);
+  // fields: one column or several separated by ",".
+  virtual qint64 CreateIndex(const QString& table, const QString& fields, bool unique, const QString& indexName);
+  // On SQLite the table is rebuilt with the constraint in one transaction
+  // (rows, row ids, indexes and triggers kept); -1 when that cannot be done.
+  virtual qint64 CreateForeignKey(const QString& table, const QString& field, const QString& destinationTable,
+                                  const QString& destinationField);
+  virtual void DisableForeignKeys();
+  virtual void EnableForeignKeys();
+  virtual void EditSQLiteMaster(bool allow);
+
+  // ======================================================================
 
 protected:
   // ---- connection
