@@ -273,3 +273,22 @@ TEST_F(PostgresCatalogue, SizesAndTypeNames) {
   EXPECT_EQ(types.last(), QStringLiteral("xml"));
   EXPECT_TRUE(alerts().isEmpty());
 }
+
+TEST_F(PostgresCatalogue, NamesThatNeedQuotesStayQueryable) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(scratch->exec(QStringLiteral(
+      "CREATE TABLE \"Order Lines\" (\"Line Id\" serial PRIMARY KEY, \"Qty\" int, artist int REFERENCES artist (artistid));"
+      "CREATE INDEX \"Order Lines_qty\" ON \"Order Lines\" (\"Qty\");"
+      "INSERT INTO \"Order Lines\" (\"Qty\") VALUES (1), (2), (2)")));
+  auto db = open();
+  auto lines = db->GetTable(QStringLiteral("OrderLines"));
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(db->GetTable(QStringLiteral("Order Lines")), lines);
+  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"LineId", "Qty", "artist"}));
+  EXPECT_TRUE(lines->GetField(QStringLiteral("LineId"))->IsPrimary);
+  EXPECT_EQ(lines->ForeignKeyNames.size(), 1);   // the server quotes the table in the key's row
+  EXPECT_EQ(lines->CountRecords(false), 3);
+  EXPECT_EQ(lines->GetField(QStringLiteral("Qty"))->CountRecords(QStringLiteral("2")), 2);
+  EXPECT_TRUE(lines->GetField(QStringLiteral("Qty"))->HasIndexes());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
