@@ -38,6 +38,7 @@
 #include <optional>
 
 class GridDelegate;
+class QPrinter;
 class RecordSet;
 
 // The Edit menu's delete item as the grid sets it up while it has the focus.
@@ -81,6 +82,8 @@ public:
   qint64 lastScrollPositionX = 0;
   bool mHasAlternateRowBackColor = true;
   bool mHasGreyRows = false;
+  QPainter* mPrinterGraphics = nullptr;           // during a print only
+  std::shared_ptr<QPrinter> mPrinterSetUp;        // made on first need, then kept
   QString mPrinterSetupString;
   QList<qint64> tGreyRows;
   GridColor mAlternateRowBackColor = kAlternateRowColor;
@@ -264,6 +267,26 @@ public:
 
   void CloseEmbeddedContainers();
 
+  // ------------------------------------------------------------ printing
+  // Report-row marks, always on the row that is last at the time of the call.
+  virtual void AddGreyRow(qint64 row);      // -1: the last row
+  virtual void RemoveGreyRows();
+  virtual void AddSeparator(qint64 firstColumn);
+  virtual void BoldLastLine(bool bold);
+  virtual void VerticalColumnsLastLine(bool on, qint64 firstColumn);
+  // The page set-up dialog on the grid's own printer set-up; a confirmed
+  // set-up is kept as text in mPrinterSetupString.
+  virtual void PageSetUpListBox(bool landscape);
+  // Prints every row as a ruled table. With a painter, on it (its device's
+  // units are the page's, its pages turn when it is a paged device); without
+  // one, on the printer the print dialog gives, in points.
+  virtual void PrintListbox(QPainter* g, bool landscape, bool fitToPageWidth);
+  virtual qint64 GetPrintRowHeight();
+  virtual qint64 GetPrintHeaderHeight();
+  // Our own text form of a printer set-up: printer, paper, orientation and
+  // margins in points.
+  static QString pageSetupString(const QPrinter& printer);
+
   // ------------------------------------------------------------ reports
   // Replaces the rows by the records of rs (positioned on its first record),
   // one text per column by its type, with the group breaks and aggregates
@@ -344,6 +367,9 @@ protected:
   GridColor systemSelectionColour() const;
 
 private:
+  void printPages(QPainter& g, double pageWidth, double pageHeight, bool fitToPageWidth);
+  void printHeading(QPainter& g, double hf, qint64 headerHeight, double pageHeight, qint64 footerHeight);
+  void printLine(QPainter& g, qint64 row, double hf, qint64 lineHeight);
   QString PopulateLBValueToRupture(const QString& value, const QString& code) const;
   void PopulateListboxRunningSums(qint64 column, RecordSet& rs);
   void PopulateListboxRupture(const QString& breakText);

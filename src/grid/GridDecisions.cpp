@@ -1,6 +1,8 @@
 // Decisions of the grid control (see GridDecisions.h).
 #include "grid/GridDecisions.h"
 
+#include <cmath>
+
 namespace GridDecisions {
 
 std::optional<int> alignmentFromCode(const QString& code) {
@@ -110,6 +112,34 @@ DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selecte
   }
   decision.kind = selectedCount > 0 ? DeletionDecision::Ask : DeletionDecision::Keep;
   return decision;
+}
+
+PrintLayout planPrintLayout(double pageWidth, double pageHeight, qint64 totalColumnsWidth, bool fitToPageWidth,
+                            qint64 rowHeight, qint64 headerHeight, qint64 footerHeight, qint64 rowCount) {
+  PrintLayout layout;
+  if (fitToPageWidth && totalColumnsWidth > 0 && pageHeight > 0) {
+    layout.hf = pageWidth / static_cast<double>(totalColumnsWidth);
+    layout.vf = pageWidth * layout.hf / pageHeight;
+  }
+  // Real numbers become coordinates by truncation toward zero.
+  auto scaled = [&layout](qint64 height, qint64 fallback) {
+    const qint64 h = static_cast<qint64>(static_cast<double>(height) * layout.vf);
+    return h != 0 ? h : static_cast<qint64>(static_cast<double>(fallback) * layout.vf);
+  };
+  layout.lineHeight = scaled(rowHeight, 12);
+  layout.headerHeight = scaled(headerHeight, 15);
+  layout.footerHeight = scaled(footerHeight, 15);
+  if (layout.lineHeight >= 1) {
+    const double room = pageHeight - static_cast<double>(layout.headerHeight + layout.footerHeight);
+    layout.linesPerPage = static_cast<qint64>(std::floor(room / static_cast<double>(layout.lineHeight)));
+    if (layout.linesPerPage > 0) {
+      layout.pageCount = (rowCount + layout.linesPerPage - 1) / layout.linesPerPage;
+      if (layout.pageCount == 0) layout.pageCount = 1;   // an empty grid prints one page
+    } else {
+      layout.pageCount = -1;
+    }
+  }
+  return layout;
 }
 
 }  // namespace GridDecisions

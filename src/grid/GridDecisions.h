@@ -108,4 +108,24 @@ struct DeletionDecision {
 // preference: the "QRXDeleteRecordAction" value when the preference exists.
 DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selectedCount);
 
+// ---------------------------------------------------------------- printing
+
+// The layout of a printed grid on pages of W × H units (points). With fit,
+// columns totalling T units are scaled to the page width (hf = W / T) and
+// the heights by vf = W × hf / H. Heights of 0 (the holder's answer, or
+// none) take the defaults 12 for a line and 15 for the header and footer.
+struct PrintLayout {
+  double hf = 1.0;
+  double vf = 1.0;
+  qint64 lineHeight = 0;
+  qint64 headerHeight = 0;
+  qint64 footerHeight = 0;
+  qint64 linesPerPage = 0;
+  qint64 pageCount = 0;
+  bool printable() const { return pageCount >= 1 && linesPerPage >= 1; }
+};
+
+PrintLayout planPrintLayout(double pageWidth, double pageHeight, qint64 totalColumnsWidth, bool fitToPageWidth,
+                            qint64 rowHeight, qint64 headerHeight, qint64 footerHeight, qint64 rowCount);
+
 }  // namespace GridDecisions
