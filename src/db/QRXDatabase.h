@@ -31,6 +31,7 @@
 #include "platform/Localization.h"
 
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -382,6 +383,82 @@ public:
   virtual void EditSQLiteMaster(bool allow);
 
   // ======================================================================
+  // Records: insert, update, delete, duplicate          (records/QRXDatabase_records*.cpp)
+  // Users, user log, record locks                       (records/QRXDatabase_users*.cpp)
+  // Administration tables                               (records/QRXDatabase_admin*.cpp)
+  // ======================================================================
+
+  QRX_TEXT(QRXDatabase, kDuplicaterecordNoLinkDefinedToTable, "DuplicateRecord: no link defined to table ");
+
+  // ---- insert. Values are bound, never pasted into the SQL text. Fills the
+  // system columns of the table's model into the record; answers the new
+  // row id, or -1 when it failed or was only queued. Never commits.
+  virtual qint64 InsertRecord(const QString& table, DatabaseRecord& record);
+  struct createRecordFieldsStructure {
+    QString aFieldName;
+    qint64 aFieldValue = 0;
+  };
+  virtual qint64 CreateNewRecord(const QString& table, const std::vector<createRecordFieldsStructure>& pairs);
+  // MAX of a column given as table.field; the first argument has no effect.
+  virtual qint64 MaximumForTableField(qint64 unused, const QString& reference);
+
+  // ---- update and delete; the caller reads ErrorCode and commits.
+  // Empty table or no field with a row id below 1: NilObjectError /
+  // OutOfBoundsError.
+  virtual void UpdateRecord(const QString& table, const DatabaseRecord& record, qint64 rowID);
+  // The clauses are the program's own SQL text (trusted), never user input.
+  virtual void UpdateRecord(const QString& table, const QString& setClause, const QString& fromClause,
+                            const QString& whereClause);
+  // Row id -1 deletes every row of the table (callers must never hand on
+  // the -1 of a failed insert). Also removes the record's lock rows.
+  virtual void DeleteRecord(const QString& table, qint64 rowID);
+  // Update grouping (server databases only): statements of UpdateRecord
+  // are sent 1000 at a time. False when the batch they sent failed.
+  virtual bool UpdateRecordStartGrouping();
+  virtual bool UpdateRecordStopGrouping();
+  virtual bool UpdateRecordGroupFlushBuffer();
+  bool UpdateRecordGroupingActive() const { return mGroupUpdateActive; }
+  // The rows of the last grouped batch that failed (insert or update
+  // group), as statements; empty after a batch that went through.
+  QStringList mLastFailedBatch;
+
+  // ---- duplication (new primary key, new _uuid and dates)
+  virtual qint64 DuplicateOneRecord(const QString& table, qint64 rowID);
+  virtual qint64 DuplicateOneRecordOnOneTable(const QString& table, qint64 rowID);
+  virtual qint64 DuplicateRecord(const QString& table, qint64 rowID, const QString& linkedTables);
+  // Raised after each copied row has been committed; nothing by default.
+  virtual void AfterDuplicateRecord(const QString& table, qint64 sourceRowID, qint64 newRowID);
+
+  // ---- record locks (rows of __qrxlocks; codes: >0 holder, 0 taken or not
+  // needed, -1 not in use or failed, -2 table not in this schema model)
+  virtual bool HasQRXLocks();
+  virtual qint64 LockRecordOfTable(const QString& table, qint64 rowID);
+  virtual void UnLockRecordOfTable(const QString& table, qint64 rowID);
+  virtual bool IsRecordOfTableLocked(const QString& table, qint64 rowID);
+
+  // ---- users and groups
+  virtual QString GetUserName(qint64 userID);
+  // Argon2id hashes, checked case-sensitively; a legacy plain-text password
+  // is accepted once and replaced by its hash.
+  virtual bool CheckUserPassword(const QString& userName, const QString& password);
+  virtual bool CheckUserPassword(qint64 userID, const QString& password);
+  virtual bool mustTraceCurrentUser();
+  // Appends a row to __user_logs of database 1.
+  virtual void TraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force);
+  virtual bool IsCurrentUserAdmin();
+  virtual qint64 CountUsers(bool all);
+  virtual QStringList ListOfUsersNames(bool all);
+  virtual QString GetUserInitials(qint64 userID);
+  virtual QString GetGroupName(qint64 groupID);
+  virtual bool BelongsToGroup(qint64 groupID);
+  virtual QString GetUserFonction(qint64 userID);
+  virtual QImage GetUserSignature(qint64 userID);   // null image: none
+
+  // ---- administration tables
+  virtual qint64 StructureInstallUsersAndGroups(bool refresh);
+  virtual bool HasUsersAndGroups();
+
+  // ======================================================================
 
 protected:
   // ---- connection
@@ -392,6 +469,11 @@ protected:
   std::vector<QString> sqliteAttachedDatabases;        // file paths
   std::vector<QString> sqliteAttachedDatabasesNames;
   std::vector<QString> sqliteAttachedDatabasesPasswords;
+
+  // ---- records (records/QRXDatabase_records*.cpp)
+  qint64 insertPostgres(const QString& table, const DatabaseRecord& record);
+  void queueUpdate(const QString& sql);
+  bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
   bool InsertRecordGroupFlushBuffer();

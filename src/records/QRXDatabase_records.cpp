@@ -1,0 +1,488 @@
+// QRXDatabase: writing records. The insert with its system columns, the
+// update and the delete, the update group, and two small helpers built on
+// the insert and on a query.
+//
+// Values never become SQL text as typed. A statement that runs at once
+// binds them as parameters; a statement queued in a group (sent later as
+// one text with many others) writes them as literals made by
+// groupedLiteral(), which parses numbers, Booleans and dates and prints
+// them again, and quotes everything else with its quotes doubled. Table
+// and column names come from the schema model; a name it does not know is
+// refused before any SQL is built.
+//
+// What is stored follows the column's kind in the schema model: on insert
+// an empty text is '' for a text or binary column and NULL for the others;
+// on update an empty text is NULL for every column.
+#include "db/QRXDatabase.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/engine/ValueText.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
+#include "records/SQLText.h"
+#include "records/ValueFormats.h"
+#include "util/Dates.h"
+#include "util/Files.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+using namespace QRXDatabaseModule;
+
+namespace {
+
+class RecordTexts {
+public:
+  QRX_TEXT(QRXDatabase, kInsertUnknownEngine, "QRXDatabase.InsertRecord: unknown database engine !");
+  QRX_TEXT(QRXDatabase, kInsertUnknownField, "InsertRecord: Unknown Field : ");
+  QRX_TEXT(QRXDatabase, kUpdateUnknownField, "UpdateRecord: Unknown Field : ");
+  QRX_TEXT(QRXDatabase, kInvalidValue, "This value cannot be written into the field ");
+};
+
+enum class WriteKind { Insert, Update };
+
+// The value to write for one field of a record, decided by the field's
+// kind in the schema model. Null QVariant: SQL NULL.
+struct FieldValue {
+  QVariant value;         // QString, QByteArray or null
+  bool currency = false;  // written through a MONEY cast on PostgreSQL
+  bool binary = false;
+};
+
+// A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
+// as PostgreSQL gives a timestamptz back.
+bool hasZone(const QString& text) {
+  static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+  return text.size() > 10 && zone.match(text.mid(10)).hasMatch();
+}
+
+bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
+
+FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry,
+                    WriteKind kind) {
+  FieldValue out;
+  // A value the caller set to NULL stays NULL; only a text left empty
+  // follows the rule of the column's kind.
+  if (entry.value.isNull()) return out;
+  if (isBinaryEntry(entry)) {
+    const QByteArray bytes = entry.value.toByteArray();
+    out.binary = true;
+    if (!bytes.isEmpty() || kind == WriteKind::Insert) out.value = bytes;
+    return out;
+  }
+  const QString text = DatabaseRecord::textOf(entry.type, entry.value);
+  const bool postgres = database.Engine() == dbPostgreSQL;
+  if (text.isEmpty()) {
+    const bool typed = field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() ||
+                       field.IsaBoolean();
+    if (kind == WriteKind::Insert && !typed) out.value = QStringLiteral("");
+    return out;
+  }
+  if (field.IsaDate()) {
+    QString written = text;
+    if (field.IsaTimeStamp() && postgres && !hasZone(text)) written += u' ' + postgresGetLocalTimezone(&database);
+    out.value = written;
+  } else if (field.IsaTime()) {
+    out.value = Utilitaires::ToTime(text);
+  } else if (field.IsaCurrency()) {
+    if (postgres) {
+      out.value = ValueText::fromCurrency(ValueText::toCurrency(text));
+      out.currency = true;
+    } else {
+      out.value = text;
+    }
+  } else {
+    out.value = text;
+  }
+  return out;
+}
+
+// ---- literals of grouped statements
+
+bool parseNumber(const QString& text, bool integer, QString* printed) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  if (integer) {
+    const qint64 n = t.toLongLong(&ok);
+    if (ok) *printed = QString::number(n);
+  } else {
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d)) *printed = ValueText::fromDouble(d);
+    else ok = false;
+  }
+  return ok;
+}
+
+bool isTimeText(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+  return pattern.match(text).hasMatch();
+}
+
+// The SQL literal of a value queued in a group; false when the value does
+// not read as the field's kind (the statement is then refused).
+bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* literal) {
+  if (value.value.isNull()) {
+    *literal = QStringLiteral("NULL");
+    return true;
+  }
+  if (value.binary) {
+    *literal = QStringLiteral("'\\x") + QString::fromLatin1(value.value.toByteArray().toHex()) + u'\'';
+    return true;
+  }
+  const QString text = value.value.toString();
+  if (text.isEmpty()) {
+    *literal = QStringLiteral("''");
+    return true;
+  }
+  if (field.IsaDate()) {
+    // A date or date-time, perhaps followed by an offset; the offset is
+    // kept as written once it reads as one.
+    static const QRegularExpression trailingZone(QStringLiteral("\\s?(Z|[+-]\\d{2}(?::?\\d{2})?)$"));
+    QString datePart = text.trimmed();
+    QString zone;
+    if (datePart.size() > 10) {
+      const QRegularExpressionMatch m = trailingZone.match(datePart, 10);
+      if (m.hasMatch()) {
+        zone = m.captured(1);
+        datePart = datePart.left(m.capturedStart()).trimmed();
+      }
+    }
+    const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
+    if (!date) return false;
+    QString printed = field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate();
+    if (!zone.isEmpty()) printed += u' ' + zone;
+    *literal = u'\'' + printed + u'\'';
+    return true;
+  }
+  if (field.IsaTime()) {
+    if (!isTimeText(text)) return false;
+    *literal = u'\'' + text + u'\'';
+    return true;
+  }
+  QString printed;
+  if (field.IsaCurrency()) {
+    if (!parseNumber(text, false, &printed)) return false;
+    *literal = value.currency ? QStringLiteral("CAST(") + printed + QStringLiteral(" AS MONEY)") : printed;
+    return true;
+  }
+  if (field.IsaBoolean()) {
+    *literal = ValueText::toBoolean(text) ? QStringLiteral("true") : QStringLiteral("false");
+    return true;
+  }
+  if (field.IsaNumber()) {
+    if (!parseNumber(text, field.IsaInteger(), &printed)) return false;
+    *literal = printed;
+    return true;
+  }
+  *literal = Database::QuoteString(text);
+  return true;
+}
+
+// One field of a statement being built: its column, and the value, bound
+// or literal.
+struct Assignment {
+  QString column;
+  FieldValue value;
+  std::shared_ptr<QRXField> field;
+};
+
+// The fields of the record checked against the table's model. An unknown
+// field is alerted and refuses the whole write, so that no value ever lands
+// in a column it was not meant for.
+bool collectAssignments(QRXDatabase& database, const QString& table, const DatabaseRecord& record, WriteKind kind,
+                        std::vector<Assignment>* out) {
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    std::shared_ptr<QRXField> field = database.GetField(table, entry.name);
+    if (!field) {
+      const QString text = kind == WriteKind::Insert ? RecordTexts::kInsertUnknownField()
+                                                     : RecordTexts::kUpdateUnknownField();
+      Utilitaires::Alerte(text + entry.name, QString());
+      if (database.mDatabase)
+        database.mDatabase->setError(Database::kBadParameter, text + entry.name);
+      return false;
+    }
+    out->push_back({field->ColumnName, valueFor(database, *field, entry, kind), field});
+  }
+  return true;
+}
+
+bool groupedLiterals(QRXDatabase& database, const std::vector<Assignment>& assignments, QStringList* literals) {
+  for (const Assignment& a : assignments) {
+    QString literal;
+    if (!groupedLiteral(*a.field, a.value, &literal)) {
+      const QString message = RecordTexts::kInvalidValue() + a.field->ColumnName;
+      Utilitaires::Alerte(message, a.value.value.toString());
+      if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message);
+      return false;
+    }
+    *literals << literal;
+  }
+  return true;
+}
+
+QString placeholder(const FieldValue& value) {
+  return value.currency ? QStringLiteral("CAST(? AS MONEY)") : QStringLiteral("?");
+}
+
+bool recordHolds(const DatabaseRecord& record, const QString& name) {
+  return record.Contains(name) && !record.Column(name).isEmpty();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ insert
+
+qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
+  if (!TableExists(table)) return -1;
+
+  // System columns, in this order, when the table's model has them.
+  const platform::DateTime now = platform::DateTime::now();
+  if (FieldExists(table, QStringLiteral("_creationdate")) && !recordHolds(record, QStringLiteral("_creationdate")))
+    record.DateColumn(QStringLiteral("_creationdate"), now);
+  if (FieldExists(table, QStringLiteral("_uuid")) && !recordHolds(record, QStringLiteral("_uuid")))
+    record.Column(QStringLiteral("_uuid"), Utilitaires::NewDatabaseUUID());
+  if (FieldExists(table, QStringLiteral("_modificationdate")) &&
+      !recordHolds(record, QStringLiteral("_modificationdate")))
+    record.DateColumn(QStringLiteral("_modificationdate"), now);
+  if (FieldExists(table, QStringLiteral("__last_user_id")))
+    record.IntegerColumn(QStringLiteral("__last_user_id"), QRXCurrentUserID);
+
+  switch (Engine()) {
+    case dbSQLite: {
+      mDatabase->InsertRecord(table, record);
+      if (ErrorCode() != 0) {
+        mLastTableInsert.clear();
+        return -1;
+      }
+      mLastTableInsert = table;
+      const qint64 id = mDatabase->LastRowID();
+      tLastRowID.insert(table, id);
+      return id;
+    }
+    case dbPostgreSQL:
+      return insertPostgres(table, record);
+    default:
+      Utilitaires::Alerte(RecordTexts::kInsertUnknownEngine(), QString());
+      return -1;
+  }
+}
+
+qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& record) {
+  std::vector<Assignment> assignments;
+  if (!collectAssignments(*this, table, record, WriteKind::Insert, &assignments)) {
+    mLastTableInsert.clear();
+    return -1;
+  }
+  const QString key = GetPrimaryKeyForTable(table);
+  const QString returning = key.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + key;
+  QStringList columns;
+  for (const Assignment& a : assignments) columns << a.column;
+
+  if (mGroupInsertActive) {
+    QStringList literals;
+    if (!groupedLiterals(*this, assignments, &literals)) {
+      mLastTableInsert.clear();
+      return -1;
+    }
+    const QString sql = assignments.empty()
+                            ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES") + returning
+                            : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+                                  QStringLiteral(") VALUES (") + literals.join(u',') + u')' + returning;
+    SQLExecute(sql);   // queued; empties mLastTableInsert
+    mLastTableInsert.clear();
+    return -1;
+  }
+
+  QStringList marks;
+  for (const Assignment& a : assignments) marks << placeholder(a.value);
+  const QString sql = assignments.empty()
+                          ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES") + returning
+                          : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+                                QStringLiteral(") VALUES (") + marks.join(u',') + u')' + returning;
+  RecordSetPtr rows;
+  if (PreparedStatementPtr statement = mDatabase->Prepare(sql)) {
+    for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
+    rows = statement->SQLSelect();
+  }
+  ShowLastError();
+  if (rows && ErrorCode() == 0) {
+    mLastTableInsert = table;
+    const qint64 id = rows->RecordCount() > 0 ? rows->IdxField(1).IntegerValue() : -1;
+    tLastRowID.insert(table, id);
+    return id;
+  }
+  mLastTableInsert.clear();
+  return -1;
+}
+
+qint64 QRXDatabase::CreateNewRecord(const QString& table, const std::vector<createRecordFieldsStructure>& pairs) {
+  if (table.isEmpty()) return -1;
+  DatabaseRecord record;
+  for (const createRecordFieldsStructure& pair : pairs) record.Int64Column(pair.aFieldName.trimmed(), pair.aFieldValue);
+  const qint64 id = InsertRecord(table, record);
+  QRXTraceCurrentUser(table, id, QStringLiteral("Create record from method"), false);
+  return id;
+}
+
+qint64 QRXDatabase::MaximumForTableField(qint64 /*unused*/, const QString& reference) {
+  if (reference.isEmpty()) return -1;
+  const QString table = ExtractTable(reference);
+  const QString column = ExtractField(reference);
+  // Both names must be the schema model's, since they are written into SQL.
+  std::shared_ptr<QRXField> field = GetField(table, column);
+  if (!field) return -1;
+  RecordSetPtr rows = SQLSelect(QStringLiteral("select MAX(") + field->ColumnName + QStringLiteral(") from ") +
+                                GetTable(table)->TableName);
+  if (!rows || rows->RecordCount() != 1) return -1;
+  return rows->IdxField(1).IntegerValue();
+}
+
+// ------------------------------------------------------------------ update
+
+void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& record, qint64 rowID) {
+  if (table.isEmpty()) throw platform::NilObjectError(QStringLiteral("UpdateRecord: no table"));
+  if (record.FieldCount() == 0) return;
+  if (rowID < 1) throw platform::OutOfBoundsError(QStringLiteral("UpdateRecord: row id ") + QString::number(rowID));
+  if (!mDatabase) return;
+
+  const QString key = GetPrimaryKeyForTable(table);   // alerts an unknown table
+  if (key.isEmpty()) {
+    mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: no primary key for ") + table);
+    return;
+  }
+  std::vector<Assignment> assignments;
+  if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) return;
+  const QString tableName = GetTable(table)->TableName;
+  const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + key + u'=' + QString::number(rowID);
+
+  if (mGroupUpdateActive) {
+    QStringList literals;
+    if (!groupedLiterals(*this, assignments, &literals)) return;
+    QStringList sets;
+    for (size_t i = 0; i < assignments.size(); ++i) sets << assignments[i].column + u'=' + literals[i];
+    queueUpdate(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
+    return;
+  }
+  QStringList sets;
+  for (const Assignment& a : assignments) sets << a.column + u'=' + placeholder(a.value);
+  PreparedStatementPtr statement =
+      mDatabase->Prepare(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
+  if (statement) {
+    for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
+    statement->SQLExecute();
+  }
+  ShowLastError();
+}
+
+void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, const QString& fromClause,
+                               const QString& whereClause) {
+  if (table.isEmpty() || setClause.isEmpty())
+    throw platform::NilObjectError(QStringLiteral("UpdateRecord: no table or no set clause"));
+  QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause;
+  if (!fromClause.isEmpty()) sql += QStringLiteral(" FROM ") + fromClause;
+  if (!whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + whereClause;
+  if (mGroupUpdateActive) {
+    queueUpdate(sql);
+    return;
+  }
+  if (!mDatabase) return;
+  mDatabase->SQLExecute(sql);
+  ShowLastError();
+}
+
+void QRXDatabase::queueUpdate(const QString& sql) {
+  mGroupUpdateBuffer += sql;
+  mGroupUpdateBuffer += QStringLiteral(";\r");
+  ++mGroupUpdateCountLines;
+  if (mGroupUpdateCountLines >= kGroupBatchSize) UpdateRecordGroupFlushBuffer();
+}
+
+bool QRXDatabase::UpdateRecordStartGrouping() {
+  if (IsLocale) return true;
+  bool sent = true;
+  if (mGroupUpdateActive) sent = UpdateRecordGroupFlushBuffer();
+  mGroupUpdateActive = true;
+  mGroupUpdateBuffer.clear();
+  mGroupUpdateCountLines = 0;
+  return sent;
+}
+
+bool QRXDatabase::UpdateRecordStopGrouping() {
+  if (IsLocale || !mGroupUpdateActive) return true;
+  mGroupUpdateActive = false;
+  return UpdateRecordGroupFlushBuffer();
+}
+
+bool QRXDatabase::UpdateRecordGroupFlushBuffer() {
+  if (IsLocale || mGroupUpdateBuffer.isEmpty()) return true;
+  const bool sent = sendGroupedBatch(mGroupUpdateBuffer);
+  mGroupUpdateBuffer.clear();
+  mGroupUpdateCountLines = 0;
+  return sent;
+}
+
+// A grouped batch runs whole or not at all. Outside a transaction the
+// server runs a text of several statements as one implicit transaction.
+// Inside the caller's transaction a failing statement would abort that
+// whole transaction, so the batch runs under a savepoint that is rolled
+// back on failure: the caller's earlier work survives and it learns which
+// statements failed from mLastFailedBatch.
+bool QRXDatabase::sendGroupedBatch(const QString& batch) {
+  mLastFailedBatch.clear();
+  if (!mDatabase) return false;
+  const bool savepoint = isPostgreSql() && mDatabase->InTransaction();
+  bool sent;
+  if (savepoint) {
+    sent = mDatabase->SQLExecute(QStringLiteral("SAVEPOINT qrx_grouped_batch")) && mDatabase->SQLExecute(batch);
+    const qint64 code = mDatabase->ErrorCode();
+    const QString message = mDatabase->ErrorMessage();
+    mDatabase->SQLExecute(sent ? QStringLiteral("RELEASE SAVEPOINT qrx_grouped_batch")
+                               : QStringLiteral("ROLLBACK TO SAVEPOINT qrx_grouped_batch"));
+    if (!sent) mDatabase->setError(code, message);
+  } else if (isMySql() && !mDatabase->InTransaction()) {
+    sent = mDatabase->BeginTransaction() && mDatabase->SQLExecute(batch);
+    if (sent) {
+      sent = mDatabase->Commit();
+    } else {
+      const qint64 code = mDatabase->ErrorCode();
+      const QString message = mDatabase->ErrorMessage();
+      mDatabase->Rollback();
+      mDatabase->setError(code, message);
+    }
+  } else {
+    sent = mDatabase->SQLExecute(batch);
+  }
+  if (!sent) {
+    mLastFailedBatch = batch.split(QStringLiteral(";\r"), Qt::SkipEmptyParts);
+  }
+  ShowLastError();
+  return sent;
+}
+
+// ------------------------------------------------------------------ delete
+
+void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
+  if (mDatabaseIsReadOnly) return;
+  if (table.isEmpty() || !(rowID > 0 || rowID == -1)) return;
+  const QString key = GetPrimaryKeyForTable(table);   // alerts an unknown table
+  std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t || (rowID != -1 && key.isEmpty())) {
+    if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("DeleteRecord: unknown table ") + table);
+  } else {
+    QString sql = QStringLiteral("DELETE FROM ") + t->TableName;
+    if (rowID != -1) sql += QStringLiteral(" WHERE ") + key + u'=' + QString::number(rowID);
+    SQLExecute(sql);
+    // A row id can come back (SQLite reuses the largest one); a lock row
+    // left for the deleted record must not make the new one look locked.
+    if (ErrorCode() == 0 && HasQRXLocks()) {
+      QString locks = QStringLiteral("delete from __qrxlocks where lock_table=") + Database::QuoteString(t->TableName);
+      if (rowID != -1) locks += QStringLiteral(" and lock_rowid=") + QString::number(rowID);
+      SQLExecute(locks);
+    }
+  }
+  QRXTraceCurrentUser(table, rowID, QStringLiteral("Delete record from method"), false);
+}

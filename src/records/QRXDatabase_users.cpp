@@ -1,0 +1,189 @@
+// QRXDatabase: the multi-user layer on one database object. Record locks
+// (rows of __qrxlocks, taken by QRXTable::LockRecord), the user log (rows
+// of __user_logs, always written into database 1), the password checks,
+// the administrator test and the lookups of users and groups.
+//
+// Nothing here shows an alert: a query that fails answers the operation's
+// empty result. Ids are written into SQL as decimal numbers; a user name
+// is bound as a parameter.
+#include "db/QRXDatabase.h"
+
+#include "db/QRXTable.h"
+#include "db/engine/DatabaseRecord.h"
+#include "platform/DateTime.h"
+#include "records/Passwords.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
+#include "util/Encodings.h"
+#include "util/Files.h"
+#include "util/Strings.h"
+
+using namespace QRXDatabaseModule;
+
+namespace {
+
+// The one column of a lookup by id: its text when exactly one row comes back.
+QString lookupText(QRXDatabase& database, const QString& sql) {
+  RecordSetPtr rows = database.SQLSelect(sql);
+  if (!rows || rows->RecordCount() != 1) return QString();
+  return rows->IdxField(1).StringValue();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- locks
+
+bool QRXDatabase::HasQRXLocks() { return TableExists(QStringLiteral("__qrxlocks")); }
+
+qint64 QRXDatabase::LockRecordOfTable(const QString& table, qint64 rowID) {
+  if (mDatabaseIsReadOnly) return 0;
+  std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t) return -2;
+  return t->LockRecord(rowID);
+}
+
+void QRXDatabase::UnLockRecordOfTable(const QString& table, qint64 rowID) {
+  if (mDatabaseIsReadOnly) return;
+  if (std::shared_ptr<QRXTable> t = GetTable(table)) t->UnLockRecord(rowID);
+}
+
+bool QRXDatabase::IsRecordOfTableLocked(const QString& table, qint64 rowID) {
+  return LockRecordOfTable(table, rowID) > 0;
+}
+
+// ----------------------------------------------------------------- lookups
+
+QString QRXDatabase::GetUserName(qint64 userID) {
+  return lookupText(*this, QStringLiteral("select user_name from __users where id_user=") + QString::number(userID));
+}
+
+QString QRXDatabase::GetGroupName(qint64 groupID) {
+  return lookupText(*this,
+                    QStringLiteral("select group_name from __groups where id_group=") + QString::number(groupID));
+}
+
+QString QRXDatabase::GetUserFonction(qint64 userID) {
+  return lookupText(*this,
+                    QStringLiteral("select user_fonction from __users where id_user=") + QString::number(userID));
+}
+
+QString QRXDatabase::GetUserInitials(qint64 userID) {
+  const QString name = GetUserName(userID);
+  QString initials;
+  for (qint64 n = 1; n <= 2; ++n) {
+    const QString word = Utilitaires::MotNumero(name, n);
+    if (!word.isEmpty()) initials += word.left(1).toUpper();
+  }
+  return initials;
+}
+
+bool QRXDatabase::BelongsToGroup(qint64 groupID) { return QRXCurrentGroupID.contains(groupID); }
+
+qint64 QRXDatabase::CountUsers(bool all) {
+  QString sql = QStringLiteral("select count(id_user) from __users");
+  if (!all) sql += QStringLiteral(" where upper(user_name)<>'QRX'");
+  RecordSetPtr rows = SQLSelect(sql);
+  if (!rows || rows->RecordCount() != 1) return 0;
+  return rows->IdxField(1).IntegerValue();
+}
+
+QStringList QRXDatabase::ListOfUsersNames(bool all) {
+  QString sql = QStringLiteral("select id_user,user_name from __users");
+  if (!all) sql += QStringLiteral(" where upper(user_name)<>'QRX'");
+  RecordSetPtr rows = SQLSelect(sql);
+  QStringList names;
+  if (!rows) return names;
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) names << rows->IdxField(2).StringValue();
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+QImage QRXDatabase::GetUserSignature(qint64 userID) {
+  RecordSetPtr rows =
+      SQLSelect(QStringLiteral("select user_signature from __users where id_user=") + QString::number(userID));
+  if (!rows || rows->RecordCount() != 1) return QImage();
+  QByteArray bytes = rows->IdxField(1).NativeValue();
+  if (bytes.isEmpty()) return QImage();
+  // PostgreSQL's hex output form of bytea.
+  if (Utilitaires::canBePostgresByteaHex(bytes)) bytes = QByteArray::fromHex(bytes.mid(2));
+  // A signature may be kept as Base64 text rather than as the image bytes.
+  if (Utilitaires::canBeBase64(bytes)) bytes = QByteArray::fromBase64(bytes);
+  return Utilitaires::ToPicture(bytes);
+}
+
+// --------------------------------------------------------------- passwords
+
+namespace {
+
+// Checks the password of the one row of rows; a plain-text value from before
+// hashing that matches is replaced by its hash at once.
+bool checkPasswordRow(QRXDatabase& database, const RecordSetPtr& rows, const QString& password) {
+  if (!rows || rows->RecordCount() != 1) return false;
+  const QString stored = rows->Field(QStringLiteral("user_password")).StringValue();
+  switch (Passwords::CheckPassword(stored, password)) {
+    case Passwords::Match::No:
+      return false;
+    case Passwords::Match::Yes:
+      return true;
+    case Passwords::Match::YesLegacy: {
+      const QString hash = Passwords::HashPassword(password);
+      const qint64 id = rows->Field(QStringLiteral("id_user")).IntegerValue();
+      if (!hash.isEmpty() && database.mDatabase) {
+        if (PreparedStatementPtr update =
+                database.mDatabase->Prepare(QStringLiteral("update __users set user_password=? where id_user=?"))) {
+          update->Bind(0, hash);
+          update->Bind(1, id);
+          update->SQLExecute();
+        }
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool QRXDatabase::CheckUserPassword(const QString& userName, const QString& password) {
+  if (!mDatabase) return false;
+  PreparedStatementPtr select = mDatabase->Prepare(QStringLiteral("select * from __users where upper(user_name)=?"));
+  if (!select) return false;
+  select->Bind(0, userName.toUpper());
+  return checkPasswordRow(*this, select->SQLSelect(), password);
+}
+
+bool QRXDatabase::CheckUserPassword(qint64 userID, const QString& password) {
+  return checkPasswordRow(
+      *this, SQLSelect(QStringLiteral("select * from __users where id_user=") + QString::number(userID)), password);
+}
+
+// ---------------------------------------------------------------- user log
+
+bool QRXDatabase::mustTraceCurrentUser() { return QRXCurrentUserRights.trace_user; }
+
+void QRXDatabase::TraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force) {
+  if (!HasUsersAndGroups()) return;
+  if (QRXCurrentUserID <= 0) return;
+  if (!mustTraceCurrentUser() && !force) return;
+  DatabaseRecord record;
+  record.DateColumn(QStringLiteral("log_date_time"), platform::DateTime::now());
+  record.Column(QStringLiteral("table_involved"), table);
+  record.Int64Column(QStringLiteral("record_id_involved"), rowID);
+  record.Column(QStringLiteral("action"), action);
+  record.Int64Column(QStringLiteral("id_user"), QRXCurrentUserID);
+  if (!QRXCurrentGroupID.isEmpty()) record.Int64Column(QStringLiteral("id_group"), QRXCurrentGroupID.first());
+  QRXInsertRecordinDatabase(1, QStringLiteral("__user_logs"), record);
+}
+
+// ----------------------------------------------------------- administrator
+
+bool QRXDatabase::IsCurrentUserAdmin() {
+  if (QRXRegistryApp()->DoesHaveQRXAdminRights()) return true;
+  if (!HasUsersAndGroups()) return true;
+  // Only a real count of no user means "nobody to protect yet"; a count that
+  // cannot be read refuses, since the tables are there.
+  const qint64 users = QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users"));
+  if (users == 0) return true;
+  if (users < 0) return false;
+  return QRXCurrentUserRights.is_admin;
+}

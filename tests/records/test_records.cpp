@@ -1,0 +1,354 @@
+// Inserting, updating and deleting records on SQLite and PostgreSQL: the
+// system columns, the row id, the values as the engine stores them, the
+// grouped writes and values that try to be SQL.
+#include "test_records_fixture.h"
+
+#include "platform/Errors.h"
+
+using namespace recordstest;
+using namespace QRXDatabaseModule;
+
+namespace {
+
+class RecordWrites : public BothEngines {};
+
+TEST_P(RecordWrites, InsertFillsSystemColumnsAndAnswersTheNewRowID) {
+  QRXCurrentUserID = 7;
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("O'Brien"));
+  record.Column(QStringLiteral("__last_user_id"), QStringLiteral("99"));
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(db->LastRowID(), id);
+  EXPECT_EQ(db->tLastRowID.value(QStringLiteral("artist")), id);
+
+  // The caller's record is completed in place; the last user is always replaced.
+  EXPECT_EQ(record.IntegerColumn(QStringLiteral("__last_user_id")), 7);
+  EXPECT_FALSE(record.Column(QStringLiteral("_uuid")).isEmpty());
+  EXPECT_TRUE(record.Column(QStringLiteral("_creationdate")).startsWith(QStringLiteral("2024-03-15 10:30:00")));
+
+  RecordSetPtr row = scratch.query(QStringLiteral(
+      "select name, __last_user_id, _uuid, _creationdate, _modificationdate from artist where id_artist=") +
+      QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("O'Brien"));
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), 7);
+  EXPECT_EQ(row->IdxField(3).StringValue(), record.Column(QStringLiteral("_uuid")));
+  EXPECT_FALSE(row->IdxField(4).IsNull());
+  EXPECT_FALSE(row->IdxField(5).IsNull());
+
+  // A second insert gets another UUID.
+  DatabaseRecord second;
+  second.Column(QStringLiteral("name"), QStringLiteral("Other"));
+  ASSERT_GT(db->InsertRecord(QStringLiteral("artist"), second), id);
+  EXPECT_NE(second.Column(QStringLiteral("_uuid")), record.Column(QStringLiteral("_uuid")));
+}
+
+TEST_P(RecordWrites, InsertKeepsTheCallersCreationDateAndLeavesTablesWithoutSystemColumnsAlone) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("Kept"));
+  record.Column(QStringLiteral("_creationdate"), QStringLiteral("2020-01-02 03:04:05"));
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  ASSERT_GT(id, 0);
+  RecordSetPtr row = scratch.query(
+      QStringLiteral("select _creationdate, __last_user_id from artist where id_artist=") + QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_TRUE(row->IdxField(1).StringValue().startsWith(QStringLiteral("2020-01-02 03:04:05")));
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), -1);   // nobody logged in
+
+  DatabaseRecord plain;
+  plain.Column(QStringLiteral("label"), QStringLiteral("x"));
+  EXPECT_GT(db->InsertRecord(QStringLiteral("plain"), plain), 0);
+  EXPECT_EQ(plain.FieldCount(), 1);
+}
+
+TEST_P(RecordWrites, InsertIntoAnUnknownTableWritesNothingAndLeavesTheRecordAlone) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("x"));
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("nosuchtable"), record), -1);
+  EXPECT_EQ(record.FieldCount(), 1);
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_P(RecordWrites, AnUnknownFieldRefusesTheInsertWithItsAlert) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("x"));
+  record.Column(QStringLiteral("nosuchcolumn"), QStringLiteral("y"));
+  if (isPostgres()) {
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), record), -1);
+    EXPECT_TRUE(alerts().contains(QStringLiteral("InsertRecord: Unknown Field : nosuchcolumn")));
+  } else {
+    // SQLite hands the record to the engine, which refuses the column.
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), record), -1);
+    EXPECT_NE(db->ErrorCode(), 0);
+  }
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 0);
+  EXPECT_EQ(db->LastRowID(), isPostgres() ? -1 : db->mDatabase->LastRowID());
+}
+
+// Values typed into a field never become SQL: they are stored as text or
+// refused by the column's type, and the statement stays the one built.
+TEST_P(RecordWrites, ValuesThatLookLikeSQLAreStoredOrRefusedNeverRun) {
+  const QString attack = QStringLiteral("1); DROP TABLE plain;--");
+  DatabaseRecord text;
+  text.Column(QStringLiteral("name"), attack);
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), text);
+  ASSERT_GT(id, 0);
+  RecordSetPtr row = scratch.query(QStringLiteral("select name from artist where id_artist=") + QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_EQ(row->IdxField(1).StringValue(), attack);
+
+  DatabaseRecord number;
+  number.Column(QStringLiteral("rating"), attack);
+  const qint64 numberID = db->InsertRecord(QStringLiteral("artist"), number);
+  if (isPostgres()) {
+    EXPECT_EQ(numberID, -1);   // not an integer: refused by the server
+    EXPECT_NE(db->ErrorCode(), 0);
+  } else {
+    EXPECT_GT(numberID, 0);    // SQLite keeps the text as typed
+  }
+
+  DatabaseRecord update;
+  update.Column(QStringLiteral("rating"), attack);
+  update.Column(QStringLiteral("name"), attack + QStringLiteral("'"));
+  db->UpdateRecord(QStringLiteral("artist"), update, id);
+
+  EXPECT_GE(scratch.count(QStringLiteral("plain")), 0) << "the plain table must still be there";
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), isPostgres() ? 1 : 2);
+}
+
+TEST_P(RecordWrites, UpdateWritesNullForEmptyTextsAndNothingElse) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("Before"));
+  record.Column(QStringLiteral("rating"), QStringLiteral("3"));
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  ASSERT_GT(id, 0);
+  const QString uuid = record.Column(QStringLiteral("_uuid"));
+
+  DatabaseRecord change;
+  change.Column(QStringLiteral("name"), QString());
+  change.Column(QStringLiteral("rating"), QStringLiteral("5"));
+  QRXCurrentUserID = 12;
+  db->UpdateRecord(QStringLiteral("artist"), change, id);
+  EXPECT_EQ(db->ErrorCode(), 0);
+
+  RecordSetPtr row = scratch.query(
+      QStringLiteral("select name, rating, _uuid, __last_user_id from artist where id_artist=") + QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_TRUE(row->IdxField(1).IsNull());
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), 5);
+  EXPECT_EQ(row->IdxField(3).StringValue(), uuid);   // system columns are not touched
+  EXPECT_EQ(row->IdxField(4).IntegerValue(), -1);
+}
+
+TEST_P(RecordWrites, UpdateGuards) {
+  DatabaseRecord none;
+  EXPECT_NO_THROW(db->UpdateRecord(QStringLiteral("artist"), none, 0));
+  DatabaseRecord one;
+  one.Column(QStringLiteral("name"), QStringLiteral("x"));
+  EXPECT_THROW(db->UpdateRecord(QString(), one, 1), platform::NilObjectError);
+  EXPECT_THROW(db->UpdateRecord(QStringLiteral("artist"), one, 0), platform::OutOfBoundsError);
+  EXPECT_THROW(db->UpdateRecord(QStringLiteral("artist"), QString(), QString(), QString()), platform::NilObjectError);
+
+  // An unknown table is reported and leaves an error for the caller.
+  db->UpdateRecord(QStringLiteral("nosuchtable"), one, 1);
+  EXPECT_NE(db->ErrorCode(), 0);
+  EXPECT_TRUE(alerts().contains(QStringLiteral("Table nosuchtable does not exist !")));
+}
+
+TEST_P(RecordWrites, UpdateByClauses) {
+  for (const char* name : {"a", "b"}) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("label"), QString::fromLatin1(name));
+    ASSERT_GT(db->InsertRecord(QStringLiteral("plain"), record), 0);
+  }
+  db->UpdateRecord(QStringLiteral("plain"), QStringLiteral("label='z'"), QString(), QStringLiteral("label='a'"));
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='z'")), 1);
+  db->UpdateRecord(QStringLiteral("plain"), QStringLiteral("label='y'"), QString(), QString());
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='y'")), 2);
+}
+
+TEST_P(RecordWrites, DeleteOneRowEveryRowOrNothing) {
+  std::vector<qint64> ids;
+  for (int i = 0; i < 3; ++i) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("label"), QString::number(i));
+    ids.push_back(db->InsertRecord(QStringLiteral("plain"), record));
+  }
+  db->DeleteRecord(QStringLiteral("plain"), ids[1]);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
+  db->DeleteRecord(QStringLiteral("plain"), 0);
+  db->DeleteRecord(QStringLiteral("plain"), -2);
+  db->DeleteRecord(QString(), ids[0]);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
+
+  db->mDatabaseIsReadOnly = true;
+  db->DeleteRecord(QStringLiteral("plain"), -1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
+  db->mDatabaseIsReadOnly = false;
+
+  db->DeleteRecord(QStringLiteral("plain"), -1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 0);
+}
+
+TEST_P(RecordWrites, CreateNewRecordAndMaximumForTableField) {
+  EXPECT_EQ(db->CreateNewRecord(QString(), {{QStringLiteral("rating"), 4}}), -1);
+  const qint64 id = db->CreateNewRecord(QStringLiteral("artist"), {{QStringLiteral("rating"), 4}});
+  ASSERT_GT(id, 0);
+  db->CreateNewRecord(QStringLiteral("artist"), {{QStringLiteral("rating"), 11}});
+  EXPECT_EQ(db->MaximumForTableField(1, QStringLiteral("artist.rating")), 11);
+  EXPECT_EQ(db->MaximumForTableField(1, QString()), -1);
+  EXPECT_EQ(db->MaximumForTableField(1, QStringLiteral("artist.nosuchcolumn")), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordWrites, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// ------------------------------------------------------------ PostgreSQL only
+
+class PostgresRecordWrites : public BothEngines {};
+
+TEST_P(PostgresRecordWrites, EmptyTextsAreEmptyStringsForTextAndNullForTheRest) {
+  DatabaseRecord record;
+  for (const char* name : {"name", "rating", "price", "active", "born", "seen"})
+    record.Column(QString::fromLatin1(name), QString());
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  ASSERT_GT(id, 0);
+  RecordSetPtr row = scratch.query(
+      QStringLiteral("select name, rating, price, active, born, seen from artist where id_artist=") +
+      QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_FALSE(row->IdxField(1).IsNull());
+  EXPECT_EQ(row->IdxField(1).StringValue(), QString());
+  for (int c = 2; c <= 6; ++c) EXPECT_TRUE(row->IdxField(c).IsNull()) << c;
+}
+
+TEST_P(PostgresRecordWrites, TypedValuesAndTheDefaultValuesForm) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("rating"), QStringLiteral("42"));
+  record.Column(QStringLiteral("price"), QStringLiteral("$1,234.50"));
+  record.Column(QStringLiteral("active"), QStringLiteral("true"));
+  record.Column(QStringLiteral("born"), QStringLiteral("1960-02-29"));
+  record.Column(QStringLiteral("seen"), QStringLiteral("2024-05-02 14:03:09"));
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  RecordSetPtr row = scratch.query(
+      QStringLiteral("select rating, price::numeric, active, born from artist where id_artist=") + QString::number(id));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_EQ(row->IdxField(1).IntegerValue(), 42);
+  EXPECT_EQ(row->IdxField(2).StringValue(), QStringLiteral("1234.50"));
+  EXPECT_TRUE(row->IdxField(3).BooleanValue());
+  EXPECT_EQ(row->IdxField(4).StringValue(), QStringLiteral("1960-02-29"));
+
+  DatabaseRecord empty;
+  const qint64 plain = db->InsertRecord(QStringLiteral("plain"), empty);
+  EXPECT_GT(plain, 0);
+  EXPECT_EQ(db->LastRowID(), plain);
+}
+
+// While the insert group is on nothing reaches the server before the
+// thousandth statement, which sends all of them in one text.
+TEST_P(PostgresRecordWrites, GroupedInsertsAreSentAThousandAtATime) {
+  auto other = scratch.otherClient();
+  ASSERT_TRUE(other);
+  db->InsertRecordStartGrouping();
+  for (int i = 1; i <= 999; ++i) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("label"), QStringLiteral("it's ") + QString::number(i));
+    ASSERT_EQ(db->InsertRecord(QStringLiteral("plain"), record), -1);
+  }
+  EXPECT_EQ(db->mGroupInsertCountLines, 999);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 0);
+  EXPECT_EQ(db->LastRowID(), -1);
+
+  DatabaseRecord last;
+  last.Column(QStringLiteral("label"), QStringLiteral("last"));
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("plain"), last), -1);
+  EXPECT_EQ(db->mGroupInsertCountLines, 0);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1000);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='it''s 500'")), 1);
+
+  // A delete made while grouping is on joins the same group, in order.
+  DatabaseRecord more;
+  more.Column(QStringLiteral("label"), QStringLiteral("more"));
+  db->InsertRecord(QStringLiteral("plain"), more);
+  db->DeleteRecord(QStringLiteral("plain"), -1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1000);
+  db->InsertRecordStopGrouping();
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 0);
+  EXPECT_FALSE(db->InsertRecordGroupingActive());
+}
+
+TEST_P(PostgresRecordWrites, AGroupedValueThatIsNotOfItsColumnsKindIsRefusedAtOnce) {
+  db->InsertRecordStartGrouping();
+  DatabaseRecord record;
+  record.Column(QStringLiteral("rating"), QStringLiteral("1); DROP TABLE plain;--"));
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), record), -1);
+  EXPECT_EQ(db->mGroupInsertCountLines, 0);
+  EXPECT_NE(db->ErrorCode(), 0);
+  EXPECT_FALSE(alerts().isEmpty());
+  db->InsertRecordStopGrouping();
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 0);
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 0);
+}
+
+// Updates have their own group. A batch that fails inside the caller's
+// transaction is rolled back alone, under a savepoint: the caller's earlier
+// work stays, and the failed statements are reported.
+TEST_P(PostgresRecordWrites, GroupedUpdatesAndAFailedBatchInsideATransaction) {
+  std::vector<qint64> ids;
+  for (const char* code : {"a", "b", "c"}) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("label"), QStringLiteral("old"));
+    record.Column(QStringLiteral("code"), QString::fromLatin1(code));
+    ids.push_back(db->InsertRecord(QStringLiteral("plain"), record));
+  }
+  db->UpdateRecordStartGrouping();
+  DatabaseRecord change;
+  change.Column(QStringLiteral("label"), QStringLiteral("new"));
+  db->UpdateRecord(QStringLiteral("plain"), change, ids[0]);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='new'")), 0);
+  EXPECT_TRUE(alerts().isEmpty());
+  EXPECT_TRUE(db->UpdateRecordStopGrouping());
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='new'")), 1);
+
+  db->BeginTransaction();
+  DatabaseRecord kept;
+  kept.Column(QStringLiteral("label"), QStringLiteral("kept"));
+  db->UpdateRecord(QStringLiteral("plain"), kept, ids[2]);   // direct, inside the transaction
+  db->UpdateRecordStartGrouping();
+  DatabaseRecord clash;
+  clash.Column(QStringLiteral("code"), QStringLiteral("a"));   // unique: refused
+  db->UpdateRecord(QStringLiteral("plain"), change, ids[1]);
+  db->UpdateRecord(QStringLiteral("plain"), clash, ids[1]);
+  EXPECT_FALSE(db->UpdateRecordStopGrouping());
+  EXPECT_EQ(db->mLastFailedBatch.size(), 2);
+  EXPECT_TRUE(db->mLastFailedBatch.value(1).contains(QStringLiteral("code='a'")));
+  db->Commit();
+  EXPECT_EQ(db->ErrorCode(), 0);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='kept'")), 1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='new'")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresRecordWrites, testing::Values(Engine::PostgreSQL), engineName);
+
+// ------------------------------------------------------------ SQLite only
+
+class SQLiteRecordWrites : public BothEngines {};
+
+TEST_P(SQLiteRecordWrites, ALocalDatabaseIsNeverGrouped) {
+  db->InsertRecordStartGrouping();
+  db->UpdateRecordStartGrouping();
+  EXPECT_FALSE(db->InsertRecordGroupingActive());
+  EXPECT_FALSE(db->UpdateRecordGroupingActive());
+  DatabaseRecord record;
+  record.Column(QStringLiteral("label"), QStringLiteral("now"));
+  const qint64 id = db->InsertRecord(QStringLiteral("plain"), record);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1);
+  db->InsertRecordStopGrouping();
+  db->UpdateRecordStopGrouping();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SQLiteRecordWrites, testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
