@@ -243,3 +243,19 @@ TEST_F(MySQLCatalogue, OperationsMySQLDoesNotServe) {
   EXPECT_EQ(db->SQLDataTypesList().size(), 24);
   EXPECT_EQ(db->SQLDataTypesList().at(5), QStringLiteral("FLOAT(M,D)"));
 }
+
+TEST_F(MySQLCatalogue, NamesThatNeedQuotesStayQueryable) {
+  QRX_REQUIRE_MYSQL();
+  ASSERT_TRUE(scratch->exec(QStringLiteral(
+      "CREATE TABLE `Order Lines` (`Line Id` INT AUTO_INCREMENT PRIMARY KEY, `2nd qty` INT, KEY `by qty` (`2nd qty`))"
+      " ENGINE=InnoDB; INSERT INTO `Order Lines` (`2nd qty`) VALUES (1), (2), (2)")));
+  auto db = open();
+  auto lines = db->GetTable(QStringLiteral("OrderLines"));
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"LineId", "_2ndqty"}));
+  EXPECT_TRUE(lines->GetField(QStringLiteral("LineId"))->IsPrimary);
+  EXPECT_EQ(lines->CountRecords(true), 3);
+  EXPECT_EQ(lines->GetField(QStringLiteral("_2ndqty"))->CountRecords(QStringLiteral("2")), 2);
+  EXPECT_TRUE(lines->GetField(QStringLiteral("_2ndqty"))->HasIndexes());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
