@@ -1,0 +1,97 @@
+// Filling a grid from a 100,000-row, 10-column query: CommonListBox::
+// PopulateListbox (one text per cell by column type, the rows appended in
+// one model batch) against the bare walk of the same record set that reads
+// every value as text. A second fill adds group breaks and aggregates, a
+// third sizes the columns: none may add a step that grows faster than the
+// rows.
+//
+// Goals: the plain fill costs at most 4 times the bare walk; breaks and
+// aggregates at most 1.5 times the plain fill.
+#include "BenchRatio.h"
+
+#include "appbase/Alerts.h"
+#include "db/engine/RecordSet.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "grid/CommonListBox.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr qint64 kRows = 100000;
+const char* const kQuery =
+    "SELECT id, genre, title, qty, price, amount, day, stamp, note, flag FROM sale ORDER BY genre, id";
+
+std::shared_ptr<SQLiteDatabase>& database() {
+  static QTemporaryDir folder;
+  static std::shared_ptr<SQLiteDatabase> db;
+  if (!db) {
+    db = SQLiteDatabase::create(folder.filePath(QStringLiteral("grid.sqlite")));
+    const bool ok =
+        db->CreateDatabaseFile() &&
+        db->SQLExecute(QStringLiteral(
+            "CREATE TABLE sale (id INTEGER PRIMARY KEY, genre TEXT, title TEXT, qty INTEGER, price REAL, "
+            "amount CURRENCY, day DATE, stamp TIMESTAMP, note TEXT, flag BOOLEAN)")) &&
+        db->SQLExecute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO sale SELECT i, 'Genre ' || (i % 25), 'Title number ' || i, i % 7, (i % 1000) / 10.0, "
+            "((i % 500) / 4.0), date('2024-01-01', '+' || (i % 365) || ' days'), "
+            "datetime('2024-01-01 08:00:00', '+' || i || ' minutes'), 'note ' || (i % 13), i % 2 FROM n")
+                           .arg(kRows));
+    if (!ok) qFatal("cannot build the benchmark database");
+  }
+  return db;
+}
+
+void BM_BareRecordSetWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    RecordSetPtr rs = database()->SQLSelect(QString::fromLatin1(kQuery));
+    qint64 characters = 0;
+    for (; !rs->IsEOF(); rs->MoveNext())
+      for (int c = 1; c <= rs->FieldCount(); ++c) characters += rs->IdxField(c).StringValue().size();
+    benchmark::DoNotOptimize(characters);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void fill(benchmark::State& state, bool breaks, bool autoSize) {
+  CommonListBox grid;
+  grid.setColumnCount(10);
+  if (breaks) {
+    grid.rupturesColumns = QStringLiteral("-,CHG");
+    grid.aggregateColumns = QStringLiteral("CNT,,,SUM,AVG,SUM");
+    grid.showGrandTotal = true;
+  }
+  for (auto _ : state) {
+    RecordSetPtr rs = database()->SQLSelect(QString::fromLatin1(kQuery));
+    grid.PopulateListbox(rs.get(), autoSize, false, 1);
+    if (grid.RowCount() < kRows) state.SkipWithError("rows missing");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_PopulateListbox(benchmark::State& state) { fill(state, false, false); }
+void BM_PopulateListboxBreaks(benchmark::State& state) { fill(state, true, false); }
+void BM_PopulateListboxAutoSize(benchmark::State& state) { fill(state, false, true); }
+
+BENCHMARK(BM_BareRecordSetWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PopulateListbox)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PopulateListboxBreaks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PopulateListboxAutoSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Utilitaires::globalSilentAlerte = true;
+  benchmark::Initialize(&argc, argv);
+  database();   // built before any timing
+  benchratio::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bool met = reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);
+  met = reporter.printRatio("BM_PopulateListboxBreaks/iterations:5", "BM_PopulateListbox/iterations:5", 1.5) && met;
+  benchmark::Shutdown();
+  return met ? 0 : 1;
+}
