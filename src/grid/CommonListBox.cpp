@@ -128,6 +128,20 @@ void CommonListBox::applyColumnWidths() {
   for (qint64 c = 0; c < columns; ++c) horizontalHeader()->resizeSection(c, widths[c] >= 0 ? widths[c] : share);
 }
 
+QVariant CommonListBox::columnTag(qint64 column) const {
+  return mModel->validColumn(column) ? mModel->column(column).tag : QVariant();
+}
+
+void CommonListBox::setColumnTag(qint64 column, const QVariant& tag) {
+  if (mModel->validColumn(column)) mModel->editColumn(column).tag = tag;
+}
+
+void CommonListBox::setActualColumnWidth(qint64 column, qint64 width) {
+  if (mModel->validColumn(column)) horizontalHeader()->resizeSection(static_cast<int>(column), static_cast<int>(width));
+}
+
+qint64 CommonListBox::headerHeight() const { return HasHeading() ? horizontalHeader()->height() : 0; }
+
 qint64 CommonListBox::ColumnActualWidth(qint64 column) const {
   return mModel->validColumn(column) ? horizontalHeader()->sectionSize(column) : 0;
 }

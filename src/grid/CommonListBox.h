@@ -47,7 +47,7 @@ struct GridMenuItem {
   bool enabled = false;
 };
 
-class CommonListBox : public QTableView, public PasteArrayTarget {
+class CommonListBox : public QTableView, public PasteArrayTarget, public Utilitaires::ListBoxAccess {
   Q_OBJECT
   friend class GridDelegate;
 
@@ -125,7 +125,6 @@ public:
 
   // ------------------------------------------- the platform list box
   qint64 ColumnCount() const { return mModel->columns(); }
-  void setColumnCount(qint64 count);
   qint64 RowCount() const { return mModel->rows(); }
   qint64 LastIndex() const { return mModel->lastAdded(); }
   void AddRow(const QStringList& texts = QStringList());
@@ -135,12 +134,10 @@ public:
   QString Cell(qint64 row, qint64 column) const { return mModel->text(row, column); }
   void setCell(qint64 row, qint64 column, const QString& text) { mModel->setText(row, column, text); }
   QVariant CellTag(qint64 row, qint64 column) const { return mModel->props(row, column).tag; }
-  void setCellTag(qint64 row, qint64 column, const QVariant& tag);
   QVariant RowTag(qint64 row) const { return mModel->rowTag(row); }
   void setRowTag(qint64 row, const QVariant& tag) { mModel->setRowTag(row, tag); }
 
   QString Heading(qint64 column) const;
-  void setHeading(qint64 column, const QString& heading);
   void setHeadings(const QStringList& headings);
   bool HasHeading() const { return mModel->showHeadings; }
   void setHasHeading(bool shown);
@@ -201,6 +198,29 @@ public:
   qint64 ScrollPositionX() const;
   // The rectangle of a cell in the grid's own coordinates.
   QRect cellRect(qint64 row, qint64 column) const;
+
+  // ------------------------------------- the utility module's list-box view
+  // (so that Utilitaires' grid-geometry functions work on the grid)
+  qint64 rowCount() const override { return RowCount(); }
+  qint64 columnCount() const override { return ColumnCount(); }
+  void setColumnCount(qint64 count) override;
+  QString cellText(qint64 row, qint64 column) const override { return Cell(row, column); }
+  void setCellText(qint64 row, qint64 column, const QString& text) override { setCell(row, column, text); }
+  QVariant cellTag(qint64 row, qint64 column) const override { return CellTag(row, column); }
+  void setCellTag(qint64 row, qint64 column, const QVariant& tag) override;
+  // The type the cell is edited with: its own, else its column's.
+  int cellType(qint64 row, qint64 column) const override { return CellType(row, column); }
+  QString heading(qint64 column) const override { return Heading(column); }
+  void setHeading(qint64 column, const QString& heading) override;
+  QVariant columnTag(qint64 column) const override;
+  void setColumnTag(qint64 column, const QVariant& tag) override;
+  qint64 actualColumnWidth(qint64 column) const override { return ColumnActualWidth(column); }
+  void setActualColumnWidth(qint64 column, qint64 width) override;
+  bool isRowSelected(qint64 row) const override { return Selected(row); }
+  void appendRow(const QString& firstCellText) override { AddRow({firstCellText}); }
+  void removeRow(qint64 row) override { RemoveRow(row); }
+  qint64 headerHeight() const override;
+  QFont listFont() const override { return font(); }
 
   GridModel& gridModel() { return *mModel; }
   const GridModel& gridModel() const { return *mModel; }

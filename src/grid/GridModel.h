@@ -35,6 +35,7 @@ struct GridColumnInfo {
   int type = GridCodes::TypeDefault;
   int alignment = GridCodes::AlignDefault;
   int headerType = GridCodes::HeaderSortable;
+  QVariant tag;
 };
 
 class GridModel : public QAbstractTableModel {

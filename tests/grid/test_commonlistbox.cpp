@@ -366,3 +366,18 @@ TEST_F(GridTest, LeftOfColumnSumsTheWidthsBeforeIt) {
   EXPECT_EQ(grid->LeftOfColumn(4), -1);
   EXPECT_EQ(grid->LeftOfColumn(-1), -1);
 }
+
+TEST_F(GridTest, UtilityGridFunctionsWorkOnTheGrid) {
+  grid->setColumnCount(3);
+  grid->setColumnWidths("60,40,100");
+  grid->AddRow({"a", "b", "c"});
+  grid->AddRow({"d", "e", "f"});
+  grid->SetEditableColumns("F,F,T");
+  EXPECT_EQ(Utilitaires::HeaderLeft(grid, 2), grid->LeftOfColumn(2));
+  EXPECT_EQ(Utilitaires::TotalColumnsWitdh(grid), 200);
+  EXPECT_EQ(Utilitaires::NextEditableCell(grid, 0, 2), Utilitaires::CellCoordinates(1, 2));
+  grid->setSelected(1, true);
+  EXPECT_EQ(Utilitaires::SelectedRows(grid), QList<qint64>({1}));
+  Utilitaires::ExchangeColumns(grid, 0, 1);
+  EXPECT_EQ(grid->Cell(0, 0), "b");
+}
