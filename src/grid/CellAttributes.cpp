@@ -4,9 +4,18 @@
 #include <algorithm>
 
 const CellAttribut* CellAttributes::find(qint64 row, qint64 column) const {
-  for (const CellAttribut& entry : mEntries)
-    if (entry.Row == row && entry.Column == column) return &entry;
-  return nullptr;
+  const auto it = mIndex.constFind(qMakePair(row, column));
+  return it == mIndex.constEnd() ? nullptr : &mEntries[it.value()];
+}
+
+void CellAttributes::append(const CellAttribut& entry) {
+  mIndex.insert(qMakePair(entry.Row, entry.Column), mEntries.size());
+  mEntries.push_back(entry);
+}
+
+void CellAttributes::reindex() {
+  mIndex.clear();
+  for (size_t i = 0; i < mEntries.size(); ++i) mIndex.insert(qMakePair(mEntries[i].Row, mEntries[i].Column), i);
 }
 
 CellAttribut* CellAttributes::find(qint64 row, qint64 column) {
@@ -27,7 +36,7 @@ void CellAttributes::set(qint64 row, qint64 column, const CellAttribut& value) {
   CellAttribut added = value;
   added.Row = row;
   added.Column = column;
-  mEntries.push_back(added);
+  append(added);
 }
 
 GridColor CellAttributes::textColor(qint64 row, qint64 column) const {
@@ -39,7 +48,7 @@ void CellAttributes::setTextColor(qint64 row, qint64 column, GridColor colour) {
   if (CellAttribut* entry = find(row, column))
     entry->TextColor = colour;
   else
-    mEntries.push_back(CellAttribut{row, column, colour, kGridWhite});
+    append(CellAttribut{row, column, colour, kGridWhite});
 }
 
 GridColor CellAttributes::backgroundColor(qint64 row, qint64 column) const {
@@ -51,7 +60,7 @@ void CellAttributes::setBackgroundColor(qint64 row, qint64 column, GridColor col
   if (CellAttribut* entry = find(row, column))
     entry->BackgroundColor = colour;
   else
-    mEntries.push_back(CellAttribut{row, column, 0, colour});
+    append(CellAttribut{row, column, 0, colour});
 }
 
 void CellAttributes::setColumnBackground(qint64 column, GridColor colour, qint64 rowCount) {
@@ -71,9 +80,11 @@ std::vector<GridColor> CellAttributes::columnBackgrounds(qint64 column, qint64 r
 void CellAttributes::clearColumn(qint64 column, qint64 columnCount) {
   if (column < 0 || column >= columnCount) return;
   std::erase_if(mEntries, [column](const CellAttribut& e) { return e.Column == column; });
+  reindex();
 }
 
 void CellAttributes::clearRow(qint64 row, qint64 rowCount) {
   if (row < 0 || row >= rowCount) return;
   std::erase_if(mEntries, [row](const CellAttribut& e) { return e.Row == row; });
+  reindex();
 }

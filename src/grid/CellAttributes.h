@@ -1,12 +1,13 @@
 // The per-cell colours of a grid: one list of CellAttribut entries, at most
 // one per cell, in the order they were made. Entries name cells by index,
-// so they do not follow rows that move. The list is small in practice (a
-// holder colours a few cells or columns), and every lookup is a linear scan
-// of it; the paint handlers make two per painted cell.
+// so they do not follow rows that move. A hash from cell to entry keeps
+// the lookups (two per painted cell, one per row when a column is coloured)
+// constant, so colouring a column of a long report stays linear.
 #pragma once
 
 #include "grid/GridTypes.h"
 
+#include <QHash>
 #include <vector>
 
 class CellAttributes {
@@ -26,7 +27,10 @@ public:
   // The distinct backgrounds of the column's entries, by first row.
   std::vector<GridColor> columnBackgrounds(qint64 column, qint64 rowCount) const;
 
-  void clear() { mEntries.clear(); }
+  void clear() {
+    mEntries.clear();
+    mIndex.clear();
+  }
   // Removes the entries of a column or a row when the index is valid.
   void clearColumn(qint64 column, qint64 columnCount);
   void clearRow(qint64 row, qint64 rowCount);
@@ -36,5 +40,8 @@ public:
 private:
   CellAttribut* find(qint64 row, qint64 column);
   const CellAttribut* find(qint64 row, qint64 column) const;
+  void append(const CellAttribut& entry);
+  void reindex();
   std::vector<CellAttribut> mEntries;
+  QHash<QPair<qint64, qint64>, size_t> mIndex;   // cell -> position in mEntries
 };

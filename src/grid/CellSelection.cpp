@@ -4,16 +4,18 @@
 #include <algorithm>
 
 bool CellSelection::isSelected(qint64 row, qint64 column) const {
-  return std::find(mCells.begin(), mCells.end(), SelectedCell{row, column}) != mCells.end();
+  return mSet.contains(qMakePair(row, column));
 }
 
 void CellSelection::append(qint64 row, qint64 column) {
   if (isSelected(row, column)) return;
   mCells.push_back({row, column});
+  mSet.insert(qMakePair(row, column));
 }
 
 void CellSelection::remove(qint64 row, qint64 column) {
   std::erase(mCells, SelectedCell{row, column});
+  mSet.remove(qMakePair(row, column));
 }
 
 SelectedCell CellSelection::minimum(qint64 rowCount, qint64 columnCount) const {

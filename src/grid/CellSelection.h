@@ -2,11 +2,13 @@
 // while it is in cell-selection mode (the grid applies the mode: while it is
 // off the grid answers false and changes nothing but clear, so the entries
 // come back when the mode does). Entries are (row, column) in the order
-// they were added, each at most once; the list is a plain sequence because
-// selections made by hand stay small.
+// they were added, each at most once; a set beside the list answers the
+// paint handler's question for every cell in constant time.
 #pragma once
 
+#include <QPair>
 #include <QPoint>
+#include <QSet>
 #include <QtGlobal>
 #include <vector>
 
@@ -21,7 +23,10 @@ public:
   bool isSelected(qint64 row, qint64 column) const;
   void append(qint64 row, qint64 column);
   void remove(qint64 row, qint64 column);
-  void clear() { mCells.clear(); }
+  void clear() {
+    mCells.clear();
+    mSet.clear();
+  }
 
   // The anchor of a Shift-click: the cell that lowered the running minimum
   // last, starting from (rowCount, columnCount); (-1, -1) for no cell.
@@ -33,4 +38,5 @@ public:
 
 private:
   std::vector<SelectedCell> mCells;
+  QSet<QPair<qint64, qint64>> mSet;
 };

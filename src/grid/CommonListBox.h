@@ -387,6 +387,9 @@ protected:
   GridColor systemSelectionColour() const;
 
 private:
+  bool isGreyRow(qint64 row) const;
+  mutable QList<qint64> mGreyRowsSeen;   // shares tGreyRows' data until it changes
+  mutable QSet<qint64> mGreyRowSet;
   void printPages(QPainter& g, double pageWidth, double pageHeight, bool fitToPageWidth);
   void printHeading(QPainter& g, double hf, qint64 headerHeight, double pageHeight, qint64 footerHeight);
   void printLine(QPainter& g, qint64 row, double hf, qint64 lineHeight);

@@ -54,6 +54,17 @@ void drawSide(QPainter& painter, int style, QLine line, bool thickDown) {
 
 }  // namespace
 
+bool CommonListBox::isGreyRow(qint64 row) const {
+  if (!mHasGreyRows) return false;
+  // tGreyRows is public and may be changed directly; a change detaches it
+  // from the copy kept here, which is when the set is rebuilt.
+  if (mGreyRowsSeen.constData() != tGreyRows.constData() || mGreyRowsSeen.size() != tGreyRows.size()) {
+    mGreyRowsSeen = tGreyRows;
+    mGreyRowSet = QSet<qint64>(tGreyRows.cbegin(), tGreyRows.cend());
+  }
+  return mGreyRowSet.contains(row);
+}
+
 GridColor CommonListBox::systemSelectionColour() const {
   const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
   return gridColourOf(palette().color(group, QPalette::Highlight));
@@ -99,7 +110,7 @@ bool CommonListBox::paintCellBackground(QPainter& painter, const QRect& rect, qi
   state.alternateRows = mHasAlternateRowBackColor;
   state.alternateColor = mAlternateRowBackColor;
   state.greyRows = mHasGreyRows;
-  state.isGreyRow = mHasGreyRows && tGreyRows.contains(row);
+  state.isGreyRow = isGreyRow(row);
   state.cellBackground = CellBackgroundColor(row, column);
   state.cellSelected = isCellSelected(row, column);
   if (state.cellSelected) state.selectionColor = systemSelectionColour();

@@ -221,7 +221,7 @@ void CommonListBox::printHeading(QPainter& g, double hf, qint64 headerHeight, do
 void CommonListBox::printLine(QPainter& g, qint64 row, double hf, qint64 lineHeight) {
   const qint64 L = lineHeight;
   const QColor ruleGrey = colourOf(kPrintRuleGrey);
-  if (mHasGreyRows && tGreyRows.contains(row))
+  if (isGreyRow(row))
     g.fillRect(QRect(0, 0, g.clipBoundingRect().toRect().width() + 1, static_cast<int>(L)), colourOf(kGreyRowColor));
   setPenColour(g, Qt::black);
   double S = 0;

@@ -189,7 +189,9 @@ TEST_F(ReportTest, CountsSumsAndBreakCodes) {
     grid.PopulateListbox(rs.get(), false, false, 0);
     ASSERT_EQ(grid.RowCount(), static_cast<qint64>(c.rows.size()));
     for (qint64 r = 0; r < grid.RowCount(); ++r) EXPECT_EQ(row(r), c.rows[r]) << "row " << r;
-    if (QString(c.aggregates).isEmpty()) EXPECT_TRUE(owner.ruptures.isEmpty());
+    if (QString(c.aggregates).isEmpty()) {
+      EXPECT_TRUE(owner.ruptures.isEmpty());
+    }
   }
 }
 
