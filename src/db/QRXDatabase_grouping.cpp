@@ -30,26 +30,10 @@ bool QRXDatabase::InsertRecordStopGrouping() {
 
 bool QRXDatabase::InsertRecordGroupFlushBuffer() {
   if (IsLocale || mGroupInsertBuffer.isEmpty() || !mDatabase) return true;
-  const bool ownTransaction = isMySql() && !mDatabase->InTransaction();
-  bool sent;
-  if (ownTransaction && !mDatabase->BeginTransaction()) {
-    sent = false;
-  } else {
-    sent = mDatabase->SQLExecute(mGroupInsertBuffer);
-    if (ownTransaction) {
-      if (sent) {
-        sent = mDatabase->Commit();
-      } else {
-        // Undo the statements that ran before the failing one, keeping the
-        // failure's code and message for ShowLastError.
-        const qint64 code = mDatabase->ErrorCode();
-        const QString message = mDatabase->ErrorMessage();
-        mDatabase->Rollback();
-        mDatabase->setError(code, message);
-      }
-    }
-  }
-  ShowLastError();
+  // Whole or not at all, and under a savepoint inside the caller's
+  // transaction; shown, and kept in mLastFailedBatch when it fails
+  // (records/QRXDatabase_records.cpp).
+  const bool sent = sendGroupedBatch(mGroupInsertBuffer);
   mGroupInsertBuffer.clear();
   mGroupInsertCountLines = 0;
   return sent;

@@ -329,6 +329,26 @@ TEST_P(PostgresRecordWrites, GroupedUpdatesAndAFailedBatchInsideATransaction) {
   EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='new'")), 1);
 }
 
+TEST_P(PostgresRecordWrites, AFailedInsertBatchLeavesTheCallersTransactionUsable) {
+  db->BeginTransaction();
+  DatabaseRecord kept;
+  kept.Column(QStringLiteral("label"), QStringLiteral("kept"));
+  kept.Column(QStringLiteral("code"), QStringLiteral("k"));
+  ASSERT_GT(db->InsertRecord(QStringLiteral("plain"), kept), 0);
+  db->InsertRecordStartGrouping();
+  for (const char* code : {"x", "x"}) {   // the second one breaks the unique code
+    DatabaseRecord record;
+    record.Column(QStringLiteral("code"), QString::fromLatin1(code));
+    db->InsertRecord(QStringLiteral("plain"), record);
+  }
+  EXPECT_FALSE(db->InsertRecordStopGrouping());
+  EXPECT_EQ(db->mLastFailedBatch.size(), 2);
+  EXPECT_TRUE(alerts().last().startsWith(QStringLiteral("Database Error: ")));
+  db->Commit();
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("code='k'")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresRecordWrites, testing::Values(Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ SQLite only

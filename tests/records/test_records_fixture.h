@@ -83,8 +83,9 @@ public:
 
   // A second connection to the same database, as another program would
   // have, registered nowhere.
-  QRXDatabasePtr otherClient() {
-    auto database = std::make_shared<QRXDatabase>();
+  template <class T = QRXDatabase>
+  std::shared_ptr<T> otherClient() {
+    auto database = std::make_shared<T>();
     if (engine_ == Engine::SQLite) {
       database->mDatabase = SQLiteDatabase::create(path_);
       database->IsLocale = true;
