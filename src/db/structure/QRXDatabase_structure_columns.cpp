@@ -39,6 +39,8 @@ qint64 QRXDatabase::StructureCreateField(const QString& table, const QString& fi
                                          bool refresh) {
   if (table.isEmpty() || field.isEmpty() || type.isEmpty())
     return -1;
+  if (!safeNames({table, field}))
+    return -1;
   const int engine = Engine();
   qint64 result = -1;
   switch (engine) {
@@ -63,6 +65,8 @@ qint64 QRXDatabase::StructureCreateField(const QString& table, const QString& fi
 qint64 QRXDatabase::StructureRenameField(const QString& table, const QString& field, const QString& newName) {
   if (table.isEmpty() || field.isEmpty() || newName.isEmpty())
     return 0;
+  if (!safeNames({table, field, newName}))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   QString sql;
@@ -97,6 +101,8 @@ qint64 QRXDatabase::StructureRenameField(const QString& table, const QString& fi
 qint64 QRXDatabase::StructureDropField(const QString& table, const QString& field, bool refresh) {
   if (table.isEmpty() || field.isEmpty())
     return -1;
+  if (!safeNames({table, field}))
+    return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (servedOnServers(engine, QStringLiteral("StructureDropField"))) {
@@ -118,6 +124,8 @@ namespace {
 // words only.
 qint64 changeNullability(QRXDatabase& db, const QString& table, const QString& field, bool refresh, bool allow) {
   if (table.isEmpty() || field.isEmpty())
+    return -1;
+  if (!safeNames({table, field}))
     return -1;
   const int engine = db.Engine();
   const QString operation = allow ? QStringLiteral("StructureAllowNULL") : QStringLiteral("StructureDontAllowNULL");
@@ -155,6 +163,8 @@ qint64 QRXDatabase::StructureSetDefault(const QString& table, const QString& fie
                                         bool refresh) {
   if (table.isEmpty() || field.isEmpty())
     return -1;
+  if (!safeNames({table, field}))
+    return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (servedOnServers(engine, QStringLiteral("StructureSetDefault"))) {
@@ -181,6 +191,8 @@ qint64 QRXDatabase::StructureSetDefault(const QString& table, const QString& fie
 
 qint64 QRXDatabase::StructureDropDefault(const QString& table, const QString& field, bool refresh) {
   if (table.isEmpty() || field.isEmpty())
+    return -1;
+  if (!safeNames({table, field}))
     return -1;
   const int engine = Engine();
   qint64 result = -1;

@@ -13,6 +13,8 @@ using namespace qrxstructure;
 qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& field, bool refresh) {
   if (table.isEmpty() || field.isEmpty())
     return -1;
+  if (!safeNames({table, field}))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   qint64 result = -1;
@@ -53,6 +55,8 @@ qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& 
 qint64 QRXDatabase::StructureDropPrimaryKey(const QString& table, bool refresh) {
   if (table.isEmpty())
     return -1;
+  if (!isSafeName(table))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   qint64 result = -1;
@@ -87,6 +91,8 @@ QString QRXDatabase::indexNameForTableField(const QString& table, const QString&
 qint64 QRXDatabase::StructureCreateIndex(const QString& table, const QString& field, bool unique, bool refresh) {
   if (table.isEmpty() || field.isEmpty())
     return -1;
+  if (!safeNames({table, field}))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   const QString prefix = unique ? QStringLiteral("UNIQUE ") : QString();
@@ -115,6 +121,8 @@ qint64 QRXDatabase::StructureCreateIndex(const QString& table, const QString& fi
 
 qint64 QRXDatabase::StructureDropIndex(const QString& table, const QString& field, bool refresh) {
   if (table.isEmpty() || field.isEmpty())
+    return -1;
+  if (!safeNames({table, field}))
     return -1;
   const int engine = Engine();
   StatementNames n(engine);

@@ -51,7 +51,8 @@ bool readNamePart(const QString& text, qsizetype& pos, QString& name) {
   while (pos < text.size() && text.at(pos) != QLatin1Char('.'))
     ++pos;
   const QString plain = text.mid(start, pos - start);
-  if (qrxschema::quoteIdentifier(2, plain) != plain)   // letters, digits, "_" only
+  // letters, digits and "_" only
+  if (plain.size() > kMaxNameLength || qrxschema::quoteIdentifier(2, plain) != plain)
     return false;
   name = plain.toLower();
   return true;

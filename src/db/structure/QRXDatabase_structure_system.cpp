@@ -36,6 +36,8 @@ qint64 install(QRXDatabase& db, const QString& operation, const QString& table, 
   const bool reload = refresh && canRefresh;
   if (table.isEmpty())
     return refreshed(db, reload, 0);
+  if (!isSafeName(table))
+    return -1;
   const int engine = db.Engine();
   qint64 result = 0;
   switch (engine) {

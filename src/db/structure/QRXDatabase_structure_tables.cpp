@@ -21,6 +21,8 @@ qint64 QRXDatabase::StructureCreateTable(const QString& table, bool refresh, con
                           : primaryKey;
   if (table.isEmpty())
     return -1;
+  if (!safeNames({table, key}))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   const QString t = n.id(table);
@@ -55,6 +57,8 @@ qint64 QRXDatabase::StructureCreateTable(const QString& table, bool refresh, con
 qint64 QRXDatabase::StructureRenameTable(const QString& table, const QString& newName) {
   if (table.isEmpty() || newName.isEmpty())
     return 0;
+  if (!safeNames({table, newName}))
+    return -1;
   const int engine = Engine();
   StatementNames n(engine);
   QString sql;
@@ -79,6 +83,8 @@ qint64 QRXDatabase::StructureRenameTable(const QString& table, const QString& ne
 qint64 QRXDatabase::StructureDropTable(const QString& table, bool refresh) {
   if (table.isEmpty())
     return 0;
+  if (!isSafeName(table))
+    return -1;
   if (!TableExists(table))
     return 0;
   const int engine = Engine();
