@@ -53,6 +53,14 @@ CommonListBox::CommonListBox(QWidget* parent) : QTableView(parent) {
 CommonListBox::~CommonListBox() {
   disconnect(qApp, &QApplication::focusChanged, this, &CommonListBox::onFocusChanged);
   MenuCommands::removeAll(this);
+  setOwner(nullptr);
+}
+
+void CommonListBox::setOwner(CommonListBoxOwner* owner) {
+  if (mOwner == owner) return;
+  if (mOwner) std::erase(mOwner->mGrids, QPointer<CommonListBox>(this));
+  mOwner = owner;
+  if (mOwner) mOwner->mGrids.push_back(this);
 }
 
 // ------------------------------------------------------------ list-box surface

@@ -65,7 +65,8 @@ public:
   explicit CommonListBox(QWidget* parent = nullptr);
   ~CommonListBox() override;
 
-  void setOwner(CommonListBoxOwner* owner) { mOwner = owner; }
+  // The holder the events go to; none: every event is unhandled.
+  void setOwner(CommonListBoxOwner* owner);
   CommonListBoxOwner* owner() const { return mOwner; }
 
   // ------------------------------------------------------------ properties

@@ -2,12 +2,18 @@
 // Every event has the answer of an unhandled event as its default (false,
 // 0, empty text, no dictionary), so a holder overrides only what it needs
 // and a holder that handles nothing still gets a working grid.
+//
+// A holder is usually the window that owns the grid, and Qt deletes a
+// window's children after the window's own destructor has run: the grids
+// would then report their last focus change to a holder that is gone. So an
+// owner detaches itself from its grids when it is destroyed.
 #pragma once
 
 #include "grid/GridTypes.h"
 #include "platform/Services.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
@@ -23,7 +29,10 @@ struct GridGraphics {
 
 class CommonListBoxOwner {
 public:
-  virtual ~CommonListBoxOwner() = default;
+  CommonListBoxOwner() = default;
+  CommonListBoxOwner(const CommonListBoxOwner&) = delete;
+  CommonListBoxOwner& operator=(const CommonListBoxOwner&) = delete;
+  virtual ~CommonListBoxOwner();
 
   virtual void DoubleClick(CommonListBox&, qint64 /*row*/) {}
   virtual bool SpecificDeleteLines(CommonListBox&) { return false; }
@@ -89,4 +98,8 @@ public:
 
   // Platform events the grid does not handle itself, passed on unchanged.
   virtual void Change(CommonListBox&) {}
+
+private:
+  friend class CommonListBox;
+  std::vector<QPointer<CommonListBox>> mGrids;   // the grids that report here
 };

@@ -381,3 +381,22 @@ TEST_F(GridTest, UtilityGridFunctionsWorkOnTheGrid) {
   Utilitaires::ExchangeColumns(grid, 0, 1);
   EXPECT_EQ(grid->Cell(0, 0), "b");
 }
+
+TEST(GridOwner, AHolderWindowThatOwnsItsGridClosesCleanly) {
+  // The usual holder: a window that owns the grid and handles its events.
+  struct HolderWindow : QWidget, RecordingOwner {
+    CommonListBox* grid = new CommonListBox(this);
+    HolderWindow() { grid->setOwner(this); }
+  };
+  auto* window = new HolderWindow;
+  window->resize(200, 100);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->grid->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->saw("GotFocus"));
+  QPointer<CommonListBox> grid = window->grid;
+  delete window;   // the grid loses the focus after its holder is gone
+  EXPECT_TRUE(grid.isNull());
+}
