@@ -31,9 +31,8 @@ constexpr SystemColumn kListLineColor{"__list_line_color", " TEXT", " TEXT", "` 
 
 // Adds the columns the model lacks and answers ShowLastError once at the
 // end (also when nothing was sent).
-qint64 install(QRXDatabase& db, const QString& operation, const QString& table, bool refresh, bool canRefresh,
+qint64 install(QRXDatabase& db, const QString& operation, const QString& table, bool reload,
                std::initializer_list<SystemColumn> columns) {
-  const bool reload = refresh && canRefresh;
   if (table.isEmpty())
     return refreshed(db, reload, 0);
   if (!isSafeName(table))
@@ -75,22 +74,22 @@ qint64 install(QRXDatabase& db, const QString& operation, const QString& table, 
 }  // namespace
 
 qint64 QRXDatabase::StructureInstallCreationModificationDate(const QString& table, bool refresh) {
-  return install(*this, QStringLiteral("StructureInstallCreationModificationDate"), table, refresh, true,
+  return install(*this, QStringLiteral("StructureInstallCreationModificationDate"), table, refresh,
                  {kCreationDate, kModificationDate});
 }
 
 qint64 QRXDatabase::StructureInstallUUIDField(const QString& table) {
-  return install(*this, QStringLiteral("StructureInstallUUIDField"), table, false, false, {kUUID});
+  return install(*this, QStringLiteral("StructureInstallUUIDField"), table, false, {kUUID});
 }
 
 qint64 QRXDatabase::StructureInstallLastUserID(const QString& table, bool refresh) {
-  return install(*this, QStringLiteral("StructureInstallLastUserID"), table, refresh, true, {kLastUserID});
+  return install(*this, QStringLiteral("StructureInstallLastUserID"), table, refresh, {kLastUserID});
 }
 
 qint64 QRXDatabase::StructureInstallListOrder(const QString& table, bool refresh) {
-  return install(*this, QStringLiteral("StructureInstallListOrder"), table, refresh, true, {kListOrder});
+  return install(*this, QStringLiteral("StructureInstallListOrder"), table, refresh, {kListOrder});
 }
 
 qint64 QRXDatabase::StructureInstallListLineColor(const QString& table, bool refresh) {
-  return install(*this, QStringLiteral("StructureInstallListLineColor"), table, refresh, true, {kListLineColor});
+  return install(*this, QStringLiteral("StructureInstallListLineColor"), table, refresh, {kListLineColor});
 }

@@ -137,6 +137,19 @@ TEST_F(StructureMySQL, SystemColumnsKeysIndexesAndAutoIncrement) {
   EXPECT_EQ(column("auto", "n", "concat(is_nullable, column_default)"), "NO0");
 }
 
+TEST_F(StructureMySQL, OlderCreateTableWritesTheModelsTypes) {
+  bed.setUp("create table holder (x int)");
+  auto holder = bed.db->GetTable("holder");
+  auto id = std::make_shared<QRXField>(holder, "id", 2, true, true, 0);
+  auto label = std::make_shared<QRXField>(holder, "label", 5, false, false, 40);
+  EXPECT_EQ(bed.db->CreateTable("made", {id, label}), 0);
+  EXPECT_EQ(lines(bed.db->statements), "CREATE TABLE made ( id INT NOT NULL,label VARCHAR(40), PRIMARY KEY( id))");
+  EXPECT_EQ(bed.value("select group_concat(column_name, ' ', column_type, ' ', column_key order by ordinal_position "
+                      "separator ', ') from information_schema.columns where table_schema=database() "
+                      "and table_name='made'"),
+            "id int(11) PRI, label varchar(40) ");
+}
+
 TEST_F(StructureMySQL, ForeignKeysAnswerNotYet) {
   bed.setUp("create table artist (artistid int primary key); create table album (albumid int primary key, artistid int)");
   bed.db->clearTrace();

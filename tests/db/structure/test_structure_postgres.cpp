@@ -285,6 +285,23 @@ TEST_F(StructurePostgres, ForeignKeysAndLinks) {
   EXPECT_TRUE(alerts().first().startsWith("Database Error: "));
 }
 
+TEST_F(StructurePostgres, OlderCreateTableWritesTheModelsTypes) {
+  bed.setUp("create table holder (x int4)");
+  auto holder = bed.db->GetTable("holder");
+  auto id = std::make_shared<QRXField>(holder, "id", 2, true, true, 0);
+  auto label = std::make_shared<QRXField>(holder, "label", 5, false, false, 40);
+  EXPECT_EQ(bed.db->CreateTable("made", {id, label}), 0);
+  EXPECT_EQ(lines(bed.db->statements), "CREATE TABLE made ( id SERIAL NOT NULL,label VARCHAR(40), PRIMARY KEY( id))");
+  EXPECT_TRUE(alerts().isEmpty()) << lines(alerts());
+  EXPECT_EQ(bed.value("select string_agg(column_name || ' ' || udt_name, ', ' order by ordinal_position) "
+                      "from information_schema.columns where table_name='made'"),
+            "id int4, label varchar");
+  EXPECT_EQ(bed.value("select count(*) from information_schema.table_constraints where table_name='made' "
+                      "and constraint_type='PRIMARY KEY'"),
+            "1");
+  EXPECT_FALSE(bed.db->TableExists("made"));   // the older operations never refresh
+}
+
 TEST_F(StructurePostgres, SQLiteSwitchesAreRefused) {
   for (const auto& run : std::vector<std::function<void(TracingDatabase&)>>{
            [](TracingDatabase& db) { db.DisableForeignKeys(); }, [](TracingDatabase& db) { db.EnableForeignKeys(); },
