@@ -4,9 +4,12 @@
 #include "test_records_fixture.h"
 
 #include "appbase/SimpleApplication.h"
+#include "appbase/Thermo.h"
 #include "db/engine/MySQLCommunityServer.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 
 using namespace recordstest;
 using namespace QRXDatabaseModule;
@@ -149,6 +152,31 @@ TEST_F(Registry, ConnectionGoesInIndexOrderAndAFailureDoesNotStopIt) {
   EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Connexion Error DB1: ") +
                                   QString::number(QRXGetDatabaseErrorCode(1))));
   EXPECT_NE(QRXGetDatabaseErrorCode(1), 0);
+}
+
+// With two or more databases a progress window names each database while
+// it connects, its bar standing at that database's index.
+TEST_F(Registry, TheProgressWindowFollowsTheConnections) {
+  QStringList seen;
+  auto look = [&seen] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* thermo = qobject_cast<Thermo*>(widget); thermo && thermo->isVisible())
+        seen << thermo->Message()->text() + QStringLiteral(" @") + QString::number(thermo->longValue()) + u'/' +
+                    QString::number(thermo->longMax());
+  };
+  for (const char* name : {"one", "two", "three"}) watched(QString::fromLatin1(name))->onConnect = look;
+  ASSERT_TRUE(QRXConnect());
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen.join(u'|'), QStringLiteral("Opening one\u2026 @1/3|Opening two\u2026 @2/3|Opening three\u2026 @3/3"));
+  look();
+  EXPECT_EQ(seen.size(), 3);   // closed afterwards
+
+  // One database: no window.
+  resetModule();
+  seen.clear();
+  watched(QStringLiteral("alone"))->onConnect = look;
+  ASSERT_TRUE(QRXConnect());
+  EXPECT_TRUE(seen.isEmpty());
 }
 
 // Stop counts only while the connection's own progress window is up: a
