@@ -9,10 +9,6 @@ using namespace structuretest;
 
 namespace {
 
-std::shared_ptr<QRXField> field(TracingDatabase& db, const char* table, const char* name) {
-  return db.GetField(QString::fromLatin1(table), QString::fromLatin1(name));
-}
-
 TEST(StructureSQLite, TablesColumnsSystemColumnsAndIndexes) {
   Bed bed(Kind::SQLite);
   STRUCTURE_OPEN(bed, Kind::SQLite);
