@@ -253,40 +253,44 @@ public:
   }
 };
 
-template <typename T>
+// One replaceable service. Until something is installed the Qt
+// implementation is made on first use; install() hands back the service that
+// was in effect, so a caller can always put it back or use it directly.
+template <typename T, typename QtImpl>
 struct Slot {
   std::shared_ptr<T> current;
-  template <typename Impl>
   T& get() {
-    if (!current) current = std::make_shared<Impl>();
+    if (!current) current = std::make_shared<QtImpl>();
     return *current;
   }
   std::shared_ptr<T> swap(std::shared_ptr<T> next) {
+    get();
     std::shared_ptr<T> previous = std::move(current);
     current = std::move(next);
     return previous;
   }
+  void reset() { current.reset(); }
 };
 
-Slot<Dialogs> gDialogs;
-Slot<PopupMenus> gPopupMenus;
-Slot<KeyState> gKeys;
-Slot<Clock> gClock;
-Slot<Desktop> gDesktop;
-Slot<Shell> gShell;
-Slot<Network> gNetwork;
-Slot<Printing> gPrinting;
+Slot<Dialogs, QtDialogs> gDialogs;
+Slot<PopupMenus, QtPopupMenus> gPopupMenus;
+Slot<KeyState, QtKeyState> gKeys;
+Slot<Clock, QtClock> gClock;
+Slot<Desktop, QtDesktop> gDesktop;
+Slot<Shell, QtShell> gShell;
+Slot<Network, QtNetwork> gNetwork;
+Slot<Printing, QtPrinting> gPrinting;
 
 }  // namespace
 
-Dialogs& dialogs() { return gDialogs.get<QtDialogs>(); }
-PopupMenus& popupMenus() { return gPopupMenus.get<QtPopupMenus>(); }
-KeyState& keys() { return gKeys.get<QtKeyState>(); }
-Clock& clock() { return gClock.get<QtClock>(); }
-Desktop& desktop() { return gDesktop.get<QtDesktop>(); }
-Shell& shell() { return gShell.get<QtShell>(); }
-Network& network() { return gNetwork.get<QtNetwork>(); }
-Printing& printing() { return gPrinting.get<QtPrinting>(); }
+Dialogs& dialogs() { return gDialogs.get(); }
+PopupMenus& popupMenus() { return gPopupMenus.get(); }
+KeyState& keys() { return gKeys.get(); }
+Clock& clock() { return gClock.get(); }
+Desktop& desktop() { return gDesktop.get(); }
+Shell& shell() { return gShell.get(); }
+Network& network() { return gNetwork.get(); }
+Printing& printing() { return gPrinting.get(); }
 
 std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> s) { return gDialogs.swap(std::move(s)); }
 std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> s) { return gPopupMenus.swap(std::move(s)); }
@@ -298,14 +302,14 @@ std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> s) { return gNe
 std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> s) { return gPrinting.swap(std::move(s)); }
 
 void installQtServices() {
-  gDialogs.swap(nullptr);
-  gPopupMenus.swap(nullptr);
-  gKeys.swap(nullptr);
-  gClock.swap(nullptr);
-  gDesktop.swap(nullptr);
-  gShell.swap(nullptr);
-  gNetwork.swap(nullptr);
-  gPrinting.swap(nullptr);
+  gDialogs.reset();
+  gPopupMenus.reset();
+  gKeys.reset();
+  gClock.reset();
+  gDesktop.reset();
+  gShell.reset();
+  gNetwork.reset();
+  gPrinting.reset();
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 // modal dialog, clock, key state, shell or network call reaches them.
 //
 // Each accessor returns the installed service; install*() replaces it and
-// returns the previous one so a test can restore it.
+// returns the one in effect before (never null) so a test can restore it.
 #pragma once
 
 #include <QColor>
