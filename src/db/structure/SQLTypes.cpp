@@ -24,8 +24,10 @@ const TypeEntry kPostgres[] = {
     {"bytea", 14},       {"binary", 14},
 };
 
+// MEDIUMINT is there because the MySQL tables the framework creates itself
+// have a MEDIUMINT key.
 const TypeEntry kMySQL[] = {
-    {"Boolean", 12}, {"TINYINT", 1},    {"INT", 2},       {"SMALLINT", 2},  {"BIGINT", 3},
+    {"Boolean", 12}, {"TINYINT", 1},    {"INT", 2},       {"SMALLINT", 2},  {"MEDIUMINT", 2}, {"BIGINT", 3},
     {"CHAR", 4},     {"VARCHAR", 5},    {"TEXT", 5},      {"FLOAT", 6},     {"DOUBLE", 7},
     {"DATE", 8},     {"TIME", 9},       {"TIMESTAMP", 10}, {"DATETIME", 10}, {"MONEY", 11},
     {"LONGTEXT", 15}, {"LONGBLOB", 16}, {"BLOB", 14},     {"DECIMAL", 13},

@@ -29,9 +29,8 @@ TEST_F(StructureMySQL, TablesAndColumns) {
       {"adding a column is not done on MySQL",
        [](TracingDatabase& db) { return db.StructureCreateField("albums", "title", "VARCHAR(120)", true); }, -1, {},
        [](Bed& b) {
-         // (The reload may add the schema model's own note on the MEDIUMINT key.)
-         ASSERT_FALSE(alerts().isEmpty());
-         EXPECT_EQ(alerts().first(), kNotYet);
+         // The reload of the created table is silent: its MEDIUMINT key is a known type.
+         EXPECT_EQ(alerts(), QStringList{kNotYet});
          EXPECT_EQ(b.db->refreshes, 1);
          b.setUp("alter table albums add column title varchar(120), add column year int");
        }},
