@@ -14,61 +14,29 @@
 void RecordSet::addColumn(const ColumnInfo& info) {
   const int index = static_cast<int>(mColumns.size());
   mColumns.push_back(info);
+  mColumnCount = static_cast<unsigned>(mColumns.size());
   const QString key = info.name.toLower();
   if (!mIndexByLowerName.contains(key)) mIndexByLowerName.insert(key, index);
 }
 
 void RecordSet::reserveRows(qint64 rows) {
-  if (rows > 0 && !mColumns.empty()) mCells.reserve(static_cast<size_t>(rows) * mColumns.size());
-}
-
-void RecordSet::appendNull() {
-  Cell cell;
-  cell.i = 0;
-  cell.size = 0;
-  cell.kind = kNull;
-  mCells.push_back(cell);
-}
-
-void RecordSet::appendInteger(qint64 value) {
-  Cell cell;
-  cell.i = value;
-  cell.size = 0;
-  cell.kind = kInt;
-  mCells.push_back(cell);
-}
-
-void RecordSet::appendDouble(double value) {
-  Cell cell;
-  cell.d = value;
-  cell.size = 0;
-  cell.kind = kDouble;
-  mCells.push_back(cell);
-}
-
-void RecordSet::appendText(const char* utf8, qsizetype size) {
-  Cell cell;
-  cell.offset = static_cast<quint64>(mArena.size());
-  cell.size = static_cast<quint32>(size);
-  cell.kind = kText;
-  if (size > 0) mArena.append(utf8, size);
-  mCells.push_back(cell);
+  if (rows > 0 && !mColumns.empty()) mCellBytes.reserve(static_cast<size_t>(rows) * mColumns.size() * sizeof(Cell));
 }
 
 void RecordSet::appendBlob(const char* bytes, qsizetype size) {
   appendText(bytes, size);
-  mCells.back().kind = kBlob;
+  cells()[mCellBytes.size() / sizeof(Cell) - 1].kind = kBlob;
 }
 
 void RecordSet::finish() {
   const size_t columns = mColumns.size();
-  mRowCount = columns == 0 ? 0 : static_cast<qint64>(mCells.size() / columns);
+  mRowCount = columns == 0 ? 0 : static_cast<qint64>(mCellBytes.size() / sizeof(Cell) / columns);
   for (size_t c = 0; c < columns; ++c) {
     ColumnInfo& info = mColumns[c];
     if (!info.typeFromValues) continue;
     info.type = FieldTypes::kUnknown;
     for (qint64 row = 0; row < mRowCount; ++row) {
-      const Kind kind = mCells[static_cast<size_t>(row) * columns + c].kind;
+      const Kind kind = cells()[static_cast<size_t>(row) * columns + c].kind;
       if (kind == kNull) continue;
       info.type = kind == kInt ? FieldTypes::kInt64 : kind == kDouble ? FieldTypes::kDouble
                 : kind == kText ? FieldTypes::kText : FieldTypes::kBinary;
@@ -76,6 +44,7 @@ void RecordSet::finish() {
     }
   }
   mCursor = 0;
+  syncRow();
 }
 
 void RecordSet::setEditTarget(const QString& tableSql, const std::vector<int>& keyColumns) {
@@ -92,13 +61,13 @@ void RecordSet::setColumnSource(int index0, const QString& table, const QString&
 
 void RecordSet::Close() {
   CancelEdit();
-  mCells.clear();
-  mCells.shrink_to_fit();
-  mArena.clear();
+  mCellBytes.clear();
+  mText.clear();
   mRowCount = 0;
   mCursor = 0;
   mDeleted.clear();
   mDeletedCount = 0;
+  mRow = nullptr;
   mOwner.reset();
 }
 
@@ -131,27 +100,22 @@ void RecordSet::MoveFirst() {
   CancelEdit();
   mCursor = 0;
   skipDeletedForward();
-}
-
-void RecordSet::MoveNext() {
-  CancelEdit();
-  if (mCursor < mRowCount) ++mCursor;
-  skipDeletedForward();
+  syncRow();
 }
 
 void RecordSet::MovePrevious() {
   CancelEdit();
   if (mCursor >= 0) --mCursor;
   skipDeletedBackward();
+  syncRow();
 }
 
 void RecordSet::MoveLast() {
   CancelEdit();
   mCursor = mRowCount - 1;
   skipDeletedBackward();
+  syncRow();
 }
-
-bool RecordSet::IsEOF() const { return RecordCount() <= 0 || mCursor >= mRowCount; }
 
 bool RecordSet::IsBOF() const { return RecordCount() <= 0 || mCursor < 0; }
 
@@ -163,10 +127,9 @@ DatabaseField RecordSet::IdxField(int index1) {
   return DatabaseField(this, index1 >= 1 && index1 <= FieldCount() ? index1 - 1 : -1);
 }
 
-const RecordSet::Cell* RecordSet::currentCell(int column) const {
-  if (column < 0 || column >= FieldCount() || mCursor < 0 || mCursor >= mRowCount) return nullptr;
-  if (mEditing && mPending[column]) return &*mPending[column];
-  return &mCells[static_cast<size_t>(mCursor) * mColumns.size() + column];
+const RecordSet::Cell* RecordSet::editedCell(int column) const {
+  if (mPending[column]) return &*mPending[column];
+  return &cells()[static_cast<size_t>(mCursor) * mColumns.size() + column];
 }
 
 QString RecordSet::textOf(const Cell& cell) const {
@@ -175,13 +138,13 @@ QString RecordSet::textOf(const Cell& cell) const {
     case kInt: return QString::number(cell.i);
     case kDouble: return ValueText::fromDouble(cell.d);
     case kText:
-    case kBlob: return QString::fromUtf8(mArena.constData() + cell.offset, cell.size);
+    case kBlob: return QString::fromUtf8(mText.data() + cell.offset, cell.size);
   }
   return QString();
 }
 
 QByteArray RecordSet::bytesOf(const Cell& cell) const {
-  if (cell.kind == kText || cell.kind == kBlob) return QByteArray(mArena.constData() + cell.offset, cell.size);
+  if (cell.kind == kText || cell.kind == kBlob) return QByteArray(mText.data() + cell.offset, cell.size);
   return textOf(cell).toUtf8();
 }
 
@@ -254,10 +217,10 @@ RecordSet::Cell RecordSet::cellFromVariant(int column, const QVariant& value) {
   }
   const bool bytes = meta == QMetaType::fromType<QByteArray>();
   const QByteArray data = bytes ? value.toByteArray() : DatabaseRecord::textOf(type, value).toUtf8();
-  cell.offset = static_cast<quint64>(mArena.size());
+  cell.offset = mText.size();
   cell.size = static_cast<quint32>(data.size());
   cell.kind = bytes ? kBlob : kText;
-  mArena.append(data);
+  mText.append(data.constData(), static_cast<size_t>(data.size()));
   return cell;
 }
 
@@ -291,7 +254,7 @@ bool RecordSet::Update() {
   const size_t base = static_cast<size_t>(mCursor) * mColumns.size();
   QStringList conditions;
   for (int key : mKeyColumns) {
-    const Cell& cell = mCells[base + key];
+    const Cell& cell = cells()[base + key];
     if (cell.kind == kNull)
       return editFailure(Database::kNotEditable, QStringLiteral("The record's key is NULL."));
     conditions << owner->QuoteIdentifier(mColumns[key].sourceColumn) + QStringLiteral(" = ?");
@@ -306,7 +269,7 @@ bool RecordSet::Update() {
   if (owner->RowsAffected() < 1)
     return editFailure(Database::kRowNotFound,
                        QStringLiteral("The record was not updated: it was changed or deleted by someone else."));
-  for (int c : changed) mCells[base + c] = *mPending[c];
+  for (int c : changed) cells()[base + c] = *mPending[c];
   CancelEdit();
   return true;
 }
@@ -324,7 +287,7 @@ bool RecordSet::DeleteRecord() {
   QStringList conditions;
   QVariantList values;
   for (int key : mKeyColumns) {
-    const Cell& cell = mCells[base + key];
+    const Cell& cell = cells()[base + key];
     if (cell.kind == kNull) return editFailure(Database::kNotEditable, QStringLiteral("The record's key is NULL."));
     conditions << owner->QuoteIdentifier(mColumns[key].sourceColumn) + QStringLiteral(" = ?");
     values << variantOf(cell);
@@ -341,6 +304,7 @@ bool RecordSet::DeleteRecord() {
   mDeleted[static_cast<size_t>(mCursor)] = true;
   ++mDeletedCount;
   skipDeletedForward();
+  syncRow();
   return true;
 }
 
@@ -355,12 +319,12 @@ bool DatabaseField::IsNull() const {
   return !cell || cell->kind == RecordSet::kNull;
 }
 
-QString DatabaseField::StringValue() const {
+QString DatabaseField::stringSlow() const {
   const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
   return cell ? mSet->textOf(*cell) : QString();
 }
 
-qint64 DatabaseField::IntegerValue() const {
+qint64 DatabaseField::integerSlow() const {
   const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
   if (!cell) return 0;
   switch (cell->kind) {
@@ -373,7 +337,7 @@ qint64 DatabaseField::IntegerValue() const {
   return 0;
 }
 
-double DatabaseField::DoubleValue() const {
+double DatabaseField::doubleSlow() const {
   const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
   if (!cell) return 0.0;
   switch (cell->kind) {

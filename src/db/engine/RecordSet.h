@@ -6,7 +6,8 @@
 // (FieldTypes.h), its name and, when the engine reports it, the table and
 // column the value came from. Texts and bytes live in one arena per record
 // set, so a result of millions of rows costs one allocation per few
-// thousand rows rather than one per cell. NULL stays distinct from the empty
+// thousand rows rather than one per cell, and the copy stays close to the
+// cost of stepping through the rows (see GrowableBuffer). NULL stays distinct from the empty
 // text all the way to the caller (DatabaseField::IsNull).
 //
 // A result drawn from one table that includes that table's primary key can
@@ -20,6 +21,7 @@
 #pragma once
 
 #include "db/engine/FieldTypes.h"
+#include "db/engine/GrowableBuffer.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -69,6 +71,11 @@ public:
   void SetNull();
 
 private:
+  // The general conversions; the common cases are inline below RecordSet.
+  QString stringSlow() const;
+  qint64 integerSlow() const;
+  double doubleSlow() const;
+
   RecordSet* mSet = nullptr;
   int mColumn = -1;   // 0-based
 };
@@ -110,10 +117,15 @@ public:
 
   // ---- cursor; a new record set stands on its first row
   void MoveFirst();
-  void MoveNext();
+  void MoveNext() {   // inline: the loop of every reader
+    if (mEditing) CancelEdit();
+    if (mCursor < mRowCount) ++mCursor;
+    if (mDeletedCount > 0) skipDeletedForward();
+    syncRow();
+  }
   void MovePrevious();
   void MoveLast();
-  bool IsEOF() const;   // past the last row (always true when empty)
+  bool IsEOF() const { return mCursor >= mRowCount || RecordCount() <= 0; }   // past the last row
   bool IsBOF() const;   // before the first row (always true when empty)
 
   // ---- fields of the current row
@@ -135,10 +147,16 @@ public:
   void setOwner(const std::weak_ptr<Database>& owner) { mOwner = owner; }
   void addColumn(const ColumnInfo& info);
   void reserveRows(qint64 rows);
-  void appendNull();
-  void appendInteger(qint64 value);
-  void appendDouble(double value);
-  void appendText(const char* utf8, qsizetype size);
+  void appendNull() { newCell(kNull).i = 0; }
+  void appendInteger(qint64 value) { newCell(kInt).i = value; }
+  void appendDouble(double value) { newCell(kDouble).d = value; }
+  void appendText(const char* utf8, qsizetype size) {
+    const quint64 offset = mText.size();
+    if (size > 0) mText.append(utf8, static_cast<size_t>(size));
+    Cell& cell = newCell(kText);
+    cell.offset = offset;
+    cell.size = static_cast<quint32>(size);
+  }
   void appendBlob(const char* bytes, qsizetype size);
   // Ends the filling: counts the rows, gives untyped columns the type of
   // their first value and moves to the first row.
@@ -157,14 +175,24 @@ private:
     union {
       qint64 i;
       double d;
-      quint64 offset;   // into mArena, for text and bytes
+      quint64 offset;   // into mText, for texts and bytes
     };
     quint32 size;
     Kind kind;
   };
   static_assert(sizeof(Cell) == 16, "cells are packed two to a cache line pair");
 
-  const Cell* currentCell(int column) const;
+  const Cell* currentCell(int column) const {
+    if (!mRow || static_cast<unsigned>(column) >= mColumnCount) return nullptr;
+    return mEditing ? editedCell(column) : mRow + column;
+  }
+  // The cells of the row under the cursor, none past either end. Cells do
+  // not move once the set is filled, so the pointer stays good until the
+  // cursor moves.
+  void syncRow() {
+    mRow = mCursor >= 0 && mCursor < mRowCount ? cells() + static_cast<size_t>(mCursor) * mColumnCount : nullptr;
+  }
+  const Cell* editedCell(int column) const;
   QString textOf(const Cell& cell) const;
   QByteArray bytesOf(const Cell& cell) const;
   QVariant variantOf(const Cell& cell) const;
@@ -178,10 +206,21 @@ private:
 
   std::vector<ColumnInfo> mColumns;
   QHash<QString, int> mIndexByLowerName;   // 0-based
-  std::vector<Cell> mCells;                 // row-major
-  QByteArray mArena;
+  Cell* cells() { return reinterpret_cast<Cell*>(mCellBytes.data()); }
+  const Cell* cells() const { return reinterpret_cast<const Cell*>(mCellBytes.data()); }
+  Cell& newCell(Kind kind) {
+    Cell& cell = *reinterpret_cast<Cell*>(mCellBytes.append(sizeof(Cell)));
+    cell.size = 0;
+    cell.kind = kind;
+    return cell;
+  }
+
+  GrowableBuffer mCellBytes;                 // the cells, row-major
+  GrowableBuffer mText;                      // the bytes of texts and blobs
   qint64 mRowCount = 0;
   qint64 mCursor = 0;                        // -1 BOF, mRowCount EOF
+  const Cell* mRow = nullptr;                // the cursor's row (syncRow)
+  unsigned mColumnCount = 0;
   std::vector<bool> mDeleted;
   qint64 mDeletedCount = 0;
 
@@ -195,3 +234,23 @@ private:
 };
 
 using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+inline QString DatabaseField::StringValue() const {
+  if (mSet)
+    if (const RecordSet::Cell* cell = mSet->currentCell(mColumn); cell && cell->kind == RecordSet::kText)
+      return QString::fromUtf8(mSet->mText.data() + cell->offset, cell->size);
+  return stringSlow();
+}
+
+inline qint64 DatabaseField::IntegerValue() const {
+  if (mSet)
+    if (const RecordSet::Cell* cell = mSet->currentCell(mColumn); cell && cell->kind == RecordSet::kInt) return cell->i;
+  return integerSlow();
+}
+
+inline double DatabaseField::DoubleValue() const {
+  if (mSet)
+    if (const RecordSet::Cell* cell = mSet->currentCell(mColumn); cell && cell->kind == RecordSet::kDouble)
+      return cell->d;
+  return doubleSlow();
+}

@@ -104,7 +104,8 @@ bool SQLiteDatabase::open(bool create) {
     setError(SQLITE_CANTOPEN, QStringLiteral("No database file."));
     return false;
   }
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // A connection belongs to one thread: SQLite need not lock it on every call.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(mFile.toUtf8().constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -172,21 +173,25 @@ RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(statement, c)) {
+      // One lookup of the column's value, then its storage class decides.
+      sqlite3_value* value = sqlite3_column_value(statement, c);
+      switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-          rows->appendInteger(sqlite3_column_int64(statement, c));
+          rows->appendInteger(sqlite3_value_int64(value));
           break;
         case SQLITE_FLOAT:
-          rows->appendDouble(sqlite3_column_double(statement, c));
+          rows->appendDouble(sqlite3_value_double(value));
           break;
-        case SQLITE_TEXT:
-          rows->appendText(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                           sqlite3_column_bytes(statement, c));
+        case SQLITE_TEXT: {
+          const unsigned char* text = sqlite3_value_text(value);
+          rows->appendText(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value));
           break;
-        case SQLITE_BLOB:
-          rows->appendBlob(static_cast<const char*>(sqlite3_column_blob(statement, c)),
-                           sqlite3_column_bytes(statement, c));
+        }
+        case SQLITE_BLOB: {
+          const void* bytes = sqlite3_value_blob(value);
+          rows->appendBlob(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
           break;
+        }
         default:
           rows->appendNull();
           break;

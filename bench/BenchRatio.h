@@ -1,0 +1,52 @@
+// The reporter every benchmark program uses: Google Benchmark's console
+// output, then one line per comparison giving our time over the raw C
+// API's time, with the goal it must meet. Work done inside the process is
+// compared on CPU time, which other work on a shared machine disturbs far
+// less than wall time; work done by a server is compared on wall time.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+enum class Clock { Cpu, Wall };
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  explicit RatioReporter(Clock clock = Clock::Wall) : mClock(clock) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.iterations > 0 && !run.error_occurred)
+        mSeconds[run.benchmark_name()] =
+            (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
+            static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints "ours / raw" and whether it is within the goal; false when not
+  // (or when either side did not run).
+  bool printRatio(const std::string& ours, const std::string& raw, double goal) const {
+    const auto a = mSeconds.find(ours);
+    const auto b = mSeconds.find(raw);
+    if (a == mSeconds.end() || b == mSeconds.end() || b->second <= 0) {
+      std::printf("ratio %s / %s: not measured\n", ours.c_str(), raw.c_str());
+      return false;
+    }
+    const double ratio = a->second / b->second;
+    std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f): %s\n", ours.c_str(), raw.c_str(), ratio,
+                mClock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
+    return ratio <= goal;
+  }
+
+private:
+  Clock mClock;
+  std::map<std::string, double> mSeconds;
+};
+
+}  // namespace benchratio

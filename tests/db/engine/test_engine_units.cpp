@@ -1,0 +1,157 @@
+// Pieces of the engine layer that need no database: the type-code table,
+// the text forms of values, PostgreSQL's numbered parameters, and the
+// record set's cursor and editing guards on rows filled by hand.
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/RecordSet.h"
+#include "db/engine/ValueText.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+namespace {
+
+TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
+  const struct {
+    const char* declared;
+    int code;
+  } cases[] = {
+      {"INTEGER", FieldTypes::kInt64},      {"int", FieldTypes::kInt64},          {"smallint", FieldTypes::kSmallInteger},
+      {"TINYINT", FieldTypes::kByte},       {"VARCHAR(40)", FieldTypes::kText},   {"varchar (40)", FieldTypes::kText},
+      {"CHAR(3)", FieldTypes::kFixedChar},  {"TEXT", FieldTypes::kText},          {"REAL", FieldTypes::kDouble},
+      {"double precision", FieldTypes::kDouble}, {"DECIMAL(10,2)", FieldTypes::kDecimal},
+      {"DATE", FieldTypes::kDate},          {"DATETIME", FieldTypes::kTimestamp}, {"TIME", FieldTypes::kTime},
+      {"BOOLEAN", FieldTypes::kBoolean},    {"MONEY", FieldTypes::kCurrency},     {"BLOB", FieldTypes::kBinary},
+      {"LONGTEXT", FieldTypes::kLongText},
+      // Names SQLite does not know by name take its affinity rules.
+      {"UNSIGNED MEDIUM INTEGER", FieldTypes::kInt64}, {"NATIONAL VARYING CHARACTER(9)", FieldTypes::kText},
+      {"FLOATING", FieldTypes::kDouble},    {"POINT", FieldTypes::kInt64},        {"whatever", FieldTypes::kDecimal},
+      {"", FieldTypes::kUnknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FieldTypes::fromSQLiteDeclaration(QString::fromLatin1(c.declared)), c.code) << c.declared;
+  EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("VARCHAR( 40 )")), 40);
+  EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
+  EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
+}
+
+TEST(FieldTypeTable, ServerTypes) {
+  EXPECT_EQ(FieldTypes::fromPostgresOid(20), FieldTypes::kInt64);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(23), FieldTypes::kInteger);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(1043), FieldTypes::kText);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(1042), FieldTypes::kFixedChar);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(1700), FieldTypes::kDecimal);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(17), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);   // point
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 1, 63), FieldTypes::kBoolean);
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 4, 63), FieldTypes::kByte);
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_BLOB, 65535, 63), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_BLOB, 65535, 45), FieldTypes::kLongText);
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_VAR_STRING, 160, 63), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_LONGLONG, 20, 63), FieldTypes::kInt64);
+  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(1)")), FieldTypes::kBoolean);
+  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(4)")), FieldTypes::kByte);
+  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("longblob"), QString()), FieldTypes::kLongBinary);
+}
+
+TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
+  EXPECT_EQ(ValueText::toInteger(QStringLiteral(" -42 ")), -42);
+  EXPECT_EQ(ValueText::toInteger(QStringLiteral("12.9")), 12);
+  EXPECT_EQ(ValueText::toInteger(QStringLiteral("7 apples")), 7);
+  EXPECT_EQ(ValueText::toInteger(QStringLiteral("none")), 0);
+  for (const char* yes : {"1", "t", "TRUE", "yes", "On", "2.5"}) EXPECT_TRUE(ValueText::toBoolean(QString::fromLatin1(yes))) << yes;
+  for (const char* no : {"0", "f", "false", "", "no", "0.0"}) EXPECT_FALSE(ValueText::toBoolean(QString::fromLatin1(no))) << no;
+  EXPECT_EQ(ValueText::toCurrency(QStringLiteral("$1,234.50")), 12345000);
+  EXPECT_EQ(ValueText::toCurrency(QStringLiteral("-0.5")), -5000);
+  EXPECT_EQ(ValueText::toCurrency(QStringLiteral("0.00005")), 1);
+  EXPECT_EQ(ValueText::fromCurrency(-12345), QStringLiteral("-1.2345"));
+  EXPECT_EQ(ValueText::fromCurrency(5), QStringLiteral("0.0005"));
+  EXPECT_EQ(ValueText::fromDouble(0.1), QStringLiteral("0.1"));
+  EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07 10:11:12+02")), platform::DateTime(2024, 3, 7, 10, 11, 12));
+  EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07")), platform::DateTime(2024, 3, 7));
+  EXPECT_FALSE(ValueText::toDate(QStringLiteral("yesterday")));
+}
+
+TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {
+  int count = 0;
+  EXPECT_EQ(PostgreSQLDatabase::numberPlaceholders(
+                QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = ? AND b = 'it''s ?' /* ? */ AND c = ?"),
+                &count),
+            QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = $1 AND b = 'it''s ?' /* ? */ AND c = $2"));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(PostgreSQLDatabase::sslModeName(0), QStringLiteral("disable"));
+  EXPECT_EQ(PostgreSQLDatabase::sslModeName(3), QStringLiteral("require"));
+  EXPECT_EQ(PostgreSQLDatabase::sslModeName(5), QStringLiteral("verify-full"));
+}
+
+
+TEST(RecordSetByHand, CursorAndGuardsWithoutAConnection) {
+  RecordSet set;
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kInt64));
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Label"), FieldTypes::kText));
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kText));   // a repeated name
+  for (int i = 1; i <= 3; ++i) {
+    set.appendInteger(i);
+    set.appendText("abc", i);
+    set.appendNull();
+  }
+  set.finish();
+  EXPECT_EQ(set.RecordCount(), 3);
+  EXPECT_EQ(set.ColumnIndex(QStringLiteral("N")), 1);   // the first of that name
+  EXPECT_EQ(set.Field("label").StringValue(), QStringLiteral("a"));
+  set.MoveLast();
+  EXPECT_EQ(set.IdxField(2).StringValue(), QStringLiteral("abc"));
+  EXPECT_TRUE(set.IdxField(3).IsNull());
+  // No connection: not editable, and writes outside an edit are refused.
+  EXPECT_FALSE(set.Edit());
+  EXPECT_FALSE(set.DeleteRecord());
+  EXPECT_THROW(set.IdxField(1).IntegerValue(5), platform::UnsupportedOperationError);
+  EXPECT_THROW(set.Field(QStringLiteral("missing")).StringValue(QStringLiteral("x")), platform::NilObjectError);
+  set.Close();
+  EXPECT_EQ(set.RecordCount(), 0);
+  EXPECT_TRUE(set.IsEOF());
+}
+
+TEST(RecordSetByHand, LargeResultsKeepEveryValue) {
+  // Enough rows to move the cells and texts into mapped memory and grow it.
+  RecordSet set;
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kInt64));
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("t"), FieldTypes::kText));
+  constexpr int kRows = 200000;
+  for (int i = 0; i < kRows; ++i) {
+    set.appendInteger(i);
+    const QByteArray text = "row " + QByteArray::number(i);
+    set.appendText(text.constData(), text.size());
+  }
+  set.finish();
+  ASSERT_EQ(set.RecordCount(), kRows);
+  qint64 sum = 0;
+  int mismatches = 0;
+  int row = 0;
+  for (set.MoveFirst(); !set.IsEOF(); set.MoveNext(), ++row) {
+    sum += set.IdxField(1).IntegerValue();
+    if (set.IdxField(2).StringValue() != QStringLiteral("row %1").arg(row)) ++mismatches;
+  }
+  EXPECT_EQ(sum, qint64(kRows) * (kRows - 1) / 2);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DatabaseRecordFields, SettersReplaceTheSameNameAndKeepOrder) {
+  DatabaseRecord record;
+  record.Column(QStringLiteral("b"), QStringLiteral("1"));
+  record.IntegerColumn(QStringLiteral("a"), 2);
+  record.Column(QStringLiteral("b"), QStringLiteral("3"));
+  ASSERT_EQ(record.FieldCount(), 2);
+  EXPECT_EQ(record.FieldName(0), QStringLiteral("b"));
+  EXPECT_EQ(record.Column(QStringLiteral("B")), QStringLiteral("3"));
+  EXPECT_EQ(record.IntegerColumn(QStringLiteral("a")), 2);
+  EXPECT_EQ(record.FieldTypeAt(1), FieldTypes::kInteger);
+  record.Column(QStringLiteral("c"), QString());
+  EXPECT_FALSE(record.IsNull(QStringLiteral("c")));   // the empty text is not NULL
+  EXPECT_TRUE(record.IsNull(QStringLiteral("missing")));
+  record.CurrencyColumn(QStringLiteral("price"), 19900);
+  EXPECT_EQ(record.Column(QStringLiteral("price")), QStringLiteral("1.9900"));
+  EXPECT_DOUBLE_EQ(record.DoubleColumn(QStringLiteral("price")), 1.99);
+}
+
+}  // namespace
