@@ -39,7 +39,9 @@ public:
   // source's current row to its end.
   QRXRecordSet() = default;
   explicit QRXRecordSet(RecordSet* source);
-  explicit QRXRecordSet(const RecordSetPtr& source);
+  // Also the conversion where an engine record set is given in place of a
+  // QRXRecordSet.
+  QRXRecordSet(const RecordSetPtr& source);  // NOLINT(google-explicit-constructor)
   // A copy: values, counts and cursor; the two lists are shared.
   QRXRecordSet(const QRXRecordSet& source);
   QRXRecordSet& operator=(const QRXRecordSet& source);

@@ -243,11 +243,12 @@ qint64 QRXSelection::IndexOf(qint64 rowID) const {
 // ---------------------------------------------------------------- membership
 
 const QHash<qint64, qint64>& QRXSelection::counts() const {
-  if (!mCountsValid) {
+  if (!mCountsValid || mCountsListSize != mRowIDList.size()) {
     mCounts.clear();
     mCounts.reserve(static_cast<qsizetype>(mRowIDList.size()));
     for (qint64 id : mRowIDList) ++mCounts[id];
     mCountsValid = true;
+    mCountsListSize = mRowIDList.size();
   }
   return mCounts;
 }
@@ -260,6 +261,7 @@ void QRXSelection::AddElement(qint64 rowID) {
   if (MemberOf(rowID)) return;
   mRowIDList.push_back(rowID);
   mCounts.insert(rowID, 1);   // counts() is valid here: MemberOf built it
+  mCountsListSize = mRowIDList.size();
 }
 
 void QRXSelection::AddElements(const QString& commaSeparatedIds) {
@@ -281,6 +283,7 @@ void QRXSelection::FromString(const QString& commaSeparatedIds) {
   mRowIDList.clear();
   mCounts.clear();
   mCountsValid = true;
+  mCountsListSize = 0;
   AddElements(commaSeparatedIds);
 }
 
@@ -301,6 +304,7 @@ void QRXSelection::RemoveElement(qint64 rowID, bool keepCursor) {
   if (rowID == 0 || !MemberOf(rowID)) return;
   mRowIDList.erase(std::find(mRowIDList.begin(), mRowIDList.end(), rowID));
   if (--mCounts[rowID] == 0) mCounts.remove(rowID);
+  mCountsListSize = mRowIDList.size();
   if (!keepCursor) applyRemovalToCursor(Count());
 }
 
@@ -308,6 +312,7 @@ void QRXSelection::RemoveAllElements() {
   mRowIDList.clear();
   mCounts.clear();
   mCountsValid = true;
+  mCountsListSize = 0;
   mCurrentPosition = 0;
 }
 

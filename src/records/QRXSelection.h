@@ -142,8 +142,10 @@ public:
   // The ids joined by ","; fetchAll first fetches every id of an SQL-based
   // selection (unfetched positions read -1 otherwise).
   virtual QString ToString(bool fetchAll = false);
-  // The selection's own list, not a copy.
+  // The selection's own list, not a copy. Whoever changes it directly calls
+  // ListChanged() afterwards, so that membership sees the change.
   std::vector<qint64>& ToListOfIntegers() { return mRowIDList; }
+  void ListChanged() { invalidateCounts(); }
   const std::vector<qint64>& ToListOfIntegers() const { return mRowIDList; }
   QString GetTable() const { return mTableName; }
   bool HasInMemoryDatabase() const { return inMemoryDatabase != nullptr; }
@@ -213,4 +215,5 @@ private:
   void invalidateCounts() { mCountsValid = false; }
   mutable QHash<qint64, qint64> mCounts;
   mutable bool mCountsValid = false;
+  mutable size_t mCountsListSize = 0;   // a list of another length was changed behind our back
 };

@@ -42,15 +42,15 @@ QString schemaFor(bool postgres) {
 // Runs this test program again as a second process that works on the same
 // database; answers its exit code.
 int runChild(const QString& target) {
-  qrxtest::Doubles doubles = qrxtest::doubles();
-  platform::installQtServices();
-  std::shared_ptr<platform::Shell> realShell = platform::installShell(doubles.shell);
-  platform::installDialogs(doubles.dialogs);
-  platform::installPopupMenus(doubles.popupMenus);
-  platform::installKeys(doubles.keys);
-  platform::installClock(doubles.clock);
-  platform::installDesktop(doubles.desktop);
-  platform::installNetwork(doubles.network);
+  // The real shell for this one call: with no service installed the
+  // platform makes its Qt shell on first use; the double goes back at once.
+  std::shared_ptr<platform::Shell> doublesShell = platform::installShell(nullptr);
+  platform::shell();
+  std::shared_ptr<platform::Shell> realShell = platform::installShell(doublesShell);
+  if (realShell == nullptr) {
+    ADD_FAILURE() << "no shell to start the second program";
+    return -1;
+  }
   qputenv(kChildVariable, target.toUtf8());
   const platform::ShellResult result =
       realShell->run(QCoreApplication::applicationFilePath(),

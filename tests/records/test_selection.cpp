@@ -336,3 +336,44 @@ TEST_F(SelectionOnSQLite, SelectionsOfASecondDatabaseStayThere) {
   EXPECT_EQ(kinds->Count(), 3);
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }
+
+namespace {
+
+// A database that keeps every query it is asked.
+class RecordingDatabase : public QRXDatabase {
+public:
+  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
+    queries.append(sql);
+    return QRXDatabase::SQLSelect(sql, unused);
+  }
+  QStringList queries;
+};
+
+}  // namespace
+
+TEST_F(SelectionOnSQLite, ExactCountAndPageQueries) {
+  auto recording = std::make_shared<RecordingDatabase>();
+  recording->mDatabase = SQLiteDatabase::create(path(QStringLiteral("music.sqlite")));
+  ASSERT_TRUE(recording->Connect());
+  QRXAppendDatabase(recording);   // database 2
+  recording->queries.clear();      // the schema load's own queries
+
+  QRXSelection s(QStringLiteral("k"), QStringLiteral("album a"), QStringLiteral(" where a.k > 10"),
+                 QStringLiteral(" order by a.k"), QString(), 2);
+  EXPECT_EQ(recording->queries,
+            (QStringList{QStringLiteral("select count(*) from album a where a.k > 10"),
+                         QStringLiteral("select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 0")}));
+  recording->queries.clear();
+  for (qint64 i = 0; i < 100; ++i) s.Current(i, false);   // already fetched: no query
+  EXPECT_TRUE(recording->queries.isEmpty());
+  EXPECT_TRUE(s.MoveTo(500));   // past the end: clamped, and no page fetched out there
+  EXPECT_EQ(s.Position(), 244);
+  EXPECT_TRUE(recording->queries.isEmpty());
+  EXPECT_EQ(s.Current(), 500);
+  EXPECT_EQ(recording->queries, QStringList{QStringLiteral(
+                                    "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 194")});
+  recording->queries.clear();
+  EXPECT_FALSE(s.MoveTo(120));
+  EXPECT_EQ(recording->queries, QStringList{QStringLiteral(
+                                    "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 70")});
+}
