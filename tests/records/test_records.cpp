@@ -3,6 +3,7 @@
 // grouped writes and values that try to be SQL.
 #include "test_records_fixture.h"
 
+#include "db/engine/MySQLCommunityServer.h"
 #include "platform/Errors.h"
 
 using namespace recordstest;
@@ -150,10 +151,19 @@ TEST_P(RecordWrites, UpdateGuards) {
   EXPECT_THROW(db->UpdateRecord(QStringLiteral("artist"), one, 0), platform::OutOfBoundsError);
   EXPECT_THROW(db->UpdateRecord(QStringLiteral("artist"), QString(), QString(), QString()), platform::NilObjectError);
 
-  // An unknown table is reported and leaves an error for the caller.
+  // An unknown table or field is reported, writes nothing and leaves an
+  // error for the caller.
   db->UpdateRecord(QStringLiteral("nosuchtable"), one, 1);
   EXPECT_NE(db->ErrorCode(), 0);
   EXPECT_TRUE(alerts().contains(QStringLiteral("Table nosuchtable does not exist !")));
+  DatabaseRecord stray;
+  stray.Column(QStringLiteral("name"), QStringLiteral("changed"));
+  stray.Column(QStringLiteral("nosuchcolumn"), QStringLiteral("x"));
+  ASSERT_TRUE(scratch.exec(QStringLiteral("insert into artist (name) values ('kept')")));
+  db->UpdateRecord(QStringLiteral("artist"), stray, 1);
+  EXPECT_NE(db->ErrorCode(), 0);
+  EXPECT_TRUE(alerts().contains(QStringLiteral("UpdateRecord: Unknown Field : nosuchcolumn")));
+  EXPECT_EQ(scratch.count(QStringLiteral("artist"), QStringLiteral("name='kept'")), 1);
 }
 
 TEST_P(RecordWrites, UpdateByClauses) {
@@ -370,5 +380,36 @@ TEST_P(SQLiteRecordWrites, ALocalDatabaseIsNeverGrouped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SQLiteRecordWrites, testing::Values(Engine::SQLite), engineName);
+
+// ------------------------------------------------------------ MySQL
+
+// Records are not written to MySQL databases: the insert says so and the
+// last row id is not yet available there.
+TEST(MySQLRecordWrites, InsertIsRefusedWithItsAlert) {
+  resetModule();
+  QRX_REQUIRE_MYSQL();
+  qrxtest::MySQLScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE plain (id_plain INT AUTO_INCREMENT PRIMARY KEY, label TEXT)")));
+  const qrxtest::MySQLParams params = scratch.params();
+  auto connection = MySQLCommunityServer::create();
+  connection->setHost(params.host);
+  connection->setPort(params.port);
+  connection->setUserName(params.user);
+  connection->setPassword(params.password);
+  connection->setDatabaseName(params.database);
+  QRXAppendDatabase(connection, QString(), false);
+  ASSERT_TRUE(QRXConnect());
+  QRXDatabasePtr db = QRXGetDatabase(1);
+  ASSERT_TRUE(db->TableExists(QStringLiteral("plain")));
+
+  DatabaseRecord record;
+  record.Column(QStringLiteral("label"), QStringLiteral("x"));
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("plain"), record), -1);
+  EXPECT_EQ(alerts(), QStringList{QStringLiteral("QRXDatabase.InsertRecord: unknown database engine !")});
+  EXPECT_EQ(db->LastRowID(), -1);
+  EXPECT_EQ(alerts().size(), 2);   // the "not yet" note
+  resetModule();
+}
 
 }  // namespace
