@@ -141,3 +141,11 @@ TEST_F(Rights, EndingTheSessionClearsTheUserAndTheRights) {
   EXPECT_EQ(ask("album", "*"), kNone);
   EXPECT_TRUE(QRXCurrentUserRights.is_admin);   // kept until the next login
 }
+
+TEST_F(Rights, SessionServicesWithoutTheDatabase) {
+  EXPECT_EQ(QRXGetUserName(1), QString());
+  EXPECT_FALSE(QRXCheckUserPassword(1, QStringLiteral("x")));
+  QRXTraceCurrentUser(QStringLiteral("album"), 1, QStringLiteral("Open Page Window"), true);
+  EXPECT_TRUE(QRXIsCurrentUserAdmin());
+  EXPECT_TRUE(alerts().isEmpty());
+}

@@ -377,3 +377,29 @@ TEST_F(SelectionOnSQLite, ExactCountAndPageQueries) {
   EXPECT_EQ(recording->queries, QStringList{QStringLiteral(
                                     "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 70")});
 }
+
+TEST(SelectionInMemory, KeysAndRecordsComeFromTheInMemoryDatabase) {
+  auto memory = SQLiteDatabase::create(QStringLiteral(":memory:"));
+  ASSERT_TRUE(memory->Connect());
+  ASSERT_TRUE(memory->SQLExecute(QStringLiteral("CREATE TABLE source (line INTEGER, text TEXT);"
+                                                "INSERT INTO source VALUES (3,'c'),(1,'a'),(3,'c');")));
+  RecordSetPtr rows = memory->SQLSelect(QStringLiteral("select * from source"));
+  QRXSelection s(memory, rows.get(), QStringLiteral("source"), QStringLiteral("line"), 4);
+  EXPECT_TRUE(s.HasInMemoryDatabase());
+  EXPECT_EQ(s.GetInMemoryDatabase(), memory);
+  EXPECT_EQ(ids(s), (std::vector<qint64>{3, 1, 3}));   // a query result keeps its repeats
+  EXPECT_EQ(s.mDbIndex, 4);
+  s.setPosition(1);
+  EXPECT_EQ(s.GetRecordValue(QStringLiteral("text")).toString(), QStringLiteral("a"));
+
+  // Each missing input stops the constructor where it stands.
+  QRXSelection noKey(memory, rows.get(), QStringLiteral("source"), QString(), 4);
+  EXPECT_EQ(noKey.GetTable(), QStringLiteral("source"));
+  EXPECT_EQ(noKey.mDbIndex, 0);
+  EXPECT_EQ(noKey.Count(), 0);
+  QRXSelection noRows(memory, nullptr, QStringLiteral("source"), QStringLiteral("line"), 4);
+  EXPECT_TRUE(noRows.HasInMemoryDatabase());
+  EXPECT_EQ(noRows.GetTable(), QString());
+  QRXSelection nothing(nullptr, rows.get(), QStringLiteral("source"), QStringLiteral("line"), 4);
+  EXPECT_FALSE(nothing.HasInMemoryDatabase());
+}
