@@ -21,6 +21,7 @@
 #include "db/engine/ValueText.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/Regex.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "records/SQLText.h"
@@ -28,7 +29,6 @@
 #include "util/Dates.h"
 #include "util/Files.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 using namespace QRXDatabaseModule;
@@ -56,7 +56,7 @@ struct FieldValue {
 // A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
 // as PostgreSQL gives a timestamptz back.
 bool hasZone(const QString& text) {
-  static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+  static const platform::Regex zone(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
   return text.size() > 10 && zone.match(text.mid(10)).hasMatch();
 }
 
@@ -118,7 +118,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
 }
 
 bool isTimeText(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+  static const platform::Regex pattern(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
   return pattern.match(text).hasMatch();
 }
 
@@ -141,11 +141,11 @@ bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* lit
   if (field.IsaDate()) {
     // A date or date-time, perhaps followed by an offset; the offset is
     // kept as written once it reads as one.
-    static const QRegularExpression trailingZone(QStringLiteral("\\s?(Z|[+-]\\d{2}(?::?\\d{2})?)$"));
+    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-]\\d{2}(?::?\\d{2})?)$"));
     QString datePart = text.trimmed();
     QString zone;
     if (datePart.size() > 10) {
-      const QRegularExpressionMatch m = trailingZone.match(datePart, 10);
+      const platform::RegexMatch m = trailingZone.match(datePart, 10);
       if (m.hasMatch()) {
         zone = m.captured(1);
         datePart = datePart.left(m.capturedStart()).trimmed();

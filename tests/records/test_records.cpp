@@ -288,6 +288,33 @@ TEST_P(PostgresRecordWrites, GroupedInsertsAreSentAThousandAtATime) {
   EXPECT_FALSE(db->InsertRecordGroupingActive());
 }
 
+// A grouped statement carries its values as literals: each kind is read and
+// written again, so the row is the one a direct insert would have made.
+TEST_P(PostgresRecordWrites, GroupedLiteralsOfEveryKind) {
+  db->InsertRecordStartGrouping();
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), QStringLiteral("It's \\ here"));
+  record.Column(QStringLiteral("rating"), QStringLiteral(" 42 "));
+  record.Column(QStringLiteral("price"), QStringLiteral("1234.5"));
+  record.Column(QStringLiteral("active"), QStringLiteral("yes"));
+  record.Column(QStringLiteral("born"), QStringLiteral("1960-02-29"));
+  record.Column(QStringLiteral("seen"), QStringLiteral("2024-05-02 14:03:09"));
+  record.BlobColumn(QStringLiteral("picture"), QByteArray("\x00\x01'\xff", 4));
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), record), -1);
+  EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  RecordSetPtr row = scratch.query(QStringLiteral(
+      "select name, rating, price::numeric, active, born, picture, _uuid, __last_user_id from artist"));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("It's \\ here"));
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), 42);
+  EXPECT_EQ(row->IdxField(3).StringValue(), QStringLiteral("1234.50"));
+  EXPECT_TRUE(row->IdxField(4).BooleanValue());
+  EXPECT_EQ(row->IdxField(5).StringValue(), QStringLiteral("1960-02-29"));
+  EXPECT_EQ(row->IdxField(6).NativeValue(), QByteArray("\x00\x01'\xff", 4));
+  EXPECT_EQ(row->IdxField(7).StringValue(), record.Column(QStringLiteral("_uuid")));
+  EXPECT_EQ(row->IdxField(8).IntegerValue(), -1);
+}
+
 TEST_P(PostgresRecordWrites, AGroupedValueThatIsNotOfItsColumnsKindIsRefusedAtOnce) {
   db->InsertRecordStartGrouping();
   DatabaseRecord record;
