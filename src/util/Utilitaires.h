@@ -1,7 +1,9 @@
 // The utility module: free functions on texts, arrays, numbers, amounts,
-// dates, encodings, grids, drawing, files, the clipboard, the shell and
-// database records, shared by every other part of the framework. Each
-// concern has its own header; this one gathers them.
+// dates, encodings, grids, drawing, files, the clipboard and the shell,
+// shared by every other part of the framework. Each concern has its own
+// header; this one gathers them. The helpers on database records and record
+// sets belong to the same module but live with the engine layer they work
+// on (db/engine/DatabaseRecords.h).
 #pragma once
 
 #if __has_include("util/Strings.h")
@@ -36,7 +38,4 @@
 #endif
 #if __has_include("util/RTFReader.h")
 #include "util/RTFReader.h"
-#endif
-#if __has_include("util/DatabaseRecords.h")
-#include "util/DatabaseRecords.h"
 #endif

@@ -1,5 +1,5 @@
 // The utility module's helpers over database records and record sets.
-#include "util/DatabaseRecords.h"
+#include "db/engine/DatabaseRecords.h"
 
 #include <QByteArray>
 #include <algorithm>

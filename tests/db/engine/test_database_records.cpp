@@ -1,6 +1,6 @@
 // The utility module's helpers over database records and record sets.
 #include "db/engine/SQLiteDatabase.h"
-#include "util/DatabaseRecords.h"
+#include "db/engine/DatabaseRecords.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
