@@ -29,8 +29,6 @@
 #include "util/Dates.h"
 #include "util/Files.h"
 
-#include <cmath>
-
 using namespace QRXDatabaseModule;
 
 namespace {
@@ -110,9 +108,11 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
     const qint64 n = t.toLongLong(&ok);
     if (ok) *printed = QString::number(n);
   } else {
-    const double d = t.toDouble(&ok);
-    if (ok && std::isfinite(d)) *printed = ValueText::fromDouble(d);
-    else ok = false;
+    // Kept digit for digit once it reads as a plain decimal number: going
+    // through a double would cut the digits of a wide numeric column.
+    static const platform::Regex decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,4})?$"));
+    ok = decimal.match(t).hasMatch();
+    if (ok) *printed = t;
   }
   return ok;
 }
