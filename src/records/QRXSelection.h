@@ -130,7 +130,8 @@ public:
   virtual bool DifferenceWith(QRXSelection& other);
   virtual bool IntersectWith(QRXSelection& other);
   // UnionWith / DifferenceWith on this selection, answering this selection,
-  // or none when the tables differ.
+  // or none when the tables differ. The selection must be held by a
+  // shared_ptr, as every selection of the framework is.
   QRXSelectionPtr Operator_Add(QRXSelection& other);
   QRXSelectionPtr Operator_Subtract(QRXSelection& other);
   // A plain (not SQL-based) selection of the same table and database with
