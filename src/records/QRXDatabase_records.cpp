@@ -205,7 +205,7 @@ bool collectAssignments(QRXDatabase& database, const QString& table, const Datab
         database.mDatabase->setError(Database::kBadParameter, text + entry.name);
       return false;
     }
-    out->push_back({field->ColumnName, valueFor(database, *field, entry, kind), field});
+    out->push_back({field->SQLName(), valueFor(database, *field, entry, kind), field});
   }
   return true;
 }
@@ -226,6 +226,12 @@ bool groupedLiterals(QRXDatabase& database, const std::vector<Assignment>& assig
 
 QString placeholder(const FieldValue& value) {
   return value.currency ? QStringLiteral("CAST(? AS MONEY)") : QStringLiteral("?");
+}
+
+// The primary-key column as SQL writes it; empty without one.
+QString keyName(const QRXTable& table) {
+  std::shared_ptr<QRXField> key = table.GetPrimaryKey();
+  return key ? key->SQLName() : QString();
 }
 
 bool recordHolds(const DatabaseRecord& record, const QString& name) {
@@ -277,8 +283,10 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
     mLastTableInsert.clear();
     return -1;
   }
-  const QString key = GetPrimaryKeyForTable(table);
+  std::shared_ptr<QRXTable> t = GetTable(table);
+  const QString key = keyName(*t);
   const QString returning = key.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + key;
+  const QString tableName = t->SQLName();
   QStringList columns;
   for (const Assignment& a : assignments) columns << a.column;
 
@@ -289,8 +297,8 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
       return -1;
     }
     const QString sql = assignments.empty()
-                            ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES") + returning
-                            : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+                            ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
+                            : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
                                   QStringLiteral(") VALUES (") + literals.join(u',') + u')' + returning;
     SQLExecute(sql);   // queued; empties mLastTableInsert
     mLastTableInsert.clear();
@@ -300,8 +308,8 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   QStringList marks;
   for (const Assignment& a : assignments) marks << placeholder(a.value);
   const QString sql = assignments.empty()
-                          ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES") + returning
-                          : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+                          ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
+                          : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
                                 QStringLiteral(") VALUES (") + marks.join(u',') + u')' + returning;
   RecordSetPtr rows;
   if (PreparedStatementPtr statement = mDatabase->Prepare(sql)) {
@@ -335,8 +343,8 @@ qint64 QRXDatabase::MaximumForTableField(qint64 /*unused*/, const QString& refer
   // Both names must be the schema model's, since they are written into SQL.
   std::shared_ptr<QRXField> field = GetField(table, column);
   if (!field) return -1;
-  RecordSetPtr rows = SQLSelect(QStringLiteral("select MAX(") + field->ColumnName + QStringLiteral(") from ") +
-                                GetTable(table)->TableName);
+  RecordSetPtr rows = SQLSelect(QStringLiteral("select MAX(") + field->SQLName() + QStringLiteral(") from ") +
+                                GetTable(table)->SQLName());
   if (!rows || rows->RecordCount() != 1) return -1;
   return rows->IdxField(1).IntegerValue();
 }
@@ -349,15 +357,15 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   if (rowID < 1) throw platform::OutOfBoundsError(QStringLiteral("UpdateRecord: row id ") + QString::number(rowID));
   if (!mDatabase) return;
 
-  const QString key = GetPrimaryKeyForTable(table);   // alerts an unknown table
-  if (key.isEmpty()) {
+  if (GetPrimaryKeyForTable(table).isEmpty()) {   // alerts an unknown table
     mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: no primary key for ") + table);
     return;
   }
   std::vector<Assignment> assignments;
   if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) return;
-  const QString tableName = GetTable(table)->TableName;
-  const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + key + u'=' + QString::number(rowID);
+  std::shared_ptr<QRXTable> t = GetTable(table);
+  const QString tableName = t->SQLName();
+  const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + keyName(*t) + u'=' + QString::number(rowID);
 
   if (mGroupUpdateActive) {
     QStringList literals;
@@ -473,8 +481,8 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
   if (!t || (rowID != -1 && key.isEmpty())) {
     if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("DeleteRecord: unknown table ") + table);
   } else {
-    QString sql = QStringLiteral("DELETE FROM ") + t->TableName;
-    if (rowID != -1) sql += QStringLiteral(" WHERE ") + key + u'=' + QString::number(rowID);
+    QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
+    if (rowID != -1) sql += QStringLiteral(" WHERE ") + keyName(*t) + u'=' + QString::number(rowID);
     SQLExecute(sql);
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.

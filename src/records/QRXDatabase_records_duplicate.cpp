@@ -9,6 +9,7 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
 #include "db/engine/DatabaseRecord.h"
@@ -37,13 +38,15 @@ static RowCopy duplicateRow(QRXDatabase& database, const QString& table, qint64 
   std::shared_ptr<QRXTable> t = database.GetTable(table);
   if (!t || key.isEmpty()) return copy;
 
+  const QString keySQL = t->GetPrimaryKey() ? t->GetPrimaryKey()->SQLName() : key;
   QStringList columns;
-  for (const QString& name : t->GetListOfFieldsNames())
-    if (name.compare(key, Qt::CaseInsensitive) != 0 && !isRenewedColumn(name)) columns << name;
+  for (const std::shared_ptr<QRXField>& field : t->Fields)
+    if (field->ColumnName.compare(key, Qt::CaseInsensitive) != 0 && !isRenewedColumn(field->ColumnName))
+      columns << field->SQLName();
 
-  const QString selected = columns.isEmpty() ? key : columns.join(u',');
+  const QString selected = columns.isEmpty() ? keySQL : columns.join(u',');
   RecordSetPtr rows = database.SQLSelect(QStringLiteral("select ") + selected + QStringLiteral(" from ") +
-                                         t->TableName + QStringLiteral(" where ") + key + QStringLiteral("='") +
+                                         t->SQLName() + QStringLiteral(" where ") + keySQL + QStringLiteral("='") +
                                          QString::number(rowID) + u'\'');
   if (!rows || rows->RecordCount() != 1) return copy;
 
@@ -117,14 +120,19 @@ qint64 QRXDatabase::DuplicateRecord(const QString& table, qint64 rowID, const QS
     if (link->mLinkType != UnVersN) continue;
 
     const QString child = link->mDestinationTableName;
-    const QString childColumn = link->mDestinationFieldName;
-    const QString childKey = GetPrimaryKeyForTable(child);
-    if (childColumn.isEmpty() || link->mSourceFieldName.isEmpty() || childKey.isEmpty()) continue;
-
+    if (link->mDestinationFieldName.isEmpty() || link->mSourceFieldName.isEmpty() ||
+        GetPrimaryKeyForTable(child).isEmpty())
+      continue;
+    // Names as SQL writes them, from the schema model.
     std::shared_ptr<QRXTable> childTable = GetTable(child);
-    QString sql = QStringLiteral("SELECT ") + childKey + QStringLiteral(" FROM ") + child + QStringLiteral(" WHERE ") +
-                  link->mDestinationTableField + u'=' + QString::number(rowID);
-    sql += childTable && childTable->HasListOrder()
+    std::shared_ptr<QRXField> childField = childTable->GetField(link->mDestinationFieldName);
+    if (!childField) continue;
+    const QString childSQL = childTable->SQLName();
+    const QString childKey = childTable->GetPrimaryKey()->SQLName();
+    const QString childColumn = childField->SQLName();
+    QString sql = QStringLiteral("SELECT ") + childKey + QStringLiteral(" FROM ") + childSQL +
+                  QStringLiteral(" WHERE ") + childSQL + u'.' + childColumn + u'=' + QString::number(rowID);
+    sql += childTable->HasListOrder()
                ? QStringLiteral(" ORDER BY __list_order asc,") + childKey + QStringLiteral(" asc")
                : QStringLiteral(" ORDER BY ") + childKey + QStringLiteral(" asc");
     if (RecordSetPtr children = SQLSelect(sql)) {
@@ -135,7 +143,7 @@ qint64 QRXDatabase::DuplicateRecord(const QString& table, qint64 rowID, const QS
       for (qint64 childID : ids) {
         const qint64 copyID = DuplicateOneRecordOnOneTable(child, childID);
         if (copyID <= 0) continue;   // its failure has been shown
-        SQLExecute(QStringLiteral("UPDATE ") + child + QStringLiteral(" SET ") + childColumn + u'=' +
+        SQLExecute(QStringLiteral("UPDATE ") + childSQL + QStringLiteral(" SET ") + childColumn + u'=' +
                    QString::number(newID) + QStringLiteral(" WHERE ") + childKey + u'=' + QString::number(copyID));
         ShowLastError();
       }

@@ -386,6 +386,27 @@ TEST_P(PostgresRecordWrites, AFailedInsertBatchLeavesTheCallersTransactionUsable
   EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("code='k'")), 1);
 }
 
+// Names that SQL must quote (capitals, blanks) are written as the schema
+// model's SQL names, so such tables are written like any other.
+TEST_P(PostgresRecordWrites, TablesWhoseNamesNeedQuotes) {
+  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE \"Mixed Case\" (\"Id\" serial primary key, \"Label\" varchar)")));
+  db->Refresh(true);
+  ASSERT_TRUE(db->TableExists(QStringLiteral("Mixed Case")));
+  DatabaseRecord record;
+  record.Column(QStringLiteral("Label"), QStringLiteral("one"));
+  const qint64 id = db->InsertRecord(QStringLiteral("Mixed Case"), record);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  DatabaseRecord change;
+  change.Column(QStringLiteral("Label"), QStringLiteral("two"));
+  db->UpdateRecord(QStringLiteral("Mixed Case"), change, id);
+  EXPECT_EQ(scratch.count(QStringLiteral("\"Mixed Case\""), QStringLiteral("\"Label\"='two'")), 1);
+  EXPECT_GT(db->DuplicateOneRecord(QStringLiteral("Mixed Case"), id), id);
+  EXPECT_EQ(db->MaximumForTableField(1, QStringLiteral("Mixed Case.Id")), id + 1);
+  db->DeleteRecord(QStringLiteral("Mixed Case"), id);
+  EXPECT_EQ(scratch.count(QStringLiteral("\"Mixed Case\"")), 1);
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresRecordWrites, testing::Values(Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ SQLite only
