@@ -123,7 +123,9 @@ TEST(SelectionSets, UnionDifferenceIntersectionKeepOrder) {
     auto b = plain({3, 4, 1, 5}, QStringLiteral("ALBUM"));
     EXPECT_TRUE(((*a).*c.operation)(*b));
     EXPECT_EQ(ids(*a), c.expected);
-    if (c.operation != &QRXSelection::IntersectWith) EXPECT_EQ(b->Position(), 3);   // left on its last id
+    if (c.operation != &QRXSelection::IntersectWith) {
+      EXPECT_EQ(b->Position(), 3);   // left on its last id
+    }
 
     auto other = plain({3, 4}, QStringLiteral("artist"));
     auto unchanged = plain({1, 2, 3});
