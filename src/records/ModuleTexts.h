@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class RecordSet;
+
 namespace QRXDatabaseModule {
 
 // ---- Edit menu
@@ -47,5 +49,10 @@ inline QString kCreationDateText() { return ::platform::localized("QRXDatabaseMo
 inline QString kModificationDateText() { return ::platform::localized("QRXDatabaseModule", "kModificationDateText", "Modification Date"); }
 inline QString kLastUserIDText() { return ::platform::localized("QRXDatabaseModule", "kLastUserIDText", "Last User ID"); }
 inline QString kUUIDText() { return ::platform::localized("QRXDatabaseModule", "kUUIDText", "UUID"); }
+
+// The record information of a page window: for each of the system columns
+// _creationdate, _modificationdate, __last_user_id and _uuid that the row
+// has, in that order, its label, ": ", its value and a carriage return.
+QString QRXRecordInformation(RecordSet& row);
 
 }  // namespace QRXDatabaseModule

@@ -2,6 +2,9 @@
 // UTC offset of PostgreSQL timestamps.
 #include "records/ValueFormats.h"
 
+#include "db/engine/RecordSet.h"
+#include "records/ModuleTexts.h"
+
 #include "support/Doubles.h"
 
 #include <QTimeZone>
@@ -98,4 +101,16 @@ TEST(ValueFormats, PostgresOffsetIsTheClientsForThatInstant) {
   moment.setGmtOffset(-3);
   EXPECT_EQ(postgresTimezoneOffsetAt(moment), QStringLiteral("-03:00"));
   EXPECT_EQ(postgresGetLocalTimezone(), postgresTimezoneOffsetAt(DateTime::now()));
+}
+
+TEST(ModuleTexts, RecordInformationListsTheSystemColumnsItHas) {
+  auto row = std::make_shared<RecordSet>();
+  row->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("_uuid"), FieldTypes::kText));
+  row->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("title"), FieldTypes::kText));
+  row->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("_creationdate"), FieldTypes::kTimestamp));
+  row->appendText("u-1", 3);
+  row->appendText("t", 1);
+  row->appendText("2024-05-02 14:03:09", 19);
+  row->finish();
+  EXPECT_EQ(QRXRecordInformation(*row), QStringLiteral("Creation Date: 2024-05-02 14:03:09\rUUID: u-1\r"));
 }
