@@ -1,5 +1,5 @@
-// Value formats under the pinned en_US locale of the test doubles, and the
-// UTC offset of PostgreSQL timestamps.
+// Value formats under the pinned en_US locale of the test doubles, the UTC
+// offset of PostgreSQL timestamps and the record information text.
 #include "records/ValueFormats.h"
 
 #include "db/engine/RecordSet.h"
