@@ -16,3 +16,8 @@ QString localized(const char* context, const char* name, const char* english);
 //   class Foo { public: QRX_TEXT(Foo, kHello, "Hello"); };   Foo::kHello()
 #define QRX_TEXT(Class, Name, English) \
   static QString Name() { return ::platform::localized(#Class, #Name, English); }
+
+// The same for a module (a namespace of free functions):
+//   namespace Utilitaires { QRX_MODULE_TEXT(Utilitaires, kOK, "OK"); }
+#define QRX_MODULE_TEXT(Module, Name, English) \
+  inline QString Name() { return ::platform::localized(#Module, #Name, English); }

@@ -36,8 +36,8 @@ class QRXField;
 namespace QRXDatabaseModule {
 
 // The progress window of QRXConnect.
-QRX_TEXT(QRXDatabaseModule, kOpeningDatabases, "Opening Database(s)…");
-QRX_TEXT(QRXDatabaseModule, kOpening, "Opening ");
+QRX_MODULE_TEXT(QRXDatabaseModule, kOpeningDatabases, "Opening Database(s)…");
+QRX_MODULE_TEXT(QRXDatabaseModule, kOpening, "Opening ");
 
 // The registry: database i is theQrxDatabases[i - 1]. Appended to only by
 // QRXAppendDatabase, emptied only by QRXDisconnect.

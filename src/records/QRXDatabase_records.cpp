@@ -82,7 +82,12 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
   }
   if (field.IsaDate()) {
     QString written = text;
-    if (field.IsaTimeStamp() && postgres && !hasZone(text)) written += u' ' + postgresGetLocalTimezone(&database);
+    if (field.IsaTimeStamp() && postgres && !hasZone(text)) {
+      // The offset of the moment written, not of now: a winter date written
+      // in summer keeps its own offset.
+      const std::optional<platform::DateTime> moment = platform::DateTime::fromSql(text);
+      written += u' ' + (moment ? postgresTimezoneOffsetAt(*moment) : postgresGetLocalTimezone(&database));
+    }
     out.value = written;
   } else if (field.IsaTime()) {
     out.value = Utilitaires::ToTime(text);

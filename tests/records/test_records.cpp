@@ -45,6 +45,31 @@ TEST_P(RecordWrites, InsertFillsSystemColumnsAndAnswersTheNewRowID) {
   EXPECT_NE(second.Column(QStringLiteral("_uuid")), record.Column(QStringLiteral("_uuid")));
 }
 
+TEST_P(RecordWrites, TimestampsCarryTheOffsetOfTheirOwnMoment) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL stores the client's offset";
+  const QByteArray previousZone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Paris");
+  tzset();
+  // 10:00 in Paris is 09:00 UTC in winter and 08:00 UTC in summer.
+  const struct {
+    const char* written;
+    qint64 epoch;
+  } cases[] = {{"2024-01-15 10:00:00", 1705309200}, {"2024-07-15 10:00:00", 1721030400}};
+  for (const auto& c : cases) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("seen"), QString::fromLatin1(c.written));
+    const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+    ASSERT_GT(id, 0);
+    RecordSetPtr row = scratch.query(QStringLiteral("select extract(epoch from seen)::bigint from artist where id_artist=") +
+                                     QString::number(id));
+    ASSERT_TRUE(row && row->RecordCount() == 1);
+    EXPECT_EQ(row->IdxField(1).Int64Value(), c.epoch) << c.written;
+  }
+  if (previousZone.isNull()) qunsetenv("TZ");
+  else qputenv("TZ", previousZone);
+  tzset();
+}
+
 TEST_P(RecordWrites, InsertKeepsTheCallersCreationDateAndLeavesTablesWithoutSystemColumnsAlone) {
   DatabaseRecord record;
   record.Column(QStringLiteral("name"), QStringLiteral("Kept"));
