@@ -141,9 +141,11 @@ public:
   virtual QString ErrorMessage() const;
   virtual bool Error() const;
   // Runs the text, or appends it to the group buffer while insert grouping
-  // is on. False only when this call sent a grouped batch that failed (or
-  // there is no connection); a direct statement's error is left for the
-  // caller to read (ShowLastError, ErrorCode).
+  // is on. False when what this call sent failed (the statement, or the
+  // grouped batch it completed) or there is no connection; a buffered
+  // statement answers true until its batch is sent. Errors are not shown:
+  // the caller reads them (ShowLastError, ErrorCode), except a grouped
+  // batch's, which the flush shows.
   virtual bool SQLExecute(const QString& sql);
   // Runs an INSERT at once (never grouped) and answers the new row id of
   // table, or -1 when it fails (no alert).
