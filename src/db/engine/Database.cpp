@@ -124,3 +124,13 @@ QVariant PreparedSQLStatement::boundValue(size_t index) const {
   if (meta == QMetaType::fromType<QByteArray>()) return value;
   return QVariant(DatabaseRecord::textOf(bound.type, value));
 }
+
+RecordSetPtr Database::newFieldSchemaRows() {
+  auto rows = std::make_shared<RecordSet>();
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("ColumnName"), FieldTypes::kText));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("FieldType"), FieldTypes::kInt64));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("IsPrimary"), FieldTypes::kBoolean));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("NotNull"), FieldTypes::kBoolean));
+  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Length"), FieldTypes::kInt64));
+  return rows;
+}

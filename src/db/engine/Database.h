@@ -122,6 +122,9 @@ protected:
 
   virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN TRANSACTION"); }
 
+  // The empty result of FieldSchema: its five columns, no rows yet.
+  static RecordSetPtr newFieldSchemaRows();
+
   QString mDatabaseName;
   QString mUserName;
   QString mHost;

@@ -373,12 +373,7 @@ RecordSetPtr PostgreSQLDatabase::FieldSchema(const QString& table) {
   statement->Bind(1, table);
   RecordSetPtr info = statement->SQLSelect();
   if (!info) return nullptr;
-  auto rows = std::make_shared<RecordSet>();
-  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("ColumnName"), FieldTypes::kText));
-  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("FieldType"), FieldTypes::kInt64));
-  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("IsPrimary"), FieldTypes::kBoolean));
-  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("NotNull"), FieldTypes::kBoolean));
-  rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Length"), FieldTypes::kInt64));
+  RecordSetPtr rows = newFieldSchemaRows();
   for (info->MoveFirst(); !info->IsEOF(); info->MoveNext()) {
     const QByteArray name = info->IdxField(1).NativeValue();
     rows->appendText(name.constData(), name.size());
