@@ -23,8 +23,9 @@ struct SQLiteSchema {
   explicit SQLiteSchema(const QString& ddl) {
     auto conn = SQLiteDatabase::create(dir.filePath(QStringLiteral("schema.sqlite")));
     EXPECT_TRUE(conn->CreateDatabaseFile());
-    if (!ddl.isEmpty())
+    if (!ddl.isEmpty()) {
       EXPECT_TRUE(conn->SQLExecute(ddl)) << conn->ErrorMessage().toStdString();
+    }
     conn->Close();
     db->mDatabase = conn;
     db->IsLocale = true;

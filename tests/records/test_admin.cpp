@@ -73,7 +73,9 @@ TEST_P(AdminTables, UsersAndGroupsNeedSixTablesAndAUser) {
 // lock table holds one row per record.
 TEST_P(AdminTables, ConstraintsOfTheTables) {
   ASSERT_EQ(db->StructureInstallUsersAndGroups(true), 0);
-  if (!isPostgres()) ASSERT_TRUE(scratch.exec(QStringLiteral("PRAGMA foreign_keys=ON")));
+  if (!isPostgres()) {
+    ASSERT_TRUE(scratch.exec(QStringLiteral("PRAGMA foreign_keys=ON")));
+  }
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __users (user_name) values ('gone')")));
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __groups (group_name) values ('g')")));
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __users_of_groups (id_user,id_group) values (1,1)")));
