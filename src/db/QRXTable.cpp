@@ -222,6 +222,12 @@ void QRXTable::AddTrigger(const std::shared_ptr<QRXTrigger>& trigger) {
   Triggers.push_back(trigger);
 }
 
+RecordSetPtr QRXTable::sqliteMasterEntries(const QString& type) const {
+  return qrxschema::selectBound(*mParent,
+                                QStringLiteral("select name, sql from sqlite_master where type=? and tbl_name=?"),
+                                {type, mCatalogueName.isEmpty() ? TableName : mCatalogueName});
+}
+
 void QRXTable::PopulateIndexes() {
   if (!mParent) {
     qrxschema::alert(kPopulateIndexesNoParent());
@@ -231,9 +237,7 @@ void QRXTable::PopulateIndexes() {
     case 5: {
       // Every SQLite index is listed on its table, also one whose definition
       // names no field (the automatic indexes have no text at all).
-      RecordSetPtr rs = qrxschema::selectBound(
-          *mParent, QStringLiteral("select name, sql from sqlite_master where type='index' and tbl_name=?"),
-          {mCatalogueName.isEmpty() ? TableName : mCatalogueName});
+      RecordSetPtr rs = sqliteMasterEntries(QStringLiteral("index"));
       if (!rs)
         return;
       auto self = shared_from_this();
@@ -256,9 +260,7 @@ void QRXTable::PopulateTriggers() {
   }
   switch (mParent->Engine()) {
     case 5: {
-      RecordSetPtr rs = qrxschema::selectBound(
-          *mParent, QStringLiteral("select name, sql from sqlite_master where type='trigger' and tbl_name=?"),
-          {mCatalogueName.isEmpty() ? TableName : mCatalogueName});
+      RecordSetPtr rs = sqliteMasterEntries(QStringLiteral("trigger"));
       if (!rs)
         return;
       auto self = shared_from_this();

@@ -26,6 +26,7 @@ class QRXField;
 class QRXIndex;
 class QRXLink;
 class QRXTrigger;
+class RecordSet;
 class DatabaseRecord;
 
 class QRXTable : public std::enable_shared_from_this<QRXTable> {
@@ -117,6 +118,8 @@ private:
   void PopulateFields();
   void PopulateIndexes();
   void PopulateTriggers();
+  // Name and definition text of this table's SQLite indexes or triggers.
+  std::shared_ptr<RecordSet> sqliteMasterEntries(const QString& type) const;
   void populateSQLiteFields();
   void populatePostgresFields();
   void populateMySQLFields();
