@@ -134,3 +134,30 @@ RecordSetPtr Database::newFieldSchemaRows() {
   rows->addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Length"), FieldTypes::kInt64));
   return rows;
 }
+
+bool Database::firstSourceTable(const RecordSet& set, QString* table, QString* schema, QString* why) {
+  for (int c = 0; c < set.FieldCount(); ++c) {
+    if (set.columnInfo(c).sourceTable.isEmpty()) continue;
+    *table = set.columnInfo(c).sourceTable;
+    *schema = set.columnInfo(c).sourceSchema;
+    return true;
+  }
+  *why = QStringLiteral("no column comes from a table");
+  return false;
+}
+
+bool Database::selectFirstColumn(const QString& sql, const QVariantList& values, QStringList* texts, QString* why) {
+  PreparedStatementPtr statement = Prepare(sql);
+  if (!statement) {
+    *why = ErrorMessage();
+    return false;
+  }
+  for (int i = 0; i < values.size(); ++i) statement->Bind(i, values.at(i));
+  RecordSetPtr rows = statement->SQLSelect();
+  if (!rows) {
+    *why = ErrorMessage();
+    return false;
+  }
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) texts->append(rows->IdxField(1).StringValue());
+  return true;
+}

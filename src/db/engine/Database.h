@@ -119,6 +119,12 @@ protected:
   // are all among the columns. tableSql is how statements name the table.
   static bool editTargetFromKeys(RecordSet& set, const QString& table, const QString& tableSql,
                                  const QStringList& keyColumns, QString* why);
+  // The table (and schema) of the first column that comes from one; false
+  // with a reason when none does.
+  static bool firstSourceTable(const RecordSet& set, QString* table, QString* schema, QString* why);
+  // The first column of every row of a query with bound values; false with
+  // the engine's message when it fails.
+  bool selectFirstColumn(const QString& sql, const QVariantList& values, QStringList* texts, QString* why);
 
   virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN TRANSACTION"); }
 

@@ -412,30 +412,13 @@ QString MySQLCommunityServer::EngineEncoding() {
 bool MySQLCommunityServer::resolveEditTarget(RecordSet& set, QString* why) {
   QString table;
   QString schema;
-  for (int c = 0; c < set.FieldCount() && table.isEmpty(); ++c) {
-    table = set.columnInfo(c).sourceTable;
-    schema = set.columnInfo(c).sourceSchema;
-  }
-  if (table.isEmpty()) {
-    *why = QStringLiteral("no column comes from a table");
-    return false;
-  }
-  PreparedStatementPtr statement = Prepare(QStringLiteral(
-      "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
-      "AND TABLE_NAME = ? AND COLUMN_KEY = 'PRI' ORDER BY ORDINAL_POSITION"));
-  if (!statement) {
-    *why = ErrorMessage();
-    return false;
-  }
-  statement->Bind(0, schema);
-  statement->Bind(1, table);
-  RecordSetPtr keys = statement->SQLSelect();
-  if (!keys) {
-    *why = ErrorMessage();
-    return false;
-  }
   QStringList keyNames;
-  for (keys->MoveFirst(); !keys->IsEOF(); keys->MoveNext()) keyNames << keys->IdxField(1).StringValue();
+  if (!firstSourceTable(set, &table, &schema, why) ||
+      !selectFirstColumn(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                        "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? AND COLUMN_KEY = 'PRI' "
+                                        "ORDER BY ORDINAL_POSITION"),
+                         {schema, table}, &keyNames, why))
+    return false;
   const QString tableSql = schema.isEmpty() ? QuoteIdentifier(table) : QuoteIdentifier(schema) + u'.' + QuoteIdentifier(table);
   return editTargetFromKeys(set, table, tableSql, keyNames, why);
 }

@@ -320,29 +320,11 @@ QString SQLiteDatabase::EngineEncoding() {
 bool SQLiteDatabase::resolveEditTarget(RecordSet& set, QString* why) {
   QString table;
   QString schema;
-  for (int c = 0; c < set.FieldCount() && table.isEmpty(); ++c) {
-    table = set.columnInfo(c).sourceTable;
-    schema = set.columnInfo(c).sourceSchema;
-  }
-  if (table.isEmpty()) {
-    *why = QStringLiteral("no column comes from a table");
-    return false;
-  }
-  PreparedStatementPtr statement = Prepare(
-      QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"));
-  if (!statement) {
-    *why = ErrorMessage();
-    return false;
-  }
-  statement->Bind(0, table);
-  statement->Bind(1, schema.isEmpty() ? QStringLiteral("main") : schema);
-  RecordSetPtr keys = statement->SQLSelect();
-  if (!keys) {
-    *why = ErrorMessage();
-    return false;
-  }
   QStringList keyNames;
-  for (keys->MoveFirst(); !keys->IsEOF(); keys->MoveNext()) keyNames << keys->IdxField(1).StringValue();
+  if (!firstSourceTable(set, &table, &schema, why) ||
+      !selectFirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"),
+                         {table, schema.isEmpty() ? QStringLiteral("main") : schema}, &keyNames, why))
+    return false;
   QString tableSql = QuoteIdentifier(table);
   if (!schema.isEmpty() && schema != QLatin1String("main")) tableSql = QuoteIdentifier(schema) + u'.' + tableSql;
   return editTargetFromKeys(set, table, tableSql, keyNames, why);
