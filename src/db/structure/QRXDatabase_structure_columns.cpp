@@ -24,11 +24,8 @@ bool servedOnServers(int engine, const QString& operation) {
     case 5:
       notYet(operation + QStringLiteral(" for sqlite"));
       return false;
-    case 1: case 3: case 4:
-      notYet();
-      return false;
     default:
-      alertUnknownEngine(operation);
+      otherEngine(engine, operation);
       return false;
   }
 }
@@ -230,11 +227,8 @@ QString QRXDatabase::StructureGetDefault(const QString& table, const QString& fi
             StatementNames::literal(DatabaseName()) + QStringLiteral(" And Table_Name = ") +
             StatementNames::literal(table) + QStringLiteral(" And Column_Name = ") + StatementNames::literal(field);
       break;
-    case 1: case 3: case 4:
-      notYet();
-      return QString();
     default:
-      alertUnknownEngine(QStringLiteral("StructureGetDefault"));
+      otherEngine(int(Engine()), QStringLiteral("StructureGetDefault"));
       return QString();
   }
   QString result;

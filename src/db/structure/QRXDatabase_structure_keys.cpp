@@ -43,11 +43,8 @@ qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& 
       result = send(*this, sql);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureSetPrimaryKey"));
+      otherEngine(engine, QStringLiteral("StructureSetPrimaryKey"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -75,11 +72,8 @@ qint64 QRXDatabase::StructureDropPrimaryKey(const QString& table, bool refresh) 
       result = send(*this, sql);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureDropPrimaryKey"));
+      otherEngine(engine, QStringLiteral("StructureDropPrimaryKey"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -110,11 +104,8 @@ qint64 QRXDatabase::StructureCreateIndex(const QString& table, const QString& fi
       result = send(*this, sql);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureCreateIndex"));
+      otherEngine(engine, QStringLiteral("StructureCreateIndex"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -138,11 +129,8 @@ qint64 QRXDatabase::StructureDropIndex(const QString& table, const QString& fiel
       result = send(*this, sql);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureDropIndex"));
+      otherEngine(engine, QStringLiteral("StructureDropIndex"));
   }
   return refreshed(*this, refresh, result);
 }

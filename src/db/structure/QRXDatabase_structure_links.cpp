@@ -64,8 +64,7 @@ void notServed(int engine, const QString& sqliteNote, const QString& mysqlNote, 
   switch (engine) {
     case 5: notYet(sqliteNote); break;
     case 2: notYet(mysqlNote); break;
-    case 1: case 3: case 4: notYet(); break;
-    default: alertUnknownEngine(operation);
+    default: otherEngine(engine, operation);
   }
 }
 

@@ -216,11 +216,8 @@ qint64 QRXDatabase::StructureSetAutoIncrement(const QString& table, const QStrin
         result = send(*this, QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
                                  QStringLiteral("` AUTO_INCREMENT=") + QString::number(start) + QLatin1Char(';'));
       break;
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureSetAutoIncrement"));
+      otherEngine(engine, QStringLiteral("StructureSetAutoIncrement"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -261,11 +258,8 @@ qint64 QRXDatabase::StructureDropAutoincrement(const QString& table, const QStri
       result = send(*this, sql + QLatin1Char(';'));
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureDropAutoincrement"));
+      otherEngine(engine, QStringLiteral("StructureDropAutoincrement"));
   }
   return refreshed(*this, refresh, result);
 }

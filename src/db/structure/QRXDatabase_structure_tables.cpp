@@ -45,11 +45,8 @@ qint64 QRXDatabase::StructureCreateTable(const QString& table, bool refresh, con
                                QStringLiteral(" MEDIUMINT Not NULL AUTO_INCREMENT, PRIMARY KEY (") + k +
                                QStringLiteral("));"));
       break;
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureCreateTable"));
+      otherEngine(engine, QStringLiteral("StructureCreateTable"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -104,11 +101,8 @@ qint64 QRXDatabase::StructureDropTable(const QString& table, bool refresh) {
       result = send(*this, sql);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
     default:
-      alertUnknownEngine(QStringLiteral("StructureDropTable"));
+      otherEngine(engine, QStringLiteral("StructureDropTable"));
       result = -1;
   }
   return refreshed(*this, refresh, result);

@@ -9,7 +9,7 @@ namespace qrxschema {
 
 void alert(const QString& message) { Utilitaires::Alerte(message, QString()); }
 
-void notYet() { Utilitaires::NotYet(QString()); }
+void notYet(const QString& name) { Utilitaires::NotYet(name); }
 
 void throwNilObject(const char* what) { throw NilObjectException(QString::fromUtf8(what)); }
 

@@ -44,7 +44,7 @@ namespace qrxschema {
 
 // ---- reports
 void alert(const QString& message);   // Alerte with no explanation
-void notYet();                         // the "not yet" note with no name
+void notYet(const QString& name = QString());  // the "not yet" note, after the name when there is one
 [[noreturn]] void throwNilObject(const char* what);
 
 // ---- names

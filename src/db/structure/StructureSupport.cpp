@@ -325,7 +325,12 @@ void alertUnknownEngine(const QString& operation) {
   Utilitaires::Alerte(operation + QStringLiteral(": ") + QRXDatabase::kUnknownDatabaseEngine(), QString(), false);
 }
 
-void notYet(const QString& name) { Utilitaires::NotYet(name); }
+void otherEngine(int engine, const QString& operation) {
+  if (engine == 1 || engine == 3 || engine == 4)
+    notYet();
+  else
+    alertUnknownEngine(operation);
+}
 
 qint64 send(QRXDatabase& db, const QString& sql) {
   db.SQLExecute(sql);

@@ -14,6 +14,8 @@
 // be literals or one of a few known expressions.
 #pragma once
 
+#include "db/structure/SchemaSupport.h"
+
 #include <QString>
 #include <initializer_list>
 
@@ -67,8 +69,11 @@ private:
 
 // The alert "<operation>: Unknown database engine !".
 void alertUnknownEngine(const QString& operation);
-// The "not yet" note, preceded by the name when there is one.
-void notYet(const QString& name = QString());
+using qrxschema::notYet;
+// What an operation answers on an engine it has no statement for: the
+// engines that are never connected (1, 3, 4) get the "not yet" note, any
+// other the unknown-engine alert.
+void otherEngine(int engine, const QString& operation);
 
 // Sends the statement through SQLExecute and answers ShowLastError(false):
 // 0, or the engine's code after the "Database Error" alert.
