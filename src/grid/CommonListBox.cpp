@@ -34,6 +34,11 @@ CommonListBox::CommonListBox(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setStretchLastSection(false);
+  // Widths apply as the holder or the automatic sizing computes them (an
+  // empty column sizes to 10, a holder may ask for 5, or 0 to hide one). The
+  // style's minimum section size would silently widen such columns, and
+  // LeftOfColumn and the printing would then read the widened widths.
+  horizontalHeader()->setMinimumSectionSize(0);
   // A heading click sorts (or not) through the grid's rule; it never
   // selects a column.
   disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectColumn);

@@ -127,6 +127,17 @@ TEST(GridWidths, AutoSizeColumnsFromHeadingsAndCells) {
   EXPECT_EQ(grid.ColumnActualWidth(2), 1010);
 }
 
+TEST(GridWidths, AnEmptyColumnAutoSizesToTenPixels) {
+  CommonListBox grid;
+  grid.setColumnCount(2);
+  grid.setHeadings({"", "Name"});
+  grid.AddRow({"", "Abba"});
+  grid.AutoSizeColumns();
+  EXPECT_EQ(grid.ColumnWidths().section(',', 0, 0), "10");
+  EXPECT_EQ(grid.ColumnActualWidth(0), 10);
+  EXPECT_EQ(grid.LeftOfColumn(1), 10);
+}
+
 TEST(GridWidths, WidthOfColumnSharesWhatFixedWidthsLeave) {
   CommonListBox grid;
   WidthOwner owner;
