@@ -14,12 +14,10 @@ static void registerPictureResources() {
 
 namespace NamedPictures {
 
-QString resourcePath(const QString& fileName) { return QStringLiteral(":/pictures/") + fileName; }
-
 Picture Slot::get() {
   if (mPicture) return mPicture;
   registerPictureResources();
-  QImage image(resourcePath(mFileName));
+  QImage image(mFolder + mFileName);
   if (!image.isNull()) mPicture = std::make_shared<const QImage>(std::move(image));
   return mPicture;
 }

@@ -22,18 +22,21 @@ using Picture = std::shared_ptr<const QImage>;
 // One cache slot: the picture of one resource file.
 class Slot {
 public:
-  explicit Slot(QString fileName) : mFileName(std::move(fileName)) {}
+  // The file is read from the folder, the application's resources unless
+  // another one is given.
+  explicit Slot(QString fileName, QString folder = kResourceFolder())
+      : mFileName(std::move(fileName)), mFolder(std::move(folder)) {}
   // The kept picture, or the file read now; none when it cannot be read.
   Picture get();
   QString fileName() const { return mFileName; }
 
+  static QString kResourceFolder() { return QStringLiteral(":/pictures/"); }
+
 private:
   QString mFileName;
+  QString mFolder;
   Picture mPicture;
 };
-
-// The resource path of a picture file.
-QString resourcePath(const QString& fileName);
 
 Picture cancelsearch();           // "cancel search.jpeg"
 Picture cd();                     // "cd.png"

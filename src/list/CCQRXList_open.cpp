@@ -176,11 +176,19 @@ void CCQRXList::findPrimaryKey() {
   if (mPrimaryKeyFieldForTable.isEmpty()) Utilitaires::Alerte(className + kAttentionPasDePrimarykeySurLaTable(), table, false);
 }
 
-// 13. No configured field list: every field of the table, or "*".
+// 13. No configured field list: every field of the table, or "*". The
+// fields are named as SQL must write them (a name with a blank or a quote
+// is quoted), since the list selects them as they stand.
 void CCQRXList::completeFieldList() {
   if (!mColumnFields.isEmpty()) return;
   const std::shared_ptr<QRXTable> model = mDatabase->GetTable(mRealTableName());
-  mColumnFields = model ? model->GetListOfFieldsNames().join(QLatin1Char(',')) : QStringLiteral("*");
+  if (model == nullptr) {
+    mColumnFields = QStringLiteral("*");
+    return;
+  }
+  QStringList names;
+  for (const std::shared_ptr<QRXField>& field : model->Fields) names << field->SQLName();
+  mColumnFields = names.join(QLatin1Char(','));
 }
 
 // 14. The grid's columns: the configured count with its widths, headings

@@ -47,3 +47,28 @@ public:
 };
 
 }  // namespace listtest
+
+namespace listtest {
+
+// A record page window as the list sees it: records the controls that
+// report a loss of focus.
+class FakePageWindow : public QWidget, public QRXPageWindowInterface {
+public:
+  QStringList lostFocus;
+  QString pageTableName() const override { return q("artist"); }
+  qint64 pageRowID() const override { return 1; }
+  void setReturnRowIDControl(QRXBoundControlInterface*) override {}
+  void BeforeEditing() override {}
+  void CallWindowbeforeediting() override {}
+  void showPageWindow() override {}
+  void setPageDatabase(const QRXDatabasePtr&) override {}
+  void setFatherList(QWidget*) override {}
+  void SetSelection(const std::shared_ptr<QRXSelection>&, qint64) override {}
+  void PreSetQRXControl(const QString&, const QString&) override {}
+  void StoreForcedRowID(const QString&, const QString&) override {}
+  bool HasOpenedQRXPageWindows() override { return false; }
+  QString GetFieldValue(const QString&) override { return QString(); }
+  void QRXControlJustLostFocus(const QString& controlName) override { lostFocus << controlName; }
+};
+
+}  // namespace listtest
