@@ -331,8 +331,9 @@ private:
   void applyAlignmentsAndCheckBoxes();
   void markRecountInListWindow();
   void setEngineColumns();
-  // The icon of a plus or minus button as the preferences choose it.
-  void setButtonIcon(QToolButton* button, bool plus, bool enabled);
+  // The icon of the plus or minus button for its state; green marks the
+  // coloured set (green plus, red minus).
+  void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                   // answers every event as unhandled

@@ -67,6 +67,12 @@ QTimer* newTimer(QObject* parent, const char* name, int periodMs) {
   return timer;
 }
 
+// The green (plus) and red (minus) icons while the preference asks for them.
+bool colouredButtons() {
+  return Utilitaires::mLocalPreferences != nullptr &&
+         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
+}
+
 template <class T>
 T* innerControl(const CCQRXList* list, const char* name) {
   T* control = list->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
@@ -241,10 +247,8 @@ void CCQRXList::inListbox_LostFocus(CommonListBox& grid) {
 
 // ------------------------------------------------------------ buttons and timers
 
-void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled) {
-  const bool green = Utilitaires::mLocalPreferences != nullptr &&
-                     Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
-  std::shared_ptr<const QImage> picture;
+void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green) {
+  NamedPictures::Picture picture;
   if (plus)
     picture = green ? (enabled ? NamedPictures::plusvert() : NamedPictures::plusvertdisabled())
                     : (enabled ? NamedPictures::plus() : NamedPictures::plusdisabled());
@@ -260,13 +264,13 @@ void CCQRXList::ActivateBtnPlusBtnMoins() {
   const bool canDelete = enabled && mCanDeleteRecord && HasSelection();
   PlusBtn()->setEnabled(canAdd);
   MoinsBtn()->setEnabled(canDelete);
-  setButtonIcon(PlusBtn(), true, canAdd);
-  setButtonIcon(MoinsBtn(), false, canDelete);
+  setButtonIcon(PlusBtn(), true, canAdd, colouredButtons());
+  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtons());
 }
 
-void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true); }
+void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtons()); }
 
-void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true); }
+void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtons()); }
 
 void CCQRXList::PlusBtn_Action() {
   if (owner().ClicPlusButton(*this)) return;

@@ -8,11 +8,11 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
-#include "appbase/NamedPictures.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "grid/GridDecisions.h"
 #include "list/ListSetup.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/SQLText.h"
@@ -20,7 +20,6 @@
 #include "util/Strings.h"
 #include "util/WindowsAndControls.h"
 
-#include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -149,13 +148,8 @@ void CCQRXList::applyPlusMinusButtons() {
   }
   const bool green = hasAppearancePreferences() &&
                      Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
-  NamedPictures::Picture icon;
-  if (mCanAddRecord)
-    icon = green ? NamedPictures::plusvert() : NamedPictures::plus();
-  else
-    icon = green ? NamedPictures::plusvertdisabled() : NamedPictures::plusdisabled();
   PlusBtn()->setEnabled(mCanAddRecord);
-  PlusBtn()->setIcon(icon ? QIcon(QPixmap::fromImage(*icon)) : QIcon());
+  setButtonIcon(PlusBtn(), true, mCanAddRecord, green);
   PlusBtn()->update();
 }
 
@@ -254,7 +248,7 @@ void CCQRXList::setEngineColumns() {
 void CCQRXList::applyAlignmentsAndCheckBoxes() {
   CommonListBox* grid = inListbox();
   for (qint64 c = 0; c < grid->ColumnCount(); ++c) {
-    if (const std::optional<int> alignment = ListSetup::alignmentOfCode(entry(mColumnAlignment, c)))
+    if (const std::optional<int> alignment = GridDecisions::alignmentFromCode(entry(mColumnAlignment, c)))
       grid->setColumnAlignment(c, *alignment);
     if (entry(mColumnFormat, c).compare(QStringLiteral("CHECK"), Qt::CaseInsensitive) == 0)
       grid->setColumnType(c, GridCodes::TypeCheckbox);

@@ -1,8 +1,6 @@
 // Set-up rules of a record list's configuration texts (see ListSetup.h).
 #include "list/ListSetup.h"
 
-#include "grid/GridTypes.h"
-
 #include <QStringList>
 
 namespace ListSetup {
@@ -38,15 +36,6 @@ QString withWidthEntry(const QString& widths, qint64 index0, const QString& valu
   while (entries.size() <= index0) entries.append(QString());
   entries[index0] = value;
   return entries.join(QLatin1Char(','));
-}
-
-std::optional<int> alignmentOfCode(const QString& code) {
-  const QString c = code.toUpper();
-  if (c == QLatin1String("L") || c == QLatin1String("ALIGNLEFT")) return GridCodes::AlignLeft;
-  if (c == QLatin1String("R") || c == QLatin1String("ALIGNRIGHT")) return GridCodes::AlignRight;
-  if (c == QLatin1String("C") || c == QLatin1String("ALIGNCENTER")) return GridCodes::AlignCenter;
-  if (c == QLatin1String("D") || c == QLatin1String("ALIGNDECIMAL")) return GridCodes::AlignDecimal;
-  return std::nullopt;
 }
 
 }  // namespace ListSetup

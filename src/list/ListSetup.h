@@ -1,10 +1,10 @@
 // Rules of a record list's set-up that work on its configuration texts
-// alone: the drag-handle columns added to every column text, one entry of
-// a comma-separated width text, and the alignment codes.
+// alone: the drag-handle columns added to every column text, and one entry
+// of a comma-separated width text. (The alignment codes are the grid's own,
+// GridDecisions::alignmentFromCode.)
 #pragma once
 
 #include <QString>
-#include <optional>
 
 namespace ListSetup {
 
@@ -29,10 +29,5 @@ bool holdsHeadingText(const QString& names);
 
 // The width text with entry index0 set to value (entries added as needed).
 QString withWidthEntry(const QString& widths, qint64 index0, const QString& value);
-
-// The grid alignment of a code (any case): "L"/"ALIGNLEFT" left,
-// "R"/"ALIGNRIGHT" right, "C"/"ALIGNCENTER" centred, "D"/"ALIGNDECIMAL"
-// decimal; none for anything else.
-std::optional<int> alignmentOfCode(const QString& code);
 
 }  // namespace ListSetup

@@ -523,6 +523,97 @@ TEST_P(ListOpen, TheSelectionsAreNewAndEmpty) {
   EXPECT_EQ(list->inListbox()->RowCount(), 0);   // no record is read
 }
 
+// ------------------------------------------------------------ binding to a page
+
+TEST_P(ListOpen, SetDatabaseTakesThePagesDatabaseOnlyAtIndexOne) {
+  QRXDatabasePtr second = scratch.registerIn(q("second"));
+  list->mListDatabaseIndex = 1;
+  list->SetDatabase(second);
+  EXPECT_EQ(list->mDatabase, second);    // the queries go to the page's database
+  EXPECT_EQ(list->GetDatabase(), db);    // the registry's database of the index
+
+  list->mListDatabaseIndex = 2;
+  list->SetDatabase(db);
+  EXPECT_EQ(list->mDatabase, second);    // the list's own database, whatever the page gives
+  EXPECT_EQ(list->GetDatabase(), second);
+
+  list->mListDatabaseIndex = 7;
+  list->SetDatabase(db);
+  EXPECT_EQ(list->mDatabase, nullptr);
+  EXPECT_EQ(list->GetDatabase(), nullptr);
+}
+
+TEST_P(ListOpen, TheFatherValueFromThePagesRecord) {
+  ASSERT_TRUE(scratch.exec(q("insert into artist (artistid, name) values (5, 'O''Brien'), (6, '0')")));
+  list->mTableName = q("album");
+  list->mFatherFieldName = q("artist.artistid");
+  list->SetDatabase(db);
+  const auto row = [this](const char* sql) { return db->SQLSelect(q(sql)); };
+
+  RecordSetPtr five = row("select artistid, name from artist where artistid=5");
+  list->PopulateFromRecordSet(five.get());
+  EXPECT_EQ(list->mFatherValue, q("5"));
+
+  RecordSetPtr zero = row("select 0 as artistid");
+  list->PopulateFromRecordSet(zero.get());
+  EXPECT_TRUE(list->mFatherValue.isEmpty());   // an integer key of 0: a father not stored yet
+
+  list->mFatherFieldName = q("artist.name");    // a text key keeps its "0"
+  RecordSetPtr six = row("select artistid, name from artist where artistid=6");
+  list->PopulateFromRecordSet(six.get());
+  EXPECT_EQ(list->mFatherValue, q("0"));
+  EXPECT_TRUE(alerts().isEmpty());
+
+  list->mFatherFieldName = q("artist.artistid");
+  RecordSetPtr withoutColumn = row("select name from artist where artistid=5");
+  list->PopulateFromRecordSet(withoutColumn.get());
+  EXPECT_TRUE(list->mFatherValue.isEmpty());
+  list->mFatherFieldName = q("artist.nosuch");
+  RecordSetPtr unknown = row("select 3 as nosuch");
+  list->PopulateFromRecordSet(unknown.get());
+  EXPECT_TRUE(list->mFatherValue.isEmpty());
+  EXPECT_EQ(alerts(), QStringList({q("mRealFatherFieldName: bad value - \nartist.artistid"),
+                                   q("mRealFatherFieldName: unknown field - \nartist.nosuch")}));
+
+  list->mFatherFieldName.clear();   // not included: no value, no lookup
+  list->mFatherValue = q("9");
+  list->PopulateFromRecordSet(five.get());
+  EXPECT_TRUE(list->mFatherValue.isEmpty());
+  EXPECT_EQ(alerts().size(), 2);
+}
+
+TEST_P(ListOpen, TheRestOfTheBindingInterface) {
+  list->mTableName = q("Playlist tPL");
+  list->mFatherFieldName = q("artist.artistid");
+  list->mJoinClause = q("JOIN x USING (id)");
+  EXPECT_EQ(list->GetTableName(), q("Playlist tPL"));
+  EXPECT_EQ(list->GetFieldName(), q("artist.artistid"));
+  EXPECT_EQ(list->GetJoinClause(), q("JOIN x USING (id)"));
+  list->SetValue(q("12"));
+  EXPECT_TRUE(list->GetValue().isEmpty());
+  DatabaseRecord record;
+  list->SaveToDatabaseRecord(record);
+  EXPECT_EQ(record.FieldCount(), 0);
+  list->SetTableName(q("album"));
+  list->SetJoinClause(QString());
+  list->SetFieldName(q("artist.name"));
+  EXPECT_EQ(list->mTableName, q("album"));
+  EXPECT_TRUE(list->mJoinClause.isEmpty());
+  EXPECT_EQ(list->mFatherFieldName, q("artist.name"));
+
+  QObject button;
+  EXPECT_EQ(list->GetOwner(), nullptr);
+  list->SetOwner(&button);
+  EXPECT_EQ(list->GetOwner(), &button);
+
+  FakePageWindow page;
+  EXPECT_EQ(list->GetParent(), nullptr);
+  list->SetParent(&page);
+  EXPECT_EQ(list->GetParent(), &page);
+  auto* asControl = dynamic_cast<QRXPageControlInterface*>(static_cast<QWidget*>(list));
+  EXPECT_EQ(asControl, list);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListOpen, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
 
