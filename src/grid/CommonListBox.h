@@ -180,6 +180,22 @@ public:
   void setCellHelpTag(qint64 row, qint64 column, const QString& tag);
   int GridLinesVertical() const { return mGridLinesVertical; }
   void setGridLinesVertical(int style);
+  // Lines between rows (a border style, CommonListBox_frame.cpp).
+  int GridLinesHorizontal() const { return mGridLinesHorizontal; }
+  void setGridLinesHorizontal(int style);
+  // The built-in scroll bars. Switched off they are not shown, yet their
+  // values still scroll the grid: a holder with scroll bars of its own sets
+  // horizontalScrollBar()'s value.
+  bool ScrollBarHorizontal() const;
+  void setScrollBarHorizontal(bool shown);
+  bool ScrollBarVertical() const;
+  void setScrollBarVertical(bool shown);
+  // Rows may be dragged out of the grid, and reordered by dragging; the
+  // holder carries the drags out (its drag events) and reads the flags.
+  bool EnableDrag() const { return mEnableDrag; }
+  void setEnableDrag(bool on) { mEnableDrag = on; }
+  bool EnableDragReorder() const { return mEnableDragReorder; }
+  void setEnableDragReorder(bool on) { mEnableDragReorder = on; }
 
   int SelectionType() const;
   void setSelectionType(int type);
@@ -422,6 +438,9 @@ private:
   GridDelegate* mDelegate = nullptr;
   QString mColumnWidths;
   int mGridLinesVertical = GridCodes::BorderDefault;
+  int mGridLinesHorizontal = GridCodes::BorderDefault;
+  bool mEnableDrag = false;
+  bool mEnableDragReorder = false;
   bool mOpened = false;
   bool mPressConsumed = false;
   QPersistentModelIndex mEditingIndex;

@@ -86,6 +86,8 @@ void CommonListBox::paintCell(QPainter& painter, const QRect& rect, qint64 row, 
   drawSide(painter, p.borderRight, QLine(r.topRight(), r.bottomRight()), true);
   if (mGridLinesVertical == GridCodes::BorderThinDotted || mGridLinesVertical == GridCodes::BorderThinSolid)
     drawSide(painter, mGridLinesVertical, QLine(r.topRight(), r.bottomRight()), true);
+  if (mGridLinesHorizontal == GridCodes::BorderThinDotted || mGridLinesHorizontal == GridCodes::BorderThinSolid)
+    drawSide(painter, mGridLinesHorizontal, QLine(r.bottomLeft(), r.bottomRight()), false);
 
   paintCellText(painter, rect, row, column, rowSelected && !backgroundHandled);
   painter.restore();

@@ -18,6 +18,7 @@
 
 class QObject;
 class QWidget;
+class QRXSelection;
 
 // A control bound to a table field (QRXPageControlInterface implements it).
 class QRXBoundControlInterface {
@@ -40,6 +41,30 @@ public:
   virtual void CallWindowbeforeediting() = 0;
   // Shows the window and brings it to the front.
   virtual void showPageWindow() = 0;
+
+  // What the record lists ask of the page window that holds them or that
+  // they open (the list itself is a widget of a higher layer, hence QWidget).
+  // The database the window edits in; a list sets its own before editing.
+  virtual void setPageDatabase(const QRXDatabasePtr& database) = 0;
+  // The list the window was opened from; none for a window opened otherwise.
+  virtual void setFatherList(QWidget* list) = 0;
+  // The records the window moves through (first, previous, next, last),
+  // positioned on the row id.
+  virtual void SetSelection(const std::shared_ptr<QRXSelection>& selection, qint64 rowID) = 0;
+  // Puts the value into the bound control of reference (Table.Field) and
+  // marks the window changed: the father key of a new son record.
+  virtual void PreSetQRXControl(const QString& reference, const QString& value) = 0;
+  // For a window adding a record whose owner asks for it: inserts the record
+  // at once and hands its row id on; otherwise nothing.
+  virtual void StoreForcedRowID(const QString& reference, const QString& value) = 0;
+  // One of the window's included lists has son pages open while the window
+  // is not saved.
+  virtual bool HasOpenedQRXPageWindows() = 0;
+  // The current value, as text, of a field the window shows (Table.Field,
+  // or a field of the window's own table); "" when it shows none.
+  virtual QString GetFieldValue(const QString& reference) = 0;
+  // A bound control (named) has just lost the keyboard focus.
+  virtual void QRXControlJustLostFocus(const QString& controlName) = 0;
 };
 
 namespace QRXDatabaseModule {

@@ -37,6 +37,14 @@ public:
   void BeforeEditing() override { journal_->append(QStringLiteral("before-editing")); }
   void CallWindowbeforeediting() override { journal_->append(QStringLiteral("lists-before-editing")); }
   void showPageWindow() override { journal_->append(QStringLiteral("show ") + table_); }
+  void setPageDatabase(const QRXDatabasePtr&) override {}
+  void setFatherList(QWidget*) override {}
+  void SetSelection(const std::shared_ptr<QRXSelection>&, qint64) override {}
+  void PreSetQRXControl(const QString&, const QString&) override {}
+  void StoreForcedRowID(const QString&, const QString&) override {}
+  bool HasOpenedQRXPageWindows() override { return false; }
+  QString GetFieldValue(const QString&) override { return QString(); }
+  void QRXControlJustLostFocus(const QString&) override {}
   QRXBoundControlInterface* returnTo = nullptr;
 
 private:

@@ -1,0 +1,343 @@
+// CCQRXList: the record list control. Every list window shows one, and a
+// page window shows one or more as included lists of the records linked to
+// its record (an artist's albums, a playlist's tracks).
+//
+// The list is configured by the public properties below, which the placing
+// window sets from its layout before the list opens (Event_Open). From them
+// it builds its own SQL (ListQueries), reads only the page of rows that its
+// grid shows, keeps the user's selection as row ids across pages, and
+// reports to the placing window through CCQRXListOwner.
+//
+// Trust: the layout texts (mTableName, mJoinClause, mWhereClause as a
+// template, mSortClause, mPermanentWHereClause, mColumnFields,
+// mAggregateColumns) are the program's own SQL and are written into the
+// queries as they stand; never fill them from outside input. The values
+// that do come from outside (the father value, the search text) are
+// escaped or parsed by ListQueries.
+//
+// The class is large by nature; its code is split by concern:
+//   CCQRXList.cpp           the model: naming, link kinds, database, owner
+//   CCQRXList_queries.cpp   the SQL pieces of the list's queries
+//   CCQRXList_controls.cpp  inner controls, geometry, focus, buttons, timers
+//   CCQRXList_open.cpp      the set-up when the list opens
+// The public data members keep their historical names, which layouts and
+// preference keys depend on.
+#pragma once
+
+#include "db/QRXDatabase.h"
+#include "db/engine/RecordSet.h"
+#include "grid/GridTypes.h"
+#include "list/CCQRXListOwner.h"
+#include "platform/Localization.h"
+#include "records/QRXPageControlInterface.h"
+#include "records/QRXSelection.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CommonListBox;
+class QLabel;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+
+// What the list asks of the quick-search field attached to it
+// (mAssociatedSearchField): the search condition, without WHERE, composed
+// from the field's own text; "" when the field has nothing to search.
+class CCQRXListSearchField {
+public:
+  virtual ~CCQRXListSearchField() = default;
+  virtual QString ComposeSQLSearch(const QString& whereClause, const QString& whereParameters) = 0;
+};
+
+class CCQRXList : public QWidget, public QRXPageControlInterface {
+  Q_OBJECT
+
+public:
+  QRX_TEXT(CCQRXList, kRecord, " Record");
+  QRX_TEXT(CCQRXList, kRecords, " Records");
+  QRX_TEXT(CCQRXList, kTableInconnue, ": Unknown Table :");
+  QRX_TEXT(CCQRXList, kAttentionPasDePrimarykeySurLaTable, ": Warning No primary key on Table :");
+  QRX_TEXT(CCQRXList, kNothingHasBeenStoredInTheCurrentSet, "Nothing has been stored in the current Set !");
+  QRX_TEXT(CCQRXList, kNoHostOrNoDatabaseFile, "no host or no database file");
+  QRX_TEXT(CCQRXList, kAddingARecord, "Adding a record from the list");
+  QRX_TEXT(CCQRXList, kDeletingRecords, "Deleting records from the list");
+
+  // How a record is added (stored in layouts as integers).
+  enum EditMode : qint64 {
+    PageWindowFirst = 0,   // a page window; with Option held, a row edited in place
+    InListFirst = 1,       // a row edited in place; with Option held, a page window
+    InListOnly = 2,
+    PageWindowOnly = 3,
+    AddingRefused = 4,
+  };
+  // Where the drag-handle columns (format "MOVE") go.
+  enum MoveRowArrowsPlacement : qint64 {
+    NoMoveColumn = 0,
+    MoveColumnFirst = 1,
+    MoveColumnLast = 2,
+    MoveColumnBoth = 3,
+  };
+
+  // The design size; the inner controls are placed for any other size by
+  // their anchoring (resizeEvent).
+  static constexpr int kDesignWidth = 540;
+  static constexpr int kDesignHeight = 386;
+
+  explicit CCQRXList(QWidget* parent = nullptr);
+  ~CCQRXList() override;
+
+  // The placing window, which receives the list's events; none: every event
+  // is unhandled.
+  void setListOwner(CCQRXListOwner* owner);
+  CCQRXListOwner* listOwner() const { return mListOwner; }
+
+  // ================================================================ properties
+  // In declaration order. C: configuration set by the layout; R: run-time
+  // state; the computed ones are the functions further down.
+  RecordSetPtr mDBLineRS;                         // R: a record-set slot nothing reads
+  qint64 mDBRecordCount = 0;                      // R: records under the permanent clause
+  QString mTableName;                             // C: "table", "table alias", "table as alias"
+  QString mColumnNames;                           // C: headings joined by Tab
+  qint64 mColumnsCount = 0;                       // C: 0 or less: the table's columns
+  QString mColumnFields;                          // C: column expressions joined by ","
+  qint64 mScrollPosition = 0;                     // R: last value of the vertical bar
+  QString mColumnWidths;                          // C: widths joined by ","
+  QString mColumnAlignment;                       // C: "L", "R", "C", "D" joined by ","
+  bool mCanFind = false;                          // C
+  QString mWhereClause;                           // C, R: search template or condition
+  QString mWhereParameters;                       // R: the search text, quotes doubled
+  qint64 mActualRecordCount = 0;                  // R: records under the current filter
+  QString mSortClause;                            // C, R: "table.field [asc|desc]" items
+  GridColor mAlternateRowBackColor = kAlternateRowColor;   // C
+  bool mHasAlternateRowBackColor = false;         // C
+  bool mShowRowID = false;                        // C: a "RowID" column in front
+  QString mJoinClause;                            // C
+  qint64 mListDatabaseIndex = 1;                  // C, R: registry index of mDatabase
+  QString mPrimaryKeyFieldForTable;               // R: found when the list opens
+  bool mLockChangeSelection = false;              // R
+  bool mCanAddRecord = true;                      // C
+  bool mDefautPageWindow = true;                  // C
+  QString mFatherFieldName;                       // C: not empty: an included list
+  QString mSonFieldName;                          // C
+  bool mCanDragRows = true;                       // C
+  QString mFatherValue;                           // R: the page record's key value
+  bool mCanMerge = false;                         // C
+  QString mSonRowtagTableAndField;                // C
+  bool mCanDeleteRecord = true;                   // C
+  QString mWhereRowIDClause;                      // R: "alias.key in (ids)"
+  QString mFieldsForMergeSelection;               // C
+  bool mLockRedrawlistbox = false;                // R
+  QString mSavedWhereClause;                      // R: mWhereClause as configured
+  bool mCanDuplicate = false;                     // C
+  QString mSavedSortClause;                       // R: mSortClause as configured
+  QRXSelectionPtr mSelectedRowIDs;                // R: the user's selection
+  QString mColumnFormat;                          // C: format codes joined by ","
+  qint64 mLastRowClic = 0;                        // R
+  bool mCanBasculeVers = true;                    // C
+  bool hasFocus = false;                          // R: the grid has the keyboard focus
+  bool mCanFindDuplicates = false;                // C
+  QString mLinkedTablesToDuplicate;               // C
+  QPointer<QWidget> mParent;                      // R: the page window holding an included list
+  QString mSonRowtagDoubleClickTableAndField;     // C
+  bool iShowPlusMinusButton = false;              // C
+  QString mLastSQLSearchString;                   // R
+  QRXDatabasePtr mDatabase;                       // R: every query of the list goes here
+  QRXSelectionPtr mCurrentRowIDs;                 // R
+  bool allowShowNULLs = false;                    // C
+  std::vector<QPointer<QWidget>> pOpenedQRXPages; // R: son page windows of an unsaved father
+  QRXSelectionPtr mSelectedOffsets;               // R: positions of the selected rows
+  bool mAllowLineColorChange = false;             // C
+  bool mHasLineColorChangeField = false;          // R
+  QString mStoreDroppedPicturesInField;           // C
+  QString mStoreDroppedPicturesTitleInField;      // C
+  qint64 mLastCellClickTime = 0;                  // R
+  qint64 mLastCellClickRow = 0;                   // R
+  QString mAcceptedTableDrop;                     // C
+  QPointer<QObject> mOwner;                       // R: the page-control owner (SetOwner)
+  double mLastSearchDuration = 0;                 // R
+  QString mAggregateColumns;                      // C
+  bool firstTimeOpened = true;                    // R
+  bool mHasRecentSearches = true;                 // C
+  QString mEditableColumns;                       // C: "ALL" or codes joined by ","
+  qint64 mReturnKeyAction = ReturnEndsEditing;    // C: a CommonListBoxReturnKeyAction
+  qint64 mEditionMode = PageWindowFirst;          // C: an EditMode
+  qint64 mMoveRowsArrowsPlacement = NoMoveColumn; // C: a MoveRowArrowsPlacement
+  bool showContentOfCellInHelptag = false;        // C
+  bool showContentOfHeaderInHelptag = false;      // C
+  qint64 mCountAfterDragReorder = 0;              // R
+  bool mReturnKeyKeepColumn = true;               // C
+  QRXSelectionPtr pCurrentSet;                    // R
+  bool mCopySameFieldsWhenDropped = false;        // C
+  QPointer<QWidget> mAssociatedSearchField;       // R: a CCQRXListSearchField
+  bool mCanEditRecord = true;                     // C
+  QString specificSwitchToTables;                 // C
+  QString mTypedSearch;                           // R
+  QString mAlternateTableName;                    // C
+  QString mPermanentWHereClause;                  // C
+  bool mSelectDistinct = false;                   // C
+  QString replacedColumnFields;                   // R: mColumnFields with "|" between columns
+  bool pRecalcRecordsAtNextRedraw = false;        // R
+  // Our own addition: mWhereClause is a complete condition composed by the
+  // find dialog, used as it stands (no search text is filled in).
+  bool mWhereClauseIsComposed = false;            // R
+
+  // ================================================ computed properties
+  qint64 mNumberOfVisibleRows() const;            // the page size of every query
+  qint64 mTotalColumnWidth() const;
+  qint64 DefaultRowHeight() const;
+  void setDefaultRowHeight(qint64 height);        // 0 and less are ignored
+  bool IsIncludedList() const;
+  bool IsNotIncludedList() const { return !IsIncludedList(); }
+  bool isLinked1N() const;
+  bool isLinkedNN() const;
+  bool isLinkedN1N1() const;
+
+  // ====================================================== naming accessors
+  QString mRealTableName() const;
+  QString mAliasTableName() const;
+  QString GetRealTableName() const { return mRealTableName(); }
+  QString GetAliasTableName() const { return mAliasTableName(); }
+  QString mRealFatherFieldName() const;
+  QString mRealSonFieldName() const;
+  QString mRealSonRowtagTableAndField() const;
+  QString mRealSonRowtagDoubleClicTableAndField() const;
+  QString mAliasFatherFieldName() const;
+  QString mAliasSonFieldName() const;
+  QString mAliasSonRowtagTableAndField() const;
+  QString mAliasSonRowtagDoubleClicTableAndField() const;
+  // A reference whose table part is the alias gets the real table name.
+  QString ForceRealTable(const QString& reference) const;
+
+  // The grid's drag-reordering flag: the rows have a manual order.
+  bool HasListOrders() const;
+
+  // ============================================ database, owner, parent
+  // QRXPageControlInterface. SetDatabase takes the given database only
+  // while the list's index is 1, else the registry's database of its index;
+  // GetDatabase always answers the registry's database of the index, which
+  // may differ from the one the list queries (mDatabase).
+  void SetDatabase(const QRXDatabasePtr& database) override;
+  QRXDatabasePtr GetDatabase() override;
+  QObject* GetOwner() override { return mOwner.data(); }
+  void SetOwner(QObject* owner) override { mOwner = owner; }
+  QRXPageWindowInterface* GetParent() const;
+  void SetParent(QRXPageWindowInterface* page);
+  void SetFatherValue(const QString& value) { mFatherValue = value; }
+
+  // The rest of QRXPageControlInterface: an included list takes the father
+  // key from the page's record and writes nothing into it.
+  void PopulateFromRecordSet(RecordSet* recordSet) override;
+  void SaveToDatabaseRecord(DatabaseRecord&) override {}
+  void SetValue(const QString&) override {}
+  QString GetValue() override { return QString(); }
+  QString GetTableName() override { return mTableName; }
+  QString GetFieldName() override { return mFatherFieldName; }
+  QString GetJoinClause() override { return mJoinClause; }
+  void SetTableName(const QString& table) override { mTableName = table; }
+  void SetJoinClause(const QString& join) override { mJoinClause = join; }
+  void SetFieldName(const QString& field) override { mFatherFieldName = field; }
+
+  // ================================================================ queries
+  QString SQLBuildJoinClause() const;
+  // andTermFollows: the caller appends " and …" to the clause.
+  QString SQLBuildWhereClause(bool andTermFollows = false);
+  QString SQLReplaceMWhereClause();
+  QString SQLBuildJoinAndWhereClause(bool andTermFollows = false);
+  QString SQLBuildSortClause(bool useRealTableName) const;
+  QString SQLBuildLimitClause() const;
+  void ReplaceColumnFieldsCommasWithPipes();
+
+  // ========================================================= inner controls
+  CommonListBox* inListbox() const;
+  QScrollBar* inVScrollBar() const;
+  QScrollBar* inHScrollBar() const;
+  QLabel* InfosText() const;
+  QToolButton* MoinsBtn() const;
+  QToolButton* PlusBtn() const;
+  QTimer* TimerPlusMoins() const;
+  QTimer* TimerTypedSearch() const;
+
+  // The list's grid has the focus (a placed list's tab-panel index is never
+  // negative).
+  bool isTheActualListbox() const { return hasFocus; }
+  // A row of the held selection exists.
+  bool HasSelection() const;
+  // Enables the plus and minus buttons from the rights and the selection,
+  // with their normal, disabled or green icons.
+  void ActivateBtnPlusBtnMoins();
+  // Binds the list's menu handlers ("_" + item + "_Action") by item name.
+  void AddMenuHandlers();
+
+  // The set-up, run by the placing window once, after it applied the
+  // configuration.
+  virtual void Event_Open();
+
+protected:
+  // The grid's events, as the list handles them.
+  virtual void inListbox_Open(CommonListBox& grid);
+  virtual void inListbox_GotFocus(CommonListBox& grid);
+  virtual void inListbox_LostFocus(CommonListBox& grid);
+  virtual void MoinsBtn_Action();
+  virtual void PlusBtn_Action();
+  virtual void MoinsBtn_Open();
+  virtual void PlusBtn_Open();
+  virtual void TimerPlusMoins_Action();
+  virtual void TimerTypedSearch_Action();
+  // The container's own events.
+  virtual void Event_Resizing();
+  virtual void Event_Resized();
+  virtual void Event_Activate();
+  virtual void Event_Deactivate();
+  virtual void Event_Close();
+
+  // The list's menu handlers, bound by AddMenuHandlers: item name (without
+  // "_" and "_Action") and handler, answering true when it handled the
+  // command.
+  struct MenuHandler {
+    QString itemName;
+    std::function<bool()> handler;
+  };
+  virtual std::vector<MenuHandler> menuHandlers();
+
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The placing window, or a stand-in that handles nothing.
+  CCQRXListOwner& owner() { return mListOwner ? *mListOwner : mNoOwner; }
+
+private:
+  class GridEvents;
+  void CreateControls();
+  void placeInnerControls();
+  void watchWindow();
+  // Set-up steps (CCQRXList_open.cpp).
+  void settleDatabase();
+  void applyGridBehaviour();
+  void addDragHandleColumns();
+  void decideManualOrder();
+  void createSelections();
+  void applyAppearance();
+  void applyPlusMinusButtons();
+  void findPrimaryKey();
+  void completeFieldList();
+  void layOutColumns();
+  void applyAlignmentsAndCheckBoxes();
+  void markRecountInListWindow();
+  void setEngineColumns();
+  // The icon of the plus or minus button for its state; green marks the
+  // coloured set (green plus, red minus).
+  void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);
+
+  CCQRXListOwner* mListOwner = nullptr;
+  CCQRXListOwner mNoOwner;                   // answers every event as unhandled
+  std::unique_ptr<GridEvents> mGridEvents;   // the grid's events, to the list
+  QPointer<QWidget> mWatchedWindow;          // the top-level window whose closing is noticed
+  bool mWindowClosing = false;               // a close of that window is being handled
+};

@@ -1,0 +1,355 @@
+// CCQRXList: the inner controls (the grid inListbox, the list's own scroll
+// bars, the information label, the plus and minus buttons, two timers),
+// their placing by anchoring, the geometry values read from the grid, the
+// focus bookkeeping, the buttons, the timers and the container's own
+// events.
+//
+// The controls are placed by the anchoring formulas in resizeEvent rather
+// than by a layout: the grid and the two scroll bars overlap by one pixel,
+// and the horizontal bar takes the buttons' place when they are hidden.
+#include "list/CCQRXList.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/MenuModel.h"
+#include "appbase/NamedPictures.h"
+#include "appbase/PreferenceFunctions.h"
+#include "grid/CommonListBox.h"
+#include "platform/Errors.h"
+#include "records/PageWindowFunctions.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Margins of the design size (540 × 386) that the anchoring keeps.
+constexpr int kListboxRightMargin = 15;    // the grid's right edge runs under the vertical bar
+constexpr int kListboxBottomMargin = 16;
+constexpr int kBarThickness = 16;
+constexpr int kBottomRowOffset = 17;       // the label, buttons and horizontal bar from the bottom
+constexpr int kHBarLeftWithButtons = 182;
+constexpr int kButtonsWidth = 32;          // what the horizontal bar gains without the buttons
+constexpr int kHBarRightMargin = 15;
+constexpr int kInfosWidth = 146;
+constexpr int kPlusLeft = 149;
+constexpr int kMoinsLeft = 166;
+
+QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent, const char* name) {
+  auto* bar = new QScrollBar(orientation, parent);
+  bar->setObjectName(QLatin1String(name));
+  bar->setRange(0, 100);
+  bar->setSingleStep(1);
+  bar->setPageStep(20);
+  bar->setTracking(true);   // values are reported while the thumb is dragged
+  bar->setFocusPolicy(Qt::StrongFocus);
+  return bar;
+}
+
+QToolButton* newButton(QWidget* parent, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoRaise(true);   // a flat icon button without bevel
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setIconSize(QSize(16, 16));
+  return button;
+}
+
+QTimer* newTimer(QObject* parent, const char* name, int periodMs) {
+  auto* timer = new QTimer(parent);
+  timer->setObjectName(QLatin1String(name));
+  timer->setInterval(periodMs);
+  timer->start();   // both run from the moment they are created
+  return timer;
+}
+
+// The green (plus) and red (minus) icons while the preference asks for them.
+bool colouredButtons() {
+  return Utilitaires::mLocalPreferences != nullptr &&
+         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
+}
+
+template <class T>
+T* innerControl(const CCQRXList* list, const char* name) {
+  T* control = list->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  if (control == nullptr)
+    throw platform::NilObjectError(QStringLiteral("CCQRXList: no inner control ") + QLatin1String(name));
+  return control;
+}
+
+}  // namespace
+
+// The grid's events, handed to the list's handlers.
+class CCQRXList::GridEvents : public CommonListBoxOwner {
+public:
+  explicit GridEvents(CCQRXList& list) : mList(list) {}
+  void Open(CommonListBox& grid) override { mList.inListbox_Open(grid); }
+  void GotFocus(CommonListBox& grid) override { mList.inListbox_GotFocus(grid); }
+  void LostFocus(CommonListBox& grid) override { mList.inListbox_LostFocus(grid); }
+
+private:
+  CCQRXList& mList;
+};
+
+CCQRXList::CCQRXList(QWidget* parent) : QWidget(parent), mGridEvents(std::make_unique<GridEvents>(*this)) {
+  resize(kDesignWidth, kDesignHeight);
+  setFocusPolicy(Qt::StrongFocus);
+  CreateControls();
+  AddMenuHandlers();
+}
+
+CCQRXList::~CCQRXList() {
+  // The grid outlives this part of the list (Qt deletes children later)
+  // and may still report its last focus change.
+  if (CommonListBox* grid = findChild<CommonListBox*>(QStringLiteral("inListbox"), Qt::FindDirectChildrenOnly))
+    grid->setOwner(nullptr);
+  MenuCommands::removeAll(this);
+  setListOwner(nullptr);
+}
+
+void CCQRXList::CreateControls() {
+  auto* grid = new CommonListBox(this);
+  grid->setObjectName(QStringLiteral("inListbox"));
+  grid->setGeometry(0, 0, 525, 370);
+  grid->setFrameShape(QFrame::StyledPanel);
+  grid->setColumnCount(1);
+  grid->setHasHeading(false);
+  grid->setScrollBarHorizontal(false);
+  grid->setScrollBarVertical(false);
+  grid->setEnableDrag(true);
+  grid->setEnableDragReorder(false);
+  grid->setSelectionType(GridCodes::SelectionMultiple);
+  grid->mCanSortByHeaderClick = true;
+  grid->mHasAlternateRowBackColor = true;
+  grid->mAlternateRowBackColor = 0xF2F2F2;
+  grid->mHasGreyRows = false;
+  grid->showContentOfCellInHelptag = true;
+  grid->showContentOfHeaderInHelptag = true;
+  grid->mCanPasteMultipleRowColumns = false;
+  grid->mEditableColumns.clear();
+  grid->mReturnKeyAction = ReturnEndsEditing;
+  grid->mReturnKeyKeepColumn = true;
+  grid->mSelectOneCell = false;
+  grid->aggregateColumns.clear();
+  grid->rupturesColumns.clear();
+  grid->showGrandTotal = false;
+  grid->mColumnAlignment.clear();
+  grid->mCanDeleteLines = false;
+  grid->mCommonListboxHandleDelete = true;
+  grid->mPrinterSetupString.clear();
+  grid->setOwner(mGridEvents.get());
+
+  QScrollBar* vertical = newScrollBar(Qt::Vertical, this, "inVScrollBar");
+  vertical->setGeometry(524, 0, kBarThickness, 370);
+  QScrollBar* horizontal = newScrollBar(Qt::Horizontal, this, "inHScrollBar");
+  horizontal->setGeometry(kHBarLeftWithButtons, 369, 343, kBarThickness);
+
+  auto* infos = new QLabel(QStringLiteral("infos"), this);
+  infos->setObjectName(QStringLiteral("InfosText"));
+  infos->setAlignment(Qt::AlignCenter);
+  infos->setTextInteractionFlags(Qt::NoTextInteraction);
+  QFont small = infos->font();
+  small.setPointSize(9);
+  infos->setFont(small);
+  infos->setGeometry(0, 369, kInfosWidth, kBarThickness);
+
+  QToolButton* moins = newButton(this, "MoinsBtn");
+  moins->setGeometry(kMoinsLeft, 369, 16, 16);
+  QToolButton* plus = newButton(this, "PlusBtn");
+  plus->setGeometry(kPlusLeft, 369, 16, 16);
+  connect(moins, &QToolButton::clicked, this, [this] { MoinsBtn_Action(); });
+  connect(plus, &QToolButton::clicked, this, [this] { PlusBtn_Action(); });
+
+  QWidget::setTabOrder(grid, vertical);
+  QWidget::setTabOrder(vertical, horizontal);
+
+  QTimer* plusMoins = newTimer(this, "TimerPlusMoins", 200);
+  connect(plusMoins, &QTimer::timeout, this, [this] { TimerPlusMoins_Action(); });
+  QTimer* typedSearch = newTimer(this, "TimerTypedSearch", 2000);
+  connect(typedSearch, &QTimer::timeout, this, [this] { TimerTypedSearch_Action(); });
+}
+
+// ------------------------------------------------------------ accessors
+
+CommonListBox* CCQRXList::inListbox() const { return innerControl<CommonListBox>(this, "inListbox"); }
+QScrollBar* CCQRXList::inVScrollBar() const { return innerControl<QScrollBar>(this, "inVScrollBar"); }
+QScrollBar* CCQRXList::inHScrollBar() const { return innerControl<QScrollBar>(this, "inHScrollBar"); }
+QLabel* CCQRXList::InfosText() const { return innerControl<QLabel>(this, "InfosText"); }
+QToolButton* CCQRXList::MoinsBtn() const { return innerControl<QToolButton>(this, "MoinsBtn"); }
+QToolButton* CCQRXList::PlusBtn() const { return innerControl<QToolButton>(this, "PlusBtn"); }
+QTimer* CCQRXList::TimerPlusMoins() const { return innerControl<QTimer>(this, "TimerPlusMoins"); }
+QTimer* CCQRXList::TimerTypedSearch() const { return innerControl<QTimer>(this, "TimerTypedSearch"); }
+
+// ------------------------------------------------------------ geometry
+
+void CCQRXList::placeInnerControls() {
+  const int W = width();
+  const int H = height();
+  inListbox()->setGeometry(0, 0, W - kListboxRightMargin, H - kListboxBottomMargin);
+  inVScrollBar()->setGeometry(W - kBarThickness, 0, kBarThickness, H - kListboxBottomMargin);
+  const int bottomRow = H - kBottomRowOffset;
+  InfosText()->setGeometry(0, bottomRow, kInfosWidth, kBarThickness);
+  PlusBtn()->move(kPlusLeft, bottomRow);
+  MoinsBtn()->move(kMoinsLeft, bottomRow);
+  // Anchored left and right: the bar keeps its left edge (further left once
+  // the buttons are hidden) and its distance to the right side.
+  const int left = inHScrollBar()->x();
+  inHScrollBar()->setGeometry(left, bottomRow, W - left - kHBarRightMargin, kBarThickness);
+}
+
+void CCQRXList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeInnerControls();
+  // Qt reports each change of size once, after it happened.
+  Event_Resizing();
+  Event_Resized();
+}
+
+qint64 CCQRXList::mNumberOfVisibleRows() const {
+  const CommonListBox* grid = inListbox();
+  const qint64 rowHeight = grid->DefaultRowHeight();
+  // The heading row is not subtracted and the partly visible last row counts.
+  return (rowHeight != 0 ? grid->height() / rowHeight : grid->height()) + 1;
+}
+
+qint64 CCQRXList::mTotalColumnWidth() const {
+  const CommonListBox* grid = inListbox();
+  qint64 total = 0;
+  for (qint64 c = 0; c < grid->ColumnCount(); ++c) total += grid->ColumnActualWidth(c);
+  return total;
+}
+
+qint64 CCQRXList::DefaultRowHeight() const { return inListbox()->DefaultRowHeight(); }
+
+void CCQRXList::setDefaultRowHeight(qint64 height) {
+  // Layouts write 0 for "the grid's own height".
+  if (height > 0) inListbox()->setDefaultRowHeight(height);
+}
+
+// ------------------------------------------------------------ the grid's events
+
+void CCQRXList::inListbox_Open(CommonListBox& grid) {
+  // Records are deleted through the list's own commands, never by the
+  // grid's deletion of lines.
+  grid.mCommonListboxHandleDelete = false;
+}
+
+void CCQRXList::inListbox_GotFocus(CommonListBox&) { hasFocus = true; }
+
+void CCQRXList::inListbox_LostFocus(CommonListBox& grid) {
+  hasFocus = false;
+  if (auto* page = dynamic_cast<QRXPageWindowInterface*>(grid.window())) page->QRXControlJustLostFocus(grid.objectName());
+}
+
+// ------------------------------------------------------------ buttons and timers
+
+void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green) {
+  NamedPictures::Picture picture;
+  if (plus)
+    picture = green ? (enabled ? NamedPictures::plusvert() : NamedPictures::plusvertdisabled())
+                    : (enabled ? NamedPictures::plus() : NamedPictures::plusdisabled());
+  else
+    picture = green ? (enabled ? NamedPictures::moinsrouge() : NamedPictures::moinsrougedisabled())
+                    : (enabled ? NamedPictures::moins() : NamedPictures::moinsdisabled());
+  button->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
+}
+
+void CCQRXList::ActivateBtnPlusBtnMoins() {
+  const bool enabled = isEnabled();
+  const bool canAdd = enabled && mCanAddRecord;
+  const bool canDelete = enabled && mCanDeleteRecord && HasSelection();
+  PlusBtn()->setEnabled(canAdd);
+  MoinsBtn()->setEnabled(canDelete);
+  setButtonIcon(PlusBtn(), true, canAdd, colouredButtons());
+  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtons());
+}
+
+void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtons()); }
+
+void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtons()); }
+
+void CCQRXList::PlusBtn_Action() {
+  if (owner().ClicPlusButton(*this)) return;
+  Utilitaires::NotYet(kAddingARecord());
+}
+
+void CCQRXList::MoinsBtn_Action() {
+  if (owner().ClicMoinsButton(*this)) return;
+  Utilitaires::NotYet(kDeletingRecords());
+}
+
+void CCQRXList::TimerPlusMoins_Action() { ActivateBtnPlusBtnMoins(); }
+
+void CCQRXList::TimerTypedSearch_Action() { mTypedSearch.clear(); }
+
+// ------------------------------------------------------------ menus
+
+std::vector<CCQRXList::MenuHandler> CCQRXList::menuHandlers() { return {}; }
+
+void CCQRXList::AddMenuHandlers() {
+  for (MenuHandler& entry : menuHandlers()) MenuCommands::bind(this, entry.itemName, std::move(entry.handler));
+}
+
+// ------------------------------------------------------------ the container's events
+
+void CCQRXList::Event_Resizing() {
+  owner().Resizing(*this);
+  update();
+}
+
+void CCQRXList::Event_Resized() {
+  owner().Resized(*this);
+  update();
+}
+
+void CCQRXList::Event_Activate() { ActivateBtnPlusBtnMoins(); }
+
+void CCQRXList::Event_Deactivate() { ActivateBtnPlusBtnMoins(); }
+
+void CCQRXList::Event_Close() { owner().Close(*this); }
+
+void CCQRXList::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow())
+    Event_Activate();
+  else
+    Event_Deactivate();
+}
+
+// The list closes with its window. Qt tells a window's children nothing of
+// a close; the list watches its window for the close and takes the hiding
+// that follows an accepted one as its own closing.
+void CCQRXList::watchWindow() {
+  QWidget* top = window();
+  if (top == mWatchedWindow || top == this) return;
+  if (mWatchedWindow) mWatchedWindow->removeEventFilter(this);
+  mWatchedWindow = top;
+  top->installEventFilter(this);
+}
+
+void CCQRXList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchWindow();
+}
+
+bool CCQRXList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mWatchedWindow && event->type() == QEvent::Close) {
+    mWindowClosing = true;
+    // A close the window refuses hides nothing: forget it once the event
+    // has been handled.
+    QTimer::singleShot(0, this, [this] { mWindowClosing = false; });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CCQRXList::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!mWindowClosing || event->spontaneous() || window()->isVisible()) return;
+  mWindowClosing = false;
+  Event_Close();
+}

@@ -1,0 +1,72 @@
+// CCQRXList: the SQL pieces of the list's queries, built by ListQueries from
+// the list's properties, with the list's events as the hooks. See
+// ListQueries.h for the rules.
+#include "list/CCQRXList.h"
+
+#include "appbase/Alerts.h"
+#include "list/ListQueries.h"
+
+#include <QScrollBar>
+
+namespace {
+
+ListQueries::Filter filterOf(const CCQRXList& list) {
+  ListQueries::Filter filter;
+  filter.tableText = list.mTableName;
+  filter.fatherField = list.mFatherFieldName;
+  filter.sonField = list.mSonFieldName;
+  filter.fatherValue = list.mFatherValue;
+  filter.canFind = list.mCanFind;
+  filter.whereClause = list.mWhereClause;
+  filter.whereParameters = list.mWhereParameters;
+  filter.whereClauseIsComposed = list.mWhereClauseIsComposed;
+  filter.whereRowIDClause = list.mWhereRowIDClause;
+  filter.permanentWhereClause = list.mPermanentWHereClause;
+  filter.primaryKey = list.mPrimaryKeyFieldForTable;
+  filter.engine = list.mDatabase ? list.mDatabase->Engine() : 0;
+  return filter;
+}
+
+// The hooks raise the list's events to the placing window; the search
+// field is asked only while one is attached.
+ListQueries::Hooks hooksOf(CCQRXList& list, CCQRXListOwner& owner) {
+  ListQueries::Hooks hooks;
+  if (auto* field = dynamic_cast<CCQRXListSearchField*>(list.mAssociatedSearchField.data()))
+    hooks.searchField = [field](const QString& w, const QString& p) { return field->ComposeSQLSearch(w, p); };
+  hooks.ownerCondition = [&list, &owner](const QString& w, const QString& p) {
+    return owner.ComposeSQLSearch(list, w, p);
+  };
+  hooks.replacePermanent = [&list, &owner](const QString& k) { return owner.ReplacePermanentWhereClause(list, k); };
+  hooks.notYet = [](const QString& name) { Utilitaires::NotYet(name); };
+  return hooks;
+}
+
+}  // namespace
+
+QString CCQRXList::SQLBuildJoinClause() const { return ListQueries::joinClause(mJoinClause); }
+
+QString CCQRXList::SQLReplaceMWhereClause() { return ListQueries::searchCondition(filterOf(*this), hooksOf(*this, owner())); }
+
+QString CCQRXList::SQLBuildWhereClause(bool andTermFollows) {
+  ListQueries::Filter filter = filterOf(*this);
+  const QString clause = ListQueries::whereClause(filter, hooksOf(*this, owner()), andTermFollows);
+  mFatherValue = filter.fatherValue;
+  return clause;
+}
+
+QString CCQRXList::SQLBuildJoinAndWhereClause(bool andTermFollows) {
+  return SQLBuildJoinClause() + SQLBuildWhereClause(andTermFollows);
+}
+
+QString CCQRXList::SQLBuildSortClause(bool useRealTableName) const {
+  return ListQueries::sortClause({mTableName, mSortClause, mPrimaryKeyFieldForTable, HasListOrders()},
+                                 useRealTableName);
+}
+
+QString CCQRXList::SQLBuildLimitClause() const {
+  return ListQueries::limitClause(mNumberOfVisibleRows(), inVScrollBar()->value());
+}
+
+void CCQRXList::ReplaceColumnFieldsCommasWithPipes() {
+  replacedColumnFields = ListQueries::columnFieldsWithPipes(mColumnFields);
+}

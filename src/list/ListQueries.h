@@ -1,0 +1,96 @@
+// The SQL pieces of a record list, built from its configuration and state:
+// the join tail, the search condition filled from its template, the where
+// clause (father link, search, row-id restriction, permanent condition),
+// the order-by clause with its tie-break on the key, the page limit, and
+// the column list split at the commas that really separate columns.
+//
+// Every piece is a text that begins with one blank when it is not empty,
+// so that a query is its table name followed by the pieces concatenated.
+// The list's own queries use them (CCQRXList_queries.cpp), as do the copy
+// and export of a list's rows.
+//
+// Trust: the layout texts (the template mWhereClause, mJoinClause,
+// mSortClause, mPermanentWHereClause, mColumnFields) are the program's own
+// SQL and are written as they stand. What comes from outside is made safe
+// here or by the caller: the father value is escaped as a literal; the
+// search text (mWhereParameters) reaches "§§" as the find command stores it,
+// its single quotes already doubled, and reaches "§i§", "§d§" and the key
+// test only as a number parsed and written again.
+//
+// These are plain functions: the events a list raises on the way (the
+// owner's and the search field's conditions, the replacement of the
+// permanent condition, the "not yet" note) are passed in as hooks, so that
+// the rules are tested without a list.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace ListQueries {
+
+// What the search condition and the where clause are made of: the list's
+// properties of the same meaning (CCQRXList.h).
+struct Filter {
+  QString tableText;              // mTableName (its alias names the key test)
+  QString fatherField;            // mFatherFieldName: not empty for an included list
+  QString sonField;               // mSonFieldName
+  QString fatherValue;            // mFatherValue; an empty one becomes "0"
+  bool canFind = false;           // mCanFind
+  QString whereClause;            // mWhereClause: template or complete condition
+  QString whereParameters;        // mWhereParameters: the search text
+  bool whereClauseIsComposed = false;   // mWhereClause is the find dialog's own condition
+  QString whereRowIDClause;       // mWhereRowIDClause
+  QString permanentWhereClause;   // mPermanentWHereClause
+  QString primaryKey;             // mPrimaryKeyFieldForTable
+  int engine = 0;                 // the database engine, for the father literal
+};
+
+// The events raised while a condition is built. An unset hook counts as an
+// owner that does not handle the event.
+struct Hooks {
+  // The associated search field's condition; unset while none is attached.
+  std::function<QString(const QString& whereClause, const QString& parameters)> searchField;
+  // The owner's ComposeSQLSearch.
+  std::function<QString(const QString& whereClause, const QString& parameters)> ownerCondition;
+  // The owner's ReplacePermanentWhereClause.
+  std::function<QString(const QString& clause)> replacePermanent;
+  // The "not yet" note (Utilitaires::NotYet).
+  std::function<void(const QString& name)> notYet;
+};
+
+// " " + the join text; "" for none.
+QString joinClause(const QString& join);
+
+// The search condition without WHERE, "" for none: the search field's or
+// the owner's condition, or the template filled with the search text
+// ("§§" the text, "§i§" an integer, "§d§" a number, "-10" when the text is
+// not one), or the find dialog's condition as it stands. A whole-number
+// search text also finds the record of that key.
+QString searchCondition(const Filter& filter, const Hooks& hooks);
+
+// The where clause, "" for none. An included list's empty father value is
+// written back as "0". andTermFollows: the caller appends " and …" to the
+// clause, so that a condition of its own is put in parentheses.
+QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows = false);
+
+// What the order-by clause is made of.
+struct Sort {
+  QString tableText;        // mTableName
+  QString sortClause;       // mSortClause: items "table.field [asc|desc]" joined by ","
+  QString primaryKey;       // mPrimaryKeyFieldForTable: the last sort key
+  bool hasListOrders = false;   // the rows have a manual order (__list_order)
+};
+
+// " order by " … with the key as last term; "" when there is nothing to
+// sort by. useRealTableName writes the real table name for the alias (for
+// a query that names the real table).
+QString sortClause(const Sort& sort, bool useRealTableName);
+
+// " limit <rows> offset <offset>".
+QString limitClause(qint64 rows, qint64 offset);
+
+// The column expressions with "|" for every comma that separates columns
+// (a comma whose next parenthesis is a closing one stays).
+QString columnFieldsWithPipes(const QString& columnFields);
+
+}  // namespace ListQueries

@@ -1,0 +1,74 @@
+// Shared helpers of the record-list tests: readable texts in failure
+// messages and a placing window that records the events a list raises.
+#pragma once
+
+#include "list/CCQRXList.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(", ").toStdString() << ']'; }
+
+namespace listtest {
+
+inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Records the events it receives, in order, and answers what a test sets.
+class RecordingListOwner : public CCQRXListOwner {
+public:
+  QStringList events;
+  QRXDatabasePtr database;         // answered to HandleSpecificQRXDatabase
+  bool plusAnswer = false;
+  bool moinsAnswer = false;
+  std::function<void(CCQRXList&)> onAdaptColumns;
+
+  QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList&) override {
+    events << q("HandleSpecificQRXDatabase");
+    return database;
+  }
+  void AdaptColumns(CCQRXList& list) override {
+    events << q("AdaptColumns");
+    if (onAdaptColumns) onAdaptColumns(list);
+  }
+  void Open(CCQRXList&) override { events << q("Open"); }
+  void Close(CCQRXList&) override { events << q("Close"); }
+  void Resizing(CCQRXList&) override { events << q("Resizing"); }
+  void Resized(CCQRXList&) override { events << q("Resized"); }
+  bool ClicPlusButton(CCQRXList&) override {
+    events << q("ClicPlusButton");
+    return plusAnswer;
+  }
+  bool ClicMoinsButton(CCQRXList&) override {
+    events << q("ClicMoinsButton");
+    return moinsAnswer;
+  }
+};
+
+}  // namespace listtest
+
+namespace listtest {
+
+// A record page window as the list sees it: records the controls that
+// report a loss of focus.
+class FakePageWindow : public QWidget, public QRXPageWindowInterface {
+public:
+  QStringList lostFocus;
+  QString pageTableName() const override { return q("artist"); }
+  qint64 pageRowID() const override { return 1; }
+  void setReturnRowIDControl(QRXBoundControlInterface*) override {}
+  void BeforeEditing() override {}
+  void CallWindowbeforeediting() override {}
+  void showPageWindow() override {}
+  void setPageDatabase(const QRXDatabasePtr&) override {}
+  void setFatherList(QWidget*) override {}
+  void SetSelection(const std::shared_ptr<QRXSelection>&, qint64) override {}
+  void PreSetQRXControl(const QString&, const QString&) override {}
+  void StoreForcedRowID(const QString&, const QString&) override {}
+  bool HasOpenedQRXPageWindows() override { return false; }
+  QString GetFieldValue(const QString&) override { return QString(); }
+  void QRXControlJustLostFocus(const QString& controlName) override { lostFocus << controlName; }
+};
+
+}  // namespace listtest

@@ -1,0 +1,460 @@
+// The SQL pieces of a record list, byte for byte: the worked examples on
+// the music-store windows and the edge cases of every branch, as plain
+// functions, then through a list whose events a recording window answers.
+#include "list/CCQRXList.h"
+#include "list/ListQueries.h"
+#include "support/Doubles.h"
+
+#include "ListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using listtest::q;
+
+// The artist list window: searchable, a "§§" template, key ArtistId.
+ListQueries::Filter artistList() {
+  ListQueries::Filter f;
+  f.tableText = q("Artist");
+  f.canFind = true;
+  f.whereClause = q("upper(artist.name) like upper('%§§%')");
+  f.primaryKey = q("ArtistId");
+  return f;
+}
+
+// The artist page's album list: included, not searchable.
+ListQueries::Filter albumsOfArtist() {
+  ListQueries::Filter f;
+  f.tableText = q("Album");
+  f.fatherField = q("Artist.ArtistId");
+  f.sonField = q("Album.ArtistId");
+  f.primaryKey = q("AlbumId");
+  return f;
+}
+
+QString where(ListQueries::Filter f, const ListQueries::Hooks& hooks = {}) { return ListQueries::whereClause(f, hooks); }
+
+// ------------------------------------------------------------ worked examples
+
+TEST(ListQueries, ArtistListWindow) {
+  ListQueries::Filter f = artistList();
+  EXPECT_EQ(where(f), QString());
+  EXPECT_EQ(ListQueries::sortClause({q("Artist"), QString(), q("ArtistId"), false}, false), q(" order by Artist.ArtistId"));
+  EXPECT_EQ(ListQueries::limitClause(20, 0), q(" limit 20 offset 0"));
+
+  f.whereParameters = q("queen");
+  EXPECT_EQ(where(f), q(" where upper(artist.name) like upper('%queen%')"));
+  f.whereParameters = q("12");
+  EXPECT_EQ(where(f), q(" where upper(artist.name) like upper('%12%') or Artist.ArtistId=12"));
+
+  f.whereParameters.clear();
+  f.whereRowIDClause = q("Artist.ArtistId in (3,7)");
+  EXPECT_EQ(where(f), q(" where Artist.ArtistId in (3,7)"));
+  f.whereParameters = q("queen");
+  EXPECT_EQ(where(f), q(" where (upper(artist.name) like upper('%queen%')) and Artist.ArtistId in (3,7)"));
+}
+
+TEST(ListQueries, AlbumListOfTheArtistPage) {
+  ListQueries::Filter f = albumsOfArtist();
+  f.fatherValue = q("5");
+  EXPECT_EQ(ListQueries::joinClause(q("JOIN artist USING (artistid)")) + ListQueries::whereClause(f, {}),
+            q(" JOIN artist USING (artistid) where Album.ArtistId='5'"));
+
+  f.fatherValue.clear();
+  EXPECT_EQ(ListQueries::joinClause(q("JOIN artist USING (artistid)")) + ListQueries::whereClause(f, {}),
+            q(" JOIN artist USING (artistid) where Album.ArtistId='0'"));
+  EXPECT_EQ(f.fatherValue, q("0"));
+}
+
+TEST(ListQueries, InvoiceListWindow) {
+  EXPECT_EQ(ListQueries::sortClause({q("Invoice"), q("invoice.invoicedate desc"), q("InvoiceId"), false}, false),
+            q(" order by invoice.invoicedate desc,Invoice.InvoiceId"));
+  ListQueries::Filter f;
+  f.tableText = q("Invoice");
+  f.canFind = true;
+  f.primaryKey = q("InvoiceId");
+  f.whereClause = q("(upper(billingcity) like upper('%§§%') or upper(billingstate) like upper('%§§%') or "
+                    "upper(billingcountry) like upper('%§§%') or upper(billingaddress) like upper('%§§%') or "
+                    "upper(billingpostalcode) like upper('%§§%'))");
+  f.whereParameters = q("Oslo");
+  EXPECT_EQ(where(f), q(" where (upper(billingcity) like upper('%Oslo%') or upper(billingstate) like upper('%Oslo%') "
+                        "or upper(billingcountry) like upper('%Oslo%') or upper(billingaddress) like "
+                        "upper('%Oslo%') or upper(billingpostalcode) like upper('%Oslo%'))"));
+}
+
+TEST(ListQueries, PlaylistListWindow) {
+  EXPECT_EQ(ListQueries::sortClause({q("Playlist tPL"), QString(), q("PlaylistId"), false}, false),
+            q(" order by tPL.PlaylistId"));
+  const ListQueries::Sort byName{q("Playlist tPL"), q("tPL.Name desc"), q("PlaylistId"), false};
+  EXPECT_EQ(ListQueries::sortClause(byName, false), q(" order by tPL.Name desc,tPL.PlaylistId"));
+  EXPECT_EQ(ListQueries::sortClause(byName, true), q(" order by Playlist.Name desc,Playlist.PlaylistId"));
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(
+                q("tPL.PlaylistId,tPL.Name,\r(select count(*) from PlaylistTrack as tPLT where "
+                  "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks")),
+            q("tPL.PlaylistId|tPL.Name|\r(select count(*) from PlaylistTrack as tPLT where "
+              "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks"));
+}
+
+TEST(ListQueries, ManualOrderOfAnIncludedList) {
+  EXPECT_EQ(ListQueries::sortClause({q("Track"), QString(), q("TrackId"), true}, false),
+            q(" order by __list_order asc,Track.TrackId asc"));
+  EXPECT_EQ(ListQueries::sortClause({q("Track"), q("Track.Name desc"), q("TrackId"), true}, false),
+            q(" order by __list_order asc,Track.Name desc,Track.TrackId"));
+}
+
+// ------------------------------------------------------------ sort edge cases
+
+TEST(ListQueries, SortItemsOfOtherTablesKeepTheirPlace) {
+  const ListQueries::Sort sort{q("Playlist tPL"), q("tPL.Name,Track.Name asc,length(tPL.Name) desc,TPL.PlaylistId asc"),
+                               q("PlaylistId"), false};
+  EXPECT_EQ(ListQueries::sortClause(sort, true),
+            q(" order by Playlist.Name ,Track.Name asc,length(tPL.Name) desc,Playlist.PlaylistId asc,"
+              "Playlist.PlaylistId"));
+  EXPECT_EQ(ListQueries::sortClause(sort, false),
+            q(" order by tPL.Name,Track.Name asc,length(tPL.Name) desc,TPL.PlaylistId asc,tPL.PlaylistId"));
+}
+
+TEST(ListQueries, WithoutAKeyThereIsNoTieBreak) {
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), false}, false), QString());
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), q("Album.Title"), QString(), false}, false), q(" order by Album.Title"));
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), true}, false), q(" order by __list_order asc"));
+}
+
+// ------------------------------------------------------------ where branches
+
+TEST(ListQueries, IncludedListBranches) {
+  struct Case {
+    const char* name;
+    const char* son;
+    bool canFind;
+    const char* whereClause;
+    const char* parameters;
+    const char* rowIDs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"father only", "Album.ArtistId", false, "", "", "", " where Album.ArtistId='5'"},
+      {"fixed condition, not searchable", "Album.ArtistId", false, "Album.Title<>''", "", "",
+       " where Album.ArtistId='5' and (Album.Title<>'')"},
+      {"template waiting for a text", "Album.ArtistId", true, "Album.Title like '%§§%'", "", "",
+       " where Album.ArtistId='5'"},
+      {"template with a text", "Album.ArtistId", true, "Album.Title like '%§§%'", "x", "",
+       " where Album.ArtistId='5' AND (Album.Title like '%x%')"},
+      {"fixed condition, searchable", "Album.ArtistId", true, "Album.Title<>''", "", "",
+       " where Album.ArtistId='5' AND (Album.Title<>'')"},
+      {"no template, a number", "Album.ArtistId", true, "", "7", "", " where Album.ArtistId='5' AND (Album.AlbumId=7)"},
+      {"row ids", "Album.ArtistId", false, "", "", "Album.AlbumId in (1,2)",
+       " where Album.ArtistId='5' AND (Album.AlbumId in (1,2))"},
+      {"no son field: search", "", true, "Album.Title like '%§§%'", "x", "", " WHERE (Album.Title like '%x%')"},
+      {"no son field: fixed condition", "", false, "Album.Title<>''", "", "", " WHERE (Album.Title<>'')"},
+      {"no son field: restriction", "", false, "", "", "Album.AlbumId in (1)", " WHERE (Album.AlbumId in (1))"},
+      {"no son field: search and restriction", "", true, "Album.Title like '%§§%'", "x", "Album.AlbumId in (1)",
+       " WHERE (Album.Title like '%x%') AND (Album.AlbumId in (1))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListQueries::Filter f = albumsOfArtist();
+    f.sonField = q(c.son);
+    f.fatherValue = q("5");
+    f.canFind = c.canFind;
+    f.whereClause = q(c.whereClause);
+    f.whereParameters = q(c.parameters);
+    f.whereRowIDClause = q(c.rowIDs);
+    EXPECT_EQ(where(f), q(c.expected));
+  }
+}
+
+TEST(ListQueries, TheFatherValueIsALiteralWhateverItHolds) {
+  ListQueries::Filter f = albumsOfArtist();
+  f.fatherValue = q("O'Brien");
+  EXPECT_EQ(where(f), q(" where Album.ArtistId='O''Brien'"));
+  f.sonField = q("Album.ArtistId a.ArtistId");   // the alias form is what the clause names
+  f.fatherValue = q("12");
+  EXPECT_EQ(where(f), q(" where a.ArtistId='12'"));
+}
+
+TEST(ListQueries, NonIncludedSearchableBranches) {
+  struct Case {
+    const char* name;
+    const char* whereClause;
+    const char* parameters;
+    const char* rowIDs;
+    const char* permanent;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"template waiting, restriction", "name like '%§§%'", "", "Artist.ArtistId in (3)", "",
+       " where Artist.ArtistId in (3)"},
+      {"fixed condition", "rating>2", "", "", "", " where rating>2"},
+      {"fixed condition and restriction", "rating>2", "", "Artist.ArtistId in (3)", "",
+       " where (rating>2) and Artist.ArtistId in (3)"},
+      {"no template, no text", "", "", "", "", ""},
+      {"no template, a number", "", "12", "", "", " where Artist.ArtistId=12"},
+      {"no template, a word", "", "queen", "", "", ""},
+      {"no template, restriction wins", "", "12", "Artist.ArtistId in (3)", "", " where Artist.ArtistId in (3)"},
+      {"search and permanent", "name like '%§§%' or name like '§§%'", "x", "", "archived=0",
+       " where (name like '%x%' or name like 'x%') and (archived=0)"},
+      {"fixed condition and permanent", "rating>2 or rating<0", "", "", "archived=0",
+       " where (rating>2 or rating<0) and (archived=0)"},
+      {"permanent alone", "name like '%§§%'", "", "", "archived=0", " where archived=0"},
+      {"restriction and permanent", "name like '%§§%'", "", "Artist.ArtistId in (3)", "archived=0",
+       " where Artist.ArtistId in (3) and (archived=0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListQueries::Filter f = artistList();
+    f.whereClause = q(c.whereClause);
+    f.whereParameters = q(c.parameters);
+    f.whereRowIDClause = q(c.rowIDs);
+    f.permanentWhereClause = q(c.permanent);
+    EXPECT_EQ(where(f), q(c.expected));
+  }
+}
+
+TEST(ListQueries, AListThatNeitherSearchesNorIsIncludedSendsOnlyThePermanentCondition) {
+  ListQueries::Filter f = artistList();
+  f.canFind = false;
+  f.whereParameters = q("queen");
+  f.whereRowIDClause = q("Artist.ArtistId in (3)");
+  EXPECT_EQ(where(f), QString());
+  f.permanentWhereClause = q("archived=0");
+  EXPECT_EQ(where(f), q(" where archived=0"));
+}
+
+TEST(ListQueries, ATermTheCallerAppendsPutsTheConditionInParentheses) {
+  ListQueries::Filter f = artistList();
+  f.whereParameters = q("12");
+  EXPECT_EQ(ListQueries::whereClause(f, {}, true),
+            q(" where (upper(artist.name) like upper('%12%') or Artist.ArtistId=12)"));
+  f.whereParameters.clear();
+  f.canFind = false;
+  f.permanentWhereClause = q("a=1 or b=2");
+  EXPECT_EQ(ListQueries::whereClause(f, {}, true), q(" where (a=1 or b=2)"));
+}
+
+TEST(ListQueries, PermanentConditionReplacedByTheOwner) {
+  QStringList asked;
+  ListQueries::Hooks hooks;
+  hooks.replacePermanent = [&asked](const QString& clause) {
+    asked << clause;
+    return q("owner_id=4");
+  };
+  ListQueries::Filter f = artistList();
+  f.permanentWhereClause = q("owner=[user]");
+  EXPECT_EQ(where(f, hooks), q(" where owner_id=4"));
+  f.whereParameters = q("queen");
+  EXPECT_EQ(where(f, hooks), q(" where (upper(artist.name) like upper('%queen%')) and (owner_id=4)"));
+  EXPECT_EQ(asked, QStringList({q("owner=[user]"), q("owner=[user]")}));
+
+  // A REGEX clause is the list's own; a clause without both brackets too.
+  asked.clear();
+  f.whereParameters.clear();
+  f.permanentWhereClause = q("name REGEX '[a-z]'");
+  EXPECT_EQ(where(f, hooks), q(" where name REGEX '[a-z]'"));
+  f.permanentWhereClause = q("name regex '[a-z]'");
+  EXPECT_EQ(where(f, hooks), q(" where name regex '[a-z]'"));
+  f.permanentWhereClause = q("code='[x'");
+  EXPECT_EQ(where(f, hooks), q(" where code='[x'"));
+  EXPECT_TRUE(asked.isEmpty());
+
+  // An owner that gives nothing leaves the clause as written.
+  f.permanentWhereClause = q("owner=[user]");
+  EXPECT_EQ(where(f, {}), q(" where owner=[user]"));
+  hooks.replacePermanent = [](const QString&) { return QString(); };
+  EXPECT_EQ(where(f, hooks), q(" where owner=[user]"));
+}
+
+// ------------------------------------------------------------ search condition
+
+TEST(ListQueries, PlaceholdersOfNumbers) {
+  struct Case {
+    const char* whereClause;
+    const char* parameters;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"§i§=id", "12", "12=id or Artist.ArtistId=12"},
+      {"§i§=id", "12.5", "-10=id"},
+      {"§i§=id", "abc", "-10=id"},
+      {"§i§=id", "012", "-10=id or Artist.ArtistId=12"},   // not written as the integer it reads as
+      {"§I§=id", "7", "7=id or Artist.ArtistId=7"},        // placeholders ignore case
+      {"price=§d§", "1.5", "price=1.5"},
+      {"price=§d§", "1,5", "price=-10"},
+      {"price=§d§", "3", "price=3 or Artist.ArtistId=3"},
+      {"price=§d§", "x", "price=-10"},
+      {"name like '§§%' and §i§>0", "4", "name like '4%' and 4>0 or Artist.ArtistId=4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.whereClause) + " / " + c.parameters);
+    ListQueries::Filter f = artistList();
+    f.whereClause = q(c.whereClause);
+    f.whereParameters = q(c.parameters);
+    EXPECT_EQ(ListQueries::searchCondition(f, {}), q(c.expected));
+  }
+}
+
+TEST(ListQueries, TheKeyTestTakesOnlyAWholeNumber) {
+  const char* notWhole[] = {"1.5", "1,5", "1e3", " 12", "12 ", "+", "-", "1 or 1=1", "99999999999999999999"};
+  for (const char* text : notWhole) {
+    SCOPED_TRACE(text);
+    ListQueries::Filter f = artistList();
+    f.whereClause = q("name='§§'");
+    f.whereParameters = q(text);
+    EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='") + q(text) + q("'"));
+  }
+  ListQueries::Filter f = artistList();
+  f.whereClause = q("name='§§'");
+  f.whereParameters = q("-4");
+  EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='-4' or Artist.ArtistId=-4"));
+  f.whereParameters = q("+4");
+  EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='+4' or Artist.ArtistId=4"));
+  f.primaryKey.clear();   // no key: no key test
+  EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='+4'"));
+}
+
+TEST(ListQueries, ConditionsOfTheSearchFieldAndTheOwner) {
+  ListQueries::Filter f = artistList();
+  f.whereParameters = q("queen");
+  QStringList asked;
+  ListQueries::Hooks hooks;
+  hooks.searchField = [&asked](const QString& w, const QString& p) {
+    asked << q("field ") + w + q(" / ") + p;
+    return q("name like 'q%'");
+  };
+  hooks.ownerCondition = [&asked](const QString& w, const QString& p) {
+    asked << q("owner ") + w + q(" / ") + p;
+    return q("rating>2");
+  };
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("(name like 'q%') and (rating>2)"));
+  EXPECT_EQ(asked, QStringList({q("field upper(artist.name) like upper('%§§%') / queen"),
+                                q("owner upper(artist.name) like upper('%§§%') / queen")}));
+
+  hooks.ownerCondition = nullptr;
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("name like 'q%'"));
+  // A composed condition that holds "§§" is filled like the template.
+  hooks.searchField = [](const QString&, const QString&) { return q("name like '§§%'"); };
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("name like 'queen%'"));
+  // No text, no composed condition: nothing.
+  f.whereParameters.clear();
+  hooks.searchField = [](const QString&, const QString&) { return QString(); };
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), QString());
+  // The owner alone supplies a condition without a search text.
+  hooks.ownerCondition = [](const QString&, const QString&) { return q("rating>2"); };
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("rating>2"));
+}
+
+TEST(ListQueries, TheFindDialogsConditionIsUsedAsItStands) {
+  ListQueries::Filter f = artistList();
+  f.whereClause = q("artist.name = '12' or artist.rating>§i§");
+  f.whereClauseIsComposed = true;
+  f.whereParameters = q("12");   // left from an earlier simple search
+  EXPECT_EQ(ListQueries::searchCondition(f, {}), q("artist.name = '12' or artist.rating>§i§"));
+  EXPECT_EQ(where(f), q(" where artist.name = '12' or artist.rating>§i§"));
+  f.whereParameters.clear();
+  EXPECT_EQ(where(f), q(" where artist.name = '12' or artist.rating>§i§"));
+}
+
+TEST(ListQueries, DateSearchShowsTheNotYetNoteEachTime) {
+  QStringList notes;
+  ListQueries::Hooks hooks;
+  hooks.notYet = [&notes](const QString& name) { notes << name; };
+  ListQueries::Filter f = artistList();
+  f.whereClause = q("born=§dt§");
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), QString());   // no text: returns before the note
+  EXPECT_TRUE(notes.isEmpty());
+  f.whereParameters = q("2020");
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("born=§dt§ or Artist.ArtistId=2020"));
+  EXPECT_EQ(where(f, hooks), q(" where born=§dt§ or Artist.ArtistId=2020"));
+  EXPECT_EQ(notes, QStringList({q("Date search in mWhereClause"), q("Date search in mWhereClause")}));
+}
+
+TEST(ListQueries, CommasThatSeparateColumns) {
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("t.x,coalesce(t.a,t.b) as c")), q("t.x|coalesce(t.a,t.b) as c"));
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("f(a,(b))")), q("f(a|(b))"));
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("a,b,,c")), q("a|b||c"));
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(QString()), QString());
+  EXPECT_EQ(ListQueries::joinClause(QString()), QString());
+}
+
+// ------------------------------------------------------------ through the list
+
+class QueryOwner : public CCQRXListOwner {
+public:
+  QStringList events;
+  QString composed;
+  QString replacement;
+  QString ComposeSQLSearch(CCQRXList&, const QString& w, const QString& p) override {
+    events << q("ComposeSQLSearch ") + w + q(" / ") + p;
+    return composed;
+  }
+  QString ReplacePermanentWhereClause(CCQRXList&, const QString& clause) override {
+    events << q("ReplacePermanentWhereClause ") + clause;
+    return replacement;
+  }
+};
+
+class SearchField : public QWidget, public CCQRXListSearchField {
+public:
+  QString ComposeSQLSearch(const QString&, const QString&) override { return q("name like 'ab%'"); }
+};
+
+TEST(ListQueriesOfAList, TheListRaisesItsEventsAndKeepsTheFatherValue) {
+  QueryOwner owner;
+  CCQRXList list;
+  list.setListOwner(&owner);
+  list.mTableName = q("Artist");
+  list.mCanFind = true;
+  list.mWhereClause = q("upper(artist.name) like upper('%§§%')");
+  list.mWhereParameters = q("queen");
+  list.mPrimaryKeyFieldForTable = q("ArtistId");
+  list.mPermanentWHereClause = q("owner=[user]");
+  owner.replacement = q("owner_id=4");
+  list.mJoinClause = q("JOIN x USING (id)");
+  EXPECT_EQ(list.SQLBuildJoinAndWhereClause(),
+            q(" JOIN x USING (id) where (upper(artist.name) like upper('%queen%')) and (owner_id=4)"));
+  EXPECT_EQ(owner.events, QStringList({q("ComposeSQLSearch upper(artist.name) like upper('%§§%') / queen"),
+                                       q("ReplacePermanentWhereClause owner=[user]")}));
+
+  SearchField field;
+  list.mAssociatedSearchField = &field;
+  owner.composed = q("rating>2");
+  EXPECT_EQ(list.SQLReplaceMWhereClause(), q("(name like 'ab%') and (rating>2)"));
+
+  CCQRXList albums;
+  albums.mTableName = q("Album");
+  albums.mFatherFieldName = q("Artist.ArtistId");
+  albums.mSonFieldName = q("Album.ArtistId");
+  albums.mJoinClause = q("JOIN artist USING (artistid)");
+  EXPECT_EQ(albums.SQLBuildJoinAndWhereClause(), q(" JOIN artist USING (artistid) where Album.ArtistId='0'"));
+  EXPECT_EQ(albums.mFatherValue, q("0"));
+  albums.SetFatherValue(q("5"));   // no redraw; the next clause uses it
+  EXPECT_EQ(albums.SQLBuildWhereClause(), q(" where Album.ArtistId='5'"));
+}
+
+TEST(ListQueriesOfAList, TheNotYetNoteReachesTheUser) {
+  CCQRXList list;
+  list.mTableName = q("Artist");
+  list.mCanFind = true;
+  list.mWhereClause = q("born=§dt§");
+  list.mWhereParameters = q("x");
+  EXPECT_EQ(list.SQLBuildWhereClause(), q(" where born=§dt§"));
+  const QStringList shown = qrxtest::doubles().dialogs->shownTexts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.first().startsWith(q("Date search in mWhereClause: \nThis function is not yet implemented.")))
+      << shown.first().toStdString();
+}
+
+TEST(ListQueriesOfAList, SortAndColumnsOfAList) {
+  CCQRXList list;
+  list.mTableName = q("Playlist as tPL");
+  list.mPrimaryKeyFieldForTable = q("PlaylistId");
+  list.mSortClause = q("tPL.Name desc");
+  EXPECT_EQ(list.SQLBuildSortClause(false), q(" order by tPL.Name desc,tPL.PlaylistId"));
+  EXPECT_EQ(list.SQLBuildSortClause(true), q(" order by Playlist.Name desc,Playlist.PlaylistId"));
+  list.mColumnFields = q("tPL.PlaylistId,tPL.Name,(select count(*) from PlaylistTrack) as n");
+  list.ReplaceColumnFieldsCommasWithPipes();
+  EXPECT_EQ(list.replacedColumnFields, q("tPL.PlaylistId|tPL.Name|(select count(*) from PlaylistTrack) as n"));
+}
+
+}  // namespace
