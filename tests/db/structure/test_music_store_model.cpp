@@ -57,10 +57,12 @@ void defineLinksFromForeignKeys(QRXDatabase& db) {
   }
 }
 
-// One line per table and column: the facts every engine must agree on.
+// One line per table and column: the facts every engine must agree on. The
+// engine's own tables (SQLite's sqlite_sequence) are left out, as they are
+// from the user's list.
 QStringList describe(QRXDatabase& db) {
   QStringList lines;
-  QStringList tables = db.GetListOfAdminTablesNames();
+  QStringList tables = db.GetListOfTablesNames();
   tables.sort(Qt::CaseInsensitive);
   for (const QString& name : tables) {
     auto table = db.GetTable(name);
@@ -125,7 +127,8 @@ protected:
 
 TEST_F(MusicStoreModel, SQLiteModel) {
   auto db = sqlite();
-  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size());
+  EXPECT_EQ(db->GetListOfTablesNames().size(), fixtures::musicStoreTables().size());
+  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size() + 1);   // and sqlite_sequence
   auto album = db->GetTable(QStringLiteral("album"));
   ASSERT_TRUE(album);
   auto albumId = album->GetField(QStringLiteral("AlbumId"));
