@@ -347,6 +347,10 @@ TEST(IndexModel, DefinitionsAreParsedIntoFieldsOrdersAndFlags) {
       {"KEY `ix` (`b`,`c`)", false, false, {"t.b", "t.c"}, {"", ""}},
       {"CREATE INDEX ix ON public.t USING btree (\"b\")", false, false, {"t.b"}, {""}},
       {"CREATE INDEX ix ON t(c)", false, false, {"t.c"}, {""}},
+      // Definitions over several lines, with tabs and CR LF between the words.
+      {"CREATE UNIQUE INDEX ix\n ON t (a, b)", true, true, {"t.a", "t.b"}, {"", ""}},
+      {"CREATE\tUNIQUE \r\n INDEX \"i x\"\r\n  ON t (\n    b\tDESC,\n    c\n  )", true, false, {"t.b", "t.c"}, {"DESC", ""}},
+      {"CREATE INDEX\nix ON t\n(\"b\"\nASC)", false, false, {"t.b"}, {"ASC"}},
       // Expression keys are kept out of the fields without an alert.
       {"CREATE INDEX ix ON public.t USING btree (lower(b), c)", false, false, {"t.c"}, {"", ""}},
       // A partial index's condition is not its key list.

@@ -1,14 +1,17 @@
-// The foreign keys of real SQLite schemas reach the model in every form
-// they are written in: a column's own REFERENCES, FOREIGN KEY( without a
-// blank, keys over several columns, actions, clauses over several lines,
-// a key towards the referenced table's primary key, quoted names with
-// blanks and semicolons. The application's reading of the clause texts
-// then gives one link per single-column key.
+// Real SQLite schemas reach the model in every form they are written in.
+// Foreign keys: a column's own REFERENCES, FOREIGN KEY( without a blank,
+// keys over several columns, actions, clauses over several lines, a key
+// towards the referenced table's primary key, quoted names with blanks and
+// semicolons; the application's reading of the clause texts then gives one
+// link per single-column key. Index definitions over several lines. Type
+// names of several words.
 #include "test_database_support.h"
 
 #include "support/ForeignKeyLinks.h"
 
 #include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +138,31 @@ TEST_F(SQLiteForeignKeys, KeysTowardsMissingTablesOrTablesWithoutKeyAreKept) {
             QStringList({"FOREIGN KEY (a) REFERENCES loose", "FOREIGN KEY (b) REFERENCES gone",
                          "FOREIGN KEY (c) REFERENCES gone(id)"}));
   EXPECT_TRUE(qrxtest::linkLines(*s.db).isEmpty());
+}
+
+// ------------------------------------------------------------ indexes
+
+TEST(SQLiteIndexes, DefinitionsOverSeveralLinesKeepTheirFieldsAndUniqueFlag) {
+  dbtest::LoadedSQLite s(QStringLiteral(
+      "CREATE TABLE \"mail users\" (id INTEGER PRIMARY KEY, domain TEXT, login TEXT, quota INTEGER);\n"
+      "CREATE UNIQUE INDEX users_login\n    ON \"mail users\" (domain, login);\n"
+      "CREATE\tINDEX users_quota\r\n  ON \"mail users\"\r\n  (\r\n    quota DESC\r\n  );"));
+  auto users = s.db->GetTable(QStringLiteral("mail users"));
+  ASSERT_TRUE(users);
+  ASSERT_EQ(users->Indexes.size(), 2u);
+  for (const auto& index : users->Indexes) {
+    QStringList fields;
+    for (const auto& f : index->fields())
+      fields << f->ColumnName;
+    if (index->IndexName == QLatin1String("users_login")) {
+      EXPECT_TRUE(index->UniqueIndex);
+      EXPECT_EQ(fields, QStringList({"domain", "login"}));
+    } else {
+      EXPECT_FALSE(index->UniqueIndex);
+      EXPECT_EQ(fields, QStringList({"quota"}));
+      EXPECT_EQ(index->Orders, QStringList({"DESC"}));
+    }
+  }
+  EXPECT_TRUE(users->GetField(QStringLiteral("login"))->HasUniqueIndex());
+  EXPECT_TRUE(s.alerts().isEmpty()) << s.alerts().join(QLatin1Char('|')).toStdString();
 }
