@@ -166,3 +166,35 @@ TEST(SQLiteIndexes, DefinitionsOverSeveralLinesKeepTheirFieldsAndUniqueFlag) {
   EXPECT_TRUE(users->GetField(QStringLiteral("login"))->HasUniqueIndex());
   EXPECT_TRUE(s.alerts().isEmpty()) << s.alerts().join(QLatin1Char('|')).toStdString();
 }
+
+// ------------------------------------------------------------ types
+
+TEST(SQLiteTypes, NamesOfSeveralWordsKeepTheirKind) {
+  dbtest::LoadedSQLite s(QStringLiteral(
+      "CREATE TABLE events (\n"
+      "  id        UNSIGNED BIG INT PRIMARY KEY,\n"
+      "  happened  TIMESTAMP WITHOUT TIME ZONE NOT NULL,\n"
+      "  at_time   TIME WITH TIME ZONE,\n"
+      "  weight    DOUBLE PRECISION DEFAULT 0,\n"
+      "  label     CHARACTER VARYING(64),\n"
+      "  code      NATIONAL CHARACTER(3),\n"
+      "  amount    NUMERIC(12, 2)\n"
+      ")"));
+  auto events = s.db->GetTable(QStringLiteral("events"));
+  ASSERT_TRUE(events);
+  const struct {
+    const char* field;
+    qint64 type, length;
+  } cases[] = {
+      {"id", 19, 0},   {"happened", 10, 0}, {"at_time", 9, 0}, {"weight", 7, 0},
+      {"label", 5, 64}, {"code", 4, 3},     {"amount", 13, 0},
+  };
+  for (const auto& c : cases) {
+    auto f = events->GetField(QString::fromUtf8(c.field));
+    ASSERT_TRUE(f) << c.field;
+    EXPECT_EQ(f->FieldType, c.type) << c.field;
+    EXPECT_EQ(f->Length, c.length) << c.field;
+  }
+  EXPECT_TRUE(events->GetField(QStringLiteral("happened"))->IsaTimeStamp());
+  EXPECT_TRUE(events->GetField(QStringLiteral("happened"))->NotNull);
+}

@@ -35,7 +35,10 @@
 //
 // SQLite declared types not in the table follow SQLite's own affinity rules
 // (a name holding INT is an integer, CHAR/CLOB/TEXT text, BLOB or nothing
-// binary, REAL/FLOA/DOUB double, anything else decimal). A result column
+// binary, REAL/FLOA/DOUB double, anything else decimal), refined by the
+// first of their words that names a type of the same affinity: TIMESTAMP
+// WITHOUT TIME ZONE is a timestamp, BIGINT UNSIGNED a 64-bit integer,
+// CHARACTER VARYING(n) text (any VARYING character is). A result column
 // with no declared type (an expression) takes the code of the storage class
 // of its first non-NULL value: 19, 7, 5 or 14, or 255 when every value is
 // NULL.
