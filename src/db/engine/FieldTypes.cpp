@@ -30,7 +30,7 @@ const std::vector<TypeRow>& typeTable() {
       {kFixedChar, {"CHAR", "CHARACTER", "NCHAR", "NATIVE CHARACTER"}, {1042, 18}, {MYSQL_TYPE_STRING}, {"char"}},
       {kText,
        {"VARCHAR", "VARYING CHARACTER", "NVARCHAR", "TEXT", "CLOB", "STRING", "UUID"},
-       {25, 1043, 19, 2950, 114, 3802, 142, 1186},
+       {25, 1043, 19, 2950, 114, 3802, 142, 1186, 869, 650, 829, 774},
        {MYSQL_TYPE_VAR_STRING, MYSQL_TYPE_VARCHAR, MYSQL_TYPE_ENUM, MYSQL_TYPE_SET},
        {"varchar", "enum", "set"}},
       {kFloat, {"FLOAT4"}, {700}, {MYSQL_TYPE_FLOAT}, {"float"}},

@@ -17,7 +17,9 @@
 //    3    integer           MEDIUMINT, INT4           int4 (23), oid (26)      INT24, LONG
 //    4    fixed characters  CHAR(n), CHARACTER(n)...  bpchar (1042), char(18)  STRING (text charset)
 //    5    text              VARCHAR, TEXT, CLOB ...   text, varchar, name,     VAR_STRING, VARCHAR, ENUM,
-//                                                     uuid, json, jsonb, xml   SET (text charset)
+//                                                     uuid, json, jsonb, xml,  SET (text charset)
+//                                                     interval, inet, cidr,
+//                                                     macaddr(8)
 //    6    single float      FLOAT4                    float4 (700)             FLOAT
 //    7    double            REAL, DOUBLE, FLOAT ...   float8 (701)             DOUBLE
 //    8    date              DATE                      date (1082)              DATE, NEWDATE

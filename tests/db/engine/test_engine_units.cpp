@@ -53,6 +53,8 @@ TEST(FieldTypeTable, ServerTypes) {
   EXPECT_EQ(FieldTypes::fromPostgresOid(1042), FieldTypes::kFixedChar);
   EXPECT_EQ(FieldTypes::fromPostgresOid(1700), FieldTypes::kDecimal);
   EXPECT_EQ(FieldTypes::fromPostgresOid(17), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(869), FieldTypes::kText);      // inet
+  EXPECT_EQ(FieldTypes::fromPostgresOid(650), FieldTypes::kText);      // cidr
   EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);   // point
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 1, 63), FieldTypes::kBoolean);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 4, 63), FieldTypes::kByte);
