@@ -5,14 +5,11 @@
 // text and blob sizes, binary strings, years, identifiers and addresses on
 // MariaDB. (The alert for a type with no kind is tested with the catalogue
 // caches.)
-#include "support/Doubles.h"
-#include "support/TestSupport.h"
+#include "db/test_database_support.h"
 
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
-#include "db/engine/MySQLCommunityServer.h"
-#include "db/engine/PostgreSQLDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +83,8 @@ TEST(CatalogueTypes, PostgresCommonTypesHaveTheirNearestKind) {
   ASSERT_TRUE(scratch.ok());
   QString error;
   ASSERT_TRUE(scratch.exec(QString::fromUtf8(kPostgresSchema), &error)) << error.toStdString();
-  auto conn = PostgreSQLDatabase::create();
-  conn->setConnectionString(scratch.conninfo());
-  QRXDatabase db;
-  db.mDatabase = conn;
+  auto database = dbtest::postgresDatabase(scratch);
+  QRXDatabase& db = *database;
   ASSERT_TRUE(db.Connect());
   expectFields(db, "hosts",
                {{"id", 3},       {"country", 4, 2}, {"address", 5},  {"network", 5}, {"mac", 5},
@@ -107,15 +102,8 @@ TEST(CatalogueTypes, MariaDBCommonTypesHaveTheirNearestKind) {
   ASSERT_TRUE(scratch.ok());
   QString error;
   ASSERT_TRUE(scratch.exec(QString::fromUtf8(kMariaDBSchema), &error)) << error.toStdString();
-  const qrxtest::MySQLParams p = scratch.params();
-  auto conn = MySQLCommunityServer::create();
-  conn->setHost(p.host);
-  conn->setPort(p.port);
-  conn->setUserName(p.user);
-  conn->setPassword(p.password);
-  conn->setDatabaseName(p.database);
-  QRXDatabase db;
-  db.mDatabase = conn;
+  auto database = dbtest::mysqlDatabase(scratch);
+  QRXDatabase& db = *database;
   ASSERT_TRUE(db.Connect());
   expectFields(db, "messages",
                {{"id", 3},      {"folder", 5},    {"flags", 5},       {"subject", 5},      {"body", 15},
