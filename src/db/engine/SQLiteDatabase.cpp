@@ -273,10 +273,11 @@ qint64 SQLiteDatabase::RowsAffected() const { return mDb ? sqlite3_changes(mDb) 
 
 bool SQLiteDatabase::InTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
+// Every table, the engine's own (sqlite_sequence, sqlite_stat1) included:
+// the schema model lists them for administrators and leaves them out of
+// the user's lists itself.
 RecordSetPtr SQLiteDatabase::TableSchema() {
-  return SQLSelect(QStringLiteral(
-      "SELECT name AS TableName FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-      "ORDER BY name"));
+  return SQLSelect(QStringLiteral("SELECT name AS TableName FROM sqlite_master WHERE type = 'table' ORDER BY name"));
 }
 
 RecordSetPtr SQLiteDatabase::FieldSchema(const QString& table) {

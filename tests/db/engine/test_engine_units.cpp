@@ -28,11 +28,22 @@ TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
       {"UNSIGNED MEDIUM INTEGER", FieldTypes::kInt64}, {"NATIONAL VARYING CHARACTER(9)", FieldTypes::kText},
       {"FLOATING", FieldTypes::kDouble},    {"POINT", FieldTypes::kInt64},        {"whatever", FieldTypes::kDecimal},
       {"", FieldTypes::kUnknown},
+      // Names of several words: the affinity, refined by the first word that
+      // names a type of that affinity.
+      {"TIMESTAMP WITHOUT TIME ZONE", FieldTypes::kTimestamp}, {"timestamp(3)  with\ttime zone", FieldTypes::kTimestamp},
+      {"TIME WITH TIME ZONE", FieldTypes::kTime},             {"DOUBLE PRECISION", FieldTypes::kDouble},
+      {"CHARACTER VARYING(255)", FieldTypes::kText},          {"NATIONAL CHARACTER(10)", FieldTypes::kFixedChar},
+      {"UNSIGNED BIG INT", FieldTypes::kInt64},               {"BIGINT UNSIGNED", FieldTypes::kInt64},
+      {"SMALLINT UNSIGNED", FieldTypes::kSmallInteger},       {"NUMERIC(10, 2) UNSIGNED", FieldTypes::kDecimal},
+      {"DOUBLE(10,2) UNSIGNED", FieldTypes::kDouble},         {"LONG VARCHAR", FieldTypes::kText},
+      // A word of another affinity does not override SQLite's own rule.
+      {"DATE INT", FieldTypes::kInt64},                       {"BOOLEAN TEXT", FieldTypes::kText},
   };
   for (const auto& c : cases) EXPECT_EQ(FieldTypes::fromSQLiteDeclaration(QString::fromLatin1(c.declared)), c.code) << c.declared;
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("VARCHAR( 40 )")), 40);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
+  EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("CHARACTER VARYING(255)")), 255);
 }
 
 TEST(FieldTypeTable, ServerTypes) {
@@ -42,6 +53,8 @@ TEST(FieldTypeTable, ServerTypes) {
   EXPECT_EQ(FieldTypes::fromPostgresOid(1042), FieldTypes::kFixedChar);
   EXPECT_EQ(FieldTypes::fromPostgresOid(1700), FieldTypes::kDecimal);
   EXPECT_EQ(FieldTypes::fromPostgresOid(17), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(869), FieldTypes::kText);      // inet
+  EXPECT_EQ(FieldTypes::fromPostgresOid(650), FieldTypes::kText);      // cidr
   EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);   // point
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 1, 63), FieldTypes::kBoolean);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 4, 63), FieldTypes::kByte);

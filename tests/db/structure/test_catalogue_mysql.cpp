@@ -191,13 +191,14 @@ TEST_F(MySQLCatalogue, LoadsUnderOnlyFullGroupBy) {
 
 TEST_F(MySQLCatalogue, LookupsAndTypeMap) {
   QRX_REQUIRE_MYSQL();
-  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE kinds (k ENUM('a','b'))")));
+  // A type the map has no kind for (a geometry) is still reported.
+  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE kinds (k POINT)")));
   auto db = open();
   EXPECT_EQ(db->GetTable(QStringLiteral("kinds"))->GetField(QStringLiteral("k"))->FieldType, -1);
-  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : enum"}));
+  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : point"}));
   qrxtest::doubles().dialogs->messages.clear();
   EXPECT_EQ(db->mysqlFindFieldsType(QStringLiteral("k"), QStringLiteral("kinds")), 0);
-  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : enum"}));
+  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : point"}));
   qrxtest::doubles().dialogs->messages.clear();
 
   EXPECT_EQ(db->mysqlFindFieldsFromTable(QStringLiteral("ALBUM")), QStringList({"id", "title", "artist_id", "code"}));

@@ -241,12 +241,14 @@ TEST_F(PostgresCatalogue, LookupsAnswerFromTheCache) {
 
 TEST_F(PostgresCatalogue, UnmappedTypesAreReported) {
   QRX_REQUIRE_PG();
-  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE coded (code character(10), span interval)")));
+  // Types the map has no kind for (a geometry, a search document) are
+  // still reported.
+  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE coded (spot point, doc tsvector)")));
   auto db = open();
   auto coded = db->GetTable(QStringLiteral("coded"));
   ASSERT_TRUE(coded);
-  EXPECT_EQ(coded->GetField(QStringLiteral("code"))->FieldType, 0);
-  EXPECT_EQ(alerts(), QStringList({"postgres unknown type : bpchar", "postgres unknown type : interval"}));
+  EXPECT_EQ(coded->GetField(QStringLiteral("spot"))->FieldType, 0);
+  EXPECT_EQ(alerts(), QStringList({"postgres unknown type : point", "postgres unknown type : tsvector"}));
   qrxtest::doubles().dialogs->messages.clear();
   EXPECT_EQ(db->DatabaseFieldTypeToDrelm(QStringLiteral("_timestamp")), -1);
   EXPECT_EQ(db->DatabaseFieldTypeToDrelm(QStringLiteral("int8")), 3);
