@@ -395,7 +395,13 @@ void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, c
                                const QString& whereClause) {
   if (table.isEmpty() || setClause.isEmpty())
     throw platform::NilObjectError(QStringLiteral("UpdateRecord: no table or no set clause"));
-  QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause;
+  // The clauses are trusted; the table is a name and comes from the model.
+  const std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t) {
+    if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: unknown table ") + table);
+    return;
+  }
+  QString sql = QStringLiteral("UPDATE ") + t->SQLName() + QStringLiteral(" SET ") + setClause;
   if (!fromClause.isEmpty()) sql += QStringLiteral(" FROM ") + fromClause;
   if (!whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + whereClause;
   if (mGroupUpdateActive) {

@@ -1,14 +1,22 @@
 // MySQLCommunityServer over MariaDB Connector/C.
 //
-// Plain statements use the text protocol with several statements allowed
-// per call; every result of the call is read so the connection is ready for
-// the next one. Statements with parameters use the binary protocol
-// (mysql_stmt_*), their result columns fetched as text and typed like the
-// text protocol's.
+// Plain statements use the text protocol; every result of the call is read
+// so the connection is ready for the next one. Scripts (SQLExecute) may hold
+// several statements; for queries (SQLSelect) the session's multi-statement
+// option is off, so the server itself refuses a text that holds a second
+// statement before running any of it. Statements with parameters use the
+// binary protocol (mysql_stmt_*), one statement each, their result columns
+// fetched as text and typed like the text protocol's.
+//
+// An unsigned integer above the largest signed 64-bit value (BIGINT
+// UNSIGNED, BIT(64)) is kept as its exact decimal text: the cells of a
+// record set hold signed 64-bit integers.
 #include "db/engine/MySQLCommunityServer.h"
 
 #include <charconv>
+#include <cctype>
 #include <cstring>
+#include <limits>
 #include <mysql.h>
 
 namespace {
@@ -74,6 +82,48 @@ void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, un
   } else {
     rows.appendText(text, static_cast<qsizetype>(length));
   }
+}
+
+// The length of a query's one statement: the text up to its first ";"
+// outside quotes and comments (all of it when there is none); -1 when
+// anything but blanks, semicolons and comments follows that ";". The server
+// refuses a second statement anyway (its multi-statement option is off for
+// queries); this reading gives the refusal a clear message and drops the
+// tail of semicolons and comments that the server, statement by statement,
+// would not take. Backslashes are ordinary characters (NO_BACKSLASH_ESCAPES);
+// an executable comment ("/*!", "/*M!") is read as the code it is.
+qsizetype firstStatementLength(const QByteArray& sql) {
+  const qsizetype n = sql.size();
+  auto skipTo = [&](qsizetype from, const char* close) {
+    const qsizetype at = sql.indexOf(close, from);
+    return at < 0 ? n : at + static_cast<qsizetype>(std::strlen(close)) - 1;
+  };
+  qsizetype end = -1;   // the first ";" outside quotes and comments
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = sql.at(i);
+    const char next = i + 1 < n ? sql.at(i + 1) : '\0';
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    if (c == '#' || (c == '-' && next == '-' && (i + 2 >= n || std::isspace(static_cast<unsigned char>(sql.at(i + 2)))))) {
+      i = skipTo(i, "\n");
+      continue;
+    }
+    if (c == '/' && next == '*' && sql.mid(i + 2, 1) != "!" && sql.mid(i + 2, 2) != "M!") {
+      i = skipTo(i + 2, "*/");
+      continue;
+    }
+    if (c == ';') {
+      if (end < 0) end = i;
+      continue;
+    }
+    if (end >= 0) return -1;
+    if (c == '\'' || c == '"' || c == '`') {
+      // To the closing quote; a doubled quote stays inside.
+      qsizetype j = i + 1;
+      while (j < n && !(sql.at(j) == c && (j + 1 >= n || sql.at(j + 1) != c))) j += sql.at(j) == c ? 2 : 1;
+      i = j;
+    }
+  }
+  return end < 0 ? n : end;
 }
 
 class MySQLPreparedStatement final : public PreparedSQLStatement {
@@ -246,6 +296,7 @@ bool MySQLCommunityServer::Connect() {
     return false;
   }
   mConn = conn;
+  mSeveralStatements = true;
   return true;
 }
 
@@ -281,13 +332,34 @@ RecordSetPtr MySQLCommunityServer::readRows(MYSQL_RES* result) {
   return rows;
 }
 
+bool MySQLCommunityServer::allowSeveralStatements(bool allow) {
+  if (mSeveralStatements == allow) return true;
+  if (mysql_set_server_option(mConn, allow ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+    setErrorFromHandle();
+    return false;
+  }
+  mSeveralStatements = allow;
+  return true;
+}
+
 bool MySQLCommunityServer::run(const QString& sql, RecordSetPtr* rows) {
   clearError();
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
-  const QByteArray text = sql.toUtf8();
+  QByteArray text = sql.toUtf8();
+  // A query (rows wanted) is one statement; a script may be several.
+  const bool query = rows != nullptr;
+  if (query) {
+    const qsizetype length = firstStatementLength(text);
+    if (length < 0) {
+      setSeveralStatementsError();
+      return false;
+    }
+    text.truncate(length);
+  }
+  if (!allowSeveralStatements(!query)) return false;
   if (mysql_real_query(mConn, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
     setErrorFromHandle();
     return false;

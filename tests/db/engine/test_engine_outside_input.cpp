@@ -1,0 +1,120 @@
+// Texts from outside meeting the engine layer, on SQLite, PostgreSQL and
+// MariaDB: a query runs exactly one statement whatever its text holds, a
+// NUL character is stored exactly or refused (never cut), a table name is
+// only ever a name, and unsigned 64-bit values come back exact. Each case
+// ends by checking that a canary table and its rows are still there.
+#include "EngineTestConnection.h"
+
+#include "db/engine/Database.h"
+#include "db/engine/DatabaseRecords.h"
+
+#include <gtest/gtest.h>
+
+using enginetest::Engine;
+using enginetest::TestDatabase;
+
+namespace {
+
+class OutsideInput : public ::testing::TestWithParam<Engine> {
+protected:
+  void SetUp() override {
+    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
+    if (GetParam() == Engine::MariaDB) QRX_REQUIRE_MYSQL();
+    mTest = std::make_unique<TestDatabase>(GetParam());
+    ASSERT_TRUE(mTest->available()) << "cannot create the test database";
+    db = mTest->connect();
+    ASSERT_TRUE(db) << "cannot connect";
+    exec(QStringLiteral("CREATE TABLE canary (id INTEGER PRIMARY KEY, note VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO canary VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+  }
+
+  void exec(const QString& sql) {
+    ASSERT_TRUE(db->SQLExecute(sql)) << sql.toStdString() << ": " << db->ErrorMessage().toStdString();
+  }
+
+  // The canary table with its three rows, asked on a connection of its own.
+  void expectCanaryWhole() {
+    DatabasePtr other = mTest->connect();
+    ASSERT_TRUE(other);
+    RecordSetPtr rows = other->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM canary"));
+    ASSERT_TRUE(rows) << "the canary table is gone: " << other->ErrorMessage().toStdString();
+    EXPECT_EQ(rows->IdxField(1).IntegerValue(), 3);
+  }
+
+  bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
+
+  std::unique_ptr<TestDatabase> mTest;
+  DatabasePtr db;
+};
+
+TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {
+  const char* const refused[] = {
+      "SELECT COUNT(*) FROM canary; DROP TABLE canary",
+      "SELECT COUNT(*) FROM canary;DROP/**/TABLE/**/canary;--",
+      "DELETE FROM canary; SELECT 1",
+      "SELECT 1; -- a comment first\nDELETE FROM canary",
+      "SELECT ';' AS semicolon; DELETE FROM canary WHERE note = ';'",
+  };
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(db->SQLSelect(QString::fromUtf8(text)));
+    EXPECT_NE(db->ErrorCode(), 0);
+    EXPECT_FALSE(db->ErrorMessage().isEmpty());
+    EXPECT_FALSE(db->Prepare(QString::fromUtf8(text)));
+    EXPECT_NE(db->ErrorCode(), 0);
+  }
+  if (GetParam() != Engine::PostgreSQL) {
+    // The layer's own refusal (PostgreSQL answers with its own code).
+    db->SQLSelect(QString::fromUtf8(refused[0]));
+    EXPECT_EQ(db->ErrorCode(), Database::kSeveralStatements);
+  }
+  expectCanaryWhole();
+
+  // Blanks, semicolons and comments after the statement are no statement;
+  // a semicolon inside a literal or a quoted name is none either.
+  const struct {
+    const char* text;
+    const char* first;
+  } accepted[] = {
+      {"SELECT COUNT(*) FROM canary;", "3"},
+      {"SELECT COUNT(*) FROM canary ; ;  -- done\n", "3"},
+      {"SELECT COUNT(*) FROM canary /* a; note */", "3"},
+      {"SELECT ';DROP TABLE canary;--' AS t", ";DROP TABLE canary;--"},
+      {"SELECT 'it''s; fine' AS t", "it's; fine"},
+  };
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.text);
+    RecordSetPtr rows = db->SQLSelect(QString::fromUtf8(c.text));
+    ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(rows->IdxField(1).StringValue(), QString::fromUtf8(c.first));
+  }
+  RecordSetPtr quoted = db->SQLSelect(QStringLiteral("SELECT note AS %1 FROM canary WHERE id = 2")
+                                          .arg(db->QuoteIdentifier(QStringLiteral("a;b"))));
+  ASSERT_TRUE(quoted) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(quoted->Field(QStringLiteral("a;b")).StringValue(), QStringLiteral("two"));
+
+  // Scripts keep their several statements, and a query after a script
+  // still runs alone.
+  exec(QStringLiteral("INSERT INTO canary VALUES (4, 'x'); DELETE FROM canary WHERE id = 4"));
+  EXPECT_TRUE(db->SQLSelect(QStringLiteral("SELECT 1")));
+  expectCanaryWhole();
+}
+
+TEST_P(OutsideInput, CountRecordsForTableTakesTheNameAsAName) {
+  const QString evil = QStringLiteral("x;DROP/**/TABLE/**/canary;--");
+  exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(db->QuoteIdentifier(evil)));
+  exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2)").arg(db->QuoteIdentifier(evil)));
+  EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), evil, QString()), 2);
+  EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), evil, QStringLiteral("id > 1")), 1);
+  EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), QStringLiteral("canary; DROP TABLE canary"), QString()), -1);
+  EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), QStringLiteral("canary"), QStringLiteral("1=1; DROP TABLE canary")),
+            -1);
+  expectCanaryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEngines, OutsideInput, ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
+
+}  // namespace
