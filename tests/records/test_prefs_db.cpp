@@ -184,6 +184,24 @@ TEST_P(DatabasePreferences, PerUserValuesComeBeforeAllUsersValues) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }
 
+// PostgreSQL text cannot hold a NUL character: such a value is refused with
+// a message rather than stored cut. SQLite keeps it whole.
+TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
+  registerAsOnlyDatabase();
+  const QString withNul = QStringLiteral("left") + QChar(u'\0') + QStringLiteral("right");
+  QRXSetPreferenceValue(QStringLiteral("nul"), withNul, false, QStringLiteral("TEXT"), true, false);
+  if (GetParam().postgres) {
+    EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), QString());
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().contains(QStringLiteral("NUL"))) << alerts().first().toStdString();
+  } else {
+    EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), withNul);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+  }
+  QRXSetPreferenceValue(QStringLiteral("plain"), QStringLiteral("stays"), false, QStringLiteral("TEXT"), true, false);
+  EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
+}
+
 // Reads, writes and removals all go to the users-and-groups database, also
 // when it is not database 1.
 TEST_P(DatabasePreferences, EverythingGoesToTheUsersAndGroupsDatabase) {

@@ -131,6 +131,11 @@ private:
         texts[i] = QByteArray::number(value.toLongLong());
       } else {
         texts[i] = value.toString().toUtf8();
+        if (texts[i].contains('\0')) {
+          mDb->setError(Database::kBadParameter,
+                        QStringLiteral("Value %1: PostgreSQL text cannot hold the NUL character.").arg(i + 1));
+          return nullptr;
+        }
       }
       values[i] = texts[i].constData();
       lengths[i] = static_cast<int>(texts[i].size());
@@ -270,6 +275,7 @@ bool PostgreSQLDatabase::SQLExecute(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
+  if (!refuseNulInText(sql)) return false;
   PGresult* result = PQexec(mConn, sql.toUtf8().constData());
   const bool ok = checkResult(result);
   PQclear(result);
@@ -328,6 +334,7 @@ PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return nullptr;
   }
+  if (!refuseNulInText(sql)) return nullptr;
   int parameters = 0;
   const QString numbered = numberPlaceholders(sql, &parameters);
   // Preparing the unnamed statement checks the text at once, as the other

@@ -144,6 +144,7 @@ bool SQLiteDatabase::SQLExecute(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
+  if (!refuseNulInText(sql)) return false;
   char* message = nullptr;
   const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {

@@ -100,6 +100,54 @@ TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {
   expectCanaryWhole();
 }
 
+TEST_P(OutsideInput, ANulCharacterIsKeptOrRefusedNeverCut) {
+  exec(QStringLiteral("CREATE TABLE texts (id INTEGER PRIMARY KEY, t VARCHAR(20), b %1)").arg(mTest->type("blob")));
+  const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+  const QByteArray bytes("a\0b", 3);
+  PreparedStatementPtr insert = db->Prepare(QStringLiteral("INSERT INTO texts VALUES (?, ?, ?)"));
+  ASSERT_TRUE(insert);
+  insert->BindAll({QVariant::fromValue(qint64(1)), withNul, bytes});
+  const bool stored = insert->SQLExecute();
+  if (isPostgres()) {
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+    EXPECT_TRUE(db->ErrorMessage().contains(QStringLiteral("NUL"))) << db->ErrorMessage().toStdString();
+    // Without the text the bytes go in whole through the binary format.
+    insert->BindAll({QVariant::fromValue(qint64(1)), QStringLiteral("ab"), bytes});
+    ASSERT_TRUE(insert->SQLExecute()) << db->ErrorMessage().toStdString();
+  } else {
+    ASSERT_TRUE(stored) << db->ErrorMessage().toStdString();
+  }
+  RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT t, b FROM texts"));
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->IdxField(1).StringValue(), isPostgres() ? QStringLiteral("ab") : withNul);
+  EXPECT_EQ(rows->IdxField(2).NativeValue(), bytes);
+
+  // In an SQL text the NUL would end the text for SQLite and libpq: the
+  // statements after it would be lost without a word.
+  const QString script = QStringLiteral("INSERT INTO texts (id, t) VALUES (2, '") + withNul +
+                         QStringLiteral("'); INSERT INTO texts (id, t) VALUES (3, 'c')");
+  const bool ran = db->SQLExecute(script);
+  const qint64 code = db->ErrorCode();
+  RecordSetPtr after = db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM texts"));
+  ASSERT_TRUE(after);
+  if (GetParam() == Engine::MariaDB) {
+    EXPECT_TRUE(ran) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(after->IdxField(1).IntegerValue(), 3);
+    RecordSetPtr kept = db->SQLSelect(QStringLiteral("SELECT t FROM texts WHERE id = 2"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->IdxField(1).StringValue(), withNul);
+  } else {
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(code, Database::kBadParameter);
+    EXPECT_EQ(after->IdxField(1).IntegerValue(), 1);
+    EXPECT_FALSE(db->SQLSelect(QStringLiteral("SELECT '") + withNul + QStringLiteral("'")));
+    EXPECT_FALSE(db->Prepare(QStringLiteral("SELECT '") + withNul + QStringLiteral("'")));
+  }
+  expectCanaryWhole();
+}
+
 TEST_P(OutsideInput, CountRecordsForTableTakesTheNameAsAName) {
   const QString evil = QStringLiteral("x;DROP/**/TABLE/**/canary;--");
   exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(db->QuoteIdentifier(evil)));
