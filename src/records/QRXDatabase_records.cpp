@@ -132,7 +132,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
   } else {
     // Kept digit for digit once it reads as a plain decimal number: going
     // through a double would cut the digits of a wide numeric column.
-    static const platform::Regex decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,4})?$"));
+    static const platform::Regex decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$"));
     ok = decimal.match(t).hasMatch();
     if (ok) *printed = t;
   }
@@ -140,7 +140,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
 }
 
 bool isTimeText(const QString& text) {
-  static const platform::Regex pattern(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+  static const platform::Regex pattern(QStringLiteral("^[0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?$"));
   return pattern.match(text).hasMatch();
 }
 
@@ -164,7 +164,7 @@ bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* lit
   if (field.IsaDate()) {
     // A date or date-time, perhaps followed by an offset; the offset is
     // kept as written once it reads as one.
-    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-]\\d{2}(?::?\\d{2})?)$"));
+    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
     QString datePart = text.trimmed();
     QString zone;
     if (datePart.size() > 10) {

@@ -75,4 +75,89 @@ TEST_P(RecordValues, ANulCharacterIsStoredWholeOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
+// ------------------------------------------------------------ PostgreSQL
+
+// A table with a column of each number kind, found by a tag.
+class PostgresRecordValues : public RecordValues {
+protected:
+  void SetUp() override {
+    RecordValues::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE measure (\n"
+                                            "  id_measure serial PRIMARY KEY,\n"
+                                            "  tag varchar NOT NULL,\n"
+                                            "  weight float8,\n"
+                                            "  qty int8,\n"
+                                            "  wide numeric(40,20),\n"
+                                            "  price money\n"
+                                            ")")));
+    db->Refresh(true);
+    ASSERT_NE(db->GetTable(QStringLiteral("measure")), nullptr);
+  }
+
+  // The text the column holds after inserting the value (bound at once, or
+  // queued in a group sent at once); nullopt when the insert was refused.
+  std::optional<QString> insertOne(const QString& column, const QString& value, bool grouped, const QString& readBack) {
+    const QString tag = QStringLiteral("t%1").arg(++mTags);
+    DatabaseRecord record;
+    record.Column(QStringLiteral("tag"), tag);
+    record.Column(column, value);
+    if (grouped) db->InsertRecordStartGrouping();
+    db->InsertRecord(QStringLiteral("measure"), record);
+    if (grouped) db->InsertRecordStopGrouping();
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + readBack + QStringLiteral(" from measure where tag='") +
+                                     tag + u'\'');
+    if (!row || row->RecordCount() != 1) return std::nullopt;
+    return row->IdxField(1).StringValue();
+  }
+
+  int mTags = 0;
+};
+
+// The bound path and the grouped path store the same value or refuse it
+// both. A number is read in ASCII digits only: "١٢" is no number to any
+// engine, and written unquoted it would fail the whole batch.
+TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
+  const struct {
+    const char* column;
+    const char* readBack;
+    const char* value;
+    const char* stored;   // nullptr: refused
+  } cases[] = {
+      {"weight", "weight", "12", "12"},
+      {"weight", "weight", " 12.5 ", "12.5"},
+      {"weight", "weight", "1e3", "1000"},
+      {"weight", "weight", "\u0661\u0662", nullptr},
+      {"weight", "weight", "12abc", nullptr},
+      {"qty", "qty", "9223372036854775807", "9223372036854775807"},
+      {"qty", "qty", "\u0664\u0662", nullptr},
+      {"qty", "qty", "\uff14\uff12", nullptr},
+      {"qty", "qty", "1); DROP TABLE plain;--", nullptr},
+      {"wide", "wide", "12345678901234567890.01234567890123456789", "12345678901234567890.01234567890123456789"},
+      {"wide", "wide", "\u0661.5", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " <- " + c.value);
+    const QString column = QString::fromLatin1(c.column);
+    const QString value = QString::fromUtf8(c.value);
+    const QString readBack = QString::fromLatin1(c.readBack);
+    for (bool grouped : {false, true}) {
+      SCOPED_TRACE(grouped ? "grouped" : "bound");
+      qrxtest::doubles().dialogs->messages.clear();
+      const std::optional<QString> stored = insertOne(column, value, grouped, readBack);
+      if (c.stored) {
+        ASSERT_TRUE(stored.has_value()) << db->ErrorMessage().toStdString();
+        EXPECT_EQ(*stored, QString::fromUtf8(c.stored));
+        EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+      } else {
+        EXPECT_FALSE(stored.has_value()) << stored->toStdString();
+        EXPECT_FALSE(alerts().isEmpty()) << "a refusal is said";
+      }
+    }
+  }
+  expectCanaryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresRecordValues, testing::Values(Engine::PostgreSQL), engineName);
+
 }  // namespace

@@ -17,7 +17,7 @@ qint64 toInteger(const QString& text) {
   // A number followed by other characters: keep its leading digits.
   qsizetype end = 0;
   if (end < trimmed.size() && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+')) ++end;
-  while (end < trimmed.size() && trimmed.at(end).isDigit()) ++end;
+  while (end < trimmed.size() && trimmed.at(end) >= u'0' && trimmed.at(end) <= u'9') ++end;
   return trimmed.left(end).toLongLong();
 }
 
