@@ -110,7 +110,12 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     out.value = Utilitaires::ToTime(text);
   } else if (field.IsaCurrency()) {
     if (postgres) {
-      out.value = ValueText::fromCurrency(ValueText::toCurrency(text));
+      const std::optional<qint64> amount = ValueText::parseCurrency(text);
+      if (!amount) {
+        out.refusal = RecordTexts::kNotAnAmount();
+        return out;
+      }
+      out.value = ValueText::fromCurrency(*amount);
       out.currency = true;
     } else {
       out.value = text;

@@ -135,6 +135,15 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
       {"qty", "qty", "1); DROP TABLE plain;--", nullptr},
       {"wide", "wide", "12345678901234567890.01234567890123456789", "12345678901234567890.01234567890123456789"},
       {"wide", "wide", "\u0661.5", nullptr},
+      {"price", "price::numeric", "$1,234.50", "1234.50"},
+      {"price", "price::numeric", "-0.5", "-0.50"},
+      {"price", "price::numeric", "92233720368547.75", "92233720368547.75"},
+      {"price", "price::numeric", "1); DROP TABLE plain; --", nullptr},
+      {"price", "price::numeric", "12abc34", nullptr},
+      {"price", "price::numeric", "twelve", nullptr},
+      {"price", "price::numeric", "1.2.3", nullptr},
+      {"price", "price::numeric", "999999999999999", nullptr},
+      {"price", "price::numeric", "\u0663", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " <- " + c.value);
@@ -155,6 +164,45 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
       }
     }
   }
+  expectCanaryWhole();
+}
+
+// A refused value is refused before it is queued: the rows already queued
+// in the batch are still sent, none is lost.
+TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
+  const QString refused[] = {kNul, QStringLiteral("\u0661\u0662"), QStringLiteral("12abc34")};
+  const char* const columns[] = {"tag", "qty", "price"};
+  db->InsertRecordStartGrouping();
+  for (int i = 0; i < 3; ++i) {
+    DatabaseRecord good;
+    good.Column(QStringLiteral("tag"), QStringLiteral("queued %1").arg(i));
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("measure"), good), -1);
+    DatabaseRecord bad;
+    bad.Column(QStringLiteral("tag"), QStringLiteral("refused"));
+    bad.Column(QString::fromLatin1(columns[i]), refused[i]);
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("measure"), bad), -1);
+    EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+  }
+  EXPECT_EQ(db->mGroupInsertCountLines, 3);
+  EXPECT_EQ(alerts().size(), 3);
+  EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(scratch.count(QStringLiteral("measure")), 3);
+  EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("tag like 'queued %'")), 3);
+
+  // The update group likewise.
+  RecordSetPtr first = scratch.query(QStringLiteral("select min(id_measure) from measure"));
+  ASSERT_TRUE(first);
+  const qint64 id = first->IdxField(1).IntegerValue();
+  db->UpdateRecordStartGrouping();
+  DatabaseRecord good;
+  good.Column(QStringLiteral("qty"), QStringLiteral("7"));
+  db->UpdateRecord(QStringLiteral("measure"), good, id);
+  DatabaseRecord bad;
+  bad.Column(QStringLiteral("tag"), kNul);
+  db->UpdateRecord(QStringLiteral("measure"), bad, id);
+  EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("qty=7 and tag='queued 0'")), 1);
   expectCanaryWhole();
 }
 
