@@ -57,18 +57,28 @@ RecordSet::ColumnInfo columnOf(const MYSQL_FIELD& field) {
   return info;
 }
 
+void appendUnsigned(RecordSet& rows, quint64 value) {
+  if (value <= static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+    rows.appendInteger(static_cast<qint64>(value));
+    return;
+  }
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  rows.appendText(digits, written.ptr - digits);
+}
+
 // One value of the text forms both protocols deliver, typed by its field.
 void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, unsigned long length) {
   if (isIntegerType(field.type)) {
-    qint64 value = 0;
     if (field.flags & UNSIGNED_FLAG) {
-      quint64 unsignedValue = 0;
-      std::from_chars(text, text + length, unsignedValue);
-      value = static_cast<qint64>(unsignedValue);
-    } else {
+      quint64 value = 0;
       std::from_chars(text, text + length, value);
+      appendUnsigned(rows, value);
+    } else {
+      qint64 value = 0;
+      std::from_chars(text, text + length, value);
+      rows.appendInteger(value);
     }
-    rows.appendInteger(value);
   } else if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE) {
     double value = 0;
     std::from_chars(text, text + length, value);
@@ -76,7 +86,7 @@ void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, un
   } else if (field.type == MYSQL_TYPE_BIT) {
     quint64 value = 0;   // the bits come as big-endian bytes
     for (unsigned long i = 0; i < length; ++i) value = (value << 8) | static_cast<unsigned char>(text[i]);
-    rows.appendInteger(static_cast<qint64>(value));
+    appendUnsigned(rows, value);
   } else if (isBinaryField(field)) {
     rows.appendBlob(text, static_cast<qsizetype>(length));
   } else {

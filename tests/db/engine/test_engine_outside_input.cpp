@@ -165,4 +165,39 @@ INSTANTIATE_TEST_SUITE_P(AllEngines, OutsideInput, ::testing::Values(Engine::SQL
                            return enginetest::engineName(info.param).toStdString();
                          });
 
+// MariaDB alone has unsigned integers: the values above the largest signed
+// 64-bit value stay exact, by the text protocol and by prepared statements.
+TEST(MariaDBUnsigned, LargeUnsignedValuesStayExact) {
+  QRX_REQUIRE_MYSQL();
+  TestDatabase test(Engine::MariaDB);
+  ASSERT_TRUE(test.available());
+  DatabasePtr db = test.connect();
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->SQLExecute(QStringLiteral(
+      "CREATE TABLE big (id INT PRIMARY KEY,\n  u BIGINT UNSIGNED NOT NULL,\n  bits BIT(64) NOT NULL)")));
+  const char* const values[] = {"0", "9223372036854775807", "9223372036854775808", "18446744073709551615"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO big VALUES (%1, %2, %2)").arg(i).arg(QString::fromLatin1(values[i]))))
+        << db->ErrorMessage().toStdString();
+  }
+  PreparedStatementPtr prepared = db->Prepare(QStringLiteral("SELECT u, bits FROM big WHERE id >= ? ORDER BY id"));
+  ASSERT_TRUE(prepared);
+  prepared->Bind(0, QVariant::fromValue(qint64(0)));
+  for (RecordSetPtr rows : {db->SQLSelect(QStringLiteral("SELECT u, bits FROM big ORDER BY id")), prepared->SQLSelect()}) {
+    ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
+    ASSERT_EQ(rows->RecordCount(), 4);
+    for (int i = 0; i < 4; ++i, rows->MoveNext()) {
+      SCOPED_TRACE(values[i]);
+      EXPECT_EQ(rows->IdxField(1).StringValue(), QString::fromLatin1(values[i]));
+      EXPECT_EQ(rows->IdxField(1).Value().toString(), QString::fromLatin1(values[i]));
+      EXPECT_EQ(rows->IdxField(2).StringValue(), QString::fromLatin1(values[i]));
+      EXPECT_FALSE(rows->IdxField(1).StringValue().startsWith(u'-'));
+    }
+  }
+  // The ones that fit are still integers.
+  RecordSetPtr small = db->SQLSelect(QStringLiteral("SELECT u FROM big WHERE id = 1"));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->IdxField(1).IntegerValue(), std::numeric_limits<qint64>::max());
+}
+
 }  // namespace
