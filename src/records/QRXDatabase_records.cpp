@@ -271,6 +271,20 @@ QString keyName(const QRXTable& table) {
   return key ? key->SQLName() : QString();
 }
 
+QString catalogueName(const QString& catalogue, const QString& model) { return catalogue.isEmpty() ? model : catalogue; }
+
+// The record with the columns the model knows under the names the engine
+// knows them by ("key col" for the model's "keycol"); the engine quotes
+// them, and refuses any other.
+DatabaseRecord withCatalogueNames(const QRXTable& table, const DatabaseRecord& record) {
+  DatabaseRecord named;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    named.setColumn(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name, entry.type, entry.value);
+  }
+  return named;
+}
+
 bool recordHolds(const DatabaseRecord& record, const QString& name) {
   return record.Contains(name) && !record.Column(name).isEmpty();
 }
@@ -296,7 +310,8 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
 
   switch (Engine()) {
     case dbSQLite: {
-      mDatabase->InsertRecord(table, record);
+      std::shared_ptr<QRXTable> t = GetTable(table);
+      mDatabase->InsertRecord(catalogueName(t->mCatalogueName, t->TableName), withCatalogueNames(*t, record));
       if (ErrorCode() != 0) {
         mLastTableInsert.clear();
         return -1;

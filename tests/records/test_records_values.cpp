@@ -73,6 +73,45 @@ TEST_P(RecordValues, ANulCharacterIsStoredWholeOrRefused) {
   expectCanaryWhole();
 }
 
+// Names with blanks and semicolons reach SQL as the model writes
+// them: every write lands in its own table and column, and nothing else runs.
+TEST_P(RecordValues, HostileTableAndColumnNamesAreOnlyNames) {
+  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE \"w;DROP TABLE plain;--\" (\n"
+                                          "  \"k;ey\" %1,\n"
+                                          "  \"a b;DELETE FROM plain\" VARCHAR(20)\n"
+                                          ")")
+                               .arg(isPostgres() ? QStringLiteral("serial PRIMARY KEY")
+                                                 : QStringLiteral("INTEGER PRIMARY KEY"))));
+  db->Refresh(true);
+  std::shared_ptr<QRXTable> table;
+  for (const std::shared_ptr<QRXTable>& t : db->GetListOfQRXTables())
+    if (t->SQLName().contains(QStringLiteral("w;DROP"))) table = t;
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Fields.size(), 2u);
+  const QString name = table->TableName;
+  const QString key = table->Fields[0]->ColumnName;
+  const QString column = table->Fields[1]->ColumnName;
+
+  DatabaseRecord record;
+  record.Column(column, QStringLiteral("first"));
+  const qint64 id = db->InsertRecord(name, record);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  DatabaseRecord change;
+  change.Column(column, QStringLiteral("second"));
+  db->UpdateRecord(name, change, id);
+  EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+  const qint64 copy = db->DuplicateOneRecord(name, id);
+  EXPECT_GT(copy, id) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(db->MaximumForTableField(1, name + u'.' + key), copy);
+  db->DeleteRecord(name, id);
+  RecordSetPtr rows = scratch.query(QStringLiteral("select ") + table->Fields[1]->SQLName() + QStringLiteral(" from ") +
+                                    table->SQLName());
+  ASSERT_TRUE(rows && rows->RecordCount() == 1);
+  EXPECT_EQ(rows->IdxField(1).StringValue(), QStringLiteral("second"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  expectCanaryWhole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ PostgreSQL
