@@ -15,21 +15,13 @@ using enginetest::TestDatabase;
 
 namespace {
 
-class OutsideInput : public ::testing::TestWithParam<Engine> {
+class OutsideInput : public enginetest::EngineTest {
 protected:
   void SetUp() override {
-    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
-    if (GetParam() == Engine::MariaDB) QRX_REQUIRE_MYSQL();
-    mTest = std::make_unique<TestDatabase>(GetParam());
-    ASSERT_TRUE(mTest->available()) << "cannot create the test database";
-    db = mTest->connect();
-    ASSERT_TRUE(db) << "cannot connect";
+    EngineTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     exec(QStringLiteral("CREATE TABLE canary (id INTEGER PRIMARY KEY, note VARCHAR(20))"));
     exec(QStringLiteral("INSERT INTO canary VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
-  }
-
-  void exec(const QString& sql) {
-    ASSERT_TRUE(db->SQLExecute(sql)) << sql.toStdString() << ": " << db->ErrorMessage().toStdString();
   }
 
   // The canary table with its three rows, asked on a connection of its own.
@@ -42,9 +34,6 @@ protected:
   }
 
   bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
-
-  std::unique_ptr<TestDatabase> mTest;
-  DatabasePtr db;
 };
 
 TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {

@@ -14,19 +14,8 @@ using enginetest::TestDatabase;
 
 namespace {
 
-class EngineSuite : public ::testing::TestWithParam<Engine> {
+class EngineSuite : public enginetest::EngineTest {
 protected:
-  void SetUp() override {
-    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
-    if (GetParam() == Engine::MariaDB) QRX_REQUIRE_MYSQL();
-    mTest = std::make_unique<TestDatabase>(GetParam());
-    ASSERT_TRUE(mTest->available()) << "cannot create the test database";
-    db = mTest->connect();
-    ASSERT_TRUE(db) << "cannot connect";
-  }
-
-  void exec(const QString& sql) { ASSERT_TRUE(db->SQLExecute(sql)) << sql.toStdString() << ": " << db->ErrorMessage().toStdString(); }
-
   qint64 count(const DatabasePtr& on, const QString& table) {
     RecordSetPtr rows = on->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM ") + table);
     return rows && !rows->IsEOF() ? rows->IdxField(1).IntegerValue() : -1;
@@ -39,9 +28,6 @@ protected:
     exec(QStringLiteral("INSERT INTO people (name, age) VALUES ('Bob', 42)"));
     exec(QStringLiteral("INSERT INTO people (name, age) VALUES ('Cy', 23)"));
   }
-
-  std::unique_ptr<TestDatabase> mTest;
-  DatabasePtr db;
 };
 
 struct TypeCase {
