@@ -488,6 +488,8 @@ bool QRXSelection::queryNames(QueryNames* names) {
     tableSQL = table->SQLName();
     names->key = key->SQLName();
   }
+  names->table = text.table;
+  names->alias = text.alias;
   const QString alias = text.alias.isEmpty() ? QString() : qrxschema::quoteIdentifier(names->engine, text.alias);
   names->from = alias.isEmpty() ? tableSQL : tableSQL + (text.withAs ? QStringLiteral(" as ") : QStringLiteral(" ")) + alias;
   names->qualifier = alias.isEmpty() ? tableSQL : alias;
@@ -507,13 +509,13 @@ RecordSetPtr QRXSelection::GetRecordSet(const QString& selectList) {
 
 QVariant QRXSelection::GetRecordValue(const QString& column) {
   // A column name, unlike a select list, is written as the model writes it.
+  QueryNames names;
+  if (!queryNames(&names)) return QVariant();
   QString columnText;
   if (inMemoryDatabase != nullptr) {
     columnText = qrxschema::quoteIdentifier(dbSQLite, column);
   } else {
-    const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
-    const std::shared_ptr<QRXField> field =
-        database != nullptr ? database->GetField(splitTableText(mTableName).table, column) : nullptr;
+    const std::shared_ptr<QRXField> field = QRXGetDatabase(mDbIndex)->GetField(names.table, column);
     if (field == nullptr) return QVariant();
     columnText = field->SQLName();
   }

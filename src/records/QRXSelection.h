@@ -221,6 +221,8 @@ private:
   // database; false when the model does not know one of them.
   struct QueryNames {
     int engine = 0;
+    QString table;       // the model's name of the table
+    QString alias;       // as the table text gives it; empty without one
     QString from;        // the table, then its alias when it has one
     QString qualifier;   // what prefixes its columns: the alias, else the table
     QString key;         // the key column

@@ -125,9 +125,10 @@ QRXSelectionPtr QRXSelection::JoinToTable(const QString& destination, const QStr
 QRXSelectionPtr QRXSelection::JoinToTable(const QString& destination, const QString& commonField) {
   // USING names a column of both tables, written once, unqualified.
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
-  const std::shared_ptr<QRXField> there = database != nullptr ? database->GetField(destination, commonField) : nullptr;
-  const bool here = database != nullptr && database->GetField(ExtractRealTableName(mTableName), commonField) != nullptr;
-  return joinWith(destination, there != nullptr && here
+  QueryNames names;
+  const bool here = database != nullptr && queryNames(&names) && database->GetField(names.table, commonField) != nullptr;
+  const std::shared_ptr<QRXField> there = here ? database->GetField(destination, commonField) : nullptr;
+  return joinWith(destination, there != nullptr
                                    ? QStringLiteral(" USING (") + there->SQLName() + QLatin1Char(')')
                                    : QString());
 }
@@ -136,17 +137,15 @@ QString QRXSelection::columnSQL(const QString& reference, const QString& otherTa
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
   QueryNames names;
   if (database == nullptr || !queryNames(&names)) return QString();
-  const QString ownTable = ExtractRealTableName(mTableName);
-  const QString ownAlias = ExtractAliasTableName(mTableName);
   const QString tablePart = ExtractTable(reference);
   const QString fieldPart = tablePart.isEmpty() ? reference : ExtractField(reference);
   // The table part says whose column it is: this table (by name or
   // alias), else the other table; none names this table.
   QString qualifier;
   QString table;
-  if (tablePart.isEmpty() || tablePart.compare(ownAlias, Qt::CaseInsensitive) == 0 ||
-      tablePart.compare(ownTable, Qt::CaseInsensitive) == 0) {
-    table = ownTable;
+  if (tablePart.isEmpty() || (!names.alias.isEmpty() && tablePart.compare(names.alias, Qt::CaseInsensitive) == 0) ||
+      tablePart.compare(names.table, Qt::CaseInsensitive) == 0) {
+    table = names.table;
     qualifier = names.qualifier;
   } else if (tablePart.compare(otherTable, Qt::CaseInsensitive) == 0) {
     table = otherTable;
