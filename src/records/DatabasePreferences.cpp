@@ -28,11 +28,23 @@ const QString kTable = QStringLiteral("__preferences");
 
 QString elementName(const QString& name, qint64 index) { return Preference::ArrayElementName(name, index); }
 
-// The rows named like a list's elements: the name, then at least three
-// characters (the digits are checked by the caller, by the shared rule).
-QString elementsCondition(const QString& name, int engine) {
-  return QStringLiteral("name LIKE ") + SQLLikeLiteral(name, QStringLiteral("___%"), engine);
+// The names that begin with a pattern's text, the pattern bound: the text
+// matches only itself, its "%", "_" and backslash escaped, and a NUL in it is
+// kept (or refused by the engine), never dropped to match more rows.
+const QString kNameLike = QStringLiteral("name LIKE ? ESCAPE '\\'");
+
+QString likePattern(const QString& name, const QString& wildcardSuffix) {
+  QString pattern;
+  for (const QChar c : name) {
+    if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
+    pattern += c;
+  }
+  return pattern + wildcardSuffix;
 }
+
+// A list's elements: the name, then at least three characters (the digits
+// are checked by the shared rule).
+QString elementsPattern(const QString& name) { return likePattern(name, QStringLiteral("___%")); }
 
 // The user_name a row is written with: "" for all users, else the writer.
 QString ownerText(bool forAllUsers) {
@@ -130,12 +142,12 @@ void setLocalValue(const QString& name, const QString& value, const QString& typ
 void removeDatabaseElements(const QString& name, bool forAllUsers) {
   QRXDatabasePtr database = preferencesDatabase();
   if (database == nullptr) return;
-  QString sql = QStringLiteral("select id_preference, name from __preferences where ") +
-                elementsCondition(name, database->Engine());
+  QString sql = QStringLiteral("select id_preference, name from __preferences where ") + kNameLike;
   if (!forAllUsers) sql += QStringLiteral(" and user_name=?");
   PreparedStatementPtr select = database->Prepare(sql);
   if (select == nullptr) return;
-  if (!forAllUsers) select->Bind(0, ownerText(false));
+  select->Bind(0, elementsPattern(name));
+  if (!forAllUsers) select->Bind(1, ownerText(false));
   RecordSetPtr rows = select->SQLSelect();
   if (rows == nullptr) return;
   std::vector<qint64> ids;
@@ -238,7 +250,7 @@ QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local) {
   // The elements by index, as the local file reads them: 000, 001 … up to
   // the first one missing.
   QHash<QString, QString> elements;
-  for (const auto& [rowName, value] : visibleValues(*database, elementsCondition(name, database->Engine()), {})) {
+  for (const auto& [rowName, value] : visibleValues(*database, kNameLike, {elementsPattern(name)})) {
     if (Preference::IsArrayElementOf(rowName, name)) elements.insert(rowName.mid(name.size()), value);
   }
   for (qint64 n = 0;; ++n) {
@@ -266,10 +278,13 @@ void QRXRemoveSomePreference(const QString& name, bool local, bool forAllUsers) 
   }
   QRXDatabasePtr database = preferencesDatabase();
   if (database == nullptr) return;
-  QString sql = QStringLiteral("delete from __preferences where name like ") +
-                SQLLikeLiteral(name, QStringLiteral("%"), database->Engine());
-  if (!forAllUsers) sql += QStringLiteral(" and user_name=") + SQLQuotedString(ownerText(false), database->Engine());
-  database->SQLExecute(sql);
+  QString sql = QStringLiteral("delete from __preferences where ") + kNameLike;
+  if (!forAllUsers) sql += QStringLiteral(" and user_name=?");
+  if (PreparedStatementPtr remove = database->Prepare(sql)) {
+    remove->Bind(0, likePattern(name, QStringLiteral("%")));
+    if (!forAllUsers) remove->Bind(1, ownerText(false));
+    remove->SQLExecute();
+  }
   database->ShowLastError();
 }
 

@@ -16,8 +16,9 @@
 //   to all users (user_name empty). A write replaces the row of the same
 //   name and owner; a read prefers the current user's row, then the
 //   all-users row.
-// - Names and values are bound as parameters; a name used in a LIKE
-//   pattern matches only itself (its "%" and "_" are escaped).
+// - Names, values and LIKE patterns are bound as parameters; a name used in
+//   a LIKE pattern matches only itself (its "%" and "_" are escaped, a NUL
+//   is kept, never dropped).
 #pragma once
 
 #include <QString>

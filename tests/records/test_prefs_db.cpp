@@ -255,6 +255,10 @@ TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
   }
   QRXSetPreferenceValue(QStringLiteral("plain"), QStringLiteral("stays"), false, QStringLiteral("TEXT"), true, false);
   EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
+
+  // A name with a NUL matches only itself: "pl" + NUL is no prefix of "plain".
+  QRXRemoveSomePreference(QStringLiteral("pl") + QChar(u'\0'), false, true);
+  EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
 }
 
 // Reads, writes and removals all go to the users-and-groups database, also
