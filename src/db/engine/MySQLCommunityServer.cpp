@@ -94,21 +94,23 @@ void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, un
   }
 }
 
-// The length of a query's one statement: the text up to its first ";"
-// outside quotes and comments (all of it when there is none); -1 when
+// A query's one statement: the text from its first code (past leading
+// semicolons) up to the next ";" outside quotes and comments; false when
 // anything but blanks, semicolons and comments follows that ";". The server
 // refuses a second statement anyway (its multi-statement option is off for
 // queries); this reading gives the refusal a clear message and drops the
-// tail of semicolons and comments that the server, statement by statement,
-// would not take. Backslashes are ordinary characters (NO_BACKSLASH_ESCAPES);
-// an executable comment ("/*!", "/*M!") is read as the code it is.
-qsizetype firstStatementLength(const QByteArray& sql) {
+// empty statements around the query, which the server would not take.
+// Backslashes are ordinary characters (NO_BACKSLASH_ESCAPES); an executable
+// comment ("/*!", "/*M!") is read as the code it is.
+bool firstStatement(const QByteArray& sql, QByteArray* statement) {
   const qsizetype n = sql.size();
   auto skipTo = [&](qsizetype from, const char* close) {
     const qsizetype at = sql.indexOf(close, from);
     return at < 0 ? n : at + static_cast<qsizetype>(std::strlen(close)) - 1;
   };
-  qsizetype end = -1;   // the first ";" outside quotes and comments
+  qsizetype begin = 0;   // past the leading semicolons
+  bool code = false;     // the statement has begun
+  qsizetype end = -1;    // the ";" that ends it
   for (qsizetype i = 0; i < n; ++i) {
     const char c = sql.at(i);
     const char next = i + 1 < n ? sql.at(i + 1) : '\0';
@@ -122,10 +124,12 @@ qsizetype firstStatementLength(const QByteArray& sql) {
       continue;
     }
     if (c == ';') {
-      if (end < 0) end = i;
+      if (!code) begin = i + 1;
+      else if (end < 0) end = i;
       continue;
     }
-    if (end >= 0) return -1;
+    if (end >= 0) return false;
+    code = true;
     if (c == '\'' || c == '"' || c == '`') {
       // To the closing quote; a doubled quote stays inside.
       qsizetype j = i + 1;
@@ -133,7 +137,8 @@ qsizetype firstStatementLength(const QByteArray& sql) {
       i = j;
     }
   }
-  return end < 0 ? n : end;
+  *statement = sql.mid(begin, (end < 0 ? n : end) - begin);
+  return true;
 }
 
 class MySQLPreparedStatement final : public PreparedSQLStatement {
@@ -358,16 +363,13 @@ bool MySQLCommunityServer::run(const QString& sql, RecordSetPtr* rows) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
-  QByteArray text = sql.toUtf8();
+  const QByteArray whole = sql.toUtf8();
+  QByteArray text = whole;
   // A query (rows wanted) is one statement; a script may be several.
   const bool query = rows != nullptr;
-  if (query) {
-    const qsizetype length = firstStatementLength(text);
-    if (length < 0) {
-      setSeveralStatementsError();
-      return false;
-    }
-    text.truncate(length);
+  if (query && !firstStatement(whole, &text)) {
+    setSeveralStatementsError();
+    return false;
   }
   if (!allowSeveralStatements(!query)) return false;
   if (mysql_real_query(mConn, text.constData(), static_cast<unsigned long>(text.size())) != 0) {

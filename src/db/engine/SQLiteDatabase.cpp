@@ -234,11 +234,16 @@ bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
   if (!refuseNulInText(sql)) return false;
   const QByteArray text = sql.toUtf8();
   const char* end = text.constData() + text.size();
-  const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(mDb, text.constData(), static_cast<int>(text.size()), statement, &tail);
-  if (rc != SQLITE_OK) {
-    setErrorFromHandle(rc);
-    return false;
+  const char* tail = text.constData();
+  // Leading semicolons are empty statements: the first real one follows.
+  while (!*statement && tail < end) {
+    const char* from = tail;
+    const int rc = sqlite3_prepare_v2(mDb, from, static_cast<int>(end - from), statement, &tail);
+    if (rc != SQLITE_OK) {
+      setErrorFromHandle(rc);
+      return false;
+    }
+    if (!tail || tail <= from) break;
   }
   if (*statement && !onlyBlanksFrom(tail, end)) {
     sqlite3_finalize(*statement);

@@ -43,6 +43,7 @@ TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {
       "DELETE FROM canary; SELECT 1",
       "SELECT 1; -- a comment first\nDELETE FROM canary",
       "SELECT ';' AS semicolon; DELETE FROM canary WHERE note = ';'",
+      "; SELECT 1; DELETE FROM canary",
   };
   for (const char* text : refused) {
     SCOPED_TRACE(text);
@@ -68,6 +69,7 @@ TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {
       {"SELECT COUNT(*) FROM canary;", "3"},
       {"SELECT COUNT(*) FROM canary ; ;  -- done\n", "3"},
       {"SELECT COUNT(*) FROM canary /* a; note */", "3"},
+      {"; -- first nothing\n SELECT COUNT(*) FROM canary", "3"},
       {"SELECT ';DROP TABLE canary;--' AS t", ";DROP TABLE canary;--"},
       {"SELECT 'it''s; fine' AS t", "it's; fine"},
   };
