@@ -37,19 +37,6 @@ const char* const kHeightKey = "_windowpos_height_";
 // that it reopens at the same place once the toolbar shows again.
 constexpr int kHiddenToolbarOffset = 56;
 
-QString arrayElementName(const QString& name, int index) {
-  return name + QString::number(index).rightJustified(3, QLatin1Char('0'));
-}
-
-// True for name + three or more digits: the entries of that string array
-// and nothing else (not "recentsearch_table" beside "recentsearch").
-bool isArrayElementOf(const QString& entry, const QString& name) {
-  if (entry.size() < name.size() + 3 || !entry.startsWith(name, Qt::CaseInsensitive)) return false;
-  for (qsizetype i = name.size(); i < entry.size(); ++i)
-    if (!entry.at(i).isDigit() || entry.at(i).unicode() > 127) return false;
-  return true;
-}
-
 // The leading number of a text truncated toward zero: "12.9" 12, "-3.7" -3,
 // "abc" 0. Leading blanks are skipped.
 qint64 leadingInteger(const QString& text) {
@@ -237,6 +224,17 @@ int Preference::indexOf(const QString& name) const {
   return -1;
 }
 
+QString Preference::ArrayElementName(const QString& name, qint64 index) {
+  return name + QString::number(index).rightJustified(3, QLatin1Char('0'));
+}
+
+bool Preference::IsArrayElementOf(const QString& entry, const QString& name) {
+  if (entry.size() < name.size() + 3 || !entry.startsWith(name, Qt::CaseInsensitive)) return false;
+  for (qsizetype i = name.size(); i < entry.size(); ++i)
+    if (entry.at(i) < u'0' || entry.at(i) > u'9') return false;
+  return true;
+}
+
 void Preference::SetPrefValue(const QString& name, const QString& value, bool deferWrite) {
   const int i = indexOf(name);
   if (i >= 0) {
@@ -271,12 +269,12 @@ void Preference::SetPrefValue(const QString& name, const QStringList& values, bo
   // Only this array's own entries go: another key that merely begins with
   // the same text keeps its value.
   for (qsizetype i = mNames.size() - 1; i >= 0; --i) {
-    if (isArrayElementOf(mNames.at(i), name)) {
+    if (IsArrayElementOf(mNames.at(i), name)) {
       mNames.removeAt(i);
       mValues.removeAt(i);
     }
   }
-  for (int i = 0; i < values.size(); ++i) SetPrefValue(arrayElementName(name, i), values.at(i), true);
+  for (int i = 0; i < values.size(); ++i) SetPrefValue(ArrayElementName(name, i), values.at(i), true);
   WriteAll();
 }
 
@@ -302,7 +300,7 @@ QStringList Preference::GetPrefStringArrayValue(const QString& name) const {
   // first missing one; the first entry of a name wins, as in every lookup.
   QHash<QString, QString> elements;
   for (qsizetype i = 0; i < mNames.size(); ++i) {
-    if (!isArrayElementOf(mNames.at(i), name)) continue;
+    if (!IsArrayElementOf(mNames.at(i), name)) continue;
     const QString key = mNames.at(i).mid(name.size());
     if (!elements.contains(key)) elements.insert(key, mValues.at(i));
   }
@@ -317,7 +315,7 @@ QStringList Preference::GetPrefStringArrayValue(const QString& name) const {
 
 void Preference::DeletePrefStringArrayValue(const QString& name) {
   for (qsizetype i = mNames.size() - 1; i >= 0; --i) {
-    if (isArrayElementOf(mNames.at(i), name)) {
+    if (IsArrayElementOf(mNames.at(i), name)) {
       mNames.removeAt(i);
       mValues.removeAt(i);
     }

@@ -58,8 +58,13 @@ private:
   // wanted. False at the first failing statement.
   bool run(const QString& sql, RecordSetPtr* rows);
   RecordSetPtr readRows(st_mysql_res* result);
+  // Sets the session's multi-statement option when it differs: scripts
+  // (SQLExecute) may hold several statements, queries never. False, with
+  // the error set, when the server refuses the change.
+  bool allowSeveralStatements(bool allow);
 
   bool mSslMode = false;
+  bool mSeveralStatements = true;   // as connected (CLIENT_MULTI_STATEMENTS)
   st_mysql* mConn = nullptr;
   qint64 mRowsAffected = 0;
   qint64 mLastInsertId = 0;
