@@ -24,15 +24,22 @@
 namespace {
 
 // The default as MySQL 8 reports it: the text of a literal without quotes,
-// empty when there is none, CURRENT_TIMESTAMP without parentheses.
+// CURRENT_TIMESTAMP without parentheses; a null text when there is none,
+// and an empty but not null one for a default of the empty text, which is
+// a default all the same.
 QString normalisedDefault(const DatabaseField& field) {
   if (field.IsNull())
     return QString();
+  static const QString kEmptyText = QString(QLatin1String(""));
   QString text = field.StringValue();
   if (text == QLatin1String("NULL"))
     return QString();
-  if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-    return text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+  if (text.isEmpty())
+    return kEmptyText;
+  if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
+    const QString literal = text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    return literal.isEmpty() ? kEmptyText : literal;
+  }
   if (text.compare(QLatin1String("current_timestamp()"), Qt::CaseInsensitive) == 0)
     return QStringLiteral("CURRENT_TIMESTAMP");
   return text;
