@@ -60,6 +60,7 @@ public:
   QRX_TEXT(CommonListBox, kDeleteRecordsConfirmation, "Delete the ");
   QRX_TEXT(CommonListBox, kRecords, " Lines");
   QRX_TEXT(CommonListBox, kDeleteRecordsCancelBtn, "Delete");
+  QRX_TEXT(CommonListBox, kExportFailed, "The list could not be exported to ");
   QRX_TEXT(CommonListBox, kDeleteRecordsOKBtn, "Do Not Delete");
 
   explicit CommonListBox(QWidget* parent = nullptr);
@@ -333,7 +334,10 @@ public:
   virtual void PopulateListbox(RecordSet* rs, bool autoSize, bool storeCellTags, qint64 rowTagField);
   // The heading line and every row to a delimited text file; no path: a new
   // "ExportList <digits>.<ext>" on the Desktop. An empty eol means CR LF.
-  virtual void ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
+  // True when the whole file was written; a file that could not be opened,
+  // written or put in place is reported (an earlier file of the same name
+  // is then kept whole) and answers false.
+  virtual bool ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
                           bool plainHeadings);
   // Every row, Tab between cells, LF between rows, none after the last;
   // withRowCount puts the row count on a first line of its own.

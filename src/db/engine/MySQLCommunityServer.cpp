@@ -276,6 +276,25 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The SSL modes on the connector: from "allow" on, TLS is used when the
+// server offers it; the verifying modes check the server's certificate
+// against the system's authorities and its name against the host (this
+// connector checks both together, so "verify-ca" is checked as
+// "verify-full"), and the connector then refuses a server without TLS.
+void applySslMode(MYSQL* conn, int mode) {
+  const my_bool on = 1;
+  if (mode >= 1)
+    mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &on);
+  if (mode >= 4)
+    mysql_options(conn, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+}
+
+}  // namespace
+
+void MySQLCommunityServer::setSSLMode(int mode) { mSslMode = mode >= 0 && mode <= 5 ? mode : 0; }
+
 std::shared_ptr<MySQLCommunityServer> MySQLCommunityServer::create() {
   return std::shared_ptr<MySQLCommunityServer>(new MySQLCommunityServer());
 }
@@ -295,10 +314,7 @@ bool MySQLCommunityServer::Connect() {
                 "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
   const unsigned int timeout = 15;
   mysql_options(conn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (mSslMode) {
-    const my_bool enforce = 1;
-    mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &enforce);
-  }
+  applySslMode(conn, mSslMode);
   const QByteArray host = mHost.toUtf8();
   const QByteArray user = mUserName.toUtf8();
   const QByteArray password = mPassword.toUtf8();
@@ -307,6 +323,14 @@ bool MySQLCommunityServer::Connect() {
                           password.constData(), database.isEmpty() ? nullptr : database.constData(),
                           static_cast<unsigned int>(mPort), nullptr, CLIENT_MULTI_STATEMENTS | CLIENT_FOUND_ROWS)) {
     setError(mysql_errno(conn), QString::fromUtf8(mysql_error(conn)));
+    mysql_close(conn);
+    return false;
+  }
+  // The connector goes on in clear when a server without TLS is only asked
+  // for it; a mode that requires TLS refuses such a connection here, before
+  // any statement is sent on it.
+  if (mSslMode >= kSslRequire && mysql_get_ssl_cipher(conn) == nullptr) {
+    setError(kSslRequiredError, QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it"));
     mysql_close(conn);
     return false;
   }
