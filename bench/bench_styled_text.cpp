@@ -58,10 +58,7 @@ RTFDocument generatedDocument(qsizetype textSize) {
       if (r + 1 == runs)
         text += u'\n';
       bytes += text.size();
-      if (!doc.runs.empty() && doc.runs.back().style == style)
-        doc.runs.back().text += text;
-      else
-        doc.runs.push_back(RTFRun{text, style});
+      doc.append(text, style);
     }
   }
   doc.alignments.push_back(RTFAlignment::Left);

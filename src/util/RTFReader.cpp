@@ -19,6 +19,15 @@ QString RTFDocument::plainText() const {
   return out;
 }
 
+void RTFDocument::append(const QString& text, const RTFCharacterStyle& style) {
+  if (text.isEmpty())
+    return;
+  if (!runs.empty() && runs.back().style == style)
+    runs.back().text += text;
+  else
+    runs.push_back(RTFRun{text, style});
+}
+
 qsizetype RTFDocument::paragraphCount() const {
   qsizetype count = 1;
   for (const RTFRun& run : runs)
@@ -463,12 +472,7 @@ private:
       appendRun(from == 0 ? text : text.mid(from));
   }
 
-  void appendRun(const QString& text) {
-    if (!mDocument.runs.empty() && mDocument.runs.back().style == mState.style)
-      mDocument.runs.back().text += text;
-    else
-      mDocument.runs.push_back(RTFRun{text, mState.style});
-  }
+  void appendRun(const QString& text) { mDocument.append(text, mState.style); }
 
   void addByte(uchar byte, bool escaped) {
     if (!mPending.isEmpty() && mPendingEscaped != escaped)

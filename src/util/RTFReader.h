@@ -49,6 +49,11 @@ struct RTFDocument {
   std::vector<RTFRun> runs;                // adjacent runs of equal style are merged
   std::vector<RTFAlignment> alignments;    // per paragraph; missing entries are Left
 
+  // Adds text in a style at the end, as part of the last run when it has
+  // that style; empty text adds nothing. Paragraph alignments are the
+  // caller's to keep.
+  void append(const QString& text, const RTFCharacterStyle& style);
+
   QString plainText() const;
   qsizetype paragraphCount() const;        // the "\n" in the text plus one
   RTFAlignment alignment(qsizetype paragraph) const;

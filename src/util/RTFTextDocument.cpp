@@ -20,15 +20,6 @@ QTextBlockFormat blockFormat(RTFAlignment alignment) {
   return format;
 }
 
-void appendRun(RTFDocument& document, const QString& text, const RTFCharacterStyle& style) {
-  if (text.isEmpty())
-    return;
-  if (!document.runs.empty() && document.runs.back().style == style)
-    document.runs.back().text += text;
-  else
-    document.runs.push_back(RTFRun{text, style});
-}
-
 }  // namespace
 
 void RTFTextDocument::load(const RTFDocument& document, QTextDocument& target) {
@@ -69,12 +60,12 @@ RTFDocument RTFTextDocument::capture(const QTextDocument& source) {
   };
   for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
     if (block != source.begin())
-      appendRun(document, QStringLiteral("\n"), styleOf(block.charFormatIndex(), block.charFormat()));
+      document.append(QStringLiteral("\n"), styleOf(block.charFormatIndex(), block.charFormat()));
     document.alignments.push_back(alignment(block.blockFormat().alignment()));
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (fragment.isValid())
-        appendRun(document, fragment.text(), styleOf(fragment.charFormatIndex(), fragment.charFormat()));
+        document.append(fragment.text(), styleOf(fragment.charFormatIndex(), fragment.charFormat()));
     }
   }
   return document;

@@ -66,7 +66,7 @@ private:
       appendNumber(int(i) + 1);
       mOut += "\\fnil ";
       for (QChar c : mFontOrder[i])
-        if (c != u';' && c.unicode() >= 0x20)
+        if (c != u';')
           appendChar(c.unicode());
       mOut += ";}";
     }

@@ -91,6 +91,7 @@ TEST(RTFWriter, ReaderDocumentsRoundTrip) {
       "{\\rtf1\\pard\\qr a\\par\\pard\\qj b\\par\\pard\\ql c\\par\\pard\\qc}",
       "{\\rtf1{\\b\\qc bold centred\\par}\\par\\par{\\i last}}",
       "{\\rtf1\\fs9 \\ul tiny\\ulnone  {\\fs97 huge}}",
+      "{\\rtf1{\\fonttbl{\\f1 Odd\\tab Name \\{x\\};}}\\f1 t\\u8232 ?\\u0?}",
   };
   for (const char* source : sources) {
     const RTFDocument doc = RTFReader::read(QByteArray(source));
@@ -101,6 +102,42 @@ TEST(RTFWriter, ReaderDocumentsRoundTrip) {
     EXPECT_EQ(throughTextDocument(doc), doc) << source;
     // Writing what was read back gives the same RTF.
     EXPECT_EQ(RTFWriter::write(RTFReader::read(written)), written) << source;
+  }
+}
+
+// RTF-like soup of the words, symbols and groups the reader knows, in
+// random order and nesting: whatever document comes out reads back the same
+// from the writer, and survives a QTextDocument.
+TEST(RTFWriter, RandomDocumentsRoundTrip) {
+  const char* tokens[] = {
+      "{", "}", "}", "\\b", "\\b0", "\\i", "\\i0", "\\ul", "\\ulnone", "\\plain", "\\fs17", "\\fs40", "\\f1",
+      "\\f2", "\\f0", "\\cf1", "\\cf2", "\\cf0", "\\par", "\\line", "\\tab", "\\qc", "\\qr", "\\qj", "\\ql",
+      "\\pard", "\\u233?", "\\u-10179?", "\\u-8704?", "\\u8232?", "\\'e9", "text", " ", "x ", "12", "\\\\",
+      "\\{", "{\\*\\unknown z}", "\\uc0", "\\uc1", "\\u10?", "\xC3\xA9", "\\~", "\\emdash", ";"};
+  const char* headers[] = {
+      "{\\rtf1 ",
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}{\\f1 Times;}{\\f2\\fcharset204 Caf\\'e9;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}",
+      "{\\rtf1{\\fonttbl{\\f1 Mono;}}{\\colortbl\\red1\\green2\\blue3;;}",
+  };
+  quint32 seed = 2026;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    QByteArray source = headers[next(3)];
+    const quint32 count = next(60);
+    for (quint32 i = 0; i < count; ++i) {
+      source += tokens[next(sizeof tokens / sizeof *tokens)];
+      if (next(2))
+        source += ' ';
+    }
+    const RTFDocument doc = RTFReader::read(source);
+    ASSERT_EQ(qsizetype(doc.alignments.size()), doc.paragraphCount()) << source.constData();
+    const QByteArray written = RTFWriter::write(doc);
+    ASSERT_EQ(RTFReader::read(written), doc) << source.constData() << "\nwritten: " << written.constData();
+    ASSERT_EQ(throughTextDocument(doc), doc) << source.constData();
   }
 }
 
