@@ -6,7 +6,10 @@
 // readers without Unicode.
 //
 // Font sizes are stored to the half point, as RTF counts them; a font name
-// cannot hold ";" in RTF, so that character is left out of font names.
+// cannot hold ";" in RTF, so that character is left out of font names. Runs
+// the reader would not make (empty ones, neighbours of one style) come back
+// merged. A U+2028 line break is followed by \line for readers without
+// Unicode.
 #pragma once
 
 #include "util/RTFReader.h"
