@@ -102,9 +102,9 @@ QRXSelectionPtr CCQRXList::wholeListSelection(const QString& keyColumn) {
   return selection;
 }
 
-QRXSelectionPtr CCQRXList::GetActualSelection() {
-  return wholeListSelection(mAliasTableName() + u'.' + mPrimaryKeyFieldForTable);
-}
+// The lazily filled selection qualifies the key with the list's alias
+// itself, so both forms hand it the bare key.
+QRXSelectionPtr CCQRXList::GetActualSelection() { return wholeListSelection(mPrimaryKeyFieldForTable); }
 
 QRXSelectionPtr CCQRXList::GetSelectionOfRowID() { return wholeListSelection(mPrimaryKeyFieldForTable); }
 
