@@ -76,6 +76,7 @@ void CCQRXList::redrawPage(bool recount) {
   if (recount || pRecalcRecordsAtNextRedraw) {
     RecalcTheRecords();
     pRecalcRecordsAtNextRedraw = false;
+    RedrawScrollBars();   // so that a typed-search jump below lands within the new range
   }
   if (!mSonFieldName.isEmpty() && mSonRowtagTableAndField.isEmpty())
     Utilitaires::Alerte(QStringLiteral("CCQRXList : ") + windowTitle(),
@@ -167,11 +168,12 @@ void CCQRXList::fillRows(RecordSet* page) {
 
 // ------------------------------------------------------------ counts
 
-// count([distinct ]alias.key), or count(*) for a table without key.
+// count(distinct alias.key) for a distinct list; count(*) otherwise, which
+// counts the same rows (a key is never NULL) and which the engines answer
+// without reading every row.
 QString CCQRXList::countExpression() const {
-  if (mPrimaryKeyFieldForTable.isEmpty()) return QStringLiteral("count(*)");
-  return QStringLiteral("count(") + (mSelectDistinct ? QStringLiteral("distinct ") : QString()) + mAliasTableName() +
-         u'.' + mPrimaryKeyFieldForTable + u')';
+  if (mPrimaryKeyFieldForTable.isEmpty() || !mSelectDistinct) return QStringLiteral("count(*)");
+  return QStringLiteral("count(distinct ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + u')';
 }
 
 // An included list recounts its filter at every redraw; a failed count
@@ -224,14 +226,16 @@ void CCQRXList::countWithOneStatement() {
     const QString replaced = owner().ReplacePermanentWhereClause(*this, mPermanentWHereClause);
     all += QStringLiteral(" where ") + (replaced.isEmpty() ? mPermanentWHereClause : replaced);
   }
-  const RecordSetPtr rows =
-      mDatabase->SQLSelect(QStringLiteral("select (") + all + QStringLiteral("),(") + filtered + u')');
+  // Without a filter the two counts are one: the table is counted once.
+  const bool same = all == filtered;
+  const RecordSetPtr rows = mDatabase->SQLSelect(
+      QStringLiteral("select (") + all + (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')'));
   if (rows == nullptr) {
     mDatabase->ShowLastError();
     return;
   }
   mDBRecordCount = firstValue(*rows, 1);
-  mActualRecordCount = firstValue(*rows, 2);
+  mActualRecordCount = firstValue(*rows, same ? 1 : 2);
 }
 
 // ------------------------------------------------------------ scroll bars and infos
