@@ -378,6 +378,10 @@ public:
   void handleLostFocus();
   bool handleCellKeyDown(qint64 row, qint64 column, const QString& key);
   bool handleSortColumn(qint64 column);
+  bool handleMouseWheel(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY);
+  // The heading's sort indicator: the column and its order, -1 for none.
+  qint64 SortedColumn() const { return mSortColumn; }
+  Qt::SortOrder ColumnSortDirection() const { return mSortOrder; }
   bool handleKeyDown(const QString& key);
   void handleDoubleClick();
   bool isOpen() const { return mOpened; }
@@ -394,6 +398,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   using QTableView::edit;

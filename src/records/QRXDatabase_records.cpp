@@ -295,6 +295,8 @@ bool recordHolds(const DatabaseRecord& record, const QString& name) {
 
 qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   if (!TableExists(table)) return -1;
+  // Duplicates come through here too.
+  if (std::shared_ptr<QRXTable> t = GetTable(table)) t->MarkRecordCountStale();
 
   // System columns, in this order, when the table's model has them.
   const platform::DateTime now = platform::DateTime::now();
@@ -542,6 +544,7 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
     QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
     if (rowID != -1) sql += QStringLiteral(" WHERE ") + keyName(*t) + u'=' + QString::number(rowID);
     SQLExecute(sql);
+    t->MarkRecordCountStale();
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.
     if (ErrorCode() == 0 && HasQRXLocks()) {
