@@ -26,6 +26,22 @@ const platform::Regex& definitionPattern() {
 bool isQuoteOpener(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('['); }
 QChar quoteCloser(QChar c) { return c == QLatin1Char('[') ? QLatin1Char(']') : c; }
 
+// Where the quoted name opened at open ends: a closer written twice stands
+// for itself inside the name ("k""ey" names k"ey). -1 when it never ends.
+qsizetype closingQuote(const QString& text, qsizetype open) {
+  const QChar closer = quoteCloser(text.at(open));
+  for (qsizetype i = open + 1; i < text.size(); ++i) {
+    if (text.at(i) != closer)
+      continue;
+    if (i + 1 < text.size() && text.at(i + 1) == closer) {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return -1;
+}
+
 // The balanced parenthesised text that starts at or after from (outside
 // quoted names); empty and false when there is none.
 bool keyList(const QString& text, qsizetype from, QString& list) {
@@ -33,7 +49,7 @@ bool keyList(const QString& text, qsizetype from, QString& list) {
   const qsizetype n = text.size();
   while (i < n && text.at(i) != QLatin1Char('(')) {
     if (isQuoteOpener(text.at(i))) {
-      const qsizetype close = text.indexOf(quoteCloser(text.at(i)), i + 1);
+      const qsizetype close = closingQuote(text, i);
       if (close < 0)
         return false;
       i = close;
@@ -47,7 +63,7 @@ bool keyList(const QString& text, qsizetype from, QString& list) {
   for (; i < n; ++i) {
     const QChar c = text.at(i);
     if (isQuoteOpener(c) && depth > 0) {
-      const qsizetype close = text.indexOf(quoteCloser(c), i + 1);
+      const qsizetype close = closingQuote(text, i);
       if (close < 0)
         return false;
       i = close;
@@ -71,7 +87,7 @@ QStringList splitItems(const QString& list) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QChar c = list.at(i);
     if (isQuoteOpener(c)) {
-      const qsizetype close = list.indexOf(quoteCloser(c), i + 1);
+      const qsizetype close = closingQuote(list, i);
       if (close < 0)
         break;
       i = close;
@@ -108,10 +124,11 @@ KeyItem readItem(QString item) {
     return k;
   qsizetype rest = 0;
   if (isQuoteOpener(item.at(0))) {
-    const qsizetype close = item.indexOf(quoteCloser(item.at(0)), 1);
+    const qsizetype close = closingQuote(item, 0);
     if (close < 0)
       return k;
-    k.name = item.mid(1, close - 1);
+    const QString closer(quoteCloser(item.at(0)));
+    k.name = item.mid(1, close - 1).replace(closer + closer, closer);
     rest = close + 1;
   } else {
     rest = firstBlank(item);

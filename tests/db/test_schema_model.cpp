@@ -333,7 +333,7 @@ TEST(FieldModel, TypePredicates) {
 // ------------------------------------------------------------ indexes and triggers
 
 TEST(IndexModel, DefinitionsAreParsedIntoFieldsOrdersAndFlags) {
-  SQLiteSchema s(QStringLiteral("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT, c TEXT)"));
+  SQLiteSchema s(QStringLiteral("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT, c TEXT, \"k\"\"ey\" TEXT)"));
   auto t = s.db->GetTable(QStringLiteral("t"));
   struct Case {
     const char* definition;
@@ -353,6 +353,10 @@ TEST(IndexModel, DefinitionsAreParsedIntoFieldsOrdersAndFlags) {
       {"CREATE INDEX\nix ON t\n(\"b\"\nASC)", false, false, {"t.b"}, {"ASC"}},
       // Expression keys are kept out of the fields without an alert.
       {"CREATE INDEX ix ON public.t USING btree (lower(b), c)", false, false, {"t.c"}, {"", ""}},
+      // A quote written twice inside a quoted name stands for itself.
+      {"CREATE INDEX ix ON t (\"k\"\"ey\" DESC, c)", false, false, {"t.k\"ey", "t.c"}, {"DESC", ""}},
+      {"KEY `ix` (`k\"ey`,`b`)", false, false, {"t.k\"ey", "t.b"}, {"", ""}},
+      {"CREATE INDEX \"i\"\"x\" ON \"t\" (\"k\"\"ey\")", false, false, {"t.k\"ey"}, {""}},
       // A partial index's condition is not its key list.
       {"CREATE INDEX ix ON public.t USING btree (c) WHERE (b > 0)", false, false, {"t.c"}, {""}},
   };
