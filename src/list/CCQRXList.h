@@ -387,6 +387,7 @@ protected:
 
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void windowActivationChanged();
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

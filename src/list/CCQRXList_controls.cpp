@@ -339,15 +339,29 @@ void CCQRXList::Event_Resized() {
   update();
 }
 
-void CCQRXList::Event_Activate() { ActivateBtnPlusBtnMoins(); }
+// The window's activation is what first reads the list's rows (set-up reads
+// none), and every later activation or deactivation shows the page again
+// without a recount, since another window may have changed its records. A
+// list not set up yet has nothing to read.
+void CCQRXList::Event_Activate() {
+  if (mDatabase)
+    RedrawListbox(false, false);
+  else
+    ActivateBtnPlusBtnMoins();
+}
 
-void CCQRXList::Event_Deactivate() { ActivateBtnPlusBtnMoins(); }
+void CCQRXList::Event_Deactivate() { Event_Activate(); }
 
 void CCQRXList::Event_Close() { owner().Close(*this); }
 
+// Qt tells only the window itself of its activation (ActivationChange); a
+// list placed in a window hears of it through the filter on that window.
 void CCQRXList::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange) return;
+  if (event->type() == QEvent::ActivationChange && isWindow()) windowActivationChanged();
+}
+
+void CCQRXList::windowActivationChanged() {
   if (isActiveWindow())
     Event_Activate();
   else
@@ -377,6 +391,7 @@ bool CCQRXList::eventFilter(QObject* watched, QEvent* event) {
     // has been handled.
     QTimer::singleShot(0, this, [this] { mWindowClosing = false; });
   }
+  if (watched == mWatchedWindow && event->type() == QEvent::ActivationChange) windowActivationChanged();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -240,7 +240,7 @@ TEST_F(ListInWindow, TheTimerRefreshesTheButtonsAndActivationToo) {
   list->TimerPlusMoins()->stop();
   list->mCanAddRecord = true;
   QEvent activation(QEvent::ActivationChange);
-  QApplication::sendEvent(list, &activation);
+  QApplication::sendEvent(list->window(), &activation);   // Qt tells the window, not its children
   EXPECT_TRUE(list->PlusBtn()->isEnabled());
 }
 

@@ -176,6 +176,27 @@ TEST_P(ListRedraw, RecordWritesMakeTheHeldCountStale) {
   EXPECT_EQ(l.mActualRecordCount, 60);
 }
 
+TEST_P(ListRedraw, TheWindowsActivationReadsTheFirstPageAndLaterOnesRedrawWithoutRecount) {
+  makeList(q("artist"), q("artist.artistid,artist.name"), q("UPPER(artist.name) asc"));
+  EXPECT_EQ(grid().RowCount(), 0);   // set-up reads no rows
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid().Cell(0, 1), q("Artist 00"));
+  EXPECT_EQ(owner.events.count(q("changeRecords RECORDS")), 1);
+  // Records added meanwhile elsewhere show at the next activation, without
+  // a recount (the held count stays).
+  ASSERT_TRUE(scratch.exec(q("UPDATE artist SET name='Aaron' WHERE artistid=2")));
+  const qint64 counted = list->mActualRecordCount;
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid().Cell(0, 1), q("Aaron"));
+  EXPECT_EQ(list->mActualRecordCount, counted);
+}
+
 TEST_P(ListRedraw, TheFirstRedrawAnnouncesTheRecordsLaterOnesWhenAsked) {
   artists();
   EXPECT_EQ(owner.events.count(q("changeRecords RECORDS")), 1);
