@@ -59,7 +59,7 @@ void utilityReaders(const QString& text) {
     FUZZ_CHECK(DateTime::fromSql(read->sqlDateTime()) == read,
                QStringLiteral("ToDate(%1) = %2, which reads otherwise").arg(fuzz::shown(text), read->sqlDateTime()));
   }
-  static const QRegularExpression layout(QStringLiteral("^-?[0-9]{2,}(:-?[0-9]{2,}){1,2}$"));
+  static const QRegularExpression layout(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{2,}(:-?[0-9]{2,}){1,2}")));
   const QString time = Utilitaires::ToTime(text);
   FUZZ_CHECK(layout.match(time).hasMatch(), QStringLiteral("ToTime(%1) = %2").arg(fuzz::shown(text), fuzz::shown(time)));
   FUZZ_CHECK(!Utilitaires::isGreaterVersion(text, text), QStringLiteral("%1 is greater than itself").arg(fuzz::shown(text)));

@@ -60,26 +60,29 @@ const Kind& kindOf(uint8_t first) {
   return kKinds[first % std::size(kKinds)];
 }
 
-// Patterns of ASCII classes only: what SQL reads as a number or a date.
+// The whole text matches the pattern, whose classes are ASCII only: what
+// SQL reads as a number or a date.
 bool matches(const char* pattern, const QString& text) {
   static QHash<const char*, QRegularExpression> compiled;
   auto it = compiled.find(pattern);
-  if (it == compiled.end()) it = compiled.insert(pattern, QRegularExpression(QString::fromLatin1(pattern)));
+  if (it == compiled.end())
+    it = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))));
   return it->match(text).hasMatch();
 }
 
 // A plain value of the kind, which a grouped write must accept.
 bool isPlain(const Kind& kind, const QString& value) {
   switch (kind.type) {
-    case FieldTypes::kInteger: return matches("^-?[0-9]{1,9}$", value);
+    case FieldTypes::kInteger: return matches("-?[0-9]{1,9}", value);
     case FieldTypes::kDecimal:
-    case FieldTypes::kDouble: return matches("^-?[0-9]{1,15}(\\.[0-9]{1,15})?$", value);
+    case FieldTypes::kDouble: return matches("-?[0-9]{1,15}(\\.[0-9]{1,15})?", value);
     case FieldTypes::kCurrency: return fuzz::claimOf(value).plain;
-    case FieldTypes::kDate: return platform::DateTime::fromSql(value).has_value() && matches("^[0-9]{4}-[0-9]{2}-[0-9]{2}$", value);
+    case FieldTypes::kDate:
+      return platform::DateTime::fromSql(value).has_value() && matches("[0-9]{4}-[0-9]{2}-[0-9]{2}", value);
     case FieldTypes::kTimestamp:
       return platform::DateTime::fromSql(value).has_value() &&
-             matches("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$", value);
-    case FieldTypes::kTime: return matches("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$", value);
+             matches("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}", value);
+    case FieldTypes::kTime: return matches("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]", value);
     default: return true;
   }
 }
@@ -96,15 +99,15 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
   }
   switch (kind.type) {
     case FieldTypes::kInteger: {
-      FUZZ_CHECK(matches("^-?[0-9]+$", literal), what);
+      FUZZ_CHECK(matches("-?[0-9]+", literal), what);
       bool ok = false;
       const qint64 read = value.trimmed().toLongLong(&ok);
-      FUZZ_CHECK(ok && matches("^[+-]?[0-9]+$", value.trimmed()) && QString::number(read) == literal, what);
+      FUZZ_CHECK(ok && matches("[+-]?[0-9]+", value.trimmed()) && QString::number(read) == literal, what);
       return;
     }
     case FieldTypes::kDecimal:
     case FieldTypes::kDouble:
-      FUZZ_CHECK(matches("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$", literal), what);
+      FUZZ_CHECK(matches("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?", literal), what);
       FUZZ_CHECK(literal == value.trimmed(), what);
       return;
     case FieldTypes::kCurrency: {
@@ -118,17 +121,17 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
       return;
     case FieldTypes::kDate:
     case FieldTypes::kTimestamp: {
+      // A date (and time), then perhaps the zone the value gave.
       const std::optional<QString> text = fuzz::unquoted(literal);
-      const char* shape = kind.type == FieldTypes::kDate ? "^(-?[0-9]{4,6}-[0-9]{2}-[0-9]{2})"
-                                                        : "^(-?[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})";
+      const char* shape = kind.type == FieldTypes::kDate
+                              ? "[0-9]{4,6}-[0-9]{2}-[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?"
+                              : "[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?";
       FUZZ_CHECK(text && matches(shape, *text), what);
-      const QString zone = text->section(u' ', kind.type == FieldTypes::kDate ? 1 : 2);
-      FUZZ_CHECK(zone.isEmpty() || matches("^(Z|[+-][0-9]{2}(:?[0-9]{2})?)$", zone), what);
       return;
     }
     case FieldTypes::kTime: {
       const std::optional<QString> text = fuzz::unquoted(literal);
-      FUZZ_CHECK(text && matches("^(([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9](\\.[0-9]+)?)?|24:00(:00)?)$", *text),
+      FUZZ_CHECK(text && matches("(([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9](\\.[0-9]+)?)?|24:00(:00)?)", *text),
                  what);
       return;
     }
