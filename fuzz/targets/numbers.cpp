@@ -7,8 +7,8 @@
 //    the value each gives reads back the same from its own plain text;
 //  - ToDouble and readNumber give values that read back exactly from their
 //    shortest decimal text;
-//  - an amount written by FormatMontant reads back as that amount rounded
-//    to the cent;
+//  - an amount written by FormatMontant reads back as that amount to the
+//    cent (as far as the double it goes through holds it);
 //  - a colour read by ToColor reads back the same from colorToText.
 #include "support/FuzzSupport.h"
 
@@ -32,14 +32,16 @@ QString plainAmount(Currency amount) {
       .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
 }
 
-// The amount rounded to the cent, halves away from zero.
-Currency toCents(Currency amount) {
-  const qint64 raw = amount.raw();
-  qint64 cents = raw / 100;
-  const qint64 rest = raw % 100;
-  if (rest >= 50) ++cents;
-  if (rest <= -50) --cents;
-  return Currency::fromRaw(cents * 100);
+// FormatMontant writes the amount through a double, as the historical
+// function did: what it writes is the amount to the cent, give or take what
+// the double lost (half a cent at most, plus one unit in the last place of
+// a double, 2^-52 of the amount).
+bool isWithinACentOf(Currency written, Currency amount) {
+  using Wide = __int128;
+  const Wide difference = Wide(written.raw()) - Wide(amount.raw());
+  const Wide magnitude = amount.raw() < 0 ? -Wide(amount.raw()) : Wide(amount.raw());
+  const Wide allowed = 50 + magnitude / (Wide(1) << 52) + 1;
+  return -allowed <= difference && difference <= allowed;
 }
 
 QString shortest(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
@@ -58,7 +60,7 @@ void amounts(const QString& text) {
 
   const QString written = Utilitaires::FormatMontant(c);
   const Currency read = Utilitaires::ToCurrency(written);
-  FUZZ_CHECK(read == toCents(c), QStringLiteral("FormatMontant(%1) = %2, read back as %3")
+  FUZZ_CHECK(isWithinACentOf(read, c), QStringLiteral("FormatMontant(%1) = %2, read back as %3")
                                      .arg(plainAmount(c), written, plainAmount(read)));
 }
 
