@@ -30,6 +30,9 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
 
 namespace {
 
@@ -151,6 +154,19 @@ bool isPlain(const Archive& archive) {
   return true;
 }
 
+// Removes a tree by its bytes: entry names that are not text in the
+// locale's encoding are beyond QDir.
+void removeTree(const QString& path) {
+  nftw(QFile::encodeName(path).constData(),
+       [](const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
+QString& topFolder() {
+  static QString top;
+  return top;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) fuzz::fail("an archive writes", path, __FILE__, __LINE__);
@@ -160,18 +176,20 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::start(fuzz::Application::Core);
+  // Ten folders down, so that eight ".." stay inside the private folder.
+  topFolder() = fuzz::workFolder() + QStringLiteral("/t");
+  std::atexit([] { removeTree(topFolder()); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Ten folders down, so that eight ".." stay inside the private folder.
-  const QString top = fuzz::workFolder() + QStringLiteral("/t");
+  const QString& top = topFolder();
   const QString root = top + QStringLiteral("/1/2/3/4/5/6/7/8/9/sandbox");
   const QString destination = root + QStringLiteral("/destination");
   const QString outside = root + QStringLiteral("/outside");
   const auto archives = archivesOf(fuzz::bytes(data, size), QFile::encodeName(outside));
   if (!archives) return 0;
-  QDir(top).removeRecursively();
+  removeTree(top);
   for (const QString& folder : {destination, outside, root + QStringLiteral("/archives")})
     if (!QDir().mkpath(folder)) fuzz::fail("the test folders are made", folder, __FILE__, __LINE__);
 
