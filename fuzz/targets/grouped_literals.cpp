@@ -131,7 +131,8 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
     }
     case FieldTypes::kTime: {
       const std::optional<QString> text = fuzz::unquoted(literal);
-      FUZZ_CHECK(text && matches("(([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9](\\.[0-9]+)?)?|24:00(:00)?)", *text),
+      // PostgreSQL takes 24:00 and a 60th second, nothing beyond.
+      FUZZ_CHECK(text && matches("(([01][0-9]|2[0-3]):[0-5][0-9](:([0-5][0-9]|60)(\\.[0-9]+)?)?|24:00(:00)?)", *text),
                  what);
       return;
     }
