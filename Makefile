@@ -5,8 +5,12 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR ?= build/debug
 RELEASE_DIR ?= build/release
 BENCH_DIR ?= build/bench
+FUZZ_DIR ?= build/fuzz
+# The fuzz build is clang's and runs beside other work: it keeps to a few jobs.
+FUZZ_JOBS ?= 3
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test bench run format format-check clean
+.PHONY: all deps build test bench run format format-check clean fuzz fuzz-build fuzz-replay
 
 all: build
 
@@ -26,6 +30,24 @@ test: deps
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	tests/servers/with-servers ctest --test-dir $(DEBUG_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-replay
+
+# The libFuzzer targets (fuzz/), built with clang in a folder of their own.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQRX_BUILD_FUZZ=ON -DQRX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(FUZZ_JOBS) --target qrx_fuzz_targets
+
+# Every target once over its committed corpus (a few seconds in all), so an
+# input that once broke an invariant keeps passing. Inputs of faults not yet
+# mended (label awaiting-fix) are left out.
+fuzz-replay: fuzz-build
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(FUZZ_JOBS) -L fuzz -LE awaiting-fix
+
+# Fuzzes each target for FUZZ_SECONDS; new inputs and crashes stay in
+# $(FUZZ_DIR)/runs/<target>/. FUZZ_TARGETS narrows the run ("numbers rtf").
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQRX_BUILD_TESTS=ON -DQRX_BUILD_BENCH=ON

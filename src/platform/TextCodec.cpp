@@ -3,6 +3,7 @@
 // shared between calls would carry shift state from one text to the next.
 #include "platform/TextCodec.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -156,7 +157,11 @@ QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, b
     *ok = r.ok;
   if (r.errorOffset < 0 && !r.ok)   // the encoding itself is unknown
     return QString();
-  return QString::fromUtf8(r.bytes);
+  // Every character iconv gave is kept, a U+FEFF at the start included:
+  // whether it is a byte-order mark is for the caller to say (TextEncoding
+  // drops one), and QString::fromUtf8 would drop it silently.
+  QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return toUtf16.decode(r.bytes);
 }
 
 QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bool* ok) {

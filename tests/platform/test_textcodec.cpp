@@ -34,6 +34,14 @@ TEST(TextCodec, DecodesTheNamedEncodings) {
   }
 }
 
+// A codec keeps every character: a U+FEFF at the start is text to it, in
+// any encoding (TextEncoding decides what is a byte-order mark).
+TEST(TextCodec, DecodeKeepsALeadingZeroWidthNoBreakSpace) {
+  const QString mark(QChar(0xFEFF));
+  EXPECT_EQ(TextCodec::decode("\xEF\xBB\xBF" "a", "UTF-8"), mark + "a");
+  EXPECT_EQ(TextCodec::decode(QByteArray("\xFF\xFE\x61\x00", 4), "UTF-16LE"), mark + "a");
+}
+
 TEST(TextCodec, ConvertsBetweenTwoEncodings) {
   const ConversionResult r = TextCodec::convert("\x8E", "MACINTOSH", "CP1252");
   EXPECT_TRUE(r.ok);

@@ -86,6 +86,10 @@ TEST(GuessEncoding, TheGuessDecodesTheTextRight) {
   EXPECT_EQ(GuessEncoding(le32).decode(le32), text);
   const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
   EXPECT_EQ(GuessEncoding(utf8).decode(utf8), text);
+  // Only the mark goes: a zero-width no-break space after it is the text's.
+  const QString nbsp(QChar(0xFEFF));
+  EXPECT_EQ(TextEncoding::utf8().decode(QByteArray("\xEF\xBB\xBF") + (nbsp + text).toUtf8()), nbsp + text);
+  EXPECT_EQ(TextEncoding::utf16LE().decode(TextEncoding::utf16LE().encode(nbsp + nbsp + text)), nbsp + text);
 }
 
 TEST(Encodings, UsesMultiByteChars) {
