@@ -13,7 +13,9 @@ namespace {
 using Wide = __int128;
 
 constexpr Wide kMax = std::numeric_limits<qint64>::max();
-constexpr Wide kMin = std::numeric_limits<qint64>::min();
+// Amounts are held symmetrically: the one negative value without a positive
+// counterpart is out of range too.
+constexpr Wide kMin = -kMax;
 
 bool isCurrencySign(QChar c) { return c == u'$' || c == u'€' || c == u'£' || c == u'¥'; }
 

@@ -72,6 +72,9 @@ bool matches(const char* pattern, const QString& text) {
 
 // A plain value of the kind, which a grouped write must accept.
 bool isPlain(const Kind& kind, const QString& value) {
+  // A NUL would end the batch text there: such a value is refused before it
+  // is queued, whatever its column (bytes keep theirs in a binary literal).
+  if (kind.type != FieldTypes::kBinary && value.contains(QChar(0))) return false;
   switch (kind.type) {
     case FieldTypes::kInteger: return matches("-?[0-9]{1,9}", value);
     case FieldTypes::kDecimal:
