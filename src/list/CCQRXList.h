@@ -527,7 +527,7 @@ private:
   // held son pages, and the selection each opened window gets its copy of.
   QString tableToOpen() const;
   std::vector<QRXPageWindowInterface*> heldPages() const;
-  QRXSelectionPtr selectionForPage(qint64 rowID);
+  QRXSelectionPtr selectionForPage();
   // Sets (CCQRXList_sets.cpp).
   enum class SetOperation { Union, Intersect, Difference };
   QRXSelectionPtr workingSet() const;
@@ -539,9 +539,10 @@ private:
   bool currentSetIsEmpty() const;
   // The state a run of OpenSelectedRecordsPageWindow shares with the
   // windows it opens: the list's ids, built once, and the position of the
-  // record being opened (-1: unknown).
+  // record being opened with its row id in the list (-1: unknown).
   QRXSelectionPtr mOpeningSelection;
   qint64 mOpeningPosition = -1;
+  qint64 mOpeningListRowID = -1;
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                   // answers every event as unhandled

@@ -62,12 +62,14 @@ void CCQRXList::OpenSelectedRecordsPageWindow() {
     if (!self) return;
     self->mOpeningSelection.reset();
     self->mOpeningPosition = -1;
+    self->mOpeningListRowID = -1;
   };
   mOpeningSelection = GetSelectionOfRowID();
   try {
     for (size_t i = 0; i < ids.size() && self; ++i) {
       const qint64 rowID = isLinkedNN() ? RowIDtoSonRowID(ids[i]) : ids[i];
       mOpeningPosition = positions.size() == ids.size() ? positions[i] : -1;
+      mOpeningListRowID = ids[i];   // an N-N list opens the son record of this link row
       OpenPageWindow(mListDatabaseIndex, table, rowID);
     }
   } catch (...) {
@@ -77,12 +79,12 @@ void CCQRXList::OpenSelectedRecordsPageWindow() {
   done();
 }
 
-QRXSelectionPtr CCQRXList::selectionForPage(qint64 rowID) {
+QRXSelectionPtr CCQRXList::selectionForPage() {
   const QRXSelectionPtr base = mOpeningSelection ? mOpeningSelection : GetSelectionOfRowID();
   auto copy = std::make_shared<QRXSelection>(*base);
   // The cursor goes on the opened record by its known position: a lazily
   // filled selection then reads only the page around it.
-  if (mOpeningPosition >= 0 && copy->Current(mOpeningPosition, true) != rowID) copy->MoveTo(0);
+  if (mOpeningPosition >= 0 && copy->Current(mOpeningPosition, true) != mOpeningListRowID) copy->MoveTo(0);
   return copy;
 }
 
@@ -115,7 +117,7 @@ QRXPageWindowInterface* CCQRXList::OpenOnePageWindow(qint64, const QString& tabl
 
   window->setPageDatabase(mDatabase);
   window->setReturnRowIDControl(nullptr);
-  window->SetSelection(selectionForPage(rowID), rowID);
+  window->SetSelection(selectionForPage(), rowID);
   window->setFatherList(this);
   window->BeforeEditing();
   if (IsIncludedList()) {

@@ -242,6 +242,8 @@ TEST_P(ListPages, AnNNListOpensTheSonRecord) {
   ASSERT_EQ(factoryCalls.size(), 1);
   EXPECT_TRUE(factoryCalls[0].startsWith(q("album 3 "))) << factoryCalls[0].toStdString();
   EXPECT_TRUE(log.contains(q("album 3 PreSetQRXControl playlist_track.playlistid=1")));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(page(0)->mSelection->Current(), 2);   // the cursor on the selected link row
   EXPECT_FALSE(l.HasOpenedQRXPages());
 }
 
