@@ -25,6 +25,11 @@
 //   CCQRXList_paint.cpp     the grid's cell painting
 //   CCQRXList_selection.cpp the selection held as row ids across pages
 //   CCQRXList_keys.cpp      heading sort, Sort…, keys and typed search
+//   CCQRXList_pages.cpp     opening the page windows of the selected records
+//   CCQRXList_binding.cpp   data-change, search field and switch-to hooks
+//   CCQRXList_find.cpp      Find…, Show All, Show Selected, Invert, Replace…
+//   CCQRXList_sets.cpp      the current set and .set files
+//   CCQRXList_menus.cpp     the menu handlers and their enabling
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -44,6 +49,7 @@
 #include <vector>
 
 class CommonListBox;
+class MenuBar;
 class QLabel;
 class QScrollBar;
 class QTimer;
@@ -67,6 +73,30 @@ public:
   virtual void show(CCQRXList& parentList, QWidget* window) = 0;
   bool mResult = false;
   QString mSQLSortString;
+};
+
+// The find dialog the Find… command shows (the search-and-sort layer
+// installs one). show() runs it modally within the list's window; OK sets
+// mResult and either mSQLSearchString (an advanced search, a complete
+// condition whose literals the dialog has escaped) or FindFieldText (a
+// simple search), and cbSearchInSelection narrows the search to the
+// records shown.
+class CCQRXListFindDialog {
+public:
+  virtual ~CCQRXListFindDialog() = default;
+  virtual void show(CCQRXList& parentList, QWidget* window) = 0;
+  bool mResult = false;
+  QString mSQLSearchString;
+  QString FindFieldText;
+  bool cbSearchInSelection = false;
+};
+
+// The replace dialog the Replace… command shows over the records of a list
+// (the field-editing layer installs one); it replaces by itself.
+class CCQRXListReplaceDialog {
+public:
+  virtual ~CCQRXListReplaceDialog() = default;
+  virtual void show(QWidget* window) = 0;
 };
 
 class CCQRXList : public QWidget, public QRXPageControlInterface {
@@ -341,6 +371,66 @@ public:
   static void setSortDialogFactory(SortDialogFactory factory);
   bool _EditionTrier_Action();
 
+  // ================================================ page windows
+  // Every selected record in its page window (an open one comes forward).
+  virtual void OpenSelectedRecordsPageWindow();
+  // The owner may take the opening over (none comes back then); the answer
+  // may be ignored. Row id 0 opens a page for a new record.
+  virtual QRXPageWindowInterface* OpenPageWindow(qint64 databaseIndex, const QString& table, qint64 rowID);
+  virtual QRXPageWindowInterface* OpenOnePageWindow(qint64 databaseIndex, const QString& table, qint64 rowID);
+  virtual void TreatmentOfUnsavedQRXPageWindow(QRXPageWindowInterface* page, DatabaseRecord& record);
+  virtual void CallWindowbeforeediting();
+  // A held son page whose record was stored is no row of the list any more.
+  void forgetOpenedPage(QWidget* page);
+  virtual void inListbox_DoubleClick(CommonListBox& grid, qint64 row);
+  bool _EditionModifyRecord_Action();
+
+  // ==================================================== notifications
+  // The platform's data-change receiver: the owner refreshes, or the list
+  // recounts.
+  virtual void dataChanged();
+  // The quick-search field (a widget implementing CCQRXListSearchField);
+  // none unties it.
+  void SetAssociatedSearchField(QWidget* field);
+  bool hasAssociatedSearchField() const;
+  virtual bool DoSpecificSwitchTo(const QString& table, const std::vector<qint64>& rowIDs);
+
+  // ============================================ find and its relatives
+  using FindDialogFactory = std::function<std::unique_ptr<CCQRXListFindDialog>(const QString& table,
+                                                                               bool recentSearches)>;
+  using ReplaceDialogFactory = std::function<std::unique_ptr<CCQRXListReplaceDialog>(
+      const QRXDatabasePtr& database, const QString& table, const QRXSelectionPtr& selection, CCQRXList& list)>;
+  // None: the command reports "not yet" and changes nothing.
+  static void setFindDialogFactory(FindDialogFactory factory);
+  static void setReplaceDialogFactory(ReplaceDialogFactory factory);
+  bool _EditionChercher_Action();
+  bool _EditionShowAllMenu_Action();
+  bool _EditionShowSelectedMenu_Action();
+  bool _EditInvertSelection_Action();
+  bool _EditReplace_Action();
+  // The row-id restriction over the ids: "alias.key in (1,2)", or with
+  // inverted "alias.key not in (1,2)". Over no id it selects nothing ("1=0"),
+  // inverted it restricts nothing ("").
+  QString RowIDRestriction(const std::vector<qint64>& ids, bool inverted = false) const;
+
+  // ============================================================== sets
+  bool _EditLoadOneSet_Action();
+  bool _EditSaveOneSet_Action();
+  bool _EditViewOneSet_Action();
+  bool _EditUnionOneSet_Action();
+  bool _EditIntersectOneSet_Action();
+  bool _EditDifferenceOneSet_Action();
+  bool _EditLoadSet_Action();
+  bool _EditSaveSet_Action();
+  bool _EditUnionSet_Action();
+  bool _EditIntersectSet_Action();
+  bool _EditDifferenceSet_Action();
+
+  // ============================================================= menus
+  // The enabling of the list's commands, while it has the focus or a
+  // search field; creates the current set on its first pass.
+  virtual void DoEnableMenuItems(MenuBar& bar);
+
   // ============================================ the inner controls' events
   // Scrolling.
   virtual void inVScrollBar_ValueChanged(QScrollBar& bar);
@@ -434,6 +524,26 @@ private:
   // The icon of the plus or minus button for its state; green marks the
   // coloured set (green plus, red minus).
   void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);
+  // Opening (CCQRXList_pages.cpp): the table a double click opens, the live
+  // held son pages, and the selection each opened window gets its copy of.
+  QString tableToOpen() const;
+  std::vector<QRXPageWindowInterface*> heldPages() const;
+  QRXSelectionPtr selectionForPage();
+  // Sets (CCQRXList_sets.cpp).
+  enum class SetOperation { Union, Intersect, Difference };
+  QRXSelectionPtr workingSet() const;
+  QRXSelectionPtr currentRecordsSet();
+  void restrictTo(QRXSelection& ids);
+  bool combineWith(QRXSelection& other, SetOperation operation);
+  bool combineWithFile(SetOperation operation);
+  bool combineWithCurrentSet(SetOperation operation);
+  bool currentSetIsEmpty() const;
+  // The state a run of OpenSelectedRecordsPageWindow shares with the
+  // windows it opens: the list's ids, built once, and the position of the
+  // record being opened with its row id in the list (-1: unknown).
+  QRXSelectionPtr mOpeningSelection;
+  qint64 mOpeningPosition = -1;
+  qint64 mOpeningListRowID = -1;
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                   // answers every event as unhandled

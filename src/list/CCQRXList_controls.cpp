@@ -100,6 +100,7 @@ public:
     return mList.inListbox_CellTextPaint(grid, g, row, column, x, y);
   }
   void Change(CommonListBox& grid) override { mList.inListbox_Change(grid); }
+  void DoubleClick(CommonListBox& grid, qint64 row) override { mList.inListbox_DoubleClick(grid, row); }
   bool CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64 y) override {
     return mList.inListbox_CellClick(grid, row, column, x, y);
   }
@@ -318,14 +319,6 @@ void CCQRXList::TimerPlusMoins_Action() { ActivateBtnPlusBtnMoins(); }
 void CCQRXList::TimerTypedSearch_Action() { mTypedSearch.clear(); }
 
 // ------------------------------------------------------------ menus
-
-std::vector<CCQRXList::MenuHandler> CCQRXList::menuHandlers() {
-  return {{QStringLiteral("EditionTrier"), [this] { return _EditionTrier_Action(); }}};
-}
-
-void CCQRXList::AddMenuHandlers() {
-  for (MenuHandler& entry : menuHandlers()) MenuCommands::bind(this, entry.itemName, std::move(entry.handler));
-}
 
 // ------------------------------------------------------------ the container's events
 

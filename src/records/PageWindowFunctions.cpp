@@ -57,7 +57,7 @@ QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const 
                                           const QString& text) {
   PageWindowServices& services = pageWindowServices();
   const std::vector<QRXPageWindowInterface*> open =
-      services.openPageWindows ? services.openPageWindows() : topLevelPageWindows();
+      QRXOpenPageWindows();
   for (QRXPageWindowInterface* window : open) {
     if (window == nullptr) continue;
     if (window->pageTableName().compare(table, Qt::CaseInsensitive) == 0 && window->pageRowID() == rowID) {
@@ -73,6 +73,11 @@ QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const 
   window->CallWindowbeforeediting();
   window->showPageWindow();
   return window;
+}
+
+std::vector<QRXPageWindowInterface*> QRXOpenPageWindows() {
+  const PageWindowServices& services = pageWindowServices();
+  return services.openPageWindows ? services.openPageWindows() : topLevelPageWindows();
 }
 
 void QRXPropagateDatabase(QWidget* container, const QRXDatabasePtr& database) {

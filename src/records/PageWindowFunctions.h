@@ -78,6 +78,9 @@ struct PageWindowServices {
   std::function<QRXPageWindowInterface*(const QRXDatabasePtr& database, const QString& table, qint64 rowID,
                                         bool useDefaultWindow, const QString& text)>
       newPageWindow;
+  // A new list window of the table of database i, shown; none when the
+  // application has none. Installed by the application object.
+  std::function<QWidget*(qint64 databaseIndex, const QString& table, bool useDefaultWindow)> newListWindow;
 };
 PageWindowServices& pageWindowServices();
 
@@ -89,6 +92,10 @@ QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const 
 QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const QString& table, qint64 rowID,
                                           QRXBoundControlInterface* returnRowIDTo, bool useDefaultWindow,
                                           const QString& text);
+
+// The open page windows, frontmost first (the installed list, else the
+// application's top-level page windows).
+std::vector<QRXPageWindowInterface*> QRXOpenPageWindows();
 
 // Hands the database to every bound control in the container, without
 // looking inside the bound controls themselves.

@@ -1,0 +1,129 @@
+// CCQRXList: Find…, Show All, Show Selected, Invert Selection and Replace….
+// The first four rewrite the list's search condition and its row-id
+// restriction, from which the list's WHERE is built; Replace hands the
+// records shown to the replace dialog.
+//
+// The find and replace dialogs belong to higher layers, which install
+// their factories; until then both commands report "not yet".
+#include "list/CCQRXList.h"
+
+#include "appbase/Alerts.h"
+#include "records/SQLText.h"
+#include "records/Session.h"
+
+#include <QStringList>
+
+namespace {
+
+CCQRXList::FindDialogFactory& findDialogFactory() {
+  static CCQRXList::FindDialogFactory factory;
+  return factory;
+}
+
+CCQRXList::ReplaceDialogFactory& replaceDialogFactory() {
+  static CCQRXList::ReplaceDialogFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void CCQRXList::setFindDialogFactory(FindDialogFactory factory) { findDialogFactory() = std::move(factory); }
+
+void CCQRXList::setReplaceDialogFactory(ReplaceDialogFactory factory) { replaceDialogFactory() = std::move(factory); }
+
+// "in ()" is an error on most engines: over no id the restriction selects
+// nothing, and its inversion restricts nothing.
+QString CCQRXList::RowIDRestriction(const std::vector<qint64>& ids, bool inverted) const {
+  if (ids.empty()) return inverted ? QString() : QStringLiteral("1=0");
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(ids.size()));
+  for (const qint64 id : ids) texts << QString::number(id);
+  return mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + (inverted ? QStringLiteral(" not in (") : QStringLiteral(" in (")) +
+         texts.join(u',') + u')';
+}
+
+bool CCQRXList::_EditionChercher_Action() {
+  if (!findDialogFactory()) {
+    Utilitaires::NotYet(QStringLiteral("Find"));
+    return true;
+  }
+  std::unique_ptr<CCQRXListFindDialog> dialog = findDialogFactory()(mRealTableName(), mHasRecentSearches);
+  if (dialog == nullptr) return true;
+  dialog->mResult = false;
+  // The modal dialog may outlive the list's window.
+  const QPointer<CCQRXList> self(this);
+  dialog->show(*this, window());
+  if (!self || !dialog->mResult) return true;
+
+  const std::vector<qint64> shownBefore = GetActualListOfRowID();
+  QString logged;
+  if (!dialog->mSQLSearchString.isEmpty()) {
+    mWhereClause = dialog->mSQLSearchString;
+    mWhereClauseIsComposed = true;
+    logged = mWhereClause;
+  } else {
+    mWhereClause = mSavedWhereClause;
+    mWhereClauseIsComposed = false;
+    mWhereParameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
+    logged = mWhereParameters;
+  }
+  mWhereRowIDClause = dialog->cbSearchInSelection ? RowIDRestriction(shownBefore) : QString();
+  QRXDatabaseModule::QRXTraceCurrentUser(mRealTableName(), -1, QStringLiteral("Search for ") + logged, false);
+  RedrawListbox(true, false);
+  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  return true;
+}
+
+bool CCQRXList::_EditionShowAllMenu_Action() {
+  mWhereParameters.clear();
+  mWhereClause = mSavedWhereClause;
+  mWhereClauseIsComposed = false;
+  mWhereRowIDClause.clear();
+  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show all' menu item"), false);
+  RedrawListbox(true, false);
+  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  return true;
+}
+
+bool CCQRXList::_EditionShowSelectedMenu_Action() {
+  if (mSelectedRowIDs == nullptr) return true;
+  mSelectedRowIDs->ToString(true);   // every id fetched
+  mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
+  mSelectedRowIDs->RemoveAllElements();
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show selected' menu item"),
+                                         false);
+  RedrawListbox(true, false);
+  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  return true;
+}
+
+bool CCQRXList::_EditInvertSelection_Action() {
+  const QRXSelectionPtr before = GetSelectionOfRowID();
+  before->ToString(true);   // every id fetched
+  mWhereRowIDClause = RowIDRestriction(before->ToListOfIntegers(), true);
+  mWhereParameters.clear();
+  mWhereClause = mSavedWhereClause;
+  mWhereClauseIsComposed = false;
+  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1,
+                                         QStringLiteral("User select 'invert selection' menu item"), false);
+  RedrawListbox(true, false);
+  owner().AfterInvertSelection(*this, before);
+  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  return true;
+}
+
+// The enabling guard holds here too: the command may be dispatched without
+// an enabling pass (a shortcut, a script).
+bool CCQRXList::_EditReplace_Action() {
+  if (!mCanFind || !HasRecords() || mDatabase == nullptr || !mDatabase->IsCurrentUserAdmin()) return true;
+  if (!replaceDialogFactory()) {
+    Utilitaires::NotYet(QStringLiteral("Replace"));
+    return true;
+  }
+  std::unique_ptr<CCQRXListReplaceDialog> dialog =
+      replaceDialogFactory()(mDatabase, mRealTableName(), GetActualSelection(), *this);
+  if (dialog) dialog->show(window());
+  return true;
+}
