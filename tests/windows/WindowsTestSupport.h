@@ -109,11 +109,12 @@ public:
     mGiven = database;
     QRXDatabaseModule::QRXPropagateDatabase(this, database);
   }
-  QObject* GetOwner() override { return nullptr; }
-  void SetOwner(QObject*) override {}
+  QObject* GetOwner() override { return mOwner; }
+  void SetOwner(QObject* owner) override { mOwner = owner; }
   QRXDatabasePtr GetDatabase() override { return QRXDatabaseModule::QRXGetDatabase(mDatabaseIndex); }
 
   TestField* inField = nullptr;
+  QPointer<QObject> mOwner;
   QRXDatabasePtr mGiven;
   qint64 mDatabaseIndex;
 };
