@@ -28,6 +28,7 @@ QScrollBar* makeBar(Qt::Orientation orientation, QWidget* parent) {
 CCQRXPage::CCQRXPage(QWidget* parent) : QWidget(parent) {
   SetContainerControl(this);
   resize(kDesignWidth, kDesignHeight);
+  mSizedFor = size();
   setFocusPolicy(Qt::NoFocus);
   CreateControls();
 }
@@ -60,6 +61,7 @@ void CCQRXPage::EmbedWithin(QWidget* control, int left, int top) {
 }
 
 void CCQRXPage::DoResizeScrollBars() {
+  mSizedFor = size();
   mVerticalMaximum = mContentHeight - mVScrollBar->height();
   mHorizontalMaximum = mContentWidth - mHScrollBar->width();
   mVScrollBar->setMaximum(int(std::max<qint64>(0, mVerticalMaximum)));
@@ -88,9 +90,10 @@ bool CCQRXPage::inCanvas_MouseWheel(QWidget&, int, int, int deltaX, int deltaY) 
 
 void CCQRXPage::resizeEvent(QResizeEvent* event) {
   // The locks have moved the bars already (their keeper sees the resize
-  // before this handler does).
+  // before this handler does). The resize a widget gets when it first
+  // shows is no change of size: the bars keep the maxima they have.
   QWidget::resizeEvent(event);
-  DoResizeScrollBars();
+  if (size() != mSizedFor) DoResizeScrollBars();
 }
 
 bool CCQRXPage::eventFilter(QObject* watched, QEvent* event) {
