@@ -1,6 +1,7 @@
 // The reporter every benchmark program uses: Google Benchmark's console
 // output, then one line per comparison giving our time over the raw C
-// API's time, with the goal it must meet. Work done inside the process is
+// API's time, with the goal it must meet. bench/run-all gathers those lines
+// ("ratio …: met" or "…: NOT MET") into its closing summary. Work done inside the process is
 // compared on CPU time, which other work on a shared machine disturbs far
 // less than wall time; work done by a server is compared on wall time.
 #pragma once
@@ -31,11 +32,12 @@ public:
 
   // Prints "ours / raw" and whether it is within the goal; false when not
   // (or when either side did not run).
-  bool printRatio(const std::string& ours, const std::string& raw, double goal) const {
+  bool printRatio(const std::string& ours, const std::string& raw, double goal) {
     const auto a = mSeconds.find(ours);
     const auto b = mSeconds.find(raw);
     if (a == mSeconds.end() || b == mSeconds.end() || b->second <= 0) {
       std::printf("ratio %s / %s: not measured\n", ours.c_str(), raw.c_str());
+      mUnmeasured = true;
       return false;
     }
     const double ratio = a->second / b->second;
@@ -44,9 +46,15 @@ public:
     return ratio <= goal;
   }
 
+  // The program's exit status: 0 once every ratio was measured, whether or
+  // not it met its goal (a goal missed is a finding, shown in the line and
+  // in run-all's summary, not a failed run); 1 when one could not be.
+  int exitStatus() const { return mUnmeasured ? 1 : 0; }
+
 private:
   Clock mClock;
   std::map<std::string, double> mSeconds;
+  bool mUnmeasured = false;
 };
 
 }  // namespace benchratio

@@ -110,11 +110,14 @@ void QRXPageWindow::Open() {
 }
 
 void QRXPageWindow::Close() {
-  if (mHoldsLock) {
-    QRXDatabaseModule::QRXUnLockRecordOfTable(mTableName, mRowID);
-    mHoldsLock = false;
-  }
+  ReleaseRecordLock();
   Hook_Close();
+}
+
+void QRXPageWindow::ReleaseRecordLock() {
+  if (!mHoldsLock) return;
+  QRXDatabaseModule::QRXUnLockRecordOfTable(mTableName, mLockedRowID);
+  mHoldsLock = false;
 }
 
 void QRXPageWindow::EnableMenuItems() {

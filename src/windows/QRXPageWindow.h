@@ -130,6 +130,11 @@ public:
   // A record held by another user, or one that could not be loaded, is
   // shown but must not be written.
   bool IsReadOnly() const { return mHeldByOtherUser || mLoadFailed; }
+  // Gives back the lock this window took on its record, if it took one: a
+  // move to another record and the window's close do it. A window showing
+  // a record read-only holds no lock and releases nothing, so it never
+  // frees the lock of the window (or user) that holds the record.
+  void ReleaseRecordLock();
 
   // ================================================================ operations
   virtual void SetWindowTitle();

@@ -72,10 +72,7 @@ void QRXPageWindow::lockRecord() {
   // A lock this window still holds on another record is given back first;
   // the lock of this very record, taken by an earlier preparation, is kept
   // (asking again would find the window's own user holding it).
-  if (mHoldsLock && mLockedRowID != mRowID) {
-    QRXDatabaseModule::QRXUnLockRecordOfTable(mTableName, mLockedRowID);
-    mHoldsLock = false;
-  }
+  if (mHoldsLock && mLockedRowID != mRowID) ReleaseRecordLock();
   const qint64 holder = mHoldsLock ? 0 : QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mRowID);
   if (holder > 0) {
     Utilitaires::Alerte(kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) +
