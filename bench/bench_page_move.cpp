@@ -75,7 +75,8 @@ private:
 
 class TrackPage : public QRXPageWindow {
 public:
-  explicit TrackPage(const QRXDatabasePtr& database) : QRXPageWindow(database, QStringLiteral("track"), 1, nullptr, false) {
+  explicit TrackPage(const QRXDatabasePtr& database)
+      : QRXPageWindow(database, QStringLiteral("track"), 1, nullptr, false) {
     auto* area = new QWidget(this);
     setCentralWidget(area);
     for (const char* field : {"TrackId", "Name", "AlbumId", "MediaTypeId", "GenreId", "Composer", "Milliseconds",
@@ -151,8 +152,9 @@ void BM_RawSqliteNextRecord(benchmark::State& state) {
   // The same open flags as the engine layer's connection.
   sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_busy_timeout(db, 5000);
-  const QByteArray logInsert = "INSERT INTO \"__user_logs\" (\"log_date_time\",\"table_involved\",\"record_id_involved\","
-                               "\"action\",\"id_user\",\"id_group\") VALUES (?,?,?,?,?,?)";
+  const QByteArray logInsert =
+      "INSERT INTO \"__user_logs\" (\"log_date_time\",\"table_involved\",\"record_id_involved\","
+      "\"action\",\"id_user\",\"id_group\") VALUES (?,?,?,?,?,?)";
   qint64 row = kRows / 2;
   qint64 characters = 0;
   for (auto _ : state) {
@@ -160,16 +162,20 @@ void BM_RawSqliteNextRecord(benchmark::State& state) {
     row = row % kRows + 1;
     const QByteArray id = QByteArray::number(row);
     const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    sqlite3_exec(db, ("delete from __qrxlocks where lock_rowid=" + QByteArray::number(left) +
-                      " and lock_table='track' and id_user=1").constData(),
+    sqlite3_exec(db,
+                 ("delete from __qrxlocks where lock_rowid=" + QByteArray::number(left) +
+                  " and lock_table='track' and id_user=1")
+                     .constData(),
                  nullptr, nullptr, nullptr);
-    sqlite3_exec(db, ("INSERT OR IGNORE INTO __qrxlocks (lock_table,lock_rowid,id_user,start_datetime) VALUES ('track'," +
-                      id + ",1,'" + now + "')").constData(),
+    sqlite3_exec(db,
+                 ("INSERT OR IGNORE INTO __qrxlocks (lock_table,lock_rowid,id_user,start_datetime) VALUES ('track'," +
+                  id + ",1,'" + now + "')")
+                     .constData(),
                  nullptr, nullptr, nullptr);
     if (sqlite3_changes(db) != 1) state.SkipWithError("lock not taken");
     characters += readRow(db, "select * from track where track.TrackId=" + id);
-    characters += readRow(db, "select album.Title,album.AlbumId from album " + QByteArray(kKeyJoin) +
-                                  " where track.TrackId=" + id);
+    characters += readRow(
+        db, "select album.Title,album.AlbumId from album " + QByteArray(kKeyJoin) + " where track.TrackId=" + id);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, logInsert.constData(), int(logInsert.size()), &statement, nullptr);
     sqlite3_bind_text(statement, 1, now.constData(), int(now.size()), SQLITE_TRANSIENT);
@@ -182,9 +188,11 @@ void BM_RawSqliteNextRecord(benchmark::State& state) {
     sqlite3_finalize(statement);
     benchmark::DoNotOptimize(sqlite3_last_insert_rowid(db));
   }
-  sqlite3_exec(db, ("delete from __qrxlocks where lock_rowid=" + QByteArray::number(row) +
-                    " and lock_table='track' and id_user=1").constData(),
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db,
+      ("delete from __qrxlocks where lock_rowid=" + QByteArray::number(row) + " and lock_table='track' and id_user=1")
+          .constData(),
+      nullptr, nullptr, nullptr);
   sqlite3_close(db);
   benchmark::DoNotOptimize(characters);
 }
@@ -197,9 +205,9 @@ BENCHMARK(BM_PageWindowNextRecord)->Unit(benchmark::kMicrosecond)->Iterations(20
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;   // no dialog can show in a benchmark
+  Utilitaires::globalSilentAlerte = true;  // no dialog can show in a benchmark
   benchmark::Initialize(&argc, argv);
-  setUpSession();   // built before any timing
+  setUpSession();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_PageWindowNextRecord/iterations:2000", "BM_RawSqliteNextRecord/iterations:2000", 3.0);

@@ -7,9 +7,7 @@
 
 namespace WksUITools {
 
-int TabIndex(const QWidget* control) {
-  return control != nullptr ? control->property(kTabIndexProperty).toInt() : 0;
-}
+int TabIndex(const QWidget* control) { return control != nullptr ? control->property(kTabIndexProperty).toInt() : 0; }
 
 void SetTabIndex(QWidget* control, int index) {
   if (control != nullptr) control->setProperty(kTabIndexProperty, index);

@@ -18,7 +18,7 @@ QScrollBar* makeBar(Qt::Orientation orientation, QWidget* parent) {
   bar->setValue(0);
   bar->setSingleStep(1);
   bar->setPageStep(20);
-  bar->setTracking(true);   // the content follows the thumb while it is dragged
+  bar->setTracking(true);  // the content follows the thumb while it is dragged
   bar->setFocusPolicy(Qt::StrongFocus);
   return bar;
 }
@@ -72,8 +72,10 @@ void CCQRXPage::scrollBy(QScrollBar& bar, qint64& maximum, qint64& applied, bool
   if (maximum < 0) maximum = 0;
   // The bar itself never goes below its minimum 0, which is the value's floor.
   const qint64 distance = applied - bar.value();
-  if (vertical) mCanvas->scroll(0, int(distance));
-  else mCanvas->scroll(int(distance), 0);
+  if (vertical)
+    mCanvas->scroll(0, int(distance));
+  else
+    mCanvas->scroll(int(distance), 0);
   applied = bar.value();
   mCanvas->update();
 }

@@ -69,7 +69,7 @@ private:
   QScrollBar* mVScrollBar = nullptr;
   QScrollBar* mHScrollBar = nullptr;
   QWidget* mCanvas = nullptr;
-  QSize mSizedFor;   // the host's size when the bars were last sized
+  QSize mSizedFor;  // the host's size when the bars were last sized
   qint64 mVerticalMaximum = 100;
   qint64 mHorizontalMaximum = 100;
   // The values applied last: xscroll belongs to the vertical bar and

@@ -24,17 +24,17 @@ QString flags(bool a, bool b) {
 // Each template calls the list's own operation once the list has one.
 template <class List>
 void redraw(List& list, bool recount, bool announceRecords) {
-  if constexpr (requires(List& l, bool b) { l.RedrawListbox(b, b); }) list.RedrawListbox(recount, announceRecords);
+  if constexpr (requires(List & l, bool b) { l.RedrawListbox(b, b); }) list.RedrawListbox(recount, announceRecords);
 }
 
 template <class List>
 void recount(List& list) {
-  if constexpr (requires(List& l) { l.RecalcTheRecords(); }) list.RecalcTheRecords();
+  if constexpr (requires(List & l) { l.RecalcTheRecords(); }) list.RecalcTheRecords();
 }
 
 template <class List>
 void beforeEditing(List& list) {
-  if constexpr (requires(List& l) { l.CallWindowbeforeediting(); }) {
+  if constexpr (requires(List & l) { l.CallWindowbeforeediting(); }) {
     list.CallWindowbeforeediting();
   } else if (CCQRXListOwner* owner = list.listOwner()) {
     owner->WindowBeforeEditing(list);
@@ -43,7 +43,7 @@ void beforeEditing(List& list) {
 
 template <class List>
 void defaultValues(List& list, DatabaseRecord& record) {
-  if constexpr (requires(List& l, DatabaseRecord& r) { l.CallAddRecordDefaultValue(r); }) {
+  if constexpr (requires(List & l, DatabaseRecord & r) { l.CallAddRecordDefaultValue(r); }) {
     list.CallAddRecordDefaultValue(record);
   } else if (CCQRXListOwner* owner = list.listOwner()) {
     owner->AddRecordDefaultValues(list, record);

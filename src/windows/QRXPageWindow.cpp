@@ -37,7 +37,7 @@ QRXPageWindow::QRXPageWindow(const QRXDatabasePtr& database, const QString& tabl
     throw platform::NilObjectError(QStringLiteral("QRXPageWindow: no database for table ") + tableName);
   mPrimaryKeyFieldName = database->GetPrimaryKeyForTable(tableName);
   mRowID = rowID;
-  mAddingNewRecord = rowID == 0;   // a negative row id is kept as it is and is no new record
+  mAddingNewRecord = rowID == 0;  // a negative row id is kept as it is and is no new record
   mReturnRowIDtoControl = QRXPageControlRef(returnControl);
   captureDesignedTitle();
   mShowOkNextButton = showOkNext;
@@ -128,8 +128,10 @@ void QRXPageWindow::EnableMenuItems() {
 bool QRXPageWindow::event(QEvent* event) {
   const QEvent::Type type = event->type();
   const bool result = PositionSavingWindow::event(event);
-  if (type == QEvent::WindowActivate) Hook_Activate();
-  else if (type == QEvent::WindowDeactivate) Hook_Deactivate();
+  if (type == QEvent::WindowActivate)
+    Hook_Activate();
+  else if (type == QEvent::WindowDeactivate)
+    Hook_Deactivate();
   return result;
 }
 
@@ -144,7 +146,7 @@ QList<QWidget*> QRXPageWindow::windowControls() const {
   for (QWidget* w : HolderControls(this)) {
     if (menus != nullptr && (w == menus || menus->isAncestorOf(w))) continue;
     if (centralIsArea && w == central) continue;
-    if (w->objectName().startsWith(QLatin1String("qt_"))) continue;           // Qt's inner widgets
+    if (w->objectName().startsWith(QLatin1String("qt_"))) continue;             // Qt's inner widgets
     if (qobject_cast<QStackedWidget*>(w->parentWidget()) != nullptr) continue;  // a panel's page
     controls << w;
   }
@@ -175,9 +177,8 @@ void QRXPageWindow::PopulateQRXControls(const QRXDatabasePtr& database) {
     }
     if (auto* host = qobject_cast<CCQRXPage*>(container)) collectHostControls(host);
   }
-  std::stable_sort(qrxcontrols.begin(), qrxcontrols.end(), [](const QRXPageControlRef& a, const QRXPageControlRef& b) {
-    return QRXControlsCompare(a, b) < 0;
-  });
+  std::stable_sort(qrxcontrols.begin(), qrxcontrols.end(),
+                   [](const QRXPageControlRef& a, const QRXPageControlRef& b) { return QRXControlsCompare(a, b) < 0; });
 }
 
 void QRXPageWindow::collectHostControls(QWidget* host) {
@@ -208,8 +209,10 @@ std::vector<CCQRXList*> QRXPageWindow::GetCCQRXListsDeLaPage() const {
 void QRXPageWindow::SetWindowTitle() {
   const QString suffix = Hook_AppendToWindowTitle();
   const QString row = QStringLiteral(" (") + QString::number(mRowID) + QLatin1Char(')');
-  if (mSavedOriginalWindowTitle == QLatin1String("-")) setWindowTitle(kQRXPageWindowTitle() + mTableName + row + suffix);
-  else setWindowTitle(mSavedOriginalWindowTitle + row + suffix);
+  if (mSavedOriginalWindowTitle == QLatin1String("-"))
+    setWindowTitle(kQRXPageWindowTitle() + mTableName + row + suffix);
+  else
+    setWindowTitle(mSavedOriginalWindowTitle + row + suffix);
 }
 
 QString QRXPageWindow::RemoveParenthesisAtTheEnd(const QString& text) {

@@ -73,8 +73,8 @@ public:
   // The window is built hidden. The database-index form takes the
   // registry's database of that index. A database that is none raises
   // platform::NilObjectError. Row id 0 opens the window for a new record.
-  QRXPageWindow(qint64 databaseIndex, const QString& tableName, qint64 rowID,
-                QRXPageControlInterface* returnControl, bool showOkNext);
+  QRXPageWindow(qint64 databaseIndex, const QString& tableName, qint64 rowID, QRXPageControlInterface* returnControl,
+                bool showOkNext);
   QRXPageWindow(const QRXDatabasePtr& database, const QString& tableName, qint64 rowID,
                 QRXPageControlInterface* returnControl, bool showOkNext);
   // A window bound to a database only: no table, no record (row id -1).
@@ -95,21 +95,21 @@ public:
 
   // ================================================================ properties
   // In declaration order (the private ones further down).
-  qint64 mRowID = 0;           // 0: a new record not stored yet; -1: no record
+  qint64 mRowID = 0;  // 0: a new record not stored yet; -1: no record
   QString mTableName;
-  qint64 mDBIndex = 1;         // registry index of mDatabase; -1 when not registered
-  std::vector<QRXPageControlRef> qrxcontrols;   // the bound controls, by tab index
+  qint64 mDBIndex = 1;                         // registry index of mDatabase; -1 when not registered
+  std::vector<QRXPageControlRef> qrxcontrols;  // the bound controls, by tab index
   qint64 mLastMouseDown = 0;
   bool TrackDirtyControls = true;
-  QRXPageControlRef mReturnRowIDtoControl;      // receives the row id of a new record once stored
+  QRXPageControlRef mReturnRowIDtoControl;  // receives the row id of a new record once stored
 protected:
-  QString mTooltipInfos;       // record information from the system columns
+  QString mTooltipInfos;  // record information from the system columns
 public:
   QRXDatabasePtr mDatabase;
-  RecordSetPtr mRecordSet;     // the loaded row
+  RecordSetPtr mRecordSet;  // the loaded row
   bool mDoNotCancelClose = false;
-  QPointer<CCQRXList> pFatherCCQRXList;   // the list that opened the window
-  QPointer<QWidget> mFromEditButton;      // a QRXEditRecordButtonInterface
+  QPointer<CCQRXList> pFatherCCQRXList;  // the list that opened the window
+  QPointer<QWidget> mFromEditButton;     // a QRXEditRecordButtonInterface
   QString mPrimaryKeyFieldName;
   qint64 mFatherRowID = 0;
   QString mFatherTableField;
@@ -271,14 +271,14 @@ private:
   bool mAddingNewRecord = false;
 
   // Our own state.
-  QRXDatabasePtr mCollectWithDatabase;          // the database-only form collects with it
-  bool mFinished = false;                       // FinishConstruction ran
-  bool mPageOpened = false;                     // the page's Open ran
+  QRXDatabasePtr mCollectWithDatabase;  // the database-only form collects with it
+  bool mFinished = false;               // FinishConstruction ran
+  bool mPageOpened = false;             // the page's Open ran
   bool mContentsChanged = false;
-  bool mHeldByOtherUser = false;                // the lock found another holder
-  bool mLoadFailed = false;                     // the last load gave no record set
-  bool mHoldsLock = false;                      // this window took the lock of mLockedRowID
+  bool mHeldByOtherUser = false;  // the lock found another holder
+  bool mLoadFailed = false;       // the last load gave no record set
+  bool mHoldsLock = false;        // this window took the lock of mLockedRowID
   qint64 mLockedRowID = 0;
-  std::vector<QPointer<QWidget>> mDisabledByReadOnly;   // what the read-only state disabled
-  std::vector<QPointer<QWidget>> mHiddenByRights;       // controls the rights hid
+  std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
+  std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
 };

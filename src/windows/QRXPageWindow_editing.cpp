@@ -75,9 +75,9 @@ void QRXPageWindow::lockRecord() {
   if (mHoldsLock && mLockedRowID != mRowID) ReleaseRecordLock();
   const qint64 holder = mHoldsLock ? 0 : QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mRowID);
   if (holder > 0) {
-    Utilitaires::Alerte(kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) +
-                            QLatin1Char('\''),
-                        kAllFieldsAreSetToReadonly(), false);
+    Utilitaires::Alerte(
+        kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) + QLatin1Char('\''),
+        kAllFieldsAreSetToReadonly(), false);
     mHeldByOtherUser = true;
     EnableAllControls(false);
     return;
@@ -128,9 +128,9 @@ void QRXPageWindow::applyRights() {
 bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
   const QString key = database->GetPrimaryKeyForTable(mTableName);
   const QString table = sqlTableName(*database, mTableName);
-  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + table +
-                      QLatin1Char('.') + (key.isEmpty() ? QString() : sqlFieldName(*database, mTableName, key)) +
-                      QLatin1Char('=') + QString::number(mRowID);
+  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + table + QLatin1Char('.') +
+                      (key.isEmpty() ? QString() : sqlFieldName(*database, mTableName, key)) + QLatin1Char('=') +
+                      QString::number(mRowID);
   mRecordSet = database->SQLSelect(sql, false);
   if (mRecordSet == nullptr) {
     database->ShowLastError();
@@ -158,7 +158,8 @@ void QRXPageWindow::redrawIncludedLists() {
     const int panelNumber = WksUITools::TabPanelIndex(list);
     bool onScreen = false;
     if (QRXTabPanel* panel = tabPanelOfPage(list))
-      onScreen = QRXDatabaseModule::isQRXPCIVisible(static_cast<QObject*>(list)) && panelNumber == panel->currentIndex() + 1;
+      onScreen = QRXDatabaseModule::isQRXPCIVisible(static_cast<QObject*>(list)) &&
+                 panelNumber == panel->currentIndex() + 1;
     else
       onScreen = panelNumber == 0 && QRXDatabaseModule::isQRXPCIVisible(static_cast<QObject*>(list));
     if (!onScreen) continue;
@@ -179,8 +180,10 @@ void QRXPageWindow::showRecordCountsInTabs() {
       qint64 count = 0;
       for (CCQRXList* list : lists) {
         // Only the shown tab is drawn; the others are only counted.
-        if (tab == panel->currentIndex() + 1) QRXIncludedLists::RedrawListbox(*list, false, false);
-        else QRXIncludedLists::RecalcTheRecords(*list);
+        if (tab == panel->currentIndex() + 1)
+          QRXIncludedLists::RedrawListbox(*list, false, false);
+        else
+          QRXIncludedLists::RecalcTheRecords(*list);
         count = std::max(count, list->mActualRecordCount);
       }
       panel->setTabText(tab - 1, RemoveParenthesisAtTheEnd(panel->tabText(tab - 1)) + QLatin1Char('(') +

@@ -83,15 +83,18 @@ void QRXPageWindow::fillControl(QRXPageControlInterface& control, RecordSet* rec
   const QString table = control.GetTableName();
   const JoinKind kind = joinKind(control.GetJoinClause());
   if (sameName(table, mTableName) || field.contains(QLatin1Char('.'))) {
-    if (kind == JoinKind::Placeholder) fillFromPlaceholderJoin(control, recordSet, true);
-    else control.PopulateFromRecordSet(recordSet);
+    if (kind == JoinKind::Placeholder)
+      fillFromPlaceholderJoin(control, recordSet, true);
+    else
+      control.PopulateFromRecordSet(recordSet);
     return;
   }
   switch (kind) {
     case JoinKind::None: {
       if (table == QLatin1String("-") || field == QLatin1String("-")) return;
       auto* widget = dynamic_cast<QWidget*>(&control);
-      const bool container = widget != nullptr && (WksUITools::IsContainerControl(widget) || qobject_cast<CCQRXList*>(widget));
+      const bool container = widget != nullptr &&
+                             (WksUITools::IsContainerControl(widget) || qobject_cast<CCQRXList*>(widget));
       const QString name = container || widget == nullptr ? table + QLatin1Char('.') + field : widget->objectName();
       Utilitaires::Alerte(name, kForeignkeyWithoutJoinClauseDefinition(), false);
       return;
@@ -159,7 +162,8 @@ QString QRXPageWindow::GetFieldValue(const QString& table, const QString& field)
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
     if (control == nullptr || isHiddenByRights(control)) continue;
-    if (sameName(control->GetTableName(), table) && sameName(control->GetFieldName(), field)) return control->GetValue();
+    if (sameName(control->GetTableName(), table) && sameName(control->GetFieldName(), field))
+      return control->GetValue();
   }
   return QString();
 }

@@ -21,10 +21,9 @@ qint64 integerValue(const QString& text) { return qint64(std::trunc(Utilitaires:
 
 void QRXPageWindow::StoreForcedRowID(const QString& reference, const QString& value) {
   if (!Hook_ForceRowIDValue()) return;
-  if (mRowID != 0 || mDatabase == nullptr) return;   // a stored row needs no insert
+  if (mRowID != 0 || mDatabase == nullptr) return;  // a stored row needs no insert
   DatabaseRecord record;
-  if (integerValue(value) != 0)
-    record.Int64Column(QRXDatabaseModule::ExtractField(reference), integerValue(value));
+  if (integerValue(value) != 0) record.Int64Column(QRXDatabaseModule::ExtractField(reference), integerValue(value));
   if (pFatherCCQRXList) QRXIncludedLists::CallAddRecordDefaultValue(*pFatherCCQRXList, record);
   // Not committed here: the page's save takes the update path and commits,
   // or giving the record up deletes it again.

@@ -53,7 +53,7 @@ void QRXTabPanel::RedrawCCQRXListInsidePanel(int tab, bool recount) {
 std::vector<CCQRXList*> QRXTabPanel::GetCCQRXListInsidePanel(int tab) {
   std::vector<CCQRXList*> lists;
   QWidget* panelWindow = window();
-  if (panelWindow == this) return lists;   // a panel on no window
+  if (panelWindow == this) return lists;  // a panel on no window
   for (CCQRXList* list : panelWindow->findChildren<CCQRXList*>()) {
     if (list->isWindow() || list->window() != panelWindow) continue;
     if (WksUITools::TabPanelIndex(list) == tab) lists.push_back(list);

@@ -46,7 +46,7 @@ public:
 
   // Properties, in declaration order.
   bool showRecordCountInTab = false;
-  QRXDatabasePtr mDatabase;   // kept for the holder; the panel does not read it
+  QRXDatabasePtr mDatabase;  // kept for the holder; the panel does not read it
 
   // Handlers of the panel's Change, Open and LostFocus events.
   virtual void Event_Change();

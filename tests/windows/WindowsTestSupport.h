@@ -146,8 +146,8 @@ public:
 
   // The area the controls are placed on.
   QWidget* area = nullptr;
-  QString suffix;                  // answered to AppendToWindowTitle
-  bool forceRowID = false;         // answered to ForceRowIDValue
+  QString suffix;           // answered to AppendToWindowTitle
+  bool forceRowID = false;  // answered to ForceRowIDValue
 
   using QRXPageWindow::EnableMenuItems;
   using QRXPageWindow::KeepRecordForLater;

@@ -18,7 +18,8 @@ namespace {
 
 QStringList boundNames(const QRXPageWindow& page) {
   QStringList names;
-  for (const QRXPageControlRef& ref : page.qrxcontrols) names << (ref.widget() ? ref.widget()->objectName() : q("<gone>"));
+  for (const QRXPageControlRef& ref : page.qrxcontrols)
+    names << (ref.widget() ? ref.widget()->objectName() : q("<gone>"));
   return names;
 }
 
@@ -67,7 +68,8 @@ TEST_P(PageConstruction, FiveArgumentFormForANewRecordAndANegativeRowID) {
 }
 
 TEST_P(PageConstruction, DesignedTitleAndTheSubclassSuffix) {
-  std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(db, q("customer"), 12, TestPage::Build(), q("Customer")));
+  std::unique_ptr<TestPage> page(
+      QRXPageWindow::make<TestPage>(db, q("customer"), 12, TestPage::Build(), q("Customer")));
   page->SetWindowTitle();
   EXPECT_EQ(page->windowTitle(), q("Customer (12)"));
   page->suffix = q(" (Luis)");
@@ -105,7 +107,7 @@ TEST_P(PageConstruction, DatabaseOnlyFormGivesItsDatabaseToContainersWithoutOne)
   EXPECT_EQ(page->mPrimaryKeyFieldName, QString());
   EXPECT_FALSE(page->IsAddingNewRecord());
   EXPECT_EQ(withoutDatabase->mGiven, db);
-  EXPECT_EQ(withoutDatabase->inField->mDatabase, db);   // passed on inside
+  EXPECT_EQ(withoutDatabase->inField->mDatabase, db);  // passed on inside
   EXPECT_EQ(withIndex->mGiven, nullptr);
   EXPECT_EQ(calls(), QStringList({q("page.GetToolbarIcon"), q("page.Open"), q("withoutDatabase.SetDatabase"),
                                   q("withoutDatabase_inner.SetDatabase")}));
@@ -148,8 +150,8 @@ TEST_P(PageConstruction, CollectionOrderAndBothArrays) {
     inHost = invoiceList(nullptr, q("listInHost"));
     host->EmbedWithin(inHost, 10, 60);
   }));
-  EXPECT_EQ(boundNames(*page), QStringList({q("listOnWindow"), q("f1"), q("f1b"), q("c2"), q("f3"), q("onTab"),
-                                            q("hc_inner")}));
+  EXPECT_EQ(boundNames(*page),
+            QStringList({q("listOnWindow"), q("f1"), q("f1b"), q("c2"), q("f3"), q("onTab"), q("hc_inner")}));
   EXPECT_EQ(listNames(page->GetCCQRXListsDeLaPage()), QStringList({q("listOnWindow")}));
   // Collected again (the default page window does), nothing is listed twice.
   page->PopulateQRXControls(nullptr);
@@ -174,7 +176,7 @@ TEST_P(PageConstruction, ControlsGoneAfterCollectionReadAsNone) {
   }));
   delete gone;
   EXPECT_EQ(boundNames(*page), QStringList({q("<gone>"), q("kept")}));
-  page->BeforeEditing();   // a gone control is passed over
+  page->BeforeEditing();  // a gone control is passed over
   EXPECT_EQ(page->GetFieldValue(q("customer"), q("LastName")), q("O'Hara"));
 }
 
@@ -192,7 +194,7 @@ TEST_P(PageConstruction, FinishingStepOrder) {
   EXPECT_EQ(calls(), QStringList({q("list.Open"), q("tabs.Open"), q("page.GetToolbarIcon"), q("page.Open")}));
   page->show();
   EXPECT_EQ(calls().count(q("page.Open")), 1);
-  page->FinishConstruction();   // runs once
+  page->FinishConstruction();  // runs once
   EXPECT_EQ(calls().count(q("list.Open")), 1);
 }
 
@@ -206,9 +208,8 @@ TEST_P(PageConstruction, AWindowMadeWithoutTheFinishingStepOpensAtItsFirstShow) 
 TEST_P(PageConstruction, ListLookupByNameStaysInItsWindow) {
   CCQRXList* mine = nullptr;
   CCQRXList* other = nullptr;
-  std::unique_ptr<TestPage> second(QRXPageWindow::make<TestPage>(db, q("customer"), 2, [&](TestPage& p) {
-    other = invoiceList(p.area, q("CCQRXListAlbums"));
-  }));
+  std::unique_ptr<TestPage> second(QRXPageWindow::make<TestPage>(
+      db, q("customer"), 2, [&](TestPage& p) { other = invoiceList(p.area, q("CCQRXListAlbums")); }));
   std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(db, q("customer"), 1, [&](TestPage& p) {
     auto* tabs = new QRXTabPanel(p.area);
     auto* tabPage = new QWidget;
@@ -240,12 +241,17 @@ TEST(RemoveParenthesisAtTheEnd, EveryCountInParenthesesGoesAndTheEndsAreTrimmed)
     const char* before;
     const char* after;
   } cases[] = {
-      {"Albums (12)", "Albums"},     {"Disc (1) of (2)", "Disc  of"}, {"Tracks (0)", "Tracks"},
-      {"Tracks", "Tracks"},          {"(12)", ""},                    {"Tracks(12)", "Tracks"},
-      {"Invoices (2019) (4)", "Invoices"}, {" Notes (x) \t", "Notes (x)"}, {"( 3)", "( 3)"},
+      {"Albums (12)", "Albums"},
+      {"Disc (1) of (2)", "Disc  of"},
+      {"Tracks (0)", "Tracks"},
+      {"Tracks", "Tracks"},
+      {"(12)", ""},
+      {"Tracks(12)", "Tracks"},
+      {"Invoices (2019) (4)", "Invoices"},
+      {" Notes (x) \t", "Notes (x)"},
+      {"( 3)", "( 3)"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(QRXPageWindow::RemoveParenthesisAtTheEnd(q(c.before)), q(c.after)) << c.before;
+  for (const auto& c : cases) EXPECT_EQ(QRXPageWindow::RemoveParenthesisAtTheEnd(q(c.before)), q(c.after)) << c.before;
 }
 
 }  // namespace

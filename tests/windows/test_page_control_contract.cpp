@@ -13,7 +13,7 @@ using recordstest::Engine;
 namespace {
 
 struct FieldKind {
-  static constexpr bool keepsValue = true;        // GetValue answers what SetValue gave
+  static constexpr bool keepsValue = true;  // GetValue answers what SetValue gave
   static constexpr bool databaseFromIndex = false;
   static QWidget* make(QWidget* parent) { return new TestField(parent, q("field"), q("customer"), q("FirstName")); }
 };
@@ -23,7 +23,7 @@ struct ContainerKind {
   static QWidget* make(QWidget* parent) { return new TestContainer(parent, q("box"), q("customer"), q("FirstName")); }
 };
 struct ListKind {
-  static constexpr bool keepsValue = false;       // an included list has no value of its own
+  static constexpr bool keepsValue = false;  // an included list has no value of its own
   static constexpr bool databaseFromIndex = true;
   static QWidget* make(QWidget* parent) {
     auto* list = new CCQRXList(parent);
@@ -77,7 +77,7 @@ TYPED_TEST(PageControlContract, ValuesCrossAsText) {
   if (TypeParam::keepsValue) {
     EXPECT_EQ(record.Column(this->control->GetFieldName()), q("O'Hara"));
   } else {
-    EXPECT_EQ(record.FieldCount(), 0);   // the list writes nothing
+    EXPECT_EQ(record.FieldCount(), 0);  // the list writes nothing
   }
 }
 
@@ -90,9 +90,9 @@ TYPED_TEST(PageControlContract, NoOwnerUntilOneRegisters) {
 
 TYPED_TEST(PageControlContract, WhereTheDatabaseComesFrom) {
   if (TypeParam::databaseFromIndex) {
-    EXPECT_EQ(this->control->GetDatabase(), this->db);   // the registry's, from the start
+    EXPECT_EQ(this->control->GetDatabase(), this->db);  // the registry's, from the start
   } else {
-    EXPECT_EQ(this->control->GetDatabase(), nullptr);    // none until given
+    EXPECT_EQ(this->control->GetDatabase(), nullptr);  // none until given
     this->control->SetDatabase(this->db);
     EXPECT_EQ(this->control->GetDatabase(), this->db);
   }
@@ -103,8 +103,10 @@ TYPED_TEST(PageControlContract, FilledFromTheRowOfARecordSet) {
   RecordSetPtr row = this->db->SQLSelect(q("select * from customer where CustomerId=2"));
   ASSERT_NE(row, nullptr);
   this->control->PopulateFromRecordSet(row.get());
-  if (auto* list = qobject_cast<CCQRXList*>(this->widget)) EXPECT_EQ(list->mFatherValue, q("2"));
-  else EXPECT_EQ(this->control->GetValue(), q("Leonie"));
+  if (auto* list = qobject_cast<CCQRXList*>(this->widget))
+    EXPECT_EQ(list->mFatherValue, q("2"));
+  else
+    EXPECT_EQ(this->control->GetValue(), q("Leonie"));
 }
 
 }  // namespace

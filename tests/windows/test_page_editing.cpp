@@ -37,7 +37,9 @@ protected:
   // alice and bob to "staff", which reads and writes every customer field.
   void installUsers() {
     ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
-    const auto flag = [this](bool on) { return on ? (isPostgres() ? q("true") : q("1")) : (isPostgres() ? q("false") : q("0")); };
+    const auto flag = [this](bool on) {
+      return on ? (isPostgres() ? q("true") : q("1")) : (isPostgres() ? q("false") : q("0"));
+    };
     for (const auto& [name, admin, trace] : std::vector<std::tuple<const char*, bool, bool>>{
              {"alice", false, true}, {"bob", false, false}, {"clerk", false, true}, {"root", true, true}})
       ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password,is_admin,trace_user) values ('") +
@@ -45,10 +47,12 @@ protected:
     for (const char* group : {"clerks", "staff"})
       ASSERT_TRUE(scratch.exec(q("insert into __groups (group_name,is_admin) values ('") + q(group) + q("',") +
                                flag(false) + u')'));
-    ASSERT_TRUE(scratch.exec(q("insert into __users_of_groups (id_user,id_group) select u.id_user,g.id_group "
-                               "from __users u, __groups g where g.group_name='clerks' and u.user_name in ('clerk','root')")));
-    ASSERT_TRUE(scratch.exec(q("insert into __users_of_groups (id_user,id_group) select u.id_user,g.id_group "
-                               "from __users u, __groups g where g.group_name='staff' and u.user_name in ('alice','bob')")));
+    ASSERT_TRUE(
+        scratch.exec(q("insert into __users_of_groups (id_user,id_group) select u.id_user,g.id_group "
+                       "from __users u, __groups g where g.group_name='clerks' and u.user_name in ('clerk','root')")));
+    ASSERT_TRUE(
+        scratch.exec(q("insert into __users_of_groups (id_user,id_group) select u.id_user,g.id_group "
+                       "from __users u, __groups g where g.group_name='staff' and u.user_name in ('alice','bob')")));
     const struct {
       const char* group;
       const char* table;
@@ -61,11 +65,12 @@ protected:
                   {"clerks", "employee", "*", true, false},
                   {"staff", "customer", "*", true, true}};
     for (const auto& r : rights)
-      ASSERT_TRUE(scratch.exec(q("insert into __rights_of_groups (id_group,table_name,field_name,allow_read,allow_write,"
-                                 "allow_delete,allow_see_table,admin_rights,allow_see_table_in_palette) select id_group,'") +
-                               q(r.table) + q("','") + q(r.field) + q("',") + flag(r.read) + u',' + flag(r.write) + u',' +
-                               flag(false) + u',' + flag(true) + u',' + flag(false) + u',' + flag(true) +
-                               q(" from __groups where group_name='") + q(r.group) + q("'")));
+      ASSERT_TRUE(
+          scratch.exec(q("insert into __rights_of_groups (id_group,table_name,field_name,allow_read,allow_write,"
+                         "allow_delete,allow_see_table,admin_rights,allow_see_table_in_palette) select id_group,'") +
+                       q(r.table) + q("','") + q(r.field) + q("',") + flag(r.read) + u',' + flag(r.write) + u',' +
+                       flag(false) + u',' + flag(true) + u',' + flag(false) + u',' + flag(true) +
+                       q(" from __groups where group_name='") + q(r.group) + q("'")));
     db->Refresh(true);
     ASSERT_TRUE(QRXHasUsersAndGroups(1));
   }
@@ -78,8 +83,8 @@ protected:
   // What the login does: the user's flags, groups and the rights rows of
   // those groups, read from the database.
   void login(const QString& name) {
-    RecordSetPtr user =
-        scratch.query(q("select id_user,is_admin,trace_user from __users where user_name='") + name + u'\'');
+    RecordSetPtr user = scratch.query(q("select id_user,is_admin,trace_user from __users where user_name='") + name +
+                                      u'\'');
     ASSERT_TRUE(user && user->RecordCount() == 1);
     QRXCurrentUserID = user->IdxField(1).IntegerValue();
     QRXCurrentUserRights = {};
@@ -138,9 +143,7 @@ protected:
     }));
   }
 
-  static QString text(QWidget* page, const char* name) {
-    return page->findChild<QLineEdit*>(q(name))->text();
-  }
+  static QString text(QWidget* page, const char* name) { return page->findChild<QLineEdit*>(q(name))->text(); }
 };
 
 // ------------------------------------------------------------ load
@@ -152,9 +155,8 @@ TEST_P(PageEditing, LoadsTheRowWithOneQueryAndKeepsItsInformation) {
   bool duringSeen = false;
   std::unique_ptr<TestPage> page = customerPage(recording, 1);
   EXPECT_EQ(page->mDBIndex, 2);
-  QObject::connect(page->findChild<TestField*>(q("first")), &QLineEdit::textChanged, [&] {
-    duringSeen = page->isDuringBeforeEditing();
-  });
+  QObject::connect(page->findChild<TestField*>(q("first")), &QLineEdit::textChanged,
+                   [&] { duringSeen = page->isDuringBeforeEditing(); });
   recording->selects.clear();
   page->BeforeEditing();
   EXPECT_EQ(recording->selects.value(0), q("select * from customer where customer.") + col("CustomerId") + q("=1"));
@@ -180,18 +182,16 @@ TEST_P(PageEditing, ATableWithoutSystemColumnsHasNoInformation) {
   page->BeforeEditing();
   EXPECT_EQ(page->tooltipInfos(), QString());
   // Names that need quotes are written as the engine needs them.
-  std::unique_ptr<TestPage> odd(QRXPageWindow::make<TestPage>(db, q("o'dd; name"), 1, [](TestPage& p) {
-    new TestField(p.area, q("label"), q("o'dd; name"), q("a label"));
-  }));
+  std::unique_ptr<TestPage> odd(QRXPageWindow::make<TestPage>(
+      db, q("o'dd; name"), 1, [](TestPage& p) { new TestField(p.area, q("label"), q("o'dd; name"), q("a label")); }));
   odd->BeforeEditing();
   EXPECT_EQ(odd->findChild<QLineEdit*>(q("label"))->text(), q("first"));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
 TEST_P(PageEditing, ALoadFailureIsReportedAndLeavesTheWindowReadOnly) {
-  std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(db, q("nokey"), 5, [](TestPage& p) {
-    new TestField(p.area, q("code"), q("nokey"), q("code"));
-  }));
+  std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(
+      db, q("nokey"), 5, [](TestPage& p) { new TestField(p.area, q("code"), q("nokey"), q("code")); }));
   page->BeforeEditing();
   const QStringList shown = alerts();
   ASSERT_EQ(shown.size(), 2) << shown.join(q(" | ")).toStdString();
@@ -200,7 +200,7 @@ TEST_P(PageEditing, ALoadFailureIsReportedAndLeavesTheWindowReadOnly) {
   EXPECT_EQ(page->mRecordSet, nullptr);
   EXPECT_TRUE(page->IsReadOnly());
   EXPECT_FALSE(page->findChild<QLineEdit*>(q("code"))->isEnabled());
-  EXPECT_EQ(page->windowTitle(), q("Edit Record nokey (5)"));   // the closing steps ran
+  EXPECT_EQ(page->windowTitle(), q("Edit Record nokey (5)"));  // the closing steps ran
 }
 
 TEST_P(PageEditing, AnUnknownTableIsReportedBeforeItsLoadFails) {
@@ -208,7 +208,7 @@ TEST_P(PageEditing, AnUnknownTableIsReportedBeforeItsLoadFails) {
   page->BeforeEditing();
   const QStringList shown = alerts();
   ASSERT_EQ(shown.size(), 4) << shown.join(q(" | ")).toStdString();
-  EXPECT_EQ(shown[0], q("Table nosuch does not exist !"));   // construction
+  EXPECT_EQ(shown[0], q("Table nosuch does not exist !"));  // construction
   EXPECT_EQ(shown[1], q("Table nosuch does not exist !"));
   EXPECT_TRUE(shown[2].startsWith(q("Database Error: ")));
   EXPECT_EQ(shown[3], q("QRXPageWindow.BeforeEditing: mRecordSet is nil !\nselect * from nosuch where nosuch.=1"));
@@ -223,7 +223,7 @@ TEST_P(PageEditing, AfterAFailedLoadTheNextLoadedRecordIsWritableAgain) {
   page->mRowID = 2;
   page->BeforeEditing();
   EXPECT_TRUE(page->IsReadOnly());
-  EXPECT_EQ(text(page.get(), "first"), q("Luis"));   // still the previous record
+  EXPECT_EQ(text(page.get(), "first"), q("Luis"));  // still the previous record
   EXPECT_FALSE(page->findChild<QLineEdit*>(q("first"))->isEnabled());
   ASSERT_TRUE(scratch.exec(q("ALTER TABLE customer_gone RENAME TO customer")));
   page->BeforeEditing();
@@ -243,7 +243,7 @@ TEST_P(PageEditing, BoundFieldsUnknownToTheirDatabaseAreReported) {
   });
   page->BeforeEditing();
   EXPECT_EQ(alerts(), QStringList({q("Unknown Field : \ncustomer.NoSuchField")}));
-  EXPECT_EQ(withoutDatabase->mDatabase, db);   // given, not checked
+  EXPECT_EQ(withoutDatabase->mDatabase, db);  // given, not checked
 }
 
 // ------------------------------------------------------------ users
@@ -254,7 +254,7 @@ TEST_P(PageEditing, ANewRecordTakesNoLockAndIsLoggedWithRowIDZero) {
   std::unique_ptr<TestPage> page = customerPage(db, 0);
   page->BeforeEditing();
   EXPECT_TRUE(locks().isEmpty());
-  EXPECT_TRUE(calls().contains(q("first.Populate")));   // given the empty result
+  EXPECT_TRUE(calls().contains(q("first.Populate")));  // given the empty result
   EXPECT_EQ(text(page.get(), "first"), QString());
   EXPECT_TRUE(page->findChild<QLineEdit*>(q("first"))->isEnabled());
   EXPECT_FALSE(page->IsReadOnly());
@@ -350,11 +350,12 @@ TEST_P(PageEditing, ARecordHeldByAnotherUserIsShownReadOnlyUntilAMoveFindsAFreeO
   });
   QToolBar* toolbar = page->findChild<QToolBar*>();
   page->BeforeEditing();
-  EXPECT_EQ(alerts(), QStringList({q("This record has already been opened by 'bob'\nAll fields are set to read-only.")}));
+  EXPECT_EQ(alerts(),
+            QStringList({q("This record has already been opened by 'bob'\nAll fields are set to read-only.")}));
   EXPECT_TRUE(page->IsReadOnly());
-  EXPECT_EQ(text(page.get(), "first"), q("Luis"));   // shown all the same
+  EXPECT_EQ(text(page.get(), "first"), q("Luis"));  // shown all the same
   for (QWidget* w : std::initializer_list<QWidget*>{page->findChild<QLineEdit*>(q("first")), container, host, toolbar,
-                                                     page->findChild<QLineEdit*>(q("inHost_inner"))})
+                                                    page->findChild<QLineEdit*>(q("inHost_inner"))})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_EQ(locks(), QStringList({q("customer 1 ") + QString::number(bob)}));
 
@@ -365,9 +366,9 @@ TEST_P(PageEditing, ARecordHeldByAnotherUserIsShownReadOnlyUntilAMoveFindsAFreeO
   EXPECT_FALSE(page->IsReadOnly());
   EXPECT_EQ(text(page.get(), "first"), q("Leonie"));
   for (QWidget* w : std::initializer_list<QWidget*>{page->findChild<QLineEdit*>(q("first")), container, host, toolbar,
-                                                     page->findChild<QLineEdit*>(q("inHost_inner"))})
+                                                    page->findChild<QLineEdit*>(q("inHost_inner"))})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_FALSE(designDisabled->isEnabled());   // not the read-only state's doing
+  EXPECT_FALSE(designDisabled->isEnabled());  // not the read-only state's doing
   EXPECT_EQ(locks(), QStringList({q("customer 1 ") + QString::number(bob), q("customer 2 ") + QString::number(alice)}));
 
   // Back to Bob's record: read-only again, and the lock of record 2 given back.
@@ -386,7 +387,8 @@ TEST_P(PageEditing, ASecondWindowOfTheSameUserIsReadOnlyAndItsCloseKeepsTheFirst
   first->BeforeEditing();
   std::unique_ptr<TestPage> second = customerPage(db, 3);
   second->BeforeEditing();
-  EXPECT_EQ(alerts(), QStringList({q("This record has already been opened by 'alice'\nAll fields are set to read-only.")}));
+  EXPECT_EQ(alerts(),
+            QStringList({q("This record has already been opened by 'alice'\nAll fields are set to read-only.")}));
   EXPECT_TRUE(second->IsReadOnly());
   // Preparing the same record again in the first window is no conflict.
   first->BeforeEditing();
@@ -497,7 +499,7 @@ TEST_P(PageEditing, IncludedListsOnScreenAreRedrawnAndTabsShowTheirCounts) {
     for (const char* caption : {"One", "Two", "Three", "Four (3)"}) plain->addTab(new QWidget, q(caption));
     invoiceList(plain->widget(3), q("E"));
   });
-  seen.clear();   // the panels' own opening redraws
+  seen.clear();  // the panels' own opening redraws
   page->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
   page->BeforeEditing();

@@ -18,7 +18,9 @@ namespace {
 class FakeEditButton : public QPushButton, public QRXEditRecordButtonInterface {
 public:
   FakeEditButton(QWidget* parent, const QString& name) : QPushButton(parent) { setObjectName(name); }
-  void SetForeignRowID(qint64 rowID) override { calls() << objectName() + q(".SetForeignRowID ") + QString::number(rowID); }
+  void SetForeignRowID(qint64 rowID) override {
+    calls() << objectName() + q(".SetForeignRowID ") + QString::number(rowID);
+  }
   void ReloadAssociatedFields(bool force) override {
     calls() << objectName() + (force ? q(".Reload forced") : q(".Reload"));
   }
@@ -56,7 +58,8 @@ TEST_P(PageFields, EachBindingIsFilledByItsRuleFromTheLastControlToTheFirst) {
     at(2, new TestField(p.area, q("rep"), q("employee"), q("LastName"),
                         q("JOIN customer ON Employee.EmployeeId=Customer.SupportRepId")));
     at(3, new TestField(p.area, q("namesake"), q("employee"), q("FirstName"), q("where LastName=[LastName]")));
-    at(4, new TestField(p.area, q("ownPlaceholder"), q("CUSTOMER"), q("LastName"), q("WHERE CustomerId=[SupportRepId]")));
+    at(4,
+       new TestField(p.area, q("ownPlaceholder"), q("CUSTOMER"), q("LastName"), q("WHERE CustomerId=[SupportRepId]")));
     at(5, new TestField(p.area, q("ownOtherClause"), q("customer"), q("Company"), q("where nothing at all")));
     at(6, new TestField(p.area, q("dotted"), q("employee"), q("employee.LastName")));
     at(7, new TestField(p.area, q("whole"), q("other"), q("__LIST__")));
@@ -71,7 +74,8 @@ TEST_P(PageFields, EachBindingIsFilledByItsRuleFromTheLastControlToTheFirst) {
                                q("select * from employee where LastName='O''Hara'"),
                                q("select employee.") + col("LastName") + q(",employee.") + col("EmployeeId") +
                                    q(" from employee JOIN customer ON Employee.EmployeeId=Customer.SupportRepId "
-                                     "where customer.") + col("CustomerId") + q("=1")}));
+                                     "where customer.") +
+                                   col("CustomerId") + q("=1")}));
   EXPECT_EQ(populated(), QStringList({q("lowerWhere.Populate"), q("whole.Populate"), q("dotted.Populate"),
                                       q("ownOtherClause.Populate"), q("ownPlaceholder.Populate"),
                                       q("namesake.Populate"), q("rep.Populate"), q("first.Populate")}));
@@ -80,7 +84,7 @@ TEST_P(PageFields, EachBindingIsFilledByItsRuleFromTheLastControlToTheFirst) {
   EXPECT_EQ(text("namesake"), q("Sean"));
   EXPECT_EQ(text("ownPlaceholder"), q("Kohler"));
   EXPECT_EQ(text("ownOtherClause"), q("Embraer"));
-  EXPECT_EQ(text("dotted"), q("O'Hara"));   // the page's own LastName
+  EXPECT_EQ(text("dotted"), q("O'Hara"));  // the page's own LastName
   EXPECT_EQ(text("dash"), QString());
   EXPECT_EQ(text("lowerWhere"), q("O'Hara"));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
@@ -90,7 +94,8 @@ TEST_P(PageFields, EachBindingIsFilledByItsRuleFromTheLastControlToTheFirst) {
 // than left showing the previous record; another table's is queried with ''.
 TEST_P(PageFields, EmptyPlaceholderValues) {
   page.reset(QRXPageWindow::make<TestPage>(recording, q("customer"), 1, [](TestPage& p) {
-    at(1, new TestField(p.area, q("ownPlaceholder"), q("customer"), q("LastName"), q("WHERE CustomerId=[SupportRepId]")));
+    at(1,
+       new TestField(p.area, q("ownPlaceholder"), q("customer"), q("LastName"), q("WHERE CustomerId=[SupportRepId]")));
     at(2, new TestField(p.area, q("byCompany"), q("employee"), q("FirstName"), q("where LastName=[Company]")));
   }));
   EXPECT_EQ(fill(2), QStringList({q("select * from employee where LastName='Peacock'"),
@@ -99,7 +104,7 @@ TEST_P(PageFields, EmptyPlaceholderValues) {
   EXPECT_EQ(text("byCompany"), q("Jane"));
   EXPECT_EQ(fill(3), QStringList({q("select * from employee where LastName=''")}));
   EXPECT_EQ(text("ownPlaceholder"), QString());
-  EXPECT_EQ(text("byCompany"), q("Jane"));   // no row: the field keeps its text
+  EXPECT_EQ(text("byCompany"), q("Jane"));  // no row: the field keeps its text
   // A new record has no row: its placeholders read as empty.
   page->findChild<QLineEdit*>(q("ownPlaceholder"))->setText(q("stale"));
   EXPECT_EQ(fill(0), QStringList({q("select * from employee where LastName=''")}));
@@ -234,7 +239,7 @@ TEST_P(PageFields, PresettingTheParentKeyOfANewRecord) {
   EXPECT_TRUE(page->ContentsChanged());
   EXPECT_EQ(page->mFatherRowID, 2);
   EXPECT_EQ(page->mFatherTableField, q("invoice.CustomerId"));
-  EXPECT_EQ(page->GetRowID(), 0);   // the subclass asked for no early insert
+  EXPECT_EQ(page->GetRowID(), 0);  // the subclass asked for no early insert
   EXPECT_EQ(scratch.count(q("invoice")), 3);
   EXPECT_EQ(calls(), QStringList({q("button.Reload")}));
 }

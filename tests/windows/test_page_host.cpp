@@ -100,7 +100,7 @@ TEST_F(PageHost, ContentThatFitsGivesANegativeMaximumUntilTheBarsNextChange) {
   EXPECT_EQ(host->HorizontalMaximum(), 0);
   EXPECT_EQ(control->pos(), QPoint(30, 580));
 
-  content(300, 300);   // value already 0: no change, the maximum stays below 0
+  content(300, 300);  // value already 0: no change, the maximum stays below 0
   EXPECT_EQ(host->HorizontalMaximum(), -335);
   EXPECT_EQ(host->VerticalMaximum(), -135);
   EXPECT_TRUE(host->inHScrollBar()->isEnabled());
@@ -121,11 +121,11 @@ TEST_F(PageHost, WheelTurnsMoveTheBarsByLinesAndGoOnToTheHolder) {
   QApplication::setWheelScrollLines(3);
   content(2000, 1000);
   host->inVScrollBar()->setValue(10);
-  EXPECT_TRUE(wheel(QPoint(0, -120)));   // one notch towards the user: down
+  EXPECT_TRUE(wheel(QPoint(0, -120)));  // one notch towards the user: down
   EXPECT_EQ(host->inVScrollBar()->value(), 13);
   EXPECT_EQ(host->inHScrollBar()->value(), 0);
   EXPECT_EQ(control->pos(), QPoint(30, 567));
-  EXPECT_TRUE(wheel(QPoint(-120, 0)));   // a horizontal notch moves only the horizontal bar
+  EXPECT_TRUE(wheel(QPoint(-120, 0)));  // a horizontal notch moves only the horizontal bar
   EXPECT_EQ(host->inHScrollBar()->value(), 3);
   EXPECT_EQ(host->inVScrollBar()->value(), 13);
   // Parts of a notch (a fine wheel, a touchpad) add up to whole lines.

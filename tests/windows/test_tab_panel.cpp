@@ -36,7 +36,8 @@ class TabPanel : public testing::Test {
 protected:
   void SetUp() override {
     calls().clear();
-    QRXIncludedLists::setWatcher([](CCQRXList& list, const QString& call) { calls() << list.objectName() + u' ' + call; });
+    QRXIncludedLists::setWatcher(
+        [](CCQRXList& list, const QString& call) { calls() << list.objectName() + u' ' + call; });
     window.resize(700, 500);
     panel = new QRXTabPanel(&window);
     panel->setObjectName(q("QRXTabPanel1"));
@@ -71,11 +72,11 @@ protected:
 
 TEST_F(TabPanel, OpeningRedrawsTheFirstTabsListsWithACountWhateverTabShows) {
   showActive();
-  panel->setCurrentIndex(1);   // tabs changed before the panel opens are no event
+  panel->setCurrentIndex(1);  // tabs changed before the panel opens are no event
   EXPECT_TRUE(calls().isEmpty());
   panel->Event_Open();
   EXPECT_EQ(calls(), QStringList({q("A RedrawListbox(true, false)"), q("B RedrawListbox(true, false)"), q("Open")}));
-  EXPECT_EQ(focused(), b->inListbox());   // the last list handled keeps the focus
+  EXPECT_EQ(focused(), b->inListbox());  // the last list handled keeps the focus
 }
 
 TEST_F(TabPanel, AChangeRedrawsTheNewTabsListsWithoutACount) {
@@ -148,7 +149,7 @@ TEST_P(TabPanelOnAPage, ItsLossOfFocusIsToldToThePageWindowWithItsName) {
     other = new QLineEdit(p.area);
     other->move(0, 300);
   }));
-  EXPECT_TRUE(panel->isOpened());   // by the page's finishing step
+  EXPECT_TRUE(panel->isOpened());  // by the page's finishing step
   page->show();
   page->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
