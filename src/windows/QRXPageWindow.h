@@ -138,7 +138,7 @@ public:
 
   // ================================================================ operations
   virtual void SetWindowTitle();
-  // Prepares the record mRowID for editing (Part of the opening and of each move).
+  // Prepares the record mRowID for editing, when the window opens and after each move.
   void BeforeEditing() override;
   virtual bool AfterEditing();
   // Presets the bound controls of reference (table.field) with the value
