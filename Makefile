@@ -6,7 +6,7 @@ DEBUG_DIR ?= build/debug
 RELEASE_DIR ?= build/release
 BENCH_DIR ?= build/bench
 
-.PHONY: all deps build test bench run clean
+.PHONY: all deps build test bench run format format-check clean
 
 all: build
 
@@ -38,6 +38,14 @@ run: build
 	else \
 	  echo "The demonstration application is not built yet."; exit 1; \
 	fi
+
+# The tracked C++ sources laid out as .clang-format says (format rewrites
+# them in place; format-check lists those that differ and fails).
+format: deps
+	scripts/check-format --fix
+
+format-check: deps
+	scripts/check-format
 
 clean:
 	rm -rf build

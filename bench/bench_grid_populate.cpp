@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
   database();   // built before any timing
   benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  bool met = reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);
-  met = reporter.printRatio("BM_PopulateListboxBreaks/iterations:5", "BM_PopulateListbox/iterations:5", 1.5) && met;
+  reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);
+  reporter.printRatio("BM_PopulateListboxBreaks/iterations:5", "BM_PopulateListbox/iterations:5", 1.5);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  return reporter.exitStatus();
 }

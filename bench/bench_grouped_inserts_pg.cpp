@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   gScratch = &scratch;
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool met = reporter.printRatio("BM_QRXDatabaseGrouped/iterations:3", "BM_RawLibpqBatches/iterations:3", 1.3);
+  reporter.printRatio("BM_QRXDatabaseGrouped/iterations:3", "BM_RawLibpqBatches/iterations:3", 1.3);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  return reporter.exitStatus();
 }

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   databasePath();   // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool met = reporter.printRatio("BM_QRXDatabaseSelect/iterations:5", "BM_RawSqliteStep/iterations:5", 1.5);
+  reporter.printRatio("BM_QRXDatabaseSelect/iterations:5", "BM_RawSqliteStep/iterations:5", 1.5);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  return reporter.exitStatus();
 }

@@ -1,17 +1,28 @@
 // Loading the schema model of databases of 10, 100 and 1000 tables, on
-// SQLite and on the PostgreSQL test server (QRX_TEST_PG; skipped without
-// it). Each load is compared in the same run with reading the same
-// catalogue rows through the engine connection alone, without building the
-// model, and the ratio is printed as the counter "vs_raw". The counter
-// "queries" is the number of statements one load sends: on PostgreSQL it
-// stays 5 whatever the number of tables.
+// SQLite and on the PostgreSQL and MariaDB test servers (QRX_TEST_PG,
+// QRX_TEST_MYSQL; skipped without them). Each load is compared in the same
+// run with reading the same catalogue rows through the engine connection
+// alone, without building the model, and the ratio is printed as the
+// counter "vs_raw". The counter "queries" is the number of statements one
+// load sends: on the servers it stays 5 whatever the number of tables.
+//
+// Goal: on each server, loading 1000 tables costs at most 15 times loading
+// 100 (10 times would be linear), both on a database just made, whose
+// catalogue statistics the server has not gathered yet, and after ANALYZE.
+// The servers' catalogue queries are where a load stops growing linearly
+// with the tables, so each one is measured in both states.
+#include "BenchRatio.h"
+
+#include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXTable.h"
+#include "db/engine/MySQLCommunityServer.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -42,12 +53,16 @@ public:
   }
 };
 
+enum class Engine { SQLite, PostgreSQL, MariaDB };
+
 // The DDL of a schema of n tables, each with a key, a few typed columns, a
 // default, a foreign key to the first table and an index.
-QStringList schemaOf(int n, bool postgres) {
+
+QStringList schemaOf(int n, Engine engine) {
   QStringList statements;
-  const QString key = postgres ? QStringLiteral("serial PRIMARY KEY")
-                               : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+  const QString key = engine == Engine::PostgreSQL ? QStringLiteral("serial PRIMARY KEY")
+                      : engine == Engine::MariaDB  ? QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT")
+                                                   : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
   for (int i = 0; i < n; ++i) {
     const QString name = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
     QString ddl = QStringLiteral("CREATE TABLE %1 (id %2, name VARCHAR(40) NOT NULL DEFAULT 'x', amount NUMERIC(10,2),"
@@ -76,7 +91,7 @@ SQLiteSchema& sqliteSchema(int n) {
     slot->conn = SQLiteDatabase::create(slot->dir.filePath(QStringLiteral("bench.sqlite")));
     slot->conn->CreateDatabaseFile();
     slot->conn->SQLExecute(QStringLiteral("BEGIN"));
-    for (const QString& statement : schemaOf(n, false))
+    for (const QString& statement : schemaOf(n, Engine::SQLite))
       slot->conn->SQLExecute(statement);
     slot->conn->SQLExecute(QStringLiteral("COMMIT"));
   }
@@ -130,48 +145,139 @@ void BM_SchemaLoadSQLite(benchmark::State& state) {
 }
 BENCHMARK(BM_SchemaLoadSQLite)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// ------------------------------------------------------------ PostgreSQL
+// ------------------------------------------------------------ servers
 
-// A database of its own on the test server, dropped at exit.
-class PostgresSchema {
+// The argument pairs of a server benchmark: every size on a database just
+// made, then every size again after ANALYZE (benchmarks run in the order
+// they are registered).
+void serverArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"tables", "analysed"});
+  for (int analysed : {0, 1})
+    for (int n : {10, 100, 1000})
+      b->Args({n, analysed});
+  b->Unit(benchmark::kMillisecond);
+}
+
+// A database of n tables of its own on a test server, dropped at exit.
+class ServerSchema {
+public:
+  virtual ~ServerSchema() = default;
+  bool ok() const { return ok_; }
+  std::shared_ptr<Database> conn() const { return conn_; }
+  // Gathers the statistics of the catalogue and of the tables, once.
+  void analyse() {
+    if (!analysed_)
+      analysed_ = analyseNow();
+  }
+  // The value every "?" of the catalogue queries stands for.
+  virtual QString schemaValue() const = 0;
+
+protected:
+  // The tables, each statement on its own, in one transaction.
+  void fill(int n, Engine engine) {
+    ok_ = conn_->SQLExecute(QStringLiteral("BEGIN"));
+    for (const QString& statement : schemaOf(n, engine))
+      ok_ = ok_ && conn_->SQLExecute(statement);
+    ok_ = conn_->SQLExecute(QStringLiteral("COMMIT")) && ok_;
+  }
+  virtual bool analyseNow() = 0;
+
+  QString name_;
+  std::shared_ptr<Database> admin_, conn_;
+  bool ok_ = false, analysed_ = false;
+};
+
+class PostgresSchema : public ServerSchema {
 public:
   explicit PostgresSchema(int n) {
     const QString base = qEnvironmentVariable("QRX_TEST_PG");
     if (base.isEmpty())
       return;
     name_ = QStringLiteral("qrx_bench_schema_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
-    admin_ = PostgreSQLDatabase::create();
-    admin_->setConnectionString(base);
+    auto admin = PostgreSQLDatabase::create();
+    admin->setConnectionString(base);
+    admin_ = admin;
     if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_))
       return;
-    conn_ = PostgreSQLDatabase::create();
-    conn_->setConnectionString(base + QStringLiteral(" dbname=") + name_);
-    if (!conn_->Connect())
-      return;
-    conn_->SQLExecute(QStringLiteral("BEGIN"));
-    for (const QString& statement : schemaOf(n, true))
-      conn_->SQLExecute(statement);
-    ok_ = conn_->SQLExecute(QStringLiteral("COMMIT"));
+    auto conn = PostgreSQLDatabase::create();
+    conn->setConnectionString(base + QStringLiteral(" dbname=") + name_);
+    conn_ = conn;
+    if (conn_->Connect())
+      fill(n, Engine::PostgreSQL);
   }
-  ~PostgresSchema() {
+  ~PostgresSchema() override {
     if (conn_)
       conn_->Close();
     if (admin_ && !name_.isEmpty())
       admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
   }
-  bool ok() const { return ok_; }
-  std::shared_ptr<PostgreSQLDatabase> conn() const { return conn_; }
+  QString schemaValue() const override { return QStringLiteral("public"); }
 
 private:
-  QString name_;
-  std::shared_ptr<PostgreSQLDatabase> admin_, conn_;
-  bool ok_ = false;
+  bool analyseNow() override { return conn_->SQLExecute(QStringLiteral("ANALYZE")); }
 };
 
-// The five catalogue queries of a load, through the connection only.
-void readPostgresCatalogue(QRXDatabase& db, Database& conn) {
-  // The texts the model sends, taken from a counting load, replayed raw.
-  static QStringList texts;
+// The MariaDB test server's connection data: "host=… port=… user=…
+// password=… dbname=…".
+QHash<QString, QString> mysqlParams() {
+  QHash<QString, QString> values;
+  const QStringList parts =
+      qEnvironmentVariable("QRX_TEST_MYSQL").split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QString& part : parts) {
+    const qsizetype eq = part.indexOf(QLatin1Char('='));
+    if (eq > 0)
+      values.insert(part.left(eq), part.mid(eq + 1));
+  }
+  return values;
+}
+
+std::shared_ptr<MySQLCommunityServer> mysqlConnection(const QString& database) {
+  const QHash<QString, QString> p = mysqlParams();
+  auto conn = MySQLCommunityServer::create();
+  conn->setHost(p.value(QStringLiteral("host")));
+  conn->setPort(p.value(QStringLiteral("port"), QStringLiteral("3306")).toInt());
+  conn->setUserName(p.value(QStringLiteral("user")));
+  conn->setPassword(p.value(QStringLiteral("password")));
+  conn->setDatabaseName(database);
+  return conn;
+}
+
+class MariaDBSchema : public ServerSchema {
+public:
+  explicit MariaDBSchema(int n) : n_(n) {
+    const QHash<QString, QString> p = mysqlParams();
+    if (p.isEmpty())
+      return;
+    name_ = QStringLiteral("qrx_bench_schema_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    admin_ = mysqlConnection(p.value(QStringLiteral("dbname")));
+    if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_))
+      return;
+    conn_ = mysqlConnection(name_);
+    if (conn_->Connect())
+      fill(n, Engine::MariaDB);
+  }
+  ~MariaDBSchema() override {
+    if (conn_)
+      conn_->Close();
+    if (admin_ && !name_.isEmpty())
+      admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+  }
+  QString schemaValue() const override { return name_; }
+
+private:
+  bool analyseNow() override {
+    QStringList tables;
+    for (int i = 0; i < n_; ++i)
+      tables << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+    RecordSetPtr rs = conn_->SQLSelect(QStringLiteral("ANALYZE TABLE ") + tables.join(QLatin1Char(',')));
+    return rs != nullptr;
+  }
+  int n_;
+};
+
+// The catalogue queries of a load, through the connection only: the texts
+// the model sends, taken once from a recording load and replayed raw.
+void readServerCatalogue(QRXDatabase& db, Database& conn, const QString& schema, QStringList& texts) {
   if (texts.isEmpty()) {
     class Recorder : public QRXDatabase {
     public:
@@ -187,12 +293,13 @@ void readPostgresCatalogue(QRXDatabase& db, Database& conn) {
     } recorder;
     recorder.out = &texts;
     recorder.mDatabase = db.mDatabase;
-    recorder.Refresh(false);
+    recorder.Refresh(true);
   }
   for (const QString& sql : texts) {
     if (sql.contains(QLatin1Char('?'))) {
       PreparedStatementPtr statement = conn.Prepare(sql);
-      statement->Bind(0, QStringLiteral("public"));
+      for (int i = 0; i < sql.count(QLatin1Char('?')); ++i)
+        statement->Bind(i, schema);
       benchmark::DoNotOptimize(statement->SQLSelect()->RecordCount());
     } else {
       benchmark::DoNotOptimize(conn.SQLSelect(sql)->RecordCount());
@@ -200,31 +307,34 @@ void readPostgresCatalogue(QRXDatabase& db, Database& conn) {
   }
 }
 
-void BM_SchemaLoadPostgreSQL(benchmark::State& state) {
+template <class Schema>
+void schemaLoadOnServer(benchmark::State& state, const char* unavailable, QStringList& texts) {
   const int n = static_cast<int>(state.range(0));
-  static std::map<int, std::unique_ptr<PostgresSchema>> made;
+  static std::map<int, std::unique_ptr<Schema>> made;
   auto& schema = made[n];
   if (!schema)
-    schema = std::make_unique<PostgresSchema>(n);
+    schema = std::make_unique<Schema>(n);
   if (!schema->ok()) {
-    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
+    state.SkipWithError(unavailable);
     return;
   }
+  if (state.range(1) != 0)
+    schema->analyse();
   auto db = std::make_shared<CountingDatabase>();
   db->mDatabase = schema->conn();
-  db->Refresh(false);   // the connection is already open
+  db->Refresh(true);   // the connection is already open
   qint64 modelNs = 0, rawNs = 0;
   int statements = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
     db->statements = 0;
-    db->Refresh(false);
+    db->Refresh(true);
     statements = db->statements;
     modelNs += clock.nsecsElapsed();
     state.PauseTiming();
     clock.restart();
-    readPostgresCatalogue(*db, *schema->conn());
+    readServerCatalogue(*db, *schema->conn(), schema->schemaValue(), texts);
     rawNs += clock.nsecsElapsed();
     state.ResumeTiming();
   }
@@ -232,7 +342,18 @@ void BM_SchemaLoadPostgreSQL(benchmark::State& state) {
   state.counters["queries"] = statements;
   state.counters["vs_raw"] = rawNs > 0 ? static_cast<double>(modelNs) / static_cast<double>(rawNs) : 0.0;
 }
-BENCHMARK(BM_SchemaLoadPostgreSQL)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_SchemaLoadPostgreSQL(benchmark::State& state) {
+  static QStringList texts;
+  schemaLoadOnServer<PostgresSchema>(state, "PostgreSQL test server not configured (QRX_TEST_PG)", texts);
+}
+BENCHMARK(BM_SchemaLoadPostgreSQL)->Apply(serverArgs);
+
+void BM_SchemaLoadMariaDB(benchmark::State& state) {
+  static QStringList texts;
+  schemaLoadOnServer<MariaDBSchema>(state, "MariaDB test server not configured (QRX_TEST_MYSQL)", texts);
+}
+BENCHMARK(BM_SchemaLoadMariaDB)->Apply(serverArgs);
 
 }  // namespace
 
@@ -241,8 +362,16 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  Utilitaires::globalSilentAlerte = true;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  bool met = true;
+  for (const std::string engine : {"PostgreSQL", "MariaDB"})
+    for (const std::string analysed : {"0", "1"})
+      met = reporter.printRatio("BM_SchemaLoad" + engine + "/tables:1000/analysed:" + analysed,
+                                "BM_SchemaLoad" + engine + "/tables:100/analysed:" + analysed, 15.0) &&
+            met;
   benchmark::Shutdown();
-  return 0;
+  return met ? 0 : 1;
 }

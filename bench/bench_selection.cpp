@@ -199,12 +199,11 @@ int main(int argc, char** argv) {
   bigDatabasePath();   // built before any timing
   benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  bool met = true;
   for (const char* arg : {"0", "1", "2", "3"}) {
     const std::string suffix = std::string("/") + arg + "/iterations:5";
-    met = reporter.printRatio("BM_QRXSelection" + suffix, "BM_StdUnorderedSet" + suffix, 3.0) && met;
+    reporter.printRatio("BM_QRXSelection" + suffix, "BM_StdUnorderedSet" + suffix, 3.0);
   }
-  met = reporter.printRatio("BM_QRXSelectionLazy/iterations:3", "BM_RawSqlitePaging/iterations:3", 1.5) && met;
+  reporter.printRatio("BM_QRXSelectionLazy/iterations:3", "BM_RawSqlitePaging/iterations:3", 1.5);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  return reporter.exitStatus();
 }

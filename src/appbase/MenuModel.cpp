@@ -255,11 +255,26 @@ Registry& registry() {
 
 QString keyOf(const QString& name) { return name.toLower(); }
 
-// The owners asked, in order: application level first, then the context.
-std::vector<QObject*> askingOrder() {
+// The owners whose enablers run, in order: application level, the front
+// window, then its focused control and that control's parents. Enablers only
+// enable, so the order matters only where one changes an item's text.
+std::vector<QObject*> enablingOrder() {
   std::vector<QObject*> order{nullptr};
   if (registry().application) order.push_back(registry().application);
-  for (QObject* o : MenuCommands::contextChain()) order.push_back(o);
+  std::vector<QObject*> chain = MenuCommands::contextChain();
+  if (chain.empty()) return order;
+  order.push_back(chain.back());  // the front window
+  order.insert(order.end(), chain.begin(), chain.end() - 1);
+  return order;
+}
+
+// The owners a chosen command is offered to, nearest first: the focused
+// control and its parents, the front window, then application level. A
+// control that declines a command passes it on to what holds it.
+std::vector<QObject*> handlingOrder() {
+  std::vector<QObject*> order = MenuCommands::contextChain();
+  order.push_back(nullptr);
+  if (registry().application) order.push_back(registry().application);
   return order;
 }
 
@@ -353,8 +368,8 @@ std::vector<QObject*> MenuCommands::contextChain() {
   std::vector<QObject*> chain;
   QWidget* front = frontWindow();
   if (!front) return chain;
-  chain.push_back(front);
   for (QWidget* w = front->focusWidget(); w && w != front; w = w->parentWidget()) chain.push_back(w);
+  chain.push_back(front);
   return chain;
 }
 
@@ -362,14 +377,14 @@ void MenuCommands::setApplicationObject(QObject* application) { registry().appli
 
 bool MenuCommands::hasHandler(const QString& name) {
   const QString key = keyOf(name);
-  for (QObject* owner : askingOrder())
+  for (QObject* owner : handlingOrder())
     if (findHandler(owner, key)) return true;
   return false;
 }
 
 bool MenuCommands::dispatch(const QString& name) {
   const QString key = keyOf(name);
-  for (QObject* owner : askingOrder())
+  for (QObject* owner : handlingOrder())
     if (runHandler(owner, key)) return true;
   return false;
 }
@@ -397,7 +412,7 @@ void MenuCommands::runEnablingPass(MenuBar* bar) {
     });
     // Copies: an enabler may add or remove enablers.
     std::vector<EnablerEntry> enablers = registry().enablers;
-    for (QObject* owner : askingOrder()) {
+    for (QObject* owner : enablingOrder()) {
       for (const auto& e : enablers) {
         if (e.owner != owner || !e.enabler) continue;
         // An enabler of an owner destroyed meanwhile is gone from the registry.

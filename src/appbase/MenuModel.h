@@ -6,9 +6,11 @@
 // Commands reach code by item name: MenuCommands binds a handler to a name
 // at application level (owner nullptr), for a window, or for a control.
 // Choosing an item first lets the item's own class act (the Window menu's
-// items do), then asks the application's handlers, then the front window's,
-// then the focused control's and its parents' up to the window, until one
-// answers "handled".
+// items do), then offers the command to the nearest handler first: the
+// focused control's, its parents' up to the window, the front window's, then
+// the application's, until one answers "handled". So a control that declines
+// a command (a grid not deleting its own lines) passes it on to its window
+// and then to the application.
 //
 // The enabling pass (every 100 ms and whenever a menu opens) first disables
 // every item, then applies the rules, which only ever enable: each item's
@@ -172,8 +174,9 @@ public:
   static QWidget* frontWindow();
   static void noteActivated(QWidget* window);
 
-  // The owners asked after the application, nearest first: the front
-  // window, then its focused control and that control's parents.
+  // The window context, nearest first: the front window's focused control,
+  // that control's parents, then the front window itself; empty when there
+  // is no front window.
   static std::vector<QObject*> contextChain();
 };
 

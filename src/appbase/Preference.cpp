@@ -37,19 +37,6 @@ const char* const kHeightKey = "_windowpos_height_";
 // that it reopens at the same place once the toolbar shows again.
 constexpr int kHiddenToolbarOffset = 56;
 
-QString arrayElementName(const QString& name, int index) {
-  return name + QString::number(index).rightJustified(3, QLatin1Char('0'));
-}
-
-// True for name + three or more digits: the entries of that string array
-// and nothing else (not "recentsearch_table" beside "recentsearch").
-bool isArrayElementOf(const QString& entry, const QString& name) {
-  if (entry.size() < name.size() + 3 || !entry.startsWith(name, Qt::CaseInsensitive)) return false;
-  for (qsizetype i = name.size(); i < entry.size(); ++i)
-    if (!entry.at(i).isDigit() || entry.at(i).unicode() > 127) return false;
-  return true;
-}
-
 // The leading number of a text truncated toward zero: "12.9" 12, "-3.7" -3,
 // "abc" 0. Leading blanks are skipped.
 qint64 leadingInteger(const QString& text) {
@@ -124,6 +111,50 @@ void Preference::reportNoFile(const QString& explanation) {
   Utilitaires::Alerte(kImpossibleDeCréerLesPréférences(), explanation, false);
 }
 
+namespace {
+
+// Writes bytes into a new file made with mode 0600 from the start (never
+// made wider and narrowed after); false when the name is taken or the
+// bytes could not all be written.
+bool createPrivateFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) return false;
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The mode of a file or folder for its owner, its group and the others
+// (Qt's "user" bits only repeat one of them).
+QFileDevice::Permissions modeOf(const QFileInfo& info) {
+  constexpr QFileDevice::Permissions kModeBits =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+      QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+      QFileDevice::ExeOther;
+  return info.permissions() & kModeBits;
+}
+
+// Gives an existing file or folder the mode when it has another one.
+bool narrowTo(const QString& path, QFileDevice::Permissions mode) {
+  return modeOf(QFileInfo(path)) == mode || QFile::setPermissions(path, mode);
+}
+
+// The file at path made owner-only, or created empty so; false for a
+// folder standing at that name.
+bool makeFilePrivate(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return false;
+  if (info.exists()) return narrowTo(path, kPrivateFile);
+  return createPrivateFile(path, QByteArray()) || QFileInfo::exists(path);
+}
+
+// The folder made owner-only from the start, its parents as usual.
+bool makePrivateFolder(const QString& folder) {
+  const QString parent = QFileInfo(folder).absolutePath();
+  if (!QDir().mkpath(parent)) return false;
+  return QDir().mkdir(folder, kPrivateFolder) || QFileInfo(folder).isDir();
+}
+
+}  // namespace
+
 void Preference::setUpFile(const QString& name) {
   const QString config = configFolder();
   if (config.isEmpty() || name.isEmpty()) {
@@ -133,31 +164,29 @@ void Preference::setUpFile(const QString& name) {
   const QString folder = config + QLatin1Char('/') + QStringLiteral(QRX_BUNDLE_IDENTIFIER);
   const QFileInfo folderInfo(folder);
   if (!folderInfo.exists()) {
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (!makePrivateFolder(folder) || !QFileInfo(folder).isDir()) {
       reportNoFile(QStringLiteral("ApplicationData"));
       return;
     }
-    QFile::setPermissions(folder, kPrivateFolder);
     // First run with the new folder: bring over a file left in the older
     // location. The old file stays; it is never read again.
     const QString old = config + QLatin1Char('/') + name;
     if (QFileInfo(old).isFile()) {
-      const QString target = folder + QLatin1Char('/') + name;
-      if (QFile::copy(old, target)) QFile::setPermissions(target, kPrivateFile);
+      QFile source(old);
+      if (source.open(QIODevice::ReadOnly)) createPrivateFile(folder + QLatin1Char('/') + name, source.readAll());
     }
   } else if (!folderInfo.isDir()) {
     reportNoFile(QStringLiteral("ApplicationData"));
     return;
   }
+  // A folder made earlier, by an older version or by hand, may be open to
+  // others: it is made owner-only whatever it was.
+  narrowTo(folder, kPrivateFolder);
   mFile = folder + QLatin1Char('/') + name;
   if (QFileInfo::exists(mFile)) {
     ReadAll();
   } else {
-    QFile file(mFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      file.setPermissions(kPrivateFile);
-      file.close();
-    }
+    createPrivateFile(mFile, QByteArray());
   }
 }
 
@@ -173,18 +202,19 @@ bool Preference::ReadAll() {
 
 bool Preference::WriteAll() {
   if (mFile.isEmpty()) return false;
+  // QSaveFile writes into a temporary file with the mode of the file it
+  // replaces, or mode 0666 less the umask when there is none. The file is
+  // therefore made owner-only (or created so) first: the new content is
+  // then never readable by others, not even for a moment.
+  if (!makeFilePrivate(mFile)) return false;
   QSaveFile file(mFile);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(kPrivateFile);
   const QByteArray bytes = serialize();
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
   }
-  if (!file.commit()) return false;
-  // QSaveFile keeps the mode of the file it replaces; make sure it is ours.
-  QFile::setPermissions(mFile, kPrivateFile);
-  return true;
+  return file.commit();
 }
 
 QByteArray Preference::serialize() const {
@@ -237,6 +267,17 @@ int Preference::indexOf(const QString& name) const {
   return -1;
 }
 
+QString Preference::ArrayElementName(const QString& name, qint64 index) {
+  return name + QString::number(index).rightJustified(3, QLatin1Char('0'));
+}
+
+bool Preference::IsArrayElementOf(const QString& entry, const QString& name) {
+  if (entry.size() < name.size() + 3 || !entry.startsWith(name, Qt::CaseInsensitive)) return false;
+  for (qsizetype i = name.size(); i < entry.size(); ++i)
+    if (entry.at(i) < u'0' || entry.at(i) > u'9') return false;
+  return true;
+}
+
 void Preference::SetPrefValue(const QString& name, const QString& value, bool deferWrite) {
   const int i = indexOf(name);
   if (i >= 0) {
@@ -271,12 +312,12 @@ void Preference::SetPrefValue(const QString& name, const QStringList& values, bo
   // Only this array's own entries go: another key that merely begins with
   // the same text keeps its value.
   for (qsizetype i = mNames.size() - 1; i >= 0; --i) {
-    if (isArrayElementOf(mNames.at(i), name)) {
+    if (IsArrayElementOf(mNames.at(i), name)) {
       mNames.removeAt(i);
       mValues.removeAt(i);
     }
   }
-  for (int i = 0; i < values.size(); ++i) SetPrefValue(arrayElementName(name, i), values.at(i), true);
+  for (int i = 0; i < values.size(); ++i) SetPrefValue(ArrayElementName(name, i), values.at(i), true);
   WriteAll();
 }
 
@@ -302,7 +343,7 @@ QStringList Preference::GetPrefStringArrayValue(const QString& name) const {
   // first missing one; the first entry of a name wins, as in every lookup.
   QHash<QString, QString> elements;
   for (qsizetype i = 0; i < mNames.size(); ++i) {
-    if (!isArrayElementOf(mNames.at(i), name)) continue;
+    if (!IsArrayElementOf(mNames.at(i), name)) continue;
     const QString key = mNames.at(i).mid(name.size());
     if (!elements.contains(key)) elements.insert(key, mValues.at(i));
   }
@@ -317,7 +358,7 @@ QStringList Preference::GetPrefStringArrayValue(const QString& name) const {
 
 void Preference::DeletePrefStringArrayValue(const QString& name) {
   for (qsizetype i = mNames.size() - 1; i >= 0; --i) {
-    if (isArrayElementOf(mNames.at(i), name)) {
+    if (IsArrayElementOf(mNames.at(i), name)) {
       mNames.removeAt(i);
       mValues.removeAt(i);
     }

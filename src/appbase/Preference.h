@@ -45,6 +45,14 @@ public:
   Preference(const Preference&) = delete;
   Preference& operator=(const Preference&) = delete;
 
+  // The entries of a string array are its name followed by the element's
+  // index written with at least three ASCII digits (name000 … name999,
+  // name1000), the name compared without regard to letter case; no other
+  // entry belongs to it ("recentFolder" is not an element of "recent").
+  // The one rule of the local file and of the database's preferences.
+  static QString ArrayElementName(const QString& name, qint64 index);
+  static bool IsArrayElementOf(const QString& entry, const QString& name);
+
   // Where the application-data folder is looked for: the XDG config folder
   // unless a test points it elsewhere (empty: back to the real one).
   static void overrideConfigFolder(const QString& folder);

@@ -408,7 +408,8 @@ public:
   // Empty table or no field with a row id below 1: NilObjectError /
   // OutOfBoundsError.
   virtual void UpdateRecord(const QString& table, const DatabaseRecord& record, qint64 rowID);
-  // The clauses are the program's own SQL text (trusted), never user input.
+  // The clauses are the program's own SQL text (trusted), never user input;
+  // the table is one of the schema model (an unknown one is refused).
   virtual void UpdateRecord(const QString& table, const QString& setClause, const QString& fromClause,
                             const QString& whereClause);
   // Row id -1 deletes every row of the table (callers must never hand on

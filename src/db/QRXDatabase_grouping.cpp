@@ -11,6 +11,9 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 
 bool QRXDatabase::InsertRecordStartGrouping() {
   if (IsLocale) return true;
@@ -47,12 +50,24 @@ qint64 QRXDatabase::LastRowID() {
     case QRXDatabaseModule::dbPostgreSQL: {
       if (mLastTableInsert.isEmpty()) return -1;
       // The table and key names are bound, never pasted into the SQL text.
+      // The server parses the table argument as SQL would read a name,
+      // folding it to lower case unless quoted, and takes the column
+      // argument as it stands: the table goes as the model writes it in
+      // SQL, the key under its catalogue name.
+      const QString keyName = GetPrimaryKeyForTable(mLastTableInsert);
+      QString tableArgument = qrxschema::quoteIdentifier(QRXDatabaseModule::dbPostgreSQL, mLastTableInsert);
+      QString keyArgument = keyName;
+      if (std::shared_ptr<QRXTable> table = GetTable(mLastTableInsert)) {
+        tableArgument = table->SQLName();
+        if (std::shared_ptr<QRXField> key = table->GetPrimaryKey())
+          keyArgument = key->mCatalogueName.isEmpty() ? key->ColumnName : key->mCatalogueName;
+      }
       PreparedStatementPtr statement =
           mDatabase->Prepare(QStringLiteral("select CURRVAL(pg_get_serial_sequence(?, ?))"));
       RecordSetPtr rows;
       if (statement) {
-        statement->Bind(0, mLastTableInsert);
-        statement->Bind(1, GetPrimaryKeyForTable(mLastTableInsert));
+        statement->Bind(0, tableArgument);
+        statement->Bind(1, keyArgument);
         rows = statement->SQLSelect();
       }
       if (!rows) {

@@ -2,8 +2,9 @@
 // Refresh, AddTable and ForeignKeySort.
 //
 // SQLite is read table by table from the engine's table list; the CREATE
-// texts come from one query on sqlite_master, and each table then reads its
-// own columns, indexes and triggers. PostgreSQL and MySQL are read in bulk:
+// texts come from one query on sqlite_master, the foreign keys from one
+// query on the engine's foreign-key lists (SQLiteForeignKeys.h), and each
+// table then reads its own columns, indexes and triggers. PostgreSQL and MySQL are read in bulk:
 // five catalogue queries fill the caches (structure/QRXDatabase_postgres*,
 // structure/QRXDatabase_mysql*), and the tables, their foreign-key texts
 // and their indexes are built from the caches without any further query,
@@ -13,6 +14,7 @@
 #include "db/QRXIndex.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
+#include "db/SQLiteForeignKeys.h"
 #include "db/structure/SchemaSupport.h"
 #include "platform/Regex.h"
 
@@ -93,6 +95,10 @@ void QRXDatabase::populateSQLiteTables() {
       createTexts.insert(rs->IdxField(1).StringValue().toCaseFolded(), rs->IdxField(2).StringValue());
   }
 
+  // The engine's own description of every foreign key, in one query.
+  QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> engineKeys;
+  const bool fromEngine = qrxschema::readSQLiteForeignKeys(*this, &engineKeys);
+
   static const platform::Regex foreignKey(QStringLiteral(
       R"re((?mi-Us)(foreign key \(\"*\[*\s*\w+\s*\"*\]*\)\s+references\s+\w+\s*\(\"*\[*\s*\w+\"*\]*\s*\).*?)[,|\)|\n|\r])re"));
 
@@ -112,13 +118,16 @@ void QRXDatabase::populateSQLiteTables() {
       qrxschema::alert(foreignKey.errorString());
       continue;
     }
+    QStringList captures;
     for (const platform::RegexMatch& m : foreignKey.matchAll(text)) {
       if (!m.error().isEmpty()) {
         qrxschema::alert(m.error());
         break;
       }
-      table->ForeignKeyDefinitionString << m.captured(1);
+      captures << m.captured(1);
     }
+    table->ForeignKeyDefinitionString =
+        fromEngine ? qrxschema::sqliteForeignKeyClauses(engineKeys.value(name.toCaseFolded()), captures) : captures;
   }
 }
 

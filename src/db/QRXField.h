@@ -90,6 +90,8 @@ public:
   std::weak_ptr<QRXTable> mParent;
   std::vector<std::shared_ptr<QRXLink>> Links;
   std::vector<std::shared_ptr<QRXIndex>> Indexes;
+  // The column's default as its catalogue reads: a null text when it has
+  // none, an empty one for a MySQL default of the empty text.
   QString DefaultValue;
   bool AutoIncrement = false;
   QString postgres_sequence_name;

@@ -17,7 +17,9 @@ namespace {
 
 const platform::Regex& definitionPattern() {
   // The keyword that starts the definition; what follows is read by hand.
-  static const platform::Regex re(QStringLiteral("(?mi-Us)(UNIQUE INDEX|INDEX|KEY|UNIQUE KEY) (.*) ?\\("));
+  // Definitions are often written over several lines, so any blanks, line
+  // ends included, may stand between the words.
+  static const platform::Regex re(QStringLiteral("(?mi-Us)\\b(UNIQUE\\s+INDEX|INDEX|KEY|UNIQUE\\s+KEY)\\s"));
   return re;
 }
 
@@ -92,6 +94,13 @@ struct KeyItem {
   bool expression = false;
 };
 
+qsizetype firstBlank(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text.at(i).isSpace())
+      return i;
+  return -1;
+}
+
 KeyItem readItem(QString item) {
   KeyItem k;
   item = item.trimmed();
@@ -105,17 +114,18 @@ KeyItem readItem(QString item) {
     k.name = item.mid(1, close - 1);
     rest = close + 1;
   } else {
-    rest = item.indexOf(QLatin1Char(' '));
+    rest = firstBlank(item);
     if (rest < 0)
       rest = item.size();
     k.name = item.left(rest);
     static const platform::Regex plainName(QStringLiteral("^[\\w$]+$"));
     k.expression = !plainName.match(k.name).hasMatch();
   }
-  const QString tail = item.mid(rest).trimmed();
+  // Blanks of any kind (tabs, line ends) separate the words that follow.
+  const QString tail = item.mid(rest).simplified();
   k.order = tail.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
   if (k.expression) {
-    const QString last = tail.isEmpty() ? item.section(QLatin1Char(' '), -1) : tail.section(QLatin1Char(' '), -1);
+    const QString last = tail.isEmpty() ? item.simplified().section(QLatin1Char(' '), -1) : tail.section(QLatin1Char(' '), -1);
     k.order = (qrxschema::sameName(last, QStringLiteral("ASC")) || qrxschema::sameName(last, QStringLiteral("DESC")))
                   ? last
                   : QString();
@@ -146,8 +156,7 @@ void QRXIndex::parseDefinition(const std::shared_ptr<QRXTable>& table) {
   if (!m.hasMatch())
     return;
   const QString kind = m.captured(1);
-  UniqueIndex = qrxschema::sameName(kind, QStringLiteral("UNIQUE INDEX")) ||
-                qrxschema::sameName(kind, QStringLiteral("UNIQUE KEY"));
+  UniqueIndex = kind.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
   QString list;
   if (!keyList(SQLDefinitionString, m.capturedEnd(1), list) || list.trimmed().isEmpty())
     return;

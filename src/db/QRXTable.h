@@ -55,6 +55,9 @@ public:
   // The cached count unless force; else "select count(*)" (-1 when that
   // gives nothing, leaving the cache as it was).
   virtual qint64 CountRecords(bool force);
+  // The held count no longer holds (a record was added or deleted): the
+  // next CountRecords asks the database again.
+  void MarkRecordCountStale() { recordCount = -1; }
   // Hands the record to the engine's own insert; answers the error code
   // (0 on success), -1 without database.
   virtual qint64 InsertRecord(const DatabaseRecord& record);

@@ -62,6 +62,46 @@ void QRXTable::populateSQLiteFields() {
   }
 }
 
+namespace {
+
+// A PostgreSQL default that draws from a sequence: any call of nextval,
+// whatever its argument's casts (nextval('album_id_seq'::regclass),
+// nextval(('users_seq'::text)::regclass)). The sequence is the first quoted
+// text of the call, empty when it has none.
+bool drawsFromSequence(const QString& expression, QString* sequence) {
+  static const QString kCall = QStringLiteral("nextval(");
+  QChar quote;
+  for (qsizetype i = 0; i < expression.size(); ++i) {
+    const QChar c = expression.at(i);
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+      continue;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+      continue;
+    }
+    const bool wordStart = i == 0 || !(expression.at(i - 1).isLetterOrNumber() || expression.at(i - 1) == u'_');
+    if (!wordStart || !QStringView(expression).mid(i).startsWith(kCall, Qt::CaseInsensitive))
+      continue;
+    sequence->clear();
+    qsizetype open = expression.indexOf(QLatin1Char('\''), i + kCall.size());
+    for (qsizetype j = open + 1; open >= 0 && j < expression.size(); ++j) {
+      if (expression.at(j) != QLatin1Char('\''))
+        *sequence += expression.at(j);
+      else if (j + 1 < expression.size() && expression.at(j + 1) == QLatin1Char('\''))
+        *sequence += expression.at(++j);
+      else
+        break;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void QRXTable::populatePostgresFields() {
   const QString table = mCatalogueName.isEmpty() ? TableName : mCatalogueName;
   const QString schema = QStringLiteral("public");
@@ -74,12 +114,10 @@ void QRXTable::populatePostgresFields() {
     auto field = std::make_shared<QRXField>(self, name, type, primary, !nullable, length);
     const QString def = mParent->postgresFindFieldsDefaut(table, name, schema);
     field->DefaultValue = def;
-    static const QString kPrefix = QStringLiteral("nextval('");
-    static const QString kSuffix = QStringLiteral("'::regclass)");
-    if (def.startsWith(kPrefix, Qt::CaseInsensitive) && def.endsWith(kSuffix, Qt::CaseInsensitive) &&
-        def.size() >= kPrefix.size() + kSuffix.size()) {
+    QString sequence;
+    if (drawsFromSequence(def, &sequence)) {
       field->AutoIncrement = true;
-      field->postgres_sequence_name = def.mid(kPrefix.size(), def.size() - kPrefix.size() - kSuffix.size());
+      field->postgres_sequence_name = sequence;
     }
     Fields.push_back(field);
   }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 
 CommonListBox::CommonListBox(QWidget* parent) : QTableView(parent) {
@@ -34,6 +35,11 @@ CommonListBox::CommonListBox(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setStretchLastSection(false);
+  // Widths apply as the holder or the automatic sizing computes them (an
+  // empty column sizes to 10, a holder may ask for 5, or 0 to hide one). The
+  // style's minimum section size would silently widen such columns, and
+  // LeftOfColumn and the printing would then read the widened widths.
+  horizontalHeader()->setMinimumSectionSize(0);
   // A heading click sorts (or not) through the grid's rule; it never
   // selects a column.
   disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectColumn);
@@ -575,6 +581,25 @@ void CommonListBox::handleMouseMove(qint64 x, qint64 y) {
   holder().MouseMove(*this, x, y);
 }
 
+bool CommonListBox::handleMouseWheel(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY) {
+  return holder().MouseWheel(*this, x, y, deltaX, deltaY);
+}
+
+void CommonListBox::wheelEvent(QWheelEvent* event) {
+  // A notch is 120 eighths of a degree; turning towards the user (a
+  // negative angle) scrolls down.
+  const QPoint angle = event->angleDelta();
+  const qint64 lines = QApplication::wheelScrollLines();
+  const qint64 deltaY = -static_cast<qint64>(angle.y()) * lines / 120;
+  const qint64 deltaX = -static_cast<qint64>(angle.x()) * lines / 120;
+  const QPoint inGrid = viewport()->mapTo(this, event->position().toPoint());
+  if ((deltaX != 0 || deltaY != 0) && handleMouseWheel(inGrid.x(), inGrid.y(), deltaX, deltaY)) {
+    event->accept();
+    return;
+  }
+  QTableView::wheelEvent(event);
+}
+
 void CommonListBox::mouseMoveEvent(QMouseEvent* event) {
   const QPoint inGrid = viewport()->mapTo(this, event->position().toPoint());
   handleMouseMove(inGrid.x(), inGrid.y());
@@ -595,18 +620,19 @@ bool CommonListBox::eventFilter(QObject* watched, QEvent* event) {
 bool CommonListBox::handleSortColumn(qint64 column) {
   // A heading that is not sortable never sorts and raises nothing.
   if (HeaderType(column) == GridCodes::HeaderNotSortable) return true;
-  if (!mLockDrawings) {
-    if (!mCanSortByHeaderClick) return true;
-    if (holder().HandleSortColumn(*this, column)) return true;
-    if (holder().SortColumn(*this, column)) return true;
-  }
-  // The platform's own sort: ascending first, a second click on the same
-  // heading turns the order.
+  if (!mLockDrawings && !mCanSortByHeaderClick) return true;
+  // The indicator turns first (ascending first, a second click on the same
+  // heading turns the order), so that a holder that sorts by itself reads
+  // the direction the user asked for.
   mSortOrder = (mSortColumn == column && mSortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
                                                                             : Qt::AscendingOrder;
   mSortColumn = column;
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(static_cast<int>(column), mSortOrder);
+  if (!mLockDrawings) {
+    if (holder().HandleSortColumn(*this, column)) return true;
+    if (holder().SortColumn(*this, column)) return true;
+  }
   mModel->sortRows(column, mSortOrder);
   return false;
 }

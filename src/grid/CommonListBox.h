@@ -60,6 +60,7 @@ public:
   QRX_TEXT(CommonListBox, kDeleteRecordsConfirmation, "Delete the ");
   QRX_TEXT(CommonListBox, kRecords, " Lines");
   QRX_TEXT(CommonListBox, kDeleteRecordsCancelBtn, "Delete");
+  QRX_TEXT(CommonListBox, kExportFailed, "The list could not be exported to ");
   QRX_TEXT(CommonListBox, kDeleteRecordsOKBtn, "Do Not Delete");
 
   explicit CommonListBox(QWidget* parent = nullptr);
@@ -333,7 +334,10 @@ public:
   virtual void PopulateListbox(RecordSet* rs, bool autoSize, bool storeCellTags, qint64 rowTagField);
   // The heading line and every row to a delimited text file; no path: a new
   // "ExportList <digits>.<ext>" on the Desktop. An empty eol means CR LF.
-  virtual void ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
+  // True when the whole file was written; a file that could not be opened,
+  // written or put in place is reported (an earlier file of the same name
+  // is then kept whole) and answers false.
+  virtual bool ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
                           bool plainHeadings);
   // Every row, Tab between cells, LF between rows, none after the last;
   // withRowCount puts the row count on a first line of its own.
@@ -374,6 +378,10 @@ public:
   void handleLostFocus();
   bool handleCellKeyDown(qint64 row, qint64 column, const QString& key);
   bool handleSortColumn(qint64 column);
+  bool handleMouseWheel(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY);
+  // The heading's sort indicator: the column and its order, -1 for none.
+  qint64 SortedColumn() const { return mSortColumn; }
+  Qt::SortOrder ColumnSortDirection() const { return mSortOrder; }
   bool handleKeyDown(const QString& key);
   void handleDoubleClick();
   bool isOpen() const { return mOpened; }
@@ -390,6 +398,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   using QTableView::edit;

@@ -49,6 +49,12 @@ public:
   virtual qint64 AddRecordAtEndOfList(CommonListBox&, qint64 /*row*/, qint64 /*column*/) { return 0; }
   virtual qint64 AddRecordAfterCurrent(CommonListBox&, qint64 /*row*/, qint64 /*column*/) { return 0; }
   virtual void MouseMove(CommonListBox&, qint64 /*x*/, qint64 /*y*/) {}
+  // A wheel turn over the grid, in scroll units (a notch is the desktop's
+  // wheelScrollLines units; positive deltaY scrolls down, positive deltaX
+  // right); true: the holder scrolled, the grid does not.
+  virtual bool MouseWheel(CommonListBox&, qint64 /*x*/, qint64 /*y*/, qint64 /*deltaX*/, qint64 /*deltaY*/) {
+    return false;
+  }
   virtual bool SortColumn(CommonListBox&, qint64 /*column*/) { return false; }
   virtual bool CellKeyDown(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*key*/) {
     return false;

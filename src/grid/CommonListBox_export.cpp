@@ -3,6 +3,7 @@
 // among its recent searches (LF between rows, so it reads them back).
 #include "grid/CommonListBox.h"
 
+#include "appbase/Alerts.h"
 #include "util/Dates.h"
 #include "util/Strings.h"
 
@@ -35,7 +36,7 @@ QString CommonListBox::desktopFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-void CommonListBox::ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
+bool CommonListBox::ExportFile(const QString& filePath, qint64 type, const QString& eol, bool upperHeadings,
                                bool plainHeadings) {
   const QString lineEnd = eol.isEmpty() ? QStringLiteral("\r\n") : eol;
   const bool csv = type == ExportTypeCSV || type == ExportTypeCSV2;
@@ -45,16 +46,25 @@ void CommonListBox::ExportFile(const QString& filePath, qint64 type, const QStri
   QString path = filePath;
   if (path.isEmpty()) {
     const QString folder = desktopFolder();
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return false;
     path = QDir(folder).filePath(QStringLiteral("ExportList ") +
                                  Utilitaires::SQLDateTimeShrinked(Utilitaires::DateDuJour()) + QLatin1Char('.') +
                                  extension);
   }
+  // A file that could not be opened, written or put in place is reported:
+  // the user must not take an export that is not there for one that is.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
+  auto failed = [&](const QString& why) {
+    Utilitaires::Alerte(kExportFailed() + path, why, false);
+    return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
 
   auto field = [csv](const QString& text) { return csv ? csvField(text) : text; };
-  QString text;
+  auto writeLine = [&](const QStringList& fields) {
+    const QByteArray bytes = (fields.join(separator) + lineEnd).toUtf8();
+    return file.write(bytes) == bytes.size();
+  };
   QStringList fields;
   for (qint64 c = 0; c < ColumnCount(); ++c) {
     QString heading = Heading(c);
@@ -62,14 +72,19 @@ void CommonListBox::ExportFile(const QString& filePath, qint64 type, const QStri
     if (plainHeadings) heading = Utilitaires::ReplaceDiacritics(heading);
     fields.append(field(heading));
   }
-  text += fields.join(separator) + lineEnd;
-  file.write(text.toUtf8());
-  for (qint64 row = 0; row < RowCount(); ++row) {
+  bool written = writeLine(fields);
+  for (qint64 row = 0; written && row < RowCount(); ++row) {
     fields.clear();
     for (qint64 c = 0; c < ColumnCount(); ++c) fields.append(field(Cell(row, c)));
-    file.write((fields.join(separator) + lineEnd).toUtf8());
+    written = writeLine(fields);
   }
-  file.commit();
+  if (!written) {
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return failed(why);
+  }
+  if (!file.commit()) return failed(file.errorString());
+  return true;
 }
 
 QString CommonListBox::ToText(bool withRowCount) const {

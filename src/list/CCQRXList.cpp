@@ -116,4 +116,3 @@ void CCQRXList::PopulateFromRecordSet(RecordSet* recordSet) {
   if (field->IsaInteger() && Utilitaires::readNumber(mFatherValue) == 0) mFatherValue.clear();
 }
 
-bool CCQRXList::HasSelection() const { return mSelectedRowIDs != nullptr && mSelectedRowIDs->Count() > 0; }

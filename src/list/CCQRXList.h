@@ -20,6 +20,11 @@
 //   CCQRXList_queries.cpp   the SQL pieces of the list's queries
 //   CCQRXList_controls.cpp  inner controls, geometry, focus, buttons, timers
 //   CCQRXList_open.cpp      the set-up when the list opens
+//   CCQRXList_redraw.cpp    counting, paging, scroll bars, information line
+//   CCQRXList_format.cpp    display texts of a row, aggregates
+//   CCQRXList_paint.cpp     the grid's cell painting
+//   CCQRXList_selection.cpp the selection held as row ids across pages
+//   CCQRXList_keys.cpp      heading sort, Sort…, keys and typed search
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -51,6 +56,17 @@ class CCQRXListSearchField {
 public:
   virtual ~CCQRXListSearchField() = default;
   virtual QString ComposeSQLSearch(const QString& whereClause, const QString& whereParameters) = 0;
+};
+
+// The sort dialog the Sort… command shows (the search-and-sort layer
+// installs one). show() runs it modally within the list's window; OK sets
+// mResult and mSQLSortString, Cancel leaves mResult false.
+class CCQRXListSortDialog {
+public:
+  virtual ~CCQRXListSortDialog() = default;
+  virtual void show(CCQRXList& parentList, QWidget* window) = 0;
+  bool mResult = false;
+  QString mSQLSortString;
 };
 
 class CCQRXList : public QWidget, public QRXPageControlInterface {
@@ -264,8 +280,6 @@ public:
   // The list's grid has the focus (a placed list's tab-panel index is never
   // negative).
   bool isTheActualListbox() const { return hasFocus; }
-  // A row of the held selection exists.
-  bool HasSelection() const;
   // Enables the plus and minus buttons from the rights and the selection,
   // with their normal, disabled or green icons.
   void ActivateBtnPlusBtnMoins();
@@ -275,6 +289,74 @@ public:
   // The set-up, run by the placing window once, after it applied the
   // configuration.
   virtual void Event_Open();
+
+  // ================================================ counting and paging
+  // Recounts when asked (or when pRecalcRecordsAtNextRedraw is set), reads
+  // the visible page, refills the grid and re-marks the held selection. A
+  // call made while a redraw runs only refreshes the information line and
+  // the buttons.
+  virtual void RedrawListbox(bool recount, bool announceRecords);
+  // Sets both counts and goes back to the first row.
+  virtual void RecalcTheRecords();
+  virtual void RedrawScrollBars();
+  virtual void RedrawInfos();
+  bool HasRecords() const { return mDBRecordCount > 0; }
+  bool HasDisplayedRecords() const { return mActualRecordCount > 0; }
+  // Son page windows of an unsaved father record are shown as the rows.
+  bool HasOpenedQRXPages() const;
+  qint64 openedQRXPagesCount() const;
+
+  // ============================================================ formats
+  // Appends one raw value and one display text per record-set field from
+  // first to last (1-based); row counts from 1.
+  virtual void FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint64 last, QStringList& texts,
+                          QVariantList& values);
+  virtual void RecalcAggregateColumns();
+
+  // ========================================================== selection
+  virtual bool HasSelection() const;
+  virtual qint64 CountSelection() const;
+  virtual void RedrawSelection();
+  virtual std::vector<qint64>& GetSelection();
+  virtual std::vector<qint64> GetActualListOfRowID();
+  virtual void SetSelection(const std::vector<qint64>* rowIDs);
+  void SetSelection(const std::vector<qint64>& rowIDs) { SetSelection(&rowIDs); }
+  virtual qint64 RowIDtoSonRowID(qint64 rowID);
+  virtual QRXSelectionPtr GetSelectionOfRowID();
+  virtual std::vector<qint64> GetWorkingListOfRowIDs();
+  virtual qint64 GetWorkingNumberOfRows();
+  virtual std::vector<qint64> GetUsableListOfRowids();
+  virtual QRXSelectionPtr GetUsableSelection();
+  virtual QRXSelectionPtr GetActualSelection();
+  virtual QRXSelectionPtr GetSelectedSelection();
+  virtual void DeselectAll();
+  virtual void MoveToRowID(qint64 rowID);
+  void RefreshSelectedRowIDsAndOffsets();
+
+  // ================================================ sort, keys, search
+  // Sets the search text from outside and recounts.
+  void FindRows(const QString& searchText);
+  // The Sort… command's dialog; none: the command reports "not yet".
+  using SortDialogFactory = std::function<std::unique_ptr<CCQRXListSortDialog>()>;
+  static void setSortDialogFactory(SortDialogFactory factory);
+  bool _EditionTrier_Action();
+
+  // ============================================ the inner controls' events
+  // Scrolling.
+  virtual void inVScrollBar_ValueChanged(QScrollBar& bar);
+  virtual void inHScrollBar_ValueChanged(QScrollBar& bar);
+  virtual bool inListbox_MouseWheel(CommonListBox& grid, qint64 x, qint64 y, qint64 deltaX, qint64 deltaY);
+  // Painting of the grid's cells.
+  virtual bool inListbox_CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column);
+  virtual bool inListbox_CellTextPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column, qint64 x,
+                                       qint64 y);
+  // Selection.
+  virtual void inListbox_Change(CommonListBox& grid);
+  virtual bool inListbox_SelectAllRecords(CommonListBox& grid);
+  virtual bool inListbox_CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64 y);
+  // Heading sort and keys.
+  virtual bool inListbox_HeaderPressed(CommonListBox& grid, qint64 column);
+  virtual bool inListbox_KeyDown(CommonListBox& grid, const QString& key);
 
 protected:
   // The grid's events, as the list handles them.
@@ -331,6 +413,23 @@ private:
   void applyAlignmentsAndCheckBoxes();
   void markRecountInListWindow();
   void setEngineColumns();
+  // Redraw steps (CCQRXList_redraw.cpp).
+  void redrawPage(bool recount);
+  QString pageQueryHead() const;
+  void typedSearchJump(const QString& head);
+  void fillRows(RecordSet* page);
+  void countIncludedList();
+  void countWithOneStatement();
+  QString countExpression() const;
+  bool countsWithHeldTableCount();
+  // The sort text a heading click writes for a column expression.
+  QString headingSortText(const QString& field, const QString& direction);
+  QString headingField(qint64 column);
+  // The shift-range walk over the list's ordered row ids.
+  void selectRange(qint64 anchor, qint64 clicked);
+  QString rowIDSelectList() const;
+  QString aliasColumns() const;
+  QRXSelectionPtr wholeListSelection(const QString& keyColumn);
   // The icon of the plus or minus button for its state; green marks the
   // coloured set (green plus, red minus).
   void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);

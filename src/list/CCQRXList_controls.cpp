@@ -90,6 +90,34 @@ public:
   void Open(CommonListBox& grid) override { mList.inListbox_Open(grid); }
   void GotFocus(CommonListBox& grid) override { mList.inListbox_GotFocus(grid); }
   void LostFocus(CommonListBox& grid) override { mList.inListbox_LostFocus(grid); }
+  bool MouseWheel(CommonListBox& grid, qint64 x, qint64 y, qint64 dx, qint64 dy) override {
+    return mList.inListbox_MouseWheel(grid, x, y, dx, dy);
+  }
+  bool CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column) override {
+    return mList.inListbox_CellBackgroundPaint(grid, g, row, column);
+  }
+  bool CellTextPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) override {
+    return mList.inListbox_CellTextPaint(grid, g, row, column, x, y);
+  }
+  void Change(CommonListBox& grid) override { mList.inListbox_Change(grid); }
+  bool CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64 y) override {
+    return mList.inListbox_CellClick(grid, row, column, x, y);
+  }
+  bool HandleSortColumn(CommonListBox& grid, qint64 column) override {
+    return mList.inListbox_HeaderPressed(grid, column);
+  }
+  bool KeyDown(CommonListBox& grid, const QString& key) override { return mList.inListbox_KeyDown(grid, key); }
+  // The grid's own select-all marks its rows after the list answered; the
+  // list runs it here under its selection guard, so that the marks do not
+  // reach the plain-click rule and cut the held selection to the page.
+  bool SelectAllRecords(CommonListBox& grid) override {
+    if (mList.inListbox_SelectAllRecords(grid)) return true;
+    const bool locked = mList.mLockChangeSelection;
+    mList.mLockChangeSelection = true;
+    grid.StandardSelectAllListbox();
+    mList.mLockChangeSelection = locked;
+    return true;
+  }
 
 private:
   CCQRXList& mList;
@@ -163,6 +191,9 @@ void CCQRXList::CreateControls() {
   plus->setGeometry(kPlusLeft, 369, 16, 16);
   connect(moins, &QToolButton::clicked, this, [this] { MoinsBtn_Action(); });
   connect(plus, &QToolButton::clicked, this, [this] { PlusBtn_Action(); });
+  connect(vertical, &QScrollBar::valueChanged, this, [this, vertical] { inVScrollBar_ValueChanged(*vertical); });
+  connect(horizontal, &QScrollBar::valueChanged, this,
+          [this, horizontal] { inHScrollBar_ValueChanged(*horizontal); });
 
   QWidget::setTabOrder(grid, vertical);
   QWidget::setTabOrder(vertical, horizontal);
@@ -288,7 +319,9 @@ void CCQRXList::TimerTypedSearch_Action() { mTypedSearch.clear(); }
 
 // ------------------------------------------------------------ menus
 
-std::vector<CCQRXList::MenuHandler> CCQRXList::menuHandlers() { return {}; }
+std::vector<CCQRXList::MenuHandler> CCQRXList::menuHandlers() {
+  return {{QStringLiteral("EditionTrier"), [this] { return _EditionTrier_Action(); }}};
+}
 
 void CCQRXList::AddMenuHandlers() {
   for (MenuHandler& entry : menuHandlers()) MenuCommands::bind(this, entry.itemName, std::move(entry.handler));

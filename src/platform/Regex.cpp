@@ -109,17 +109,24 @@ QString pcreErrorText(int code) {
                : QString::fromUtf8(reinterpret_cast<const char*>(buffer), n);
 }
 
-// The number of characters a failed empty match must step over: a CR LF
-// pair is one newline under the any-CRLF convention and is never split.
-qsizetype advanceAfterEmpty(const QByteArray& utf8, qsizetype at) {
+// The number of bytes a failed empty match steps over: one whole UTF-8
+// character, or a CR LF pair when the pattern's newline convention reads
+// that pair as one newline (it is never split), as pcre2demo's loop does.
+qsizetype advanceAfterEmpty(const QByteArray& utf8, qsizetype at, bool crlfIsNewline) {
   if (at >= utf8.size())
     return 1;
-  if (utf8[at] == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n')
+  if (crlfIsNewline && utf8[at] == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n')
     return 2;
   qsizetype step = 1;
   while (at + step < utf8.size() && (uchar(utf8[at + step]) & 0xC0) == 0x80)
     ++step;
   return step;
+}
+
+bool crlfIsNewline(const pcre2_code* code) {
+  uint32_t newline = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+  return newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANYCRLF;
 }
 
 }  // namespace
@@ -137,7 +144,9 @@ Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
 void Regex::compile(unsigned options) {
-  uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+  // \C matches one byte of a character, so a match could end inside one and
+  // no longer map onto the text: such patterns are refused.
+  uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
   if (options & CaseInsensitive)
     flags |= PCRE2_CASELESS;
   if (options & Multiline)
@@ -196,10 +205,11 @@ RegexMatch Regex::match(const RegexSubject& subject, qsizetype offset) const {
     none.mError = QStringLiteral("offset out of range");
     return none;
   }
-  return matchAt(subject, subject.byteOffset(offset), 0);
+  return matchAt(subject, subject.byteOffset(offset), 0, nullptr);
 }
 
-RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags) const {
+RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags,
+                          ByteSpan* span) const {
   RegexMatch result;
   result.mSubject = subject.text();
   if (!mCompiled) {
@@ -221,6 +231,8 @@ RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, qui
     result.mStarts.assign(groups, -1);
     result.mLengths.assign(groups, 0);
     const int pairs = int(pcre2_get_ovector_count(data));
+    if (span)
+      *span = {qsizetype(ovector[0]), qsizetype(ovector[1])};
     for (int g = 0; g < groups && g < pairs; ++g) {
       if (ovector[2 * g] == PCRE2_UNSET)
         continue;
@@ -246,23 +258,31 @@ std::vector<RegexMatch> Regex::matchAll(const RegexSubject& subject, qsizetype o
   if (!mCompiled || offset < 0 || offset > subject.text().size())
     return matches;
   const QByteArray& utf8 = subject.utf8();
+  const bool crlf = crlfIsNewline(mCompiled->code);
+  // The loop works on PCRE2's own byte offsets: every step either ends a
+  // match further on or, after an empty match, moves on by one character,
+  // so it always ends.
   qsizetype at = subject.byteOffset(offset);
   bool lastWasEmpty = false;
   while (at <= utf8.size()) {
     // After an empty match, first try a non-empty match at the same place;
     // only when there is none does the search move on by one character.
     const quint32 flags = lastWasEmpty ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
-    RegexMatch m = matchAt(subject, at, flags);
+    ByteSpan span;
+    RegexMatch m = matchAt(subject, at, flags, &span);
     if (!m.hasMatch()) {
       if (!lastWasEmpty)
         break;
-      at += advanceAfterEmpty(utf8, at);
+      at += advanceAfterEmpty(utf8, at, crlf);
       lastWasEmpty = false;
       continue;
     }
-    const qsizetype endByte = subject.byteOffset(m.capturedEnd());
-    lastWasEmpty = m.capturedLength() == 0;
-    at = endByte;
+    // A match never starts before where it was looked for (\K is not
+    // allowed in lookarounds), so its end is never behind either.
+    if (span.end < at)
+      break;
+    lastWasEmpty = span.end == span.start;
+    at = span.end;
     matches.push_back(std::move(m));
   }
   return matches;

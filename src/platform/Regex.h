@@ -1,5 +1,5 @@
-// Regular expressions for the framework: PCRE2 (8-bit, UTF mode) called
-// directly. Patterns carry their own inline options, such as "(?mi-Us)", and
+// Regular expressions for the framework: PCRE2 (8-bit, UTF mode, \C
+// refused) called directly. Patterns carry their own inline options, such as "(?mi-Us)", and
 // run with any-CRLF newlines and a match limit, so that a pathological
 // pattern typed by a user fails instead of hanging the interface.
 //
@@ -101,7 +101,8 @@ public:
   RegexMatch match(const QString& subject, qsizetype offset = 0) const;
   RegexMatch match(const RegexSubject& subject, qsizetype offset = 0) const;
   // Every non-overlapping match from offset on; an empty match is never
-  // followed by another at the same place.
+  // followed by another at the same place: the search then moves on by one
+  // character (a CR LF pair when the pattern's newlines include it).
   std::vector<RegexMatch> matchAll(const QString& subject, qsizetype offset = 0) const;
 
   // Every match replaced by the replacement, in which $n and ${n} stand for
@@ -115,8 +116,14 @@ public:
 
 private:
   struct Compiled;
+  struct ByteSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+  };
   void compile(unsigned options);
-  RegexMatch matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags) const;
+  // The match at or after byteOffset; span, when given, gets the match's
+  // byte offsets in the subject's UTF-8 form.
+  RegexMatch matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags, ByteSpan* span) const;
   std::vector<RegexMatch> matchAll(const RegexSubject& subject, qsizetype offset) const;
 
   QString mPattern;

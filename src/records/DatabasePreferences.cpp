@@ -13,7 +13,9 @@
 #include "util/Dates.h"
 #include "util/Numbers.h"
 
+#include <QHash>
 #include <map>
+#include <vector>
 
 namespace QRXDatabaseModule {
 namespace {
@@ -24,9 +26,25 @@ struct Texts {
 
 const QString kTable = QStringLiteral("__preferences");
 
-QString elementName(const QString& name, qint64 index) {
-  return name + QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0'));
+QString elementName(const QString& name, qint64 index) { return Preference::ArrayElementName(name, index); }
+
+// The names that begin with a pattern's text, the pattern bound: the text
+// matches only itself, its "%", "_" and backslash escaped, and a NUL in it is
+// kept (or refused by the engine), never dropped to match more rows.
+const QString kNameLike = QStringLiteral("name LIKE ? ESCAPE '\\'");
+
+QString likePattern(const QString& name, const QString& wildcardSuffix) {
+  QString pattern;
+  for (const QChar c : name) {
+    if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
+    pattern += c;
+  }
+  return pattern + wildcardSuffix;
 }
+
+// A list's elements: the name, then at least three characters (the digits
+// are checked by the shared rule).
+QString elementsPattern(const QString& name) { return likePattern(name, QStringLiteral("___%")); }
 
 // The user_name a row is written with: "" for all users, else the writer.
 QString ownerText(bool forAllUsers) {
@@ -118,6 +136,29 @@ void setLocalValue(const QString& name, const QString& value, const QString& typ
   }
 }
 
+// Removes the list's own elements, and no row that merely begins with the
+// list's name; only the current user's rows unless forAllUsers, as
+// QRXRemoveSomePreference does.
+void removeDatabaseElements(const QString& name, bool forAllUsers) {
+  QRXDatabasePtr database = preferencesDatabase();
+  if (database == nullptr) return;
+  QString sql = QStringLiteral("select id_preference, name from __preferences where ") + kNameLike;
+  if (!forAllUsers) sql += QStringLiteral(" and user_name=?");
+  PreparedStatementPtr select = database->Prepare(sql);
+  if (select == nullptr) return;
+  select->Bind(0, elementsPattern(name));
+  if (!forAllUsers) select->Bind(1, ownerText(false));
+  RecordSetPtr rows = select->SQLSelect();
+  if (rows == nullptr) return;
+  std::vector<qint64> ids;
+  for (; !rows->IsEOF(); rows->MoveNext())
+    if (Preference::IsArrayElementOf(rows->IdxField(2).StringValue(), name)) ids.push_back(rows->IdxField(1).IntegerValue());
+  if (ids.empty()) return;
+  database->SQLExecute(QStringLiteral("delete from __preferences where ") +
+                       SQLIdListCondition(QStringLiteral("id_preference"), ids));
+  database->ShowLastError();
+}
+
 void setDatabaseValue(const QString& name, const QString& value, const QString& typeName, bool forAllUsers) {
   QRXDatabasePtr database = preferencesDatabase();
   if (database == nullptr) return;
@@ -184,7 +225,12 @@ void QRXSetPreferenceValue(const QString& name, const QString& value, bool local
 void QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
                            bool deferWrite) {
   if (values.isEmpty()) return;
-  QRXRemoveSomePreference(name, local, forAllUsers);
+  if (local) {
+    if (Utilitaires::mLocalPreferences == nullptr) throw platform::NilObjectError(QStringLiteral("no preferences"));
+    Utilitaires::mLocalPreferences->DeletePrefStringArrayValue(name);
+  } else {
+    removeDatabaseElements(name, forAllUsers);
+  }
   for (qsizetype i = 0; i < values.size(); ++i) {
     QRXSetPreferenceValue(elementName(name, i), values.at(i), local, QStringLiteral("STRINGARRAY"), forAllUsers,
                           deferWrite);
@@ -201,14 +247,16 @@ QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local) {
   }
   QRXDatabasePtr database = preferencesDatabase();
   if (database == nullptr) return values;
-  // Exactly three characters after the name, which must be digits.
-  const int engine = database->Engine();
-  const auto rows = visibleValues(*database, QStringLiteral("name LIKE ") + SQLLikeLiteral(name, QStringLiteral("___"), engine), {});
-  for (const auto& [rowName, value] : rows) {
-    const QString counter = rowName.mid(name.size());
-    if (counter.size() == 3 && std::all_of(counter.begin(), counter.end(), [](QChar c) { return c.isDigit(); })) {
-      values.append(value);
-    }
+  // The elements by index, as the local file reads them: 000, 001 … up to
+  // the first one missing.
+  QHash<QString, QString> elements;
+  for (const auto& [rowName, value] : visibleValues(*database, kNameLike, {elementsPattern(name)})) {
+    if (Preference::IsArrayElementOf(rowName, name)) elements.insert(rowName.mid(name.size()), value);
+  }
+  for (qint64 n = 0;; ++n) {
+    const auto found = elements.constFind(elementName(QString(), n));
+    if (found == elements.constEnd()) break;
+    values.append(found.value());
   }
   return values;
 }
@@ -230,10 +278,13 @@ void QRXRemoveSomePreference(const QString& name, bool local, bool forAllUsers) 
   }
   QRXDatabasePtr database = preferencesDatabase();
   if (database == nullptr) return;
-  QString sql = QStringLiteral("delete from __preferences where name like ") +
-                SQLLikeLiteral(name, QStringLiteral("%"), database->Engine());
-  if (!forAllUsers) sql += QStringLiteral(" and user_name=") + SQLQuotedString(ownerText(false), database->Engine());
-  database->SQLExecute(sql);
+  QString sql = QStringLiteral("delete from __preferences where ") + kNameLike;
+  if (!forAllUsers) sql += QStringLiteral(" and user_name=?");
+  if (PreparedStatementPtr remove = database->Prepare(sql)) {
+    remove->Bind(0, likePattern(name, QStringLiteral("%")));
+    if (!forAllUsers) remove->Bind(1, ownerText(false));
+    remove->SQLExecute();
+  }
   database->ShowLastError();
 }
 

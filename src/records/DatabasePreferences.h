@@ -4,7 +4,9 @@
 //
 // A list of texts is stored as one entry per element, named by the list's
 // name followed by the element's index written with at least three digits
-// (x000, x001 ... x999, x1000).
+// (x000, x001 ... x999, x1000): the rule of the local file
+// (Preference::IsArrayElementOf), the same in the database, so that writing
+// the list "recent" never touches "recentFolder".
 //
 // In the database:
 // - The table is created on first need with the engine's own DDL (SQLite,
@@ -14,8 +16,9 @@
 //   to all users (user_name empty). A write replaces the row of the same
 //   name and owner; a read prefers the current user's row, then the
 //   all-users row.
-// - Names and values are bound as parameters; a name used in a LIKE
-//   pattern matches only itself (its "%" and "_" are escaped).
+// - Names, values and LIKE patterns are bound as parameters; a name used in
+//   a LIKE pattern matches only itself (its "%" and "_" are escaped, a NUL
+//   is kept, never dropped).
 #pragma once
 
 #include <QString>
@@ -32,11 +35,13 @@ bool QRXCreatePreferencesTable(qint64 databaseIndex);
 // row, else the current user's. deferWrite leaves the local file unwritten.
 void QRXSetPreferenceValue(const QString& name, const QString& value, bool local, const QString& typeName,
                            bool forAllUsers, bool deferWrite);
-// A list: the stored elements are removed first, then each element is
-// written as name + "000", "001" ... An empty list changes nothing.
+// A list: the list's stored elements (and nothing else) are removed first,
+// in the database only the current user's unless forAllUsers, then each
+// element is written as name + "000", "001" ... An empty list changes
+// nothing.
 void QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
                            bool deferWrite);
-// The elements of a list, in order.
+// The elements of a list, in order, up to the first index missing.
 QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local);
 // One value: the local entry, or the current user's row, else the
 // all-users row; "" when there is none.

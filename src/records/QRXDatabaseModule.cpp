@@ -51,16 +51,27 @@ RegistryApplication& defaultApplication() {
   return application;
 }
 
-void append(const DatabasePtr& connection, const QString& displayedName, bool readOnly, bool local,
-            const QString& file) {
+void append(const DatabasePtr& connection, const QString& displayedName, const QString& ownName, bool readOnly,
+            bool local, const QString& file) {
   auto database = std::make_shared<QRXDatabase>();
   database->mDatabase = connection;
   database->IsOpened = false;
   database->IsLocale = local;
   database->mFolderItem = file;
   database->mDatabaseIsReadOnly = readOnly;
-  database->mDisplayedName = displayedName.isEmpty() ? connection->DatabaseName() : displayedName;
+  database->mDisplayedName = displayedName.isEmpty() ? ownName : displayedName;
   theQrxDatabases.push_back(database);
+}
+
+// The name of a file database: the one its connection was given, else the
+// file name without its extension ("store" for .../store.sqlite). The
+// connection itself goes by the whole path, which suits its error messages
+// but not a name that stands before the table names in the combined lists
+// and that the open-table command looks up again after the first point.
+QString sqliteName(const SQLiteDatabase& database) {
+  const QString given = database.DatabaseName();
+  if (!given.isEmpty() && given != database.DatabaseFile()) return given;
+  return Utilitaires::NameWithoutExtension(QFileInfo(database.DatabaseFile()));
 }
 
 // The name that stands before the table names of database k (k >= 2) in
@@ -103,17 +114,17 @@ void SetRegistryApplication(RegistryApplication* application) { installedApplica
 
 void QRXAppendDatabase(const std::shared_ptr<PostgreSQLDatabase>& database, const QString& displayedName,
                        bool readOnly) {
-  if (database) append(database, displayedName, readOnly, false, QString());
+  if (database) append(database, displayedName, database->DatabaseName(), readOnly, false, QString());
 }
 
 void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName,
                        bool readOnly) {
-  if (database) append(database, displayedName, readOnly, true, database->DatabaseFile());
+  if (database) append(database, displayedName, sqliteName(*database), readOnly, true, database->DatabaseFile());
 }
 
 void QRXAppendDatabase(const std::shared_ptr<MySQLCommunityServer>& database, const QString& displayedName,
                        bool readOnly) {
-  if (database) append(database, displayedName, readOnly, false, QString());
+  if (database) append(database, displayedName, database->DatabaseName(), readOnly, false, QString());
 }
 
 void QRXAppendDatabase(const QRXDatabasePtr& database) {

@@ -69,7 +69,9 @@ void SetRegistryApplication(RegistryApplication* application);
 // ---- registration and connection -----------------------------------------
 
 // Registers a database at the end of the registry, not connected. A null
-// database is ignored. An empty displayed name takes the database's name.
+// database is ignored. An empty displayed name takes the database's name;
+// an SQLite file not named otherwise goes by its file name without the
+// extension.
 void QRXAppendDatabase(const std::shared_ptr<PostgreSQLDatabase>& database, const QString& displayedName,
                        bool readOnly);
 void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName,

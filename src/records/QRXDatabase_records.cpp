@@ -10,6 +10,16 @@
 // and column names come from the schema model; a name it does not know is
 // refused before any SQL is built.
 //
+// A value is stored as given or refused with a message, never stored as
+// something else: an amount for a PostgreSQL money column must read whole
+// as an amount (ValueText::parseCurrency), a text for PostgreSQL, which
+// cannot hold the NUL character, must have none (libpq would cut it
+// there), and a value queued in a group must have none on any engine (the
+// batch text would end at it and every queued row would be lost). Number
+// tests read ASCII digits only: the regular expressions run in Unicode
+// mode, where \d also takes other scripts' digits, which no engine reads as
+// a number.
+//
 // What is stored follows the column's kind in the schema model: on insert
 // an empty text is '' for a text or binary column and NULL for the others;
 // on update an empty text is NULL for every column.
@@ -39,6 +49,8 @@ public:
   QRX_TEXT(QRXDatabase, kInsertUnknownField, "InsertRecord: Unknown Field : ");
   QRX_TEXT(QRXDatabase, kUpdateUnknownField, "UpdateRecord: Unknown Field : ");
   QRX_TEXT(QRXDatabase, kInvalidValue, "This value cannot be written into the field ");
+  QRX_TEXT(QRXDatabase, kNulInText, "The text holds a NUL character, which the database cannot store.");
+  QRX_TEXT(QRXDatabase, kNotAnAmount, "The text is not an amount, or the amount is too large.");
 };
 
 enum class WriteKind { Insert, Update };
@@ -49,12 +61,13 @@ struct FieldValue {
   QVariant value;         // QString, QByteArray or null
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
+  QString refusal;        // why the value cannot be written; empty when it can
 };
 
 // A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
 // as PostgreSQL gives a timestamptz back.
 bool hasZone(const QString& text) {
-  static const platform::Regex zone(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+  static const platform::Regex zone(QStringLiteral("(Z|[+-][0-9]{2}(:?[0-9]{2})?)$"));
   return text.size() > 10 && zone.match(text.mid(10)).hasMatch();
 }
 
@@ -74,6 +87,10 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
   }
   const QString text = DatabaseRecord::textOf(entry.type, entry.value);
   const bool postgres = database.Engine() == dbPostgreSQL;
+  if (postgres && text.contains(QChar(u'\0'))) {
+    out.refusal = RecordTexts::kNulInText();
+    return out;
+  }
   if (text.isEmpty()) {
     const bool typed = field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() ||
                        field.IsaBoolean();
@@ -93,7 +110,12 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     out.value = Utilitaires::ToTime(text);
   } else if (field.IsaCurrency()) {
     if (postgres) {
-      out.value = ValueText::fromCurrency(ValueText::toCurrency(text));
+      const std::optional<qint64> amount = ValueText::parseCurrency(text);
+      if (!amount) {
+        out.refusal = RecordTexts::kNotAnAmount();
+        return out;
+      }
+      out.value = ValueText::fromCurrency(*amount);
       out.currency = true;
     } else {
       out.value = text;
@@ -115,7 +137,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
   } else {
     // Kept digit for digit once it reads as a plain decimal number: going
     // through a double would cut the digits of a wide numeric column.
-    static const platform::Regex decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,4})?$"));
+    static const platform::Regex decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$"));
     ok = decimal.match(t).hasMatch();
     if (ok) *printed = t;
   }
@@ -123,7 +145,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
 }
 
 bool isTimeText(const QString& text) {
-  static const platform::Regex pattern(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+  static const platform::Regex pattern(QStringLiteral("^[0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?$"));
   return pattern.match(text).hasMatch();
 }
 
@@ -139,6 +161,7 @@ bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* lit
     return true;
   }
   const QString text = value.value.toString();
+  if (text.contains(QChar(u'\0'))) return false;
   if (text.isEmpty()) {
     *literal = QStringLiteral("''");
     return true;
@@ -146,7 +169,7 @@ bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* lit
   if (field.IsaDate()) {
     // A date or date-time, perhaps followed by an offset; the offset is
     // kept as written once it reads as one.
-    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-]\\d{2}(?::?\\d{2})?)$"));
+    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
     QString datePart = text.trimmed();
     QString zone;
     if (datePart.size() > 10) {
@@ -195,6 +218,15 @@ struct Assignment {
   std::shared_ptr<QRXField> field;
 };
 
+// Alerts a value the field cannot take and leaves the reason in the
+// connection's error state; false, for the caller to return.
+bool refuseValue(QRXDatabase& database, const QRXField& field, const QString& explanation) {
+  const QString message = RecordTexts::kInvalidValue() + field.ColumnName;
+  Utilitaires::Alerte(message, explanation);
+  if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message + u' ' + explanation);
+  return false;
+}
+
 // The fields of the record checked against the table's model. An unknown
 // field is alerted and refuses the whole write, so that no value ever lands
 // in a column it was not meant for.
@@ -210,7 +242,9 @@ bool collectAssignments(QRXDatabase& database, const QString& table, const Datab
         database.mDatabase->setError(Database::kBadParameter, text + entry.name);
       return false;
     }
-    out->push_back({field->SQLName(), valueFor(database, *field, entry, kind), field});
+    FieldValue value = valueFor(database, *field, entry, kind);
+    if (!value.refusal.isEmpty()) return refuseValue(database, *field, value.refusal);
+    out->push_back({field->SQLName(), value, field});
   }
   return true;
 }
@@ -219,10 +253,8 @@ bool groupedLiterals(QRXDatabase& database, const std::vector<Assignment>& assig
   for (const Assignment& a : assignments) {
     QString literal;
     if (!groupedLiteral(*a.field, a.value, &literal)) {
-      const QString message = RecordTexts::kInvalidValue() + a.field->ColumnName;
-      Utilitaires::Alerte(message, a.value.value.toString());
-      if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message);
-      return false;
+      const QString text = a.value.value.toString();
+      return refuseValue(database, *a.field, text.contains(QChar(u'\0')) ? RecordTexts::kNulInText() : text);
     }
     *literals << literal;
   }
@@ -239,6 +271,20 @@ QString keyName(const QRXTable& table) {
   return key ? key->SQLName() : QString();
 }
 
+QString catalogueName(const QString& catalogue, const QString& model) { return catalogue.isEmpty() ? model : catalogue; }
+
+// The record with the columns the model knows under the names the engine
+// knows them by ("key col" for the model's "keycol"); the engine quotes
+// them, and refuses any other.
+DatabaseRecord withCatalogueNames(const QRXTable& table, const DatabaseRecord& record) {
+  DatabaseRecord named;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    named.setColumn(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name, entry.type, entry.value);
+  }
+  return named;
+}
+
 bool recordHolds(const DatabaseRecord& record, const QString& name) {
   return record.Contains(name) && !record.Column(name).isEmpty();
 }
@@ -249,6 +295,8 @@ bool recordHolds(const DatabaseRecord& record, const QString& name) {
 
 qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   if (!TableExists(table)) return -1;
+  // Duplicates come through here too.
+  if (std::shared_ptr<QRXTable> t = GetTable(table)) t->MarkRecordCountStale();
 
   // System columns, in this order, when the table's model has them.
   const platform::DateTime now = platform::DateTime::now();
@@ -264,7 +312,8 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
 
   switch (Engine()) {
     case dbSQLite: {
-      mDatabase->InsertRecord(table, record);
+      std::shared_ptr<QRXTable> t = GetTable(table);
+      mDatabase->InsertRecord(catalogueName(t->mCatalogueName, t->TableName), withCatalogueNames(*t, record));
       if (ErrorCode() != 0) {
         mLastTableInsert.clear();
         return -1;
@@ -395,7 +444,13 @@ void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, c
                                const QString& whereClause) {
   if (table.isEmpty() || setClause.isEmpty())
     throw platform::NilObjectError(QStringLiteral("UpdateRecord: no table or no set clause"));
-  QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + setClause;
+  // The clauses are trusted; the table is a name and comes from the model.
+  const std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t) {
+    if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: unknown table ") + table);
+    return;
+  }
+  QString sql = QStringLiteral("UPDATE ") + t->SQLName() + QStringLiteral(" SET ") + setClause;
   if (!fromClause.isEmpty()) sql += QStringLiteral(" FROM ") + fromClause;
   if (!whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + whereClause;
   if (mGroupUpdateActive) {
@@ -489,6 +544,7 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
     QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
     if (rowID != -1) sql += QStringLiteral(" WHERE ") + keyName(*t) + u'=' + QString::number(rowID);
     SQLExecute(sql);
+    t->MarkRecordCountStale();
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.
     if (ErrorCode() == 0 && HasQRXLocks()) {

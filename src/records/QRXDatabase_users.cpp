@@ -5,7 +5,7 @@
 //
 // Nothing here shows an alert: a query that fails answers the operation's
 // empty result. Ids are written into SQL as decimal numbers; a user name
-// is bound as a parameter.
+// typed at a login never reaches SQL: the names are read and compared here.
 #include "db/QRXDatabase.h"
 
 #include "db/QRXTable.h"
@@ -144,12 +144,51 @@ bool checkPasswordRow(QRXDatabase& database, const RecordSetPtr& rows, const QSt
 
 }  // namespace
 
+namespace {
+
+// A user name as logins compare it: canonically decomposed, upper-cased
+// with the special expansions ("ß" gives "SS") and then case-folded, so
+// that "José", "JOSÉ" and "jose\u0301" are one name, as are "Straße" and
+// "STRASSE". The engines' upper() cannot serve: each maps other letters
+// (SQLite only ASCII ones), and none expands as Qt does.
+QString loginKey(const QString& name) {
+  return name.normalized(QString::NormalizationForm_D).toUpper().toCaseFolded().normalized(
+      QString::NormalizationForm_C);
+}
+
+// The id of the one user whose name matches under loginKey; 0 when none
+// does, or when several do (a name that fits two users logs in neither).
+qint64 userIDForLogin(QRXDatabase& database, const QString& userName) {
+  RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id_user,user_name from __users"));
+  if (!rows) return 0;
+  const QString key = loginKey(userName);
+  qint64 found = 0;
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
+    if (loginKey(rows->IdxField(2).StringValue()) != key) continue;
+    if (found != 0) return 0;
+    found = rows->IdxField(1).IntegerValue();
+  }
+  return found;
+}
+
+// A check against a hash no password matches, so that a name nobody has
+// takes as long to refuse as a wrong password.
+void refuseInEqualTime(const QString& password) {
+  static const QString kNobody = Passwords::HashPassword(QStringLiteral("\u0001no user has this password"));
+  Passwords::CheckPassword(kNobody, password);
+}
+
+}  // namespace
+
 bool QRXDatabase::CheckUserPassword(const QString& userName, const QString& password) {
   if (!mDatabase) return false;
-  PreparedStatementPtr select = mDatabase->Prepare(QStringLiteral("select * from __users where upper(user_name)=?"));
-  if (!select) return false;
-  select->Bind(0, userName.toUpper());
-  return checkPasswordRow(*this, select->SQLSelect(), password);
+  const qint64 id = userIDForLogin(*this, userName);
+  if (id <= 0) {
+    refuseInEqualTime(password);
+    return false;
+  }
+  return checkPasswordRow(
+      *this, SQLSelect(QStringLiteral("select * from __users where id_user=") + QString::number(id)), password);
 }
 
 bool QRXDatabase::CheckUserPassword(qint64 userID, const QString& password) {

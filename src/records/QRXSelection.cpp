@@ -4,7 +4,10 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
 #include "db/engine/SQLiteDatabase.h"
+#include "db/structure/SchemaSupport.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/SQLText.h"
 #include "util/Numbers.h"
@@ -14,6 +17,30 @@
 #include <cmath>
 
 using namespace QRXDatabaseModule;
+
+namespace {
+
+// A table text split into its table and alias: "album", "album a" or
+// "album as a". Any other shape is no table text.
+struct TableText {
+  QString table;
+  QString alias;
+  bool withAs = false;
+  bool valid = false;
+};
+
+TableText splitTableText(const QString& text) {
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  TableText out;
+  out.table = words.value(0);
+  out.valid = words.size() == 1 || words.size() == 2 ||
+              (words.size() == 3 && words.at(1).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0);
+  out.withAs = words.size() == 3;
+  if (words.size() > 1) out.alias = words.last();
+  return out;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -72,8 +99,10 @@ QRXSelection::QRXSelection(const QString& keyColumn, const QString& table, const
       mCalculatedColumns(calculatedColumns),
       mDbIndex(dbIndex) {
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  QueryNames names;
   RecordSetPtr count;
-  if (database != nullptr) count = database->SQLSelect(QStringLiteral("select count(*) from ") + mTableName + mSQLJoinWhere);
+  if (database != nullptr && queryNames(&names))
+    count = database->SQLSelect(QStringLiteral("select count(*) from ") + names.from + mSQLJoinWhere);
   if (count == nullptr) {
     Utilitaires::Alerte(kBadSQLRequest(), QString(), false);
     return;
@@ -106,11 +135,15 @@ void QRXSelection::FillRowIDListWithValues(bool fetchAll) {
 void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll) {
   if (!isSQLBasedSelection) return;
   qint64 start = std::max<qint64>(position - kPageSize / 2, 0);
-  const QString alias = ExtractAliasTableName(mTableName);
-  QString sql = QStringLiteral("select ") + alias + QLatin1Char('.') + mPrimaryKeyFieldName + QLatin1Char(',') + alias +
-                QLatin1Char('.') + mPrimaryKeyFieldName + QStringLiteral(" as rowid");
+  QueryNames names;
+  if (!queryNames(&names)) {
+    Utilitaires::Alerte(kFetchFailed(), QString(), false);
+    return;
+  }
+  const QString key = names.qualifier + QLatin1Char('.') + names.key;
+  QString sql = QStringLiteral("select ") + key + QLatin1Char(',') + key + QStringLiteral(" as rowid");
   if (!mCalculatedColumns.isEmpty()) sql += QLatin1Char(',') + mCalculatedColumns;
-  sql += QStringLiteral(" from ") + mTableName + mSQLJoinWhere + mSQLSort;
+  sql += QStringLiteral(" from ") + names.from + mSQLJoinWhere + mSQLSort;
   if (!fetchAll || mAllRowIDsHaveBeenFetched) {
     sql += QStringLiteral(" LIMIT ") + QString::number(kPageSize) + QStringLiteral(" OFFSET ") + QString::number(start);
   } else {
@@ -433,22 +466,60 @@ QString QRXSelection::keyColumnForQueries() {
   return mPrimaryKeyFieldName;
 }
 
+bool QRXSelection::queryNames(QueryNames* names) {
+  const TableText text = splitTableText(mTableName);
+  if (!text.valid) return false;
+  QString tableSQL;
+  if (inMemoryDatabase != nullptr) {
+    // A scratch database of the program's own, outside every schema model:
+    // its names are written as SQLite writes them.
+    if (mPrimaryKeyFieldName.isEmpty()) return false;
+    names->engine = dbSQLite;
+    tableSQL = qrxschema::quoteIdentifier(dbSQLite, text.table);
+    names->key = qrxschema::quoteIdentifier(dbSQLite, mPrimaryKeyFieldName);
+  } else {
+    const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+    const std::shared_ptr<QRXTable> table = database != nullptr ? database->GetTable(text.table) : nullptr;
+    if (table == nullptr) return false;
+    const QString keyName = keyColumnForQueries();
+    const std::shared_ptr<QRXField> key = keyName.isEmpty() ? nullptr : table->GetField(keyName);
+    if (key == nullptr) return false;
+    names->engine = database->Engine();
+    tableSQL = table->SQLName();
+    names->key = key->SQLName();
+  }
+  names->table = text.table;
+  names->alias = text.alias;
+  const QString alias = text.alias.isEmpty() ? QString() : qrxschema::quoteIdentifier(names->engine, text.alias);
+  names->from = alias.isEmpty() ? tableSQL : tableSQL + (text.withAs ? QStringLiteral(" as ") : QStringLiteral(" ")) + alias;
+  names->qualifier = alias.isEmpty() ? tableSQL : alias;
+  return true;
+}
+
 RecordSetPtr QRXSelection::GetRecordSet(const QString& selectList) {
   const qint64 id = Current(-1, false);
-  if (inMemoryDatabase != nullptr) {
-    return inMemoryDatabase->SQLSelect(QStringLiteral("select ") + selectList + QStringLiteral(" from ") + mTableName +
-                                       QStringLiteral(" where ") + mPrimaryKeyFieldName + QLatin1Char('=') +
-                                       QString::number(id));
-  }
-  const QString key = keyColumnForQueries();
+  QueryNames names;
+  if (!queryNames(&names)) return nullptr;
+  const QString sql = QStringLiteral("select ") + selectList + QStringLiteral(" from ") + names.from +
+                      QStringLiteral(" where ") + names.key + QLatin1Char('=') + QString::number(id);
+  if (inMemoryDatabase != nullptr) return inMemoryDatabase->SQLSelect(sql);
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
-  if (key.isEmpty() || database == nullptr) return nullptr;
-  return database->SQLSelect(QStringLiteral("select ") + selectList + QStringLiteral(" from ") + mTableName +
-                             QStringLiteral(" where ") + key + QLatin1Char('=') + QString::number(id));
+  return database != nullptr ? database->SQLSelect(sql) : nullptr;
 }
 
 QVariant QRXSelection::GetRecordValue(const QString& column) {
-  RecordSetPtr row = GetRecordSet(column);
+  // A column name, unlike a select list, is written as the model writes it.
+  QueryNames names;
+  if (!queryNames(&names)) return QVariant();
+  QString columnText;
+  if (inMemoryDatabase != nullptr) {
+    columnText = qrxschema::quoteIdentifier(dbSQLite, column);
+  } else {
+    const std::shared_ptr<QRXField> field = QRXGetDatabase(mDbIndex)->GetField(names.table, column);
+    if (field == nullptr) return QVariant();
+    columnText = field->SQLName();
+  }
+  RecordSetPtr row = GetRecordSet(columnText);
   if (row == nullptr || row->IsEOF() || row->FieldCount() == 0) return QVariant();
   return row->IdxField(1).Value();
 }

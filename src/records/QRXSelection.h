@@ -18,7 +18,13 @@
 //   position. Ids read from a query result may repeat.
 // - Count includes the placeholders. The cursor lies in 0..Count-1, 0 on an
 //   empty selection, once clamped.
-// - The table text may carry an alias ("album a", "album as a").
+// - The table text is a table of the schema model, perhaps with an alias
+//   ("album", "album a", "album as a"). Every query writes the table and
+//   its key as the model writes them in SQL (QRXTable::SQLName), the alias
+//   quoted where it needs it; a table, key or column the model does not
+//   know is refused before any SQL is built. The texts a caller hands over
+//   as SQL (joinWhere, sort, calculated columns, GetRecordSet's select
+//   list) are the program's own configuration and are appended as given.
 // - mDbIndex is the selection's database in the registry; every query of a
 //   selection, and every selection made from it (Clone, JoinToTable), keeps
 //   to it.
@@ -168,10 +174,12 @@ public:
   // ---- joins (SetFiles.cpp)
 
   // The selection of the rows of the destination table related to these
-  // ids: "... JOIN <this table> ON <secondField>=<firstField>".
+  // ids: "... JOIN <this table> ON <secondField>=<firstField>". The fields
+  // are columns of the model ("table.field", the table being either one or
+  // this selection's alias); none when the model does not know one.
   virtual QRXSelectionPtr JoinToTable(const QString& destination, const QString& firstField,
                                       const QString& secondField);
-  // "... JOIN <this table> USING (<commonField>)".
+  // "... JOIN <this table> USING (<commonField>)", a column of both tables.
   virtual QRXSelectionPtr JoinToTable(const QString& destination, const QString& commonField);
 
   // Fetches the page of 100 ids around a position (fetchAll false), or every
@@ -208,7 +216,26 @@ private:
   void removeOccurrences(const QHash<qint64, qint64>& toRemove);
   void applyRemovalToCursor(qint64 newCount);
   QString keyColumnForQueries();
-  QRXSelectionPtr joinWith(const QString& destination, const QString& joinClause);
+
+  // The names of this selection's queries as SQL writes them on its
+  // database; false when the model does not know one of them.
+  struct QueryNames {
+    int engine = 0;
+    QString table;       // the model's name of the table
+    QString alias;       // as the table text gives it; empty without one
+    QString from;        // the table, then its alias when it has one
+    QString qualifier;   // what prefixes its columns: the alias, else the table
+    QString key;         // the key column
+  };
+  bool queryNames(QueryNames* names);
+  // A column of this selection's table (as "name", "table.name" or
+  // "alias.name") or of another table of the database ("table.name"), as
+  // SQL writes it; empty when the model does not know it.
+  QString columnSQL(const QString& reference, const QString& otherTable);
+  // The join of this table to the destination by the condition written
+  // after "JOIN <this table>" (" ON a=b", " USING (c)"); none when the
+  // condition is empty (a column the model does not know) or the query fails.
+  QRXSelectionPtr joinWith(const QString& destination, const QString& condition);
 
   // id -> number of occurrences held; built on demand, dropped whenever the
   // list changes in a way it does not follow.

@@ -15,6 +15,9 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "platform/Services.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/SQLText.h"
@@ -112,27 +115,64 @@ bool QRXSelection::LoadFromFolderItem(const QString& givenPath) {
 
 QRXSelectionPtr QRXSelection::JoinToTable(const QString& destination, const QString& firstField,
                                           const QString& secondField) {
-  return joinWith(destination, QStringLiteral(" JOIN ") + mTableName + QStringLiteral(" ON ") + secondField +
-                                   QLatin1Char('=') + firstField);
+  const QString first = columnSQL(firstField, destination);
+  const QString second = columnSQL(secondField, destination);
+  return joinWith(destination, first.isEmpty() || second.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" ON ") + second + QLatin1Char('=') + first);
 }
 
 QRXSelectionPtr QRXSelection::JoinToTable(const QString& destination, const QString& commonField) {
-  return joinWith(destination,
-                  QStringLiteral(" JOIN ") + mTableName + QStringLiteral(" USING (") + commonField + QLatin1Char(')'));
+  // USING names a column of both tables, written once, unqualified.
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  QueryNames names;
+  const bool here = database != nullptr && queryNames(&names) && database->GetField(names.table, commonField) != nullptr;
+  const std::shared_ptr<QRXField> there = here ? database->GetField(destination, commonField) : nullptr;
+  return joinWith(destination, there != nullptr
+                                   ? QStringLiteral(" USING (") + there->SQLName() + QLatin1Char(')')
+                                   : QString());
 }
 
-QRXSelectionPtr QRXSelection::joinWith(const QString& destination, const QString& joinClause) {
-  const QString destinationKey = QRXGetPrimaryKeyForTable(mDbIndex, destination);
-  const QString key = keyColumnForQueries();
+QString QRXSelection::columnSQL(const QString& reference, const QString& otherTable) {
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  QueryNames names;
+  if (database == nullptr || !queryNames(&names)) return QString();
+  const QString tablePart = ExtractTable(reference);
+  const QString fieldPart = tablePart.isEmpty() ? reference : ExtractField(reference);
+  // The table part says whose column it is: this table (by name or
+  // alias), else the other table; none names this table.
+  QString qualifier;
+  QString table;
+  if (tablePart.isEmpty() || (!names.alias.isEmpty() && tablePart.compare(names.alias, Qt::CaseInsensitive) == 0) ||
+      tablePart.compare(names.table, Qt::CaseInsensitive) == 0) {
+    table = names.table;
+    qualifier = names.qualifier;
+  } else if (tablePart.compare(otherTable, Qt::CaseInsensitive) == 0) {
+    table = otherTable;
+    const std::shared_ptr<QRXTable> model = database->GetTable(otherTable);
+    qualifier = model != nullptr ? model->SQLName() : QString();
+  }
+  const std::shared_ptr<QRXField> field = table.isEmpty() ? nullptr : database->GetField(table, fieldPart);
+  if (field == nullptr || qualifier.isEmpty()) return QString();
+  return qualifier + QLatin1Char('.') + field->SQLName();
+}
+
+QRXSelectionPtr QRXSelection::joinWith(const QString& destination, const QString& condition) {
+  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+  const std::shared_ptr<QRXTable> target = database != nullptr ? database->GetTable(destination) : nullptr;
+  const std::shared_ptr<QRXField> targetKey = target != nullptr ? target->GetPrimaryKey() : nullptr;
+  QueryNames names;
+  if (targetKey == nullptr || !queryNames(&names) || condition.isEmpty()) return nullptr;
   // The related rows of no row are none: without this an empty selection
   // would join every row of its table.
   if (Count() == 0) return std::make_shared<QRXSelection>(destination, mDbIndex);
   fetchEverythingUnfetched();
-  const QString sql = QStringLiteral("SELECT ") + destination + QLatin1Char('.') + destinationKey +
-                      QStringLiteral(" FROM ") + destination + joinClause + QStringLiteral(" WHERE ") +
-                      SQLIdListCondition(ExtractAliasTableName(mTableName) + QLatin1Char('.') + key, mRowIDList);
-  const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
-  RecordSetPtr rows = database != nullptr ? database->SQLSelect(sql) : nullptr;
+  // The key comes back under the model's name, which the selection reads.
+  const QString sql = QStringLiteral("SELECT ") + target->SQLName() + QLatin1Char('.') + targetKey->SQLName() +
+                      QStringLiteral(" AS ") + qrxschema::quoteIdentifier(names.engine, targetKey->ColumnName) +
+                      QStringLiteral(" FROM ") + target->SQLName() + QStringLiteral(" JOIN ") + names.from + condition +
+                      QStringLiteral(" WHERE ") + SQLIdListCondition(names.qualifier + QLatin1Char('.') + names.key, mRowIDList);
+  RecordSetPtr rows = database->SQLSelect(sql);
   if (rows == nullptr) return nullptr;
   return std::make_shared<QRXSelection>(rows, destination, QString(), mDbIndex);
 }

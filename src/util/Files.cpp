@@ -2,6 +2,7 @@
 // clipboard by type name.
 #include "util/Files.h"
 
+#include "platform/PrivateTemp.h"
 #include "platform/Services.h"
 #include "util/Encodings.h"
 
@@ -230,8 +231,12 @@ QImage firstPageOfPdf(const QByteArray& bytes) {
   if (!looksLikeWholePdf(bytes))
     return QImage();
   // Loading from a file is synchronous; loading from a device goes through
-  // QtPdf's asynchronous loader, which leaks on a damaged document.
-  QTemporaryFile file;
+  // QtPdf's asynchronous loader, which leaks on a damaged document. The
+  // bytes may be anyone's document: they go to the process's own folder.
+  const QString pattern = platform::privateTempFileTemplate(QStringLiteral("picture-XXXXXX.pdf"));
+  if (pattern.isEmpty())
+    return QImage();
+  QTemporaryFile file(pattern);
   if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
     return QImage();
   QPdfDocument document;

@@ -115,22 +115,6 @@ QStringList ReadLines(const QString& text, const QString& lineEnd) {
 
 namespace {
 
-qsizetype leadingSpaces(const QString& s) {
-  qsizetype i = 0;
-  while (i < s.size() && s.at(i).isSpace())
-    ++i;
-  return i;
-}
-
-QString trimmedLeft(const QString& s) { return s.mid(leadingSpaces(s)); }
-
-QString trimmedRight(const QString& s) {
-  qsizetype end = s.size();
-  while (end > 0 && s.at(end - 1).isSpace())
-    --end;
-  return s.left(end);
-}
-
 bool isBreakCharacter(QChar c) { return c.unicode() <= 32 || c == u'-'; }
 
 // Joins each line that continues a long line to it.
@@ -152,27 +136,38 @@ QStringList rejoined(const QStringList& lines, qint64 width) {
   return out;
 }
 
+// Cuts one line into pieces of at most width characters. The line is read
+// through two indexes and each piece copied once, so a long line costs time
+// in proportion to its length: the remainder is never copied.
 void wrapOne(const QString& line, qint64 width, QStringList& out) {
-  QString current = line;
-  while (true) {
-    current = trimmedRight(current);
-    if (current.size() <= width) {
-      out.append(current);
-      return;
-    }
-    // p is a 1-based position: the last break character within the width.
+  const QStringView text(line);
+  // Trimming the remainder on the right only ever trims the line's own end.
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace())
+    --end;
+  qsizetype start = 0;
+  while (end - start > width) {
+    // p is a 1-based position in the remainder: the last break character
+    // within the width; none, or one at the very first place, cuts at the width.
     qint64 p = 0;
     for (qint64 q = width; q >= 1; --q) {
-      if (isBreakCharacter(current.at(q - 1))) {
+      if (isBreakCharacter(text.at(start + q - 1))) {
         p = q;
         break;
       }
     }
     if (p <= 1)
       p = width + 1;
-    out.append(trimmedLeft(current.left(p - 1)));
-    current = trimmedLeft(current.mid(p - 1));
+    const qsizetype pieceEnd = start + p - 1;
+    qsizetype pieceStart = start;
+    while (pieceStart < pieceEnd && text.at(pieceStart).isSpace())
+      ++pieceStart;
+    out.append(text.mid(pieceStart, pieceEnd - pieceStart).toString());
+    start = pieceEnd;
+    while (start < end && text.at(start).isSpace())
+      ++start;
   }
+  out.append(text.mid(start, end - start).toString());
 }
 
 }  // namespace

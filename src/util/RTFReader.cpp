@@ -19,12 +19,44 @@ QString RTFDocument::plainText() const {
   return out;
 }
 
+void RTFDocument::append(const QString& text, const RTFCharacterStyle& style) {
+  if (text.isEmpty())
+    return;
+  if (!runs.empty() && runs.back().style == style)
+    runs.back().text += text;
+  else
+    runs.push_back(RTFRun{text, style});
+}
+
+qsizetype RTFDocument::paragraphCount() const {
+  qsizetype count = 1;
+  for (const RTFRun& run : runs)
+    count += run.text.count(u'\n');
+  return count;
+}
+
+RTFAlignment RTFDocument::alignment(qsizetype paragraph) const {
+  return paragraph >= 0 && size_t(paragraph) < alignments.size() ? alignments[size_t(paragraph)]
+                                                                 : RTFAlignment::Left;
+}
+
+bool RTFDocument::operator==(const RTFDocument& other) const {
+  if (runs != other.runs)
+    return false;
+  const qsizetype count = paragraphCount();
+  for (qsizetype i = 0; i < count; ++i)
+    if (alignment(i) != other.alignment(i))
+      return false;
+  return true;
+}
+
 namespace {
 
 enum class Destination { Text, Skip, FontTable, ColorTable };
 
 struct GroupState {
   RTFCharacterStyle style;
+  RTFAlignment alignment = RTFAlignment::Left;
   QByteArray codepage;     // of the current font; empty: the document's
   int ucSkip = 1;
   Destination destination = Destination::Text;
@@ -116,19 +148,34 @@ public:
       } else if (c == '\r' || c == '\n') {
         ++mPos;   // line breaks of the RTF source are not text
       } else {
-        ++mPos;
-        if (consumeSkip())
-          continue;
-        if (uchar(c) >= 0x80) {
+        if (consumeSkip()) {
+          ++mPos;
+        } else if (uchar(c) >= 0x80) {
+          ++mPos;
           addByte(uchar(c), /*escaped=*/false);
         } else {
           flushBytes();
-          addText(QString(QChar(c)));
+          plainTextSpan();
         }
       }
     }
     flushBytes();
+    mDocument.alignments.push_back(mLastAlignment);
     return std::move(mDocument);
+  }
+
+  // A stretch of ordinary ASCII text goes in as one piece: most of a
+  // document is such text, and one string per character would dominate the
+  // reading time.
+  void plainTextSpan() {
+    const qsizetype start = mPos;
+    while (mPos < mData.size()) {
+      const char c = mData[mPos];
+      if (c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || uchar(c) >= 0x80)
+        break;
+      ++mPos;
+    }
+    addText(QString::fromLatin1(mData.constData() + start, mPos - start));
   }
 
 private:
@@ -233,6 +280,11 @@ private:
       mState.destination = Destination::Skip;
       return;
     }
+    if (mState.destination == Destination::Skip)
+      return;
+    // Font names may be written in \uN too.
+    if (mState.destination != Destination::ColorTable && unicodeWord(word, hasParam, param))
+      return;
     switch (mState.destination) {
       case Destination::Skip: return;
       case Destination::FontTable: fontTableWord(word, hasParam, param); return;
@@ -240,23 +292,45 @@ private:
       case Destination::Text: break;
     }
     flushBytes();
-    if (word == "u" && hasParam) {
-      if (consumeSkip())
-        return;
-      addText(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
-      mSkipChars = mState.ucSkip;
-      return;
-    }
-    if (word == "uc") {
-      mState.ucSkip = qMax(0, param);
-      return;
-    }
     if (const auto symbol = symbolWords().constFind(word); symbol != symbolWords().constEnd()) {
       if (!consumeSkip())
         addText(symbol.value());
       return;
     }
-    characterFormat(word, hasParam, param);
+    if (!paragraphFormat(word))
+      characterFormat(word, hasParam, param);
+  }
+
+  bool unicodeWord(const QByteArray& word, bool hasParam, int param) {
+    if (word == "u" && hasParam) {
+      flushBytes();
+      if (consumeSkip())
+        return true;
+      addText(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
+      mSkipChars = mState.ucSkip;
+      return true;
+    }
+    if (word == "uc") {
+      mState.ucSkip = qMax(0, param);
+      return true;
+    }
+    return false;
+  }
+
+  bool paragraphFormat(const QByteArray& word) {
+    RTFAlignment& a = mState.alignment;
+    if (word == "pard" || word == "ql")
+      a = RTFAlignment::Left;
+    else if (word == "qr")
+      a = RTFAlignment::Right;
+    else if (word == "qc")
+      a = RTFAlignment::Center;
+    else if (word == "qj" || word == "qd")
+      a = RTFAlignment::Justify;
+    else
+      return false;
+    mLastAlignment = a;
+    return true;
   }
 
   void characterFormat(const QByteArray& word, bool hasParam, int param) {
@@ -383,11 +457,22 @@ private:
         return;
       case Destination::Text: break;
     }
-    if (!mDocument.runs.empty() && mDocument.runs.back().style == mState.style)
-      mDocument.runs.back().text += text;
-    else
-      mDocument.runs.push_back(RTFRun{text, mState.style});
+    if (text.isEmpty())
+      return;
+    mLastAlignment = mState.alignment;
+    // Paragraph ends may come from \par and its kin, but also from \u10 or
+    // \'0a: each one closes a paragraph with the alignment now in effect.
+    qsizetype from = 0;
+    for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', from)) {
+      appendRun(from == 0 && end + 1 == text.size() ? text : text.mid(from, end + 1 - from));
+      mDocument.alignments.push_back(mState.alignment);
+      from = end + 1;
+    }
+    if (from < text.size())
+      appendRun(from == 0 ? text : text.mid(from));
   }
+
+  void appendRun(const QString& text) { mDocument.append(text, mState.style); }
 
   void addByte(uchar byte, bool escaped) {
     if (!mPending.isEmpty() && mPendingEscaped != escaped)
@@ -406,9 +491,7 @@ private:
     // a text that was stored as UTF-8.
     if (!mPendingEscaped && platform::TextCodec::convert(bytes, "UTF-8", "UTF-16LE").ok)
       codepage = "UTF-8";
-    const QString text = platform::TextCodec::decode(bytes, codepage);
-    for (QChar c : text)
-      addText(QString(c));
+    addText(platform::TextCodec::decode(bytes, codepage));
   }
 
   int hexByte() {
@@ -433,6 +516,7 @@ private:
   std::vector<GroupState> mStack;
   bool mIgnorableNext = false;
   int mSkipChars = 0;
+  RTFAlignment mLastAlignment = RTFAlignment::Left;
   QByteArray mPending;
   bool mPendingEscaped = true;
   QByteArray mDocumentCodepage = "CP1252";

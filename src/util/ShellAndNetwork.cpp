@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Utilitaires {
@@ -25,6 +28,8 @@ struct Texts {
   QRX_TEXT(Utilitaires, kExtractZipFolderItemError, "ExtractZipFolderItem: error ")
   QRX_TEXT(Utilitaires, kPrintError, "Print error: ")
   QRX_TEXT(Utilitaires, kUnsafeArchiveEntry, "The archive holds an entry that would be written outside its folder: ")
+  QRX_TEXT(Utilitaires, kArchiveLinkEntry, "The archive holds a symbolic link, which is never extracted: ")
+  QRX_TEXT(Utilitaires, kCannotPlaceExtracted, "The extracted files could not be put in their folder: ")
 };
 
 AlertFunction& alertFunction() {
@@ -204,6 +209,18 @@ bool IsInternetConnected() {
 }
 
 // ------------------------------------------------------------------ unzip
+//
+// An archive is extracted in four steps, so that nothing it holds can reach
+// outside the destination, even with the help of an earlier archive:
+//  1. its entries are listed: absolute or ".." names and symbolic links
+//     (which unzip would recreate, and a later entry or archive could write
+//     through) refuse the whole archive;
+//  2. it is extracted into a new private folder inside the destination
+//     (mode 0700, on the same file system so that files move by renaming);
+//  3. what was extracted is walked: anything but plain files and folders
+//     refuses the archive, and every place it would go in the destination
+//     must resolve, links and all, to a real path inside the destination;
+//  4. only then is each file moved into place.
 
 namespace {
 
@@ -219,35 +236,163 @@ bool isUnsafeEntry(const QString& entry) {
   return parts.contains(QStringLiteral(".."));
 }
 
+// The lines of zipinfo's short listing ("unzip -Z -s") that describe a
+// symbolic link: they begin with the entry's Unix mode, whose type letter
+// is "l". A name that merely looks like such a line only refuses more.
+QStringList linkEntries(const QByteArray& listing) {
+  QStringList links;
+  for (const QByteArray& line : listing.split('\n')) {
+    if (line.size() < 11 || line.at(0) != 'l' || line.at(10) != ' ')
+      continue;
+    bool mode = true;
+    for (int i = 1; i <= 9; ++i)
+      mode = mode && QByteArrayView("-rwxsStTlL").contains(line.at(i));
+    if (mode)
+      links << QString::fromUtf8(line).section(u' ', -1);
+  }
+  return links;
+}
+
+// The alert of a failed extraction; answers the status.
+qint64 failed(qint64 status, const QString& explanation) {
+  alert(Texts::kExtractZipFolderItemError() + QString::number(status), explanation);
+  return status;
+}
+
+// Step 1: the names and the kinds of the entries. 0 when the archive may be
+// extracted; otherwise what ExtractZipFolderItem answers, after the alert.
+qint64 checkListing(const QString& archivePath, const QString& folder) {
+  const platform::ShellResult names =
+      platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath}, kUnzipTimeoutMs, folder);
+  if (names.exitCode != 0 || names.timedOut)
+    return failed(statusOf(names), outputOf(names));
+  for (const QString& entry : QString::fromUtf8(names.output).split(u'\n', Qt::SkipEmptyParts))
+    if (isUnsafeEntry(entry.trimmed()))
+      return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + entry.trimmed());
+  const platform::ShellResult kinds =
+      platform::shell().run(kUnzip, {QStringLiteral("-Z"), QStringLiteral("-s"), archivePath}, kUnzipTimeoutMs, folder);
+  if (kinds.exitCode != 0 || kinds.timedOut)
+    return failed(statusOf(kinds), outputOf(kinds));
+  const QStringList links = linkEntries(kinds.output);
+  if (!links.isEmpty())
+    return failed(kUnsafeArchive, Texts::kArchiveLinkEntry() + links.first());
+  return 0;
+}
+
+// One extracted item, by its path relative to the private folder.
+struct Extracted {
+  QString path;
+  bool folder = false;
+};
+
+// Step 3, first half: every item below root, parents before children; false
+// when one is neither a plain file nor a folder (a link, a device, a pipe),
+// whose path is then in refused.
+bool walkExtracted(const QString& root, const QString& relative, std::vector<Extracted>& items, QString& refused) {
+  const QDir dir(relative.isEmpty() ? root : root + u'/' + relative);
+  const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                          QDir::Name);
+  for (const QString& name : names) {
+    const QString path = relative.isEmpty() ? name : relative + u'/' + name;
+    struct stat info {};
+    const bool known = ::lstat(QFile::encodeName(root + u'/' + path).constData(), &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) {
+      items.push_back({path, true});
+      if (!walkExtracted(root, path, items, refused))
+        return false;
+    } else if (known && S_ISREG(info.st_mode)) {
+      items.push_back({path, false});
+    } else {
+      refused = path;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isInside(const QString& canonicalRoot, const QString& canonicalPath) {
+  return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + u'/');
+}
+
+// Step 3, second half: every part of target/relative that already exists
+// resolves inside target, and is of the kind the item needs (a folder for
+// a folder and for every parent, a file or nothing for a file).
+bool staysInside(const QString& target, const QString& canonicalTarget, const Extracted& item) {
+  const QStringList parts = item.path.split(u'/');
+  QString path = target;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    path += u'/' + parts.at(i);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+      return true;   // nothing below a missing part exists either
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !isInside(canonicalTarget, real))
+      return false;
+    const bool last = i == parts.size() - 1;
+    if ((!last || item.folder) ? !info.isDir() : info.isDir())
+      return false;
+  }
+  return true;
+}
+
+// Step 4: folders made (with the mode unzip gave them), files renamed over
+// what they replace.
+bool placeExtracted(const QString& staging, const QString& target, const std::vector<Extracted>& items) {
+  for (const Extracted& item : items) {
+    const QString from = staging + u'/' + item.path;
+    const QString to = target + u'/' + item.path;
+    if (item.folder) {
+      if (!QFileInfo(to).isDir() && (!QDir().mkdir(to) || !QFile::setPermissions(to, QFile::permissions(from))))
+        return false;
+    } else if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 3 whole: the extracted items in items, and the first one that may
+// not be placed (empty when every one may).
+QString refusedItem(const QString& staging, const QString& target, const QString& canonicalTarget,
+                    std::vector<Extracted>& items) {
+  QString refused;
+  if (!walkExtracted(staging, QString(), items, refused))
+    return refused;
+  // The private folder itself is no place for an entry: it goes away.
+  const QString stagingName = QFileInfo(staging).fileName();
+  for (const Extracted& item : items)
+    if (item.path.section(u'/', 0, 0) == stagingName || !staysInside(target, canonicalTarget, item))
+      return item.path;
+  return QString();
+}
+
 qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
   const QString archivePath = archive.absoluteFilePath();
   const QString folder = archive.absolutePath();
   const QString target = destination.isEmpty() ? folder : QFileInfo(destination).absoluteFilePath();
 
-  // The entries are listed first: an archive that would write outside the
-  // destination is refused before anything is extracted.
-  const platform::ShellResult listing =
-      platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath}, kUnzipTimeoutMs, folder);
-  if (listing.exitCode != 0 || listing.timedOut) {
-    const int status = statusOf(listing);
-    alert(Texts::kExtractZipFolderItemError() + QString::number(status), outputOf(listing));
-    return status;
-  }
-  const QStringList entries = QString::fromUtf8(listing.output).split(u'\n', Qt::SkipEmptyParts);
-  for (const QString& entry : entries) {
-    if (isUnsafeEntry(entry.trimmed())) {
-      alert(Texts::kExtractZipFolderItemError() + QString::number(kUnsafeArchive),
-            Texts::kUnsafeArchiveEntry() + entry.trimmed());
-      return kUnsafeArchive;
-    }
-  }
+  if (const qint64 refused = checkListing(archivePath, folder))
+    return refused;
+
+  const QString cannotPlace = Texts::kCannotPlaceExtracted() + target;
+  if (!QDir().mkpath(target))
+    return failed(kCannotExtract, cannotPlace);
+  const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+  QTemporaryDir staging(target + QStringLiteral("/.unzip-XXXXXX"));
+  if (canonicalTarget.isEmpty() || !staging.isValid())
+    return failed(kCannotExtract, cannotPlace);
 
   const platform::ShellResult result = platform::shell().run(
-      kUnzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), target}, kUnzipTimeoutMs, folder);
-  const int status = statusOf(result);
-  if (status != 0)
-    alert(Texts::kExtractZipFolderItemError() + QString::number(status), outputOf(result));
-  return status;
+      kUnzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), staging.path()}, kUnzipTimeoutMs, folder);
+  if (const int status = statusOf(result))
+    return failed(status, outputOf(result));
+
+  std::vector<Extracted> items;
+  if (const QString refused = refusedItem(staging.path(), target, canonicalTarget, items); !refused.isEmpty())
+    return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + refused);
+  if (!placeExtracted(staging.path(), target, items))
+    return failed(kCannotExtract, cannotPlace);
+  return 0;
 }
 
 }  // namespace

@@ -53,9 +53,14 @@ QStringList InternetProbeHosts();
 // Extracts a zip archive (or every file of a folder whose name ends with the
 // extension, letter case ignored) with unzip into destination (beside the
 // archive when empty). 0 on success, unzip's exit status on failure (after
-// an alert), -1 when nothing matched, kUnsafeArchive when an entry of the
-// archive would land outside the destination (absolute or ".." paths).
+// an alert), -1 when nothing matched, kUnsafeArchive when the archive holds
+// an entry that would land outside the destination (absolute or ".." paths,
+// a symbolic link, a path through a link of the destination that leads out
+// of it), kCannotExtract when the destination or the private folder the
+// archive is first extracted into cannot be made, or a file not moved into
+// place. A refused archive leaves the destination unchanged.
 inline constexpr qint64 kUnsafeArchive = -2;
+inline constexpr qint64 kCannotExtract = -3;
 qint64 ExtractZipFolderItem(const QFileInfo& item, const QString& destination, const QString& extension);
 
 // The text enclosed in single quotes for a POSIX shell, each "'" written '\''.

@@ -94,49 +94,77 @@ TEST_F(MenuTest, TheEnablingPassDisablesEveryItemThenOnlyTheRulesEnable) {
   EXPECT_FALSE(close->isEnabled());
 }
 
-TEST_F(MenuTest, HandlersAreAskedApplicationFirstThenWindowThenFocusedControl) {
+TEST_F(MenuTest, HandlersAreAskedNearestFirstFromTheFocusedControlToTheApplication) {
   PositionSavingWindow window;
-  auto* field = new QLineEdit(&window);
-  window.setCentralWidget(field);
+  auto* panel = new QWidget(&window);
+  auto* field = new QLineEdit(panel);
+  window.setCentralWidget(panel);
   activate(window);
   field->setFocus();
   ASSERT_EQ(MenuCommands::frontWindow(), &window);
 
+  // One name bound at every level; each level declines until `handler`.
   QStringList asked;
-  bool applicationHandles = false;
-  bool windowHandles = false;
-  MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [&] {
-    asked << QStringLiteral("application");
-    return applicationHandles;
-  });
-  MenuCommands::bind(&window, QStringLiteral("FichierClose"), [&] {
-    asked << QStringLiteral("window");
-    return windowHandles;
-  });
-  MenuCommands::bind(field, QStringLiteral("FichierClose"), [&] {
-    asked << QStringLiteral("control");
-    return true;
-  });
+  QString handler;
+  const auto bindLevel = [&](QObject* owner, const QString& level) {
+    MenuCommands::bind(owner, QStringLiteral("FichierClose"), [&asked, &handler, level] {
+      asked << level;
+      return handler == level;
+    });
+  };
+  bindLevel(field, QStringLiteral("control"));
+  bindLevel(panel, QStringLiteral("parent"));
+  bindLevel(&window, QStringLiteral("window"));
+  bindLevel(nullptr, QStringLiteral("application"));
 
-  EXPECT_TRUE(MenuCommands::dispatch(*close));
-  EXPECT_EQ(asked, (QStringList{"application", "window", "control"}));
-  asked.clear();
-  windowHandles = true;
-  EXPECT_TRUE(MenuCommands::dispatch(*close));
-  EXPECT_EQ(asked, (QStringList{"application", "window"}));
-  asked.clear();
-  applicationHandles = true;
-  EXPECT_TRUE(MenuCommands::dispatch(*close));
-  EXPECT_EQ(asked, QStringList{"application"});
+  struct Case {
+    const char* handler;
+    bool handled;
+    QStringList asked;
+  };
+  const Case cases[] = {
+      {"control", true, {"control"}},
+      {"parent", true, {"control", "parent"}},
+      {"window", true, {"control", "parent", "window"}},
+      {"application", true, {"control", "parent", "window", "application"}},
+      {"nobody", false, {"control", "parent", "window", "application"}},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    handler = QString::fromUtf8(c.handler);
+    EXPECT_EQ(MenuCommands::dispatch(*close), c.handled) << c.handler;
+    EXPECT_EQ(asked, c.asked) << c.handler;
+  }
 
   // An item with no handler anywhere is not handled.
   EXPECT_FALSE(MenuCommands::dispatch(*print));
-  // Bindings leave with their owner.
-  delete field;
+  // Bindings leave with their owner: the window and the application remain.
+  delete panel;
   asked.clear();
-  applicationHandles = windowHandles = false;
-  EXPECT_FALSE(MenuCommands::dispatch(*close));
-  EXPECT_EQ(asked, (QStringList{"application", "window"}));
+  handler = QStringLiteral("application");
+  EXPECT_TRUE(MenuCommands::dispatch(*close));
+  EXPECT_EQ(asked, (QStringList{"window", "application"}));
+}
+
+TEST_F(MenuTest, TheItemsOwnCommandComesBeforeEveryHandler) {
+  struct OwnCommand : MenuItem {
+    using MenuItem::MenuItem;
+    bool action() override { return handles; }
+    bool handles = true;
+  };
+  auto own = std::make_shared<OwnCommand>(QStringLiteral("Own"));
+  own->setName(QStringLiteral("FichierClose"));
+  file->append(own);
+  int handlerRuns = 0;
+  MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [&] {
+    ++handlerRuns;
+    return true;
+  });
+  EXPECT_TRUE(MenuCommands::dispatch(*own));
+  EXPECT_EQ(handlerRuns, 0);
+  own->handles = false;  // an item class that declines passes the name on
+  EXPECT_TRUE(MenuCommands::dispatch(*own));
+  EXPECT_EQ(handlerRuns, 1);
 }
 
 TEST_F(MenuTest, EnablersRunOnlyForTheFrontWindowAndItsFocusedControl) {

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -365,6 +368,102 @@ TEST_F(PreferenceTest, AFailedWriteKeepsTheFileThatWasThere) {
   writeFile(store.filePath(), before);
   EXPECT_TRUE(store.WriteAll());
   EXPECT_NE(readFile(store.filePath()), before);
+}
+
+// ------------------------------------------------------------- modes
+
+namespace {
+
+// The store's folder and file with no help from the umask: everything a
+// process creates would be open to all.
+class PreferenceModes : public PreferenceTest {
+protected:
+  void SetUp() override {
+    PreferenceTest::SetUp();
+    oldMask = ::umask(0);
+  }
+  void TearDown() override {
+    ::umask(oldMask);
+    PreferenceTest::TearDown();
+  }
+  static unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0xFFFFu;
+  }
+  // Names in a watched folder whose mode was changed after they were made
+  // (the folder's own changes not counted); a file or folder made with the
+  // right mode never needs that.
+  struct ModeChanges {
+    explicit ModeChanges(const QString& folder) : fd(inotify_init1(IN_NONBLOCK)) {
+      inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_ATTRIB);
+    }
+    ~ModeChanges() { ::close(fd); }
+    QStringList names() const {
+      QStringList changed;
+      alignas(inotify_event) char events[4096];
+      for (ssize_t n; (n = ::read(fd, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+          if (reinterpret_cast<inotify_event*>(at)->len > 0)
+            changed << QFile::decodeName(reinterpret_cast<inotify_event*>(at)->name);
+      return changed;
+    }
+    int fd;
+  };
+  mode_t oldMask = 0;
+};
+
+}  // namespace
+
+TEST_F(PreferenceModes, ANewFolderAndFileAreOwnerOnlyFromTheStart) {
+  const ModeChanges inConfig(dir.path());
+  {
+    Preference store(QStringLiteral("Test Prefs"), QString(), QString());
+    store.SetPrefValue(QStringLiteral("a"), QStringLiteral("1"));
+  }
+  EXPECT_EQ(modeOf(folder()), 0700u);
+  EXPECT_EQ(modeOf(pathOf(QStringLiteral("Test Prefs"))), 0600u);
+  EXPECT_TRUE(inConfig.names().isEmpty()) << inConfig.names().join(' ').toStdString();
+}
+
+TEST_F(PreferenceModes, AnExistingFolderOpenToOthersIsMadeOwnerOnly) {
+  ASSERT_TRUE(QDir().mkdir(folder()));
+  ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+  ASSERT_EQ(modeOf(folder()), 0755u);
+  const ModeChanges inFolder(folder());
+  Preference store(QStringLiteral("Test Prefs"), QString(), QString());
+  EXPECT_EQ(modeOf(folder()), 0700u);
+  EXPECT_EQ(modeOf(store.filePath()), 0600u);
+  // The file itself was made with its mode, not given it afterwards.
+  EXPECT_TRUE(inFolder.names().isEmpty()) << inFolder.names().join(' ').toStdString();
+}
+
+TEST_F(PreferenceModes, AFileOpenToOthersIsMadeOwnerOnlyBeforeItIsRewritten) {
+  Preference store(QStringLiteral("Test Prefs"), QString(), QString());
+  ASSERT_TRUE(QFile::setPermissions(store.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                          QFile::ReadOther));
+  store.SetPrefValue(QStringLiteral("password"), QStringLiteral("secret"));
+  EXPECT_TRUE(store.WriteAll());
+  EXPECT_EQ(modeOf(store.filePath()), 0600u);
+  // A file removed meanwhile is made again, owner-only, and the new content
+  // is put in place without any change of mode on that name.
+  ASSERT_TRUE(QFile::remove(store.filePath()));
+  const ModeChanges inFolder(folder());
+  EXPECT_TRUE(store.WriteAll());
+  EXPECT_EQ(modeOf(store.filePath()), 0600u);
+  EXPECT_FALSE(inFolder.names().contains(QStringLiteral("Test Prefs")));
+  Preference again(QStringLiteral("Test Prefs"), QString(), QString());
+  EXPECT_EQ(again.GetPrefValue(QStringLiteral("password")), QStringLiteral("secret"));
+}
+
+TEST_F(PreferenceModes, AFileBroughtFromTheOlderLocationIsOwnerOnly) {
+  writeFile(dir.path() + QStringLiteral("/moved"), hex("01 01 00 00 01 01 01 01 61 01 01 01 31"));
+  ASSERT_EQ(modeOf(dir.path() + QStringLiteral("/moved")), 0666u);
+  Preference store(QStringLiteral("moved"), QString(), QString());
+  EXPECT_EQ(store.GetPrefValue(QStringLiteral("a")), QStringLiteral("1"));
+  EXPECT_EQ(modeOf(store.filePath()), 0600u);
+  EXPECT_EQ(modeOf(folder()), 0700u);
 }
 
 // ------------------------------------------------------ module functions

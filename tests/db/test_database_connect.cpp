@@ -124,6 +124,45 @@ TEST(DatabaseConnect, PostgreSQLConnectsWithItsSSLModeAndKeepsAlive) {
   EXPECT_EQ(dbtest::shownMessages().size(), 1);
 }
 
+// The test server offers no TLS: the modes that only ask for it connect in
+// clear, a mode that requires or verifies it never does.
+TEST(DatabaseConnect, MySQLSSLModesAgainstAServerWithoutTLS) {
+  QRX_REQUIRE_MYSQL();
+  qrxtest::MySQLScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  struct Case {
+    int mode;
+    bool connects;
+  };
+  for (const Case c : {Case{0, true}, Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}, Case{5, false}}) {
+    qrxtest::doubles().dialogs->messages.clear();
+    auto db = dbtest::mysqlDatabase(scratch);
+    auto connection = std::static_pointer_cast<MySQLCommunityServer>(db->mDatabase);
+    connection->setSSLMode(c.mode);
+    EXPECT_EQ(connection->SSLMode(), c.mode);
+    EXPECT_EQ(db->Connect(), c.connects) << "mode " << c.mode;
+    EXPECT_EQ(db->IsOpened, c.connects);
+    EXPECT_FALSE(db->isSSL());
+    if (c.connects) {
+      EXPECT_TRUE(dbtest::shownMessages().isEmpty()) << messagesText().toStdString();
+      EXPECT_TRUE(db->SQLSelect(QStringLiteral("select 1")));
+    } else {
+      EXPECT_EQ(connection->ErrorCode(), 2026) << "mode " << c.mode;
+      ASSERT_EQ(dbtest::shownMessages().size(), 1);
+      EXPECT_TRUE(messagesText().contains(QLatin1String("SSL is required"))) << messagesText().toStdString();
+      EXPECT_FALSE(connection->IsConnected());
+    }
+  }
+  // The older Boolean setting: true requires TLS; other numbers disable it.
+  auto connection = MySQLCommunityServer::create();
+  connection->setSSLMode(true);
+  EXPECT_EQ(connection->SSLMode(), 3);
+  connection->setSSLMode(false);
+  EXPECT_EQ(connection->SSLMode(), 0);
+  connection->setSSLMode(9);
+  EXPECT_EQ(connection->SSLMode(), 0);
+}
+
 TEST(DatabaseConnect, MySQLConnectsInUtf8mb4) {
   QRX_REQUIRE_MYSQL();
   qrxtest::MySQLScratchDatabase scratch;

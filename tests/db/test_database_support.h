@@ -103,6 +103,26 @@ private:
   bool connected = false;
 };
 
+// A database over a new SQLite file made by the given statements, connected
+// (its schema model loaded).
+struct LoadedSQLite {
+  QTemporaryDir dir;
+  std::shared_ptr<QRXDatabase> db = std::make_shared<QRXDatabase>();
+
+  explicit LoadedSQLite(const QString& ddl) {
+    auto conn = SQLiteDatabase::create(dir.filePath(QStringLiteral("schema.sqlite")));
+    EXPECT_TRUE(conn->CreateDatabaseFile());
+    if (!ddl.isEmpty()) {
+      EXPECT_TRUE(conn->SQLExecute(ddl)) << conn->ErrorMessage().toStdString();
+    }
+    conn->Close();
+    db->mDatabase = conn;
+    db->IsLocale = true;
+    EXPECT_TRUE(db->Connect());
+  }
+  QStringList alerts() const { return qrxtest::doubles().dialogs->shownTexts(); }
+};
+
 // Fires a timer's action as its period elapsing would.
 inline void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout"); }
 

@@ -1,8 +1,7 @@
 // The schema model on SQLite files: loading tables, fields, defaults and
 // auto-increment, foreign-key clauses, lookups and their filters, record
 // counts, and the table's generated definition text.
-#include "support/Doubles.h"
-#include "support/TestSupport.h"
+#include "test_database_support.h"
 
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
@@ -15,24 +14,7 @@
 
 namespace {
 
-// A database over a new SQLite file made by the given statements, loaded.
-struct SQLiteSchema {
-  QTemporaryDir dir;
-  std::shared_ptr<QRXDatabase> db = std::make_shared<QRXDatabase>();
-
-  explicit SQLiteSchema(const QString& ddl) {
-    auto conn = SQLiteDatabase::create(dir.filePath(QStringLiteral("schema.sqlite")));
-    EXPECT_TRUE(conn->CreateDatabaseFile());
-    if (!ddl.isEmpty()) {
-      EXPECT_TRUE(conn->SQLExecute(ddl)) << conn->ErrorMessage().toStdString();
-    }
-    conn->Close();
-    db->mDatabase = conn;
-    db->IsLocale = true;
-    EXPECT_TRUE(db->Connect());
-  }
-  QStringList alerts() const { return qrxtest::doubles().dialogs->shownTexts(); }
-};
+using SQLiteSchema = dbtest::LoadedSQLite;
 
 QStringList fieldNames(const std::vector<std::shared_ptr<QRXField>>& fields) {
   QStringList names;
@@ -97,7 +79,7 @@ TEST(SchemaLoadSQLite, AutoIncrementIsReadFromTheColumnsOwnDefinition) {
   EXPECT_FALSE(odd->GetField(QStringLiteral("other"))->AutoIncrement);
 }
 
-TEST(SchemaLoadSQLite, ForeignKeyClausesAreCutOutOfTheCreateText) {
+TEST(SchemaLoadSQLite, ForeignKeyClausesOfTheHistoricalFormKeepTheirText) {
   SQLiteSchema s(QStringLiteral(
       "CREATE TABLE artist (ArtistId INTEGER PRIMARY KEY);"
       "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, ArtistId INTEGER, Other INTEGER,\n"
@@ -110,9 +92,12 @@ TEST(SchemaLoadSQLite, ForeignKeyClausesAreCutOutOfTheCreateText) {
             QStringList({"FOREIGN KEY (ArtistId) REFERENCES artist (ArtistId) ON DELETE NO ACTION ON UPDATE CASCADE",
                          "FOREIGN KEY (Other) REFERENCES artist (ArtistId)"}));
   EXPECT_TRUE(album->ForeignKeyNames.isEmpty());
-  // A key over two columns, and a clause without a blank after FOREIGN KEY.
-  EXPECT_TRUE(s.db->GetTable(QStringLiteral("pair"))->ForeignKeyDefinitionString.isEmpty());
-  EXPECT_TRUE(s.db->GetTable(QStringLiteral("tight"))->ForeignKeyDefinitionString.isEmpty());
+  // A key over two columns, and a clause without a blank after FOREIGN KEY,
+  // are written from the engine's description of the key.
+  EXPECT_EQ(s.db->GetTable(QStringLiteral("pair"))->ForeignKeyDefinitionString,
+            QStringList({"FOREIGN KEY (a, b) REFERENCES album(AlbumId, ArtistId)"}));
+  EXPECT_EQ(s.db->GetTable(QStringLiteral("tight"))->ForeignKeyDefinitionString,
+            QStringList({"FOREIGN KEY (a) REFERENCES artist(ArtistId)"}));
 }
 
 TEST(SchemaLoadSQLite, NamesWithBlanksOrLeadingDigitsStayQueryable) {
@@ -207,7 +192,10 @@ TEST(SchemaLookups, NameListsFilterAdministrationInternalAndHiddenTables) {
   auto& db = *s.db;
   QStringList all = db.GetListOfAdminTablesNames();
   all.sort(Qt::CaseInsensitive);
-  EXPECT_EQ(all, QStringList({"__users", "album_track", "artist", "seq", "SQLITEX"}));
+  // The engine's own sqlite_sequence is in the model, for administrators only.
+  EXPECT_EQ(all, QStringList({"__users", "album_track", "artist", "seq", "sqlite_sequence", "SQLITEX"}));
+  ASSERT_TRUE(db.GetTable(QStringLiteral("sqlite_sequence")));
+  EXPECT_EQ(db.GetTable(QStringLiteral("sqlite_sequence"))->GetListOfFieldsNames(), QStringList({"name", "seq"}));
   QStringList tables = db.GetListOfTablesNames();
   tables.sort();
   EXPECT_EQ(tables, QStringList({"album_track", "artist", "seq"}));
@@ -359,6 +347,10 @@ TEST(IndexModel, DefinitionsAreParsedIntoFieldsOrdersAndFlags) {
       {"KEY `ix` (`b`,`c`)", false, false, {"t.b", "t.c"}, {"", ""}},
       {"CREATE INDEX ix ON public.t USING btree (\"b\")", false, false, {"t.b"}, {""}},
       {"CREATE INDEX ix ON t(c)", false, false, {"t.c"}, {""}},
+      // Definitions over several lines, with tabs and CR LF between the words.
+      {"CREATE UNIQUE INDEX ix\n ON t (a, b)", true, true, {"t.a", "t.b"}, {"", ""}},
+      {"CREATE\tUNIQUE \r\n INDEX \"i x\"\r\n  ON t (\n    b\tDESC,\n    c\n  )", true, false, {"t.b", "t.c"}, {"DESC", ""}},
+      {"CREATE INDEX\nix ON t\n(\"b\"\nASC)", false, false, {"t.b"}, {"ASC"}},
       // Expression keys are kept out of the fields without an alert.
       {"CREATE INDEX ix ON public.t USING btree (lower(b), c)", false, false, {"t.c"}, {"", ""}},
       // A partial index's condition is not its key list.

@@ -367,6 +367,21 @@ TEST_F(GridTest, LeftOfColumnSumsTheWidthsBeforeIt) {
   EXPECT_EQ(grid->LeftOfColumn(-1), -1);
 }
 
+// Columns narrower than the style's minimum section size keep the widths
+// asked, and the geometry reads them so.
+TEST_F(GridTest, NarrowColumnsKeepTheWidthsAsked) {
+  grid->setColumnCount(4);
+  grid->setColumnWidths("12,100,5,0");
+  const qint64 expected[] = {12, 100, 5, 0};
+  for (qint64 c = 0; c < 4; ++c) EXPECT_EQ(grid->ColumnActualWidth(c), expected[c]) << c;
+  EXPECT_EQ(grid->LeftOfColumn(2), 112);
+  EXPECT_EQ(grid->LeftOfColumn(3), 117);
+  EXPECT_EQ(grid->LeftOfColumn(4), 117);
+  grid->setActualColumnWidth(1, 3);
+  EXPECT_EQ(grid->ColumnActualWidth(1), 3);
+  EXPECT_EQ(grid->LeftOfColumn(3), 20);
+}
+
 TEST_F(GridTest, UtilityGridFunctionsWorkOnTheGrid) {
   grid->setColumnCount(3);
   grid->setColumnWidths("60,40,100");

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,14 +81,55 @@ TEST_F(ExportTest, WithoutAFileANewFileGoesToTheDesktop) {
   EXPECT_TRUE(read(folder.filePath("ExportList 20240315103000.tab")).startsWith(QString::fromUtf8("Prénom\t").toUtf8()));
 }
 
-TEST_F(ExportTest, EmptyGridAndUnwritablePath) {
+TEST_F(ExportTest, EmptyGrid) {
   CommonListBox empty;
   empty.setColumnCount(2);
   const QString path = folder.filePath("empty.txt");
-  empty.ExportFile(path, ExportTypeCSV, QString(), false, false);
+  EXPECT_TRUE(empty.ExportFile(path, ExportTypeCSV, QString(), false, false));
   EXPECT_EQ(read(path), QByteArray(",\r\n"));
-  empty.ExportFile(folder.filePath("no/such/folder/x.txt"), ExportTypeText, QString(), false, false);
-  EXPECT_FALSE(QFile::exists(folder.filePath("no/such/folder/x.txt")));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+}
+
+TEST_F(ExportTest, AFileThatCannotBeMadeIsReported) {
+  auto& messages = qrxtest::doubles().dialogs->messages;
+  const QString missing = folder.filePath("no/such/folder/x.txt");
+  EXPECT_FALSE(grid.ExportFile(missing, ExportTypeText, QString(), false, false));
+  EXPECT_FALSE(QFile::exists(missing));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, "The list could not be exported to " + missing);
+  EXPECT_FALSE(messages[0].explanation.isEmpty());
+
+  // A folder of that name, and a path below a file, are no better.
+  ASSERT_TRUE(QDir(folder.path()).mkdir("taken.txt"));
+  EXPECT_FALSE(grid.ExportFile(folder.filePath("taken.txt"), ExportTypeText, QString(), false, false));
+  EXPECT_TRUE(QFileInfo(folder.filePath("taken.txt")).isDir());
+  EXPECT_TRUE(grid.ExportFile(folder.filePath("plain.txt"), ExportTypeText, QString(), false, false));
+  EXPECT_FALSE(grid.ExportFile(folder.filePath("plain.txt/x.txt"), ExportTypeText, QString(), false, false));
+  EXPECT_EQ(messages.size(), 3u);
+}
+
+// The file size limit of the process makes the write itself fail part way;
+// run in a child process so the limit stays there.
+TEST_F(ExportTest, AWriteThatFailsIsReportedAndKeepsTheEarlierFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString path = folder.filePath("list.txt");
+  ASSERT_TRUE(grid.ExportFile(path, ExportTypeText, QString(), false, false));
+  const QByteArray earlier = read(path);
+  for (int i = 0; i < 2000; ++i) grid.AddRow({"row", QString::number(i), QString(40, u'x')});
+  auto exportUnderLimit = [&] {
+    // The child that runs this is not told of the test's start: its doubles
+    // are installed here, or the alert would open a real dialog.
+    qrxtest::installFreshDoubles();
+    struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const bool written = grid.ExportFile(path, ExportTypeText, QString(), false, false);
+    const auto& messages = qrxtest::doubles().dialogs->messages;
+    const bool reported = messages.size() == 1 && messages[0].message == "The list could not be exported to " + path;
+    const bool kept = read(path) == earlier;
+    std::_Exit((written ? 0 : 1) | (reported ? 2 : 0) | (kept ? 4 : 0));
+  };
+  EXPECT_EXIT(exportUnderLimit(), ::testing::ExitedWithCode(7), "");
 }
 
 TEST(GridText, ToTextWithAndWithoutTheRowCount) {
@@ -125,6 +169,17 @@ TEST(GridWidths, AutoSizeColumnsFromHeadingsAndCells) {
   EXPECT_EQ(widths[1].toInt(), grid.fontMetrics().horizontalAdvance("A rather long heading") + 10);
   EXPECT_EQ(widths[2], "1010");   // a cell counts for at most 1000 pixels
   EXPECT_EQ(grid.ColumnActualWidth(2), 1010);
+}
+
+TEST(GridWidths, AnEmptyColumnAutoSizesToTenPixels) {
+  CommonListBox grid;
+  grid.setColumnCount(2);
+  grid.setHeadings({"", "Name"});
+  grid.AddRow({"", "Abba"});
+  grid.AutoSizeColumns();
+  EXPECT_EQ(grid.ColumnWidths().section(',', 0, 0), "10");
+  EXPECT_EQ(grid.ColumnActualWidth(0), 10);
+  EXPECT_EQ(grid.LeftOfColumn(1), 10);
 }
 
 TEST(GridWidths, WidthOfColumnSharesWhatFixedWidthsLeave) {

@@ -153,6 +153,25 @@ TEST_F(PrintTest, FitToPageWidthScalesColumnsAndHeights) {
   EXPECT_EQ(owner.printed.last(), "footer 1 h9");
 }
 
+TEST_F(PrintTest, ANarrowColumnPrintsAtItsOwnWidth) {
+  grid.setGridLinesVertical(GridCodes::BorderThinSolid);
+  grid.setColumnWidths("5,100,100");
+  QImage page = printOnImage();
+  EXPECT_TRUE(dark(page, 5, 400));     // the rule after the 5-unit column
+  EXPECT_TRUE(dark(page, 105, 400));
+  EXPECT_TRUE(dark(page, 207, 400));   // right edge, 2 beyond 205 units
+  EXPECT_FALSE(dark(page, 26, 400));   // not where a widened column would end
+  EXPECT_FALSE(dark(page, 228, 400));
+
+  // Fitted to the page, the scale comes from the widths as set: 1224 units
+  // on 612 halve every column, so the first rule falls at 2.
+  grid.setColumnWidths("5,1000,219");
+  page = printOnImage(true);
+  EXPECT_TRUE(dark(page, 2, 400));
+  EXPECT_TRUE(dark(page, 502, 400));
+  EXPECT_FALSE(dark(page, 12, 400));
+}
+
 TEST_F(PrintTest, PagesTurnOnAPdfAndAShortPageAlerts) {
   for (int r = 0; r < 100; ++r) grid.AddRow({"more", "", ""});
   const QString path = folder.filePath("grid.pdf");

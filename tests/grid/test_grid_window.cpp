@@ -69,3 +69,46 @@ TEST_F(GridWindowTest, PasteArrayFromTheWindowsEditMenuFillsTheEditedCellOn) {
   EXPECT_EQ(remove->text(), "Delete Record");
   EXPECT_FALSE(remove->isEnabled());
 }
+
+TEST_F(GridWindowTest, AGridThatDeclinesDeletePassesItToItsWindowThenTheApplication) {
+  PositionSavingWindow window;
+  auto* grid = new CommonListBox(&window);
+  window.setCentralWidget(grid);
+  grid->setColumnCount(1);
+  window.show();
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  QApplication::processEvents();
+  grid->setFocus();
+  Utilitaires::SetPrefIntegerValue("QRXDeleteRecordAction", 1, true);  // delete without asking
+
+  QStringList asked;
+  MenuCommands::bind(&window, "EditionDeleteRecord", [&] {
+    asked << "window";
+    return false;
+  });
+  MenuCommands::bind(app.get(), "EditionDeleteRecord", [&] {
+    asked << "application";
+    return true;
+  });
+  struct Case {
+    bool gridHandlesDelete;
+    qint64 rowsLeft;
+    QStringList asked;
+  };
+  const Case cases[] = {
+      {true, 1, {}},
+      {false, 2, {"window", "application"}},
+  };
+  for (const Case& c : cases) {
+    grid->DeleteAllRows();
+    grid->AddRow({"a"});
+    grid->AddRow({"b"});
+    grid->setSelected(0, true);
+    grid->mCommonListboxHandleDelete = c.gridHandlesDelete;
+    asked.clear();
+    EXPECT_TRUE(MenuCommands::dispatch(*edit->child("EditionDeleteRecord"))) << c.gridHandlesDelete;
+    EXPECT_EQ(grid->RowCount(), c.rowsLeft) << c.gridHandlesDelete;
+    EXPECT_EQ(asked, c.asked) << c.gridHandlesDelete;
+  }
+}

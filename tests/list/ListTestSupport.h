@@ -5,6 +5,8 @@
 #include "list/CCQRXList.h"
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -44,6 +46,39 @@ public:
     events << q("ClicMoinsButton");
     return moinsAnswer;
   }
+
+  // Paging, formats, selection and sort.
+  std::function<void(CCQRXList&)> onChangeRecords;
+  std::function<QString(CCQRXList&, const QString&)> onReplacePermanent;
+  std::optional<QString> rawAnswerPrefix;    // FormatRawCell answers prefix + code + ":" + value
+  QStringList rawCalls;                      // "row,column,value,code"
+  QStringList aggregates;                    // "index|expression|value"
+  QString headerAnswer;
+  QStringList headerCalls;                   // "column|columns|field"
+  int changes = 0;
+  void changeRecords(CCQRXList& list, const QString& what) override {
+    events << q("changeRecords ") + what;
+    if (onChangeRecords) onChangeRecords(list);
+  }
+  QString ReplacePermanentWhereClause(CCQRXList& list, const QString& clause) override {
+    events << q("ReplacePermanentWhereClause");
+    return onReplacePermanent ? onReplacePermanent(list, clause) : QString();
+  }
+  std::optional<QString> FormatRawCell(CCQRXList&, RecordSet&, qint64 row, qint64 column, const QString& value,
+                                       const QString& code) override {
+    rawCalls << q("%1,%2,%3,%4").arg(row).arg(column).arg(value, code);
+    if (!rawAnswerPrefix) return std::nullopt;
+    return *rawAnswerPrefix + code + q(":") + value;
+  }
+  void DispatchAggregateColumns(CCQRXList&, qint64 index, const QString& expression,
+                                const DatabaseField& value) override {
+    aggregates << q("%1|%2|%3").arg(index).arg(expression, value.StringValue());
+  }
+  QString FieldForHeaderPressed(CCQRXList&, qint64 column, const QString& columns, const QString& field) override {
+    headerCalls << q("%1|%2|%3").arg(column).arg(columns, field);
+    return headerAnswer;
+  }
+  void Change(CCQRXList&) override { ++changes; }
 };
 
 }  // namespace listtest

@@ -158,3 +158,42 @@ TEST(Regex, CopiesShareTheCompiledPattern) {
   EXPECT_EQ(b.match("abc").captured(1), "b");
   EXPECT_EQ(a.match("xyz").capturedStart(), 2);
 }
+
+TEST(Regex, EveryMatchLoopMovesOn) {
+  // \C matches one byte, which can end inside a character: it is refused.
+  const Regex byte("\\C");
+  EXPECT_FALSE(byte.isValid());
+  EXPECT_FALSE(byte.errorString().isEmpty());
+  EXPECT_TRUE(byte.matchAll(QString::fromUtf8("é")).empty());
+  EXPECT_EQ(byte.replaceAll(QString::fromUtf8("é"), "x"), QString::fromUtf8("é"));
+  EXPECT_FALSE(Regex("(?i)a\\Cb").isValid());
+
+  // Empty matches step over one whole character: a multi-byte one, a
+  // surrogate pair, and a CR LF pair only when the newline convention
+  // reads it as one newline.
+  struct Case {
+    const char* pattern;
+    const char* subject;
+    QList<qsizetype> starts;
+  };
+  const Case cases[] = {
+      {"", "", {0}},
+      {"", "\xC3\xA9\xC3\xA9", {0, 1, 2}},
+      {"", "x\xF0\x9F\x98\x80y", {0, 1, 3, 4}},
+      {"", "a\r\nb", {0, 1, 3, 4}},
+      {"(*LF)", "a\r\nb", {0, 1, 2, 3, 4}},
+      {"(*CRLF)", "a\r\nb", {0, 1, 3, 4}},
+      {"x*", "\xC3\xA9xx\xC3\xA9", {0, 1, 3, 4}},
+      {"\\b", "\xC3\xA9t\xC3\xA9 \xC3\xA9", {0, 3, 4, 5}},
+      {"(?=\\X)", "e\xCC\x81\xF0\x9F\x98\x80", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    QList<qsizetype> starts;
+    for (const RegexMatch& m : Regex(QString::fromUtf8(c.pattern)).matchAll(QString::fromUtf8(c.subject)))
+      starts << m.capturedStart();
+    EXPECT_EQ(starts, c.starts) << c.pattern << " on " << c.subject;
+  }
+  // Replacing empty matches keeps every character whole.
+  EXPECT_EQ(Regex("").replaceAll(QString::fromUtf8("é\xF0\x9F\x98\x80"), "|"),
+            QString::fromUtf8("|é|\xF0\x9F\x98\x80|"));
+}

@@ -66,6 +66,43 @@ TEST_P(PasswordChecks, ByNameInAnyLetterCase) {
   EXPECT_FALSE(db->CheckUserPassword(QStringLiteral("Clerk"), QStringLiteral("secret")));
 }
 
+TEST_P(PasswordChecks, NamesBeyondASCIIInAnyLetterCase) {
+  installUsers({{QString::fromUtf8("José"), false, false},
+                {QString::fromUtf8("Straße"), false, false},
+                {QString::fromUtf8("Дмитрий"), false, false},
+                {QString::fromUtf8("Ǆemal"), false, false}});
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"José", true},          {"JOSÉ", true},     {"jose\xCC\x81", true},   // é decomposed
+      {"Jose", false},         {"Straße", true},   {"STRASSE", true},
+      {"strasse", true},       {"Дмитрий", true},  {"ДМИТРИЙ", true},
+      {"дмитрий", true},       {"Дмитри", false},  {"ǆemal", true},
+      {"ǅEMAL", true},         {"DŽemal", false},   // D and Ž are two letters, not the one Ǆ
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db->CheckUserPassword(QString::fromUtf8(c.typed), QStringLiteral("secret")), c.accepted) << c.typed;
+    // The right name never makes a wrong password do.
+    EXPECT_FALSE(db->CheckUserPassword(QString::fromUtf8(c.typed), QStringLiteral("SECRET"))) << c.typed;
+  }
+  // The first login by name replaced the legacy password by its hash.
+  EXPECT_TRUE(Passwords::IsPasswordHash(stored(QString::fromUtf8("Straße"))));
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_P(PasswordChecks, AnUnknownNameIsAnsweredAsAWrongPassword) {
+  EXPECT_FALSE(db->CheckUserPassword(QStringLiteral("nobody"), QStringLiteral("secret")));
+  EXPECT_FALSE(db->CheckUserPassword(QString(), QStringLiteral("secret")));
+  EXPECT_FALSE(db->CheckUserPassword(QStringLiteral("Clerk"), QStringLiteral("wrong")));
+  // Names that fold together make the name ambiguous: neither logs in.
+  ASSERT_TRUE(scratch.exec(QString::fromUtf8("insert into __users (user_name,user_password) values ('STRASSE','x')")));
+  ASSERT_TRUE(scratch.exec(QString::fromUtf8("insert into __users (user_name,user_password) values ('Straße','secret')")));
+  EXPECT_FALSE(db->CheckUserPassword(QString::fromUtf8("Straße"), QStringLiteral("secret")));
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
 TEST_P(PasswordChecks, TheModuleChecksOnTheUsersDatabase) {
   ASSERT_TRUE(QRXHasUsersAndGroups(1));
   EXPECT_TRUE(QRXCheckUserPassword(userID(QStringLiteral("Clerk")), QStringLiteral("secret")));

@@ -62,6 +62,19 @@ TEST_F(LocalPreferences, ListsAreNumberedEntries) {
   EXPECT_TRUE(QRXGetPreferenceStringArrayValue(QStringLiteral("x"), true).isEmpty());
 }
 
+// A list owns its name followed by three or more digits, nothing else.
+TEST_F(LocalPreferences, AListLeavesNamesThatMerelyBeginWithItsOwn) {
+  const char* const others[] = {"recentFolder", "recent_table", "recent12", "recent12x", "recentabc"};
+  for (const char* name : others)
+    QRXSetPreferenceValue(QString::fromLatin1(name), QStringLiteral("kept"), true, QString(), false, true);
+  QRXSetPreferenceValue(QStringLiteral("recent"), QStringList{QStringLiteral("a"), QStringLiteral("b")}, true, false,
+                        true);
+  QRXSetPreferenceValue(QStringLiteral("recent"), QStringList{QStringLiteral("c")}, true, false, true);
+  EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("recent"), true), QStringList{QStringLiteral("c")});
+  EXPECT_FALSE(Utilitaires::PreferenceExists(QStringLiteral("recent001")));
+  for (const char* name : others) EXPECT_EQ(Utilitaires::GetPrefValue(QString::fromLatin1(name)), QStringLiteral("kept")) << name;
+}
+
 TEST_F(LocalPreferences, SingleValuesAreConvertedByTheirType) {
   QRXSetPreferenceValue(QStringLiteral("n"), QStringLiteral("12.6"), true, QStringLiteral("integer"), false, true);
   QRXSetPreferenceValue(QStringLiteral("b"), QStringLiteral(" vrai "), true, QStringLiteral("BOOLEAN"), false, true);
@@ -182,6 +195,70 @@ TEST_P(DatabasePreferences, PerUserValuesComeBeforeAllUsersValues) {
   EXPECT_EQ(rowsOf(*database, QStringLiteral("select user_name from __preferences where name='theme' order by user_name")),
             (QStringList{QString(), QStringLiteral("1")}));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
+
+// Writing the list "recent" removes its own elements only: on every engine,
+// for the user and for all users, "recentFolder" and its kin stay.
+TEST_P(DatabasePreferences, AListLeavesNamesThatMerelyBeginWithItsOwn) {
+  registerAsOnlyDatabase();
+  const char* const others[] = {"recentFolder", "recent_table", "recent12", "recent12x", "recentabc", "recent%000"};
+  for (bool forAllUsers : {true, false}) {
+    for (const char* name : others)
+      QRXSetPreferenceValue(QString::fromLatin1(name), QStringLiteral("kept"), false, QString(), forAllUsers, false);
+  }
+  for (bool forAllUsers : {true, false}) {
+    SCOPED_TRACE(forAllUsers ? "all users" : "one user");
+    QRXSetPreferenceValue(QStringLiteral("recent"), QStringList{QStringLiteral("a"), QStringLiteral("b")}, false,
+                          forAllUsers, false);
+    QRXSetPreferenceValue(QStringLiteral("recent"), QStringList{QStringLiteral("c")}, false, forAllUsers, false);
+    EXPECT_EQ(rowsOf(*database, QStringLiteral("select count(*) from __preferences where name like 'recent0%'")),
+              QStringList{forAllUsers ? QStringLiteral("1") : QStringLiteral("2")});
+    EXPECT_EQ(rowsOf(*database, QStringLiteral("select count(*) from __preferences where the_value='kept'")),
+              QStringList{QStringLiteral("12")});
+  }
+  EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("recent"), false), QStringList{QStringLiteral("c")});
+  for (const char* name : others)
+    EXPECT_EQ(QRXGetPreferenceValue(QString::fromLatin1(name), false), QStringLiteral("kept")) << name;
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
+
+// The database's lists read as the file's do: every index in order, past
+// 999 as well, up to the first one missing.
+TEST_P(DatabasePreferences, ALongListReadsInIndexOrder) {
+  registerAsOnlyDatabase();
+  ASSERT_TRUE(QRXCreatePreferencesTable(1));
+  QStringList rows;
+  QStringList expected;
+  for (int i = 0; i <= 1000; ++i) {
+    rows << QStringLiteral("('m%1', 'v%2', '')").arg(i, 3, 10, QLatin1Char('0')).arg(i);
+    expected << QStringLiteral("v%1").arg(i);
+  }
+  rows << QStringLiteral("('m1002', 'after the gap', '')") << QStringLiteral("('m0005', 'not index 5', '')");
+  ASSERT_TRUE(database->SQLExecute(QStringLiteral("insert into __preferences (name, the_value, user_name) values ") +
+                                   rows.join(u',')));
+  EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("m"), false), expected);
+}
+
+// PostgreSQL text cannot hold a NUL character: such a value is refused with
+// a message rather than stored cut. SQLite keeps it whole.
+TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
+  registerAsOnlyDatabase();
+  const QString withNul = QStringLiteral("left") + QChar(u'\0') + QStringLiteral("right");
+  QRXSetPreferenceValue(QStringLiteral("nul"), withNul, false, QStringLiteral("TEXT"), true, false);
+  if (GetParam().postgres) {
+    EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), QString());
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().contains(QStringLiteral("NUL"))) << alerts().first().toStdString();
+  } else {
+    EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), withNul);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+  }
+  QRXSetPreferenceValue(QStringLiteral("plain"), QStringLiteral("stays"), false, QStringLiteral("TEXT"), true, false);
+  EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
+
+  // A name with a NUL matches only itself: "pl" + NUL is no prefix of "plain".
+  QRXRemoveSomePreference(QStringLiteral("pl") + QChar(u'\0'), false, true);
+  EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
 }
 
 // Reads, writes and removals all go to the users-and-groups database, also

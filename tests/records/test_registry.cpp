@@ -6,6 +6,7 @@
 #include "appbase/SimpleApplication.h"
 #include "appbase/Thermo.h"
 #include "db/engine/MySQLCommunityServer.h"
+#include "records/SQLText.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -281,6 +282,53 @@ TEST_F(TablesByIndex, ListsOfOneDatabaseOrOfAll) {
   QRXGetDatabase(2)->mDisplayedName.clear();
   const QString base = QFileInfo(second.path()).completeBaseName();
   EXPECT_EQ(QRXGetListOfAdminTablesNames(0).last(), base + u'.' + QRXGetListOfAdminTablesNames(2).last());
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+// A second file registered without a displayed name goes by its file name
+// without the extension, so the combined list names its tables
+// "store.genre" and the database is found again by the part before the point.
+TEST_F(TablesByIndex, ASecondFileWithoutADisplayedNameGoesByItsFileName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+  {
+    auto create = SQLiteDatabase::create(path);
+    ASSERT_TRUE(create->CreateDatabaseFile());
+    ASSERT_TRUE(create->SQLExecute(QStringLiteral("CREATE TABLE genre (\n  id_genre INTEGER PRIMARY KEY,\n  name TEXT\n)")));
+  }
+  resetModule();
+  first.registerIn();
+  QRXAppendDatabase(SQLiteDatabase::create(path), QString(), false);
+  ASSERT_TRUE(QRXConnect());
+
+  EXPECT_EQ(QRXGetDatabase(2)->mDisplayedName, QStringLiteral("store"));
+  const QStringList all = QRXGetListOfTablesNames(0);
+  EXPECT_TRUE(all.contains(QStringLiteral("store.genre"))) << all.join(u',').toStdString();
+  EXPECT_EQ(all.filter(QStringLiteral("genre")), QStringList{QStringLiteral("store.genre")});
+  // What the open-table command does with the chosen entry.
+  const QString chosen = QStringLiteral("store.genre");
+  const qint64 index = QRXGetDBIndexByDisplayedName(chosen.section(u'.', 0, 0));
+  EXPECT_EQ(index, 2);
+  EXPECT_TRUE(QRXTableExists(index, chosen.section(u'.', 1)));
+
+  // A name given to the connection, or at registration, still wins.
+  struct Case {
+    const char* connectionName;
+    const char* displayedName;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "", "store"},
+      {"music", "", "music"},
+      {"", "Shop", "Shop"},
+      {"music", "Shop", "Shop"},
+  };
+  for (const Case& c : cases) {
+    auto connection = SQLiteDatabase::create(path);
+    if (*c.connectionName) connection->setDatabaseName(QString::fromUtf8(c.connectionName));
+    QRXAppendDatabase(connection, QString::fromUtf8(c.displayedName), false);
+    EXPECT_EQ(theQrxDatabases.back()->mDisplayedName, QString::fromUtf8(c.expected)) << c.expected;
+  }
   EXPECT_TRUE(alerts().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // bytes and the clipboard read by type name.
 #include "util/Files.h"
 
+#include "platform/PrivateTemp.h"
 #include "support/Doubles.h"
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Utilitaires;
 
@@ -227,7 +230,10 @@ TEST(Pictures, Base64IsUnwrappedStrictly) {
   EXPECT_TRUE(ToPicture(QByteArray("%PDF-1.4 garbage\nstartxref\n0\n%%EOF\n")).isNull());
 }
 
-TEST(Pictures, PdfGivesItsFirstPage) {
+namespace {
+
+// A one-page PDF, wider than high.
+QByteArray widePdf() {
   QByteArray pdf;
   QBuffer buffer(&pdf);
   buffer.open(QIODevice::WriteOnly);
@@ -238,10 +244,56 @@ TEST(Pictures, PdfGivesItsFirstPage) {
     painter.fillRect(QRect(0, 0, 50, 50), Qt::black);
   }
   buffer.close();
+  return pdf;
+}
+
+}  // namespace
+
+TEST(Pictures, PdfGivesItsFirstPage) {
+  const QByteArray pdf = widePdf();
   ASSERT_TRUE(pdf.startsWith("%PDF-"));
   const QImage page = ToPicture(pdf);
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());   // the page is wider than high
+}
+
+TEST(Pictures, PdfBytesAreWrittenToThePrivateFolderOnly) {
+  const QString folder = platform::privateTempFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  // The system's temporary folder is pointed at an empty folder of this
+  // test, so that what other processes do in the real one does not count.
+  QTemporaryDir system;
+  ASSERT_TRUE(system.isValid());
+  const QByteArray oldTmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(system.path()));
+  ASSERT_EQ(QDir::tempPath(), system.path());
+
+  // Every file made in either folder while the picture is read.
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  const int privateWatch = inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE);
+  ASSERT_GE(privateWatch, 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(system.path()).constData(), IN_CREATE), 0);
+
+  EXPECT_FALSE(ToPicture(widePdf()).isNull());
+
+  QStringList inPrivate, inSystem;
+  alignas(inotify_event) char events[8192];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const QString name = event->len ? QFile::decodeName(event->name) : QString();
+      (event->wd == privateWatch ? inPrivate : inSystem) << name;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  qputenv("TMPDIR", oldTmpdir);
+  ASSERT_FALSE(inPrivate.isEmpty());
+  EXPECT_TRUE(inPrivate.first().startsWith("picture-")) << inPrivate.join(' ').toStdString();
+  EXPECT_TRUE(inSystem.isEmpty()) << inSystem.join(' ').toStdString();
+  // The file is gone once the page is read.
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // -------------------------------------------------------------- clipboard

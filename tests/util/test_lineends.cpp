@@ -125,6 +125,59 @@ TEST(WrapLines, WithoutRejoin) {
   EXPECT_TRUE(none.isEmpty());
 }
 
+TEST(WrapLines, BreakPlacesAndBlanks) {
+  // Where a break falls: the last blank, control character or "-" within
+  // the width, none at the very first place of the line, blanks of any kind
+  // trimmed around the pieces but only ASCII blanks and controls broken at.
+  const QString nbsp = QString(QChar(0x00A0));
+  struct Case {
+    qint64 width;
+    QString input;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {5, "abcde", {"abcde"}},                                   // exactly the width
+      {5, "abcde f", {"abcde", "f"}},                            // the break just past the width
+      {5, "-abcdefg", {"-abcd", "efg"}},                         // a break at the first place is none
+      {5, " abcdefg", {"abcd", "efg"}},
+      {5, "ab-cd-efgh", {"ab", "-cd", "-efgh"}},                // the last hyphen that fits starts the next piece
+      {4, "ab\tcdef", {"ab", "cdef"}},                            // a control character breaks
+      {6, "ab     cd", {"ab   ", "cd"}},                         // blanks before the break stay, those after go
+      {3, "      ", {""}},                                       // blanks only
+      {4, "ab" + nbsp + "cdef", {"ab" + nbsp + "c", "def"}},     // a no-break space does not break
+      {4, "ab cd" + nbsp + nbsp, {"ab", "cd"}},                  // but it is trimmed at the end
+      {4, "ab " + nbsp + "cdef", {"ab", "cdef"}},                // and at the start of a piece
+      {3, "a-b-c-d", {"a", "-b", "-c", "-d"}},
+      {2, QString::fromUtf8("\xF0\x9F\x98\x80x"), {QString::fromUtf8("\xF0\x9F\x98\x80"), "x"}},   // width in UTF-16 units
+      {1, " - ", {"", "-"}},
+      {10, "", {""}},
+  };
+  for (const Case& c : cases) {
+    QStringList lines = {c.input};
+    WrapLines(lines, c.width, false);
+    EXPECT_EQ(lines, c.expected) << c.input.toStdString() << " at " << c.width;
+  }
+}
+
+TEST(WrapText, LongTextsAreCutWhole) {
+  // Many pieces from one long line (four words of five characters fit in
+  // 23): every piece fits, nothing is lost but the blanks at the breaks.
+  QString words;
+  for (int i = 0; i < 20000; ++i)
+    words += QStringLiteral("w%1 ").arg(i % 1000, 3, 10, QLatin1Char('0'));
+  const QString wrapped = WrapText(words, 23, false, "\n");
+  const QStringList pieces = wrapped.split('\n');
+  EXPECT_EQ(pieces.size(), 5000);
+  for (const QString& piece : pieces)
+    EXPECT_LE(piece.size(), 23);
+  EXPECT_EQ(pieces.join(' '), words.trimmed());
+  // A line without any break is cut at the width.
+  const QString solid(100001, u'x');
+  const QStringList cut = WrapText(solid, 1000, false, "\n").split('\n');
+  ASSERT_EQ(cut.size(), 101);
+  EXPECT_EQ(cut.last(), "x");
+}
+
 TEST(WrapLines, Rejoin) {
   const QString tenChars = "0123456789";
   const QString T = tenChars;   // 10 characters: not short at width 30

@@ -1,5 +1,5 @@
 // Tests of the RTF reader: text, escapes, Unicode with fallbacks, skipped
-// destinations, and the styles of the runs.
+// destinations, the styles of the runs and the alignment of paragraphs.
 #include "util/RTFReader.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,12 @@ TEST(RTFReader, PlainTextOfDocuments) {
       {"{\\rtf1 \\'zz ok}", "zz ok"},
       {"{\\rtf1 trailing\\", "trailing"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(textOf(c.rtf), c.text) << c.rtf;
+    // Whatever the input, every paragraph has its alignment.
+    const RTFDocument doc = RTFReader::read(QByteArray(c.rtf));
+    EXPECT_EQ(qsizetype(doc.alignments.size()), doc.paragraphCount()) << c.rtf;
+  }
 }
 
 TEST(RTFReader, RunsCarryTheirStyles) {
@@ -86,4 +90,68 @@ TEST(RTFReader, FontCodepageDecidesEscapes) {
   const QString text = textOf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
                               "\\f0 \\'e9 \\f1 \\'e9}");
   EXPECT_EQ(text, QStringLiteral("\u00E9 \u0439"));
+}
+
+TEST(RTFReader, ParagraphAlignment) {
+  using A = RTFAlignment;
+  struct Case {
+    const char* rtf;
+    std::vector<RTFAlignment> alignments;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 a\\par b}", {A::Left, A::Left}},
+      {"{\\rtf1\\qc a}", {A::Center}},
+      // Paragraph properties carry over a \par until \pard resets them.
+      {"{\\rtf1\\qc a\\par b}", {A::Center, A::Center}},
+      {"{\\rtf1\\pard\\qr a\\par\\pard\\qj b\\par\\pard\\ql c\\par\\pard d}", {A::Right, A::Justify, A::Left, A::Left}},
+      {"{\\rtf1\\qr a\\par\\pard\\qc b\\par\\pard\\qd c}", {A::Right, A::Center, A::Justify}},
+      // A paragraph takes the alignment in effect at its \par ...
+      {"{\\rtf1{\\qc a\\par}b}", {A::Center, A::Left}},
+      {"{\\rtf1\\qc a\\ql\\par b}", {A::Left, A::Left}},
+      // ... and the last one the alignment of its last text or paragraph word.
+      {"{\\rtf1 a\\par\\pard\\qc}", {A::Left, A::Center}},
+      {"{\\rtf1 a\\par{\\qr b}}", {A::Left, A::Right}},
+      {"{\\rtf1\\qc }", {A::Center}},
+      {"", {A::Left}},
+      // Every paragraph end counts, written as a word, a symbol or a character.
+      {"{\\rtf1\\qc a\\line b\\\n c\\u10?d}", {A::Center, A::Center, A::Center, A::Center}},
+      // \plain is about characters; words inside skipped destinations are not read.
+      {"{\\rtf1\\qc a\\plain b}", {A::Center}},
+      {"{\\rtf1 a{\\*\\unknown\\qc}{\\info\\qr}}", {A::Left}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RTFReader::read(QByteArray(c.rtf)).alignments, c.alignments) << c.rtf;
+}
+
+TEST(RTFReader, ParagraphWordsLeaveCharacterStylesAlone) {
+  const RTFDocument doc = RTFReader::read("{\\rtf1\\b a\\par\\pard\\qc b}");
+  ASSERT_EQ(doc.runs.size(), 1u);
+  EXPECT_EQ(doc.runs[0].text, "a\nb");
+  EXPECT_TRUE(doc.runs[0].style.bold);
+}
+
+TEST(RTFReader, FontNamesMayUseUnicodeEscapes) {
+  const RTFDocument doc = RTFReader::read("{\\rtf1{\\fonttbl{\\f1\\fnil Caf\\u233?;}{\\f2 \\u-28734?\\u20307?;}}"
+                                          "\\f1 x\\f2 y}");
+  ASSERT_EQ(doc.runs.size(), 2u);
+  EXPECT_EQ(doc.runs[0].style.fontName, QStringLiteral("Caf\u00E9"));
+  EXPECT_EQ(doc.runs[1].style.fontName, QStringLiteral("\u8FC2\u4F53"));
+  EXPECT_EQ(doc.plainText(), "xy");
+}
+
+TEST(RTFDocument, ParagraphsWithoutAnAlignmentAreLeftAligned) {
+  RTFDocument listed;
+  listed.runs = {RTFRun{"a\nb", {}}};
+  listed.alignments = {RTFAlignment::Left, RTFAlignment::Left};
+  RTFDocument unlisted;
+  unlisted.runs = listed.runs;
+  EXPECT_EQ(unlisted.paragraphCount(), 2);
+  EXPECT_EQ(unlisted.alignment(1), RTFAlignment::Left);
+  EXPECT_TRUE(listed == unlisted);
+  listed.alignments[1] = RTFAlignment::Center;
+  EXPECT_FALSE(listed == unlisted);
+  // Entries beyond the last paragraph do not matter.
+  unlisted.alignments = {RTFAlignment::Left, RTFAlignment::Left, RTFAlignment::Right};
+  listed.alignments[1] = RTFAlignment::Left;
+  EXPECT_TRUE(listed == unlisted);
 }

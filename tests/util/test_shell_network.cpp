@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDirIterator>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -272,11 +274,20 @@ TEST_F(ZipFolder, ExtractsMatchingEntriesOnly) {
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), destination, ".zip"), 0);
   // c is not entered; e.zip is a folder whose name matches, so it is.
   EXPECT_EQ(extracted(shell), (QStringList{"a.zip", "e.zip/f.ZIP"}));
-  const auto& call = shell.calls[1];
-  EXPECT_EQ(call.program, "/usr/bin/unzip");
-  EXPECT_EQ(call.arguments, (QStringList{"-o", dir.filePath("a.zip"), "-d", destination}));
-  EXPECT_EQ(call.workingDirectory, dir.path());
+  // Names, then kinds, are listed before anything is extracted.
   EXPECT_EQ(shell.calls[0].arguments, (QStringList{"-Z1", dir.filePath("a.zip")}));
+  EXPECT_EQ(shell.calls[1].arguments, (QStringList{"-Z", "-s", dir.filePath("a.zip")}));
+  const auto& call = shell.calls[2];
+  EXPECT_EQ(call.program, "/usr/bin/unzip");
+  ASSERT_EQ(call.arguments.size(), 4);
+  EXPECT_EQ(call.arguments.mid(0, 3), (QStringList{"-o", dir.filePath("a.zip"), "-d"}));
+  // The archive goes first to a private folder inside the destination,
+  // which is gone afterwards.
+  const QFileInfo staging(call.arguments.at(3));
+  EXPECT_EQ(staging.absolutePath(), destination);
+  EXPECT_TRUE(staging.fileName().startsWith(".unzip-"));
+  EXPECT_FALSE(staging.exists());
+  EXPECT_EQ(call.workingDirectory, dir.path());
 }
 
 TEST_F(ZipFolder, EmptyExtensionMatchesEverything) {
@@ -284,7 +295,7 @@ TEST_F(ZipFolder, EmptyExtensionMatchesEverything) {
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), QString(), ""), 0);
   EXPECT_EQ(extracted(shell), (QStringList{"a.zip", "b.txt", "c/d.zip", "e.zip/f.ZIP"}));
   // Without a destination each archive is extracted beside itself.
-  EXPECT_EQ(shell.calls.back().arguments.value(3), dir.filePath("e.zip"));
+  EXPECT_EQ(QFileInfo(shell.calls.back().arguments.value(3)).absolutePath(), dir.filePath("e.zip"));
 }
 
 TEST_F(ZipFolder, NothingMatchedAndFailures) {
@@ -294,7 +305,8 @@ TEST_F(ZipFolder, NothingMatchedAndFailures) {
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), QString(), ".rar"), -1);
   EXPECT_TRUE(shell.calls.empty());
 
-  shell.results = {shellResult(0, "x.txt\n"), shellResult(9, "End-of-central-directory signature not found")};
+  shell.results = {shellResult(0, "x.txt\n"), shellResult(0, "-rw-r--r--  3.0 unx        3 tx stor 24-Mar-15 10:30 x.txt\n"),
+                   shellResult(9, "End-of-central-directory signature not found")};
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), 9);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].message, "ExtractZipFolderItem: error 9");
@@ -310,6 +322,124 @@ TEST_F(ZipFolder, UnsafeArchivesAreRefusedBeforeExtraction) {
     EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), kUnsafeArchive);
     EXPECT_EQ(shell.calls.size(), 1u) << listing.constData();   // listed, never extracted
   }
+}
+
+namespace {
+
+// Real archives made with zip and extracted with the real unzip.
+class RealZips : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(work.isValid());
+    platform::installShell(nullptr);
+    for (const char* name : {"sources", "archives", "destination", "outside"})
+      QDir(work.path()).mkdir(name);
+  }
+  QString path(const QString& name) const { return work.filePath(name); }
+  // Writes a file (and its folders) below sources/<set>.
+  void put(const QString& set, const QString& file, const QByteArray& content) {
+    const QString full = path("sources/" + set + "/" + file);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  // archives/<name>: every file of sources/<set>, links kept as links.
+  void zip(const QString& set, const QString& name) {
+    QProcess process;
+    process.setWorkingDirectory(path("sources/" + set));
+    process.start("zip", {"-q", "-r", "--symlinks", path("archives/" + name), "."});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  }
+  QStringList listing(const QString& folder) const {
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+  }
+  QByteArray read(const QString& file) const {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+  QTemporaryDir work;
+};
+
+}  // namespace
+
+TEST_F(RealZips, ExtractsFilesAndFoldersReplacingOlderFiles) {
+  put("one", "top.txt", "top");
+  put("one", "folder with blanks/inner file.txt", "inner");
+  QDir(path("sources/one")).mkdir("empty");
+  zip("one", "one.zip");
+  put("two", "top.txt", "newer");
+  zip("two", "two.zip");
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives")), path("destination"), ".zip"), 0);
+  EXPECT_EQ(listing(path("destination")),
+            (QStringList{"empty", "folder with blanks", "folder with blanks/inner file.txt", "top.txt"}));
+  EXPECT_EQ(read(path("destination/top.txt")), "newer");
+  EXPECT_EQ(read(path("destination/folder with blanks/inner file.txt")), "inner");
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+}
+
+TEST_F(RealZips, ALinkFromOneArchiveIsNeverWrittenThroughByTheNext) {
+  // The first archive holds a link to a folder outside the destination, the
+  // second a file below a folder of the link's name.
+  ASSERT_TRUE(QDir().mkpath(path("sources/link")));
+  ASSERT_TRUE(QFile::link(path("outside"), path("sources/link/escape")));
+  zip("link", "1-link.zip");
+  put("file", "escape/planted.txt", "planted");
+  zip("file", "2-file.zip");
+
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/1-link.zip")), path("destination"), ".zip"),
+            kUnsafeArchive);
+  const auto& messages = qrxtest::doubles().dialogs->messages;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, "ExtractZipFolderItem: error -2");
+  EXPECT_EQ(messages[0].explanation, "The archive holds a symbolic link, which is never extracted: escape");
+  EXPECT_TRUE(listing(path("destination")).isEmpty());
+
+  // Both from their folder: the link is refused, the file lands in a real
+  // folder of the destination.
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives")), path("destination"), ".zip"), 0);
+  EXPECT_TRUE(listing(path("outside")).isEmpty());
+  EXPECT_FALSE(QFileInfo(path("destination/escape")).isSymLink());
+  EXPECT_EQ(read(path("destination/escape/planted.txt")), "planted");
+}
+
+TEST_F(RealZips, ALinkAlreadyInTheDestinationIsFollowedOnlyInside) {
+  put("file", "escape/planted.txt", "planted");
+  zip("file", "file.zip");
+  // A link left in the destination that leads out of it refuses the archive
+  // before anything is moved.
+  ASSERT_TRUE(QFile::link(path("outside"), path("destination/escape")));
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/file.zip")), path("destination"), ".zip"), kUnsafeArchive);
+  EXPECT_TRUE(listing(path("outside")).isEmpty());
+  EXPECT_EQ(listing(path("destination")), QStringList{"escape"});
+  ASSERT_FALSE(qrxtest::doubles().dialogs->messages.empty());
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.back().explanation,
+            "The archive holds an entry that would be written outside its folder: escape");
+
+  // One whose real path stays inside is a folder like any other.
+  ASSERT_TRUE(QFile::remove(path("destination/escape")));
+  QDir(path("destination")).mkdir("real");
+  ASSERT_TRUE(QFile::link(path("destination/real"), path("destination/escape")));
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/file.zip")), path("destination"), ".zip"), 0);
+  EXPECT_EQ(read(path("destination/real/planted.txt")), "planted");
+}
+
+TEST_F(RealZips, ADamagedArchiveLeavesTheDestinationAsItWas) {
+  put("one", "a.txt", "a");
+  zip("one", "one.zip");
+  QFile archive(path("archives/one.zip"));
+  ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+  archive.resize(archive.size() / 2);
+  archive.close();
+  EXPECT_GT(ExtractZipFolderItem(QFileInfo(path("archives/one.zip")), path("destination"), ".zip"), 0);
+  EXPECT_TRUE(listing(path("destination")).isEmpty());
 }
 
 // ------------------------------------------------------------ print

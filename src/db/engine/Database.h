@@ -15,6 +15,12 @@
 // so a BEGIN sent as plain SQL counts as well.
 //
 // Parameters of prepared statements are written "?" on every engine.
+//
+// One statement per query: SQLSelect and Prepare run exactly one statement
+// on every engine, so that no text pasted into a query can add a statement
+// of its own; only SQLExecute takes a script of several. A text that holds
+// a NUL character is refused where the C library would take the NUL for
+// the end of the text (SQLite, PostgreSQL) and silently drop what follows.
 #pragma once
 
 #include "db/engine/DatabaseRecord.h"
@@ -60,9 +66,13 @@ public:
   // One or several statements separated by ";". Stops at the first failing
   // statement. True when everything ran.
   virtual bool SQLExecute(const QString& sql) = 0;
-  // The rows of the last statement of the text that returns rows; none
-  // (nullptr) when a statement fails.
+  // The rows of one statement; none (nullptr) when it fails. Blanks,
+  // semicolons and comments may follow the statement; a text holding a
+  // second statement is refused (kSeveralStatements on SQLite and MariaDB,
+  // the server's own code on PostgreSQL) and nothing of it runs. A text
+  // without any statement answers an empty result.
   virtual RecordSetPtr SQLSelect(const QString& sql) = 0;
+  // One statement, under the same rule as SQLSelect.
   virtual PreparedStatementPtr Prepare(const QString& sql) = 0;
   // INSERT of the record's columns, each bound as a parameter.
   bool InsertRecord(const QString& table, const DatabaseRecord& record);
@@ -106,6 +116,7 @@ public:
   static constexpr qint64 kNotEditable = -1002;
   static constexpr qint64 kRowNotFound = -1003;
   static constexpr qint64 kBadParameter = -1004;
+  static constexpr qint64 kSeveralStatements = -1005;
 
 protected:
   Database() = default;
@@ -127,6 +138,11 @@ protected:
   bool selectFirstColumn(const QString& sql, const QVariantList& values, QStringList* texts, QString* why);
 
   virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN TRANSACTION"); }
+
+  // False, with the error set, when the SQL text holds a NUL character.
+  bool refuseNulInText(const QString& sql);
+  // The error of a query text holding a second statement.
+  void setSeveralStatementsError();
 
   // The empty result of FieldSchema: its five columns, no rows yet.
   static RecordSetPtr newFieldSchemaRows();

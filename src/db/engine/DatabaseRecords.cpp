@@ -21,7 +21,7 @@ int columnType(const RecordSet* records, int column) { return records->ColumnTyp
 
 qint64 CountRecordsForTable(Database* database, const QString& table, const QString& whereClause) {
   if (!database) return -1;
-  QString sql = QStringLiteral("select count(*) from ") + table;
+  QString sql = QStringLiteral("select count(*) from ") + database->QuoteIdentifier(table);
   if (!whereClause.isEmpty()) sql += QStringLiteral(" where ") + whereClause;
   RecordSetPtr rows = database->SQLSelect(sql);
   if (!rows || rows->IsEOF()) return -1;

@@ -22,9 +22,11 @@
 
 namespace Utilitaires {
 
-// "select count(*) from <table>[ where <clause>]" with the table name and
-// clause inserted as given (callers pass names from the schema model and
-// clauses the program built). -1 without a database or when the query fails.
+// "select count(*) from <table>[ where <clause>]". The table is the name as
+// the engine's catalogue gives it (QRXTable::mCatalogueName, or the model's
+// name when they agree), always written quoted, so that no name can become
+// SQL of its own; the clause is the program's own SQL, inserted as given.
+// The query runs one statement. -1 without a database or when it fails.
 qint64 CountRecordsForTable(Database* database, const QString& table, const QString& whereClause);
 
 // A new record with every field of the source copied by name, through the

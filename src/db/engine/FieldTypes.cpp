@@ -30,7 +30,7 @@ const std::vector<TypeRow>& typeTable() {
       {kFixedChar, {"CHAR", "CHARACTER", "NCHAR", "NATIVE CHARACTER"}, {1042, 18}, {MYSQL_TYPE_STRING}, {"char"}},
       {kText,
        {"VARCHAR", "VARYING CHARACTER", "NVARCHAR", "TEXT", "CLOB", "STRING", "UUID"},
-       {25, 1043, 19, 2950, 114, 3802, 142, 1186},
+       {25, 1043, 19, 2950, 114, 3802, 142, 1186, 869, 650, 829, 774},
        {MYSQL_TYPE_VAR_STRING, MYSQL_TYPE_VARCHAR, MYSQL_TYPE_ENUM, MYSQL_TYPE_SET},
        {"varchar", "enum", "set"}},
       {kFloat, {"FLOAT4"}, {700}, {MYSQL_TYPE_FLOAT}, {"float"}},
@@ -78,25 +78,61 @@ const QHash<QString, int>& mariadbNameIndex() {
   return index;
 }
 
-// "varchar (40)" -> "VARCHAR"; "unsigned  big int" -> "UNSIGNED BIG INT".
+// The declared type without its parenthesised parts, in upper case with
+// single blanks: "varchar (40)" -> "VARCHAR", "timestamp(3)  with time zone"
+// -> "TIMESTAMP WITH TIME ZONE".
 QString bareTypeName(const QString& declared) {
-  QString name = declared;
-  const qsizetype paren = name.indexOf(u'(');
-  if (paren >= 0) name.truncate(paren);
+  QString name;
+  int depth = 0;
+  for (const QChar c : declared) {
+    if (c == u'(')
+      ++depth;
+    else if (c == u')')
+      depth = depth > 0 ? depth - 1 : 0;
+    else if (depth == 0)
+      name += c;
+  }
   return name.simplified().toUpper();
 }
 
-// SQLite's own rules for a declared type it does not know by name.
-int sqliteAffinity(const QString& upper) {
-  if (upper.contains(QLatin1String("INT"))) return kInt64;
+// SQLite's affinity of a declared type (its own rules, in their order), with
+// the codes that may refine it and the code it gives by itself.
+struct Affinity {
+  QList<int> codes;
+  int fallback;
+};
+
+const Affinity& sqliteAffinity(const QString& upper) {
+  static const Affinity integer{{kByte, kSmallInteger, kInteger, kInt64}, kInt64};
+  static const Affinity text{{kFixedChar, kText, kLongText, kString}, kText};
+  static const Affinity blob{{kBinary, kLongBinary, kOtherBinary}, kBinary};
+  static const Affinity real{{kFloat, kDouble}, kDouble};
+  static const Affinity numeric{{kDate, kTime, kTimestamp, kCurrency, kBoolean, kDecimal}, kDecimal};
+  if (upper.contains(QLatin1String("INT"))) return integer;
   if (upper.contains(QLatin1String("CHAR")) || upper.contains(QLatin1String("CLOB")) ||
       upper.contains(QLatin1String("TEXT")))
-    return kText;
-  if (upper.contains(QLatin1String("BLOB"))) return kBinary;
+    return text;
+  if (upper.contains(QLatin1String("BLOB"))) return blob;
   if (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA")) ||
       upper.contains(QLatin1String("DOUB")))
-    return kDouble;
-  return kDecimal;
+    return real;
+  return numeric;
+}
+
+// A declared type SQLite does not know by name ("TIMESTAMP WITHOUT TIME
+// ZONE", "CHARACTER VARYING", "BIGINT UNSIGNED"): its affinity decides the
+// kind, and the first of its words that names a type of that kind refines
+// it, so a timestamp stays a timestamp and a double a double. A varying
+// character is variable-length text whatever word names the character.
+int sqliteTypeByWords(const QString& upper) {
+  const Affinity& affinity = sqliteAffinity(upper);
+  const QStringList words = upper.split(u' ', Qt::SkipEmptyParts);
+  if (affinity.fallback == kText && words.contains(QLatin1String("VARYING"))) return kText;
+  for (const QString& word : words) {
+    const int code = sqliteIndex().value(word, -1);
+    if (affinity.codes.contains(code)) return code;
+  }
+  return affinity.fallback;
 }
 
 constexpr unsigned int kBinaryCharset = 63;
@@ -106,7 +142,8 @@ constexpr unsigned int kBinaryCharset = 63;
 int fromSQLiteDeclaration(const QString& declaredType) {
   const QString name = bareTypeName(declaredType);
   if (name.isEmpty()) return kUnknown;
-  return sqliteIndex().value(name, sqliteAffinity(name));
+  const int known = sqliteIndex().value(name, -1);
+  return known >= 0 ? known : sqliteTypeByWords(name);
 }
 
 int fromPostgresOid(unsigned int oid) {

@@ -17,7 +17,9 @@
 //    3    integer           MEDIUMINT, INT4           int4 (23), oid (26)      INT24, LONG
 //    4    fixed characters  CHAR(n), CHARACTER(n)...  bpchar (1042), char(18)  STRING (text charset)
 //    5    text              VARCHAR, TEXT, CLOB ...   text, varchar, name,     VAR_STRING, VARCHAR, ENUM,
-//                                                     uuid, json, jsonb, xml   SET (text charset)
+//                                                     uuid, json, jsonb, xml,  SET (text charset)
+//                                                     interval, inet, cidr,
+//                                                     macaddr(8)
 //    6    single float      FLOAT4                    float4 (700)             FLOAT
 //    7    double            REAL, DOUBLE, FLOAT ...   float8 (701)             DOUBLE
 //    8    date              DATE                      date (1082)              DATE, NEWDATE
@@ -35,7 +37,10 @@
 //
 // SQLite declared types not in the table follow SQLite's own affinity rules
 // (a name holding INT is an integer, CHAR/CLOB/TEXT text, BLOB or nothing
-// binary, REAL/FLOA/DOUB double, anything else decimal). A result column
+// binary, REAL/FLOA/DOUB double, anything else decimal), refined by the
+// first of their words that names a type of the same affinity: TIMESTAMP
+// WITHOUT TIME ZONE is a timestamp, BIGINT UNSIGNED a 64-bit integer,
+// CHARACTER VARYING(n) text (any VARYING character is). A result column
 // with no declared type (an expression) takes the code of the storage class
 // of its first non-NULL value: 19, 7, 5 or 14, or 255 when every value is
 // NULL.

@@ -1,14 +1,22 @@
 // MySQLCommunityServer over MariaDB Connector/C.
 //
-// Plain statements use the text protocol with several statements allowed
-// per call; every result of the call is read so the connection is ready for
-// the next one. Statements with parameters use the binary protocol
-// (mysql_stmt_*), their result columns fetched as text and typed like the
-// text protocol's.
+// Plain statements use the text protocol; every result of the call is read
+// so the connection is ready for the next one. Scripts (SQLExecute) may hold
+// several statements; for queries (SQLSelect) the session's multi-statement
+// option is off, so the server itself refuses a text that holds a second
+// statement before running any of it. Statements with parameters use the
+// binary protocol (mysql_stmt_*), one statement each, their result columns
+// fetched as text and typed like the text protocol's.
+//
+// An unsigned integer above the largest signed 64-bit value (BIGINT
+// UNSIGNED, BIT(64)) is kept as its exact decimal text: the cells of a
+// record set hold signed 64-bit integers.
 #include "db/engine/MySQLCommunityServer.h"
 
 #include <charconv>
+#include <cctype>
 #include <cstring>
+#include <limits>
 #include <mysql.h>
 
 namespace {
@@ -49,18 +57,28 @@ RecordSet::ColumnInfo columnOf(const MYSQL_FIELD& field) {
   return info;
 }
 
+void appendUnsigned(RecordSet& rows, quint64 value) {
+  if (value <= static_cast<quint64>(std::numeric_limits<qint64>::max())) {
+    rows.appendInteger(static_cast<qint64>(value));
+    return;
+  }
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  rows.appendText(digits, written.ptr - digits);
+}
+
 // One value of the text forms both protocols deliver, typed by its field.
 void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, unsigned long length) {
   if (isIntegerType(field.type)) {
-    qint64 value = 0;
     if (field.flags & UNSIGNED_FLAG) {
-      quint64 unsignedValue = 0;
-      std::from_chars(text, text + length, unsignedValue);
-      value = static_cast<qint64>(unsignedValue);
-    } else {
+      quint64 value = 0;
       std::from_chars(text, text + length, value);
+      appendUnsigned(rows, value);
+    } else {
+      qint64 value = 0;
+      std::from_chars(text, text + length, value);
+      rows.appendInteger(value);
     }
-    rows.appendInteger(value);
   } else if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE) {
     double value = 0;
     std::from_chars(text, text + length, value);
@@ -68,12 +86,59 @@ void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, un
   } else if (field.type == MYSQL_TYPE_BIT) {
     quint64 value = 0;   // the bits come as big-endian bytes
     for (unsigned long i = 0; i < length; ++i) value = (value << 8) | static_cast<unsigned char>(text[i]);
-    rows.appendInteger(static_cast<qint64>(value));
+    appendUnsigned(rows, value);
   } else if (isBinaryField(field)) {
     rows.appendBlob(text, static_cast<qsizetype>(length));
   } else {
     rows.appendText(text, static_cast<qsizetype>(length));
   }
+}
+
+// A query's one statement: the text from its first code (past leading
+// semicolons) up to the next ";" outside quotes and comments; false when
+// anything but blanks, semicolons and comments follows that ";". The server
+// refuses a second statement anyway (its multi-statement option is off for
+// queries); this reading gives the refusal a clear message and drops the
+// empty statements around the query, which the server would not take.
+// Backslashes are ordinary characters (NO_BACKSLASH_ESCAPES); an executable
+// comment ("/*!", "/*M!") is read as the code it is.
+bool firstStatement(const QByteArray& sql, QByteArray* statement) {
+  const qsizetype n = sql.size();
+  auto skipTo = [&](qsizetype from, const char* close) {
+    const qsizetype at = sql.indexOf(close, from);
+    return at < 0 ? n : at + static_cast<qsizetype>(std::strlen(close)) - 1;
+  };
+  qsizetype begin = 0;   // past the leading semicolons
+  bool code = false;     // the statement has begun
+  qsizetype end = -1;    // the ";" that ends it
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = sql.at(i);
+    const char next = i + 1 < n ? sql.at(i + 1) : '\0';
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    if (c == '#' || (c == '-' && next == '-' && (i + 2 >= n || std::isspace(static_cast<unsigned char>(sql.at(i + 2)))))) {
+      i = skipTo(i, "\n");
+      continue;
+    }
+    if (c == '/' && next == '*' && sql.mid(i + 2, 1) != "!" && sql.mid(i + 2, 2) != "M!") {
+      i = skipTo(i + 2, "*/");
+      continue;
+    }
+    if (c == ';') {
+      if (!code) begin = i + 1;
+      else if (end < 0) end = i;
+      continue;
+    }
+    if (end >= 0) return false;
+    code = true;
+    if (c == '\'' || c == '"' || c == '`') {
+      // To the closing quote; a doubled quote stays inside.
+      qsizetype j = i + 1;
+      while (j < n && !(sql.at(j) == c && (j + 1 >= n || sql.at(j + 1) != c))) j += sql.at(j) == c ? 2 : 1;
+      i = j;
+    }
+  }
+  *statement = sql.mid(begin, (end < 0 ? n : end) - begin);
+  return true;
 }
 
 class MySQLPreparedStatement final : public PreparedSQLStatement {
@@ -211,6 +276,25 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The SSL modes on the connector: from "allow" on, TLS is used when the
+// server offers it; the verifying modes check the server's certificate
+// against the system's authorities and its name against the host (this
+// connector checks both together, so "verify-ca" is checked as
+// "verify-full"), and the connector then refuses a server without TLS.
+void applySslMode(MYSQL* conn, int mode) {
+  const my_bool on = 1;
+  if (mode >= 1)
+    mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &on);
+  if (mode >= 4)
+    mysql_options(conn, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+}
+
+}  // namespace
+
+void MySQLCommunityServer::setSSLMode(int mode) { mSslMode = mode >= 0 && mode <= 5 ? mode : 0; }
+
 std::shared_ptr<MySQLCommunityServer> MySQLCommunityServer::create() {
   return std::shared_ptr<MySQLCommunityServer>(new MySQLCommunityServer());
 }
@@ -230,10 +314,7 @@ bool MySQLCommunityServer::Connect() {
                 "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
   const unsigned int timeout = 15;
   mysql_options(conn, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (mSslMode) {
-    const my_bool enforce = 1;
-    mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &enforce);
-  }
+  applySslMode(conn, mSslMode);
   const QByteArray host = mHost.toUtf8();
   const QByteArray user = mUserName.toUtf8();
   const QByteArray password = mPassword.toUtf8();
@@ -245,7 +326,16 @@ bool MySQLCommunityServer::Connect() {
     mysql_close(conn);
     return false;
   }
+  // The connector goes on in clear when a server without TLS is only asked
+  // for it; a mode that requires TLS refuses such a connection here, before
+  // any statement is sent on it.
+  if (mSslMode >= kSslRequire && mysql_get_ssl_cipher(conn) == nullptr) {
+    setError(kSslRequiredError, QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it"));
+    mysql_close(conn);
+    return false;
+  }
   mConn = conn;
+  mSeveralStatements = true;
   return true;
 }
 
@@ -281,13 +371,31 @@ RecordSetPtr MySQLCommunityServer::readRows(MYSQL_RES* result) {
   return rows;
 }
 
+bool MySQLCommunityServer::allowSeveralStatements(bool allow) {
+  if (mSeveralStatements == allow) return true;
+  if (mysql_set_server_option(mConn, allow ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+    setErrorFromHandle();
+    return false;
+  }
+  mSeveralStatements = allow;
+  return true;
+}
+
 bool MySQLCommunityServer::run(const QString& sql, RecordSetPtr* rows) {
   clearError();
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
-  const QByteArray text = sql.toUtf8();
+  const QByteArray whole = sql.toUtf8();
+  QByteArray text = whole;
+  // A query (rows wanted) is one statement; a script may be several.
+  const bool query = rows != nullptr;
+  if (query && !firstStatement(whole, &text)) {
+    setSeveralStatementsError();
+    return false;
+  }
+  if (!allowSeveralStatements(!query)) return false;
   if (mysql_real_query(mConn, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
     setErrorFromHandle();
     return false;

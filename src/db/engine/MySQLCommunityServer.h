@@ -19,9 +19,16 @@ public:
 
   int Engine() const override { return 2; }
 
-  // True: the connection must be encrypted.
-  bool SSLMode() const { return mSslMode; }
-  void setSSLMode(bool on) { mSslMode = on; }
+  // SSL modes numbered as PostgreSQL's: 0 disable; 1 allow and 2 prefer:
+  // TLS when the server offers it; 3 require: no connection without TLS;
+  // 4 verify-ca and 5 verify-full: TLS with the server's certificate and
+  // host name checked. Any other number is 0. The Boolean form is the older
+  // setting: true requires TLS (3), false does not use it (0).
+  static constexpr int kSslRequire = 3;
+  static constexpr unsigned kSslRequiredError = 2026;   // the connector's CR_SSL_CONNECTION_ERROR
+  int SSLMode() const { return mSslMode; }
+  void setSSLMode(int mode);
+  void setSSLMode(bool required) { setSSLMode(required ? kSslRequire : 0); }
 
   bool Connect() override;
   void Close() override;
@@ -58,8 +65,13 @@ private:
   // wanted. False at the first failing statement.
   bool run(const QString& sql, RecordSetPtr* rows);
   RecordSetPtr readRows(st_mysql_res* result);
+  // Sets the session's multi-statement option when it differs: scripts
+  // (SQLExecute) may hold several statements, queries never. False, with
+  // the error set, when the server refuses the change.
+  bool allowSeveralStatements(bool allow);
 
-  bool mSslMode = false;
+  int mSslMode = 0;
+  bool mSeveralStatements = true;   // as connected (CLIENT_MULTI_STATEMENTS)
   st_mysql* mConn = nullptr;
   qint64 mRowsAffected = 0;
   qint64 mLastInsertId = 0;

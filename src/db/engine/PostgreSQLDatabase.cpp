@@ -1,10 +1,17 @@
 // PostgreSQLDatabase over libpq.
 //
-// Statements without parameters go through PQexec, which also runs several
-// statements in one call (as one implicit transaction when none is open:
-// a batch either runs whole or not at all). Statements with parameters use
-// PQexecParams with text values, bytes going in binary form. Results come
-// back as text and are read into typed cells by the column's type OID.
+// SQLExecute goes through PQexec, which also runs several statements in one
+// call (as one implicit transaction when none is open: a batch either runs
+// whole or not at all). Queries (SQLSelect) and prepared statements use the
+// extended protocol (PQexecParams, PQprepare), where the server refuses a
+// text of several commands before running any. Parameters go as text
+// values, bytes in binary form. Results come back as text and are read
+// into typed cells by the column's type OID.
+//
+// libpq hands the statement text and every text value over as C strings:
+// a NUL character would end them there and the rest would be lost without
+// a word, so a text holding one is refused (PostgreSQL text cannot hold
+// NUL anyway; bytes keep theirs through the binary format).
 #include "db/engine/PostgreSQLDatabase.h"
 
 #include <charconv>
@@ -124,6 +131,11 @@ private:
         texts[i] = QByteArray::number(value.toLongLong());
       } else {
         texts[i] = value.toString().toUtf8();
+        if (texts[i].contains('\0')) {
+          mDb->setError(Database::kBadParameter,
+                        QStringLiteral("Value %1: PostgreSQL text cannot hold the NUL character.").arg(i + 1));
+          return nullptr;
+        }
       }
       values[i] = texts[i].constData();
       lengths[i] = static_cast<int>(texts[i].size());
@@ -263,6 +275,7 @@ bool PostgreSQLDatabase::SQLExecute(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
+  if (!refuseNulInText(sql)) return false;
   PGresult* result = PQexec(mConn, sql.toUtf8().constData());
   const bool ok = checkResult(result);
   PQclear(result);
@@ -275,7 +288,9 @@ RecordSetPtr PostgreSQLDatabase::SQLSelect(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return nullptr;
   }
-  PGresult* result = PQexec(mConn, sql.toUtf8().constData());
+  if (!refuseNulInText(sql)) return nullptr;
+  // The extended protocol, even without parameters: one statement only.
+  PGresult* result = PQexecParams(mConn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   RecordSetPtr rows = checkResult(result) ? readRows(result) : nullptr;
   PQclear(result);
   return rows;
@@ -319,6 +334,7 @@ PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return nullptr;
   }
+  if (!refuseNulInText(sql)) return nullptr;
   int parameters = 0;
   const QString numbered = numberPlaceholders(sql, &parameters);
   // Preparing the unnamed statement checks the text at once, as the other

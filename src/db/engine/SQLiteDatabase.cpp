@@ -144,6 +144,7 @@ bool SQLiteDatabase::SQLExecute(const QString& sql) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
+  if (!refuseNulInText(sql)) return false;
   char* message = nullptr;
   const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
@@ -207,60 +208,71 @@ RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
   return rows;
 }
 
-RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
+bool SQLiteDatabase::onlyBlanksFrom(const char* tail, const char* end) {
+  // SQLite's own reading of what follows: compiling it yields no statement
+  // for blanks, semicolons and comments. Nothing compiled here ever runs.
+  while (tail && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    const int rc = sqlite3_prepare_v2(mDb, tail, static_cast<int>(end - tail), &next, &after);
+    if (rc != SQLITE_OK || next || !after || after <= tail) {
+      sqlite3_finalize(next);
+      return false;
+    }
+    tail = after;
+  }
+  return true;
+}
+
+bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
+  *statement = nullptr;
   clearError();
   if (!mDb) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
-    return nullptr;
+    return false;
   }
+  if (!refuseNulInText(sql)) return false;
   const QByteArray text = sql.toUtf8();
-  const char* next = text.constData();
-  const char* end = next + text.size();
-  RecordSetPtr result;
-  while (next < end) {
-    sqlite3_stmt* statement = nullptr;
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(mDb, next, static_cast<int>(end - next), &statement, &tail);
+  const char* end = text.constData() + text.size();
+  const char* tail = text.constData();
+  // Leading semicolons are empty statements: the first real one follows.
+  while (!*statement && tail < end) {
+    const char* from = tail;
+    const int rc = sqlite3_prepare_v2(mDb, from, static_cast<int>(end - from), statement, &tail);
     if (rc != SQLITE_OK) {
       setErrorFromHandle(rc);
-      return nullptr;
+      return false;
     }
-    next = tail;
-    if (!statement) continue;   // blanks or a comment
-    RecordSetPtr rows = readRows(statement);
-    sqlite3_finalize(statement);
-    if (!rows) return nullptr;
-    if (rows->FieldCount() > 0 || !result) result = rows;
+    if (!tail || tail <= from) break;
   }
-  if (!result) {
-    result = std::make_shared<RecordSet>();
-    result->finish();
-    result->setOwner(weak_from_this());
+  if (*statement && !onlyBlanksFrom(tail, end)) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+    setSeveralStatementsError();
+    return false;
   }
-  return result;
+  return true;
+}
+
+RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (!prepareOne(sql, &statement)) return nullptr;
+  if (!statement) {   // blanks or comments only
+    auto empty = std::make_shared<RecordSet>();
+    empty->finish();
+    empty->setOwner(weak_from_this());
+    return empty;
+  }
+  RecordSetPtr rows = readRows(statement);
+  sqlite3_finalize(statement);
+  return rows;
 }
 
 PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) {
-  clearError();
-  if (!mDb) {
-    setError(kNotConnected, QStringLiteral("The database is not connected."));
-    return nullptr;
-  }
-  const QByteArray text = sql.toUtf8();
   sqlite3_stmt* statement = nullptr;
-  const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(mDb, text.constData(), static_cast<int>(text.size()), &statement, &tail);
-  if (rc != SQLITE_OK) {
-    setErrorFromHandle(rc);
-    return nullptr;
-  }
+  if (!prepareOne(sql, &statement)) return nullptr;
   if (!statement) {
     setError(SQLITE_MISUSE, QStringLiteral("Prepare: the text holds no statement."));
-    return nullptr;
-  }
-  if (tail && QByteArray(tail).trimmed().size() > 0) {
-    sqlite3_finalize(statement);
-    setError(SQLITE_MISUSE, QStringLiteral("Prepare: the text holds more than one statement."));
     return nullptr;
   }
   return std::make_shared<SQLitePreparedStatement>(std::static_pointer_cast<SQLiteDatabase>(shared_from_this()),
@@ -273,10 +285,11 @@ qint64 SQLiteDatabase::RowsAffected() const { return mDb ? sqlite3_changes(mDb) 
 
 bool SQLiteDatabase::InTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
+// Every table, the engine's own (sqlite_sequence, sqlite_stat1) included:
+// the schema model lists them for administrators and leaves them out of
+// the user's lists itself.
 RecordSetPtr SQLiteDatabase::TableSchema() {
-  return SQLSelect(QStringLiteral(
-      "SELECT name AS TableName FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-      "ORDER BY name"));
+  return SQLSelect(QStringLiteral("SELECT name AS TableName FROM sqlite_master WHERE type = 'table' ORDER BY name"));
 }
 
 RecordSetPtr SQLiteDatabase::FieldSchema(const QString& table) {

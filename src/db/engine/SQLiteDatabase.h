@@ -53,6 +53,13 @@ protected:
 private:
   SQLiteDatabase() = default;
   bool open(bool create);
+  // Compiles the one statement of a query text into *statement (none for a
+  // text of blanks and comments); false, with the error set, when the text
+  // fails to compile or holds a second statement.
+  bool prepareOne(const QString& sql, sqlite3_stmt** statement);
+  // The text after a statement holds nothing but blanks, semicolons and
+  // comments.
+  bool onlyBlanksFrom(const char* tail, const char* end);
 
   QString mFile;
   sqlite3* mDb = nullptr;

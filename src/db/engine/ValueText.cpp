@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace ValueText {
 
@@ -17,7 +18,7 @@ qint64 toInteger(const QString& text) {
   // A number followed by other characters: keep its leading digits.
   qsizetype end = 0;
   if (end < trimmed.size() && (trimmed.at(end) == u'-' || trimmed.at(end) == u'+')) ++end;
-  while (end < trimmed.size() && trimmed.at(end).isDigit()) ++end;
+  while (end < trimmed.size() && trimmed.at(end) >= u'0' && trimmed.at(end) <= u'9') ++end;
   return trimmed.left(end).toLongLong();
 }
 
@@ -37,36 +38,128 @@ bool toBoolean(const QString& text) {
   return ok && value != 0.0;
 }
 
-qint64 toCurrency(const QString& text) {
-  bool negative = false;
-  qint64 whole = 0;
-  qint64 fraction = 0;
-  int fractionDigits = 0;
-  bool inFraction = false;
-  int roundingDigit = -1;
-  for (const QChar c : text) {
-    if (c == u'-' || c == u'(') {
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The reader of parseCurrency: one pass, position by position.
+class AmountReader {
+public:
+  explicit AmountReader(const QString& text) : mText(text.trimmed()) {}
+
+  std::optional<qint64> read() {
+    bool negative = false;
+    const bool parenthesized = take(u'(');
+    readSignAndCurrency(&negative);
+    if (!readWhole() || !readFraction()) return std::nullopt;
+    if (!mSawCurrency) readCurrencyAfter();
+    if (parenthesized) {
+      if (!take(u')') || negative) return std::nullopt;
       negative = true;
-    } else if (c == u'.') {
-      inFraction = true;
-    } else if (c.isDigit()) {
-      if (!inFraction) {
-        whole = whole * 10 + c.digitValue();
-      } else if (fractionDigits < 4) {
-        fraction = fraction * 10 + c.digitValue();
-        ++fractionDigits;
-      } else if (roundingDigit < 0) {
-        roundingDigit = c.digitValue();
+    }
+    if (mAt != mText.size() || mDigits == 0) return std::nullopt;
+    return finish(negative);
+  }
+
+private:
+  bool take(char16_t c) {
+    if (mAt < mText.size() && mText.at(mAt) == c) {
+      ++mAt;
+      return true;
+    }
+    return false;
+  }
+  bool atCurrencySign() const {
+    return mAt < mText.size() && mText.at(mAt).category() == QChar::Symbol_Currency;
+  }
+  // "-$1", "$-1", "+1", "$1": a sign and a currency sign, either first.
+  void readSignAndCurrency(bool* negative) {
+    for (int i = 0; i < 2 && mAt < mText.size(); ++i) {
+      const QChar c = mText.at(mAt);
+      if (!mSawSign && (c == u'-' || c == u'+')) {
+        ++mAt;
+        mSawSign = true;
+        *negative = c == u'-';
+      } else if (!mSawCurrency && atCurrencySign()) {
+        ++mAt;
+        mSawCurrency = true;
       }
     }
   }
-  while (fractionDigits < 4) {
-    fraction *= 10;
-    ++fractionDigits;
+  void readCurrencyAfter() {
+    qsizetype at = mAt;
+    while (at < mText.size() && mText.at(at).isSpace()) ++at;
+    if (at < mText.size() && mText.at(at).category() == QChar::Symbol_Currency) mAt = at + 1;
   }
-  qint64 amount = whole * 10000 + fraction + (roundingDigit >= 5 ? 1 : 0);
-  return negative ? -amount : amount;
-}
+  // Digits, "," only between groups of three after the first group.
+  bool readWhole() {
+    qsizetype group = 0;
+    bool grouped = false;
+    while (mAt < mText.size()) {
+      const QChar c = mText.at(mAt);
+      if (isAsciiDigit(c)) {
+        if (!addDigit(c.unicode() - u'0', false)) return false;
+        ++group;
+      } else if (c == u',' && group > 0 && (!grouped || group == 3)) {
+        grouped = true;
+        group = 0;
+      } else {
+        break;
+      }
+      ++mAt;
+    }
+    return !grouped || group == 3;
+  }
+  bool readFraction() {
+    if (!take(u'.')) return true;
+    while (mAt < mText.size() && isAsciiDigit(mText.at(mAt))) {
+      if (!addDigit(mText.at(mAt).unicode() - u'0', true)) return false;
+      ++mAt;
+    }
+    return true;
+  }
+  bool addDigit(int digit, bool fraction) {
+    ++mDigits;
+    if (!fraction) {
+      if (mWhole > (kLimit - digit) / 10) return false;   // beyond every amount we hold
+      mWhole = mWhole * 10 + digit;
+    } else if (mFractionDigits < 4) {
+      mFraction = mFraction * 10 + digit;
+      ++mFractionDigits;
+    } else if (mRoundingDigit < 0) {
+      mRoundingDigit = digit;
+    }
+    return true;
+  }
+  std::optional<qint64> finish(bool negative) const {
+    qint64 fraction = mFraction;
+    for (int i = mFractionDigits; i < 4; ++i) fraction *= 10;
+    if (mWhole > (kLimit - fraction) / 10000) return std::nullopt;
+    qint64 amount = mWhole * 10000 + fraction;
+    if (mRoundingDigit >= 5) {
+      if (amount == kLimit) return std::nullopt;
+      ++amount;
+    }
+    return negative ? -amount : amount;
+  }
+
+  static constexpr qint64 kLimit = std::numeric_limits<qint64>::max();
+  const QString mText;
+  qsizetype mAt = 0;
+  bool mSawSign = false;
+  bool mSawCurrency = false;
+  int mDigits = 0;
+  qint64 mWhole = 0;
+  qint64 mFraction = 0;
+  int mFractionDigits = 0;
+  int mRoundingDigit = -1;
+};
+
+}  // namespace
+
+std::optional<qint64> parseCurrency(const QString& text) { return AmountReader(text).read(); }
+
+qint64 toCurrency(const QString& text) { return parseCurrency(text).value_or(0); }
 
 std::optional<platform::DateTime> toDate(const QString& text) {
   QString t = text.trimmed();

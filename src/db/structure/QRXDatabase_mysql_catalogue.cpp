@@ -9,21 +9,37 @@
 // MariaDB: catalogue joins match schema and name, and column defaults are
 // brought to one form (MariaDB quotes text defaults and writes NULL for
 // none).
+//
+// The server reads a catalogue table for one schema only where that schema
+// is a constant of the table's own condition; joined to another catalogue
+// table, the other one reads every database of the server, every table
+// opened. So each catalogue table of a join is read for the one schema in a
+// derived table, which its LIMIT keeps the optimiser from merging back into
+// the join. The catalogue compares names without letter case, but on a
+// case-sensitive server tables whose names differ only in case are distinct:
+// joins match names exactly, and the order keeps each table's rows together.
 #include "db/QRXDatabase.h"
 #include "db/structure/SchemaSupport.h"
 
 namespace {
 
 // The default as MySQL 8 reports it: the text of a literal without quotes,
-// empty when there is none, CURRENT_TIMESTAMP without parentheses.
+// CURRENT_TIMESTAMP without parentheses; a null text when there is none,
+// and an empty but not null one for a default of the empty text, which is
+// a default all the same.
 QString normalisedDefault(const DatabaseField& field) {
   if (field.IsNull())
     return QString();
+  static const QString kEmptyText = QString(QLatin1String(""));
   QString text = field.StringValue();
   if (text == QLatin1String("NULL"))
     return QString();
-  if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-    return text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+  if (text.isEmpty())
+    return kEmptyText;
+  if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
+    const QString literal = text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    return literal.isEmpty() ? kEmptyText : literal;
+  }
   if (text.compare(QLatin1String("current_timestamp()"), Qt::CaseInsensitive) == 0)
     return QStringLiteral("CURRENT_TIMESTAMP");
   return text;
@@ -53,10 +69,15 @@ void QRXDatabase::mySqlLoadFieldSchema(bool force) {
       *this,
       QStringLiteral("SELECT c.TABLE_NAME,c.COLUMN_NAME,c.ORDINAL_POSITION,c.DATA_TYPE,c.IS_NULLABLE,"
                      "c.CHARACTER_MAXIMUM_LENGTH,c.COLUMN_DEFAULT,t.TABLE_ROWS,t.DATA_LENGTH,t.INDEX_LENGTH,"
-                     "t.AUTO_INCREMENT,t.TABLE_COLLATION,c.COLUMN_KEY FROM information_schema.COLUMNS c "
-                     "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = "
-                     "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ? ORDER BY c.TABLE_NAME,c.ORDINAL_POSITION ASC"),
-      {DatabaseName()});
+                     "t.AUTO_INCREMENT,t.TABLE_COLLATION,c.COLUMN_KEY "
+                     "FROM (SELECT TABLE_NAME,COLUMN_NAME,ORDINAL_POSITION,DATA_TYPE,IS_NULLABLE,"
+                     "CHARACTER_MAXIMUM_LENGTH,COLUMN_DEFAULT,COLUMN_KEY FROM information_schema.COLUMNS "
+                     "WHERE TABLE_SCHEMA = ? LIMIT 18446744073709551615) c "
+                     "JOIN (SELECT TABLE_NAME,TABLE_ROWS,DATA_LENGTH,INDEX_LENGTH,AUTO_INCREMENT,TABLE_COLLATION "
+                     "FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? LIMIT 18446744073709551615) t "
+                     "ON t.TABLE_NAME = c.TABLE_NAME AND CAST(t.TABLE_NAME AS BINARY) = CAST(c.TABLE_NAME AS BINARY) "
+                     "ORDER BY c.TABLE_NAME,CAST(c.TABLE_NAME AS BINARY),c.ORDINAL_POSITION ASC"),
+      {DatabaseName(), DatabaseName()});
   if (!rs) {
     qrxschema::alert(QRXSchemaTexts::kMysqlFieldSchemaNil());
     return;
@@ -112,17 +133,25 @@ void QRXDatabase::mySqlLoadTableRowCounts(bool force) {
 void QRXDatabase::mySqlLoadPKFK(bool force) {
   if (!mysqlPKtable.isEmpty() && !force)
     return;
-  // The referential constraints are joined on schema and name, so that a
-  // constraint of the same name in another schema lends no rules.
+  // The referential constraints are joined on schema, table and name, so
+  // that a constraint of the same name elsewhere lends no rules.
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT k.CONSTRAINT_NAME,k.TABLE_NAME,k.COLUMN_NAME,k.TABLE_SCHEMA,k.REFERENCED_TABLE_NAME,"
-                     "k.REFERENCED_COLUMN_NAME,r.DELETE_RULE,r.UPDATE_RULE FROM information_schema.KEY_COLUMN_USAGE k "
-                     "LEFT JOIN information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = "
-                     "k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = k.TABLE_NAME "
-                     "WHERE k.TABLE_SCHEMA = ? ORDER BY k.TABLE_NAME ASC,k.CONSTRAINT_NAME ASC,"
-                     "k.ORDINAL_POSITION ASC"),
-      {DatabaseName()});
+                     "k.REFERENCED_COLUMN_NAME,r.DELETE_RULE,r.UPDATE_RULE "
+                     "FROM (SELECT CONSTRAINT_SCHEMA,CONSTRAINT_NAME,TABLE_NAME,COLUMN_NAME,TABLE_SCHEMA,"
+                     "ORDINAL_POSITION,REFERENCED_TABLE_NAME,REFERENCED_COLUMN_NAME "
+                     "FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = ? LIMIT 18446744073709551615) k "
+                     "LEFT JOIN (SELECT CONSTRAINT_SCHEMA,CONSTRAINT_NAME,TABLE_NAME,DELETE_RULE,UPDATE_RULE "
+                     "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ? "
+                     "LIMIT 18446744073709551615) r "
+                     "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                     "AND r.TABLE_NAME = k.TABLE_NAME "
+                     "AND CAST(r.CONSTRAINT_NAME AS BINARY) = CAST(k.CONSTRAINT_NAME AS BINARY) "
+                     "AND CAST(r.TABLE_NAME AS BINARY) = CAST(k.TABLE_NAME AS BINARY) "
+                     "ORDER BY k.TABLE_NAME ASC,CAST(k.TABLE_NAME AS BINARY),k.CONSTRAINT_NAME ASC,"
+                     "CAST(k.CONSTRAINT_NAME AS BINARY),k.ORDINAL_POSITION ASC"),
+      {DatabaseName(), DatabaseName()});
   if (!rs)
     return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
@@ -156,12 +185,15 @@ void QRXDatabase::mySqlLoadTriggers(bool force) {
     return;
   // The triggers of this schema, each with a creation text composed from
   // the catalogue, so the load stays one statement whatever their number.
+  // The server looks triggers up by their table's schema: without it every
+  // database would be read.
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT TRIGGER_NAME,ACTION_TIMING,EVENT_MANIPULATION,EVENT_OBJECT_TABLE,ACTION_STATEMENT "
-                     "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? ORDER BY EVENT_OBJECT_TABLE,"
-                     "TRIGGER_NAME"),
-      {DatabaseName()});
+                     "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? AND EVENT_OBJECT_SCHEMA = ? "
+                     "ORDER BY EVENT_OBJECT_TABLE,CAST(EVENT_OBJECT_TABLE AS BINARY),TRIGGER_NAME,"
+                     "CAST(TRIGGER_NAME AS BINARY)"),
+      {DatabaseName(), DatabaseName()});
   if (!rs)
     return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {

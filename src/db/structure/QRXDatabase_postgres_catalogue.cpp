@@ -71,12 +71,28 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
 void QRXDatabase::postgresLoadPK(bool force) {
   if (!postgresPKtable.isEmpty() && !force)
     return;
-  // Key columns of a table come in their order in the key.
+  // The rows of information_schema's table_constraints joined to
+  // key_column_usage, read from pg_catalog joined by oid: the views join on
+  // names, which the planner misjudges (seconds at a thousand tables). The
+  // views' filters are kept (tables and partitioned tables, no other
+  // session's temporary schema, no dropped column, the table privilege of
+  // the one view and the column privilege of the other), and so are their
+  // sql_identifier columns and the key's column order.
   RecordSetPtr rs = SQLSelect(QStringLiteral(
-      "select tc.table_schema, tc.table_name, kc.column_name from information_schema.table_constraints tc, "
-      "information_schema.key_column_usage kc where tc.constraint_type = 'PRIMARY KEY' and kc.table_name = "
-      "tc.table_name and kc.table_schema = tc.table_schema and kc.constraint_name = tc.constraint_name "
-      "order by 1, 2, kc.ordinal_position"));
+      "SELECT nr.nspname::information_schema.sql_identifier AS table_schema,"
+      "r.relname::information_schema.sql_identifier AS table_name,"
+      "a.attname::information_schema.sql_identifier AS column_name "
+      "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_class r ON r.oid = c.conrelid "
+      "JOIN pg_catalog.pg_namespace nr ON nr.oid = r.relnamespace "
+      "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) "
+      "WHERE c.contype = 'p' AND r.relkind IN ('r', 'p') AND NOT a.attisdropped "
+      "AND NOT pg_catalog.pg_is_other_temp_schema(nr.oid) "
+      "AND (pg_catalog.pg_has_role(r.relowner, 'USAGE') "
+      "OR pg_catalog.has_table_privilege(r.oid, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+      "OR pg_catalog.has_any_column_privilege(r.oid, 'INSERT, UPDATE, REFERENCES')) "
+      "AND (pg_catalog.pg_has_role(r.relowner, 'USAGE') "
+      "OR pg_catalog.has_column_privilege(r.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+      "ORDER BY 1, 2, pg_catalog.array_position(c.conkey, a.attnum)"));
   if (!rs)
     return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {

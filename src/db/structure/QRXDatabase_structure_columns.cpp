@@ -2,12 +2,15 @@
 // column, allow or forbid NULL in it, and set, drop and read its default.
 //
 // SQLite has no ALTER COLUMN, so most of these answer "not yet" there. The
-// MySQL texts that redefine a column (CHANGE, MODIFY) take the column's
-// type from the schema model: a column the model does not know yet (added
-// without a refresh) is refused with -1 rather than redefined blindly.
+// MySQL texts that redefine a column (CHANGE, MODIFY) must restate its
+// whole definition: they take it from the server (ServerColumns.h) and
+// change only the name or the NULL clause, for a column the schema model
+// knows (one added without a refresh is refused with -1, as is one whose
+// definition the server does not give).
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/ServerColumns.h"
 #include "db/structure/StructureSupport.h"
 
 using namespace qrxstructure;
@@ -73,12 +76,17 @@ qint64 QRXDatabase::StructureRenameField(const QString& table, const QString& fi
             QStringLiteral(" TO ") + n.id(newName);
       break;
     case 2: {
-      std::shared_ptr<QRXField> model = GetField(table, field);
-      if (!model)
+      if (!GetField(table, field))
+        return -1;
+      std::optional<qrxcolumns::MysqlColumnDefinition> definition = qrxcolumns::mysqlColumn(*this, table, field);
+      if (!definition)
+        return -1;
+      definition->renameColumn(field, newName);
+      const QString text = definition->sql();
+      if (text.isEmpty())
         return -1;
       sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` CHANGE `") +
-            n.inside(field, u'`') + QStringLiteral("` `") + n.inside(newName, u'`') + QStringLiteral("` ") +
-            model->FieldStringType(0);
+            n.inside(field, u'`') + QStringLiteral("` `") + n.inside(newName, u'`') + QStringLiteral("` ") + text;
       break;
     }
     case 4:
@@ -133,10 +141,13 @@ qint64 changeNullability(QRXDatabase& db, const QString& table, const QString& f
     if (engine == 6) {
       sql = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ALTER COLUMN ") + n.id(field) +
             (allow ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;"));
-    } else if (std::shared_ptr<QRXField> model = db.GetField(table, field)) {
-      sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` MODIFY `") +
-            n.inside(field, u'`') + QStringLiteral("` ") + model->FieldStringType(0) +
-            (allow ? QStringLiteral(";") : QStringLiteral(" NOT NULL;"));
+    } else if (db.GetField(table, field)) {
+      if (std::optional<qrxcolumns::MysqlColumnDefinition> definition = qrxcolumns::mysqlColumn(db, table, field)) {
+        definition->setNullAllowed(allow);
+        if (const QString text = definition->sql(); !text.isEmpty())
+          sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` MODIFY `") +
+                n.inside(field, u'`') + QStringLiteral("` ") + text + QLatin1Char(';');
+      }
     }
     if (!n.ok())
       return -1;

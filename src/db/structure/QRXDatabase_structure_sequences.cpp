@@ -2,7 +2,9 @@
 //
 // On PostgreSQL a column numbers its rows through a sequence its default
 // draws from (nextval); the sequence belongs to the column (OWNED BY), so
-// it goes when the column goes. On MySQL the column carries AUTO_INCREMENT.
+// it goes when the column goes. On MySQL the column carries AUTO_INCREMENT,
+// and dropping it restates the rest of the column's definition as the
+// server gives it.
 // The sequence functions send PostgreSQL text whatever the engine; the two
 // Structure… operations switch on the engine like the others.
 //
@@ -13,6 +15,7 @@
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/structure/SchemaSupport.h"
+#include "db/structure/ServerColumns.h"
 #include "db/structure/StructureSupport.h"
 
 using namespace qrxstructure;
@@ -243,19 +246,20 @@ qint64 QRXDatabase::StructureDropAutoincrement(const QString& table, const QStri
       break;
     }
     case 2: {
-      std::shared_ptr<QRXField> model = GetField(table, field);
-      if (!model)
+      // The column keeps its whole definition, as the server states it,
+      // less the attribute.
+      if (!GetField(table, field))
+        break;
+      std::optional<qrxcolumns::MysqlColumnDefinition> definition = qrxcolumns::mysqlColumn(*this, table, field);
+      if (!definition)
+        break;
+      definition->removeAutoIncrement();
+      const QString text = definition->sql();
+      if (text.isEmpty())
         break;
       StatementNames n(engine);
-      QString sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` MODIFY `") +
-                    n.inside(field, u'`') + QStringLiteral("` ") + model->FieldStringType(0);
-      if (model->NotNull)
-        sql += QStringLiteral(" NOT NULL");
-      if (!model->DefaultValue.isEmpty())
-        sql += QStringLiteral(" DEFAULT ") + (isSafeDefaultExpression(model->DefaultValue)
-                                                  ? model->DefaultValue
-                                                  : StatementNames::literal(model->DefaultValue));
-      result = send(*this, sql + QLatin1Char(';'));
+      result = send(*this, QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` MODIFY `") +
+                               n.inside(field, u'`') + QStringLiteral("` ") + text + QLatin1Char(';'));
       break;
     }
     default:

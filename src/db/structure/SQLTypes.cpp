@@ -22,6 +22,12 @@ const TypeEntry kPostgres[] = {
     {"float4", 6},       {"float8", 7},      {"numeric", 7},      {"date", 8},       {"time", 9},
     {"timestamp", 10},   {"timestamptz", 10}, {"_timestamp", 10}, {"currency", 11},  {"money", 11},
     {"bytea", 14},       {"binary", 14},
+    // Common types of real schemas, by the nearest kind: fixed-length
+    // characters, a time with its zone, and the types whose values read
+    // best as text (addresses, documents, durations, identifiers).
+    {"bpchar", 4},       {"timetz", 9},      {"inet", 5},         {"cidr", 5},       {"macaddr", 5},
+    {"macaddr8", 5},     {"json", 5},        {"jsonb", 5},        {"xml", 5},        {"interval", 5},
+    {"name", 5},         {"citext", 5},
 };
 
 // MEDIUMINT is there because the MySQL tables the framework creates itself
@@ -31,6 +37,10 @@ const TypeEntry kMySQL[] = {
     {"CHAR", 4},     {"VARCHAR", 5},    {"TEXT", 5},      {"FLOAT", 6},     {"DOUBLE", 7},
     {"DATE", 8},     {"TIME", 9},       {"TIMESTAMP", 10}, {"DATETIME", 10}, {"MONEY", 11},
     {"LONGTEXT", 15}, {"LONGBLOB", 16}, {"BLOB", 14},     {"DECIMAL", 13},
+    // Common types of real schemas, by the nearest kind.
+    {"TINYTEXT", 5},  {"MEDIUMTEXT", 15}, {"JSON", 15},   {"TINYBLOB", 14}, {"MEDIUMBLOB", 14},
+    {"BINARY", 14},   {"VARBINARY", 14},  {"ENUM", 5},    {"SET", 5},       {"YEAR", 2},
+    {"UUID", 5},      {"INET4", 5},       {"INET6", 5},
 };
 
 }  // namespace
@@ -40,7 +50,11 @@ namespace SQLTypes {
 qint64 postgresTypeCode(const QString& name, bool withArrayTimestamp) {
   if (!withArrayTimestamp && name.compare(QLatin1String("_timestamp"), Qt::CaseInsensitive) == 0)
     return -1;
-  return lookup(std::begin(kPostgres), std::end(kPostgres), name);
+  const qint64 code = lookup(std::begin(kPostgres), std::end(kPostgres), name);
+  if (code >= 0)
+    return code;
+  // Any other array ("_int4", "_text" …) reads as its text form, {1,2,3}.
+  return name.size() > 1 && name.startsWith(QLatin1Char('_')) ? 5 : -1;
 }
 
 qint64 mysqlTypeCode(const QString& name) {

@@ -15,7 +15,9 @@
 namespace SQLTypes {
 
 // The code of a PostgreSQL internal type name (bool, int4, varchar ...),
-// compared without regard to case; -1 when the map does not hold it.
+// compared without regard to case; -1 when the map does not hold it. An
+// array type the map does not name ("_int4") is text, the form its values
+// read in.
 // withArrayTimestamp adds "_timestamp" (the column lookups know it, the
 // general type mapping does not).
 qint64 postgresTypeCode(const QString& name, bool withArrayTimestamp);

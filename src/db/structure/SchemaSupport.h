@@ -35,6 +35,10 @@ struct QRXSchemaTexts {
   QRX_TEXT(QRXDatabase, kCountDataSizeUnknownEngine, "CountDataSize: Unknown database engine !");
   QRX_TEXT(QRXDatabase, kCountTableSizeUnknownEngine, "CountTableSize: Unknown database engine !");
   QRX_TEXT(QRXDatabase, kCountIndexSizeUnknownEngine, "CountIndexSize: Unknown database engine !");
+  QRX_TEXT(QRXDatabase, kNameTooLongPostgreSQL,
+           "The name [1] is too long: PostgreSQL keeps names of up to 63 bytes and would cut it.");
+  QRX_TEXT(QRXDatabase, kNameTooLongMySQL, "The name [1] is too long: MySQL keeps names of up to 64 characters.");
+  QRX_TEXT(QRXDatabase, kNameTooLong, "The name [1] is too long: names of up to 128 characters are accepted.");
 
   // A message with its "[1]" replaced by a name.
   static QString with(QString text, const QString& name) { return text.replace(QStringLiteral("[1]"), name); }
@@ -56,16 +60,39 @@ inline bool sameName(const QString& a, const QString& b) { return a.compare(b, Q
 // A name a user is shown: no "_" anywhere and not beginning with "sql".
 bool isUserName(const QString& name);
 // An identifier as SQL must write it on the engine: unchanged when it is a
-// plain identifier the engine reads back as written, else quoted ("", or
-// `` on MySQL) with its quote characters doubled.
+// plain identifier the engine reads back as written and not one of its
+// reserved words, else quoted ("", or `` on MySQL) with its quote
+// characters doubled.
 QString quoteIdentifier(int engine, const QString& name);
+// A word the engine's parser reserves, so that as a name it must be quoted
+// (letter case ignored): PostgreSQL's reserved keywords, MySQL's reserved
+// words, SQLite's keywords it does not take as names.
+bool isReservedWord(int engine, const QString& word);
+
+// Names the catalogues are asked about. A catalogue compares a name with
+// another when it holds a control character (libpq ends a text at NUL), a
+// blank at either end (trimmed by some parsers, padded by some
+// comparisons) or more than the engine keeps (PostgreSQL cuts names to 63
+// bytes): such a name is refused, never looked up or written into a
+// statement.
+constexpr int kMaxNameLength = 128;   // the longest name on engines without a limit of their own
+// No control, format or line-separator character, no lone surrogate, no
+// blank at either end (an empty text has none of them).
+bool hasPlainCharacters(const QString& name);
+// The engine keeps the whole name: 63 bytes of UTF-8 on PostgreSQL, 64
+// characters on MySQL, kMaxNameLength characters elsewhere.
+bool fitsEngine(int engine, const QString& name);
+// The message that refuses a name too long for the engine.
+QString nameTooLongMessage(int engine, const QString& name);
 // 'text' with its single quotes doubled (the sessions keep backslashes
 // literal on every engine).
 QString sqlLiteral(const QString& text);
 
 // ---- queries
 // Runs a query whose "?" parameters take values, through the database's
-// prepared statements; none when the statement fails.
+// prepared statements; none when the statement fails, or without asking
+// when a text value is not a name the catalogues can be asked about (see
+// hasPlainCharacters and fitsEngine): no name matches it.
 RecordSetPtr selectBound(QRXDatabase& db, const QString& sql, const QVariantList& values);
 // The integer in column 1 of the first row; fallback when nothing comes back.
 qint64 selectInteger(QRXDatabase& db, const QString& sql, qint64 fallback);

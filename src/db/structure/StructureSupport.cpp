@@ -232,23 +232,19 @@ bool takeKnownExpression(Scanner& s) {
 }  // namespace
 
 bool isSafeName(const QString& name) {
-  if (name.isEmpty() || name.size() > kMaxNameLength)
-    return false;
-  if (name.front().isSpace() || name.back().isSpace() || !name.isValidUtf16())
-    return false;
-  for (QChar c : name) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-        c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
-      return false;
-  }
-  return true;
+  return !name.isEmpty() && name.size() <= kMaxNameLength && qrxschema::hasPlainCharacters(name);
 }
 
 bool safeNames(std::initializer_list<QString> names) {
-  for (const QString& name : names)
-    if (!isSafeName(name))
-      return false;
+  for (const QString& name : names) {
+    if (isSafeName(name))
+      continue;
+    // Only a name refused for its length alone is worth a word: the others
+    // were never a name anyone typed.
+    if (name.size() > kMaxNameLength && qrxschema::hasPlainCharacters(name))
+      qrxschema::alert(qrxschema::nameTooLongMessage(0, name));
+    return false;
+  }
   return true;
 }
 
@@ -301,19 +297,27 @@ bool isSafeDefaultExpression(const QString& value) {
   return s.atEnd();
 }
 
-QString StatementNames::id(const QString& name) {
+bool StatementNames::accept(const QString& name) {
   if (!isSafeName(name)) {
     mOk = false;
-    return QString();
+    return false;
   }
-  return qrxschema::quoteIdentifier(mEngine, name);
+  if (!qrxschema::fitsEngine(mEngine, name)) {
+    if (mOk)
+      qrxschema::alert(qrxschema::nameTooLongMessage(mEngine, name));
+    mOk = false;
+    return false;
+  }
+  return true;
+}
+
+QString StatementNames::id(const QString& name) {
+  return accept(name) ? qrxschema::quoteIdentifier(mEngine, name) : QString();
 }
 
 QString StatementNames::inside(const QString& name, QChar quote) {
-  if (!isSafeName(name)) {
-    mOk = false;
+  if (!accept(name))
     return QString();
-  }
   QString body = name;
   body.replace(quote, QString(quote) + quote);
   return body;

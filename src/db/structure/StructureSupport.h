@@ -6,12 +6,14 @@
 //
 // Names come from the caller and so from outside the program. A plain
 // identifier is written as given, so ordinary statements read exactly as
-// they always have; any other name is quoted for the engine with its quote
-// characters doubled; a name that cannot be written safely at all (empty,
-// blanks around it, control characters, too long) refuses the whole
-// statement before anything is sent. Type texts must be type names of the
-// engine with an optional length, and PostgreSQL default expressions must
-// be literals or one of a few known expressions.
+// they always have; a reserved word or any other name is quoted for the
+// engine with its quote characters doubled; a name that cannot be written
+// safely at all (empty, blanks around it, control characters) refuses the
+// whole statement before anything is sent, and so does a name longer than
+// the engine keeps (PostgreSQL would cut it), with a message saying so.
+// Type texts must be type names of the engine with an optional length, and
+// PostgreSQL default expressions must be literals or one of a few known
+// expressions.
 #pragma once
 
 #include "db/structure/SchemaSupport.h"
@@ -23,13 +25,16 @@ class QRXDatabase;
 
 namespace qrxstructure {
 
-// Longest name accepted (the engines' own limits are lower; they answer).
-constexpr int kMaxNameLength = 128;
+using qrxschema::kMaxNameLength;
 
-// The name can be written into a statement (quoted when it must be).
+// The name can be written into a statement (quoted when it must be): not
+// empty, plain (qrxschema::hasPlainCharacters) and no longer than
+// kMaxNameLength. Whether the engine keeps a name that long is
+// StatementNames' question.
 bool isSafeName(const QString& name);
 // Every one of the names is safe: the operations test their name
-// arguments with it right after their empty-name guard.
+// arguments with it right after their empty-name guard. A name refused
+// for its length alone is refused with an alert saying so.
 bool safeNames(std::initializer_list<QString> names);
 
 // The type text is a type name of the engine (those offered for a new
@@ -46,12 +51,16 @@ bool isSafeDefaultExpression(const QString& value);
 
 // Writes names and literals of one statement for one engine, remembering
 // whether a name had to be refused; the caller tests ok() before sending.
+// A name too long for the engine is refused with an alert that says so
+// (once per statement); other refusals are silent, as the operations'
+// empty-name guards are.
 class StatementNames {
 public:
   explicit StatementNames(int engine) : mEngine(engine) {}
 
   // The name as it stands alone in a statement: unchanged when plain
-  // (lower case only on PostgreSQL, which folds), else quoted.
+  // (lower case only on PostgreSQL, which folds) and not a reserved word,
+  // else quoted.
   QString id(const QString& name);
   // The name placed between quote characters the statement already
   // writes around it: the quote character doubled inside.
@@ -63,6 +72,9 @@ public:
   void refuse() { mOk = false; }
 
 private:
+  // The name may be written: safe characters, and a length the engine keeps.
+  bool accept(const QString& name);
+
   int mEngine;
   bool mOk = true;
 };

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace enginetest {
@@ -36,6 +37,27 @@ private:
   std::unique_ptr<QTemporaryDir> mFolder;
   std::unique_ptr<qrxtest::PgScratchDatabase> mPg;
   std::unique_ptr<qrxtest::MySQLScratchDatabase> mMy;
+};
+
+// A test run once per engine, on a database of its own and connected to
+// it; skipped (or failed under CI) when the engine's server is missing.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+  void SetUp() override {
+    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
+    if (GetParam() == Engine::MariaDB) QRX_REQUIRE_MYSQL();
+    mTest = std::make_unique<TestDatabase>(GetParam());
+    ASSERT_TRUE(mTest->available()) << "cannot create the test database";
+    db = mTest->connect();
+    ASSERT_TRUE(db) << "cannot connect";
+  }
+
+  void exec(const QString& sql) {
+    ASSERT_TRUE(db->SQLExecute(sql)) << sql.toStdString() << ": " << db->ErrorMessage().toStdString();
+  }
+
+  std::unique_ptr<TestDatabase> mTest;
+  DatabasePtr db;
 };
 
 }  // namespace enginetest

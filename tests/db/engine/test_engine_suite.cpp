@@ -1,6 +1,6 @@
 // The engine layer's behaviour, one suite run unchanged against SQLite,
 // PostgreSQL and MariaDB: type codes and typed values, NULL, errors,
-// several statements per call, prepared statements, transactions, editable
+// several statements per script (one per query), prepared statements, transactions, editable
 // record sets, last row id, cursor moves and the catalogue descriptions.
 #include "EngineTestConnection.h"
 
@@ -14,19 +14,8 @@ using enginetest::TestDatabase;
 
 namespace {
 
-class EngineSuite : public ::testing::TestWithParam<Engine> {
+class EngineSuite : public enginetest::EngineTest {
 protected:
-  void SetUp() override {
-    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
-    if (GetParam() == Engine::MariaDB) QRX_REQUIRE_MYSQL();
-    mTest = std::make_unique<TestDatabase>(GetParam());
-    ASSERT_TRUE(mTest->available()) << "cannot create the test database";
-    db = mTest->connect();
-    ASSERT_TRUE(db) << "cannot connect";
-  }
-
-  void exec(const QString& sql) { ASSERT_TRUE(db->SQLExecute(sql)) << sql.toStdString() << ": " << db->ErrorMessage().toStdString(); }
-
   qint64 count(const DatabasePtr& on, const QString& table) {
     RecordSetPtr rows = on->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM ") + table);
     return rows && !rows->IsEOF() ? rows->IdxField(1).IntegerValue() : -1;
@@ -39,9 +28,6 @@ protected:
     exec(QStringLiteral("INSERT INTO people (name, age) VALUES ('Bob', 42)"));
     exec(QStringLiteral("INSERT INTO people (name, age) VALUES ('Cy', 23)"));
   }
-
-  std::unique_ptr<TestDatabase> mTest;
-  DatabasePtr db;
 };
 
 struct TypeCase {
@@ -154,10 +140,13 @@ TEST_P(EngineSuite, SeveralStatementsRunInOneCallAndStopAtTheFirstFailure) {
   RecordSetPtr after = db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM multi WHERE v = 5"));
   ASSERT_TRUE(after);
   EXPECT_EQ(after->IdxField(1).IntegerValue(), 0) << "the statement after the failure ran";
-  // A select after statements answers the rows of the select.
-  RecordSetPtr rows = db->SQLSelect(QStringLiteral("INSERT INTO multi VALUES (9); SELECT MAX(v) FROM multi"));
+  // A query is one statement: a select after another statement is
+  // refused, and the statement before it does not run either.
+  EXPECT_FALSE(db->SQLSelect(QStringLiteral("INSERT INTO multi VALUES (9); SELECT MAX(v) FROM multi")));
+  EXPECT_NE(db->ErrorCode(), 0);
+  RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM multi WHERE v = 9"));
   ASSERT_TRUE(rows);
-  EXPECT_EQ(rows->IdxField(1).IntegerValue(), 9);
+  EXPECT_EQ(rows->IdxField(1).IntegerValue(), 0);
 }
 
 TEST_P(EngineSuite, PreparedStatementsBindEveryKindAndRunAgain) {

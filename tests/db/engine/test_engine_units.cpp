@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <mysql.h>
 
 namespace {
@@ -28,11 +29,22 @@ TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
       {"UNSIGNED MEDIUM INTEGER", FieldTypes::kInt64}, {"NATIONAL VARYING CHARACTER(9)", FieldTypes::kText},
       {"FLOATING", FieldTypes::kDouble},    {"POINT", FieldTypes::kInt64},        {"whatever", FieldTypes::kDecimal},
       {"", FieldTypes::kUnknown},
+      // Names of several words: the affinity, refined by the first word that
+      // names a type of that affinity.
+      {"TIMESTAMP WITHOUT TIME ZONE", FieldTypes::kTimestamp}, {"timestamp(3)  with\ttime zone", FieldTypes::kTimestamp},
+      {"TIME WITH TIME ZONE", FieldTypes::kTime},             {"DOUBLE PRECISION", FieldTypes::kDouble},
+      {"CHARACTER VARYING(255)", FieldTypes::kText},          {"NATIONAL CHARACTER(10)", FieldTypes::kFixedChar},
+      {"UNSIGNED BIG INT", FieldTypes::kInt64},               {"BIGINT UNSIGNED", FieldTypes::kInt64},
+      {"SMALLINT UNSIGNED", FieldTypes::kSmallInteger},       {"NUMERIC(10, 2) UNSIGNED", FieldTypes::kDecimal},
+      {"DOUBLE(10,2) UNSIGNED", FieldTypes::kDouble},         {"LONG VARCHAR", FieldTypes::kText},
+      // A word of another affinity does not override SQLite's own rule.
+      {"DATE INT", FieldTypes::kInt64},                       {"BOOLEAN TEXT", FieldTypes::kText},
   };
   for (const auto& c : cases) EXPECT_EQ(FieldTypes::fromSQLiteDeclaration(QString::fromLatin1(c.declared)), c.code) << c.declared;
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("VARCHAR( 40 )")), 40);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
+  EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("CHARACTER VARYING(255)")), 255);
 }
 
 TEST(FieldTypeTable, ServerTypes) {
@@ -42,6 +54,8 @@ TEST(FieldTypeTable, ServerTypes) {
   EXPECT_EQ(FieldTypes::fromPostgresOid(1042), FieldTypes::kFixedChar);
   EXPECT_EQ(FieldTypes::fromPostgresOid(1700), FieldTypes::kDecimal);
   EXPECT_EQ(FieldTypes::fromPostgresOid(17), FieldTypes::kBinary);
+  EXPECT_EQ(FieldTypes::fromPostgresOid(869), FieldTypes::kText);      // inet
+  EXPECT_EQ(FieldTypes::fromPostgresOid(650), FieldTypes::kText);      // cidr
   EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);   // point
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 1, 63), FieldTypes::kBoolean);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 4, 63), FieldTypes::kByte);
@@ -70,6 +84,55 @@ TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07 10:11:12+02")), platform::DateTime(2024, 3, 7, 10, 11, 12));
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07")), platform::DateTime(2024, 3, 7));
   EXPECT_FALSE(ValueText::toDate(QStringLiteral("yesterday")));
+}
+
+// An amount is read whole or not at all: never a number made of the
+// digits a text happens to hold, never a value past the 64-bit range.
+TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
+  const struct {
+    const char* text;
+    qint64 amount;
+  } amounts[] = {
+      {"0", 0},
+      {"12", 120000},
+      {" -0.5 ", -5000},
+      {"+3.25", 32500},
+      {".5", 5000},
+      {"7.", 70000},
+      {"$1,234.50", 12345000},
+      {"-$1,234.50", -12345000},
+      {"$-2", -20000},
+      {"($2.00)", -20000},
+      {"12.50 \u20ac", 125000},
+      {"1,000,000", 10000000000},
+      {"0.00005", 1},
+      {"0.00004", 0},
+      {"-0.99995", -10000},
+      {"922337203685477.5807", std::numeric_limits<qint64>::max()},
+      {"-922337203685477.5807", -std::numeric_limits<qint64>::max()},
+      {"12345678901234.1234", 123456789012341234},
+  };
+  for (const auto& c : amounts) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE(c.text);
+    const std::optional<qint64> parsed = ValueText::parseCurrency(text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, c.amount);
+    EXPECT_EQ(ValueText::toCurrency(text), c.amount);
+  }
+  const char* const refused[] = {
+      "",           "-",          "$",           ".",           "twelve",       "12abc34",
+      "1.2.3",      "1); DROP TABLE x; --",       "1e3",         "1 234",        "1,2,3",
+      "12,34",      ",123",       "(-2)",        "(2",          "--1",          "$$1",
+      "922337203685477.5808",     "999999999999999",             "99999999999999999999999",
+      "922337203685477.58075",    "\u0661\u0662",              "\uff11\uff12",
+  };
+  for (const char* raw : refused) {
+    SCOPED_TRACE(raw);
+    const QString text = QString::fromUtf8(raw);
+    EXPECT_FALSE(ValueText::parseCurrency(text).has_value());
+    EXPECT_EQ(ValueText::toCurrency(text), 0);
+  }
 }
 
 TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {

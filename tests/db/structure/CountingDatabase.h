@@ -46,6 +46,7 @@ public:
   using QRXDatabase::mySqlLoadIDX;
   using QRXDatabase::mySqlLoadPKFK;
   using QRXDatabase::mySqlLoadTableRowCounts;
+  using QRXDatabase::mySqlLoadTriggers;
   using QRXDatabase::postgresLoadFieldSchema;
   using QRXDatabase::postgresLoadIndexes;
   using QRXDatabase::postgresLoadPK;

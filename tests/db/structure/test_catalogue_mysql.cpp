@@ -191,13 +191,14 @@ TEST_F(MySQLCatalogue, LoadsUnderOnlyFullGroupBy) {
 
 TEST_F(MySQLCatalogue, LookupsAndTypeMap) {
   QRX_REQUIRE_MYSQL();
-  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE kinds (k ENUM('a','b'))")));
+  // A type the map has no kind for (a geometry) is still reported.
+  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE kinds (k POINT)")));
   auto db = open();
   EXPECT_EQ(db->GetTable(QStringLiteral("kinds"))->GetField(QStringLiteral("k"))->FieldType, -1);
-  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : enum"}));
+  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : point"}));
   qrxtest::doubles().dialogs->messages.clear();
   EXPECT_EQ(db->mysqlFindFieldsType(QStringLiteral("k"), QStringLiteral("kinds")), 0);
-  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : enum"}));
+  EXPECT_EQ(alerts(), QStringList({"mysql unknown type : point"}));
   qrxtest::doubles().dialogs->messages.clear();
 
   EXPECT_EQ(db->mysqlFindFieldsFromTable(QStringLiteral("ALBUM")), QStringList({"id", "title", "artist_id", "code"}));
@@ -257,5 +258,27 @@ TEST_F(MySQLCatalogue, NamesThatNeedQuotesStayQueryable) {
   EXPECT_EQ(lines->CountRecords(true), 3);
   EXPECT_EQ(lines->GetField(QStringLiteral("_2ndqty"))->CountRecords(QStringLiteral("2")), 2);
   EXPECT_TRUE(lines->GetField(QStringLiteral("_2ndqty"))->HasIndexes());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
+
+// MariaDB writes a default of the empty text as '' and no default as NULL;
+// the first is a default all the same: an empty but not null text.
+TEST_F(MySQLCatalogue, AnEmptyTextDefaultIsADefault) {
+  QRX_REQUIRE_MYSQL();
+  ASSERT_TRUE(scratch->exec(QStringLiteral(
+      "CREATE TABLE defaults (\n  id INT PRIMARY KEY,\n  label VARCHAR(10) NOT NULL DEFAULT '',\n"
+      "  quoted VARCHAR(10) DEFAULT '''',\n  plain VARCHAR(10),\n  nulled VARCHAR(10) DEFAULT NULL,\n"
+      "  word VARCHAR(10) DEFAULT 'NULL'\n) ENGINE=InnoDB")));
+  auto db = open();
+  auto table = db->GetTable(QStringLiteral("defaults"));
+  ASSERT_TRUE(table);
+  const QString label = table->GetField(QStringLiteral("label"))->DefaultValue;
+  EXPECT_TRUE(label.isEmpty());
+  EXPECT_FALSE(label.isNull());
+  EXPECT_FALSE(db->mysqlFindFieldsDefaut(QStringLiteral("defaults"), QStringLiteral("label")).isNull());
+  EXPECT_EQ(table->GetField(QStringLiteral("quoted"))->DefaultValue, QStringLiteral("'"));
+  EXPECT_EQ(table->GetField(QStringLiteral("word"))->DefaultValue, QStringLiteral("NULL"));
+  for (const char* none : {"id", "plain", "nulled"})
+    EXPECT_TRUE(table->GetField(QString::fromUtf8(none))->DefaultValue.isNull()) << none;
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }

@@ -241,12 +241,14 @@ TEST_F(PostgresCatalogue, LookupsAnswerFromTheCache) {
 
 TEST_F(PostgresCatalogue, UnmappedTypesAreReported) {
   QRX_REQUIRE_PG();
-  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE coded (code character(10), span interval)")));
+  // Types the map has no kind for (a geometry, a search document) are
+  // still reported.
+  ASSERT_TRUE(scratch->exec(QStringLiteral("CREATE TABLE coded (spot point, doc tsvector)")));
   auto db = open();
   auto coded = db->GetTable(QStringLiteral("coded"));
   ASSERT_TRUE(coded);
-  EXPECT_EQ(coded->GetField(QStringLiteral("code"))->FieldType, 0);
-  EXPECT_EQ(alerts(), QStringList({"postgres unknown type : bpchar", "postgres unknown type : interval"}));
+  EXPECT_EQ(coded->GetField(QStringLiteral("spot"))->FieldType, 0);
+  EXPECT_EQ(alerts(), QStringList({"postgres unknown type : point", "postgres unknown type : tsvector"}));
   qrxtest::doubles().dialogs->messages.clear();
   EXPECT_EQ(db->DatabaseFieldTypeToDrelm(QStringLiteral("_timestamp")), -1);
   EXPECT_EQ(db->DatabaseFieldTypeToDrelm(QStringLiteral("int8")), 3);
@@ -291,4 +293,39 @@ TEST_F(PostgresCatalogue, NamesThatNeedQuotesStayQueryable) {
   EXPECT_EQ(lines->GetField(QStringLiteral("Qty"))->CountRecords(QStringLiteral("2")), 2);
   EXPECT_TRUE(lines->GetField(QStringLiteral("Qty"))->HasIndexes());
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
+}
+
+// A column draws its numbers from a sequence whatever the form of the
+// nextval call of its default; a text that only reads like one does not.
+TEST_F(PostgresCatalogue, AnyNextvalDefaultMarksAutoIncrement) {
+  QRX_REQUIRE_PG();
+  QString error;
+  ASSERT_TRUE(scratch->exec(QStringLiteral(
+      "CREATE SEQUENCE users_seq; CREATE SEQUENCE \"Odd Seq\";\n"
+      "CREATE TABLE users (\n  id integer DEFAULT nextval(('users_seq'::text)::regclass) PRIMARY KEY,\n"
+      "  other bigint DEFAULT nextval('\"Odd Seq\"'::regclass),\n"
+      "  twice bigint DEFAULT (NEXTVAL('public.users_seq'::regclass) * 2),\n"
+      "  fake text DEFAULT 'nextval(''x'')',\n  plain integer DEFAULT 0\n)"),
+      &error))
+      << error.toStdString();
+  auto db = open();
+  auto users = db->GetTable(QStringLiteral("users"));
+  ASSERT_TRUE(users);
+  const std::vector<std::tuple<const char*, bool, const char*>> cases = {
+      {"id", true, "users_seq"},
+      {"other", true, "\"Odd Seq\""},
+      {"twice", true, "users_seq"},   // the server writes the name as the search path reads it
+      {"fake", false, ""},
+      {"plain", false, ""},
+  };
+  for (const auto& [name, automatic, sequence] : cases) {
+    auto field = users->GetField(QString::fromUtf8(name));
+    ASSERT_TRUE(field) << name;
+    EXPECT_EQ(field->AutoIncrement, automatic) << name;
+    EXPECT_EQ(field->postgres_sequence_name, QString::fromUtf8(sequence)) << name;
+  }
+  EXPECT_EQ(users->GetField(QStringLiteral("id"))->DefaultValue,
+            QStringLiteral("nextval(('users_seq'::text)::regclass)"));
+  EXPECT_EQ(db->GetTable(QStringLiteral("album"))->GetField(QStringLiteral("albumid"))->postgres_sequence_name,
+            QStringLiteral("album_albumid_seq"));
 }

@@ -3,6 +3,7 @@
 // flags, lengths, auto-increment, indexes, and foreign-key texts that the
 // application's reading of foreign keys turns into the same links.
 #include "support/Doubles.h"
+#include "support/ForeignKeyLinks.h"
 #include "support/TestSupport.h"
 
 #include "fixtures/MusicStore.h"
@@ -15,52 +16,18 @@
 #include "db/engine/MySQLCommunityServer.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
-#include "platform/Regex.h"
 #include "CountingDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QRXLinkActions actionOf(const platform::Regex& re, const QString& text) {
-  const platform::RegexMatch m = re.match(text);
-  const QString words = m.hasMatch() ? m.captured(1).toUpper() : QString();
-  if (words == QLatin1String("CASCADE")) return Cascade;
-  if (words == QLatin1String("RESTRICT")) return Restrict;
-  if (words == QLatin1String("SET NULL")) return SetNull;
-  if (words == QLatin1String("SET DEFAULT")) return SetDefault;
-  return NoAction;
-}
-
-// What the application does with the foreign-key texts of the model: one
-// N-1 link per clause, from the column to the referenced column, with the
-// clause's actions.
-void defineLinksFromForeignKeys(QRXDatabase& db) {
-  static const platform::Regex clause(QStringLiteral(
-      R"re((?mi-Us)foreign key [\(|`]([\w\W]*?)[\)|`] references ([\w\W]*?)\(([\w\W]*?)\)([\w\W]*?)$)re"));
-  static const platform::Regex onUpdate(
-      QStringLiteral("(?mi-Us)on update (CASCADE|RESTRICT|SET NULL|SET DEFAULT|NO ACTION)"));
-  static const platform::Regex onDelete(
-      QStringLiteral("(?mi-Us)on delete (CASCADE|RESTRICT|SET NULL|SET DEFAULT|NO ACTION)"));
-  auto clean = [](QString text) {
-    return text.remove(QLatin1Char('`')).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
-  };
-  for (const auto& table : db.GetListOfQRXTables()) {
-    for (int i = 0; i < table->ForeignKeyDefinitionString.size(); ++i) {
-      const platform::RegexMatch m = clause.match(table->ForeignKeyDefinitionString.at(i));
-      if (!m.hasMatch())
-        continue;
-      db.DefineQRXLink(table->GetField(clean(m.captured(1))), db.GetField(clean(m.captured(2)), clean(m.captured(3))),
-                       NVersUn, actionOf(onUpdate, m.captured(4)), actionOf(onDelete, m.captured(4)),
-                       table->ForeignKeyNames.value(i));
-    }
-  }
-}
-
-// One line per table and column: the facts every engine must agree on.
+// One line per table and column: the facts every engine must agree on. The
+// engine's own tables (SQLite's sqlite_sequence) are left out, as they are
+// from the user's list.
 QStringList describe(QRXDatabase& db) {
   QStringList lines;
-  QStringList tables = db.GetListOfAdminTablesNames();
+  QStringList tables = db.GetListOfTablesNames();
   tables.sort(Qt::CaseInsensitive);
   for (const QString& name : tables) {
     auto table = db.GetTable(name);
@@ -82,24 +49,18 @@ QStringList describe(QRXDatabase& db) {
 }
 
 QStringList linkLines(QRXDatabase& db) {
+  QStringList lines = qrxtest::linkLines(db);
   // MariaDB reports the rule of a clause written without one as RESTRICT,
   // which InnoDB enforces exactly as NO ACTION.
-  auto action = [&db](const QString& words) {
-    return db.isMySql() && words == QLatin1String("restrict") ? QStringLiteral("no action") : words;
-  };
-  QStringList lines;
-  for (const auto& l : db.Links)
-    lines << QStringLiteral("%1->%2 kind=%3 upd=%4 del=%5")
-                 .arg(l->mSourceTableField.toLower(), l->mDestinationTableField.toLower())
-                 .arg(l->mLinkType)
-                 .arg(action(l->GetUpdateActionAsString()), action(l->GetDeleteActionAsString()));
+  if (db.isMySql())
+    lines.replaceInStrings(QStringLiteral("=restrict"), QStringLiteral("=no action"));
   lines.sort();
   return lines;
 }
 
 class MusicStoreModel : public ::testing::Test {
 protected:
-  void SetUp() override { QRXDatabase::applicationHooks().DefineLinks = defineLinksFromForeignKeys; }
+  void SetUp() override { QRXDatabase::applicationHooks().DefineLinks = qrxtest::defineLinksFromForeignKeys; }
   void TearDown() override { QRXDatabase::applicationHooks().DefineLinks = nullptr; }
 
   std::shared_ptr<CountingDatabase> connect(const DatabasePtr& conn, bool local) {
@@ -125,7 +86,8 @@ protected:
 
 TEST_F(MusicStoreModel, SQLiteModel) {
   auto db = sqlite();
-  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size());
+  EXPECT_EQ(db->GetListOfTablesNames().size(), fixtures::musicStoreTables().size());
+  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size() + 1);   // and sqlite_sequence
   auto album = db->GetTable(QStringLiteral("album"));
   ASSERT_TRUE(album);
   auto albumId = album->GetField(QStringLiteral("AlbumId"));

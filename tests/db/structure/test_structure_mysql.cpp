@@ -1,6 +1,7 @@
 // Structure operations on a scratch database of the MariaDB test server:
-// the backquoted texts, the column redefinitions taken from the schema
-// model, AUTO_INCREMENT, and the operations MySQL answers with "not yet".
+// the backquoted texts, the column redefinitions taken from the server's
+// own definitions, AUTO_INCREMENT, and the operations MySQL answers with
+// "not yet".
 #include "test_structure_trace.h"
 
 using namespace structuretest;
@@ -34,9 +35,9 @@ TEST_F(StructureMySQL, TablesAndColumns) {
          EXPECT_EQ(b.db->refreshes, 1);
          b.setUp("alter table albums add column title varchar(120), add column year int");
        }},
-      {"rename a column with the model's type",
+      {"rename a column with the server's definition",
        [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "name"); }, 0,
-       {"ALTER TABLE `albums` CHANGE `title` `name` VARCHAR(120)"},
+       {"ALTER TABLE `albums` CHANGE `title` `name` varchar(120) DEFAULT NULL"},
        [](Bed& b) {
          EXPECT_EQ(b.db->refreshes, 0);
          b.db->Refresh(true);
@@ -44,10 +45,10 @@ TEST_F(StructureMySQL, TablesAndColumns) {
       {"rename a column the model does not know: nothing sent",
        [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "other"); }, -1, {}},
       {"forbid NULL", [](TracingDatabase& db) { return db.StructureDontAllowNULL("albums", "name", true); }, 0,
-       {"ALTER TABLE `albums` MODIFY `name` VARCHAR(120) NOT NULL;"},
+       {"ALTER TABLE `albums` MODIFY `name` varchar(120) NOT NULL;"},
        [](Bed& b) { EXPECT_TRUE(b.db->GetField("albums", "name")->NotNull); }},
       {"allow NULL", [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "name", true); }, 0,
-       {"ALTER TABLE `albums` MODIFY `name` VARCHAR(120);"},
+       {"ALTER TABLE `albums` MODIFY `name` varchar(120) NULL;"},
        [](Bed& b) { EXPECT_FALSE(b.db->GetField("albums", "name")->NotNull); }},
       {"allow NULL in a column the model lacks: nothing sent, the refresh still made",
        [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "missing", true); }, -1, {},
@@ -70,10 +71,11 @@ TEST_F(StructureMySQL, TablesAndColumns) {
       {"drop a column", [](TracingDatabase& db) { return db.StructureDropField("albums", "year", true); }, 0,
        {"ALTER TABLE `albums` DROP COLUMN `year`;"},
        [](Bed& b) { EXPECT_FALSE(b.db->FieldExists("albums", "year")); }},
-      {"duplicate: the table is made, its columns are not",
-       [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "copies", true); }, -1,
-       {"create table copies( id_copie MEDIUMINT Not NULL AUTO_INCREMENT, PRIMARY KEY (id_copie));"},
-       [](Bed& b) { EXPECT_EQ(b.db->GetListOfFieldsNames("copies"), QStringList({"id_copie"})); }},
+      {"duplicate: the table is made, then its columns as the server defines them",
+       [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "copies", true); }, 0,
+       {"create table copies( id_copie MEDIUMINT Not NULL AUTO_INCREMENT, PRIMARY KEY (id_copie));",
+        "ALTER TABLE `copies` ADD COLUMN `name` varchar(120) DEFAULT NULL"},
+       [](Bed& b) { EXPECT_EQ(b.db->GetListOfFieldsNames("copies"), QStringList({"id_copie", "name"})); }},
       {"rename a table", [](TracingDatabase& db) { return db.StructureRenameTable("copies", "copies2"); }, 0,
        {"ALTER TABLE `copies` RENAME TO `copies2`"}, [](Bed& b) { b.db->Refresh(true); }},
       {"drop a table", [](TracingDatabase& db) { return db.StructureDropTable("copies2", true); }, 0,
@@ -126,10 +128,10 @@ TEST_F(StructureMySQL, SystemColumnsKeysIndexesAndAutoIncrement) {
        [](TracingDatabase& db) { return db.StructureSetAutoIncrement("auto", "id", -1, true); }, 0,
        {"ALTER TABLE `auto` MODIFY `id` BIGINT NOT NULL AUTO_INCREMENT;"}},
       {"drop auto-increment", [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "id", true); }, 0,
-       {"ALTER TABLE `auto` MODIFY `id` BIGINT NOT NULL;"}},
+       {"ALTER TABLE `auto` MODIFY `id` bigint(20) NOT NULL;"}},
       {"redefinition keeps NOT NULL and the default",
        [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "n", true); }, 0,
-       {"ALTER TABLE `auto` MODIFY `n` INT NOT NULL DEFAULT 0;"}},
+       {"ALTER TABLE `auto` MODIFY `n` int(11) NOT NULL DEFAULT 0;"}},
   };
   runSteps(bed, steps);
   EXPECT_EQ(column("auto", "id", "extra"), "");

@@ -70,7 +70,7 @@ TEST_F(StructurePostgres, TablesColumnsAndDefaults) {
        [](Bed& b) { EXPECT_EQ(b.db->GetListOfFieldsNames("albums"), QStringList({"id_album", "name"})); }},
       {"duplicate the table",
        [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "albumcopy", true); }, 0,
-       {"create table albumcopy( id_albumcopy SERIAL PRIMARY KEY);", "ALTER TABLE albumcopy ADD COLUMN name VARCHAR(120);"},
+       {"create table albumcopy( id_albumcopy SERIAL PRIMARY KEY);", "ALTER TABLE albumcopy ADD COLUMN name character varying(120);"},
        [](Bed& b) { EXPECT_EQ(b.db->GetListOfFieldsNames("albumcopy"), QStringList({"id_albumcopy", "name"})); }},
       {"duplicate into a name that exists adds nothing to that table",
        [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "albumcopy", true); }, kDatabaseError,

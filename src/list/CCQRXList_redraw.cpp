@@ -1,0 +1,291 @@
+// CCQRXList: counting, paging and redraw. The grid never holds more than
+// the page that fits on screen: the list counts the records of its filter,
+// reads the page at the vertical scroll value with LIMIT and OFFSET, fills
+// the grid, re-marks the held selection and sets its scroll ranges and its
+// information line. Everything that changes what a list shows ends here.
+//
+// A redraw asked for while one runs only refreshes the information line and
+// the buttons. Both guards (mLockRedrawlistbox, mLockChangeSelection) are
+// scope guards, so a failure in the middle of a redraw never leaves the
+// list unable to redraw again.
+#include "list/CCQRXList.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXTable.h"
+#include "grid/CommonListBox.h"
+#include "platform/Services.h"
+#include "records/PageWindowFunctions.h"
+#include "records/SQLText.h"
+#include "util/Strings.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+// Sets a flag for the life of the scope and gives it back its earlier value.
+class FlagScope {
+public:
+  explicit FlagScope(bool& flag) : mFlag(flag), mBefore(flag) { mFlag = true; }
+  ~FlagScope() { mFlag = mBefore; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+  bool& mFlag;
+  bool mBefore;
+};
+
+// Keeps a negative maximum and value of a bar out.
+void correctNegative(QScrollBar& bar) {
+  if (bar.maximum() < 0) bar.setMaximum(0);
+  if (bar.value() < 0) bar.setValue(0);
+}
+
+// The first column of the first row, 0 without a row.
+qint64 firstValue(RecordSet& rows, int column = 1) {
+  return rows.RecordCount() > 0 && !rows.IsEOF() ? rows.IdxField(column).IntegerValue() : 0;
+}
+
+}  // namespace
+
+bool CCQRXList::HasOpenedQRXPages() const { return openedQRXPagesCount() > 0; }
+
+qint64 CCQRXList::openedQRXPagesCount() const {
+  qint64 count = 0;
+  for (const QPointer<QWidget>& page : pOpenedQRXPages)
+    if (page) ++count;
+  return count;
+}
+
+// ------------------------------------------------------------ redraw
+
+void CCQRXList::RedrawListbox(bool recount, bool announceRecords) {
+  if (mDatabase) mHasLineColorChangeField = mDatabase->FieldExists(mRealTableName(), QStringLiteral("__list_line_color"));
+  if (!mLockRedrawlistbox && mDatabase) redrawPage(recount);
+  RedrawInfos();
+  ActivateBtnPlusBtnMoins();
+  if (announceRecords || firstTimeOpened) {
+    firstTimeOpened = false;
+    owner().changeRecords(*this, QStringLiteral("RECORDS"));
+  }
+}
+
+void CCQRXList::redrawPage(bool recount) {
+  FlagScope redrawing(mLockRedrawlistbox);
+  if (recount || pRecalcRecordsAtNextRedraw) {
+    RecalcTheRecords();
+    pRecalcRecordsAtNextRedraw = false;
+    RedrawScrollBars();   // so that a typed-search jump below lands within the new range
+  }
+  if (!mSonFieldName.isEmpty() && mSonRowtagTableAndField.isEmpty())
+    Utilitaires::Alerte(QStringLiteral("CCQRXList : ") + windowTitle(),
+                        QStringLiteral("mSonFieldName est défini mais pas mSonRowtagTableAndField !"), false);
+  const QString head = pageQueryHead() + SQLBuildJoinAndWhereClause();
+  if (!mTypedSearch.isEmpty()) typedSearchJump(head);
+  mLastSQLSearchString = head + SQLBuildSortClause(false) + SQLBuildLimitClause();
+  const qint64 started = platform::clock().microseconds();
+  const RecordSetPtr page = mDatabase->SQLSelect(mLastSQLSearchString);
+  mLastSearchDuration = static_cast<double>(platform::clock().microseconds() - started);
+  {
+    FlagScope refilling(mLockChangeSelection);
+    CommonListBox* grid = inListbox();
+    grid->DeleteAllRows();
+    if (page == nullptr) {
+      mDatabase->ShowLastError();
+    } else {
+      if (IsIncludedList()) countIncludedList();
+      fillRows(page.get());
+    }
+    RecalcAggregateColumns();
+  }
+  RedrawSelection();
+  RedrawScrollBars();
+}
+
+// "Select [distinct ]alias.key as rowid,<columns>[,__list_line_color]
+// [,__list_order] from <table>"; a table without key is read whole.
+QString CCQRXList::pageQueryHead() const {
+  if (mPrimaryKeyFieldForTable.isEmpty()) return QStringLiteral("select * from ") + mRealTableName();
+  QString head = QStringLiteral("Select ");
+  if (mSelectDistinct) head += QStringLiteral("distinct ");
+  head += mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" as rowid,") + mColumnFields;
+  if (mHasLineColorChangeField && mAllowLineColorChange) head += QStringLiteral(",__list_line_color");
+  if (HasListOrders()) head += QStringLiteral(",__list_order");
+  return head + QStringLiteral(" from ") + mTableName;
+}
+
+// The first record, in the list's order, whose first sort term begins
+// with the typed letters becomes the only selected row and the first shown.
+void CCQRXList::typedSearchJump(const QString& head) {
+  const QString word = Utilitaires::NthWord(mSortClause, QStringLiteral(" "), 1);
+  if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
+  if (mPrimaryKeyFieldForTable.isEmpty()) return;   // no row id to jump to
+  const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);
+  // The typed characters are letters, digits and + - * / only (the key
+  // handler collects nothing else), so they can stand in the literal.
+  const QString sql = head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + word +
+                      QStringLiteral(" like '") + QRXDatabaseModule::SQLFriendlyString(mTypedSearch) +
+                      QStringLiteral("%'") + SQLBuildSortClause(false) + QStringLiteral(" limit 1");
+  const RecordSetPtr hit = mDatabase->SQLSelect(sql);
+  mDatabase->ShowLastError();
+  if (hit == nullptr || hit->RecordCount() != 1) return;
+  const qint64 rowID = QRXDatabaseModule::RowIDValue(*hit, QStringLiteral("rowid"));
+  if (rowID < 0) return;
+  mSelectedRowIDs->RemoveAllElements();
+  mSelectedRowIDs->AddElement(rowID);
+  MoveToRowID(rowID);
+}
+
+// One grid row per record of the page (or per unsaved son page window):
+// the display texts, the raw values as cell tags, the row id as row tag.
+void CCQRXList::fillRows(RecordSet* page) {
+  CommonListBox* grid = inListbox();
+  GridModel::BatchScope batch(grid->gridModel());
+  const bool pages = HasOpenedQRXPages();
+  const qint64 rows = pages ? openedQRXPagesCount() : page->RecordCount();
+  const int fields = page->FieldCount();
+  const bool lineColours = mHasLineColorChangeField && mAllowLineColorChange;
+  QStringList texts;
+  QVariantList values;
+  for (qint64 i = 1; i <= rows; ++i) {
+    texts.clear();
+    values.clear();
+    FormatLine(*page, i, 2, fields, texts, values);
+    if (lineColours && !pages) {
+      const QString colour = page->Field(QStringLiteral("__list_line_color")).StringValue();
+      texts << colour;
+      values << colour;
+    }
+    grid->AddRow(texts);
+    const qint64 row = grid->LastIndex();
+    const qint64 tags = std::min<qint64>(grid->ColumnCount(), values.size());
+    for (qint64 j = 0; j < tags; ++j) grid->setCellTag(row, j, values[j]);
+    grid->setRowTag(row, QRXDatabaseModule::RowIDValue(*page, QString()));
+    if (!page->IsEOF()) page->MoveNext();
+  }
+}
+
+// ------------------------------------------------------------ counts
+
+// count(distinct alias.key) for a distinct list; count(*) otherwise, which
+// counts the same rows (a key is never NULL) and which the engines answer
+// without reading every row.
+QString CCQRXList::countExpression() const {
+  if (mPrimaryKeyFieldForTable.isEmpty() || !mSelectDistinct) return QStringLiteral("count(*)");
+  return QStringLiteral("count(distinct ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + u')';
+}
+
+// An included list recounts its filter at every redraw; a failed count
+// keeps the count it had.
+void CCQRXList::countIncludedList() {
+  if (HasOpenedQRXPages()) {
+    mActualRecordCount = openedQRXPagesCount();
+    return;
+  }
+  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
+  const RecordSetPtr rows =
+      mDatabase->SQLSelect(QStringLiteral("Select ") + countExpression() + QStringLiteral(" from ") + from +
+                           SQLBuildJoinAndWhereClause());
+  if (rows) mActualRecordCount = firstValue(*rows);
+}
+
+void CCQRXList::RecalcTheRecords() {
+  mActualRecordCount = 0;
+  if (HasOpenedQRXPages()) {
+    mActualRecordCount = openedQRXPagesCount();
+    const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(mRealTableName()) : nullptr;
+    mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
+  } else if (mDatabase && !countsWithHeldTableCount()) {
+    countWithOneStatement();
+  }
+  inListbox()->verticalScrollBar()->setValue(0);
+  inVScrollBar()->setValue(0);
+}
+
+// A list that neither searches nor is included and whose pages apply no
+// condition and no join takes the table's held count (no query once it is
+// known); one with a condition counts what its pages show.
+bool CCQRXList::countsWithHeldTableCount() {
+  if (mCanFind || IsIncludedList()) return false;
+  if (!SQLBuildJoinClause().isEmpty() || !SQLBuildWhereClause().isEmpty()) return false;
+  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mRealTableName());
+  mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
+  mActualRecordCount = mDBRecordCount;
+  return true;
+}
+
+// Both counts in one statement: the table under its permanent condition,
+// and the current filter.
+void CCQRXList::countWithOneStatement() {
+  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
+  const QString base = QStringLiteral("select ") + countExpression() + QStringLiteral(" from ") + from;
+  const QString filtered = base + SQLBuildJoinAndWhereClause();
+  QString all = base;
+  if (!mPermanentWHereClause.isEmpty()) {
+    const QString replaced = owner().ReplacePermanentWhereClause(*this, mPermanentWHereClause);
+    all += QStringLiteral(" where ") + (replaced.isEmpty() ? mPermanentWHereClause : replaced);
+  }
+  // Without a filter the two counts are one: the table is counted once.
+  const bool same = all == filtered;
+  const RecordSetPtr rows = mDatabase->SQLSelect(
+      QStringLiteral("select (") + all + (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')'));
+  if (rows == nullptr) {
+    mDatabase->ShowLastError();
+    return;
+  }
+  mDBRecordCount = firstValue(*rows, 1);
+  mActualRecordCount = firstValue(*rows, same ? 1 : 2);
+}
+
+// ------------------------------------------------------------ scroll bars and infos
+
+void CCQRXList::RedrawScrollBars() {
+  QScrollBar* horizontal = inHScrollBar();
+  const qint64 widthMax = mTotalColumnWidth() - inListbox()->width();
+  if (widthMax < 0) {
+    horizontal->setMaximum(0);
+    horizontal->setValue(0);
+  } else {
+    horizontal->setMaximum(static_cast<int>(std::min<qint64>(widthMax, INT_MAX)));
+  }
+  QScrollBar* vertical = inVScrollBar();
+  const qint64 rowsMax = mActualRecordCount - mNumberOfVisibleRows() + 3;
+  if (rowsMax < 0) {
+    vertical->setMaximum(0);
+    vertical->setValue(0);
+  } else {
+    vertical->setMaximum(static_cast<int>(std::min<qint64>(rowsMax, INT_MAX)));
+  }
+}
+
+void CCQRXList::RedrawInfos() {
+  QString text = QString::number(mActualRecordCount);
+  if (IsNotIncludedList()) text += u'/' + QString::number(mDBRecordCount);
+  text += u' ' + (mActualRecordCount > 1 ? kRecords() : kRecord());
+  if (inListbox()->isColumnEditable(-1)) text = QStringLiteral("✏️ ") + text;
+  InfosText()->setText(text);
+}
+
+// ------------------------------------------------------------ scrolling
+
+void CCQRXList::inVScrollBar_ValueChanged(QScrollBar& bar) {
+  correctNegative(bar);
+  mScrollPosition = bar.y() - bar.value();
+  if (!mLockRedrawlistbox) RedrawListbox(false, false);
+}
+
+void CCQRXList::inHScrollBar_ValueChanged(QScrollBar& bar) {
+  correctNegative(bar);
+  inListbox()->horizontalScrollBar()->setValue(bar.value());
+  if (!mLockRedrawlistbox) RedrawListbox(false, false);
+}
+
+// One record per vertical unit, one pixel per horizontal unit. The list
+// answers that it scrolled: the grid holds only the page, and its own
+// scrolling would hide the first record of it.
+bool CCQRXList::inListbox_MouseWheel(CommonListBox&, qint64, qint64, qint64 deltaX, qint64 deltaY) {
+  if (deltaY != 0) inVScrollBar()->setValue(static_cast<int>(inVScrollBar()->value() + deltaY));
+  if (deltaX != 0) inHScrollBar()->setValue(static_cast<int>(inHScrollBar()->value() + deltaX));
+  return true;
+}

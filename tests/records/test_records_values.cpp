@@ -1,0 +1,250 @@
+// Values from outside written through the record functions: each is
+// stored exactly or refused with a message, never stored as something
+// else, whether it is bound at once or queued as a literal of a grouped
+// batch, and a refused value never takes queued rows or a canary table
+// with it.
+#include "test_records_fixture.h"
+
+#include <optional>
+
+using namespace recordstest;
+using namespace QRXDatabaseModule;
+
+namespace {
+
+const QString kNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+
+class RecordValues : public BothEngines {
+protected:
+  void SetUp() override {
+    BothEngines::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    DatabaseRecord canary;
+    canary.Column(QStringLiteral("label"), QStringLiteral("canary"));
+    ASSERT_GT(db->InsertRecord(QStringLiteral("plain"), canary), 0);
+  }
+  void expectCanaryWhole() {
+    EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='canary'")), 1) << "the canary row is gone";
+  }
+  QString artistText(qint64 id, const QString& column) {
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + column + QStringLiteral(" from artist where id_artist=") +
+                                     QString::number(id));
+    return row && row->RecordCount() == 1 ? row->IdxField(1).StringValue() : QStringLiteral("<no row>");
+  }
+};
+
+TEST_P(RecordValues, ANulCharacterIsStoredWholeOrRefused) {
+  const QByteArray bytes("p\0q", 3);
+  DatabaseRecord record;
+  record.Column(QStringLiteral("name"), kNul);
+  record.BlobColumn(QStringLiteral("picture"), bytes);
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  if (isPostgres()) {
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().contains(QStringLiteral("NUL"))) << alerts().first().toStdString();
+    EXPECT_EQ(scratch.count(QStringLiteral("artist")), 0);
+  } else {
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(artistText(id, QStringLiteral("name")), kNul);
+  }
+
+  // The bytes of a binary column keep their NUL on every engine, through
+  // the insert and through the copy of a duplicate.
+  DatabaseRecord plain;
+  plain.Column(QStringLiteral("name"), QStringLiteral("before"));
+  plain.BlobColumn(QStringLiteral("picture"), bytes);
+  const qint64 other = db->InsertRecord(QStringLiteral("artist"), plain);
+  ASSERT_GT(other, 0) << db->ErrorMessage().toStdString();
+  const qint64 copy = db->DuplicateOneRecord(QStringLiteral("artist"), other);
+  ASSERT_GT(copy, 0) << db->ErrorMessage().toStdString();
+  for (qint64 row : {other, copy}) {
+    RecordSetPtr set = scratch.query(QStringLiteral("select picture from artist where id_artist=") + QString::number(row));
+    ASSERT_TRUE(set && set->RecordCount() == 1);
+    EXPECT_EQ(set->IdxField(1).NativeValue(), bytes);
+  }
+
+  // An update is refused the same way and changes nothing.
+  DatabaseRecord update;
+  update.Column(QStringLiteral("name"), kNul);
+  db->UpdateRecord(QStringLiteral("artist"), update, other);
+  EXPECT_EQ(artistText(other, QStringLiteral("name")), isPostgres() ? QStringLiteral("before") : kNul);
+  expectCanaryWhole();
+}
+
+// Names with blanks and semicolons reach SQL as the model writes
+// them: every write lands in its own table and column, and nothing else runs.
+TEST_P(RecordValues, HostileTableAndColumnNamesAreOnlyNames) {
+  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE \"w;DROP TABLE plain;--\" (\n"
+                                          "  \"k;ey\" %1,\n"
+                                          "  \"a b;DELETE FROM plain\" VARCHAR(20)\n"
+                                          ")")
+                               .arg(isPostgres() ? QStringLiteral("serial PRIMARY KEY")
+                                                 : QStringLiteral("INTEGER PRIMARY KEY"))));
+  db->Refresh(true);
+  std::shared_ptr<QRXTable> table;
+  for (const std::shared_ptr<QRXTable>& t : db->GetListOfQRXTables())
+    if (t->SQLName().contains(QStringLiteral("w;DROP"))) table = t;
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Fields.size(), 2u);
+  const QString name = table->TableName;
+  const QString key = table->Fields[0]->ColumnName;
+  const QString column = table->Fields[1]->ColumnName;
+
+  DatabaseRecord record;
+  record.Column(column, QStringLiteral("first"));
+  const qint64 id = db->InsertRecord(name, record);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  DatabaseRecord change;
+  change.Column(column, QStringLiteral("second"));
+  db->UpdateRecord(name, change, id);
+  EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+  const qint64 copy = db->DuplicateOneRecord(name, id);
+  EXPECT_GT(copy, id) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(db->MaximumForTableField(1, name + u'.' + key), copy);
+  db->DeleteRecord(name, id);
+  RecordSetPtr rows = scratch.query(QStringLiteral("select ") + table->Fields[1]->SQLName() + QStringLiteral(" from ") +
+                                    table->SQLName());
+  ASSERT_TRUE(rows && rows->RecordCount() == 1);
+  EXPECT_EQ(rows->IdxField(1).StringValue(), QStringLiteral("second"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  expectCanaryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// ------------------------------------------------------------ PostgreSQL
+
+// A table with a column of each number kind, found by a tag.
+class PostgresRecordValues : public RecordValues {
+protected:
+  void SetUp() override {
+    RecordValues::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE measure (\n"
+                                            "  id_measure serial PRIMARY KEY,\n"
+                                            "  tag varchar NOT NULL,\n"
+                                            "  weight float8,\n"
+                                            "  qty int8,\n"
+                                            "  wide numeric(40,20),\n"
+                                            "  price money\n"
+                                            ")")));
+    db->Refresh(true);
+    ASSERT_NE(db->GetTable(QStringLiteral("measure")), nullptr);
+  }
+
+  // The text the column holds after inserting the value (bound at once, or
+  // queued in a group sent at once); nullopt when the insert was refused.
+  std::optional<QString> insertOne(const QString& column, const QString& value, bool grouped, const QString& readBack) {
+    const QString tag = QStringLiteral("t%1").arg(++mTags);
+    DatabaseRecord record;
+    record.Column(QStringLiteral("tag"), tag);
+    record.Column(column, value);
+    if (grouped) db->InsertRecordStartGrouping();
+    db->InsertRecord(QStringLiteral("measure"), record);
+    if (grouped) db->InsertRecordStopGrouping();
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + readBack + QStringLiteral(" from measure where tag='") +
+                                     tag + u'\'');
+    if (!row || row->RecordCount() != 1) return std::nullopt;
+    return row->IdxField(1).StringValue();
+  }
+
+  int mTags = 0;
+};
+
+// The bound path and the grouped path store the same value or refuse it
+// both. A number is read in ASCII digits only: "١٢" is no number to any
+// engine, and written unquoted it would fail the whole batch.
+TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
+  const struct {
+    const char* column;
+    const char* readBack;
+    const char* value;
+    const char* stored;   // nullptr: refused
+  } cases[] = {
+      {"weight", "weight", "12", "12"},
+      {"weight", "weight", " 12.5 ", "12.5"},
+      {"weight", "weight", "1e3", "1000"},
+      {"weight", "weight", "\u0661\u0662", nullptr},
+      {"weight", "weight", "12abc", nullptr},
+      {"qty", "qty", "9223372036854775807", "9223372036854775807"},
+      {"qty", "qty", "\u0664\u0662", nullptr},
+      {"qty", "qty", "\uff14\uff12", nullptr},
+      {"qty", "qty", "1); DROP TABLE plain;--", nullptr},
+      {"wide", "wide", "12345678901234567890.01234567890123456789", "12345678901234567890.01234567890123456789"},
+      {"wide", "wide", "\u0661.5", nullptr},
+      {"price", "price::numeric", "$1,234.50", "1234.50"},
+      {"price", "price::numeric", "-0.5", "-0.50"},
+      {"price", "price::numeric", "92233720368547.75", "92233720368547.75"},
+      {"price", "price::numeric", "1); DROP TABLE plain; --", nullptr},
+      {"price", "price::numeric", "12abc34", nullptr},
+      {"price", "price::numeric", "twelve", nullptr},
+      {"price", "price::numeric", "1.2.3", nullptr},
+      {"price", "price::numeric", "999999999999999", nullptr},
+      {"price", "price::numeric", "\u0663", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " <- " + c.value);
+    const QString column = QString::fromLatin1(c.column);
+    const QString value = QString::fromUtf8(c.value);
+    const QString readBack = QString::fromLatin1(c.readBack);
+    for (bool grouped : {false, true}) {
+      SCOPED_TRACE(grouped ? "grouped" : "bound");
+      qrxtest::doubles().dialogs->messages.clear();
+      const std::optional<QString> stored = insertOne(column, value, grouped, readBack);
+      if (c.stored) {
+        ASSERT_TRUE(stored.has_value()) << db->ErrorMessage().toStdString();
+        EXPECT_EQ(*stored, QString::fromUtf8(c.stored));
+        EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+      } else {
+        EXPECT_FALSE(stored.has_value()) << stored->toStdString();
+        EXPECT_FALSE(alerts().isEmpty()) << "a refusal is said";
+      }
+    }
+  }
+  expectCanaryWhole();
+}
+
+// A refused value is refused before it is queued: the rows already queued
+// in the batch are still sent, none is lost.
+TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
+  const QString refused[] = {kNul, QStringLiteral("\u0661\u0662"), QStringLiteral("12abc34")};
+  const char* const columns[] = {"tag", "qty", "price"};
+  db->InsertRecordStartGrouping();
+  for (int i = 0; i < 3; ++i) {
+    DatabaseRecord good;
+    good.Column(QStringLiteral("tag"), QStringLiteral("queued %1").arg(i));
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("measure"), good), -1);
+    DatabaseRecord bad;
+    bad.Column(QStringLiteral("tag"), QStringLiteral("refused"));
+    bad.Column(QString::fromLatin1(columns[i]), refused[i]);
+    EXPECT_EQ(db->InsertRecord(QStringLiteral("measure"), bad), -1);
+    EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+  }
+  EXPECT_EQ(db->mGroupInsertCountLines, 3);
+  EXPECT_EQ(alerts().size(), 3);
+  EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(scratch.count(QStringLiteral("measure")), 3);
+  EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("tag like 'queued %'")), 3);
+
+  // The update group likewise.
+  RecordSetPtr first = scratch.query(QStringLiteral("select min(id_measure) from measure"));
+  ASSERT_TRUE(first);
+  const qint64 id = first->IdxField(1).IntegerValue();
+  db->UpdateRecordStartGrouping();
+  DatabaseRecord good;
+  good.Column(QStringLiteral("qty"), QStringLiteral("7"));
+  db->UpdateRecord(QStringLiteral("measure"), good, id);
+  DatabaseRecord bad;
+  bad.Column(QStringLiteral("tag"), kNul);
+  db->UpdateRecord(QStringLiteral("measure"), bad, id);
+  EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
+  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("qty=7 and tag='queued 0'")), 1);
+  expectCanaryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresRecordValues, testing::Values(Engine::PostgreSQL), engineName);
+
+}  // namespace
