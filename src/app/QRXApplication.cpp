@@ -18,9 +18,12 @@ QRXApplication::QRXApplication(QObject* parent) : SimpleApplication(parent) {
   MenuCommands::bind(this, QStringLiteral("FileQuit"), [this] { return QuitApplication(); });
 }
 
+// What was installed goes with the object, unless a newer application
+// object has installed itself since.
 QRXApplication::~QRXApplication() {
-  if (QRXDatabaseModule::QRXRegistryApp() == this)
-    QRXDatabaseModule::SetRegistryApplication(nullptr);
+  if (QRXDatabaseModule::QRXRegistryApp() != this)
+    return;
+  QRXDatabaseModule::SetRegistryApplication(nullptr);
   QRXDatabase::applicationHooks() = QRXDatabaseApplicationHooks{};
   auto& services = QRXDatabaseModule::pageWindowServices();
   services.newPageWindow = nullptr;

@@ -123,6 +123,7 @@ protected:
   // The application, with the menu bar; the preference store open (as the
   // base's Event_Open would leave it) when asked.
   ScriptedApp& makeApp(bool openPreferences = true) {
+    app.reset();
     app = std::make_unique<ScriptedApp>();
     app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     app->setMenuBar(bar);
@@ -131,6 +132,7 @@ protected:
   }
   // Stores preferences in the file, as an earlier run would have.
   void storePrefs(const QList<QPair<QString, QString>>& values) {
+    if (!app) makeApp(false);
     Utilitaires::InitPreferences();
     for (const auto& v : values) Utilitaires::SetPrefValue(v.first, v.second, false);
   }
