@@ -212,7 +212,7 @@ bool QRXApplication::QuitApplication() {
   // (unsaved changes kept) stops the quit.
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !w->isHidden() && w->isWindow() && !(w->windowFlags() & Qt::Tool))
+    if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup)
       windows << w;
   if (QWidget* front = QApplication::activeWindow(); front && windows.removeOne(front))
     windows.prepend(front);

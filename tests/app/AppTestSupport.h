@@ -14,6 +14,7 @@
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "db/engine/SQLiteDatabase.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,6 +94,58 @@ protected:
     return openPorts.contains(name);
   }
 };
+
+// An SQLite file holding the administration tables with two users, ann
+// (administrator) and bob, both in group 1, and one table of data.
+inline void createUsersDatabase(const QString& path) {
+  auto db = SQLiteDatabase::create(path);
+  ASSERT_TRUE(db->CreateDatabaseFile());
+  ASSERT_TRUE(db->SQLExecute(QStringLiteral(
+      "CREATE TABLE __groups (id_group INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, group_name TEXT);"
+      "CREATE TABLE __users (id_user INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, user_name TEXT,\n"
+      "  user_password TEXT, is_admin BOOLEAN, trace_user BOOLEAN, show_disconnect_user BOOLEAN, user_oid INTEGER);"
+      "CREATE TABLE __users_of_groups (id_user_of_group INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,\n"
+      "  id_user INTEGER REFERENCES __users (id_user), id_group INTEGER REFERENCES __groups (id_group));"
+      "CREATE TABLE __rights_of_groups (id_right_of_group INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,\n"
+      "  id_group INTEGER, table_name TEXT, field_name TEXT, allow_see_table BOOLEAN,\n"
+      "  allow_see_table_in_palette BOOLEAN, allow_read BOOLEAN, allow_write BOOLEAN, allow_delete BOOLEAN,\n"
+      "  admin_rights BOOLEAN);"
+      "CREATE TABLE __usersandgroups_preferences (id_usersandgroups_preference INTEGER PRIMARY KEY\n"
+      "  AUTOINCREMENT NOT NULL, pref_name TEXT);"
+      "CREATE TABLE __user_logs (id_user_log INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, log_date_time DATETIME,\n"
+      "  table_involved TEXT, record_id_involved INTEGER, action TEXT, id_user INTEGER, id_group INTEGER);"
+      "CREATE TABLE \"the artists; all\" (\"artist id\" INTEGER PRIMARY KEY, name VARCHAR(120) NOT NULL,\n"
+      "  rating NUMERIC(4,1), born DATE, picture BLOB);"
+      "INSERT INTO __groups (group_name) VALUES ('staff');"
+      "INSERT INTO __users (user_name, user_password, is_admin, trace_user, show_disconnect_user)\n"
+      "  VALUES ('ann', 'x', 1, 0, 1), ('bob', 'y', 0, 1, 0);"
+      "INSERT INTO __users_of_groups (id_user, id_group) VALUES (1, 1), (2, 1);")))
+      << db->ErrorMessage().toStdString();
+  db->Close();
+}
+
+// What the login window does on OK: the session globals of that user.
+inline void logIn(qint64 userID, bool admin, bool traced) {
+  QRXDatabaseModule::QRXCurrentUserID = userID;
+  QRXDatabaseModule::QRXCurrentUserRights.is_admin = admin;
+  QRXDatabaseModule::QRXCurrentUserRights.trace_user = traced;
+  QRXDatabaseModule::QRXCurrentGroupID = {1};
+}
+
+// The rows of the user log, "table|row id|action|user" each.
+inline QStringList userLogRows(const QString& path) {
+  QStringList rows;
+  auto db = SQLiteDatabase::create(path);
+  if (!db->Connect()) return {QStringLiteral("cannot open")};
+  auto set = db->SQLSelect(QStringLiteral(
+      "select table_involved, record_id_involved, action, id_user from __user_logs order by id_user_log"));
+  for (set->MoveFirst(); set && !set->IsEOF(); set->MoveNext())
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(set->IdxField(1).StringValue(), set->IdxField(2).StringValue(), set->IdxField(3).StringValue(),
+                     set->IdxField(4).StringValue());
+  db->Close();
+  return rows;
+}
 
 // Preferences in a temporary folder, an application menu bar with a File
 // menu, exits recorded, and everything global put back afterwards.
