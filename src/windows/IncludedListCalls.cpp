@@ -21,17 +21,7 @@ QString flags(bool a, bool b) {
   return QLatin1Char('(') + text(a) + QStringLiteral(", ") + text(b) + QLatin1Char(')');
 }
 
-// Each template calls the list's own operation once the list has one.
-template <class List>
-void redraw(List& list, bool recount, bool announceRecords) {
-  if constexpr (requires(List & l, bool b) { l.RedrawListbox(b, b); }) list.RedrawListbox(recount, announceRecords);
-}
-
-template <class List>
-void recount(List& list) {
-  if constexpr (requires(List & l) { l.RecalcTheRecords(); }) list.RecalcTheRecords();
-}
-
+// The two events below call the list's own operation once the list has one.
 template <class List>
 void beforeEditing(List& list) {
   if constexpr (requires(List & l) { l.CallWindowbeforeediting(); }) {
@@ -53,12 +43,12 @@ void defaultValues(List& list, DatabaseRecord& record) {
 }  // namespace
 
 void RedrawListbox(CCQRXList& list, bool recount, bool announceRecords) {
-  redraw(list, recount, announceRecords);
+  list.RedrawListbox(recount, announceRecords);
   notify(list, QStringLiteral("RedrawListbox") + flags(recount, announceRecords));
 }
 
 void RecalcTheRecords(CCQRXList& list) {
-  recount(list);
+  list.RecalcTheRecords();
   notify(list, QStringLiteral("RecalcTheRecords"));
 }
 

@@ -4,13 +4,11 @@
 // window that holds it.
 //
 // They go through these functions rather than straight to CCQRXList for two
-// reasons. The list gains these operations in later steps of its own layer;
-// each function calls the list's operation as soon as the list has it.
-// Until then the redraw and the recount change nothing (the list keeps the
-// rows and counts it has), and the two events are raised to the list's
-// owner directly, which is all the list's operations do. And a watcher sees
-// every call, in order, right after it, so that the windows' rules (which
-// lists are redrawn, which only recounted) can be checked without painting.
+// reasons. The list gains its two event-raising operations in a later step
+// of its own layer; until then those are raised to the list's owner
+// directly, which is all the list's operations do. And a watcher sees every
+// call, in order, right after it, so that the windows' rules (which lists
+// are redrawn, which only recounted) can be checked without painting.
 #pragma once
 
 #include <QString>
