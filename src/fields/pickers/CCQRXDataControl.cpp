@@ -130,8 +130,7 @@ void CCQRXDataControl::Redraw() {
 
 void CCQRXDataControl::Jump() {
   if (!mSelection) return;
-  const QString answer =
-      Utilitaires::Demander(kGoToRecord(), QString::number(mSelection->Current(-1, false)), false);
+  const QString answer = Utilitaires::Demander(kGoToRecord(), QString::number(mSelection->Current(-1, false)), false);
   if (answer.isEmpty()) return;
   const double typed = Utilitaires::readNumber(answer);
   const double index = std::trunc(typed - 1);

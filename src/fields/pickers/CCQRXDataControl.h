@@ -67,8 +67,8 @@ public:
   QString mTableName() const { return mSelection ? mSelection->GetTable() : QString(); }
 
   QRXSelectionPtr mSelection;
-  QString mCaption;              // the layout's design text until the first redraw
-  qint64 mCaptionTextSize = 9;   // points
+  QString mCaption;             // the layout's design text until the first redraw
+  qint64 mCaptionTextSize = 9;  // points
   QRXDatabasePtr mDatabase;
 
   QToolButton* BtnFirst() const { return mBtnFirst; }

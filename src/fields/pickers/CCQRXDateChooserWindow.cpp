@@ -23,9 +23,9 @@ constexpr QRgb kTodayColour = 0xFF0000;
 }  // namespace
 
 CCQRXDateChooserWindow::CCQRXDateChooserWindow(DateChooserClient& control, QWidget* parent)
-    : CCQRXDateChooserWindow(&control,
-                             control.IsUndefined() || !control.GetDate() ? Utilitaires::DateDuJour() : *control.GetDate(),
-                             parent) {}
+    : CCQRXDateChooserWindow(
+          &control, control.IsUndefined() || !control.GetDate() ? Utilitaires::DateDuJour() : *control.GetDate(),
+          parent) {}
 
 CCQRXDateChooserWindow::CCQRXDateChooserWindow(const DateTime& date, QWidget* parent)
     : CCQRXDateChooserWindow(nullptr, date, parent) {}
@@ -154,8 +154,7 @@ bool CCQRXDateChooserWindow::isLRCellSelected(qint64 row, qint64 column) const {
 
 bool CCQRXDateChooserWindow::CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64, qint64) {
   const qint64 now = platform::clock().ticks();
-  if (now - mLastClickTime < Utilitaires::doubleClickTime() && row == mLastLRRowClick &&
-      column == mLastLRColumnClick) {
+  if (now - mLastClickTime < Utilitaires::doubleClickTime() && row == mLastLRRowClick && column == mLastLRColumnClick) {
     ListboxDaysDoubleClick();
     mLastClickTime = platform::clock().ticks();
   } else {
@@ -168,13 +167,13 @@ bool CCQRXDateChooserWindow::CellClick(CommonListBox& grid, qint64 row, qint64 c
   }
   mLastLRRowClick = row;
   mLastLRColumnClick = column;
-  return true;   // the grid selects nothing of its own
+  return true;  // the grid selects nothing of its own
 }
 
 bool CCQRXDateChooserWindow::CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column) {
   if (!isLRCellSelected(row, column)) return false;
-  const QColor colour =
-      grid.isActiveWindow() ? grid.palette().color(QPalette::Active, QPalette::Highlight) : QColor(kInactiveSelection);
+  const QColor colour = grid.isActiveWindow() ? grid.palette().color(QPalette::Active, QPalette::Highlight)
+                                              : QColor(kInactiveSelection);
   g.g.fillRect(QRect(0, 0, g.Width, g.Height), colour);
   return true;
 }
@@ -202,8 +201,8 @@ void CCQRXDateChooserWindow::ListboxDaysDoubleClick() {
   // A day is chosen once: a press that reaches the grid as the window closes
   // hands nothing more.
   if (!LRSelectedCells || !mDateToEdit || mDayChosen) return;
-  const qint64 day =
-      static_cast<qint64>(Utilitaires::readNumber(mListboxDays->Cell(LRSelectedCells->row, LRSelectedCells->column)));
+  const qint64 day = static_cast<qint64>(
+      Utilitaires::readNumber(mListboxDays->Cell(LRSelectedCells->row, LRSelectedCells->column)));
   if (day <= 0) return;
   mDateToEdit->setDay(day);
   if (mCCQRXDateControl != nullptr)

@@ -66,9 +66,9 @@ public:
   QPushButton* BtnToday() const { return mBtnToday; }
   QPushButton* BtnPreviousMonth() const { return mBtnPreviousMonth; }
 
-  std::optional<platform::DateTime> mDateToEdit;        // the shown date
-  std::optional<CalendarMonth::Cell> LRSelectedCells;   // row, column
-  qint64 mLastClickTime = 0;                            // ticks
+  std::optional<platform::DateTime> mDateToEdit;       // the shown date
+  std::optional<CalendarMonth::Cell> LRSelectedCells;  // row, column
+  qint64 mLastClickTime = 0;                           // ticks
   // No click yet: a first quick click on the first cell is no double click.
   qint64 mLastLRColumnClick = -1;
   qint64 mLastLRRowClick = -1;

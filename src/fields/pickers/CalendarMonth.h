@@ -22,9 +22,9 @@ struct Cell {
 };
 
 struct Month {
-  std::array<std::array<int, kColumns>, kRows> days{};   // 0: no day of this month
-  std::optional<Cell> selected;                          // the shown date's day
-  std::optional<Cell> today;                             // only in today's month
+  std::array<std::array<int, kColumns>, kRows> days{};  // 0: no day of this month
+  std::optional<Cell> selected;                         // the shown date's day
+  std::optional<Cell> today;                            // only in today's month
 };
 
 // The column of a weekday numbered 1 (Sunday) to 7 (Saturday): Monday 0 ... Sunday 6.

@@ -42,9 +42,7 @@ bool fits(Segment segment, qint64 value) {
 void writeTyped(DateTime& date, Segment segment, qint64 value) {
   switch (segment) {
     case Segment::Day: date.setDay(std::min<qint64>(value, date.daysInMonth())); break;
-    case Segment::Month:
-      date.setDate(date.year(), value, std::min(date.day(), daysIn(date.year(), value)));
-      break;
+    case Segment::Month: date.setDate(date.year(), value, std::min(date.day(), daysIn(date.year(), value))); break;
     case Segment::Year: date.setDate(value, date.month(), std::min(date.day(), daysIn(value, date.month()))); break;
     default: setComponent(date, segment, value); break;
   }
@@ -59,7 +57,7 @@ DateFieldEffects moveForward(DateFieldState& state) {
   const Segment next = state.selected == Segment::None ? Segment::Day : nextShown(state, state.selected);
   if (next == Segment::None) {
     selectNone(state);
-    return e;   // not consumed: a Tab then leaves the field
+    return e;  // not consumed: a Tab then leaves the field
   }
   select(state, next);
   e.consumed = true;

@@ -48,20 +48,20 @@ constexpr char16_t kKeyDelete = 127;
 constexpr char16_t kKeyClear = 63289;
 
 struct DateFieldState {
-  std::optional<platform::DateTime> date;   // none until the field opens
-  bool undefined = true;                    // shows zeros, answers ""
-  bool dateduJour = true;                   // an empty value shows now
+  std::optional<platform::DateTime> date;  // none until the field opens
+  bool undefined = true;                   // shows zeros, answers ""
+  bool dateduJour = true;                  // an empty value shows now
   bool showHours = false;
-  bool showSeconds = false;                 // only together with showHours
+  bool showSeconds = false;  // only together with showHours
   Segment selected = Segment::None;
-  QString keyBuffer;                        // digits typed into the segment
+  QString keyBuffer;  // digits typed into the segment
 };
 
 // What the widget does after a rule, in this order: mark the page window
 // changed, raise Change `changes` times, move the focus to the next control
 // or redraw.
 struct DateFieldEffects {
-  bool consumed = false;      // a key: it goes no further
+  bool consumed = false;  // a key: it goes no further
   bool markChanged = false;
   int changes = 0;
   bool redraw = false;

@@ -3,7 +3,8 @@
 
 #include <QToolButton>
 
-UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent), mUp(new QToolButton(this)), mDown(new QToolButton(this)) {
+UpDownArrows::UpDownArrows(QWidget* parent)
+    : QWidget(parent), mUp(new QToolButton(this)), mDown(new QToolButton(this)) {
   setFocusPolicy(Qt::NoFocus);
   for (QToolButton* button : {mUp, mDown}) {
     button->setFocusPolicy(Qt::NoFocus);

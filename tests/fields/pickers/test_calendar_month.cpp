@@ -33,12 +33,12 @@ TEST(CalendarMonth, DaysStandInWeeksThatBeginOnMonday) {
     int rows;
   };
   const Case cases[] = {
-      {2024, 1, {0, 0}, {4, 2}, 5},    // begins on a Monday
-      {2023, 10, {0, 6}, {5, 1}, 6},   // 31 days from a Sunday
-      {2025, 3, {0, 5}, {5, 0}, 6},    // 31 days from a Saturday
-      {2018, 4, {0, 6}, {5, 0}, 6},    // 30 days from a Sunday
-      {2021, 2, {0, 0}, {3, 6}, 4},    // a common February from a Monday: four weeks exactly
-      {2024, 2, {0, 3}, {4, 3}, 5},    // a leap February
+      {2024, 1, {0, 0}, {4, 2}, 5},   // begins on a Monday
+      {2023, 10, {0, 6}, {5, 1}, 6},  // 31 days from a Sunday
+      {2025, 3, {0, 5}, {5, 0}, 6},   // 31 days from a Saturday
+      {2018, 4, {0, 6}, {5, 0}, 6},   // 30 days from a Sunday
+      {2021, 2, {0, 0}, {3, 6}, 4},   // a common February from a Monday: four weeks exactly
+      {2024, 2, {0, 3}, {4, 3}, 5},   // a leap February
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
@@ -46,7 +46,7 @@ TEST(CalendarMonth, DaysStandInWeeksThatBeginOnMonday) {
     EXPECT_EQ(cellOf(m, 1), c.first);
     const int lastDay = DateTime(c.year, c.month, 1).daysInMonth();
     EXPECT_EQ(cellOf(m, lastDay), c.last);
-    EXPECT_FALSE(cellOf(m, lastDay + 1).has_value());   // no day of the next month
+    EXPECT_FALSE(cellOf(m, lastDay + 1).has_value());  // no day of the next month
     EXPECT_EQ(rowsUsed(m), c.rows);
     EXPECT_FALSE(m.today.has_value());
   }

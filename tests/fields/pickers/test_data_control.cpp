@@ -29,7 +29,7 @@ class Holder : public CCQRXDataControlOwner {
 public:
   bool handles = true;
   int asked = 0;
-  QStringList records;   // "line:text" of every record handed over
+  QStringList records;  // "line:text" of every record handed over
 
   bool HandlesRedrawRecordSet(CCQRXDataControl&) override {
     ++asked;
@@ -47,19 +47,18 @@ protected:
   void SetUp() override {
     memory = SQLiteDatabase::create(QStringLiteral(":memory:"));
     ASSERT_TRUE(memory->Connect());
-    ASSERT_TRUE(memory->SQLExecute(QStringLiteral(
-        "CREATE TABLE source (\n"
-        "  line INTEGER PRIMARY KEY,\n"
-        "  text TEXT NOT NULL\n"
-        ");")));
+    ASSERT_TRUE(memory->SQLExecute(QStringLiteral("CREATE TABLE source (\n"
+                                                  "  line INTEGER PRIMARY KEY,\n"
+                                                  "  text TEXT NOT NULL\n"
+                                                  ");")));
     for (int line = 1; line <= 12; ++line)
       ASSERT_TRUE(memory->SQLExecute(QStringLiteral("INSERT INTO source VALUES (%1, 'line \"%1\"; ok')").arg(line)));
     bar.setOwner(&holder);
   }
 
   std::shared_ptr<CountingSelection> lines(int count) {
-    RecordSetPtr rows =
-        memory->SQLSelect(QStringLiteral("select line from source where line <= %1 order by line").arg(count));
+    RecordSetPtr rows = memory->SQLSelect(
+        QStringLiteral("select line from source where line <= %1 order by line").arg(count));
     return std::make_shared<CountingSelection>(memory, rows.get(), QStringLiteral("source"), QStringLiteral("line"), 1);
   }
 
@@ -117,7 +116,7 @@ TEST_F(NavigatorTest, CaptionAndButtonsFollowThePosition) {
     int count;
     qint64 position;
     const char* caption;
-    const char* buttons;   // first, previous, next, last
+    const char* buttons;  // first, previous, next, last
   };
   const Case cases[] = {
       {12, 2, "3/12", "++++"}, {12, 0, "1/12", "--++"}, {12, 11, "12/12", "++--"},
@@ -149,9 +148,8 @@ TEST_F(NavigatorTest, TheButtonsMoveAndEachRedrawHandsTheCurrentRecord) {
   EXPECT_EQ(enabled(), QStringLiteral("++--"));
   bar.BtnFirst()->click();
   EXPECT_EQ(bar.mCaption, QStringLiteral("1/12"));
-  EXPECT_EQ(holder.records,
-            (QStringList{"1:line \"1\"; ok", "2:line \"2\"; ok", "3:line \"3\"; ok", "2:line \"2\"; ok",
-                         "12:line \"12\"; ok", "1:line \"1\"; ok"}));
+  EXPECT_EQ(holder.records, (QStringList{"1:line \"1\"; ok", "2:line \"2\"; ok", "3:line \"3\"; ok", "2:line \"2\"; ok",
+                                         "12:line \"12\"; ok", "1:line \"1\"; ok"}));
 }
 
 TEST_F(NavigatorTest, TheRecordIsFetchedOnlyForAHolderThatHandlesIt) {
@@ -177,15 +175,15 @@ TEST_F(NavigatorTest, TheRecordIsFetchedOnlyForAHolderThatHandlesIt) {
 
 TEST_F(NavigatorTest, TheJumpGoesToTheNumberAnsweredWhenItIsInRange) {
   struct Case {
-    std::optional<QString> answer;   // none: Cancel
-    const char* caption;             // afterwards
+    std::optional<QString> answer;  // none: Cancel
+    const char* caption;            // afterwards
     bool redrawn;
   };
   const Case cases[] = {
-      {QStringLiteral("4"), "4/10", true},     {QStringLiteral("2.9"), "2/10", true},
-      {QStringLiteral("0"), "3/10", true},     {QStringLiteral("-3"), "3/10", true},
-      {QStringLiteral("11"), "3/10", true},    {QStringLiteral("abc"), "3/10", true},
-      {QStringLiteral("10 "), "10/10", true},  {QString(), "3/10", false},
+      {QStringLiteral("4"), "4/10", true},    {QStringLiteral("2.9"), "2/10", true},
+      {QStringLiteral("0"), "3/10", true},    {QStringLiteral("-3"), "3/10", true},
+      {QStringLiteral("11"), "3/10", true},   {QStringLiteral("abc"), "3/10", true},
+      {QStringLiteral("10 "), "10/10", true}, {QString(), "3/10", false},
       {std::nullopt, "3/10", false},
   };
   for (const Case& c : cases) {
@@ -200,7 +198,7 @@ TEST_F(NavigatorTest, TheJumpGoesToTheNumberAnsweredWhenItIsInRange) {
     bar.Jump();
     ASSERT_EQ(dialogs.textRequests.size(), 1u);
     EXPECT_EQ(dialogs.textRequests[0].prompt, QStringLiteral("Go to the record # ?"));
-    EXPECT_EQ(dialogs.textRequests[0].defaultText, QStringLiteral("3"));   // the current row id
+    EXPECT_EQ(dialogs.textRequests[0].defaultText, QStringLiteral("3"));  // the current row id
     EXPECT_FALSE(dialogs.textRequests[0].masked);
     EXPECT_EQ(bar.mCaption, QString::fromLatin1(c.caption));
     EXPECT_EQ(holder.records.size(), c.redrawn ? 1 : 0);
@@ -210,7 +208,7 @@ TEST_F(NavigatorTest, TheJumpGoesToTheNumberAnsweredWhenItIsInRange) {
 TEST_F(NavigatorTest, ADoubleClickOnThePaintedCaptionAsks) {
   QWidget window;
   window.resize(300, 60);
-  auto* shown = new CCQRXDataControl(&window);   // the window owns it
+  auto* shown = new CCQRXDataControl(&window);  // the window owns it
   shown->move(10, 10);
   shown->SetSelection(lines(12));
   shown->MoveNext();

@@ -25,7 +25,7 @@ class FakeDateField : public DateChooserClient {
 public:
   std::optional<DateTime> date;
   bool undefined = false;
-  std::vector<DateTime> handed;   // SetDateOnly calls
+  std::vector<DateTime> handed;  // SetDateOnly calls
 
   std::optional<DateTime> GetDate() const override { return date; }
   bool IsUndefined() const override { return undefined; }
@@ -35,7 +35,7 @@ public:
 class CalendarTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    qrxtest::doubles().clock->advanceMs(3600 * 1000);   // far from tick 0
+    qrxtest::doubles().clock->advanceMs(3600 * 1000);  // far from tick 0
     qrxtest::doubles().clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0));
     field.date = DateTime(2024, 1, 20, 9, 45, 0);
   }
@@ -60,7 +60,8 @@ protected:
   }
 
   void click(CCQRXDateChooserWindow& w, int row, int column) {
-    QTest::mouseClick(w.ListboxDays()->viewport(), Qt::LeftButton, Qt::NoModifier, centre(w.ListboxDays(), row, column));
+    QTest::mouseClick(w.ListboxDays()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      centre(w.ListboxDays(), row, column));
     QApplication::processEvents();
   }
 
@@ -76,7 +77,7 @@ protected:
   static QString shown(const CCQRXDateChooserWindow& w) { return w.mDateToEdit->sqlDate(); }
 
   FakeDateField field;
-  bool open = false;   // the window was still open when the drive ended
+  bool open = false;  // the window was still open when the drive ended
 };
 
 }  // namespace
@@ -98,8 +99,8 @@ TEST_F(CalendarTest, OpensOnTheFieldsDateWithItsDaySelected) {
   EXPECT_EQ(w.ListboxDays()->Cell(4, 2), QStringLiteral("31"));
   EXPECT_EQ(w.ListboxDays()->Cell(4, 3), QString());
   EXPECT_EQ(w.LRSelectedCells, (CalendarMonth::Cell{2, 5}));
-  EXPECT_FALSE(w.ListboxDays()->CellBold(2, 4));   // today is in March
-  EXPECT_EQ(field.date->sqlDateTime(), QStringLiteral("2024-01-20 09:45:00"));   // never altered
+  EXPECT_FALSE(w.ListboxDays()->CellBold(2, 4));                                // today is in March
+  EXPECT_EQ(field.date->sqlDateTime(), QStringLiteral("2024-01-20 09:45:00"));  // never altered
 }
 
 TEST_F(CalendarTest, AFieldWithoutADateOpensOnTodayMarkedAndSelected) {
@@ -116,7 +117,12 @@ TEST_F(CalendarTest, AFieldWithoutADateOpensOnTodayMarkedAndSelected) {
   EXPECT_EQ(bold, 1);
 
   // Choosing a day hands it over through SetDateOnly.
-  EXPECT_EQ(run(w, [&] { click(w, 1, 2); w.PushButtonOK()->click(); }), QDialog::Accepted);
+  EXPECT_EQ(run(w,
+                [&] {
+                  click(w, 1, 2);
+                  w.PushButtonOK()->click();
+                }),
+            QDialog::Accepted);
   ASSERT_EQ(field.handed.size(), 1u);
   EXPECT_EQ(field.handed[0].sqlDate(), QStringLiteral("2024-03-06"));
 }
@@ -129,13 +135,13 @@ TEST_F(CalendarTest, MonthButtonsPopUpAndYearArrowsBrowse) {
   EXPECT_EQ(w.TextFieldYears()->text(), QStringLiteral("2025"));
   EXPECT_EQ(w.PopupMonths()->currentIndex(), 0);
   w.BtnNextMonth()->click();
-  EXPECT_EQ(shown(w), QStringLiteral("2025-02-28"));   // the 31st kept inside February
+  EXPECT_EQ(shown(w), QStringLiteral("2025-02-28"));  // the 31st kept inside February
   w.BtnPreviousMonth()->click();
   w.BtnPreviousMonth()->click();
   EXPECT_EQ(shown(w), QStringLiteral("2024-12-28"));
   EXPECT_EQ(w.PopupMonths()->currentIndex(), 11);
 
-  w.PopupMonths()->setCurrentIndex(1);   // as the user's choice does
+  w.PopupMonths()->setCurrentIndex(1);  // as the user's choice does
   EXPECT_EQ(shown(w), QStringLiteral("2024-02-28"));
   EXPECT_EQ(w.ListboxDays()->Cell(4, 3), QStringLiteral("29"));
 
@@ -162,7 +168,7 @@ TEST_F(CalendarTest, PreviousFromJanuaryAndYearsDownToMinusOne) {
   EXPECT_EQ(w.mDateToEdit->year(), -1);
   EXPECT_EQ(w.TextFieldYears()->text(), QStringLiteral("-1"));
   w.UpDownYears()->downButton()->click();
-  EXPECT_EQ(w.mDateToEdit->year(), -1);   // the lowest year Down reaches
+  EXPECT_EQ(w.mDateToEdit->year(), -1);  // the lowest year Down reaches
   w.UpDownYears()->upButton()->click();
   w.UpDownYears()->upButton()->click();
   EXPECT_EQ(w.mDateToEdit->year(), 1);
@@ -186,7 +192,7 @@ TEST_F(CalendarTest, TypingInTheYearFieldAndClickingAHeadingChangeNothing) {
 TEST_F(CalendarTest, ADoubleClickChoosesTheDayAndCloses) {
   CCQRXDateChooserWindow w(field);
   const int result = run(w, [&] {
-    click(w, 1, 1);   // Tuesday 9 January
+    click(w, 1, 1);  // Tuesday 9 January
     later(100);
     click(w, 1, 1);
   });
@@ -201,10 +207,10 @@ TEST_F(CalendarTest, ClicksApartOrOnTwoCellsAreSingleClicks) {
   run(w, [&] {
     click(w, 1, 1);
     later(100);
-    click(w, 1, 2);   // another cell within the interval
+    click(w, 1, 2);  // another cell within the interval
     EXPECT_EQ(w.LRSelectedCells, (CalendarMonth::Cell{1, 2}));
     later(1000);
-    click(w, 1, 2);   // the same cell after the interval
+    click(w, 1, 2);  // the same cell after the interval
     EXPECT_TRUE(w.isVisible());
   });
   EXPECT_TRUE(open);
@@ -214,9 +220,9 @@ TEST_F(CalendarTest, ClicksApartOrOnTwoCellsAreSingleClicks) {
 TEST_F(CalendarTest, AnEmptyCellMovesNoSelectionButItsDoubleClickChoosesTheSelectedDay) {
   CCQRXDateChooserWindow w(field);
   run(w, [&] {
-    click(w, 0, 3);   // Thursday 4 January
+    click(w, 0, 3);  // Thursday 4 January
     later(1000);
-    click(w, 5, 6);   // no day there
+    click(w, 5, 6);  // no day there
     EXPECT_EQ(w.LRSelectedCells, (CalendarMonth::Cell{0, 3}));
     later(100);
     click(w, 5, 6);
@@ -262,7 +268,7 @@ TEST_F(CalendarTest, CancelEscapeAndTheCloseBoxHandNothingBack) {
 TEST_F(CalendarTest, ReturnActsAsOk) {
   CCQRXDateChooserWindow w(field);
   run(w, [&] {
-    click(w, 3, 0);   // Monday 22 January
+    click(w, 3, 0);  // Monday 22 January
     QTest::keyClick(&w, Qt::Key_Return);
   });
   ASSERT_EQ(field.handed.size(), 1u);
@@ -273,7 +279,7 @@ TEST_F(CalendarTest, AWindowBuiltFromADateKeepsTheChosenDay) {
   CCQRXDateChooserWindow w(DateTime(2023, 7, 4, 12, 0, 0));
   EXPECT_FALSE(w.ChosenDate().has_value());
   const int result = run(w, [&] {
-    click(w, 2, 3);   // July 2023 begins on a Saturday: row 2, column 3 is the 13th
+    click(w, 2, 3);  // July 2023 begins on a Saturday: row 2, column 3 is the 13th
     later(50);
     click(w, 2, 3);
   });

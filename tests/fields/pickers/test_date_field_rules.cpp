@@ -45,11 +45,11 @@ TEST(DateFieldValue, TextsReadIntoTheFieldAsItsFormAllows) {
   struct Case {
     const char* text;
     bool showHours;
-    const char* value;      // GetValue afterwards
-    const char* heldDate;   // the held date afterwards
+    const char* value;     // GetValue afterwards
+    const char* heldDate;  // the held date afterwards
   };
   const Case cases[] = {
-      {"2024-03-07", false, "2024-03-07", "2024-03-07 09:15:00"},   // the time of day kept
+      {"2024-03-07", false, "2024-03-07", "2024-03-07 09:15:00"},  // the time of day kept
       {"2024-03-07 14:05:09", false, "2024-03-07", "2024-03-07 09:15:00"},
       {"2024-03-07 14:05:09.123456+01", false, "2024-03-07", "2024-03-07 09:15:00"},
       {"2024-03-07T14:05:09Z", false, "2024-03-07", "2024-03-07 09:15:00"},
@@ -66,7 +66,7 @@ TEST(DateFieldValue, TextsReadIntoTheFieldAsItsFormAllows) {
     EXPECT_EQ(held(s), QString::fromLatin1(c.heldDate));
     EXPECT_FALSE(s.undefined);
     EXPECT_EQ(e.changes, 1);
-    EXPECT_FALSE(e.markChanged);   // loading a record changes nothing
+    EXPECT_FALSE(e.markChanged);  // loading a record changes nothing
   }
 }
 
@@ -104,7 +104,7 @@ TEST(DateFieldValue, AnEmptyValueShowsNowOrNothing) {
 }
 
 TEST(DateFieldValue, AFieldNeverOpenedCreatesItsDateHoldingNow) {
-  DateFieldState s;   // no date yet
+  DateFieldState s;  // no date yet
   EXPECT_EQ(value(s), QString());
   select(s, Segment::Day);
   const DateFieldEffects e = step(s, 1);
@@ -132,7 +132,7 @@ TEST(DateFieldValue, SetDateSetDateOnlyAndUndefined) {
   EXPECT_EQ(e.changes, 1);
   EXPECT_TRUE(s.undefined);
   EXPECT_EQ(held(s), QStringLiteral("0001-01-01 00:00:00"));
-  EXPECT_EQ(setUndefined(s).changes, 0);   // already undefined: no Change
+  EXPECT_EQ(setUndefined(s).changes, 0);  // already undefined: no Change
 }
 
 // ----------------------------------------------------- selection and keys
@@ -151,15 +151,15 @@ TEST(DateFieldKeys, TheKeyTableMovesTheSelection) {
   const Case cases[] = {
       {false, false, D, kKeyTab, false, M, true},
       {false, false, M, kKeyRight, false, Y, true},
-      {false, false, Y, kKeyTab, false, N, false},   // the Tab leaves the field
+      {false, false, Y, kKeyTab, false, N, false},  // the Tab leaves the field
       {false, false, Y, u'/', false, N, false},
-      {false, false, N, u'/', false, D, true},       // the next "/" comes back to the day
+      {false, false, N, u'/', false, D, true},  // the next "/" comes back to the day
       {true, false, Y, u'-', false, H, true},
       {true, false, H, kKeyTab, false, Mi, true},
       {true, false, Mi, kKeyTab, false, N, false},
       {true, true, Mi, kKeyTab, false, S, true},
       {true, true, S, kKeyRight, false, N, false},
-      {false, false, D, kKeyTab, true, N, false},    // Shift-Tab on the day leaves backwards
+      {false, false, D, kKeyTab, true, N, false},  // Shift-Tab on the day leaves backwards
       {false, false, Y, kKeyLeft, false, M, true},
       {true, true, S, kKeyLeft, false, Mi, true},
       {true, false, H, kKeyTab, true, Y, true},
@@ -184,11 +184,11 @@ TEST(DateFieldKeys, OtherKeysAreSwallowedClearOrPassOn) {
   struct Case {
     char16_t key;
     bool consumed;
-    bool clears;       // ClearDate
+    bool clears;  // ClearDate
   };
-  const Case cases[] = {{u' ', true, false},  {u'.', true, false},     {u'a', true, false},
-                        {u'~', true, false},  {13, false, false},       {27, false, false},
-                        {3, false, false},    {0x00E9, false, false},   {kKeyBackspace, true, true},
+  const Case cases[] = {{u' ', true, false},      {u'.', true, false},    {u'a', true, false},
+                        {u'~', true, false},      {13, false, false},     {27, false, false},
+                        {3, false, false},        {0x00E9, false, false}, {kKeyBackspace, true, true},
                         {kKeyDelete, true, true}, {kKeyClear, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.key));
@@ -204,7 +204,7 @@ TEST(DateFieldKeys, OtherKeysAreSwallowedClearOrPassOn) {
     if (c.clears) {
       EXPECT_EQ(s.selected, Segment::Day);
       EXPECT_EQ(e.changes, 1);
-      EXPECT_TRUE(e.markChanged);   // clearing a date is an edit, like typing
+      EXPECT_TRUE(e.markChanged);  // clearing a date is an edit, like typing
     } else {
       EXPECT_EQ(held(s), QStringLiteral("2024-03-07 14:05:09"));
     }
@@ -223,12 +223,18 @@ TEST(DateFieldKeys, QtKeysBecomeTheTableCodes) {
     QString text;
     char16_t code;
   };
-  const Case cases[] = {{Qt::Key_Left, {}, kKeyLeft},        {Qt::Key_Right, {}, kKeyRight},
-                        {Qt::Key_Up, {}, kKeyUp},            {Qt::Key_Down, {}, kKeyDown},
-                        {Qt::Key_Backspace, {}, kKeyBackspace}, {Qt::Key_Tab, {}, kKeyTab},
-                        {Qt::Key_Backtab, {}, kKeyTab},      {Qt::Key_Delete, {}, kKeyDelete},
-                        {Qt::Key_Clear, {}, kKeyClear},      {Qt::Key_7, QStringLiteral("7"), u'7'},
-                        {Qt::Key_Slash, QStringLiteral("/"), u'/'}, {Qt::Key_Shift, {}, 0}};
+  const Case cases[] = {{Qt::Key_Left, {}, kKeyLeft},
+                        {Qt::Key_Right, {}, kKeyRight},
+                        {Qt::Key_Up, {}, kKeyUp},
+                        {Qt::Key_Down, {}, kKeyDown},
+                        {Qt::Key_Backspace, {}, kKeyBackspace},
+                        {Qt::Key_Tab, {}, kKeyTab},
+                        {Qt::Key_Backtab, {}, kKeyTab},
+                        {Qt::Key_Delete, {}, kKeyDelete},
+                        {Qt::Key_Clear, {}, kKeyClear},
+                        {Qt::Key_7, QStringLiteral("7"), u'7'},
+                        {Qt::Key_Slash, QStringLiteral("/"), u'/'},
+                        {Qt::Key_Shift, {}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qtKey);
     const QKeyEvent event(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.text);
@@ -241,8 +247,10 @@ TEST(DateFieldKeys, FocusSelectsTheFirstOrTheLastShownSegment) {
     bool hours, seconds, shift;
     Segment selected;
   };
-  const Case cases[] = {{false, false, false, Segment::Day}, {false, false, true, Segment::Day},
-                        {true, false, true, Segment::Minute}, {true, true, true, Segment::Second},
+  const Case cases[] = {{false, false, false, Segment::Day},
+                        {false, false, true, Segment::Day},
+                        {true, false, true, Segment::Minute},
+                        {true, true, true, Segment::Second},
                         {true, true, false, Segment::Day}};
   for (const Case& c : cases) {
     DateFieldState s = field("2024-03-07 14:05:09", c.hours, c.seconds);
@@ -253,7 +261,7 @@ TEST(DateFieldKeys, FocusSelectsTheFirstOrTheLastShownSegment) {
     s.keyBuffer = QStringLiteral("4");
     focusLost(s);
     EXPECT_EQ(s.selected, Segment::None);
-    EXPECT_EQ(s.keyBuffer, QStringLiteral("4"));   // focus loss keeps the buffer
+    EXPECT_EQ(s.keyBuffer, QStringLiteral("4"));  // focus loss keeps the buffer
   }
 }
 
@@ -262,7 +270,7 @@ TEST(DateFieldKeys, SelectNextAndPreviousStopAtTheEnds) {
   s.selected = Segment::Minute;
   s.keyBuffer = QStringLiteral("59");
   EXPECT_TRUE(selectNext(s).redraw);
-  EXPECT_EQ(s.selected, Segment::Minute);   // the last shown segment stays
+  EXPECT_EQ(s.selected, Segment::Minute);  // the last shown segment stays
   EXPECT_EQ(s.keyBuffer, QStringLiteral("59"));
   selectPrevious(s);
   EXPECT_EQ(s.selected, Segment::Hour);
@@ -365,7 +373,7 @@ TEST(DateFieldDigits, DigitsWriteTheSegmentOnlyWhenTheyFit) {
     EXPECT_STREQ(name(s.selected), name(c.selected));
     EXPECT_EQ(s.keyBuffer, QString::fromLatin1(c.buffer));
     EXPECT_EQ(e.focusNext, c.focusNext);
-    EXPECT_EQ(e.changes, int(qstrlen(c.keys)));   // one Change per digit
+    EXPECT_EQ(e.changes, int(qstrlen(c.keys)));  // one Change per digit
     EXPECT_TRUE(e.markChanged);
     EXPECT_TRUE(e.consumed);
   }
@@ -416,7 +424,7 @@ TEST(DateFieldGeometry, TextsWidthsAndBoundsComeFromOneFontMetrics) {
   EXPECT_EQ(hitTest(w, 9, true, true), Segment::None);
   EXPECT_EQ(hitTest(w, month.left, true, true), Segment::Month);
   EXPECT_EQ(hitTest(w, second.left, true, true), Segment::Second);
-  EXPECT_EQ(hitTest(w, second.left, true, false), Segment::None);   // seconds not shown
+  EXPECT_EQ(hitTest(w, second.left, true, false), Segment::None);  // seconds not shown
   EXPECT_EQ(hitTest(w, bounds(w, Segment::Hour).left, false, false), Segment::None);
 
   // Where bounds meet, the last segment tested wins.
