@@ -15,8 +15,21 @@ public:
   virtual void Action(QRXCheckBox* box) = 0;
 };
 
+#include <QColor>
+#include <QString>
+
 class QRXTextFieldHolder {
 public:
   virtual ~QRXTextFieldHolder() = default;
+  virtual void TextChange(QRXTextField* /*field*/) {}
+  virtual void DropForeignRowID(QRXTextField* /*field*/, qint64 /*rowID*/) {}
+  virtual void ChooseRemoteValue(QRXTextField* /*field*/, const QString& /*table*/, qint64 /*rowID*/) {}
+  virtual void UpdateLinkedFields(QRXTextField* /*field*/, const QString& /*value*/) {}
+  // True applies the colour (possibly changed) as the background.
+  virtual bool ChangeBackgroundColor(QRXTextField* /*field*/, QColor& /*colour*/) { return false; }
   virtual void LostFocus(QRXTextField* /*field*/) {}
+  // A non-empty answer replaces the built search query.
+  virtual QString ComposeSQLSearch(QRXTextField* /*field*/, const QString& /*quotedText*/) { return {}; }
+  virtual void JustAfterSetValue(QRXTextField* /*field*/) {}
+  virtual void ValueChanged(QRXTextField* /*field*/, const QString& /*value*/, const QString& /*old*/) {}
 };
