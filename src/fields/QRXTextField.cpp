@@ -79,12 +79,14 @@ void QRXTextField::onTextChanged(const QString& text) {
   const bool differs = differsFromPrevious(text);
   if (holder() && ((!isReadOnly() && isEnabled()) || differs)) holder()->TextChange(this);
   if (differs) FieldWindows::markChanged(this);
+  if (mAllowRemoteSearch) RemoteSearch();
 }
 
 void QRXTextField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A popup or another window taking the activation is no loss of focus.
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  if (mAllowRemoteSearch && IsForeignTable() && !mSearchResults.empty()) ChooseSearchResult();
   if (holder()) holder()->LostFocus(this);
   FieldWindows::notifyLostFocus(this);
 }

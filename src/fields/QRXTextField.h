@@ -6,6 +6,8 @@
 #pragma once
 
 #include "fields/FieldOwners.h"
+#include "platform/Services.h"
+#include "platform/Localization.h"
 #include "records/QRXPageControlInterface.h"
 
 #include <QLineEdit>
@@ -39,6 +41,15 @@ public:
   QString GetPreviousValue() const { return mPreviousValue; }
   void SetHolder(QRXTextFieldHolder* holder, QObject* holderObject);
 
+  // Remote search: the choice menu of the last search that found records
+  // (items with the caption and, as tag, the row id); empty when none.
+  const std::vector<platform::MenuItem>& SearchResults() const { return mSearchResults; }
+  // Shows the value of the row id of mTableName and links it.
+  void SetForeignRowID(qint64 rowID);
+
+  QRX_TEXT(QRXTextField, kCreateNew, "Create new\u2026");
+  QRX_TEXT(QRXTextField, kChangeValue, "Change Value");
+
   QString mTableName;
   QString mFieldName;
   QString mJoinClause;
@@ -57,6 +68,10 @@ protected:
   QRXTextFieldHolder* holder() const { return mHolderObject ? mHolder : nullptr; }
 
 private:
+  void RemoteSearch();
+  // Takes the single result, or offers the results under the field.
+  void ChooseSearchResult();
+  void takeResult(const platform::MenuItem& item);
   void onTextChanged(const QString& text);
   bool differsFromPrevious(const QString& text) const;
 
@@ -65,4 +80,5 @@ private:
   QPointer<QObject> mOwner;
   QPointer<QObject> mHolderObject;
   QRXTextFieldHolder* mHolder = nullptr;
+  std::vector<platform::MenuItem> mSearchResults;
 };
