@@ -26,3 +26,9 @@ public:
   explicit UnsupportedOperationException(const QString& message, const QString& reason = QString())
       : platform::UnsupportedOperationError(message, reason) {}
 };
+
+class IllegalCastException : public platform::IllegalCastError {
+public:
+  explicit IllegalCastException(const QString& message, const QString& reason = QString())
+      : platform::IllegalCastError(message, reason) {}
+};

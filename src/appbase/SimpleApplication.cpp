@@ -118,9 +118,17 @@ bool SimpleApplication::Event_UnhandledException(std::exception_ptr error) {
 
 int SimpleApplication::run() {
   guard([this] { Event_Open(); });
-  const int code = QApplication::exec();
+  const int code = mPendingQuit ? *mPendingQuit : QApplication::exec();
   guard([this] { Event_Close(); });
   return code;
+}
+
+void SimpleApplication::requestQuit(int code) {
+  if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(code);
+    return;
+  }
+  if (!mPendingQuit) mPendingQuit = code;
 }
 
 bool SimpleApplication::guard(const std::function<void()>& fn) {

@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Preference;
 
@@ -97,8 +98,16 @@ public:
   virtual bool Event_UnhandledException(std::exception_ptr error);
 
   // Opens, runs the event loop of the running GuardedApplication (any
-  // QApplication), closes, and answers the exit code.
+  // QApplication), closes, and answers the exit code. When the start-up
+  // already asked to quit, the loop is not entered: Close still runs.
   int run();
+
+  // Asks the application to quit with that code. Inside the event loop the
+  // loop is left; before it runs (QCoreApplication::exit does nothing then)
+  // the request is recorded and run() does not enter the loop.
+  void requestQuit(int code);
+  // The quit request recorded before the event loop ran, if any.
+  std::optional<int> pendingQuit() const { return mPendingQuit; }
 
   // Runs fn; an exception escaping it goes to the Quit/Continue dialog of
   // the application object. True when fn returned normally. Every event
@@ -180,6 +189,7 @@ private:
   MenuBar& requireMenuBar(const char* operation) const;
 
   QTimer mMenuTimer;
+  std::optional<int> mPendingQuit;
 };
 
 // The QApplication of a program built on the framework: every exception

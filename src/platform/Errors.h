@@ -49,4 +49,12 @@ public:
       : RuntimeError(message, 0, reason) {}
 };
 
+// An object is not of the class the caller needs (the application object
+// asked for as a class it is not).
+class IllegalCastError : public RuntimeError {
+public:
+  explicit IllegalCastError(const QString& message = QStringLiteral("illegal cast"), const QString& reason = QString())
+      : RuntimeError(message, 0, reason) {}
+};
+
 }  // namespace platform

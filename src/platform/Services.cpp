@@ -3,6 +3,8 @@
 // never touch a concern never build its Qt object.
 #include "platform/Services.h"
 
+#include "platform/KeyringSecrets.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -280,6 +282,7 @@ Slot<Desktop, QtDesktop> gDesktop;
 Slot<Shell, QtShell> gShell;
 Slot<Network, QtNetwork> gNetwork;
 Slot<Printing, QtPrinting> gPrinting;
+Slot<Secrets, KeyringSecrets> gSecrets;
 
 }  // namespace
 
@@ -291,6 +294,7 @@ Desktop& desktop() { return gDesktop.get(); }
 Shell& shell() { return gShell.get(); }
 Network& network() { return gNetwork.get(); }
 Printing& printing() { return gPrinting.get(); }
+Secrets& secrets() { return gSecrets.get(); }
 
 std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> s) { return gDialogs.swap(std::move(s)); }
 std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> s) { return gPopupMenus.swap(std::move(s)); }
@@ -300,6 +304,7 @@ std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> s) { return gDe
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> s) { return gShell.swap(std::move(s)); }
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> s) { return gNetwork.swap(std::move(s)); }
 std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> s) { return gPrinting.swap(std::move(s)); }
+std::shared_ptr<Secrets> installSecrets(std::shared_ptr<Secrets> s) { return gSecrets.swap(std::move(s)); }
 
 void installQtServices() {
   gDialogs.reset();
@@ -310,6 +315,7 @@ void installQtServices() {
   gShell.reset();
   gNetwork.reset();
   gPrinting.reset();
+  gSecrets.reset();
 }
 
 }  // namespace platform

@@ -190,6 +190,22 @@ public:
   virtual bool printDialog(QPrinter& printer, QWidget* parent = nullptr) = 0;
 };
 
+// ---------------------------------------------------------------- secrets
+
+// The desktop keyring (Secret Service): secrets such as server passwords
+// are kept there rather than in the preference file. Entries are named by a
+// service (the application's bundle identifier) and a key. A keyring that
+// cannot be reached behaves as an empty one: reads find nothing and writes
+// answer false, so callers fall back to their own default.
+class Secrets {
+public:
+  virtual ~Secrets() = default;
+  // The stored secret, or nullopt when there is none (or no keyring).
+  virtual std::optional<QString> read(const QString& service, const QString& key) = 0;
+  virtual bool write(const QString& service, const QString& key, const QString& secret) = 0;
+  virtual bool remove(const QString& service, const QString& key) = 0;
+};
+
 // --------------------------------------------------------- service point
 
 Dialogs& dialogs();
@@ -200,6 +216,7 @@ Desktop& desktop();
 Shell& shell();
 Network& network();
 Printing& printing();
+Secrets& secrets();
 
 std::shared_ptr<Dialogs> installDialogs(std::shared_ptr<Dialogs> service);
 std::shared_ptr<PopupMenus> installPopupMenus(std::shared_ptr<PopupMenus> service);
@@ -209,6 +226,7 @@ std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> service);
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> service);
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> service);
 std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> service);
+std::shared_ptr<Secrets> installSecrets(std::shared_ptr<Secrets> service);
 
 // Puts the Qt implementations back (tests call this between cases).
 void installQtServices();

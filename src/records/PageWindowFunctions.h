@@ -11,6 +11,7 @@
 #pragma once
 
 #include "db/QRXDatabase.h"
+#include "records/QRXModules.h"
 
 #include <QString>
 #include <functional>
@@ -78,9 +79,16 @@ struct PageWindowServices {
   std::function<QRXPageWindowInterface*(const QRXDatabasePtr& database, const QString& table, qint64 rowID,
                                         bool useDefaultWindow, const QString& text)>
       newPageWindow;
-  // A new list window of the table of database i, shown; none when the
-  // application has none. Installed by the application object.
+  // The list window of the table in database i (a new window, visible), or
+  // none when the table is unknown. Installed by the application object.
   std::function<QWidget*(qint64 databaseIndex, const QString& table, bool useDefaultWindow)> newListWindow;
+  // The application's module registries in registration order, for the
+  // Import, Export and Print commands of lists and page windows. Unset: none.
+  std::function<std::vector<QRXImportClassPtr>()> importModules;
+  std::function<std::vector<QRXExportClassPtr>()> exportModules;
+  std::function<std::vector<QRXPrintClassPtr>()> printModules;
+  // The application is quitting: windows closing now ask nothing. Unset: false.
+  std::function<bool()> appQuitting;
 };
 PageWindowServices& pageWindowServices();
 

@@ -332,3 +332,22 @@ TEST_F(ApplicationTest, AnErrorDuringOpenStopsTheLaterSteps) {
 }
 
 }  // namespace
+
+// Qt's exit() does nothing before the event loop runs: a quit asked for
+// during the start-up is kept, the loop is not entered, and Close runs.
+TEST_F(ApplicationTest, AQuitRequestedBeforeTheLoopSkipsIt) {
+  struct QuittingApp : RecordingApp {
+    void Open() override {
+      RecordingApp::Open();
+      requestQuit(0);
+      requestQuit(3);   // the first request stands
+    }
+  };
+  app.reset();
+  auto quitting = std::make_unique<QuittingApp>();
+  quitting->setMenuBar(bar);
+  EXPECT_EQ(quitting->run(), 0);
+  EXPECT_EQ(quitting->pendingQuit(), std::optional<int>(0));
+  ASSERT_EQ(quitting->events.size(), 3);   // panels, open, close
+  EXPECT_EQ(quitting->events.last(), "close");
+}

@@ -122,6 +122,23 @@ bool ScriptedPrinting::printDialog(QPrinter& printer, QWidget*) {
   return ok;
 }
 
+std::optional<QString> FakeSecrets::read(const QString& service, const QString& key) {
+  const QString name = service + QLatin1Char('/') + key;
+  reads << name;
+  if (!reachable || !entries.contains(name)) return std::nullopt;
+  return entries.value(name);
+}
+
+bool FakeSecrets::write(const QString& service, const QString& key, const QString& secret) {
+  if (!reachable) return false;
+  entries.insert(service + QLatin1Char('/') + key, secret);
+  return true;
+}
+
+bool FakeSecrets::remove(const QString& service, const QString& key) {
+  return reachable && entries.remove(service + QLatin1Char('/') + key) > 0;
+}
+
 static Doubles gDoubles;
 
 Doubles& doubles() { return gDoubles; }
@@ -135,6 +152,7 @@ void installFreshDoubles() {
   gDoubles.shell = std::make_shared<RecordingShell>();
   gDoubles.network = std::make_shared<FakeNetwork>();
   gDoubles.printing = std::make_shared<ScriptedPrinting>();
+  gDoubles.secrets = std::make_shared<FakeSecrets>();
   platform::installDialogs(gDoubles.dialogs);
   platform::installPopupMenus(gDoubles.popupMenus);
   platform::installKeys(gDoubles.keys);
@@ -143,6 +161,7 @@ void installFreshDoubles() {
   platform::installShell(gDoubles.shell);
   platform::installNetwork(gDoubles.network);
   platform::installPrinting(gDoubles.printing);
+  platform::installSecrets(gDoubles.secrets);
 }
 
 }  // namespace qrxtest

@@ -140,6 +140,18 @@ public:
   bool printDialog(QPrinter& printer, QWidget* parent) override;
 };
 
+// A keyring held in memory: entries by "service/key". `reachable` false
+// plays a desktop without a keyring (reads find nothing, writes fail).
+class FakeSecrets : public platform::Secrets {
+public:
+  QMap<QString, QString> entries;
+  bool reachable = true;
+  QStringList reads;   // "service/key" in the order asked
+  std::optional<QString> read(const QString& service, const QString& key) override;
+  bool write(const QString& service, const QString& key, const QString& secret) override;
+  bool remove(const QString& service, const QString& key) override;
+};
+
 struct Doubles {
   std::shared_ptr<ScriptedDialogs> dialogs;
   std::shared_ptr<ScriptedPopupMenus> popupMenus;
@@ -149,6 +161,7 @@ struct Doubles {
   std::shared_ptr<RecordingShell> shell;
   std::shared_ptr<FakeNetwork> network;
   std::shared_ptr<ScriptedPrinting> printing;
+  std::shared_ptr<FakeSecrets> secrets;
 };
 
 // The doubles installed for the running test.

@@ -1,0 +1,30 @@
+// Reading a foreign-key clause of the schema model (the text kept in
+// QRXTable::ForeignKeyDefinitionString) into the parts a link is declared
+// from, and the cleaning of the names of a link's two ends. Plain functions,
+// so that each rule can be checked on its own clause texts.
+#pragma once
+
+#include <QString>
+
+namespace qrxlinks {
+
+// The parts of one clause "FOREIGN KEY (col) REFERENCES table(col) ON …".
+struct ForeignKeyClause {
+  bool matched = false;
+  QString column;            // the referencing column, unwrapped
+  QString referencedTable;   // unwrapped, trailing blanks removed
+  QString referencedColumn;
+  QString updateAction;      // "CASCADE" … as written; "NO ACTION" when absent
+  QString deleteAction;
+};
+
+// Only the line of the REFERENCES part is read: an action on a later line
+// is not seen. A key of several columns keeps its whole column list.
+ForeignKeyClause ParseForeignKeyClause(const QString& clause);
+
+// An enclosing pair of square brackets, then one of backquotes, removed.
+QString UnwrapClauseName(const QString& name);
+// An enclosing pair of double quotes, then one of square brackets, removed.
+QString CleanLinkName(const QString& name);
+
+}  // namespace qrxlinks

@@ -1,0 +1,250 @@
+// QRXApplication: the framework's application object. A program derives its
+// own class from it (the demo's App) and creates exactly one, before the
+// event loop runs. It holds what belongs to the whole process rather than to
+// one window:
+//
+//   hooks, accessors, installation     QRXApplication.cpp
+//   start-up and shutdown              QRXApplication_startup.cpp
+//   databases and the server address   QRXApplication_databases.cpp
+//   the window factory                 QRXApplication_factory.cpp
+//   links from the application         QRXApplication_links.cpp
+//   module registries                  QRXApplication_registries.cpp
+//
+// The program customises the framework through the protected Hook_…
+// virtuals: each default is the answer of a hook nobody handles (nothing,
+// false, empty text, 0, no window). The base classes' own events (Open,
+// Close, EnableMenuItems, DefineApplicationPreferencesModules) are handled
+// here as final overrides and raised again as hooks.
+//
+// On construction the object installs itself in the layers below it: as
+// the registry's application (database look-ups by index), in
+// QRXDatabase::applicationHooks() (links, Cogilog settings, table rights)
+// and in pageWindowServices() (the window factory, the module registries,
+// the quitting flag). Windows and modules of the layers above come through
+// FrameworkRegistry (app/FrameworkRegistry.h).
+#pragma once
+
+#include "appbase/Exceptions.h"
+#include "appbase/SimpleApplication.h"
+#include "db/QRXLink.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/QRXModules.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QRXPageWindowInterface;
+class QRXDatabase;
+
+class QRXApplication : public SimpleApplication, public QRXDatabaseModule::RegistryApplication {
+  Q_OBJECT
+public:
+  QRX_TEXT(QRXApplication, kBasesDeDonneesIntrouvables, "Database(s) not found.");
+  QRX_TEXT(QRXApplication, kJeDoisQuitter, "I must quit.");
+  QRX_TEXT(QRXApplication, kDatabaseNonDefinie, "Database is not defined !");
+  QRX_TEXT(QRXApplication, kDatabaseNotFoundPleaseChooseOne, "Database not found ! please choose one:");
+  QRX_TEXT(QRXApplication, kPleaseProvideAnApplicationIcon, "Please provide an Application Icon");
+  QRX_TEXT(QRXApplication, kServerUnreachableOnLocalAndRemoteIpAddressIMustQuit,
+           "Server unreachable on local and remote IP address. I must quit.");
+  QRX_TEXT(QRXApplication, kUnknownTable, "Unknown table:");
+  QRX_TEXT(QRXApplication, kShowUsersLogs, "Show User's Logs");
+  QRX_TEXT(QRXApplication, kChangePassword, "Change password…");
+  QRX_TEXT(QRXApplication, kEndUserSession, "End User Session");
+  QRX_TEXT(QRXApplication, kUnknownLinkField, "DefineQRXLink: unknown table/field : ");
+
+  // Keyring keys (service: the bundle identifier) of the server password
+  // and of the accounting database's fallback password.
+  static QString keyringService();
+  static constexpr const char* kServerPasswordKey = "remotepassword";
+  static constexpr const char* kCogilogPasswordKey = "cogilogpassword";
+  static constexpr const char* kCogilogLogin = "qdzxhvc";
+  static constexpr int kCogilogPort = 64998;
+
+  explicit QRXApplication(QObject* parent = nullptr);
+  ~QRXApplication() override;
+
+  // ---- fields
+  std::unique_ptr<QTimer> theBackupTimer;
+  std::vector<QRXImportClassPtr> mImportModules;
+  std::vector<QRXExportClassPtr> mExportModules;
+  std::vector<QRXSearchExtensionPtr> mSearchExtensions;
+  std::vector<QRXPrintClassPtr> mPrintModules;
+  std::vector<QRXImportOptionPtr> mImportOptions;
+  QList<QPointer<QWidget>> mPaletteWindow;
+  std::unique_ptr<QTimer> theMenuTimer;
+  QString tovuReplacementAppFolder;
+  QString tovuReplacementExecutableName;
+  MenuBar::Ptr theSavedMenuBar;
+  QString mPrinterSetupString;
+
+  // ---- start-up and shutdown                  (QRXApplication_startup.cpp)
+  virtual bool OpenDatabasesAtStartup() { return true; }
+  virtual bool confirmDatabaseAtStartup() { return true; }
+  MenuBar::Ptr GetSavedMenuBar() const { return theSavedMenuBar; }
+  // Raises Hook_EnableMenuItems; the 100 ms menu timer calls it.
+  virtual void MenuTimerAction();
+  // The backup of the local database files (start, quit, timer).
+  virtual void DoesBackup();
+  // The login on the users-and-groups database: true when a user is logged
+  // in or none is needed; false when refused, cancelled or impossible.
+  virtual bool AskForUserLogin();
+  virtual bool DoesHaveQRXAdminRights() override { return Hook_HasQRXAdminRights(); }
+  virtual bool IsOnlineUpdateAvailable();
+  virtual bool HasOnlineUpdate();
+  // The Quit command: the windows close front to back; one that refuses
+  // stops the quit. True when the application is quitting.
+  virtual bool QuitApplication();
+  // The quit has begun (windows closing now ask nothing).
+  bool appQuitting() const { return mQuitting; }
+
+  // ---- databases and the server address     (QRXApplication_databases.cpp)
+  virtual void DefineDatabases();
+  virtual QString ChooseBestIPforQRXServer();
+  virtual QString GetQRXServerSchema() { return Hook_QRXServerSchema(); }
+  virtual QString GetQRXServerUserName() { return Hook_QRXServerUserName(); }
+  virtual QString GetQRXServerPassword() { return Hook_QRXServerPassword(); }
+  virtual qint64 GetQRXServerIPPort() { return Hook_QRXServerIPPort(); }
+  virtual bool HasCogilogDB() { return Hook_QRXServerHasCogilogDB(); }
+  virtual bool ForceReadCogilogTableDefinition() { return Hook_QRXServerCogilogForceReadTableDefinition(); }
+  // The SSL mode (0–5, as PostgreSQLDatabase maps them) of a server
+  // database on that host: the preference "ipsslmode" when it holds one,
+  // else verify-full (5) for a remote host and prefer (2) on loopback.
+  static int ServerSSLMode(const QString& host);
+
+  // ---- window factory                          (QRXApplication_factory.cpp)
+  // The list window of the table (a new, visible window), or none when the
+  // table is unknown or the user may not open it.
+  virtual QWidget* GetWindowListForTableName(qint64 databaseIndex, const QString& table, bool forceDefault);
+  // A new page window (hidden) of the table's record, or none.
+  virtual QRXPageWindowInterface* GetWindowPageForTableName(const QRXDatabasePtr& database, const QString& table,
+                                                            qint64 rowID, bool forceDefault,
+                                                            const QString& alternateTableName);
+  virtual QRXPageWindowInterface* GetWindowPageForTableName(qint64 databaseIndex, const QString& table, qint64 rowID,
+                                                            bool forceDefault, const QString& alternateTableName);
+  virtual void OpenListWindowAtStartup(const QString& table);
+  virtual QString GetAlternatePrimaryKeyForTable(const QString& table, const QString& defaultKey);
+  virtual qint64 GetFindWindowMaxLinkLevel() { return Hook_QRXFindMaxLinkLevel(); }
+
+  // ---- links                                     (QRXApplication_links.cpp)
+  virtual void DefineLinks(QRXDatabase& database);
+  virtual void DefineQRXLink(QRXDatabase* database, const QString& source, const QString& destination,
+                             QRXLinkTypes linkType, QRXLinkActions onUpdate, QRXLinkActions onDelete,
+                             const QString& linkName);
+  virtual void DefineQRXLink(QRXDatabase* database, const QString& source, const QString& destination,
+                             QRXLinkTypes linkType, const QString& linkName);
+  virtual void DefineLinksFromForeignKeys(QRXDatabase& database);
+  virtual bool ReallyLinkedField(qint64 /*databaseIndex*/, const QString& /*table*/, const QString& /*field*/) {
+    return true;
+  }
+
+  // ---- module registries                    (QRXApplication_registries.cpp)
+  virtual void DefineImportModules();
+  virtual void DefineExportModules();
+  virtual void DefinePrintModules();
+  virtual void DefineSearchExtensionModules();
+  virtual void DefineImportOptions();
+  virtual void AddImportModule(const QRXImportClassPtr& module);
+  virtual void AddExportModule(const QRXExportClassPtr& module);
+  virtual void AddPrintModule(const QRXPrintClassPtr& module);
+  virtual void AddSearchExtension(const QRXSearchExtensionPtr& extension);
+  virtual void AddImportOption(const QRXImportOptionPtr& option);
+  virtual void RemoveImportModule(const QString& className);
+  virtual void RemoveExportModule(const QString& className);
+  virtual void RemovePrintModule(const QString& className);
+  virtual bool CanImportToApplication();
+  virtual bool CanExportFromApplication();
+  virtual bool CanPrintFromApplication();
+  virtual bool CanImportToTable(const QString& table);
+  virtual bool CanExportFromTable(const QString& table);
+  virtual bool CanPrintFromTable(const QString& table);
+  virtual std::vector<QRXSearchExtensionPtr> GetSearchExtensionsForTable(const QString& table);
+  virtual QRXImportOptionPtr GetImportOptionByTag(const QString& tag);
+  virtual QVariant ExecuteOptionImport(const QString& tag, const QString& value);
+
+protected:
+  // ---- the base's events, handled here
+  void Open() final;
+  void Close() final;
+  void EnableMenuItems() final;
+  void DefineApplicationPreferencesModules() final;
+
+  // ---- hooks: the program's answers (defaults: unanswered)
+  virtual void Hook_Open() {}
+  virtual void Hook_Close() {}
+  virtual void Hook_EnableMenuItems() {}
+  virtual void Hook_DefineApplicationImportModules() {}
+  virtual void Hook_DefineApplicationExportModules() {}
+  virtual void Hook_DefineApplicationLinks(QRXDatabase& /*database*/) {}
+  virtual void Hook_DefineApplicationPreferencesModules() {}
+  virtual void Hook_DefineApplicationSearchExtensions() {}
+  virtual bool Hook_ShowCreateFieldsFromHeadersTextImport() { return false; }
+  virtual void Hook_DefineApplicationPrintModules() {}
+  // database may be none; table is lower-cased.
+  virtual QWidget* Hook_DefineWindowListForTableName(const QRXDatabasePtr& /*database*/, const QString& /*table*/,
+                                                     qint64 /*databaseIndex*/) {
+    return nullptr;
+  }
+  virtual QRXPageWindowInterface* Hook_DefineWindowPageForTableName(const QRXDatabasePtr& /*database*/,
+                                                                    const QString& /*table*/, qint64 /*rowID*/,
+                                                                    const QString& /*alternateTableName*/) {
+    return nullptr;
+  }
+  virtual void Hook_DefineApplicationImportOptions() {}
+  virtual QString Hook_AlternatePrimaryKeyForTable(const QString& /*table*/) { return QString(); }
+  virtual QString Hook_GetOnlineUpdateBaseFolder() { return QString(); }
+  virtual QString Hook_GetOnlineUpdateProjectFolder() { return QString(); }
+  virtual bool Hook_HasQRXAdminRights() { return false; }
+  virtual bool Hook_QRXServerHasCogilogDB() { return false; }
+  virtual bool Hook_QRXServerIsLocal() { return false; }
+  virtual QString Hook_QRXServerLocalDatabaseName() { return QString(); }
+  virtual QString Hook_QRXServerPublicIPAddress() { return QString(); }
+  virtual QString Hook_QRXServerPrivateIPAddress() { return QString(); }
+  virtual QString Hook_QRXServerUserName() { return QString(); }
+  virtual QString Hook_QRXServerPassword() { return QString(); }
+  virtual QString Hook_QRXServerSchema() { return QString(); }
+  virtual QString Hook_QRXServerProxyIPAddress() { return QString(); }
+  virtual qint64 Hook_QRXServerProxyIPPort() { return 0; }
+  virtual QString Hook_QRXServerCogilogDBPassword() { return QString(); }
+  virtual qint64 Hook_QRXServerIPPort() { return 0; }
+  virtual bool Hook_HandleOpenDefineDatabases() { return false; }
+  virtual bool Hook_QRXServerCogilogForceReadTableDefinition() { return false; }
+  virtual qint64 Hook_QRXFindMaxLinkLevel() { return 0; }
+
+  // ---- probes of the server address choice (tests replace them)
+  virtual QString ownPrivateIPAddress();
+  virtual qint64 pingTime(const QString& host);
+  virtual bool portOpen(const QString& host, qint64 port);
+
+private:
+  void installInLowerLayers();
+  void showDatabaseLocationWindow();
+  bool serverHooksEmpty();
+  void runLocationChecks();
+  void openDatabasesAndSession();
+  void appendSessionMenuItems();
+  void startBackups();
+  void defineServerDatabases();
+  void definePreferenceDatabases();
+  QWidget* finishListWindow(QWidget* window, const QString& table);
+
+  bool mQuitting = false;
+};
+
+// The running application object as a QRXApplication; IllegalCastException
+// when there is none or it is of another class.
+QRXApplication* QRXApp();
+
+// The running application object as the program's class T (the program's
+// own accessor, App(), is written with it); IllegalCastException likewise.
+template <typename T>
+T* QRXAppAs() {
+  auto* application = dynamic_cast<T*>(SimpleApplication::instance());
+  if (!application)
+    throw IllegalCastException(QStringLiteral("IllegalCastException"),
+                               QStringLiteral("the running application object is not of the expected class"));
+  return application;
+}

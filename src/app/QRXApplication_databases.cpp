@@ -1,0 +1,173 @@
+// Which databases the program works with, decided once at start-up, and the
+// look-ups of the registry by index.
+//
+// Server mode (the program names its server through the hooks): the local
+// SQLite file, or the PostgreSQL server at the best of its two addresses,
+// with the accounting package's database as database 2 when asked for.
+// Preference mode (the database-location panel wrote the preferences): the
+// chosen SQLite file, or the PostgreSQL server the panel names.
+//
+// Server passwords are read from the desktop keyring (platform::secrets())
+// before any preference, and never written to a log. Server connections use
+// the SSL mode of ServerSSLMode().
+#include "app/QRXApplication.h"
+#include "app/ServerAddress.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/PreferenceFunctions.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "platform/Services.h"
+#include "util/ShellAndNetwork.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+
+namespace {
+
+constexpr int kDefaultPort = 5432;
+
+bool preferencesOpen() { return Utilitaires::mLocalPreferences != nullptr; }
+
+// The keyring's entry, else the fallback.
+QString secretOr(const char* key, const QString& fallback) {
+  const std::optional<QString> stored = platform::secrets().read(QRXApplication::keyringService(), QString::fromLatin1(key));
+  return stored && !stored->isEmpty() ? *stored : fallback;
+}
+
+std::shared_ptr<PostgreSQLDatabase> newServerDatabase(const QString& host, qint64 port, const QString& user,
+                                                      const QString& name, const QString& password) {
+  auto database = PostgreSQLDatabase::create();
+  database->setHost(host);
+  database->setPort(static_cast<int>(port));
+  database->setSSLMode(QRXApplication::ServerSSLMode(host));
+  database->setUserName(user);
+  database->setDatabaseName(name);
+  database->setPassword(password);
+  return database;
+}
+
+void registerDatabase(const std::shared_ptr<PostgreSQLDatabase>& database) {
+  QRXDatabaseModule::QRXAppendDatabase(database, QString(), false);
+}
+
+void registerDatabase(const std::shared_ptr<SQLiteDatabase>& database) {
+  QRXDatabaseModule::QRXAppendDatabase(database, QString(), false);
+}
+
+}  // namespace
+
+int QRXApplication::ServerSSLMode(const QString& host) {
+  const QString key = QStringLiteral("ipsslmode");
+  if (preferencesOpen() && Utilitaires::PreferenceExists(key)) {
+    bool ok = false;
+    const int mode = Utilitaires::GetPrefValue(key).trimmed().toInt(&ok);
+    if (ok && mode >= 0 && mode <= 5)
+      return mode;
+  }
+  // On loopback nothing travels over a network and the test and local
+  // servers have no certificate; anywhere else the server must prove itself.
+  const QHostAddress address(host);
+  const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+                        (!address.isNull() && address.isLoopback());
+  return loopback ? 2 : 5;
+}
+
+// ------------------------------------------------------------- definition
+
+void QRXApplication::DefineDatabases() {
+  if (Hook_HandleOpenDefineDatabases())
+    return;
+  const bool serverMode = !Hook_QRXServerSchema().isEmpty() || !Hook_QRXServerLocalDatabaseName().isEmpty();
+  if (serverMode)
+    defineServerDatabases();
+  else
+    definePreferenceDatabases();
+}
+
+void QRXApplication::defineServerDatabases() {
+  const QString useLocal = QStringLiteral("baselocalechoice0");
+  if (Hook_QRXServerIsLocal() || Utilitaires::GetPrefBoolValue(useLocal)) {
+    const QString path = Utilitaires::GetPrefBoolValue(useLocal)
+                             ? Utilitaires::GetPrefFolderItemValue(QStringLiteral("baselocalepath")).filePath()
+                             : Hook_QRXServerLocalDatabaseName();
+    if (path.isEmpty())
+      return;
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    auto database = SQLiteDatabase::create();
+    if (file.exists())
+      database->setDatabaseFile(file.absoluteFilePath());
+    registerDatabase(database);
+    return;
+  }
+
+  const QString address = ChooseBestIPforQRXServer();
+  if (address.isEmpty())
+    return;
+  const qint64 port = Hook_QRXServerIPPort() != 0 ? Hook_QRXServerIPPort() : kDefaultPort;
+  const QString user = Hook_QRXServerUserName();
+  const QString schema = Hook_QRXServerSchema();
+  registerDatabase(newServerDatabase(address, port, user, schema, Hook_QRXServerPassword()));
+
+  if (Hook_QRXServerHasCogilogDB()) {
+    const QString login = QString::fromLatin1(kCogilogLogin);
+    QString password = Hook_QRXServerCogilogDBPassword();
+    if (password.isEmpty())
+      password = secretOr(kCogilogPasswordKey, login);
+    registerDatabase(newServerDatabase(address, kCogilogPort, login, QStringLiteral("serveur"), password));
+  }
+}
+
+void QRXApplication::definePreferenceDatabases() {
+  using namespace Utilitaires;
+  if (!QRXDatabaseModule::QRXDatabasePreferenceExists())
+    return;
+  if (!GetPrefBoolValue(QStringLiteral("baselocalechoice0"))) {
+    const QString host = GetPrefValue(QStringLiteral("ipserveur"));
+    const qint64 port = GetPrefIntegerValue(QStringLiteral("ipport"));
+    const QString password = secretOr(kServerPasswordKey, GetPrefValue(QStringLiteral("remotepassword")));
+    registerDatabase(newServerDatabase(host, port > 0 && port <= 65535 ? port : kDefaultPort,
+                                       GetPrefValue(QStringLiteral("remoteuser")),
+                                       GetPrefValue(QStringLiteral("ipschema")), password));
+    return;
+  }
+
+  auto database = SQLiteDatabase::create();
+  const QFileInfo stored = GetPrefFolderItemValue(QStringLiteral("baselocalepath"));
+  if (!stored.filePath().isEmpty() && stored.exists()) {
+    database->setDatabaseFile(stored.absoluteFilePath());
+  } else if (!stored.filePath().isEmpty()) {
+    platform::FileRequest request;
+    request.title = kDatabaseNotFoundPleaseChooseOne();
+    request.directory = stored.absolutePath();
+    request.nameFilters = {QStringLiteral("mybuttonfilter (*.sqlite)")};
+    const QString chosen = platform::dialogs().openFile(request);
+    if (chosen.isEmpty()) {
+      Alerte(kDatabaseNonDefinie(), QString(), false);
+      requestQuit(0);
+    } else if (QFileInfo(chosen).exists()) {
+      database->setDatabaseFile(QFileInfo(chosen).absoluteFilePath());
+      SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(chosen), false);
+    }
+  }
+  registerDatabase(database);
+}
+
+// ---------------------------------------------------------- the address
+
+QString QRXApplication::ChooseBestIPforQRXServer() {
+  qint64 port = Hook_QRXServerIPPort();
+  if (port == 0 && preferencesOpen())
+    port = Utilitaires::GetPrefIntegerValue(QStringLiteral("ipport"));
+  if (port == 0)
+    port = kDefaultPort;
+  ServerAddressProbes probes;
+  probes.ownAddress = [this] { return ownPrivateIPAddress(); };
+  probes.pingTime = [this](const QString& host) { return pingTime(host); };
+  probes.portOpen = [this](const QString& host, qint64 p) { return portOpen(host, p); };
+  return ChooseServerAddress(Hook_QRXServerPrivateIPAddress(), Hook_QRXServerPublicIPAddress(), port, probes);
+}
+
+QString QRXApplication::ownPrivateIPAddress() { return Utilitaires::NetworkGetMyPrivateIPAddress(); }
+qint64 QRXApplication::pingTime(const QString& host) { return Utilitaires::PingTimeToHost(host, 1); }
+bool QRXApplication::portOpen(const QString& host, qint64 port) { return Utilitaires::isPortOpenOnHost(host, port); }

@@ -1,0 +1,235 @@
+// Start-up and shutdown. SimpleApplication opens the preference store,
+// registers the panels and builds the Window menu, then hands Open to the
+// start-up sequence here: the database-location checks, the version check,
+// the module registries, the databases and the login, the program's Open,
+// the session menu items, the backups and the menu timer. Close runs the
+// shutdown: backup, timers stopped, "Quit Application" in the user log,
+// databases closed, the program's Close.
+//
+// A quit asked for during the start-up goes through requestQuit(): before
+// the event loop runs, Qt's exit() would be lost, so the request is recorded
+// and run() does not enter the loop (Close still runs).
+#include "app/FrameworkRegistry.h"
+#include "app/QRXApplication.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/PreferenceFunctions.h"
+#include "platform/Services.h"
+#include "records/Session.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// The leading decimal number of a text (point as separator), 0 when none.
+double leadingNumber(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype end = 0;
+  bool point = false;
+  while (end < t.size() && (t.at(end).isDigit() || (t.at(end) == u'.' && !point))) {
+    point = point || t.at(end) == u'.';
+    ++end;
+  }
+  return t.left(end).toDouble();
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- open
+
+void QRXApplication::Open() {
+  theSavedMenuBar = menuBar();
+  runLocationChecks();
+  IsOnlineUpdateAvailable();
+  if (confirmDatabaseAtStartup() && serverHooksEmpty()) {
+    const QString version = CompleteApplicationVersionNumber();
+    const QString key = QStringLiteral("LastAppLaunchVersionNumber");
+    if (!Utilitaires::PreferenceExists(key) || Utilitaires::GetPrefValue(key) != version)
+      showDatabaseLocationWindow();
+    Utilitaires::SetPrefValue(key, version, false);
+  }
+  DefineImportModules();
+  DefineImportOptions();
+  DefineExportModules();
+  DefinePrintModules();
+  DefineSearchExtensionModules();
+
+  if (OpenDatabasesAtStartup())
+    openDatabasesAndSession();
+  else
+    Hook_Open();
+
+  if (!HasOnlineUpdate() && menuBar())
+    if (auto item = menuBar()->child(QStringLiteral("FichierShowWindowVersions")))
+      item->setVisible(false);
+  if (OpenDatabasesAtStartup())
+    startBackups();
+
+  theMenuTimer = std::make_unique<QTimer>();
+  theMenuTimer->setInterval(100);
+  connect(theMenuTimer.get(), &QTimer::timeout, this, [this] { guard([this] { MenuTimerAction(); }); });
+  theMenuTimer->start();
+}
+
+// Steps 2 and 3: the location window when nothing says where the data is,
+// and when the user asks for it (Option+Control+Command held, or the
+// preference to show it at every start-up).
+void QRXApplication::runLocationChecks() {
+  if (serverHooksEmpty() && !QRXDatabaseModule::QRXDatabasePreferenceExists())
+    showDatabaseLocationWindow();
+  const platform::KeyState& keys = platform::keys();
+  if (keys.optionDown() && keys.controlDown() && keys.commandDown())
+    showDatabaseLocationWindow();
+  else if (Utilitaires::GetPrefBoolValue(QStringLiteral("alwaysshowsonstartup")))
+    showDatabaseLocationWindow();
+}
+
+bool QRXApplication::serverHooksEmpty() {
+  return Hook_QRXServerUserName().isEmpty() && Hook_QRXServerPassword().isEmpty();
+}
+
+void QRXApplication::showDatabaseLocationWindow() {
+  if (const auto& show = framework().showDatabaseLocationWindow)
+    show();
+}
+
+// Step 7: a failed connection or a refused login asks to quit and leaves
+// the rest of this step (no Open, no session items).
+void QRXApplication::openDatabasesAndSession() {
+  using namespace QRXDatabaseModule;
+  DefineDatabases();
+  if (!QRXConnect()) {
+    Utilitaires::Alerte(kBasesDeDonneesIntrouvables(), kJeDoisQuitter(), false);
+    requestQuit(0);
+    return;
+  }
+  if (QRXHasUsersAndGroups(1))
+    AddPreferencePanel(framework().newPanel(QStringLiteral("CCPREFUsersAndGroups")));
+  if (!AskForUserLogin()) {
+    requestQuit(0);
+    return;
+  }
+  Hook_Open();
+  // The palettes (table buttons) refresh themselves when their class
+  // registers them here; until then the list holds none.
+  if (QRXHasUsersAndGroups(1))
+    appendSessionMenuItems();
+}
+
+void QRXApplication::appendSessionMenuItems() {
+  MenuItem::Ptr file = menuBar() ? menuBar()->child(QStringLiteral("FileMenu")) : nullptr;
+  if (!file)
+    return;
+  auto add = [&file](const QString& name, const QString& caption, const QString& shortcut) {
+    MenuItem::Ptr item = MenuItem::create(name, caption, shortcut);
+    item->setTag(name);
+    item->setEnabled(false);
+    // Enabled by the enabling pass once its application handler is bound.
+    item->setAutoEnable(true);
+    file->append(item);
+  };
+  if (QRXDatabaseModule::QRXIsCurrentUserAdmin())
+    add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
+  add(QStringLiteral("changeuserpassword"), kChangePassword(), QString());
+  add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
+}
+
+// Step 9. A period of 0 (no number typed) would back up without pause: the
+// timer then stays off.
+void QRXApplication::startBackups() {
+  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnStart")))
+    DoesBackup();
+  if (!Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupXMins")))
+    return;
+  const double minutes = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("TextFieldBackupNbMinutes")));
+  const qint64 period = static_cast<qint64>(std::trunc(minutes * 60000.0));
+  if (period <= 0 || period > std::numeric_limits<int>::max())
+    return;
+  theBackupTimer = std::make_unique<QTimer>();
+  theBackupTimer->setInterval(static_cast<int>(period));
+  connect(theBackupTimer.get(), &QTimer::timeout, this, [this] { guard([this] { DoesBackup(); }); });
+  theBackupTimer->start();
+}
+
+void QRXApplication::MenuTimerAction() { Hook_EnableMenuItems(); }
+
+// The backups of the local files belong to their own change; until then a
+// backup does nothing.
+void QRXApplication::DoesBackup() {}
+
+bool QRXApplication::AskForUserLogin() {
+  using namespace QRXDatabaseModule;
+  if (QRXCountDatabases() < 0 || !QRXGetDatabase(1))
+    return false;
+  if (!QRXHasUsersAndGroups(1)) {
+    QRXCurrentUserID = 0;
+    return true;
+  }
+  const QRXDatabasePtr database = QRXGetUserAndGroupDatabase();
+  // A login is needed: without the login window nobody may enter.
+  const auto& login = framework().runLogin;
+  if (!login) {
+    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
+    return false;
+  }
+  return login(database) && QRXCurrentUserID > 0 && !QRXCurrentGroupID.isEmpty();
+}
+
+bool QRXApplication::IsOnlineUpdateAvailable() {
+  const auto& check = framework().checkForUpdate;
+  return check ? check() : false;
+}
+
+bool QRXApplication::HasOnlineUpdate() { return !Hook_GetOnlineUpdateProjectFolder().isEmpty(); }
+
+// ---------------------------------------------------------------- close
+
+void QRXApplication::Close() {
+  mQuitting = true;
+  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnQuit")))
+    DoesBackup();
+  if (theBackupTimer) {
+    theBackupTimer->stop();
+    theBackupTimer.reset();
+  }
+  if (theMenuTimer) {
+    theMenuTimer->stop();
+    theMenuTimer->disconnect(this);
+    theMenuTimer.reset();
+  }
+  QRXDatabaseModule::QRXTraceCurrentUser(QString(), -1, QStringLiteral("Quit Application"), true);
+  QRXDatabaseModule::QRXDisconnect();
+  Hook_Close();
+}
+
+// ----------------------------------------------------------------- quit
+
+bool QRXApplication::QuitApplication() {
+  mQuitting = true;
+  // Front to back, as the user sees them; a window that refuses to close
+  // (unsaved changes kept) stops the quit.
+  QList<QWidget*> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup)
+      windows << w;
+  if (QWidget* front = QApplication::activeWindow(); front && windows.removeOne(front))
+    windows.prepend(front);
+  for (QWidget* w : windows) {
+    if (!w->close()) {
+      mQuitting = false;
+      return false;
+    }
+  }
+  requestQuit(0);
+  return true;
+}
+
+// ------------------------------------------------------- menu enabling
+
+void QRXApplication::EnableMenuItems() { Hook_EnableMenuItems(); }
+
+// The framework's own panels are registered by the preferences layer
+// (FrameworkRegistry::panels) before the program's.
+void QRXApplication::DefineApplicationPreferencesModules() { Hook_DefineApplicationPreferencesModules(); }

@@ -1,0 +1,57 @@
+// CCQRXTextField: the labelled text container of the generic record page,
+// a label and a bound text field; CCQRXNumberField is the same pair with a
+// right-aligned field and integer values.
+#pragma once
+
+#include "fields/CCQRXControl.h"
+#include "fields/QRXTextField.h"
+
+class QLabel;
+
+class CCQRXTextField : public CCQRXControl, public QRXPageControlInterface, public QRXTextFieldHolder {
+  Q_OBJECT
+
+public:
+  explicit CCQRXTextField(QWidget* parent = nullptr);
+
+  QString GetStringValue() override { return inTextField->text(); }
+  void SetStringValue(const QString& value) override;
+  void SetLabel(const QString& label) override;
+
+  void PopulateFromRecordSet(RecordSet* recordSet) override { CCQRXControl::PopulateFromRecordSet(recordSet); }
+  void SaveToDatabaseRecord(DatabaseRecord& record) override { CCQRXControl::SaveToDatabaseRecord(record); }
+  void SetValue(const QString& value) override { SetStringValue(value); }
+  QString GetValue() override { return GetStringValue(); }
+  QString GetTableName() override { return CCQRXControl::GetTableName(); }
+  QString GetFieldName() override { return CCQRXControl::GetFieldName(); }
+  QString GetJoinClause() override { return CCQRXControl::GetJoinClause(); }
+  void SetTableName(const QString& table) override;
+  void SetJoinClause(const QString& join) override;
+  void SetFieldName(const QString& field) override;
+  // Stores the database only: the inner field keeps its own.
+  void SetDatabase(const QRXDatabasePtr& database) override { mDatabase = database; }
+  QObject* GetOwner() override { return mOwner; }
+  void SetOwner(QObject* owner) override { mOwner = owner; }
+  QRXDatabasePtr GetDatabase() override;
+
+  void LostFocus(QRXTextField* field) override;  // inTextField_LostFocus
+
+  QLabel* inLabel = nullptr;
+  QRXTextField* inTextField = nullptr;
+  qint64 mDatabaseIndex = 1;
+
+private:
+  QPointer<QObject> mOwner;
+};
+
+class CCQRXNumberField : public CCQRXTextField {
+  Q_OBJECT
+
+public:
+  explicit CCQRXNumberField(QWidget* parent = nullptr);
+
+  void SetIntegerValue(qint64 value) override;
+  // The number at the start of the text, cut toward zero; 0 for none.
+  qint64 GetIntegerValue() override;
+  void SetDatabase(const QRXDatabasePtr& database) override { CCQRXControl::SetDatabase(database); }
+};

@@ -1,0 +1,92 @@
+// The bound text field: binding, values, load, save, change and focus.
+#include "fields/QRXTextField.h"
+
+#include "fields/FieldWindows.h"
+#include "fields/TextFieldRules.h"
+#include "windows/QRXPageWindow.h"
+
+#include <QFocusEvent>
+
+QRXTextField::QRXTextField(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, &QRXTextField::onTextChanged);
+}
+
+void QRXTextField::SetHolder(QRXTextFieldHolder* holder, QObject* holderObject) {
+  mHolder = holder;
+  mHolderObject = holderObject;
+}
+
+bool QRXTextField::differsFromPrevious(const QString& text) const {
+  return text.compare(mPreviousValue, Qt::CaseInsensitive) != 0;
+}
+
+QRXPageWindow* QRXTextField::GetPageWindow() const { return FieldWindows::pageWindowOf(this); }
+
+bool QRXTextField::IsForeignTable() const {
+  const QRXPageWindow* page = GetPageWindow();
+  if (page == nullptr) return false;
+  if (mTableName.compare(page->mTableName, Qt::CaseInsensitive) != 0) return true;
+  return !mJoinClause.isEmpty() || !mRemoteSearchFields.isEmpty();
+}
+
+// The engine layer hands decoded text, so the value is shown as given: no
+// re-encoding that would garble non-ASCII text.
+void QRXTextField::SetValue(const QString& value) {
+  if (differsFromPrevious(value) && holder()) holder()->ValueChanged(this, value, mPreviousValue);
+  mPreviousValue = value;
+  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  if (!field) {
+    setText(value);
+    return;
+  }
+  const TextFieldRules::Display display = TextFieldRules::displayText(field.get(), value, mFormattage);
+  if (display.rightAligned) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  mPreviousValue = display.text;
+  setText(display.text);
+  if (holder()) holder()->UpdateLinkedFields(this, value);
+  if (holder()) holder()->JustAfterSetValue(this);
+}
+
+QString QRXTextField::GetValue() {
+  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  return TextFieldRules::valueFromText(field.get(), text());
+}
+
+void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
+  if (recordSet == nullptr) return;
+  const DatabaseField column = recordSet->Field(mFieldName);
+  if (!column.isValid()) return;
+  const bool isNull = column.IsNull();
+  SetValue(isNull ? QString() : column.StringValue());
+  if (mAllowRemoteSearch && IsForeignTable()) {
+    setEnabled(isNull);
+    setReadOnly(!isNull);
+  }
+  if (!mDatabase) return;
+  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  if (key.isEmpty()) return;
+  const DatabaseField keyColumn = recordSet->Field(key);
+  if (keyColumn.isValid()) mForeignRowID = keyColumn.IntegerValue();
+}
+
+void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
+  const QRXPageWindow* page = GetPageWindow();
+  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  TextFieldRules::saveValue(record, field.get(), mFieldName, GetValue(), page ? page->mRowID : -1);
+}
+
+void QRXTextField::onTextChanged(const QString& text) {
+  const bool differs = differsFromPrevious(text);
+  if (holder() && ((!isReadOnly() && isEnabled()) || differs)) holder()->TextChange(this);
+  if (differs) FieldWindows::markChanged(this);
+  if (mAllowRemoteSearch) RemoteSearch();
+}
+
+void QRXTextField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // A popup or another window taking the activation is no loss of focus.
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  if (mAllowRemoteSearch && IsForeignTable() && !mSearchResults.empty()) ChooseSearchResult();
+  if (holder()) holder()->LostFocus(this);
+  FieldWindows::notifyLostFocus(this);
+}

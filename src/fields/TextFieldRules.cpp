@@ -1,0 +1,134 @@
+// The bound text field's display, read-back, save, search and drop rules.
+#include "fields/TextFieldRules.h"
+
+#include "records/ValueFormats.h"
+#include "util/Dates.h"
+#include "util/Numbers.h"
+
+namespace TextFieldRules {
+
+namespace {
+
+using Utilitaires::Currency;
+
+// 12.5 -> "12.5", -3 -> "-3": exact from the ten-thousandths, no grouping.
+QString currencyText(Currency amount) {
+  const qint64 raw = amount.raw();
+  const quint64 magnitude = raw < 0 ? quint64(-(raw + 1)) + 1 : quint64(raw);
+  QString text = QString::number(magnitude / Currency::kScale);
+  QString fraction = QStringLiteral("%1").arg(magnitude % Currency::kScale, 4, 10, QLatin1Char('0'));
+  while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+  if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
+  return raw < 0 ? QLatin1Char('-') + text : text;
+}
+
+}  // namespace
+
+
+Display displayText(const QRXField* field, const QString& value, const QString& format) {
+  if (field == nullptr) return {value};
+  if (field->IsaTimeStamp())
+    return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("SQLTIME") : format)};
+  if (field->IsaDate())
+    return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("DD/MM/YYYY") : format)};
+  if (field->IsaCurrency()) {
+    const Currency amount = Utilitaires::ToCurrency(value);
+    if (format.isEmpty()) return {Utilitaires::FormatMontantSansZero(amount), true};
+    return {Utilitaires::ToFormat(amount.toDouble(), format), true};
+  }
+  if (field->IsaNumber() && value.isEmpty()) return {value};
+  if (format.isEmpty()) return {value};
+  return {Utilitaires::ToFormat(Utilitaires::ToDouble(value), format)};
+}
+
+QString valueFromText(const QRXField* field, const QString& text) {
+  if (field == nullptr) return text;
+  if (field->IsaDate()) {
+    const auto date = Utilitaires::ToDate(text, true);
+    return date ? date->sqlDateTime() : text;
+  }
+  if (field->IsaCurrency()) return currencyText(Utilitaires::ToCurrency(text));
+  return text;
+}
+
+void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName,
+               const QString& value, qint64 pageRowID) {
+  if (pageRowID == 0 && value.isEmpty()) return;
+  if (field == nullptr || field->IsaString() || value.isEmpty()) {
+    record.Column(fieldName, value);
+  } else if (field->IsaFloat()) {
+    record.DoubleColumn(fieldName, Utilitaires::ToDouble(value));
+  } else if (field->IsaInteger()) {
+    record.Int64Column(fieldName, Utilitaires::ToInteger(value));
+  } else if (field->IsaDate()) {
+    // A text that is no date is written as none, never as a made-up date.
+    const auto date = Utilitaires::ToDate(value, true);
+    if (!date) {
+      record.NullColumn(fieldName, field->IsaTimeStamp() ? FieldTypes::kTimestamp : FieldTypes::kDate);
+    } else if (field->IsaTimeStamp()) {
+      record.DateColumn(fieldName, *date);
+    } else {
+      record.DateOnlyColumn(fieldName, *date);
+    }
+  } else if (field->IsaCurrency()) {
+    record.CurrencyColumn(fieldName, Utilitaires::ToCurrency(value).raw());
+  } else if (field->IsaBoolean()) {
+    record.BooleanColumn(fieldName, Utilitaires::ToBoolean(value));
+  } else if (field->IsaBlob()) {
+    record.BlobColumn(fieldName, value.toUtf8());
+  } else {
+    record.Column(fieldName, value);
+  }
+}
+
+SearchQuery searchQuery(const QString& table, const QString& field, const QString& primaryKey,
+                        const QString& displayColumns, const QString& searchColumns, bool contains,
+                        const QString& typed) {
+  const QString pattern = (contains ? QStringLiteral("%") : QString()) + typed.toUpper() + QLatin1Char('%');
+  const QString column = table + QLatin1Char('.') + field;
+  SearchQuery query;
+  query.sql = QStringLiteral("select ") + table + QLatin1Char('.') + primaryKey + QLatin1Char(',') + column;
+  if (!displayColumns.isEmpty()) query.sql += QLatin1Char(',') + displayColumns;
+  query.sql += QStringLiteral(" from ") + table + QStringLiteral(" where upper(") + column + QStringLiteral(") LIKE ?");
+  query.parameters << pattern;
+  if (!searchColumns.isEmpty()) {
+    for (const QString& extra : searchColumns.split(QLatin1Char(','))) {
+      query.sql += QStringLiteral(" or upper(") + extra + QStringLiteral(") LIKE ?");
+      query.parameters << pattern;
+    }
+  }
+  query.sql += QStringLiteral(" order by ") + column + QStringLiteral(" limit 100");
+  return query;
+}
+
+QString resultCaption(const QStringList& columns) {
+  if (columns.isEmpty()) return {};
+  QString caption = columns.first();
+  for (qsizetype i = 1; i < columns.size(); ++i) caption += QStringLiteral(" -") + columns.at(i);
+  return caption;
+}
+
+bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable,
+                 const QString& joinClause, bool noDataDrop, bool readOnly) {
+  if (joinClause.isEmpty() || noDataDrop || readOnly) return false;
+  bool single = false;
+  bool sameTable = false;
+  for (const DragItem& item : items) {
+    single = single || item.count.trimmed() == QLatin1String("1");
+    sameTable = sameTable || (!item.table.isNull() && item.table.compare(fieldTable, Qt::CaseInsensitive) == 0);
+  }
+  return single && sameTable;
+}
+
+qint64 droppedRowID(const std::vector<DragItem>& items) {
+  qint64 rowID = -1;
+  for (const DragItem& item : items) {
+    if (item.rowID.isNull()) continue;
+    bool ok = false;
+    const double number = item.rowID.trimmed().toDouble(&ok);
+    rowID = ok ? qint64(number) : 0;
+  }
+  return rowID;
+}
+
+}  // namespace TextFieldRules

@@ -1,0 +1,70 @@
+// The rules of the bound text field kept apart from its widget, so that
+// each is tested as a table: the text shown for a column's value, the value
+// read back from the shown text, the write of a value into the record being
+// saved, the foreign-table search query and the test of a dragged record.
+//
+// The search query binds the typed text instead of pasting it into the SQL:
+// what the user types is matched as a LIKE pattern ("%" and "_" stay
+// wildcards) and can never change the statement.
+#pragma once
+
+#include "db/QRXField.h"
+#include "db/engine/DatabaseRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace TextFieldRules {
+
+struct Display {
+  QString text;
+  bool rightAligned = false;  // currency columns
+};
+
+// The text shown for a value of the column (none: the column is unknown
+// and the value is shown as given). An empty format means none.
+Display displayText(const QRXField* field, const QString& value, const QString& format);
+
+// The value the database layer expects for the shown text.
+QString valueFromText(const QRXField* field, const QString& text);
+
+// Writes the value into the record under fieldName; pageRowID is the page
+// window's row id (0 for a record not stored yet, -1 without a page), and
+// an empty value of a new record leaves the column out.
+void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName,
+               const QString& value, qint64 pageRowID);
+
+struct SearchQuery {
+  QString sql;
+  QStringList parameters;  // one per "?", in order
+};
+
+// The foreign-table search: row id, shown column and display columns of
+// the rows of table whose column (or one of the extra columns) matches the
+// typed text, upper-cased, at the start (contains false) or anywhere.
+SearchQuery searchQuery(const QString& table, const QString& field, const QString& primaryKey,
+                        const QString& displayColumns, const QString& searchColumns, bool contains,
+                        const QString& typed);
+
+// The caption of a search result row: the shown column, then " -" and each
+// display column's text.
+QString resultCaption(const QStringList& columns);
+
+// One item of a drag as the record list writes it: "TABL", "NBDR", "ROID"
+// (absent ones are null texts).
+struct DragItem {
+  QString table;
+  QString count;
+  QString rowID;
+};
+
+// Whether a bound field takes a dragged record: it has a join clause,
+// allows drops and is editable, some item is a single record and some item
+// comes from the field's table.
+bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable,
+                 const QString& joinClause, bool noDataDrop, bool readOnly);
+// The row id dropped: the last item's that has one, -1 when none has.
+qint64 droppedRowID(const std::vector<DragItem>& items);
+
+}  // namespace TextFieldRules

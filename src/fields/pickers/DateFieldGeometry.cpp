@@ -1,0 +1,105 @@
+// Segment texts, widths, bounds and the click test of the date field.
+#include "fields/pickers/DateFieldGeometry.h"
+
+namespace DateFieldGeometry {
+
+namespace {
+
+// "00" / "0000" patterns: at least that many digits, the sign before them.
+QString padded(qint64 value, int digits) {
+  const QString text = QString::number(value < 0 ? -value : value).rightJustified(digits, QLatin1Char('0'));
+  return value < 0 ? QLatin1Char('-') + text : text;
+}
+
+qint64 widthOf(const QFontMetrics& metrics, const QString& text) {
+  return static_cast<qint64>(metrics.horizontalAdvance(text));
+}
+
+}  // namespace
+
+QFont segmentFont() {
+  QFont font(QStringLiteral("Helvetica"));
+  font.setPointSize(14);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+SegmentTexts segmentTexts(const DateFieldState& state, const SegmentTexts& previous) {
+  SegmentTexts t = previous;
+  if (state.undefined || !state.date) {
+    const QString zero = QStringLiteral("00");
+    return {zero, zero, QStringLiteral("0000"), zero, zero, zero};
+  }
+  const platform::DateTime& d = *state.date;
+  t.day = padded(d.day(), 2);
+  t.month = padded(d.month(), 2);
+  t.year = padded(d.year(), 4);
+  if (state.showHours) {
+    t.hour = padded(d.hour(), 2);
+    t.minute = padded(d.minute(), 2);
+    if (state.showSeconds) t.second = padded(d.second(), 2);
+  }
+  return t;
+}
+
+QString lineOfText(const DateFieldState& state, const SegmentTexts& texts, const Separators& separators) {
+  QString line = texts.day + separators.date + texts.month + separators.date + texts.year;
+  if (state.showHours) {
+    line += separators.betweenDateAndHour + texts.hour + separators.hour + texts.minute;
+    if (state.showSeconds) line += separators.hour + texts.second;
+  }
+  return line;
+}
+
+SegmentWidths measure(const QFontMetrics& metrics, const SegmentTexts& texts, const Separators& separators) {
+  SegmentWidths w;
+  w.day = widthOf(metrics, texts.day) + 1;
+  w.month = widthOf(metrics, texts.month);
+  w.year = widthOf(metrics, texts.year);
+  w.dateSeparator = widthOf(metrics, separators.date) + 1;
+  w.hourSeparator = widthOf(metrics, separators.hour) + 1;
+  w.betweenDateAndHour = widthOf(metrics, separators.betweenDateAndHour) + 1;
+  w.hour = widthOf(metrics, texts.hour);
+  w.minute = widthOf(metrics, texts.minute);
+  w.second = widthOf(metrics, texts.second);
+  return w;
+}
+
+Bounds bounds(const SegmentWidths& w, Segment segment) {
+  // Each bound is the previous one plus a width, from the day's left at 10.
+  const qint64 leftOfDay = 10;
+  const qint64 leftOfMonth = leftOfDay + w.day + w.dateSeparator;
+  const qint64 leftOfYear = leftOfMonth + w.month + w.dateSeparator;
+  const qint64 leftOfHour = leftOfYear + w.year + w.betweenDateAndHour;
+  const qint64 leftOfMinute = leftOfHour + w.hour + w.hourSeparator;
+  const qint64 leftOfSecond = leftOfMinute + w.minute + w.hourSeparator;
+  switch (segment) {
+    case Segment::Day: return {leftOfDay, leftOfDay + w.day};
+    case Segment::Month: return {leftOfMonth, leftOfMonth + w.month};
+    case Segment::Year: return {leftOfYear, leftOfYear + w.year};
+    case Segment::Hour: return {leftOfHour, leftOfHour + w.hour};
+    case Segment::Minute: return {leftOfMinute, leftOfMinute + w.minute};
+    case Segment::Second: return {leftOfSecond, leftOfSecond + w.second};
+    case Segment::None: break;
+  }
+  return {};
+}
+
+Segment hitTest(const SegmentWidths& widths, qint64 x, bool showHours, bool showSeconds) {
+  Segment hit = Segment::None;
+  const auto test = [&](Segment s) {
+    const Bounds b = bounds(widths, s);
+    if (b.left <= x && x <= b.right) hit = s;
+  };
+  test(Segment::Day);
+  test(Segment::Month);
+  test(Segment::Year);
+  if (showHours) {
+    test(Segment::Hour);
+    test(Segment::Minute);
+    if (showSeconds) test(Segment::Second);
+  }
+  return hit;
+}
+
+}  // namespace DateFieldGeometry

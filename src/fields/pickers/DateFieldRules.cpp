@@ -1,0 +1,340 @@
+// The date field's rules: value text, selection, stepping, keys and digits.
+#include "fields/pickers/DateFieldRules.h"
+
+#include "grid/CommonListBox.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace DateFieldRules {
+
+using platform::DateTime;
+
+DateFieldEffects& DateFieldEffects::operator+=(const DateFieldEffects& later) {
+  consumed = consumed || later.consumed;
+  markChanged = markChanged || later.markChanged;
+  changes += later.changes;
+  redraw = redraw || later.redraw;
+  focusNext = focusNext || later.focusNext;
+  return *this;
+}
+
+namespace {
+
+int daysIn(qint64 year, qint64 month) { return DateTime(year, month, 1).daysInMonth(); }
+
+// Whether a typed value may be written into its segment as it stands.
+bool fits(Segment segment, qint64 value) {
+  switch (segment) {
+    case Segment::Day: return value >= 1 && value <= 31;
+    case Segment::Month: return value >= 1 && value <= 12;
+    case Segment::Year: return true;
+    case Segment::Hour: return value >= 0 && value <= 23;
+    case Segment::Minute:
+    case Segment::Second: return value >= 0 && value <= 59;
+    case Segment::None: return false;
+  }
+  return false;
+}
+
+// Typing never carries: a day past the month's end is its last day, and a
+// month or year typed keeps the day inside the month reached.
+void writeTyped(DateTime& date, Segment segment, qint64 value) {
+  switch (segment) {
+    case Segment::Day: date.setDay(std::min<qint64>(value, date.daysInMonth())); break;
+    case Segment::Month: date.setDate(date.year(), value, std::min(date.day(), daysIn(date.year(), value))); break;
+    case Segment::Year: date.setDate(value, date.month(), std::min(date.day(), daysIn(value, date.month()))); break;
+    default: setComponent(date, segment, value); break;
+  }
+}
+
+qsizetype fullBuffer(Segment segment) { return segment == Segment::Year ? 4 : 2; }
+
+DateFieldEffects moveForward(DateFieldState& state) {
+  DateFieldEffects e;
+  state.keyBuffer.clear();
+  e.redraw = true;
+  const Segment next = state.selected == Segment::None ? Segment::Day : nextShown(state, state.selected);
+  if (next == Segment::None) {
+    selectNone(state);
+    return e;  // not consumed: a Tab then leaves the field
+  }
+  select(state, next);
+  e.consumed = true;
+  return e;
+}
+
+DateFieldEffects moveBackward(DateFieldState& state) {
+  DateFieldEffects e;
+  state.keyBuffer.clear();
+  e.redraw = true;
+  Segment previous = previousShown(state, state.selected);
+  if (state.selected == Segment::None)
+    previous = !state.showHours ? Segment::Year : state.showSeconds ? Segment::Second : Segment::Minute;
+  if (previous == Segment::None) {
+    selectNone(state);
+    return e;
+  }
+  select(state, previous);
+  e.consumed = true;
+  return e;
+}
+
+DateFieldEffects swallow(DateFieldState& state) {
+  state.keyBuffer.clear();
+  DateFieldEffects e;
+  e.consumed = true;
+  return e;
+}
+
+// The parts of an SQL date or date-time text that DateTime reads: the zone
+// suffix (+01, -05:30, Z) and PostgreSQL's " BC" are taken off first.
+std::optional<DateTime> readSqlText(const QString& input) {
+  QString text = input.trimmed();
+  const bool beforeChrist = text.endsWith(QLatin1String(" BC"), Qt::CaseInsensitive);
+  if (beforeChrist) text.chop(3);
+  qsizetype split = -1;
+  for (qsizetype i = 1; i < text.size() && split < 0; ++i)
+    if (text.at(i) == u' ' || text.at(i) == u'T') split = i;
+  QString sql = text;
+  if (split > 0) {
+    QString time = text.mid(split + 1).trimmed();
+    for (qsizetype i = 5; i < time.size(); ++i) {
+      const QChar c = time.at(i);
+      if (c == u'+' || c == u'-' || c == u'Z' || c == u' ') {
+        time.truncate(i);
+        break;
+      }
+    }
+    sql = text.left(split) + QLatin1Char(' ') + time;
+  }
+  std::optional<DateTime> date = DateTime::fromSql(sql);
+  if (date && beforeChrist) date->setYear(1 - date->year());
+  return date;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the held date
+
+DateTime& heldDate(DateFieldState& state) {
+  if (!state.date) state.date = DateTime::now();
+  return *state.date;
+}
+
+int component(const DateTime& date, Segment segment) {
+  switch (segment) {
+    case Segment::Day: return date.day();
+    case Segment::Month: return date.month();
+    case Segment::Year: return date.year();
+    case Segment::Hour: return date.hour();
+    case Segment::Minute: return date.minute();
+    case Segment::Second: return date.second();
+    case Segment::None: return 0;
+  }
+  return 0;
+}
+
+void setComponent(DateTime& date, Segment segment, qint64 value) {
+  switch (segment) {
+    case Segment::Day: date.setDay(value); break;
+    case Segment::Month: date.setMonth(value); break;
+    case Segment::Year: date.setYear(value); break;
+    case Segment::Hour: date.setHour(value); break;
+    case Segment::Minute: date.setMinute(value); break;
+    case Segment::Second: date.setSecond(value); break;
+    case Segment::None: break;
+  }
+}
+
+// ------------------------------------------------------------- value text
+
+std::optional<DateTime> readValue(const QString& text, bool showHours, const DateTime& held) {
+  const std::optional<DateTime> read = readSqlText(text);
+  if (!read || showHours) return read;
+  DateTime date = held;
+  date.setDate(read->year(), read->month(), read->day());
+  return date;
+}
+
+DateFieldEffects setValue(DateFieldState& state, const QString& text) {
+  DateFieldEffects e;
+  e.redraw = true;
+  if (text.isEmpty()) {
+    if (state.dateduJour) state.date = DateTime::now();
+    state.undefined = !state.dateduJour;
+    return e;
+  }
+  const std::optional<DateTime> read = readValue(text, state.showHours, heldDate(state));
+  if (read) state.date = *read;
+  state.undefined = !read.has_value();
+  e.changes = 1;
+  return e;
+}
+
+QString value(const DateFieldState& state) {
+  if (!state.date || state.undefined) return QString();
+  return state.showHours ? state.date->sqlDateTime() : state.date->sqlDate();
+}
+
+DateFieldEffects setDate(DateFieldState& state, const DateTime& date) {
+  state.date = date;
+  state.undefined = false;
+  DateFieldEffects e;
+  e.markChanged = true;
+  e.changes = 1;
+  e.redraw = true;
+  return e;
+}
+
+DateFieldEffects setDateOnly(DateFieldState& state, const DateTime& date) {
+  heldDate(state).setDate(date.year(), date.month(), date.day());
+  state.undefined = false;
+  DateFieldEffects e;
+  e.markChanged = true;
+  e.redraw = true;
+  return e;
+}
+
+DateFieldEffects setUndefined(DateFieldState& state) {
+  DateFieldEffects e;
+  if (!state.undefined) e.changes = 1;
+  state.date = DateTime(1, 1, 1, 0, 0, 0);
+  state.undefined = true;
+  e.redraw = true;
+  return e;
+}
+
+DateFieldEffects clearDate(DateFieldState& state) {
+  const bool wasDefined = !state.undefined;
+  DateFieldEffects e = setUndefined(state);
+  select(state, Segment::Day);
+  e.markChanged = wasDefined;
+  return e;
+}
+
+// --------------------------------------------------------------- selection
+
+void select(DateFieldState& state, Segment segment) {
+  state.selected = segment;
+  state.keyBuffer.clear();
+}
+
+void selectNone(DateFieldState& state) { state.selected = Segment::None; }
+
+Segment nextShown(const DateFieldState& state, Segment segment) {
+  switch (segment) {
+    case Segment::Day: return Segment::Month;
+    case Segment::Month: return Segment::Year;
+    case Segment::Year: return state.showHours ? Segment::Hour : Segment::None;
+    case Segment::Hour: return Segment::Minute;
+    case Segment::Minute: return state.showSeconds ? Segment::Second : Segment::None;
+    case Segment::Second:
+    case Segment::None: return Segment::None;
+  }
+  return Segment::None;
+}
+
+Segment previousShown(const DateFieldState&, Segment segment) {
+  switch (segment) {
+    case Segment::Second: return Segment::Minute;
+    case Segment::Minute: return Segment::Hour;
+    case Segment::Hour: return Segment::Year;
+    case Segment::Year: return Segment::Month;
+    case Segment::Month: return Segment::Day;
+    case Segment::Day:
+    case Segment::None: return Segment::None;
+  }
+  return Segment::None;
+}
+
+DateFieldEffects selectNext(DateFieldState& state) {
+  const Segment next = nextShown(state, state.selected);
+  if (next != Segment::None) select(state, next);
+  DateFieldEffects e;
+  e.redraw = true;
+  return e;
+}
+
+void selectPrevious(DateFieldState& state) {
+  const Segment previous = previousShown(state, state.selected);
+  if (previous != Segment::None) select(state, previous);
+}
+
+// ------------------------------------------------- stepping, keys, digits
+
+DateFieldEffects step(DateFieldState& state, int delta) {
+  DateFieldEffects e;
+  e.redraw = true;
+  if (state.selected == Segment::None) return e;
+  DateTime& date = heldDate(state);
+  setComponent(date, state.selected, qint64(component(date, state.selected)) + delta);
+  state.undefined = false;
+  e.markChanged = true;
+  e.changes = 1;
+  return e;
+}
+
+DateFieldEffects typeDigit(DateFieldState& state, int digit) {
+  const Segment segment = state.selected;
+  if (state.keyBuffer.size() >= fullBuffer(segment)) state.keyBuffer.clear();
+  state.keyBuffer += QChar(u'0' + digit);
+  state.undefined = false;
+  DateFieldEffects e;
+  e.markChanged = true;
+  e.changes = 1;
+  DateTime& date = heldDate(state);
+  const qint64 typed = state.keyBuffer.toLongLong();
+  if (fits(segment, typed)) writeTyped(date, segment, typed);
+
+  const qsizetype n = state.keyBuffer.size();
+  if (n >= 2 && segment != Segment::Year && segment != Segment::None) {
+    e += selectNext(state);
+  } else if (!state.showHours && n >= 4 && segment == Segment::Year) {
+    e.focusNext = true;
+  } else {
+    e.redraw = true;
+  }
+  return e;
+}
+
+DateFieldEffects keyDown(DateFieldState& state, char16_t key, bool shiftDown) {
+  if ((key == kKeyTab && !shiftDown) || key == kKeyRight || key == u'/' || key == u'-') return moveForward(state);
+  if (key == kKeyTab || key == kKeyLeft) return moveBackward(state);
+  if (key == kKeyUp || key == kKeyDown) {
+    DateFieldEffects e = step(state, key == kKeyUp ? 1 : -1);
+    state.keyBuffer.clear();
+    e.consumed = true;
+    return e;
+  }
+  if (key >= 32 && key <= 47) return swallow(state);
+  if (key >= u'0' && key <= u'9') {
+    DateFieldEffects e = typeDigit(state, key - u'0');
+    e.consumed = true;
+    return e;
+  }
+  if (key >= 58 && key <= 126) return swallow(state);
+  if (key == kKeyClear || key == kKeyDelete || key == kKeyBackspace) {
+    DateFieldEffects e = clearDate(state);
+    e.consumed = true;
+    return e;
+  }
+  return DateFieldEffects();
+}
+
+void focusGained(DateFieldState& state, bool shiftDown) {
+  if (shiftDown && state.showHours)
+    select(state, state.showSeconds ? Segment::Second : Segment::Minute);
+  else
+    select(state, Segment::Day);
+}
+
+void focusLost(DateFieldState& state) { selectNone(state); }
+
+char16_t dateKeyText(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Clear) return kKeyClear;
+  const QString text = CommonListBox::keyText(event);
+  return text.isEmpty() ? char16_t(0) : text.at(0).unicode();
+}
+
+}  // namespace DateFieldRules

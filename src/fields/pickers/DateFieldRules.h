@@ -1,0 +1,129 @@
+// The rules of the segmented date field, kept apart from its widget: the
+// value it exchanges with its page window as SQL text, the selected segment,
+// stepping a segment up and down, the key table and the typing of digits.
+// Each rule works on a DateFieldState and answers the DateFieldEffects the
+// widget carries out (raise Change, mark the page window changed, redraw,
+// move the focus on), so every rule is tested without a window.
+//
+// Keys reach the table as one-character codes: the arrows 28 left, 29
+// right, 30 up, 31 down; 8 Backspace, 9 Tab, 127 Delete and 63289 the
+// keypad Clear key; any other key as its own text (dateKeyText).
+//
+// Where the field's historical behaviour lost data it is mended here:
+// - typed digits collect in the key buffer and write their segment only
+//   when the buffer's value fits it (a leading 0 waits for the next digit
+//   instead of moving the date into the month or year before); a digit
+//   typed into a full buffer starts a new one; typing a month or a year
+//   keeps the day inside the month reached;
+// - an empty value in a field that shows today by default shows the current
+//   moment, never the date of the record shown before; a value that reads
+//   as no date makes the field undefined instead of keeping the old date;
+// - a date-only field reads the date part of date-time text (PostgreSQL
+//   timestamps with a fraction of a second or a time zone included), and a
+//   field with hours reads a date alone as midnight;
+// - clearing a defined field marks the page window changed, as typing does;
+// - every rule that needs the held date creates it (holding now) when the
+//   field was never opened.
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QString>
+#include <optional>
+
+class QKeyEvent;
+
+namespace DateFieldRules {
+
+enum class Segment { None, Day, Month, Year, Hour, Minute, Second };
+
+// Key codes of the table.
+constexpr char16_t kKeyBackspace = 8;
+constexpr char16_t kKeyTab = 9;
+constexpr char16_t kKeyLeft = 28;
+constexpr char16_t kKeyRight = 29;
+constexpr char16_t kKeyUp = 30;
+constexpr char16_t kKeyDown = 31;
+constexpr char16_t kKeyDelete = 127;
+constexpr char16_t kKeyClear = 63289;
+
+struct DateFieldState {
+  std::optional<platform::DateTime> date;  // none until the field opens
+  bool undefined = true;                   // shows zeros, answers ""
+  bool dateduJour = true;                  // an empty value shows now
+  bool showHours = false;
+  bool showSeconds = false;  // only together with showHours
+  Segment selected = Segment::None;
+  QString keyBuffer;  // digits typed into the segment
+};
+
+// What the widget does after a rule, in this order: mark the page window
+// changed, raise Change `changes` times, move the focus to the next control
+// or redraw.
+struct DateFieldEffects {
+  bool consumed = false;  // a key: it goes no further
+  bool markChanged = false;
+  int changes = 0;
+  bool redraw = false;
+  bool focusNext = false;
+
+  DateFieldEffects& operator+=(const DateFieldEffects& later);
+};
+
+// ---- the held date
+
+// The held date, created holding now when the field never opened.
+platform::DateTime& heldDate(DateFieldState& state);
+int component(const platform::DateTime& date, Segment segment);
+// Writes one component; out-of-range values roll over into the next unit.
+void setComponent(platform::DateTime& date, Segment segment, qint64 value);
+
+// ---- value text
+
+// The date a value text gives a field: the SQL date (date-only, replacing
+// the held date's date part) or the SQL date-time (with hours; a date alone
+// is midnight). A time-zone suffix and a fraction of a second are dropped.
+// None when the text holds no date.
+std::optional<platform::DateTime> readValue(const QString& text, bool showHours, const platform::DateTime& held);
+DateFieldEffects setValue(DateFieldState& state, const QString& text);
+// "" when undefined; the SQL date-time with hours, else the SQL date.
+QString value(const DateFieldState& state);
+
+DateFieldEffects setDate(DateFieldState& state, const platform::DateTime& date);
+// The date part of `date` into the held date, its time of day kept.
+DateFieldEffects setDateOnly(DateFieldState& state, const platform::DateTime& date);
+// 1 January of year 1 at midnight, shown as zeros.
+DateFieldEffects setUndefined(DateFieldState& state);
+DateFieldEffects clearDate(DateFieldState& state);
+
+// ---- selection
+
+// Selects a segment and empties the key buffer.
+void select(DateFieldState& state, Segment segment);
+// Clears the selection; the key buffer stays.
+void selectNone(DateFieldState& state);
+// The segment after (before) the given one among those shown; None at the end.
+Segment nextShown(const DateFieldState& state, Segment segment);
+Segment previousShown(const DateFieldState& state, Segment segment);
+// Day to month to year (to the time segments shown); the last shown segment
+// or none selected stays. Always redraws.
+DateFieldEffects selectNext(DateFieldState& state);
+void selectPrevious(DateFieldState& state);
+
+// ---- stepping, keys, digits, focus
+
+// +1 or -1 on the selected segment, carrying into the neighbouring units.
+DateFieldEffects step(DateFieldState& state, int delta);
+// One key of the table; shiftDown is read for Tab only.
+DateFieldEffects keyDown(DateFieldState& state, char16_t key, bool shiftDown);
+DateFieldEffects typeDigit(DateFieldState& state, int digit);
+// Focus gained selects the day, or with Shift (a Shift-Tab from the control
+// after) the last time segment shown.
+void focusGained(DateFieldState& state, bool shiftDown);
+void focusLost(DateFieldState& state);
+
+// The table's code of a Qt key event (Key_Backtab is Tab; the caller reads
+// Shift from the key state or the Backtab itself); 0 for none.
+char16_t dateKeyText(const QKeyEvent& event);
+
+}  // namespace DateFieldRules

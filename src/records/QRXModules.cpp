@@ -1,0 +1,37 @@
+// The bases of the pluggable modules: every question answers "no" and every
+// action does nothing until a module overrides it.
+#include "records/QRXModules.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+QString QRXModuleClassName(const std::type_info& type) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  QString name = QString::fromLatin1(status == 0 && readable ? readable : type.name());
+  std::free(readable);
+  // Classes of a namespace (or local to a function) go by their own name.
+  const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+  return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+QString QRXModule::className() const { return QRXModuleClassName(typeid(*this)); }
+
+bool QRXImportClass::CanImportToTable(const QString&) { return false; }
+QString QRXImportClass::GetAllowedFileTypes() { return QString(); }
+void QRXImportClass::RunImport(const QString&, const QString&) {}
+
+bool QRXExportClass::CanExportFromTable(const QString&) { return false; }
+void QRXExportClass::RunExport(const QString&) {}
+
+bool QRXPrintClass::CanPrintFromApplication() { return false; }
+bool QRXPrintClass::CanPrintFromTable(const QString&) { return false; }
+bool QRXPrintClass::CanPrintFromPageWindow() { return false; }
+QString QRXPrintClass::DisplayName() { return mDisplayName; }
+void QRXPrintClass::DoPrint(const QString&) {}
+
+bool QRXSearchExtension::CanSearchIntoTable(const QString&) { return false; }
+
+QString QRXImportOption::GetTagOfOption() { return QString(); }
+QVariant QRXImportOption::GetValueToImport(const QString&) { return QVariant(); }

@@ -1,0 +1,103 @@
+// The bases of the pluggable modules: import and export modules, print
+// modules, search extensions and import options. The application object
+// keeps one ordered registry of each kind (app/QRXApplication.h); the record
+// lists and the page windows, which sit below the application, walk them
+// through the views installed in pageWindowServices().
+//
+// The bases give every question the answer "no" (false, empty text, an
+// empty value) and every action does nothing; a module answers and acts by
+// overriding. className() names the most derived class, which is how a
+// program removes the modules of one class from a registry.
+#pragma once
+
+#include "db/QRXDatabase.h"
+#include "db/engine/RecordSet.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class QPrinter;
+class QRXSelection;
+
+// The name of an object's most derived class, without namespaces.
+QString QRXModuleClassName(const std::type_info& type);
+
+class QRXModule {
+public:
+  virtual ~QRXModule() = default;
+  // The most derived class's name, from the type information.
+  virtual QString className() const;
+};
+
+class QRXImportClass : public QRXModule {
+public:
+  QString mDisplayName;                 // the name in the choosers
+  bool mCanImportToApplication = false;
+  bool mOpenFileAtImport = true;        // the import asks for a file first
+  bool mOpenFolderAtImport = false;     // ... or for a folder
+
+  virtual bool CanImportToTable(const QString& table);
+  // The file-type filter of the open-file dialog; "" for none.
+  virtual QString GetAllowedFileTypes();
+  // Imports the file or folder (none: "") into the table ("" at application
+  // level, for the module to choose).
+  virtual void RunImport(const QString& path, const QString& table);
+};
+
+class QRXExportClass : public QRXModule {
+public:
+  QString mDisplayName;
+  bool mCanExportFromApplication = false;
+  QPointer<QWidget> mParent;            // the caller's front window
+
+  virtual bool CanExportFromTable(const QString& table);
+  // Exports the table; "" exports at application level (every table).
+  virtual void RunExport(const QString& table);
+};
+
+class QRXPrintClass : public QRXModule {
+public:
+  QString mDisplayName;
+  // Set by the caller before DoPrint.
+  QPointer<QWidget> mCCQRXList;         // the calling record list, if any
+  QPointer<QWidget> mParent;
+  QString mStartTable;
+  qint64 mDBIndex = 0;
+  std::shared_ptr<QPrinter> mPrinterSetup;
+  QString mPrinterSetupString;
+  std::shared_ptr<QRXSelection> mSelection;
+  RecordSetPtr mRecordSet;
+  qint64 mRowID = 0;
+  QRXDatabasePtr mDatabase;
+
+  virtual bool CanPrintFromApplication();
+  virtual bool CanPrintFromTable(const QString& table);
+  // The module prints the record of a page window (offered there, not in lists).
+  virtual bool CanPrintFromPageWindow();
+  virtual QString DisplayName();
+  // Prints, starting from the table ("" from the application).
+  virtual void DoPrint(const QString& startTable);
+};
+
+class QRXSearchExtension : public QRXModule {
+public:
+  QString mDisplayName;                 // the criterion's field text it answers to
+  virtual bool CanSearchIntoTable(const QString& table);
+};
+
+class QRXImportOption : public QRXModule {
+public:
+  // The tag a saved import mapping stores for the option.
+  virtual QString GetTagOfOption();
+  // The value to import for the source text.
+  virtual QVariant GetValueToImport(const QString& source);
+};
+
+using QRXImportClassPtr = std::shared_ptr<QRXImportClass>;
+using QRXExportClassPtr = std::shared_ptr<QRXExportClass>;
+using QRXPrintClassPtr = std::shared_ptr<QRXPrintClass>;
+using QRXSearchExtensionPtr = std::shared_ptr<QRXSearchExtension>;
+using QRXImportOptionPtr = std::shared_ptr<QRXImportOption>;

@@ -1,0 +1,284 @@
+// QRXPageWindow: the base of every record page window, a window that edits
+// one record of one table through the data-bound controls placed on it
+// (the designed pages of an application, the administration pages and the
+// default page window derive from it).
+//
+// Life of a page window:
+//  - Construction, hidden, bound to a database and a table. The constructor
+//    stores the record's identity; the subclass then builds its controls;
+//    the finishing step (make<T>() or FinishConstruction()) opens the
+//    controls (record lists, toolbar, tab panels), raises the page's Open,
+//    shows or hides the toolbar and collects the bound controls into
+//    qrxcontrols, in tab order, and the included lists.
+//  - The opener hands over a selection, calls BeforeEditing (lock, rights,
+//    load, fill, log, title, Window menu), then CallWindowbeforeediting, and
+//    shows the window. A move through the selection releases the lock of the
+//    record left and calls BeforeEditing again.
+//  - A record another user holds is shown read-only: every control of the
+//    window, containers included, is disabled, and IsReadOnly() answers
+//    true so that nothing is written; a later move that gets the lock
+//    enables again exactly what the read-only state disabled. A record that
+//    cannot be loaded is read-only in the same way until a record loads, so
+//    the values shown before are never saved under the new row id.
+//
+// Events raised to the subclass are the protected Hook_ methods; unanswered
+// they give false, the empty text or none. PositionSavingWindow's Open,
+// Close, SaveSizeOnlyOfWindow and EnableMenuItems are handled here (final)
+// and raised again as Hook_Open, Hook_Close and so on.
+//
+// Trust: join clauses of bound controls are the layout's own SQL and go
+// into the queries as written; values read from the record are escaped for
+// the engine, and names known to the schema model are written as the model
+// writes them in SQL.
+//
+// The class is split by concern:
+//   QRXPageWindow.cpp          constructors, collection, title, list lookups
+//   QRXPageWindow_editing.cpp  BeforeEditing, lock, rights, tab counts
+//   QRXPageWindow_fields.cpp   filling, joins, field access
+//   QRXPageWindow_saving.cpp   presetting a parent key, early insert
+#pragma once
+
+#include "appbase/NamedPictures.h"
+#include "appbase/PositionSavingWindow.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/RecordSet.h"
+#include "platform/Localization.h"
+#include "records/PageWindowFunctions.h"
+#include "records/QRXPageControlInterface.h"
+#include "records/QRXSelection.h"
+#include "windows/QRXEditRecordButtonInterface.h"
+#include "windows/QRXPageControlRef.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CCQRXList;
+class QPrinter;
+
+class QRXPageWindow : public PositionSavingWindow, public QRXPageWindowInterface {
+  Q_OBJECT
+
+public:
+  QRX_TEXT(QRXPageWindow, kQRXPageWindowTitle, "Edit Record ");
+  QRX_TEXT(QRXPageWindow, kQRXSaveChanges, "Save changes ?");
+  QRX_TEXT(QRXPageWindow, kChooseModelToPrint, "Choose Print Model\u2026");
+  QRX_TEXT(QRXPageWindow, kForeignkeyWithoutJoinClauseDefinition, "ForeignKey without join clause definition");
+
+  // ============================================================== constructing
+  // The window is built hidden. The database-index form takes the
+  // registry's database of that index. A database that is none raises
+  // platform::NilObjectError. Row id 0 opens the window for a new record.
+  QRXPageWindow(qint64 databaseIndex, const QString& tableName, qint64 rowID, QRXPageControlInterface* returnControl,
+                bool showOkNext);
+  QRXPageWindow(const QRXDatabasePtr& database, const QString& tableName, qint64 rowID,
+                QRXPageControlInterface* returnControl, bool showOkNext);
+  // A window bound to a database only: no table, no record (row id -1).
+  explicit QRXPageWindow(const QRXDatabasePtr& database);
+  ~QRXPageWindow() override;
+
+  // Builds a page window of class T and runs its finishing step, once T
+  // has built its controls.
+  template <class T, class... Args>
+  static T* make(Args&&... args) {
+    T* window = new T(std::forward<Args>(args)...);
+    window->FinishConstruction();
+    return window;
+  }
+  // The finishing step: opens the controls, raises the page's Open, shows
+  // or hides the toolbar and collects the bound controls. Runs once.
+  void FinishConstruction();
+
+  // ================================================================ properties
+  // In declaration order (the private ones further down).
+  qint64 mRowID = 0;  // 0: a new record not stored yet; -1: no record
+  QString mTableName;
+  qint64 mDBIndex = 1;                         // registry index of mDatabase; -1 when not registered
+  std::vector<QRXPageControlRef> qrxcontrols;  // the bound controls, by tab index
+  qint64 mLastMouseDown = 0;
+  bool TrackDirtyControls = true;
+  QRXPageControlRef mReturnRowIDtoControl;  // receives the row id of a new record once stored
+protected:
+  QString mTooltipInfos;  // record information from the system columns
+public:
+  QRXDatabasePtr mDatabase;
+  RecordSetPtr mRecordSet;  // the loaded row
+  bool mDoNotCancelClose = false;
+  QPointer<CCQRXList> pFatherCCQRXList;  // the list that opened the window
+  QPointer<QWidget> mFromEditButton;     // a QRXEditRecordButtonInterface
+  QString mPrimaryKeyFieldName;
+  qint64 mFatherRowID = 0;
+  QString mFatherTableField;
+  NamedPictures::Picture mToolbarIcon;
+  QPointer<CCQRXList> pNoSaveReturnForTreatment;
+  bool mShowOkNextButton = false;
+
+  bool isDuringBeforeEditing() const { return misDuringBeforeEditing; }
+  QString tooltipInfos() const { return mTooltipInfos; }
+  // The included lists of the window, in collection order.
+  std::vector<CCQRXList*> GetCCQRXListsDeLaPage() const;
+  QRXEditRecordButtonInterface* fromEditButton() const;
+
+  // The user changed a value since the record was prepared or saved (the
+  // bound controls set it).
+  bool ContentsChanged() const { return mContentsChanged; }
+  void SetContentsChanged(bool changed) { mContentsChanged = changed; }
+  // A record held by another user, or one that could not be loaded, is
+  // shown but must not be written.
+  bool IsReadOnly() const { return mHeldByOtherUser || mLoadFailed; }
+  // Gives back the lock this window took on its record, if it took one: a
+  // move to another record and the window's close do it. A window showing
+  // a record read-only holds no lock and releases nothing, so it never
+  // frees the lock of the window (or user) that holds the record.
+  void ReleaseRecordLock();
+
+  // ================================================================ operations
+  virtual void SetWindowTitle();
+  // Prepares the record mRowID for editing, when the window opens and after each move.
+  void BeforeEditing() override;
+  virtual bool AfterEditing();
+  // Presets the bound controls of reference (table.field) with the value
+  // (the father key of a son record) and marks the window changed.
+  void PreSetQRXControl(const QString& reference, const QString& value) override;
+  virtual bool IsDefaultPageWindow() { return false; }
+  void SetSelection(const QRXSelectionPtr& selection, qint64 rowID) override;
+  virtual QRXSelectionPtr GetSelection() { return mSelection; }
+  virtual std::shared_ptr<DatabaseRecord> GetDatabaseRecord() { return pSavedDataBaseRecordForLater; }
+  virtual QString GetFieldValue(const QString& table, const QString& field);
+  QString GetFieldValue(const QString& reference) override;
+  bool HasOpenedQRXPageWindows() override;
+  virtual bool HasListOrder();
+  virtual void SetFieldValue(const QString& table, const QString& field, const QString& value);
+  void CallWindowbeforeediting() override;
+  virtual void ReloadEditRecordButtons();
+  virtual bool IsAddingNewRecord() { return mAddingNewRecord; }
+  virtual void PopulateFromRecordset(RecordSet* recordSet);
+  virtual std::optional<QStringList> GetOkNextFieldToErase() { return Hook_OkNextFieldToErase(); }
+  virtual std::optional<QStringList> GetOkNextFieldToKeep() { return Hook_OkNextFieldToKeep(); }
+  // Inserts the new record at once when the subclass asks for it
+  // (Hook_ForceRowIDValue), with the column of reference set to value.
+  void StoreForcedRowID(const QString& reference, const QString& value) override;
+  void QRXControlJustLostFocus(const QString& controlName) override { Hook_ControlJustLostFocus(controlName); }
+  // Every record list whose window is this one, at any depth; by name (any
+  // case): the first such list, or none.
+  virtual std::vector<CCQRXList*> GetCCQRXListInsideWindow();
+  virtual CCQRXList* GetCCQRXListInsideWindow(const QString& listName);
+  virtual qint64 GetRowID() { return mRowID; }
+
+  // The text without every "(digits)" in it, trimmed: "Tracks (12)" gives
+  // "Tracks", "Disc (1) of (2)" gives "Disc  of".
+  static QString RemoveParenthesisAtTheEnd(const QString& text);
+  // -1, 0 or 1 as a's tab index is below, equal to or above b's.
+  static qint64 QRXControlsCompare(const QRXPageControlRef& a, const QRXPageControlRef& b);
+
+  // QRXPageWindowInterface, as the module and the record lists see the window.
+  QString pageTableName() const override { return mTableName; }
+  qint64 pageRowID() const override { return mRowID; }
+  void setReturnRowIDControl(QRXBoundControlInterface* control) override;
+  void showPageWindow() override;
+  void setPageDatabase(const QRXDatabasePtr& database) override;
+  void setFatherList(QWidget* list) override;
+
+protected:
+  // Collects the bound controls and the included lists; gives a database to
+  // the containers that have none when one is given.
+  virtual void PopulateQRXControls(const QRXDatabasePtr& database);
+  // The record a save keeps back while the father record is not stored;
+  // field access then goes to it instead of the controls. None ends that.
+  void KeepRecordForLater(std::shared_ptr<DatabaseRecord> record) { pSavedDataBaseRecordForLater = std::move(record); }
+
+  // ====================================================== events to the subclass
+  virtual void Hook_WindowBeforeEditing() {}
+  virtual bool Hook_WindowAfterEditing() { return false; }
+  virtual bool Hook_CancelClose(bool /*appQuitting*/) { return false; }
+  virtual void Hook_MouseMove(qint64 /*x*/, qint64 /*y*/) {}
+  virtual void Hook_Close() {}
+  virtual bool Hook_SaveSizeOnlyOfWindow() { return false; }
+  virtual void Hook_EnableMenuItems() {}
+  virtual void Hook_Activate() {}
+  virtual void Hook_Deactivate() {}
+  virtual void Hook_Open() {}
+  virtual QString Hook_AppendToWindowTitle() { return QString(); }
+  virtual bool Hook_ForceRowIDValue() { return false; }
+  virtual NamedPictures::Picture Hook_GetToolbarIcon() { return nullptr; }
+  virtual void Hook_WindowSaveChanges(DatabaseRecord& /*record*/) {}
+  virtual std::optional<QStringList> Hook_OkNextFieldToKeep() { return std::nullopt; }
+  virtual std::optional<QStringList> Hook_OkNextFieldToErase() { return std::nullopt; }
+  virtual void Hook_ControlJustLostFocus(const QString& /*controlName*/) {}
+  virtual void Hook_WindowAfterSaveChanges(qint64 /*rowID*/) {}
+
+  // PositionSavingWindow's events, handled here and raised again.
+  void Open() final;
+  void Close() final;
+  bool SaveSizeOnlyOfWindow() final { return Hook_SaveSizeOnlyOfWindow(); }
+  void EnableMenuItems() final;
+  bool event(QEvent* event) override;
+
+  // The window's own controls: every control placed on it and on its tab
+  // and page panels, toolbar included, containers listed but not looked
+  // into; the window's menu bar, Qt's inner widgets and the pages of panels
+  // are not controls.
+  QList<QWidget*> windowControls() const;
+
+private:
+  QRX_TEXT(QRXPageWindow, kThisRecordHasAlreadyBeenOpenedBy, "This record has already been opened by '");
+  QRX_TEXT(QRXPageWindow, kAllFieldsAreSetToReadonly, "All fields are set to read-only.");
+
+  void constructFor(const QRXDatabasePtr& database, const QString& tableName);
+  void captureDesignedTitle();
+  void openControls();
+  void openPage();
+  void ShowOrHideToolbarWhenOpening();
+  void EnableToolbarItems();
+  void markRecordListsAsContainers();
+  void collectHostControls(QWidget* host);
+
+  // BeforeEditing's phases (QRXPageWindow_editing.cpp).
+  QRXDatabasePtr editingDatabase() const;
+  void lockRecord();
+  void checkBoundFields(const QRXDatabasePtr& database);
+  void applyRights();
+  bool loadRecord(const QRXDatabasePtr& database);
+  void redrawIncludedLists();
+  void showRecordCountsInTabs();
+  void finishEditing();
+  void EnableAllControls(bool enable);
+
+  // PopulateFromRecordset's cases (QRXPageWindow_fields.cpp).
+  enum class JoinKind { None, Placeholder, Key };
+  static JoinKind joinKind(const QString& joinClause);
+  void fillControl(QRXPageControlInterface& control, RecordSet* recordSet, const QString& pageKey);
+  void fillFromPlaceholderJoin(QRXPageControlInterface& control, RecordSet* recordSet, bool ownTable);
+  void fillFromKeyJoin(QRXPageControlInterface& control, const QString& pageKey);
+  void fillFromQuery(QRXPageControlInterface& control, const QString& sql);
+  bool isHiddenByRights(const QRXPageControlInterface* control) const;
+  // Names as the schema model writes them in SQL; as given when the model
+  // does not know them.
+  static QString sqlTableName(QRXDatabase& database, const QString& table);
+  static QString sqlFieldName(QRXDatabase& database, const QString& table, const QString& field);
+
+  QRXSelectionPtr mSelection;
+  std::shared_ptr<QPrinter> mPrinterSetup;
+  QString mPrinterSetupString;
+  QString mSavedOriginalWindowTitle;
+  std::vector<QPointer<CCQRXList>> pCCQRXListsDeLaPage;
+  std::shared_ptr<DatabaseRecord> pSavedDataBaseRecordForLater;
+  bool misDuringBeforeEditing = false;
+  bool mAddingNewRecord = false;
+
+  // Our own state.
+  QRXDatabasePtr mCollectWithDatabase;  // the database-only form collects with it
+  bool mFinished = false;               // FinishConstruction ran
+  bool mPageOpened = false;             // the page's Open ran
+  bool mContentsChanged = false;
+  bool mHeldByOtherUser = false;  // the lock found another holder
+  bool mLoadFailed = false;       // the last load gave no record set
+  bool mHoldsLock = false;        // this window took the lock of mLockedRowID
+  qint64 mLockedRowID = 0;
+  std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
+  std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
+};

@@ -1,0 +1,224 @@
+// QRXPageWindow: preparing a record for editing. BeforeEditing takes the
+// record lock (or shows the record read-only), gives the bound controls a
+// database and reports bound fields the database does not know, applies
+// the user's rights, loads the row, keeps the record information, fills
+// the controls, redraws the included lists on screen, writes record counts
+// into tab captions and logs "Modify record"; then the title and the
+// Window menu. See QRXPageWindow.h.
+#include "windows/QRXPageWindow.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/ControlIndexes.h"
+#include "appbase/SimpleApplication.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "records/Locks.h"
+#include "records/ModuleTexts.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Rights.h"
+#include "records/Session.h"
+#include "windows/IncludedListCalls.h"
+#include "windows/QRXTabPanel.h"
+
+#include <QStackedWidget>
+#include <algorithm>
+
+namespace {
+
+// The window is hidden while a record is prepared, so the controls' own
+// flags are read, not what the screen shows: hidden by hide(), disabled by
+// setEnabled(false) on the control itself.
+bool ownVisible(const QWidget* w) {
+  return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
+}
+
+bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+
+bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The tab panel whose page the widget lies on directly, or none.
+QRXTabPanel* tabPanelOfPage(const QWidget* widget) {
+  const QWidget* page = widget->parentWidget();
+  const QWidget* stack = page != nullptr ? qobject_cast<const QStackedWidget*>(page->parentWidget()) : nullptr;
+  return stack != nullptr ? qobject_cast<QRXTabPanel*>(stack->parentWidget()) : nullptr;
+}
+
+}  // namespace
+
+void QRXPageWindow::BeforeEditing() {
+  misDuringBeforeEditing = true;
+  const QRXDatabasePtr db = editingDatabase();
+  EnableToolbarItems();
+  if (db != nullptr) {
+    lockRecord();
+    checkBoundFields(db);
+    if (!db->IsCurrentUserAdmin()) applyRights();
+    if (loadRecord(db)) {
+      mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
+      PopulateFromRecordset(mRecordSet.get());
+      redrawIncludedLists();
+      showRecordCountsInTabs();
+      QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, QStringLiteral("Modify record"), false);
+    }
+  }
+  finishEditing();
+}
+
+QRXDatabasePtr QRXPageWindow::editingDatabase() const {
+  return mDatabase != nullptr ? mDatabase : QRXDatabaseModule::QRXGetDatabase(mDBIndex);
+}
+
+void QRXPageWindow::lockRecord() {
+  // A lock this window still holds on another record is given back first;
+  // the lock of this very record, taken by an earlier preparation, is kept
+  // (asking again would find the window's own user holding it).
+  if (mHoldsLock && mLockedRowID != mRowID) ReleaseRecordLock();
+  const qint64 holder = mHoldsLock ? 0 : QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mRowID);
+  if (holder > 0) {
+    Utilitaires::Alerte(
+        kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) + QLatin1Char('\''),
+        kAllFieldsAreSetToReadonly(), false);
+    mHeldByOtherUser = true;
+    EnableAllControls(false);
+    return;
+  }
+  mHoldsLock = holder == 0 && mRowID > 0;
+  mLockedRowID = mRowID;
+  mHeldByOtherUser = false;
+  // A record that failed to load keeps the window read-only until one loads.
+  if (!mLoadFailed) EnableAllControls(true);
+}
+
+void QRXPageWindow::checkBoundFields(const QRXDatabasePtr& database) {
+  for (const QRXPageControlRef& ref : qrxcontrols) {
+    QRXPageControlInterface* control = ref.get();
+    if (control == nullptr) continue;
+    const QRXDatabasePtr own = control->GetDatabase();
+    const QString table = control->GetTableName();
+    const QString field = control->GetFieldName();
+    if (own == nullptr) {
+      control->SetDatabase(database);
+      continue;
+    }
+    if (field.contains(QLatin1Char('.')) || sameName(field, "__LIST__") || table == QLatin1String("-") ||
+        field == QLatin1String("-"))
+      continue;
+    if (!own->FieldExists(table, field))
+      Utilitaires::Alerte(QStringLiteral("Unknown Field : "), table + QLatin1Char('.') + field, false);
+  }
+}
+
+void QRXPageWindow::applyRights() {
+  // Rights only hide and disable: what is hidden or disabled stays so.
+  for (const QRXPageControlRef& ref : qrxcontrols) {
+    QRXPageControlInterface* control = ref.get();
+    QWidget* widget = ref.widget();
+    if (control == nullptr || widget == nullptr) continue;
+    const QString table = control->GetTableName();
+    const QString field = control->GetFieldName();
+    if (table.isEmpty() || field.isEmpty()) continue;
+    if (ownVisible(widget) && !QRXDatabaseModule::QRXcanUserReadTableField(table, field)) {
+      widget->hide();
+      mHiddenByRights.emplace_back(widget);
+    }
+    if (ownEnabled(widget) && !QRXDatabaseModule::QRXcanUserWriteTableField(table, field)) widget->setEnabled(false);
+  }
+}
+
+bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
+  const QString key = database->GetPrimaryKeyForTable(mTableName);
+  const QString table = sqlTableName(*database, mTableName);
+  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + table + QLatin1Char('.') +
+                      (key.isEmpty() ? QString() : sqlFieldName(*database, mTableName, key)) + QLatin1Char('=') +
+                      QString::number(mRowID);
+  mRecordSet = database->SQLSelect(sql, false);
+  if (mRecordSet == nullptr) {
+    database->ShowLastError();
+    Utilitaires::Alerte(QStringLiteral("QRXPageWindow.BeforeEditing: mRecordSet is nil !"), sql, false);
+    // The controls still show the previous record: nothing may be saved
+    // from them under this row id.
+    mLoadFailed = true;
+    EnableAllControls(false);
+    return false;
+  }
+  if (mLoadFailed) {
+    mLoadFailed = false;
+    if (!mHeldByOtherUser) {
+      EnableAllControls(true);
+      // What was enabled again has not been through the rights yet.
+      if (!database->IsCurrentUserAdmin()) applyRights();
+    }
+  }
+  return true;
+}
+
+void QRXPageWindow::redrawIncludedLists() {
+  CCQRXList* last = nullptr;
+  for (CCQRXList* list : GetCCQRXListInsideWindow()) {
+    const int panelNumber = WksUITools::TabPanelIndex(list);
+    bool onScreen = false;
+    if (QRXTabPanel* panel = tabPanelOfPage(list))
+      onScreen = QRXDatabaseModule::isQRXPCIVisible(static_cast<QObject*>(list)) &&
+                 panelNumber == panel->currentIndex() + 1;
+    else
+      onScreen = panelNumber == 0 && QRXDatabaseModule::isQRXPCIVisible(static_cast<QObject*>(list));
+    if (!onScreen) continue;
+    QRXIncludedLists::RedrawListbox(*list, false, false);
+    if (CommonListBox* grid = list->inListbox()) grid->setFocus();
+    last = list;
+  }
+  if (last != nullptr) last->setFocus();
+}
+
+void QRXPageWindow::showRecordCountsInTabs() {
+  for (QWidget* w : windowControls()) {
+    auto* panel = qobject_cast<QRXTabPanel*>(w);
+    if (panel == nullptr || !panel->showRecordCountInTab) continue;
+    for (int tab = 1; tab <= panel->count(); ++tab) {
+      const std::vector<CCQRXList*> lists = panel->GetCCQRXListInsidePanel(tab);
+      if (lists.empty()) continue;
+      qint64 count = 0;
+      for (CCQRXList* list : lists) {
+        // Only the shown tab is drawn; the others are only counted.
+        if (tab == panel->currentIndex() + 1)
+          QRXIncludedLists::RedrawListbox(*list, false, false);
+        else
+          QRXIncludedLists::RecalcTheRecords(*list);
+        count = std::max(count, list->mActualRecordCount);
+      }
+      panel->setTabText(tab - 1, RemoveParenthesisAtTheEnd(panel->tabText(tab - 1)) + QLatin1Char('(') +
+                                     QString::number(count) + QLatin1Char(')'));
+    }
+  }
+}
+
+void QRXPageWindow::finishEditing() {
+  misDuringBeforeEditing = false;
+  SetWindowTitle();
+  if (SimpleApplication* app = SimpleApplication::instance(); app != nullptr && app->menuBar() != nullptr)
+    app->AddWindowToWindowMenu(this);
+}
+
+void QRXPageWindow::EnableAllControls(bool enable) {
+  if (enable) {
+    // Exactly what the read-only state disabled, nothing the rights or the
+    // subclass disabled.
+    for (const QPointer<QWidget>& widget : mDisabledByReadOnly)
+      if (widget) widget->setEnabled(true);
+    mDisabledByReadOnly.clear();
+  } else {
+    for (QWidget* widget : windowControls()) {
+      if (!ownEnabled(widget)) continue;
+      widget->setEnabled(false);
+      mDisabledByReadOnly.emplace_back(widget);
+    }
+  }
+  for (QWidget* widget : windowControls()) widget->update();
+}
+
+void QRXPageWindow::CallWindowbeforeediting() {
+  Hook_WindowBeforeEditing();
+  for (CCQRXList* list : GetCCQRXListsDeLaPage()) QRXIncludedLists::CallWindowbeforeediting(*list);
+}
+
+bool QRXPageWindow::AfterEditing() { return Hook_WindowAfterEditing(); }

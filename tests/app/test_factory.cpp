@@ -1,0 +1,302 @@
+// The window factory with window doubles in place of the list and page
+// windows: the program's hooks first (the table name lower-cased), the
+// administration windows, the default windows, "Unknown table:", the log
+// rows, the administration tables refused to a non-administrator, and the
+// missing window classes answering "not yet". On SQLite and PostgreSQL.
+#include "AppTestSupport.h"
+
+#include "app/WindowChoice.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "list/CCQRXList.h"
+#include "list/CCQRXListOwner.h"
+
+#include <QWidget>
+
+namespace {
+
+using apptest::AppTest;
+using namespace QRXDatabaseModule;
+
+// A list window: one record list whose window hears its before-editing event.
+class FakeListWindow : public QWidget, public CCQRXListOwner {
+public:
+  FakeListWindow(QString kind, qint64 index, QString table)
+      : kind(std::move(kind)), index(index), table(std::move(table)) {
+    list = new CCQRXList(this);
+    list->setListOwner(this);
+  }
+  void WindowBeforeEditing(CCQRXList&) override { ++beforeEditing; }
+  QString kind;
+  qint64 index;
+  QString table;
+  CCQRXList* list;
+  int beforeEditing = 0;
+};
+
+class FakePage : public QWidget, public QRXPageWindowInterface {
+public:
+  FakePage(QString kind, QRXDatabasePtr database, QString table, qint64 rowID)
+      : kind(std::move(kind)), database(std::move(database)), table(std::move(table)), rowID(rowID) {}
+  QString pageTableName() const override { return table; }
+  qint64 pageRowID() const override { return rowID; }
+  void setReturnRowIDControl(QRXBoundControlInterface*) override {}
+  void BeforeEditing() override { journal << QStringLiteral("before-editing"); }
+  void CallWindowbeforeediting() override {}
+  void showPageWindow() override { journal << QStringLiteral("show"); }
+  void setPageDatabase(const QRXDatabasePtr&) override {}
+  void setFatherList(QWidget*) override {}
+  void SetSelection(const std::shared_ptr<QRXSelection>&, qint64) override {}
+  void PreSetQRXControl(const QString&, const QString&) override {}
+  void StoreForcedRowID(const QString&, const QString&) override {}
+  bool HasOpenedQRXPageWindows() override { return false; }
+  QString GetFieldValue(const QString&) override { return QString(); }
+  void QRXControlJustLostFocus(const QString&) override {}
+  QString kind;
+  QRXDatabasePtr database;
+  QString table;
+  qint64 rowID;
+  QStringList journal;
+};
+
+FakeListWindow* asList(QWidget* w) { return dynamic_cast<FakeListWindow*>(w); }
+FakePage* asPage(QRXPageWindowInterface* w) { return dynamic_cast<FakePage*>(w); }
+
+// Every window class of the upper layers registered as a double.
+void registerWindowDoubles(std::vector<std::unique_ptr<QWidget>>& made) {
+  FrameworkRegistry& f = framework();
+  f.newDefaultListWindow = [&made](qint64 index, const QString& table) {
+    made.push_back(std::make_unique<FakeListWindow>(QStringLiteral("QRXWindowListDefaut"), index, table));
+    return made.back().get();
+  };
+  f.newUserLogsListWindow = [&made] {
+    made.push_back(std::make_unique<FakeListWindow>(QStringLiteral("WindowListUserLogs"), 0, QString()));
+    return made.back().get();
+  };
+  f.newDefaultPageWindow = [&made](const QRXDatabasePtr& db, const QString& table, qint64 rowID) {
+    made.push_back(std::make_unique<FakePage>(QStringLiteral("QRXWindowPageDefaut"), db, table, rowID));
+    return static_cast<FakePage*>(made.back().get());
+  };
+  f.newAdministrationPage = [&made](const QString& kind, const QRXDatabasePtr& db, const QString& table,
+                                    qint64 rowID) {
+    made.push_back(std::make_unique<FakePage>(kind, db, table, rowID));
+    return static_cast<FakePage*>(made.back().get());
+  };
+}
+
+class FactoryTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    path = sqliteFile("users.sqlite");
+    apptest::createUsersDatabase(path);
+    program = &makeApp();
+    QRXAppendDatabase(SQLiteDatabase::create(path), QString(), false);
+    ASSERT_TRUE(QRXConnect());
+    ASSERT_TRUE(QRXHasUsersAndGroups(1));
+    apptest::logIn(2, true, true);   // a traced administrator
+  }
+  void TearDown() override {
+    made.clear();
+    AppTest::TearDown();
+  }
+  QStringList alerts() const { return qrxtest::doubles().dialogs->shownTexts(); }
+  QStringList logRows() {
+    QRXDisconnect();   // the rows are read through a second connection
+    return apptest::userLogRows(path);
+  }
+
+  QString path;
+  apptest::ScriptedApp* program = nullptr;
+  std::vector<std::unique_ptr<QWidget>> made;
+};
+
+const QString kArtists = QStringLiteral("the artists; all");
+
+TEST_F(FactoryTest, TheProgramsListWindowGetsTheLowerCasedNameAndTheCallersNameIsLogged) {
+  registerWindowDoubles(made);
+  FakeListWindow mine(QStringLiteral("WindowListeArtists"), 1, kArtists);
+  program->listHook = [&mine](const QRXDatabasePtr& db, const QString& table, qint64 index) -> QWidget* {
+    return db && index == 1 && table == QLatin1String("the artists; all") ? &mine : nullptr;
+  };
+  QWidget* window = program->GetWindowListForTableName(1, QStringLiteral("THE ARTISTS; ALL"), false);
+  EXPECT_EQ(window, &mine);
+  EXPECT_EQ(mine.beforeEditing, 1);   // the list prepared once, before the window is handed out
+  // A table the program does not map: the framework's list, the name as written.
+  FakeListWindow* other = asList(program->GetWindowListForTableName(1, QStringLiteral("__Groups"), false));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->kind, "QRXWindowListDefaut");
+  EXPECT_EQ(other->table, "__Groups");
+  EXPECT_EQ(other->beforeEditing, 1);
+  EXPECT_TRUE(alerts().isEmpty());
+  EXPECT_EQ(logRows(), (QStringList{"THE ARTISTS; ALL|-1|Open List Window|2", "__Groups|-1|Open List Window|2"}));
+}
+
+TEST_F(FactoryTest, UnknownTablesAndForcedDefaults) {
+  registerWindowDoubles(made);
+  FakeListWindow mine(QStringLiteral("WindowListeGhosts"), 1, QStringLiteral("ghosts"));
+  program->listHook = [&mine](const QRXDatabasePtr&, const QString& table, qint64) -> QWidget* {
+    return table == QLatin1String("ghosts") ? &mine : nullptr;
+  };
+  // Forced: no hook, the table test, the alert, nothing logged.
+  EXPECT_EQ(program->GetWindowListForTableName(1, QStringLiteral("ghosts"), true), nullptr);
+  EXPECT_FALSE(program->events.contains("list hook ghosts"));
+  EXPECT_EQ(alerts(), QStringList{"Unknown table:\nghosts"});
+  // Not forced: the program's window, without a table test.
+  EXPECT_EQ(program->GetWindowListForTableName(1, QStringLiteral("ghosts"), false), &mine);
+  EXPECT_EQ(program->GetWindowListForTableName(1, QStringLiteral("nowhere"), false), nullptr);
+  EXPECT_EQ(alerts(), (QStringList{"Unknown table:\nghosts", "Unknown table:\nnowhere"}));
+  // The user log has its own list window, unless the default is forced.
+  EXPECT_EQ(asList(program->GetWindowListForTableName(1, QStringLiteral("__USER_LOGS"), false))->kind,
+            "WindowListUserLogs");
+  EXPECT_EQ(asList(program->GetWindowListForTableName(1, QStringLiteral("__user_logs"), true))->kind,
+            "QRXWindowListDefaut");
+  EXPECT_EQ(logRows(), (QStringList{"ghosts|-1|Open List Window|2", "__USER_LOGS|-1|Open List Window|2",
+                                    "__user_logs|-1|Open List Window|2"}));
+}
+
+TEST_F(FactoryTest, AnIndexNamingNoDatabaseIsTheCallersError) {
+  registerWindowDoubles(made);
+  EXPECT_THROW(program->GetWindowListForTableName(5, QStringLiteral("__users"), true), NilObjectException);
+  FakeListWindow mine(QStringLiteral("Mine"), 5, QStringLiteral("x"));
+  program->listHook = [&mine](const QRXDatabasePtr& db, const QString&, qint64) -> QWidget* {
+    return db ? nullptr : &mine;
+  };
+  EXPECT_EQ(program->GetWindowListForTableName(5, QStringLiteral("x"), false), &mine);
+}
+
+TEST_F(FactoryTest, PageWindowsByTableName) {
+  registerWindowDoubles(made);
+  const QRXDatabasePtr db = QRXGetDatabase(1);
+  struct Case {
+    QString table;
+    bool forceDefault;
+    QString expectedKind;
+  };
+  const std::vector<Case> cases = {
+      {"__USERS", false, "WindowPageUser"},
+      {"__groups", false, "WindowPageGroup"},
+      {"__Rights_Of_Groups", false, "WindowPageRightsOfGroup"},
+      {"__user_logs", false, "QRXWindowPageDefaut"},
+      {"__users", true, "QRXWindowPageDefaut"},
+      {kArtists, false, "QRXWindowPageDefaut"},
+  };
+  for (const Case& c : cases) {
+    program->events.clear();
+    FakePage* page = asPage(program->GetWindowPageForTableName(db, c.table, 7, c.forceDefault, QStringLiteral("alt")));
+    ASSERT_TRUE(page) << c.table.toStdString();
+    EXPECT_EQ(page->kind, c.expectedKind) << c.table.toStdString();
+    EXPECT_EQ(page->table, c.table);
+    EXPECT_EQ(page->rowID, 7);
+    EXPECT_EQ(page->database, db);
+    EXPECT_EQ(program->events.contains("page hook " + c.table.toLower()), !c.forceDefault);
+  }
+  // The program's page, asked with the alternate name; by index too.
+  FakePage mine(QStringLiteral("WindowPageAlbum"), db, QStringLiteral("album"), 3);
+  QString alternate;
+  program->pageHook = [&](const QRXDatabasePtr&, const QString& table, qint64, const QString& alt)
+      -> QRXPageWindowInterface* {
+    alternate = alt;
+    return table == QLatin1String("album") ? &mine : nullptr;
+  };
+  EXPECT_EQ(program->GetWindowPageForTableName(1, QStringLiteral("Album"), 3, false, QStringLiteral("albums2")), &mine);
+  EXPECT_EQ(alternate, "albums2");
+  EXPECT_TRUE(alerts().isEmpty());
+  const QStringList rows = logRows();
+  EXPECT_EQ(rows.size(), 7);
+  EXPECT_EQ(rows.first(), "__USERS|7|Open Page Window|2");
+  EXPECT_EQ(rows.last(), "Album|3|Open Page Window|2");
+}
+
+TEST_F(FactoryTest, ANonAdministratorGetsNoAdministrationWindowAndNothingIsLogged) {
+  registerWindowDoubles(made);
+  apptest::logIn(2, false, true);
+  EXPECT_EQ(program->GetWindowListForTableName(1, QStringLiteral("__user_logs"), false), nullptr);
+  EXPECT_EQ(program->GetWindowPageForTableName(QRXGetDatabase(1), QStringLiteral("__users"), 1, false, QString()),
+            nullptr);
+  EXPECT_FALSE(program->events.contains("list hook __user_logs"));
+  ASSERT_TRUE(asList(program->GetWindowListForTableName(1, kArtists, false)));
+  EXPECT_TRUE(alerts().isEmpty());
+  EXPECT_EQ(logRows(), QStringList{kArtists + "|-1|Open List Window|2"});
+}
+
+TEST_F(FactoryTest, MissingWindowClassesSayNotYet) {
+  // Nothing registered: the windows layer and the users layer are not there.
+  EXPECT_EQ(program->GetWindowListForTableName(1, kArtists, false), nullptr);
+  EXPECT_EQ(program->GetWindowPageForTableName(QRXGetDatabase(1), QStringLiteral("__groups"), 1, false, QString()),
+            nullptr);
+  EXPECT_EQ(program->GetWindowPageForTableName(QRXGetDatabase(1), kArtists, 1, false, QString()), nullptr);
+  const QStringList shown = alerts();
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_TRUE(shown[0].startsWith("QRXWindowListDefaut: "));
+  EXPECT_TRUE(shown[1].startsWith("WindowPageGroup: "));
+  EXPECT_TRUE(shown[2].startsWith("QRXWindowPageDefaut: "));
+  EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(FactoryTest, LowerLayersReachTheFactoryThroughTheirServices) {
+  registerWindowDoubles(made);
+  auto& services = pageWindowServices();
+  services.openPageWindows = [] { return std::vector<QRXPageWindowInterface*>{}; };
+  FakePage* page = asPage(QRXOpenPageWindow(QRXGetDatabase(1), kArtists, 4, false, QString()));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->journal, (QStringList{"before-editing", "show"}));
+  FakeListWindow* list = asList(services.newListWindow(1, kArtists, true));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->kind, "QRXWindowListDefaut");
+  services.openPageWindows = nullptr;
+  program->OpenListWindowAtStartup(QStringLiteral("__groups"));
+  EXPECT_EQ(made.size(), 3u);
+}
+
+TEST_F(FactoryTest, TheKeyAndLinkLevelHooks) {
+  struct Answering : apptest::ScriptedApp {
+    QString Hook_AlternatePrimaryKeyForTable(const QString& table) override {
+      return table == QLatin1String("album") ? QStringLiteral("AlbumCode") : QString();
+    }
+    qint64 Hook_QRXFindMaxLinkLevel() override { return 3; }
+  } answering;
+  EXPECT_EQ(answering.GetAlternatePrimaryKeyForTable(QStringLiteral("album"), QStringLiteral("AlbumId")), "AlbumCode");
+  EXPECT_EQ(answering.GetAlternatePrimaryKeyForTable(QStringLiteral("track"), QStringLiteral("TrackId")), "TrackId");
+  EXPECT_EQ(answering.GetFindWindowMaxLinkLevel(), 3);
+}
+
+TEST(WindowChoice, TablesByName) {
+  using namespace qrxfactory;
+  EXPECT_TRUE(isAdministrationTable(QStringLiteral("__users")));
+  EXPECT_TRUE(isAdministrationTable(QStringLiteral(" __x")));
+  EXPECT_FALSE(isAdministrationTable(QStringLiteral("_x")));
+  EXPECT_TRUE(isUserLogsTable(QStringLiteral("__User_Logs")));
+  EXPECT_FALSE(isUserLogsTable(QStringLiteral("__user_logs2")));
+  EXPECT_EQ(pageClassName(pageKindOf(QStringLiteral("__RIGHTS_OF_GROUPS"))), "WindowPageRightsOfGroup");
+  EXPECT_EQ(pageClassName(pageKindOf(QStringLiteral("__users_of_groups"))), "QRXWindowPageDefaut");
+}
+
+class FactoryOnPostgreSQL : public AppTest {};
+
+TEST_F(FactoryOnPostgreSQL, ListAndPageWindows) {
+  QRX_REQUIRE_PG();
+  qrxtest::PgScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  ASSERT_TRUE(scratch.exec(QStringLiteral(
+      "CREATE TABLE \"Artist Names\" (id serial PRIMARY KEY, name varchar(120) NOT NULL, born date,\n"
+      "  rating numeric(4,1), active boolean, picture bytea)")));
+  std::vector<std::unique_ptr<QWidget>> made;
+  registerWindowDoubles(made);
+  apptest::ScriptedApp& program = makeApp();
+  auto conn = PostgreSQLDatabase::create();
+  conn->setConnectionString(scratch.conninfo());
+  QRXAppendDatabase(conn, QString(), false);
+  ASSERT_TRUE(QRXConnect());
+  FakeListWindow* list = asList(program.GetWindowListForTableName(1, QStringLiteral("Artist Names"), false));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->table, "Artist Names");
+  EXPECT_TRUE(program.events.contains("list hook artist names"));
+  EXPECT_EQ(program.GetWindowListForTableName(1, QStringLiteral("artists"), false), nullptr);
+  EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(), QStringList{"Unknown table:\nartists"});
+  FakePage* page = asPage(program.GetWindowPageForTableName(1, QStringLiteral("Artist Names"), 0, false, QString()));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->database, QRXGetDatabase(1));
+  made.clear();
+}
+
+}  // namespace

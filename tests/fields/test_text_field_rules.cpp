@@ -1,0 +1,139 @@
+// The text field's rules as tables: the shown text and the value read back
+// per column type, the write of a value into the saved record for new and
+// stored records, the bound search query and the dragged-record test.
+#include "fields/TextFieldRules.h"
+
+#include "db/engine/FieldTypes.h"
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextFieldRules;
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QRXField typed(qint64 type) {
+  QRXField field;
+  field.FieldType = type;
+  return field;
+}
+
+}  // namespace
+
+TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
+  struct Row {
+    qint64 type;  // FieldTypes::kNone stands for a column the schema does not know
+    const char* value;
+    const char* format;
+    const char* shown;
+    bool right;
+    const char* readBack;
+  };
+  const Row rows[] = {
+      {FieldTypes::kTimestamp, "2024-03-05 14:30:00", "", "2024-03-05 14:30:00", false, "2024-03-05 14:30:00"},
+      {FieldTypes::kTimestamp, "no date", "", "no date", false, "no date"},
+      {FieldTypes::kCurrency, "0", "", "", true, "0"},
+      {FieldTypes::kCurrency, "12.5", "", "12,50", true, "12.5"},
+      {FieldTypes::kCurrency, "-1234.5678", "", "-1234,57", true, "-1234.57"},
+      {FieldTypes::kInteger, "", "#,##0.00", "", false, ""},
+      {FieldTypes::kInteger, "42", "", "42", false, "42"},
+      {FieldTypes::kDouble, "3.5", "", "3.5", false, "3.5"},
+      {FieldTypes::kText, "  o'Brien; \"x\" ", "", "  o'Brien; \"x\" ", false, "  o'Brien; \"x\" "},
+      {FieldTypes::kBoolean, "1", "", "1", false, "1"},
+      {FieldTypes::kTime, "14:05:09", "", "14:05:09", false, "14:05:09"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.value);
+    const QRXField field = typed(r.type);
+    const Display d = displayText(&field, q(r.value), q(r.format));
+    EXPECT_EQ(d.text, q(r.shown));
+    EXPECT_EQ(d.rightAligned, r.right);
+    EXPECT_EQ(valueFromText(&field, d.text), q(r.readBack));
+  }
+  EXPECT_EQ(displayText(nullptr, q("5,5"), q("0.00")).text, q("5,5"));
+  EXPECT_EQ(valueFromText(nullptr, q(" 5,5")), q(" 5,5"));
+}
+
+TEST(TextFieldRules, ADateShownReadsBackTheSameDate) {
+  const QRXField date = typed(FieldTypes::kDate);
+  const Display d = displayText(&date, q("2024-03-05"), QString());
+  EXPECT_NE(d.text, q("2024-03-05"));
+  EXPECT_TRUE(d.text.contains(q("2024")));
+  EXPECT_EQ(valueFromText(&date, d.text), q("2024-03-05 00:00:00"));
+  EXPECT_EQ(valueFromText(&date, q("not a date")), q("not a date"));
+}
+
+TEST(TextFieldRules, SaveRulesForNewAndStoredRecords) {
+  struct Row {
+    qint64 type;
+    const char* value;
+    qint64 rowID;
+    bool written;
+    int writtenType;
+    const char* stored;  // the record's text of the column
+  };
+  const Row rows[] = {
+      {FieldTypes::kInteger, "", 0, false, 0, ""},
+      {FieldTypes::kText, "", 0, false, 0, ""},
+      {FieldTypes::kInteger, "", 5, true, FieldTypes::kText, ""},
+      {FieldTypes::kDate, "", -1, true, FieldTypes::kText, ""},
+      {FieldTypes::kText, "12", 0, true, FieldTypes::kText, "12"},
+      {FieldTypes::kNone, "abc", 3, true, FieldTypes::kText, "abc"},
+      {FieldTypes::kDouble, "1 234,5", 3, true, FieldTypes::kDouble, "1234.5"},
+      {FieldTypes::kInt64, "7", 3, true, FieldTypes::kInt64, "7"},
+      {FieldTypes::kCurrency, "12,50", 3, true, FieldTypes::kCurrency, "12.5000"},
+      {FieldTypes::kBoolean, "true", 3, true, FieldTypes::kBoolean, "1"},
+      {FieldTypes::kTime, "14:05", 3, true, FieldTypes::kText, "14:05"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.value) + " type " + std::to_string(r.type));
+    const QRXField field = typed(r.type);
+    DatabaseRecord record;
+    saveValue(record, r.type == FieldTypes::kNone ? nullptr : &field, q("col"), q(r.value), r.rowID);
+    ASSERT_EQ(record.Contains(q("col")), r.written);
+    if (!r.written) continue;
+    EXPECT_EQ(record.FieldTypeAt(0), r.writtenType);
+    EXPECT_EQ(record.StringValue(0), q(r.stored));
+  }
+  const QRXField date = typed(FieldTypes::kDate);
+  DatabaseRecord record;
+  saveValue(record, &date, q("d"), q("2024-03-05 00:00:00"), 9);
+  ASSERT_TRUE(record.DateColumn(q("d")).has_value());
+  EXPECT_EQ(record.DateColumn(q("d"))->sqlDate(), q("2024-03-05"));
+  saveValue(record, &date, q("bad"), q("no date"), 9);
+  EXPECT_TRUE(record.Contains(q("bad")));
+  EXPECT_TRUE(record.IsNull(q("bad")));
+}
+
+TEST(TextFieldRules, SearchQueryBindsTheTypedText) {
+  const SearchQuery starts = searchQuery(q("Artist"), q("Name"), q("ArtistId"), QString(), QString(), false, q("o'b"));
+  EXPECT_EQ(starts.sql, q("select Artist.ArtistId,Artist.Name from Artist where upper(Artist.Name) LIKE ? "
+                          "order by Artist.Name limit 100"));
+  EXPECT_EQ(starts.parameters, QStringList{q("O'B%")});
+
+  const SearchQuery contains = searchQuery(q("Person"), q("Last"), q("Id"), q("First"), q("First,Nick"), true,
+                                           q("a%_'); drop table x;--"));
+  EXPECT_EQ(contains.sql, q("select Person.Id,Person.Last,First from Person where upper(Person.Last) LIKE ? "
+                            "or upper(First) LIKE ? or upper(Nick) LIKE ? order by Person.Last limit 100"));
+  EXPECT_EQ(contains.parameters, QStringList(3, q("%A%_'); DROP TABLE X;--%")));
+  EXPECT_EQ(resultCaption({q("Smith"), q("John")}), q("Smith -John"));
+  EXPECT_EQ(resultCaption({q("Smith")}), q("Smith"));
+}
+
+TEST(TextFieldRules, DraggedRecords) {
+  const DragItem one{q("artist"), q("1"), q("12")};
+  const DragItem two{q("artist"), q("2"), q("13")};
+  const DragItem other{q("album"), q("1"), q("5")};
+  EXPECT_TRUE(acceptsDrag({one}, q("Artist"), q("JOIN x"), false, false));
+  EXPECT_FALSE(acceptsDrag({two}, q("Artist"), q("JOIN x"), false, false));
+  EXPECT_FALSE(acceptsDrag({other}, q("Artist"), q("JOIN x"), false, false));
+  EXPECT_TRUE(acceptsDrag({two, other}, q("Album"), q("JOIN x"), false, false));  // items examined together
+  EXPECT_FALSE(acceptsDrag({one}, q("Artist"), QString(), false, false));
+  EXPECT_FALSE(acceptsDrag({one}, q("Artist"), q("JOIN x"), true, false));
+  EXPECT_FALSE(acceptsDrag({one}, q("Artist"), q("JOIN x"), false, true));
+  EXPECT_EQ(droppedRowID({one, two}), 13);
+  EXPECT_EQ(droppedRowID({DragItem{q("artist"), q("1"), QString()}}), -1);
+  EXPECT_EQ(droppedRowID({DragItem{q("artist"), q("1"), q("7.9")}}), 7);
+}
