@@ -48,7 +48,8 @@ void QRXPageWindow::log(const QString& text) {
 }
 
 bool QRXPageWindow::isPendingSon() const {
-  return pFatherCCQRXList && pFatherCCQRXList->mFatherValue.isEmpty() && pFatherCCQRXList->IsIncludedList();
+  // A father not stored yet shows as no key or as key 0.
+  return pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) == 0 && pFatherCCQRXList->IsIncludedList();
 }
 
 void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant) {
@@ -178,7 +179,7 @@ bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& father
 bool QRXPageWindow::insertOwnRecord(DatabaseRecord& record) {
   // The father key of a son opened from an included list, unless a
   // control wrote one.
-  if (pFatherCCQRXList && !pFatherCCQRXList->mFatherValue.isEmpty()) {
+  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0) {
     const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
     if (!column.isEmpty() && record.Column(column).isEmpty()) record.Column(column, pFatherCCQRXList->mFatherValue);
   }

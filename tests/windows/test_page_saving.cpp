@@ -30,8 +30,9 @@ protected:
 
 class PageSaving : public PageTest {
 protected:
-  std::unique_ptr<SavingPage> customerPage(qint64 rowID, bool forceRowID = false) {
+  std::unique_ptr<SavingPage> customerPage(qint64 rowID, bool forceRowID = false, const TestPage::Build& more = {}) {
     return std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("customer"), rowID, [&](TestPage& p) {
+      if (more) more(p);
       p.forceRowID = forceRowID;
       at(1, new TestField(p.area, q("key"), q("customer"), q("CustomerId")));
       at(2, new TestField(p.area, q("first"), q("customer"), q("FirstName")));
@@ -203,6 +204,92 @@ TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {
   EXPECT_FALSE(page->SaveChanges(QString(), QString()));
   EXPECT_EQ(customer(1).value(0), q("Luis"));
 }
+
+// A new customer page holding an included list of its invoices, and two
+// invoice pages opened from that list while the customer is not stored.
+class PendingSons : public PageSaving {
+protected:
+  void SetUp() override {
+    PageSaving::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    father = customerPage(0, false, [this](TestPage& p) {
+      list = new CCQRXList(p.area);
+      list->setObjectName(q("invoices"));
+      list->mTableName = q("invoice");
+      list->mFatherFieldName = q("customer.CustomerId");
+      list->mSonFieldName = q("invoice.CustomerId");
+      list->mDatabase = db;
+    });
+    father->BeforeEditing();
+    field(father.get(), "first")->setText(q("Nadia"));
+    confirmed = son();
+    unconfirmed = son();
+  }
+  std::unique_ptr<SavingPage> son() {
+    auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("invoice"), 0, [](TestPage& p) {
+      at(1, new TestField(p.area, q("key"), q("invoice"), q("InvoiceId")));
+      at(2, new TestField(p.area, q("customer"), q("invoice"), q("CustomerId")));
+      at(3, new TestField(p.area, q("city"), q("invoice"), q("bill to; city")));
+    }));
+    page->setFatherList(list);
+    page->BeforeEditing();
+    list->pOpenedQRXPages.emplace_back(page.get());
+    page->show();
+    return page;
+  }
+
+  std::unique_ptr<SavingPage> father, confirmed, unconfirmed;
+  CCQRXList* list = nullptr;
+};
+
+TEST_P(PendingSons, AConfirmedSonWaitsAndIsStoredWithItsFatherInOneSave) {
+  field(confirmed.get(), "city")->setText(q("Bordeaux; 'quai'"));
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+  EXPECT_FALSE(confirmed->isVisible());
+  EXPECT_EQ(confirmed->mRowID, 0);
+  EXPECT_TRUE(confirmed->afterSave.empty());  // confirming is no save
+  EXPECT_EQ(scratch.count(q("invoice")), 3);
+
+  ASSERT_TRUE(father->SaveChanges(QString(), QString()));
+  const qint64 id = father->mRowID;
+  ASSERT_GT(id, 3);
+  ASSERT_GT(confirmed->mRowID, 3);
+  EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=") + QString::number(id) + q(" and InvoiceId=") +
+                                            QString::number(confirmed->mRowID)),
+            1);
+  EXPECT_EQ(confirmed->afterSave, std::vector<qint64>{confirmed->mRowID});
+  // The page never confirmed stays open with the new key and nothing stored.
+  EXPECT_TRUE(unconfirmed->isVisible());
+  EXPECT_EQ(field(unconfirmed.get(), "customer")->text(), QString::number(id));
+  EXPECT_EQ(unconfirmed->mRowID, 0);
+  EXPECT_TRUE(list->pOpenedQRXPages.empty());
+  EXPECT_EQ(list->mFatherValue, QString::number(id));
+}
+
+TEST_P(PendingSons, ASonRefusedByTheDatabaseRollsTheFatherBack) {
+  // The key of an existing invoice: the son's insert is refused.
+  field(confirmed.get(), "key")->setText(q("1"));
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+
+  EXPECT_FALSE(father->SaveChanges(QString(), QString()));
+
+  EXPECT_EQ(scratch.count(q("customer")), 3);
+  EXPECT_EQ(scratch.count(q("invoice")), 3);
+  EXPECT_EQ(father->mRowID, 0);
+  EXPECT_EQ(confirmed->mRowID, 0);
+  EXPECT_TRUE(father->afterSave.empty());
+  EXPECT_EQ(list->pOpenedQRXPages.size(), 2u);
+  ASSERT_FALSE(alerts().isEmpty());
+  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  // Mended, the same save stores both.
+  field(confirmed.get(), "key")->setText(QString());
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+  ASSERT_TRUE(father->SaveChanges(QString(), QString()));
+  EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=") + QString::number(father->mRowID)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PendingSons, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, PageSaving, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
