@@ -36,6 +36,7 @@
 //   QRXPageWindow_editing.cpp  BeforeEditing, lock, rights, tab counts
 //   QRXPageWindow_fields.cpp   filling, joins, field access
 //   QRXPageWindow_saving.cpp   saving, presetting a parent key, early insert
+//   QRXPageWindow_navigation.cpp  moves, close policy, parent page
 #pragma once
 
 #include "appbase/NamedPictures.h"
@@ -59,6 +60,7 @@
 
 class CCQRXList;
 class QPrinter;
+class QCloseEvent;
 
 class QRXPageWindow : public PositionSavingWindow, public QRXPageWindowInterface {
   Q_OBJECT
@@ -168,6 +170,20 @@ public:
   // Deletes the row this window's early insert created, when the page is
   // given up; never a row reached by a move, never when no row was made.
   virtual void DeleteRecordIfAddingAndCancel();
+
+  // ================================================= navigation and closing
+  // Moves through the selection; a changed page first goes through the
+  // unsaved-changes policy and stays when the user cancels or the save fails.
+  virtual void MoveFirst();
+  virtual void MoveLast();
+  virtual void MoveNext();
+  virtual void MovePrevious();
+  // The close policy: true keeps the window open.
+  virtual bool CancelClose(bool appQuitting);
+  // Opened from an included list whose father record is not stored yet.
+  virtual bool HasFatherCCQRXList();
+  virtual QRXPageWindow* GetParentPageWindow();
+  virtual qint64 GetParentPageWindowRowID();
   virtual std::optional<QStringList> GetOkNextFieldToErase() { return Hook_OkNextFieldToErase(); }
   virtual std::optional<QStringList> GetOkNextFieldToKeep() { return Hook_OkNextFieldToKeep(); }
   // Inserts the new record at once when the subclass asks for it
@@ -228,6 +244,7 @@ protected:
   bool SaveSizeOnlyOfWindow() final { return Hook_SaveSizeOnlyOfWindow(); }
   void EnableMenuItems() final;
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
   // The window's own controls: every control placed on it and on its tab
   // and page panels, toolbar included, containers listed but not looked
@@ -238,6 +255,8 @@ protected:
 private:
   QRX_TEXT(QRXPageWindow, kThisRecordHasAlreadyBeenOpenedBy, "This record has already been opened by '");
   QRX_TEXT(QRXPageWindow, kAllFieldsAreSetToReadonly, "All fields are set to read-only.");
+  QRX_TEXT(QRXPageWindow, kUserClosesWithoutSaving, "User closes the page window without saving");
+  QRX_TEXT(QRXPageWindow, kAlwaysCloseWithoutSaving, "Application always close page window without saving");
   QRX_TEXT(QRXPageWindow, kModifyRecordError, "ModifyRecord Error ");
   QRX_TEXT(QRXPageWindow, kAddRecordError, "AddRecord Error ");
 
@@ -260,6 +279,12 @@ private:
   void showRecordCountsInTabs();
   void finishEditing();
   void EnableAllControls(bool enable);
+
+  // Navigation (QRXPageWindow_navigation.cpp).
+  enum class Leave { Stay, Go };
+  Leave applyUnsavedChangesPolicy();
+  template <class Step>
+  void moveBy(Step step);
 
   // SaveChanges' paths (QRXPageWindow_saving.cpp).
   enum class SaveVariant { Insert, Update, HandOver };
