@@ -99,7 +99,7 @@ public:
   // stops the quit. True when the application is quitting.
   virtual bool QuitApplication();
   // The quit has begun (windows closing now ask nothing).
-  bool appQuitting() const { return mQuitting; }
+  bool appQuitting() const override { return mQuitting; }
 
   // ---- databases and the server address     (QRXApplication_databases.cpp)
   virtual void DefineDatabases();

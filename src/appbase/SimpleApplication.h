@@ -106,6 +106,9 @@ public:
   // loop is left; before it runs (QCoreApplication::exit does nothing then)
   // the request is recorded and run() does not enter the loop.
   void requestQuit(int code);
+  // True while the application is quitting (its windows close then); the
+  // record-management application sets its own flag.
+  virtual bool appQuitting() const { return false; }
   // The quit request recorded before the event loop ran, if any.
   std::optional<int> pendingQuit() const { return mPendingQuit; }
 

@@ -40,6 +40,15 @@ void defaultValues(List& list, DatabaseRecord& record) {
   }
 }
 
+template <class List>
+void treatment(List& list, QRXPageWindowInterface* page, DatabaseRecord& record) {
+  if constexpr (requires(List & l, DatabaseRecord & r) { l.TreatmentOfUnsavedQRXPageWindow(page, r); }) {
+    list.TreatmentOfUnsavedQRXPageWindow(page, record);
+  } else if (CCQRXListOwner* owner = list.listOwner()) {
+    owner->DoTreatmentOfUnsavedQRXPageWindow(list, page, record);
+  }
+}
+
 }  // namespace
 
 void RedrawListbox(CCQRXList& list, bool recount, bool announceRecords) {
@@ -60,6 +69,11 @@ void CallWindowbeforeediting(CCQRXList& list) {
 void CallAddRecordDefaultValue(CCQRXList& list, DatabaseRecord& record) {
   defaultValues(list, record);
   notify(list, QStringLiteral("CallAddRecordDefaultValue"));
+}
+
+void TreatmentOfUnsavedQRXPageWindow(CCQRXList& list, QRXPageWindowInterface* page, DatabaseRecord& record) {
+  treatment(list, page, record);
+  notify(list, QStringLiteral("TreatmentOfUnsavedQRXPageWindow"));
 }
 
 void setWatcher(Watcher w) { watcher() = std::move(w); }

@@ -16,6 +16,7 @@
 
 class CCQRXList;
 class DatabaseRecord;
+class QRXPageWindowInterface;
 
 namespace QRXIncludedLists {
 
@@ -30,6 +31,9 @@ void CallWindowbeforeediting(CCQRXList& list);
 // The list raises AddRecordDefaultValues with the record to the window
 // that holds it, which fills default values of a new record.
 void CallAddRecordDefaultValue(CCQRXList& list, DatabaseRecord& record);
+// The list raises DoTreatmentOfUnsavedQRXPageWindow with the page and its
+// record to the window that holds it, which takes the record over.
+void TreatmentOfUnsavedQRXPageWindow(CCQRXList& list, QRXPageWindowInterface* page, DatabaseRecord& record);
 
 // Sees each call above once it is made: "RedrawListbox" followed by
 // "(true, false)" and the like, "RecalcTheRecords", "CallWindowbeforeediting",

@@ -110,6 +110,25 @@ void QRXPageWindow::Open() {
 }
 
 void QRXPageWindow::Close() {
+  // Son pages kept for this page go without a question.
+  for (CCQRXList* list : GetCCQRXListsDeLaPage()) {
+    const std::vector<QPointer<QWidget>> sons = list->pOpenedQRXPages;
+    for (const QPointer<QWidget>& son : sons) {
+      if (auto* page = qobject_cast<QRXPageWindow*>(son.data())) page->mDoNotCancelClose = true;
+      if (son) son->close();
+    }
+  }
+  if (QRXEditRecordButtonInterface* button = fromEditButton()) {
+    button->SetForeignRowID(mRowID);
+    button->ReloadAssociatedFields(false);
+  }
+  // A closed son is no longer waiting for its father's key.
+  if (pFatherCCQRXList) {
+    auto& pending = pFatherCCQRXList->pOpenedQRXPages;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [this](const QPointer<QWidget>& p) { return p.isNull() || p.data() == this; }),
+                  pending.end());
+  }
   ReleaseRecordLock();
   Hook_Close();
 }

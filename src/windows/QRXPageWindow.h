@@ -35,7 +35,8 @@
 //   QRXPageWindow.cpp          constructors, collection, title, list lookups
 //   QRXPageWindow_editing.cpp  BeforeEditing, lock, rights, tab counts
 //   QRXPageWindow_fields.cpp   filling, joins, field access
-//   QRXPageWindow_saving.cpp   presetting a parent key, early insert
+//   QRXPageWindow_saving.cpp   saving, presetting a parent key, early insert
+//   QRXPageWindow_navigation.cpp  moves, close policy, parent page
 #pragma once
 
 #include "appbase/NamedPictures.h"
@@ -59,6 +60,7 @@
 
 class CCQRXList;
 class QPrinter;
+class QCloseEvent;
 
 class QRXPageWindow : public PositionSavingWindow, public QRXPageWindowInterface {
   Q_OBJECT
@@ -157,6 +159,31 @@ public:
   virtual void ReloadEditRecordButtons();
   virtual bool IsAddingNewRecord() { return mAddingNewRecord; }
   virtual void PopulateFromRecordset(RecordSet* recordSet);
+  // Stores the page's record: hands it to pNoSaveReturnForTreatment, updates
+  // the stored row, keeps a son record whose father is not stored yet, or
+  // inserts it (then stores the pending son pages inside the same
+  // transaction). fatherField/fatherValue are given only by a father page
+  // handing its new key to a pending son. True when the record was stored
+  // (or kept, or handed over); false after a refused write (rolled back,
+  // alerted, logged) and on a read-only page, which writes nothing.
+  virtual bool SaveChanges(const QString& fatherField, const QString& fatherValue);
+  // Deletes the row this window's early insert created, when the page is
+  // given up; never a row reached by a move, never when no row was made.
+  virtual void DeleteRecordIfAddingAndCancel();
+
+  // ================================================= navigation and closing
+  // Moves through the selection; a changed page first goes through the
+  // unsaved-changes policy and stays when the user cancels or the save fails.
+  virtual void MoveFirst();
+  virtual void MoveLast();
+  virtual void MoveNext();
+  virtual void MovePrevious();
+  // The close policy: true keeps the window open.
+  virtual bool CancelClose(bool appQuitting);
+  // Opened from an included list whose father record is not stored yet.
+  virtual bool HasFatherCCQRXList();
+  virtual QRXPageWindow* GetParentPageWindow();
+  virtual qint64 GetParentPageWindowRowID();
   virtual std::optional<QStringList> GetOkNextFieldToErase() { return Hook_OkNextFieldToErase(); }
   virtual std::optional<QStringList> GetOkNextFieldToKeep() { return Hook_OkNextFieldToKeep(); }
   // Inserts the new record at once when the subclass asks for it
@@ -217,6 +244,7 @@ protected:
   bool SaveSizeOnlyOfWindow() final { return Hook_SaveSizeOnlyOfWindow(); }
   void EnableMenuItems() final;
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
   // The window's own controls: every control placed on it and on its tab
   // and page panels, toolbar included, containers listed but not looked
@@ -227,6 +255,10 @@ protected:
 private:
   QRX_TEXT(QRXPageWindow, kThisRecordHasAlreadyBeenOpenedBy, "This record has already been opened by '");
   QRX_TEXT(QRXPageWindow, kAllFieldsAreSetToReadonly, "All fields are set to read-only.");
+  QRX_TEXT(QRXPageWindow, kUserClosesWithoutSaving, "User closes the page window without saving");
+  QRX_TEXT(QRXPageWindow, kAlwaysCloseWithoutSaving, "Application always close page window without saving");
+  QRX_TEXT(QRXPageWindow, kModifyRecordError, "ModifyRecord Error ");
+  QRX_TEXT(QRXPageWindow, kAddRecordError, "AddRecord Error ");
 
   void constructFor(const QRXDatabasePtr& database, const QString& tableName);
   void captureDesignedTitle();
@@ -247,6 +279,29 @@ private:
   void showRecordCountsInTabs();
   void finishEditing();
   void EnableAllControls(bool enable);
+
+  // Navigation (QRXPageWindow_navigation.cpp).
+  enum class Leave { Stay, Go };
+  Leave applyUnsavedChangesPolicy();
+  template <class Step>
+  void moveBy(Step step);
+
+  // SaveChanges' paths (QRXPageWindow_saving.cpp).
+  enum class SaveVariant { Insert, Update, HandOver };
+  void collectControls(DatabaseRecord& record, SaveVariant variant);
+  void stampModification(DatabaseRecord& record);
+  bool saveByHandOver();
+  bool saveUpdate();
+  bool saveInsert(const QString& fatherField, const QString& fatherValue);
+  bool keepSonRecord(DatabaseRecord& record);
+  bool insertKeptRecord(const QString& fatherField, const QString& fatherValue);
+  bool insertOwnRecord(DatabaseRecord& record);
+  bool storePendingSons(std::vector<QPointer<QRXPageWindow>>& stored);
+  void failInsert(const std::vector<QPointer<QRXPageWindow>>& stored);
+  bool writeFailed(const QString& alertText, const QString& logText);
+  void afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored);
+  bool isPendingSon() const;
+  void log(const QString& text);
 
   // PopulateFromRecordset's cases (QRXPageWindow_fields.cpp).
   enum class JoinKind { None, Placeholder, Key };
@@ -279,6 +334,7 @@ private:
   bool mLoadFailed = false;       // the last load gave no record set
   bool mHoldsLock = false;        // this window took the lock of mLockedRowID
   qint64 mLockedRowID = 0;
+  qint64 mEarlyInsertedRowID = 0;  // the row StoreForcedRowID inserted, 0 when none
   std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
   std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
 };

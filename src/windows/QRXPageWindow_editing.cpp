@@ -194,6 +194,8 @@ void QRXPageWindow::showRecordCountsInTabs() {
 
 void QRXPageWindow::finishEditing() {
   misDuringBeforeEditing = false;
+  // Values just loaded are no change of the user's.
+  mContentsChanged = false;
   SetWindowTitle();
   if (SimpleApplication* app = SimpleApplication::instance(); app != nullptr && app->menuBar() != nullptr)
     app->AddWindowToWindowMenu(this);

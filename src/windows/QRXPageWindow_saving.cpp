@@ -1,14 +1,28 @@
-// QRXPageWindow: presetting the parent key of a record opened from an
-// included list, and the early insert of a new record that the subclass
-// asks for. See QRXPageWindow.h.
+// QRXPageWindow: storing the page's record (update, insert, a son record
+// kept while its father is not stored, the hand-over to a list), presetting
+// the parent key of a record opened from an included list, and the early
+// insert of a new record that the subclass asks for with its deletion on
+// cancel. See QRXPageWindow.h.
+//
+// A save is one transaction: the error code is read right after each
+// write, and a refused write rolls everything back (the pending sons stored
+// with the father included), so the window is left as it was and stays
+// open for the user to mend the values.
 #include "windows/QRXPageWindow.h"
 
+#include "appbase/Alerts.h"
 #include "list/CCQRXList.h"
+#include "platform/DateTime.h"
+#include "records/PageWindowFunctions.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Rights.h"
+#include "records/Session.h"
 #include "records/SQLText.h"
 #include "util/Numbers.h"
 #include "util/WindowsAndControls.h"
 #include "windows/IncludedListCalls.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +31,228 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 qint64 integerValue(const QString& text) { return qint64(std::trunc(Utilitaires::readNumber(text))); }
 
+// The list still has its native view: it was not closed with its window.
+bool listAlive(const QPointer<CCQRXList>& list) { return list && list->testAttribute(Qt::WA_WState_Created); }
+
+void forgetOpenedPage(CCQRXList& list, QWidget* page) {
+  auto& pages = list.pOpenedQRXPages;
+  pages.erase(std::remove_if(pages.begin(), pages.end(),
+                             [page](const QPointer<QWidget>& p) { return p.isNull() || p.data() == page; }),
+              pages.end());
+}
+
 }  // namespace
+
+void QRXPageWindow::log(const QString& text) {
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, text, false);
+}
+
+bool QRXPageWindow::isPendingSon() const {
+  // A father not stored yet shows as no key or as key 0.
+  return pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) == 0 && pFatherCCQRXList->IsIncludedList();
+}
+
+void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant) {
+  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  for (const QRXPageControlRef& ref : qrxcontrols) {
+    QRXPageControlInterface* control = ref.get();
+    if (control == nullptr) continue;
+    if (variant == SaveVariant::HandOver) control->SetDatabase(mDatabase);
+    const QString field = control->GetFieldName();
+    if (sameName(field, key)) {
+      // A user may type the key of a new record; a stored row keeps its key.
+      if (variant != SaveVariant::Update && !control->GetValue().isEmpty()) control->SaveToDatabaseRecord(record);
+      continue;
+    }
+    if (!sameName(control->GetTableName(), mTableName) || !control->GetJoinClause().isEmpty()) continue;
+    if (!QRXDatabaseModule::isQRXPCIVisible(ref.widget())) continue;
+    // A field the user may not write is disabled on the page; its value is
+    // not written either, whatever code put into it.
+    if (!QRXDatabaseModule::QRXcanUserWriteTableField(mTableName, field)) continue;
+    control->SaveToDatabaseRecord(record);
+  }
+}
+
+void QRXPageWindow::stampModification(DatabaseRecord& record) {
+  // An update writes only the record's columns: the row says who changed it
+  // last and when, as an insert does.
+  if (mDatabase->FieldExists(mTableName, QStringLiteral("_modificationdate")))
+    record.DateColumn(QStringLiteral("_modificationdate"), platform::DateTime::now());
+  if (mDatabase->FieldExists(mTableName, QStringLiteral("__last_user_id")))
+    record.IntegerColumn(QStringLiteral("__last_user_id"), QRXDatabaseModule::QRXCurrentUserID);
+}
+
+// Reads the error of the write just made; when there is one: alert, roll
+// back and log. True when the write failed.
+bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText) {
+  const qint64 code = mDatabase->ErrorCode();
+  if (code == 0) return false;
+  const QString message = mDatabase->ErrorMessage();
+  Utilitaires::Alerte(alertText + QString::number(code), message, false);
+  mDatabase->Rollback();
+  log(logText + QString::number(code) + u'-' + message);
+  return true;
+}
+
+bool QRXPageWindow::SaveChanges(const QString& fatherField, const QString& fatherValue) {
+  if (mDatabase == nullptr || IsReadOnly()) return false;
+  if (pNoSaveReturnForTreatment) return saveByHandOver();
+  if (mRowID > 0) return saveUpdate();
+  // -1: a window bound to a database only has no row to update (an update
+  // of row -1 would reach every row).
+  if (mRowID < 0 || mTableName.isEmpty()) return false;
+  return saveInsert(fatherField, fatherValue);
+}
+
+bool QRXPageWindow::saveByHandOver() {
+  DatabaseRecord record;
+  collectControls(record, SaveVariant::HandOver);
+  Hook_WindowSaveChanges(record);
+  QRXIncludedLists::TreatmentOfUnsavedQRXPageWindow(*pNoSaveReturnForTreatment, this, record);
+  return true;
+}
+
+bool QRXPageWindow::saveUpdate() {
+  DatabaseRecord record;
+  collectControls(record, SaveVariant::Update);
+  stampModification(record);
+  Hook_WindowSaveChanges(record);
+  mDatabase->BeginTransaction();
+  mDatabase->UpdateRecord(mTableName, record, mRowID);
+  const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
+  if (!failed) {
+    mDatabase->Commit();
+    log(QStringLiteral("Modify record"));
+  }
+  if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, false, true);
+  if (failed) return false;
+  mContentsChanged = false;
+  Hook_WindowAfterSaveChanges(mRowID);
+  return true;
+}
+
+// A son confirmed while its father is not stored: its record waits, the
+// window hides and the father's included list shows it as a pending row.
+bool QRXPageWindow::keepSonRecord(DatabaseRecord& record) {
+  KeepRecordForLater(std::make_shared<DatabaseRecord>(record));
+  hide();
+  QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, false);
+  mContentsChanged = false;
+  return true;
+}
+
+// The kept record stored with the father's new key, inside the father's
+// transaction (no commit here).
+bool QRXPageWindow::insertKeptRecord(const QString& fatherField, const QString& fatherValue) {
+  DatabaseRecord record = *pSavedDataBaseRecordForLater;
+  record.Int64Column(fatherField, integerValue(fatherValue));
+  mRowID = mDatabase->InsertRecord(mTableName, record);
+  if (mDatabase->ErrorCode() == 0 && mRowID > 0) return true;
+  mRowID = 0;
+  return false;
+}
+
+bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& fatherValue) {
+  const bool handedKey = !fatherField.isEmpty() && !fatherValue.isEmpty();
+  DatabaseRecord record;
+  if (!handedKey) {
+    collectControls(record, SaveVariant::Insert);
+    Hook_WindowSaveChanges(record);
+  }
+  const bool pending = isPendingSon();
+  if (pending && fatherField.isEmpty()) return keepSonRecord(record);
+  // A listed page the user never confirmed has nothing to store.
+  if (pending && pSavedDataBaseRecordForLater == nullptr) return false;
+  std::vector<QPointer<QRXPageWindow>> stored;
+  mDatabase->BeginTransaction();
+  bool ok = pending ? insertKeptRecord(fatherField, fatherValue) : insertOwnRecord(record);
+  ok = ok && storePendingSons(stored);
+  if (!ok) {
+    failInsert(stored);
+    return false;
+  }
+  mDatabase->Commit();
+  afterStoredInsert(stored);
+  return true;
+}
+
+bool QRXPageWindow::insertOwnRecord(DatabaseRecord& record) {
+  // The father key of a son opened from an included list, unless a
+  // control wrote one.
+  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0) {
+    const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
+    if (!column.isEmpty() && record.Column(column).isEmpty()) record.Column(column, pFatherCCQRXList->mFatherValue);
+  }
+  mRowID = mDatabase->InsertRecord(mTableName, record);
+  return mDatabase->ErrorCode() == 0 && mRowID > 0;
+}
+
+// Stores the kept records of the pending son pages of this page's included
+// lists with this page's new key, and their own pending sons after them.
+// Sons on this database are written inside this transaction; a son on
+// another database runs its own save.
+bool QRXPageWindow::storePendingSons(std::vector<QPointer<QRXPageWindow>>& stored) {
+  for (CCQRXList* list : GetCCQRXListsDeLaPage()) {
+    if (list == nullptr || !list->HasOpenedQRXPages()) continue;
+    const QString field = QRXDatabaseModule::ExtractField(list->mSonFieldName);
+    const std::vector<QPointer<QWidget>> pages = list->pOpenedQRXPages;
+    for (const QPointer<QWidget>& widget : pages) {
+      QPointer<QRXPageWindow> page = qobject_cast<QRXPageWindow*>(widget.data());
+      if (page.isNull() || page->pSavedDataBaseRecordForLater == nullptr || page->mDatabase == nullptr) continue;
+      const QString key = QString::number(mRowID);
+      const bool ok = page->mDatabase == mDatabase
+                          ? page->insertKeptRecord(field, key) && page->storePendingSons(stored)
+                          : page->SaveChanges(field, key);
+      if (!ok) return false;
+      if (page->mDatabase == mDatabase) stored.push_back(page);
+    }
+  }
+  return true;
+}
+
+void QRXPageWindow::failInsert(const std::vector<QPointer<QRXPageWindow>>& stored) {
+  const qint64 code = mDatabase->ErrorCode();
+  const QString message = mDatabase->ErrorMessage();
+  mDatabase->Rollback();
+  if (code != 0) Utilitaires::Alerte(kAddRecordError() + QString::number(code), message, false);
+  log(QStringLiteral("Error with Add new record: ") + QString::number(code) + u'-' + message);
+  // Nothing of this save is in the database any more.
+  for (const QPointer<QRXPageWindow>& son : stored)
+    if (son) son->mRowID = 0;
+  mRowID = 0;
+  if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
+    SetFieldValue(mTableName, mPrimaryKeyFieldName, QString());
+}
+
+void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored) {
+  const QString key = QString::number(mRowID);
+  if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
+    SetFieldValue(mTableName, mPrimaryKeyFieldName, key);
+  if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
+  log(QStringLiteral("Add new record"));
+  if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, true);
+  for (CCQRXList* list : GetCCQRXListsDeLaPage()) {
+    if (list == nullptr || !list->IsIncludedList()) continue;
+    // Pages stored above leave the pending list; one never confirmed stays
+    // open and now gets the key like a son opened from a stored father.
+    const std::vector<QPointer<QWidget>> pages = list->pOpenedQRXPages;
+    for (const QPointer<QWidget>& widget : pages) {
+      auto* page = qobject_cast<QRXPageWindow*>(widget.data());
+      if (page == nullptr) continue;
+      if (page->pSavedDataBaseRecordForLater == nullptr) page->PreSetQRXControl(list->mSonFieldName, key);
+      if (page->pSavedDataBaseRecordForLater == nullptr || page->mRowID > 0) forgetOpenedPage(*list, page);
+    }
+    list->SetFatherValue(key);
+    QRXIncludedLists::RedrawListbox(*list, true, false);
+  }
+  mContentsChanged = false;
+  Hook_WindowAfterSaveChanges(mRowID);
+  for (const QPointer<QRXPageWindow>& son : stored) {
+    if (son.isNull()) continue;
+    son->afterStoredInsert({});
+    if (son) son->close();
+  }
+}
 
 void QRXPageWindow::StoreForcedRowID(const QString& reference, const QString& value) {
   if (!Hook_ForceRowIDValue()) return;
@@ -25,14 +260,24 @@ void QRXPageWindow::StoreForcedRowID(const QString& reference, const QString& va
   DatabaseRecord record;
   if (integerValue(value) != 0) record.Int64Column(QRXDatabaseModule::ExtractField(reference), integerValue(value));
   if (pFatherCCQRXList) QRXIncludedLists::CallAddRecordDefaultValue(*pFatherCCQRXList, record);
-  // Not committed here: the page's save takes the update path and commits,
-  // or giving the record up deletes it again.
+  // Autocommitted: no transaction stays open while the user edits. The
+  // page's save takes the update path; giving the record up deletes it.
   mRowID = mDatabase->InsertRecord(mTableName, record);
+  if (mRowID > 0) mEarlyInsertedRowID = mRowID;
   SetFieldValue(mTableName, mPrimaryKeyFieldName, QString::number(mRowID));
   // The page's included lists show and add son records of the new record.
   for (QWidget* container : Utilitaires::ContainerControls(this))
     if (auto* list = qobject_cast<CCQRXList*>(container); list != nullptr && !list->mFatherFieldName.isEmpty())
       list->SetFatherValue(QString::number(mRowID));
+}
+
+void QRXPageWindow::DeleteRecordIfAddingAndCancel() {
+  if (!mAddingNewRecord || !Hook_ForceRowIDValue() || mDatabase == nullptr) return;
+  // Only the row this window's early insert made, and only while the page
+  // still shows it.
+  if (mEarlyInsertedRowID <= 0 || mRowID != mEarlyInsertedRowID) return;
+  mDatabase->DeleteRecord(mTableName, mRowID);
+  mEarlyInsertedRowID = 0;
 }
 
 void QRXPageWindow::PreSetQRXControl(const QString& reference, const QString& value) {

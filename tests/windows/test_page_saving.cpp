@@ -1,0 +1,297 @@
+// Storing a page's record on an SQLite file and a PostgreSQL database, rows
+// read back from a second connection: the control pass, the update with its
+// system columns, the insert paths, refused writes rolled back, the early
+// insert and its deletion on cancel, and a read-only page writing nothing.
+#include "WindowsTestSupport.h"
+
+#include "records/Session.h"
+
+#include <memory>
+
+using namespace windowstest;
+using recordstest::Engine;
+
+namespace {
+
+// A page whose save events are recorded; beforeSave may change the record.
+class SavingPage : public TestPage {
+public:
+  using TestPage::TestPage;
+  std::function<void(DatabaseRecord&)> beforeSave;
+  std::vector<qint64> afterSave;
+
+protected:
+  void Hook_WindowSaveChanges(DatabaseRecord& record) override {
+    calls() << q("page.WindowSaveChanges");
+    if (beforeSave) beforeSave(record);
+  }
+  void Hook_WindowAfterSaveChanges(qint64 rowID) override { afterSave.push_back(rowID); }
+};
+
+class PageSaving : public PageTest {
+protected:
+  std::unique_ptr<SavingPage> customerPage(qint64 rowID, bool forceRowID = false, const TestPage::Build& more = {}) {
+    return std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("customer"), rowID, [&](TestPage& p) {
+      if (more) more(p);
+      p.forceRowID = forceRowID;
+      at(1, new TestField(p.area, q("key"), q("customer"), q("CustomerId")));
+      at(2, new TestField(p.area, q("first"), q("customer"), q("FirstName")));
+      at(3, new TestField(p.area, q("last"), q("customer"), q("LastName")));
+      // Shows the representative's name through a join: writes nothing.
+      at(4, new TestField(p.area, q("rep"), q("customer"), q("Company"),
+                          q("left join employee on employee.EmployeeId = customer.SupportRepId")));
+    }));
+  }
+  static QLineEdit* field(QWidget* page, const char* name) { return page->findChild<QLineEdit*>(q(name)); }
+
+  // The customer row as a second connection reads it.
+  QStringList customer(qint64 id) {
+    RecordSetPtr rows = scratch.query(
+        q("select FirstName, LastName, Company, _modificationdate, __last_user_id from customer where CustomerId=") +
+        QString::number(id));
+    if (!rows || rows->IsEOF()) return {};
+    QStringList values;
+    for (int i = 1; i <= 5; ++i) values << rows->IdxField(i).StringValue();
+    return values;
+  }
+};
+
+TEST_P(PageSaving, AnUpdateWritesTheOwnColumnsAndStampsTheRowInOneCommit) {
+  QRXDatabaseModule::QRXCurrentUserID = 5;
+  auto page = customerPage(1);
+  page->BeforeEditing();
+  field(page.get(), "first")->setText(q("Luísa; 'x'"));
+  field(page.get(), "key")->setText(q("99"));    // a stored row keeps its key
+  field(page.get(), "rep")->setText(q("Acme"));  // a joined value is not the row's
+  page->SetContentsChanged(true);
+
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+
+  const QStringList row = customer(1);
+  ASSERT_EQ(row.size(), 5);
+  EXPECT_EQ(row[0], q("Luísa; 'x'"));
+  EXPECT_EQ(row[1], q("O'Hara"));
+  EXPECT_EQ(row[2], q("Embraer"));
+  EXPECT_FALSE(row[3].startsWith(q("2024-02-03"))) << row[3].toStdString();
+  EXPECT_EQ(row[4], q("5"));
+  EXPECT_EQ(scratch.count(q("customer"), q("CustomerId=99")), 0);
+  EXPECT_EQ(page->mRowID, 1);
+  EXPECT_FALSE(page->ContentsChanged());
+  EXPECT_EQ(page->afterSave, std::vector<qint64>{1});
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
+TEST_P(PageSaving, ARefusedUpdateIsRolledBackAlertedAndLeavesThePageChanged) {
+  auto page = customerPage(2);
+  page->BeforeEditing();
+  field(page.get(), "last")->setText(q("Changed"));
+  page->SetContentsChanged(true);
+  page->beforeSave = [](DatabaseRecord& record) { record.NullColumn(q("FirstName")); };
+
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+
+  EXPECT_EQ(customer(2).value(1), q("Kohler"));
+  ASSERT_FALSE(alerts().isEmpty());
+  EXPECT_TRUE(alerts().last().startsWith(q("ModifyRecord Error "))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(page->ContentsChanged());
+  EXPECT_TRUE(page->afterSave.empty());
+  // The connection is usable again: no transaction was left open.
+  page->beforeSave = nullptr;
+  EXPECT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(customer(2).value(1), q("Changed"));
+}
+
+TEST_P(PageSaving, AnInsertStoresTheRecordAndShowsItsKey) {
+  auto page = customerPage(0);
+  page->BeforeEditing();
+  auto* ret = new TestField(nullptr, q("return"), q("invoice"), q("CustomerId"));
+  std::unique_ptr<TestField> owner(ret);
+  page->setReturnRowIDControl(ret);
+  field(page.get(), "first")->setText(q("Ana"));
+  field(page.get(), "last")->setText(q("D'Souza"));
+
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+
+  ASSERT_GT(page->mRowID, 3);
+  EXPECT_EQ(customer(page->mRowID).mid(0, 2), (QStringList{q("Ana"), q("D'Souza")}));
+  EXPECT_EQ(field(page.get(), "key")->text(), QString::number(page->mRowID));
+  EXPECT_EQ(ret->text(), QString::number(page->mRowID));
+  EXPECT_EQ(page->afterSave, std::vector<qint64>{page->mRowID});
+  // The next save updates the same row.
+  field(page.get(), "first")->setText(q("Anna"));
+  const qint64 id = page->mRowID;
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(page->mRowID, id);
+  EXPECT_EQ(customer(id).value(0), q("Anna"));
+  EXPECT_EQ(scratch.count(q("customer")), 4);
+}
+
+TEST_P(PageSaving, ATypedKeyOfANewRecordIsStored) {
+  auto page = customerPage(0);
+  page->BeforeEditing();
+  field(page.get(), "key")->setText(q("77"));
+  field(page.get(), "first")->setText(q("Typed"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(page->mRowID, 77);
+  EXPECT_EQ(customer(77).value(0), q("Typed"));
+}
+
+TEST_P(PageSaving, ARefusedInsertLeavesNoRowAndANewRecordAgain) {
+  auto page = customerPage(0);
+  page->BeforeEditing();
+  field(page.get(), "first")->setText(q("Ana"));
+  page->beforeSave = [](DatabaseRecord& record) { record.NullColumn(q("FirstName")); };
+
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+
+  EXPECT_EQ(scratch.count(q("customer")), 3);
+  EXPECT_EQ(page->mRowID, 0);
+  EXPECT_EQ(field(page.get(), "key")->text(), QString());
+  ASSERT_FALSE(alerts().isEmpty());
+  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(page->afterSave.empty());
+  // Mended, it inserts.
+  page->beforeSave = nullptr;
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(customer(page->mRowID).value(0), q("Ana"));
+}
+
+TEST_P(PageSaving, TheEarlyInsertIsCommittedAtOnceAndDeletedOnCancelOnly) {
+  const auto invoicePage = [this] {
+    return std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("invoice"), 0, [](TestPage& p) {
+      p.forceRowID = true;
+      at(1, new TestField(p.area, q("key"), q("invoice"), q("InvoiceId")));
+      at(2, new TestField(p.area, q("customer"), q("invoice"), q("CustomerId")));
+    }));
+  };
+  auto page = invoicePage();
+  page->BeforeEditing();
+  page->StoreForcedRowID(q("invoice.CustomerId"), q("2"));
+  const qint64 early = page->mRowID;
+  ASSERT_GT(early, 3);
+  EXPECT_EQ(field(page.get(), "key")->text(), QString::number(early));
+  // Seen from another connection: no transaction stays open while the user edits.
+  EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=2 and InvoiceId=") + QString::number(early)), 1);
+  page->DeleteRecordIfAddingAndCancel();
+  EXPECT_EQ(scratch.count(q("invoice"), q("InvoiceId=") + QString::number(early)), 0);
+
+  // A page moved to another record deletes nothing on cancel.
+  auto moved = invoicePage();
+  moved->BeforeEditing();
+  moved->StoreForcedRowID(q("invoice.CustomerId"), q("1"));
+  moved->mRowID = 2;
+  moved->BeforeEditing();
+  moved->DeleteRecordIfAddingAndCancel();
+  EXPECT_EQ(scratch.count(q("invoice"), q("InvoiceId=2")), 1);
+
+  // An early insert the database refuses (no customer: NOT NULL) leaves -1,
+  // and the cancel never reads it as every row.
+  auto failed = invoicePage();
+  failed->BeforeEditing();
+  failed->StoreForcedRowID(q("invoice.CustomerId"), q("0"));
+  EXPECT_EQ(failed->mRowID, -1);
+  failed->DeleteRecordIfAddingAndCancel();
+  EXPECT_EQ(scratch.count(q("invoice")), 4);
+}
+
+TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {
+  auto page = customerPage(1);
+  page->mTableName = q("no_such_table");
+  page->BeforeEditing();
+  ASSERT_TRUE(page->IsReadOnly());
+  page->mTableName = q("customer");
+  field(page.get(), "first")->setText(q("Overwritten"));
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(customer(1).value(0), q("Luis"));
+}
+
+// A new customer page holding an included list of its invoices, and two
+// invoice pages opened from that list while the customer is not stored.
+class PendingSons : public PageSaving {
+protected:
+  void SetUp() override {
+    PageSaving::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    father = customerPage(0, false, [this](TestPage& p) {
+      list = new CCQRXList(p.area);
+      list->setObjectName(q("invoices"));
+      list->mTableName = q("invoice");
+      list->mFatherFieldName = q("customer.CustomerId");
+      list->mSonFieldName = q("invoice.CustomerId");
+      list->mDatabase = db;
+    });
+    father->BeforeEditing();
+    field(father.get(), "first")->setText(q("Nadia"));
+    confirmed = son();
+    unconfirmed = son();
+  }
+  std::unique_ptr<SavingPage> son() {
+    auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("invoice"), 0, [](TestPage& p) {
+      at(1, new TestField(p.area, q("key"), q("invoice"), q("InvoiceId")));
+      at(2, new TestField(p.area, q("customer"), q("invoice"), q("CustomerId")));
+      at(3, new TestField(p.area, q("city"), q("invoice"), q("bill to; city")));
+    }));
+    page->setFatherList(list);
+    page->BeforeEditing();
+    list->pOpenedQRXPages.emplace_back(page.get());
+    page->show();
+    return page;
+  }
+
+  std::unique_ptr<SavingPage> father, confirmed, unconfirmed;
+  CCQRXList* list = nullptr;
+};
+
+TEST_P(PendingSons, AConfirmedSonWaitsAndIsStoredWithItsFatherInOneSave) {
+  field(confirmed.get(), "city")->setText(q("Bordeaux; 'quai'"));
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+  EXPECT_FALSE(confirmed->isVisible());
+  EXPECT_EQ(confirmed->mRowID, 0);
+  EXPECT_TRUE(confirmed->afterSave.empty());  // confirming is no save
+  EXPECT_EQ(scratch.count(q("invoice")), 3);
+
+  ASSERT_TRUE(father->SaveChanges(QString(), QString()));
+  const qint64 id = father->mRowID;
+  ASSERT_GT(id, 3);
+  ASSERT_GT(confirmed->mRowID, 3);
+  EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=") + QString::number(id) + q(" and InvoiceId=") +
+                                            QString::number(confirmed->mRowID)),
+            1);
+  EXPECT_EQ(confirmed->afterSave, std::vector<qint64>{confirmed->mRowID});
+  // The page never confirmed stays open with the new key and nothing stored.
+  EXPECT_TRUE(unconfirmed->isVisible());
+  EXPECT_EQ(field(unconfirmed.get(), "customer")->text(), QString::number(id));
+  EXPECT_EQ(unconfirmed->mRowID, 0);
+  EXPECT_TRUE(list->pOpenedQRXPages.empty());
+  EXPECT_EQ(list->mFatherValue, QString::number(id));
+}
+
+TEST_P(PendingSons, ASonRefusedByTheDatabaseRollsTheFatherBack) {
+  // The key of an existing invoice: the son's insert is refused.
+  field(confirmed.get(), "key")->setText(q("1"));
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+
+  EXPECT_FALSE(father->SaveChanges(QString(), QString()));
+
+  EXPECT_EQ(scratch.count(q("customer")), 3);
+  EXPECT_EQ(scratch.count(q("invoice")), 3);
+  EXPECT_EQ(father->mRowID, 0);
+  EXPECT_EQ(confirmed->mRowID, 0);
+  EXPECT_TRUE(father->afterSave.empty());
+  EXPECT_EQ(list->pOpenedQRXPages.size(), 2u);
+  ASSERT_FALSE(alerts().isEmpty());
+  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  // Mended, the same save stores both.
+  field(confirmed.get(), "key")->setText(QString());
+  ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
+  ASSERT_TRUE(father->SaveChanges(QString(), QString()));
+  EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=") + QString::number(father->mRowID)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PendingSons, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
+
+INSTANTIATE_TEST_SUITE_P(Engines, PageSaving, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
+
+}  // namespace
