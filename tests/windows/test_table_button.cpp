@@ -35,8 +35,10 @@ protected:
   void TearDown() override {
     QRXDatabaseModule::pageWindowServices().newListWindow = nullptr;
     keys().held = platform::NoModifier;
+    std::vector<QPointer<QRXListWindow>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
-      if (qobject_cast<QRXListWindow*>(window)) delete window;
+      if (auto* list = qobject_cast<QRXListWindow*>(window)) windows.emplace_back(list);
+    for (QPointer<QRXListWindow>& window : windows) delete window.data();
     for (QPointer<QWidget>& window : appWindows) delete window.data();
     PageTest::TearDown();
   }
