@@ -65,7 +65,8 @@ bool QRXWindowMenu::action() {
 
 void QRXWindowMenu::enableMenu() {
   setEnabled(false);
-  if (hasWindowTag()) {
+  // Window entries, and the menu's title item that has no tag at all.
+  if (hasWindowTag() || tag().typeId() != QMetaType::QString) {
     setEnabled(true);
     return;
   }

@@ -6,6 +6,14 @@
 #include "AppTestSupport.h"
 
 #include "app/WindowChoice.h"
+#include "app/WindowsLayerRegistration.h"
+#include "appbase/QRXWindowMenu.h"
+#include "util/WindowsAndControls.h"
+#include "windows/QRXWindowListDefaut.h"
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
 #include "db/engine/PostgreSQLDatabase.h"
 #include "list/CCQRXList.h"
 #include "list/CCQRXListOwner.h"
@@ -297,6 +305,78 @@ TEST_F(FactoryOnPostgreSQL, ListAndPageWindows) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->database, QRXGetDatabase(1));
   made.clear();
+}
+
+}  // namespace
+
+// ------------------------------------------------ the windows layer registered
+
+namespace {
+
+// The windows layer as the process entry registers it: the framework's
+// default list window, titled with the table as passed, and the Window
+// menu finding its toolbar and naming its class as the window reads it.
+class RegisteredWindowsTest : public FactoryTest {
+protected:
+  void SetUp() override {
+    FactoryTest::SetUp();
+    // What the application's opening does once the store is open.
+    Utilitaires::SetPreferenceExistsFunction([](const QString& name) { return Utilitaires::PreferenceExists(name); });
+    qrxapp::registerWindowsLayer();
+  }
+  void TearDown() override {
+    std::vector<QPointer<QRXListWindow>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* list = qobject_cast<QRXListWindow*>(window)) windows.emplace_back(list);
+    for (QPointer<QRXListWindow>& window : windows) delete window.data();
+    QRXWindowMenu::setToolbarLocator(nullptr);
+    QRXWindowMenu::setTypeNamer(nullptr);
+    Utilitaires::SetPreferenceExistsFunction(nullptr);
+    FactoryTest::TearDown();
+  }
+};
+
+TEST_F(RegisteredWindowsTest, DefaultListWindowFromTheFactory) {
+  QWidget* window = program->GetWindowListForTableName(1, QStringLiteral("__Groups"), true);
+  auto* list = qobject_cast<QRXWindowListDefaut*>(window);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("__Groups"));
+  EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__Groups"));
+}
+
+TEST_F(RegisteredWindowsTest, WindowMenuNamesAndFindsAsTheWindowsDo) {
+  auto* window = new QRXWindowListDefaut(1, QStringLiteral("__groups"));
+  EXPECT_EQ(QRXWindowMenu::typeNameOf(window), QStringLiteral("QRXWindowListDefaut"));
+  EXPECT_EQ(QRXWindowMenu::toolbarOf(window), nullptr);
+  QToolBar* bar = window->addToolBar(QStringLiteral("tools"));
+  EXPECT_EQ(QRXWindowMenu::toolbarOf(window), bar);
+}
+
+// Show/Hide Toolbar writes the key of the front window's class at once, or
+// the all-windows key with Option, and the next window of the class opens
+// as chosen.
+TEST_F(RegisteredWindowsTest, ShowHideToolbarWritesTheKeyTheNextOpeningReads) {
+  auto* window = new QRXWindowListDefaut(1, QStringLiteral("__groups"));
+  QToolBar* bar = window->addToolBar(QStringLiteral("tools"));
+  bar->hide();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QRXWindowMenu item(QStringLiteral("Show/Hide Toolbar"), QStringLiteral("showhidetoolbar"));
+  item.enableMenu();
+  EXPECT_TRUE(item.isEnabled());
+  EXPECT_TRUE(item.action());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("ShowToolbarFor:QRXWindowListDefaut")), QStringLiteral("1"));
+  // Written at once: a fresh store reads it from the file.
+  Utilitaires::InitPreferences();
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(QStringLiteral("ShowToolbarFor:QRXWindowListDefaut")));
+  qrxtest::doubles().keys->held = platform::Option;
+  item.action();
+  qrxtest::doubles().keys->held = platform::NoModifier;
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("ShowToolbarFor:AllWindows")), QStringLiteral("0"));
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(QStringLiteral("ShowToolbarFor:QRXWindowListDefaut")));
 }
 
 }  // namespace

@@ -248,6 +248,25 @@ TEST_F(ApplicationTest, WindowItemsEnableThemselvesAndBringTheirWindowForward) {
 
 // ------------------------------------------------------------- Help menu
 
+// The entries' enabling by their tag: the title item (no tag) and window
+// entries are enabled; an unknown text tag makes a disabled entry that does
+// nothing but still counts as handled.
+TEST_F(ApplicationTest, WindowMenuEntriesEnableByTheirTag) {
+  struct Case {
+    QVariant tag;
+    bool enabled;
+  };
+  const Case cases[] = {{QVariant(), true}, {QVariant(QStringLiteral("other")), false},
+                        {QVariant(QStringLiteral("showhidetoolbar")), false}};
+  for (const Case& c : cases) {
+    QRXWindowMenu item(QStringLiteral("entry"), c.tag);
+    item.setEnabled(!c.enabled);
+    item.enableMenu();
+    EXPECT_EQ(item.isEnabled(), c.enabled) << c.tag.toString().toStdString();
+    EXPECT_TRUE(item.action());
+  }
+}
+
 TEST_F(ApplicationTest, MenusGoJustBeforeAVisibleHelpMenuAndComeBackOut) {
   auto a = MenuItem::create(QStringLiteral("A"), QStringLiteral("A"));
   auto b = MenuItem::create(QStringLiteral("B"), QStringLiteral("B"));

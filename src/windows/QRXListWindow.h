@@ -1,0 +1,92 @@
+// QRXListWindow: the base of every list window, a document window whose
+// content is one record list (CCQRXList) of one table.
+//
+// Life of a list window:
+//  - The subclass builds its controls and configures its lists, then runs
+//    the finishing step (make<T>() or FinishConstruction()): every list of
+//    the window opens (columns, first query) and a window designed visible
+//    shows itself, so a caller's show() only brings it forward.
+//  - At the first show PositionSavingWindow restores the geometry and
+//    registers the window in the Window menu; the window then shows or
+//    hides its toolbar from the two toolbar preferences, gives the focus to
+//    its list's grid and raises Hook_Open.
+//  - While active, its own menus (if any) stand in the application's menu
+//    bar; each activation gives the focus to the grid again.
+//
+// Events raised to the subclass are the protected Hook_ methods (default:
+// nothing).
+#pragma once
+
+#include "appbase/PositionSavingWindow.h"
+
+#include <QPointer>
+#include <utility>
+#include <vector>
+
+class CCQRXList;
+
+class QRXListWindow : public PositionSavingWindow {
+  Q_OBJECT
+
+public:
+  explicit QRXListWindow(QWidget* parent = nullptr);
+  ~QRXListWindow() override;
+
+  // Builds a list window of class T and runs its finishing step, once T
+  // has built and configured its controls.
+  template <class T, class... Args>
+  static T* make(Args&&... args) {
+    T* window = new T(std::forward<Args>(args)...);
+    window->FinishConstruction();
+    return window;
+  }
+  // The finishing step: opens every list of the window, then shows the
+  // window when its design is visible. Runs once.
+  void FinishConstruction();
+
+  // A page window associated with the list window; the base neither sets
+  // nor reads it.
+  QPointer<QWidget> mPageWindow;
+
+  // The window's record list: the first CCQRXList placed on this window;
+  // none when it holds none.
+  virtual CCQRXList* GetCCQRXList();
+  // Restricts the list to these rows and redraws it with a recount. An
+  // empty array, or a window without a list, changes nothing.
+  virtual void SetSelection(const std::vector<qint64>& rowIDs);
+  // File > Close: closes the window; always handled.
+  virtual bool _FichierClose_Action();
+
+  // The lists placed on this window, in creation order.
+  std::vector<CCQRXList*> listsOfWindow() const;
+
+protected:
+  // The window design's Visible: false keeps a list window hidden after the
+  // finishing step until its opener shows it.
+  void setDesignVisible(bool visible) { mDesignVisible = visible; }
+  // Binds the two menu items every list window handles: "FichierClose" to
+  // _FichierClose_Action, "EditArrayPaste" to the paste-array handler
+  // (PositionSavingWindow binds the latter for every window it builds).
+  void AddMenuHandlers();
+
+  virtual void Event_Activate();
+  virtual void Event_Deactivate();
+
+  // Events raised to the subclass.
+  virtual void Hook_Open() {}
+  virtual void Hook_Close() {}
+  virtual void Hook_Activate() {}
+  virtual void Hook_Deactivate() {}
+
+  void Open() final;
+  void Close() final;
+  bool event(QEvent* event) override;
+
+private:
+  void ShowOrHideToolbarWhenOpening();
+  void drawFirstPages();
+  void ActivateFirstCCQRXList();
+
+  bool mFinished = false;
+  bool mDesignVisible = true;
+};

@@ -1,0 +1,78 @@
+// The default list window: its window and list design, and its constructors.
+#include "windows/QRXWindowListDefaut.h"
+
+#include "db/QRXTable.h"
+#include "list/CCQRXList.h"
+#include "records/Session.h"
+
+#include <QPalette>
+
+QRXWindowListDefaut::QRXWindowListDefaut() {
+  Layout();
+  CreateControls();
+}
+
+QRXWindowListDefaut::QRXWindowListDefaut(qint64 databaseIndex, const QString& tableName) : QRXWindowListDefaut() {
+  mList->mTableName = tableName;
+  mList->mListDatabaseIndex = databaseIndex;
+  setWindowTitle(tableName);
+  FinishConstruction();
+}
+
+QRXWindowListDefaut::QRXWindowListDefaut(qint64 databaseIndex, const QRXTable& table) : QRXWindowListDefaut() {
+  mList->mTableName = table.TableName;
+  mList->mListDatabaseIndex = databaseIndex;
+  setWindowTitle(table.TableName);
+  mQRXDatabase = table.mParent ? table.mParent->shared_from_this() : nullptr;
+  mList->mDatabase = mQRXDatabase;
+  FinishConstruction();
+}
+
+void QRXWindowListDefaut::SetAdmin(bool flag) {
+  if (!mList->mDatabase) return;
+  // Raising the flag from a window would hand administration to any user.
+  if (flag && !QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
+  QRXDatabaseModule::QRXCurrentUserRights.is_admin = flag;
+}
+
+void QRXWindowListDefaut::Layout() {
+  setWindowTitle(QStringLiteral("-"));
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, Qt::white);
+  setPalette(background);
+  setDesignVisible(true);
+}
+
+void QRXWindowListDefaut::CreateControls() { _CreateControls0(); }
+
+void QRXWindowListDefaut::_CreateControls0() {
+  // The list is the central widget: it follows the window on all four sides.
+  mList = new CCQRXList(this);
+  mList->setObjectName(QStringLiteral("CCQRXList1"));
+  setCentralWidget(mList);
+  mList->resize(kDesignWidth, kDesignHeight);
+  mList->mListDatabaseIndex = 1;
+  mList->mAlternateTableName = QStringLiteral("\"\"\"\"");
+  mList->mColumnsCount = 0;
+  mList->mDBRecordCount = 0;
+  mList->mActualRecordCount = 0;
+  mList->mEditionMode = 0;
+  mList->mReturnKeyAction = 0;
+  mList->mMoveRowsArrowsPlacement = 0;
+  for (bool* flag : {&mList->mCanAddRecord, &mList->mCanFind, &mList->mCanDeleteRecord, &mList->mCanDragRows,
+                     &mList->mCanBasculeVers, &mList->mDefautPageWindow, &mList->mCanEditRecord,
+                     &mList->mHasRecentSearches, &mList->allowShowNULLs, &mList->mReturnKeyKeepColumn,
+                     &mList->mHasAlternateRowBackColor})
+    *flag = true;
+  for (bool* flag : {&mList->mCanDuplicate, &mList->mCanFindDuplicates, &mList->mCanMerge, &mList->mShowRowID,
+                     &mList->mAllowLineColorChange, &mList->iShowPlusMinusButton, &mList->mLockRedrawlistbox,
+                     &mList->mCopySameFieldsWhenDropped, &mList->showContentOfCellInHelptag,
+                     &mList->showContentOfHeaderInHelptag, &mList->mSelectDistinct})
+    *flag = false;
+}

@@ -1,0 +1,217 @@
+// The list window base and the default list window on an SQLite file and a
+// PostgreSQL database: the design, opening on a table, focus, toolbar rule
+// from the two preferences, File > Close, SetSelection and SetAdmin.
+#include "WindowsTestSupport.h"
+
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "grid/CommonListBox.h"
+#include "records/Session.h"
+#include "windows/QRXListWindow.h"
+#include "windows/QRXWindowListDefaut.h"
+#include "ListWindowDoubles.h"
+#include "records/test_selection_support.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+
+using namespace windowstest;
+using recordstest::Engine;
+
+namespace {
+
+class ListWindowTest : public PageTest {
+protected:
+  void TearDown() override {
+    for (QPointer<QWidget>& window : windows)
+      if (window) delete window.data();
+    PageTest::TearDown();
+  }
+  QRXWindowListDefaut* open(const QString& table) {
+    auto* window = new QRXWindowListDefaut(1, table);
+    windows.emplace_back(window);
+    return window;
+  }
+  std::vector<QPointer<QWidget>> windows;
+};
+
+TEST_P(ListWindowTest, OpensShownOnTheTableWithItsColumnsAndTitle) {
+  QRXWindowListDefaut* window = open(q("customer"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), q("customer"));
+  CCQRXList* list = window->GetCCQRXList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, window->CCQRXList1());
+  EXPECT_EQ(list->objectName(), q("CCQRXList1"));
+  EXPECT_EQ(list->mTableName, q("customer"));
+  EXPECT_EQ(list->mListDatabaseIndex, 1);
+  const QStringList expected{col("CustomerId"), col("FirstName"), col("LastName"),   col("Company"),
+                             col("SupportRepId"), col("Credit"), col("Active"),       col("Born"),
+                             col("Photo"),      col("_creationdate"), col("_modificationdate"),
+                             col("__last_user_id"), col("_uuid")};
+  QStringList fields = list->mColumnFields.split(u',');
+  for (QString& field : fields) field = field.section(u'.', -1);
+  EXPECT_EQ(fields, expected);
+  EXPECT_EQ(list->mActualRecordCount, 3);
+}
+
+TEST_P(ListWindowTest, TableWithQuotesInItsNameOpensTitledAsPassed) {
+  QRXWindowListDefaut* window = open(q("o'dd; name"));
+  EXPECT_EQ(window->windowTitle(), q("o'dd; name"));
+  EXPECT_EQ(window->CCQRXList1()->mTableName, q("o'dd; name"));
+}
+
+TEST_P(ListWindowTest, DesignOfWindowAndList) {
+  QRXWindowListDefaut* window = open(q("invoice"));
+  EXPECT_EQ(window->minimumSize(), QSize(64, 64));
+  EXPECT_EQ(window->maximumSize(), QSize(32000, 32000));
+  CCQRXList* list = window->CCQRXList1();
+  EXPECT_EQ(list->mAlternateTableName, q("\"\"\"\""));
+  const std::vector<std::pair<const char*, bool>> flags{
+      {"mCanAddRecord", list->mCanAddRecord},       {"mCanFind", list->mCanFind},
+      {"mCanDeleteRecord", list->mCanDeleteRecord}, {"mCanDragRows", list->mCanDragRows},
+      {"mCanBasculeVers", list->mCanBasculeVers},   {"mDefautPageWindow", list->mDefautPageWindow},
+      {"mCanEditRecord", list->mCanEditRecord},     {"mHasRecentSearches", list->mHasRecentSearches},
+      {"allowShowNULLs", list->allowShowNULLs},     {"mReturnKeyKeepColumn", list->mReturnKeyKeepColumn},
+      {"mHasAlternateRowBackColor", list->mHasAlternateRowBackColor}};
+  for (const auto& [name, value] : flags) EXPECT_TRUE(value) << name;
+  const std::vector<std::pair<const char*, bool>> off{
+      {"mCanDuplicate", list->mCanDuplicate},
+      {"mCanFindDuplicates", list->mCanFindDuplicates},
+      {"mCanMerge", list->mCanMerge},
+      {"mShowRowID", list->mShowRowID},
+      {"mAllowLineColorChange", list->mAllowLineColorChange},
+      {"iShowPlusMinusButton", list->iShowPlusMinusButton},
+      {"mCopySameFieldsWhenDropped", list->mCopySameFieldsWhenDropped},
+      {"showContentOfCellInHelptag", list->showContentOfCellInHelptag},
+      {"showContentOfHeaderInHelptag", list->showContentOfHeaderInHelptag},
+      {"mSelectDistinct", list->mSelectDistinct}};
+  for (const auto& [name, value] : off) EXPECT_FALSE(value) << name;
+  for (const QString& text : {list->mWhereClause, list->mSortClause, list->mJoinClause, list->mPermanentWHereClause,
+                              list->mFatherFieldName, list->mSonFieldName, list->mEditableColumns})
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+}
+
+TEST_P(ListWindowTest, ListFollowsTheWindowOnAllFourSides) {
+  QRXWindowListDefaut* window = open(q("invoice"));
+  CCQRXList* list = window->CCQRXList1();
+  for (QSize size : {QSize(741, 495), QSize(300, 200), QSize(900, 640)}) {
+    window->resize(size);
+    QCoreApplication::processEvents();
+    const QRect area = window->centralWidget()->geometry();
+    EXPECT_EQ(list->geometry(), area) << size.width() << "x" << size.height();
+    EXPECT_EQ(area.right(), window->width() - 1);
+    EXPECT_EQ(area.bottom(), window->height() - 1);
+  }
+  window->resize(10, 10);
+  EXPECT_EQ(window->size(), QSize(64, 64));
+}
+
+TEST_P(ListWindowTest, GridHasTheFocusOnceActive) {
+  QRXWindowListDefaut* window = open(q("customer"));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(QApplication::focusWidget(), window->CCQRXList1()->inListbox());
+  // Coming to the front again gives the grid the focus back.
+  auto* other = new QLineEdit(window);
+  other->setFocus();
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window, &activate);
+  EXPECT_EQ(QApplication::focusWidget(), window->CCQRXList1()->inListbox());
+}
+
+TEST_P(ListWindowTest, SetSelectionWithAndWithoutIds) {
+  QRXWindowListDefaut* window = open(q("customer"));
+  CCQRXList* list = window->CCQRXList1();
+  window->SetSelection({});
+  EXPECT_EQ(list->mActualRecordCount, 3);
+  window->SetSelection({1, 3});
+  EXPECT_EQ(list->mActualRecordCount, 2);
+  EXPECT_EQ(list->inListbox()->RowCount(), 2);
+}
+
+TEST_P(ListWindowTest, FileCloseClosesTheWindow) {
+  QPointer<QRXWindowListDefaut> window = open(q("employee"));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(MenuCommands::dispatch(q("FichierClose")));
+  EXPECT_FALSE(window && window->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());  // deleted on close
+}
+
+TEST_P(ListWindowTest, SetAdminBothWays) {
+  QRXWindowListDefaut* window = open(q("employee"));
+  bool& isAdmin = QRXDatabaseModule::QRXCurrentUserRights.is_admin;
+  // Without users and groups everybody is administrator: both ways work.
+  isAdmin = false;
+  window->SetAdmin(true);
+  EXPECT_TRUE(isAdmin);
+  window->SetAdmin(false);
+  EXPECT_FALSE(isAdmin);
+  // With users and groups, a user who is not administrator cannot raise it.
+  ASSERT_TRUE(scratch.exec(isPostgres() ? selectionstest::adminTablesPostgres() : selectionstest::adminTablesSQLite()));
+  db->Refresh();
+  QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
+  ASSERT_TRUE(QRXDatabaseModule::QRXHasUsersAndGroups());
+  QRXDatabaseModule::QRXCurrentUserID = 2;
+  window->SetAdmin(true);
+  EXPECT_FALSE(isAdmin);
+  isAdmin = true;
+  window->SetAdmin(false);
+  EXPECT_FALSE(isAdmin);
+}
+
+TEST_P(ListWindowTest, SecondConstructorTakesTheTablesDatabase) {
+  std::shared_ptr<QRXTable> table = db->GetTable(q("invoice"));
+  ASSERT_NE(table, nullptr);
+  auto* window = new QRXWindowListDefaut(1, *table);
+  windows.emplace_back(window);
+  EXPECT_EQ(window->windowTitle(), table->TableName);
+  EXPECT_EQ(window->mQRXDatabase, db);
+  EXPECT_EQ(window->CCQRXList1()->mActualRecordCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListWindowTest, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
+
+// ------------------------------------------------------------ toolbar rule
+
+class ListWindowToolbar : public testing::Test {
+protected:
+  void SetUp() override {
+    Preference::overrideConfigFolder(dir.path());
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("prefs"), QString(), QString());
+  }
+  void TearDown() override {
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ListWindowToolbar, ShownOrHiddenFromTheTwoKeys) {
+  struct Case {
+    const char* all;    // nullptr: key missing
+    const char* klass;  // nullptr: key missing
+    bool shown;
+  };
+  const Case cases[] = {{nullptr, nullptr, false}, {"1", nullptr, true}, {"1", "0", true},
+                        {"0", "1", true},         {"0", "0", false},    {nullptr, "1", true}};
+  for (const Case& c : cases) {
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("prefs"), QString(), QString());
+    Utilitaires::mLocalPreferences->RemoveOnePref(q("ShowToolbarFor:AllWindows"));
+    Utilitaires::mLocalPreferences->RemoveOnePref(q("ShowToolbarFor:ToolbarListWindow"));
+    if (c.all) Utilitaires::SetPrefValue(q("ShowToolbarFor:AllWindows"), q(c.all));
+    if (c.klass) Utilitaires::SetPrefValue(q("ShowToolbarFor:ToolbarListWindow"), q(c.klass));
+    auto window = QRXListWindow::make<ToolbarListWindow>();
+    EXPECT_EQ(window->bar->isVisible(), c.shown) << (c.all ? c.all : "-") << " " << (c.klass ? c.klass : "-");
+    delete window;
+  }
+}
+
+}  // namespace
+
