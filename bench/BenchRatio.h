@@ -24,9 +24,8 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.iterations > 0 && !run.error_occurred)
-        mSeconds[run.benchmark_name()] =
-            (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
-            static_cast<double>(run.iterations);
+        mSeconds[run.benchmark_name()] = (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
+                                         static_cast<double>(run.iterations);
     ConsoleReporter::ReportRuns(runs);
   }
 

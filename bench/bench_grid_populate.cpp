@@ -33,12 +33,13 @@ std::shared_ptr<SQLiteDatabase>& database() {
         db->SQLExecute(QStringLiteral(
             "CREATE TABLE sale (id INTEGER PRIMARY KEY, genre TEXT, title TEXT, qty INTEGER, price REAL, "
             "amount CURRENCY, day DATE, stamp TIMESTAMP, note TEXT, flag BOOLEAN)")) &&
-        db->SQLExecute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO sale SELECT i, 'Genre ' || (i % 25), 'Title number ' || i, i % 7, (i % 1000) / 10.0, "
-            "((i % 500) / 4.0), date('2024-01-01', '+' || (i % 365) || ' days'), "
-            "datetime('2024-01-01 08:00:00', '+' || i || ' minutes'), 'note ' || (i % 13), i % 2 FROM n")
-                           .arg(kRows));
+        db->SQLExecute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO sale SELECT i, 'Genre ' || (i % 25), 'Title number ' || i, i % 7, (i % 1000) / 10.0, "
+                "((i % 500) / 4.0), date('2024-01-01', '+' || (i % 365) || ' days'), "
+                "datetime('2024-01-01 08:00:00', '+' || i || ' minutes'), 'note ' || (i % 13), i % 2 FROM n")
+                .arg(kRows));
     if (!ok) qFatal("cannot build the benchmark database");
   }
   return db;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Utilitaires::globalSilentAlerte = true;
   benchmark::Initialize(&argc, argv);
-  database();   // built before any timing
+  database();  // built before any timing
   benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);

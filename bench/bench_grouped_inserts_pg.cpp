@@ -106,7 +106,7 @@ BENCHMARK(BM_QRXDatabaseGrouped)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  Utilitaires::globalSilentAlerte = true;   // no dialog can show without an application
+  Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
   benchmark::Initialize(&argc, argv);
   if (serverConninfo().isEmpty()) {
     std::printf("bench_grouped_inserts_pg: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
   }
   ScratchDatabase scratch;
   if (!scratch.ok ||
-      !ScratchDatabase::run(scratch.conninfo(),
-                            QStringLiteral("CREATE TABLE grouped_bench (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)"))) {
+      !ScratchDatabase::run(
+          scratch.conninfo(),
+          QStringLiteral("CREATE TABLE grouped_bench (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)"))) {
     std::printf("bench_grouped_inserts_pg: cannot create the benchmark database\n");
     return 1;
   }

@@ -26,12 +26,11 @@ QString tableName(int i) { return QStringLiteral("t%1").arg(i, 4, 10, QLatin1Cha
 
 // Each table refers to the three tables after it, with the actions varied.
 QString ddlOf(int i) {
-  return QStringLiteral(
-             "CREATE TABLE %1 (id INTEGER PRIMARY KEY, label VARCHAR(40) NOT NULL DEFAULT 'x',\n"
-             "  a INTEGER, b INTEGER, c INTEGER,\n"
-             "  FOREIGN KEY (a) REFERENCES %2(id) ON UPDATE CASCADE ON DELETE SET NULL,\n"
-             "  FOREIGN KEY (b) REFERENCES %3(id) ON DELETE CASCADE,\n"
-             "  FOREIGN KEY (c) REFERENCES %4(id))")
+  return QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, label VARCHAR(40) NOT NULL DEFAULT 'x',\n"
+                        "  a INTEGER, b INTEGER, c INTEGER,\n"
+                        "  FOREIGN KEY (a) REFERENCES %2(id) ON UPDATE CASCADE ON DELETE SET NULL,\n"
+                        "  FOREIGN KEY (b) REFERENCES %3(id) ON DELETE CASCADE,\n"
+                        "  FOREIGN KEY (c) REFERENCES %4(id))")
       .arg(tableName(i), tableName((i + 1) % kTables), tableName((i + 2) % kTables), tableName((i + 3) % kTables));
 }
 
@@ -49,8 +48,7 @@ Schema& schema() {
     auto conn = SQLiteDatabase::create(made->path);
     conn->CreateDatabaseFile();
     conn->SQLExecute(QStringLiteral("BEGIN"));
-    for (int i = 0; i < kTables; ++i)
-      conn->SQLExecute(ddlOf(i));
+    for (int i = 0; i < kTables; ++i) conn->SQLExecute(ddlOf(i));
     conn->SQLExecute(QStringLiteral("COMMIT"));
     conn->Close();
     made->model = std::make_shared<QRXDatabase>();
@@ -66,8 +64,7 @@ void forgetLinks(QRXDatabase& database) {
   database.Links.clear();
   for (const auto& table : database.GetListOfQRXTables()) {
     table->Links.clear();
-    for (const auto& field : table->Fields)
-      field->Links.clear();
+    for (const auto& field : table->Fields) field->Links.clear();
   }
 }
 
@@ -82,8 +79,7 @@ void BM_DefineLinksFromForeignKeys(benchmark::State& state) {
     application.DefineLinksFromForeignKeys(*s.model);
     links = s.model->CountLinks();
   }
-  if (links != 3 * kTables)
-    state.SkipWithError("not every clause became a link");
+  if (links != 3 * kTables) state.SkipWithError("not every clause became a link");
   state.counters["links"] = static_cast<double>(links);
 }
 
@@ -105,16 +101,14 @@ void BM_RawForeignKeyList(benchmark::State& state) {
       sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
       while (sqlite3_step(statement) == SQLITE_ROW) {
         // table, from, to, on_update, on_delete: what a link is made of.
-        for (int column : {2, 3, 4, 5, 6})
-          benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        for (int column : {2, 3, 4, 5, 6}) benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
         ++keys;
       }
       sqlite3_finalize(statement);
     }
   }
   sqlite3_close(db);
-  if (keys != 3 * kTables)
-    state.SkipWithError("unexpected number of keys");
+  if (keys != 3 * kTables) state.SkipWithError("unexpected number of keys");
 }
 
 BENCHMARK(BM_DefineLinksFromForeignKeys)->Unit(benchmark::kMillisecond);
@@ -123,8 +117,7 @@ BENCHMARK(BM_RawForeignKeyList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);

@@ -33,7 +33,8 @@ constexpr qint64 kRows = 10000000;
 const QString kColumns = QStringLiteral("item.id,item.label,item.amount,item.stamp");
 
 QString databasePath() {
-  static const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_list_open.sqlite"));
+  static const QString path =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_list_open.sqlite"));
   return path;
 }
 
@@ -45,18 +46,17 @@ void makeDatabase() {
   QFile::remove(partial);
   auto db = SQLiteDatabase::create(partial);
   if (!db->CreateDatabaseFile() ||
-      !db->SQLExecute(QStringLiteral(
-                          "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                          "CREATE TABLE item (\n"
-                          "  id INTEGER PRIMARY KEY,\n"
-                          "  label TEXT,\n"
-                          "  amount REAL,\n"
-                          "  stamp TIMESTAMP\n"
-                          ");"
-                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, "
-                          "datetime(1600000000 + (i * 7919) % %1, 'unixepoch') FROM n;"
-                          "CREATE INDEX item_stamp ON item (stamp);")
+      !db->SQLExecute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                                     "CREATE TABLE item (\n"
+                                     "  id INTEGER PRIMARY KEY,\n"
+                                     "  label TEXT,\n"
+                                     "  amount REAL,\n"
+                                     "  stamp TIMESTAMP\n"
+                                     ");"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, "
+                                     "datetime(1600000000 + (i * 7919) % %1, 'unixepoch') FROM n;"
+                                     "CREATE INDEX item_stamp ON item (stamp);")
                           .arg(kRows)))
     qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
   db->Close();
@@ -105,7 +105,8 @@ struct ListWindow {
 // One page at most was read, and the grid holds it.
 bool onePageRead(benchmark::State& state, ListWindow& w) {
   const qint64 page = w.list->mNumberOfVisibleRows();
-  if (database()->largestResult > page || w.list->inListbox()->RowCount() > page || w.list->inListbox()->RowCount() == 0) {
+  if (database()->largestResult > page || w.list->inListbox()->RowCount() > page ||
+      w.list->inListbox()->RowCount() == 0) {
     state.SkipWithError("a step read more than one page, or nothing");
     return false;
   }
@@ -167,7 +168,8 @@ void BM_ListScrollToLastPage(benchmark::State& state) {
     bar->setValue(bar->maximum());
     w->paint();
     state.PauseTiming();
-    if (w->list->inListbox()->RowCount() != w->list->mNumberOfVisibleRows() - 3) state.SkipWithError("not the last page");
+    if (w->list->inListbox()->RowCount() != w->list->mNumberOfVisibleRows() - 3)
+      state.SkipWithError("not the last page");
     if (!onePageRead(state, *w)) break;
     lastPageSQL() = w->list->mLastSQLSearchString + u';';
     w.reset();
@@ -181,7 +183,7 @@ void BM_ListHeadingClick(benchmark::State& state) {
     std::unique_ptr<ListWindow> w = openedList();
     QHeaderView* header = w->list->inListbox()->horizontalHeader();
     state.ResumeTiming();
-    header->sectionClicked(3);   // the timestamp's heading
+    header->sectionClicked(3);  // the timestamp's heading
     w->paint();
     state.PauseTiming();
     if (w->list->mSortClause != QLatin1String("item.stamp asc")) state.SkipWithError("not sorted by the bare column");
@@ -220,9 +222,9 @@ BENCHMARK(BM_ToolHeading)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;   // no dialog may stop a measurement
+  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
   benchmark::Initialize(&argc, argv);
-  makeDatabase();   // built (or found) before any timing
+  makeDatabase();  // built (or found) before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ListOpen/iterations:3/real_time", "BM_ToolOpen/iterations:3/real_time", 2.0);

@@ -110,8 +110,8 @@ void BM_RecordSetWalkOnly(benchmark::State& state) {
   auto connection = SQLiteDatabase::create(databasePath());
   connection->Connect();
   RecordSetPtr rows = connection->SQLSelect(QString::fromLatin1(kQuery));
-  DatabaseField id = rows->IdxField(1), name = rows->IdxField(2), album = rows->IdxField(3),
-                length = rows->IdxField(4), price = rows->IdxField(5);
+  DatabaseField id = rows->IdxField(1), name = rows->IdxField(2), album = rows->IdxField(3), length = rows->IdxField(4),
+                price = rows->IdxField(5);
   for (auto _ : state) {
     Totals totals;
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
@@ -133,9 +133,9 @@ BENCHMARK(BM_RecordSetWalkOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  Utilitaires::globalSilentAlerte = true;   // no dialog can show without an application
+  Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
   benchmark::Initialize(&argc, argv);
-  databasePath();   // built before any timing
+  databasePath();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_QRXDatabaseSelect/iterations:5", "BM_RawSqliteStep/iterations:5", 1.5);

@@ -68,8 +68,7 @@ QStringList schemaOf(int n, Engine engine) {
     QString ddl = QStringLiteral("CREATE TABLE %1 (id %2, name VARCHAR(40) NOT NULL DEFAULT 'x', amount NUMERIC(10,2),"
                                  " created DATE, ref INTEGER")
                       .arg(name, key);
-    if (i > 0)
-      ddl += QStringLiteral(", FOREIGN KEY (ref) REFERENCES t0000 (id)");
+    if (i > 0) ddl += QStringLiteral(", FOREIGN KEY (ref) REFERENCES t0000 (id)");
     ddl += QLatin1Char(')');
     statements << ddl << QStringLiteral("CREATE INDEX %1_name_idx ON %1 (name)").arg(name);
   }
@@ -91,8 +90,7 @@ SQLiteSchema& sqliteSchema(int n) {
     slot->conn = SQLiteDatabase::create(slot->dir.filePath(QStringLiteral("bench.sqlite")));
     slot->conn->CreateDatabaseFile();
     slot->conn->SQLExecute(QStringLiteral("BEGIN"));
-    for (const QString& statement : schemaOf(n, Engine::SQLite))
-      slot->conn->SQLExecute(statement);
+    for (const QString& statement : schemaOf(n, Engine::SQLite)) slot->conn->SQLExecute(statement);
     slot->conn->SQLExecute(QStringLiteral("COMMIT"));
   }
   return *slot;
@@ -153,8 +151,7 @@ BENCHMARK(BM_SchemaLoadSQLite)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kM
 void serverArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"tables", "analysed"});
   for (int analysed : {0, 1})
-    for (int n : {10, 100, 1000})
-      b->Args({n, analysed});
+    for (int n : {10, 100, 1000}) b->Args({n, analysed});
   b->Unit(benchmark::kMillisecond);
 }
 
@@ -166,8 +163,7 @@ public:
   std::shared_ptr<Database> conn() const { return conn_; }
   // Gathers the statistics of the catalogue and of the tables, once.
   void analyse() {
-    if (!analysed_)
-      analysed_ = analyseNow();
+    if (!analysed_) analysed_ = analyseNow();
   }
   // The value every "?" of the catalogue queries stands for.
   virtual QString schemaValue() const = 0;
@@ -176,8 +172,7 @@ protected:
   // The tables, each statement on its own, in one transaction.
   void fill(int n, Engine engine) {
     ok_ = conn_->SQLExecute(QStringLiteral("BEGIN"));
-    for (const QString& statement : schemaOf(n, engine))
-      ok_ = ok_ && conn_->SQLExecute(statement);
+    for (const QString& statement : schemaOf(n, engine)) ok_ = ok_ && conn_->SQLExecute(statement);
     ok_ = conn_->SQLExecute(QStringLiteral("COMMIT")) && ok_;
   }
   virtual bool analyseNow() = 0;
@@ -191,25 +186,20 @@ class PostgresSchema : public ServerSchema {
 public:
   explicit PostgresSchema(int n) {
     const QString base = qEnvironmentVariable("QRX_TEST_PG");
-    if (base.isEmpty())
-      return;
+    if (base.isEmpty()) return;
     name_ = QStringLiteral("qrx_bench_schema_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
     auto admin = PostgreSQLDatabase::create();
     admin->setConnectionString(base);
     admin_ = admin;
-    if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_))
-      return;
+    if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_)) return;
     auto conn = PostgreSQLDatabase::create();
     conn->setConnectionString(base + QStringLiteral(" dbname=") + name_);
     conn_ = conn;
-    if (conn_->Connect())
-      fill(n, Engine::PostgreSQL);
+    if (conn_->Connect()) fill(n, Engine::PostgreSQL);
   }
   ~PostgresSchema() override {
-    if (conn_)
-      conn_->Close();
-    if (admin_ && !name_.isEmpty())
-      admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+    if (conn_) conn_->Close();
+    if (admin_ && !name_.isEmpty()) admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
   }
   QString schemaValue() const override { return QStringLiteral("public"); }
 
@@ -225,8 +215,7 @@ QHash<QString, QString> mysqlParams() {
       qEnvironmentVariable("QRX_TEST_MYSQL").split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   for (const QString& part : parts) {
     const qsizetype eq = part.indexOf(QLatin1Char('='));
-    if (eq > 0)
-      values.insert(part.left(eq), part.mid(eq + 1));
+    if (eq > 0) values.insert(part.left(eq), part.mid(eq + 1));
   }
   return values;
 }
@@ -246,29 +235,23 @@ class MariaDBSchema : public ServerSchema {
 public:
   explicit MariaDBSchema(int n) : n_(n) {
     const QHash<QString, QString> p = mysqlParams();
-    if (p.isEmpty())
-      return;
+    if (p.isEmpty()) return;
     name_ = QStringLiteral("qrx_bench_schema_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
     admin_ = mysqlConnection(p.value(QStringLiteral("dbname")));
-    if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_))
-      return;
+    if (!admin_->Connect() || !admin_->SQLExecute(QStringLiteral("CREATE DATABASE ") + name_)) return;
     conn_ = mysqlConnection(name_);
-    if (conn_->Connect())
-      fill(n, Engine::MariaDB);
+    if (conn_->Connect()) fill(n, Engine::MariaDB);
   }
   ~MariaDBSchema() override {
-    if (conn_)
-      conn_->Close();
-    if (admin_ && !name_.isEmpty())
-      admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+    if (conn_) conn_->Close();
+    if (admin_ && !name_.isEmpty()) admin_->SQLExecute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
   }
   QString schemaValue() const override { return name_; }
 
 private:
   bool analyseNow() override {
     QStringList tables;
-    for (int i = 0; i < n_; ++i)
-      tables << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (int i = 0; i < n_; ++i) tables << QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
     RecordSetPtr rs = conn_->SQLSelect(QStringLiteral("ANALYZE TABLE ") + tables.join(QLatin1Char(',')));
     return rs != nullptr;
   }
@@ -298,8 +281,7 @@ void readServerCatalogue(QRXDatabase& db, Database& conn, const QString& schema,
   for (const QString& sql : texts) {
     if (sql.contains(QLatin1Char('?'))) {
       PreparedStatementPtr statement = conn.Prepare(sql);
-      for (int i = 0; i < sql.count(QLatin1Char('?')); ++i)
-        statement->Bind(i, schema);
+      for (int i = 0; i < sql.count(QLatin1Char('?')); ++i) statement->Bind(i, schema);
       benchmark::DoNotOptimize(statement->SQLSelect()->RecordCount());
     } else {
       benchmark::DoNotOptimize(conn.SQLSelect(sql)->RecordCount());
@@ -312,17 +294,15 @@ void schemaLoadOnServer(benchmark::State& state, const char* unavailable, QStrin
   const int n = static_cast<int>(state.range(0));
   static std::map<int, std::unique_ptr<Schema>> made;
   auto& schema = made[n];
-  if (!schema)
-    schema = std::make_unique<Schema>(n);
+  if (!schema) schema = std::make_unique<Schema>(n);
   if (!schema->ok()) {
     state.SkipWithError(unavailable);
     return;
   }
-  if (state.range(1) != 0)
-    schema->analyse();
+  if (state.range(1) != 0) schema->analyse();
   auto db = std::make_shared<CountingDatabase>();
   db->mDatabase = schema->conn();
-  db->Refresh(true);   // the connection is already open
+  db->Refresh(true);  // the connection is already open
   qint64 modelNs = 0, rawNs = 0;
   int statements = 0;
   for (auto _ : state) {
@@ -359,8 +339,7 @@ BENCHMARK(BM_SchemaLoadMariaDB)->Apply(serverArgs);
 
 int main(int argc, char** argv) {
   // The keep-alive timer of a server load needs an application object.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   Utilitaires::globalSilentAlerte = true;
   benchmark::Initialize(&argc, argv);

@@ -113,11 +113,10 @@ QString& bigDatabasePath() {
     path = folder.filePath(QStringLiteral("big.sqlite"));
     auto db = SQLiteDatabase::create(path);
     if (!db->CreateDatabaseFile() ||
-        !db->SQLExecute(QStringLiteral(
-            "CREATE TABLE big (id INTEGER PRIMARY KEY, label TEXT);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO big SELECT i * 2, 'row' FROM n;")
-                                .arg(kTableRows)))
+        !db->SQLExecute(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, label TEXT);"
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                       "INSERT INTO big SELECT i * 2, 'row' FROM n;")
+                            .arg(kTableRows)))
       qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
     db->Close();
   }
@@ -152,7 +151,8 @@ void BM_QRXSelectionLazy(benchmark::State& state) {
     // One page per read and nothing more.
     const qint64 fetched = std::count_if(selection.mRowIDList.begin(), selection.mRowIDList.end(),
                                          [](qint64 id) { return id >= 0; });
-    if (fetched > 100 * static_cast<qint64>(positions.size() + 1)) state.SkipWithError("fetched more than a page per read");
+    if (fetched > 100 * static_cast<qint64>(positions.size() + 1))
+      state.SkipWithError("fetched more than a page per read");
     state.ResumeTiming();
   }
   QRXDatabaseModule::theQrxDatabases.clear();
@@ -170,7 +170,8 @@ void BM_RawSqlitePaging(benchmark::State& state) {
     sqlite3_finalize(count);
     for (qint64 position : positions) {
       const qint64 start = std::max<qint64>(position - 50, 0);
-      const QByteArray sql = QStringLiteral("select big.id,big.id as rowid from big LIMIT 100 OFFSET %1").arg(start).toUtf8();
+      const QByteArray sql =
+          QStringLiteral("select big.id,big.id as rowid from big LIMIT 100 OFFSET %1").arg(start).toUtf8();
       sqlite3_stmt* page = nullptr;
       sqlite3_prepare_v2(db, sql.constData(), -1, &page, nullptr);
       for (qint64 at = start; sqlite3_step(page) == SQLITE_ROW && at < static_cast<qint64>(ids.size()); ++at)
@@ -182,21 +183,31 @@ void BM_RawSqlitePaging(benchmark::State& state) {
   sqlite3_close(db);
 }
 
-BENCHMARK(BM_QRXSelection)->Arg(kUnion)->Arg(kIntersection)->Arg(kDifference)->Arg(kMembership)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StdUnorderedSet)->Arg(kUnion)->Arg(kIntersection)->Arg(kDifference)->Arg(kMembership)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QRXSelection)
+    ->Arg(kUnion)
+    ->Arg(kIntersection)
+    ->Arg(kDifference)
+    ->Arg(kMembership)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_StdUnorderedSet)
+    ->Arg(kUnion)
+    ->Arg(kIntersection)
+    ->Arg(kDifference)
+    ->Arg(kMembership)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_QRXSelectionLazy)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawSqlitePaging)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Utilitaires::globalSilentAlerte = true;   // no dialog can show without an application
+  Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
   benchmark::Initialize(&argc, argv);
   leftIds();
   rightIds();
-  bigDatabasePath();   // built before any timing
+  bigDatabasePath();  // built before any timing
   benchratio::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* arg : {"0", "1", "2", "3"}) {

@@ -23,15 +23,16 @@ using namespace Utilitaires;
 constexpr qsizetype kTargetBytes = 2 * 1024 * 1024;
 
 RTFDocument generatedDocument(qsizetype textSize) {
-  const QString words[] = {QStringLiteral("record"), QStringLiteral("album"), QStringLiteral("caf\u00E9"),
-                           QStringLiteral("na\u00EFve"), QStringLiteral("track"), QStringLiteral("\u65E5\u672C\u8A9E"),
-                           QStringLiteral("\u00FCber"), QString::fromUcs4(U"\U0001F3B5"), QStringLiteral("price"),
-                           QStringLiteral("{braced}"), QStringLiteral("back\\slash"), QStringLiteral("artist")};
+  const QString words[] = {
+      QStringLiteral("record"),     QStringLiteral("album"),          QStringLiteral("caf\u00E9"),
+      QStringLiteral("na\u00EFve"), QStringLiteral("track"),          QStringLiteral("\u65E5\u672C\u8A9E"),
+      QStringLiteral("\u00FCber"),  QString::fromUcs4(U"\U0001F3B5"), QStringLiteral("price"),
+      QStringLiteral("{braced}"),   QStringLiteral("back\\slash"),    QStringLiteral("artist")};
   const QString fonts[] = {QString(), QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans Mono")};
   const double sizes[] = {9, 10, 12, 12, 14, 18};
   const QColor colours[] = {QColor(), QColor(200, 0, 0), QColor(0, 90, 160), QColor()};
-  const RTFAlignment alignments[] = {RTFAlignment::Left, RTFAlignment::Left, RTFAlignment::Center,
-                                     RTFAlignment::Right, RTFAlignment::Justify};
+  const RTFAlignment alignments[] = {RTFAlignment::Left, RTFAlignment::Left, RTFAlignment::Center, RTFAlignment::Right,
+                                     RTFAlignment::Justify};
   RTFDocument doc;
   quint32 seed = 12345;
   auto next = [&seed](quint32 n) {
@@ -55,8 +56,7 @@ RTFDocument generatedDocument(qsizetype textSize) {
       const quint32 count = 4 + next(20);
       for (quint32 w = 0; w < count; ++w)
         text += words[next(12)] + (next(8) == 0 ? QStringLiteral("\t") : QStringLiteral(" "));
-      if (r + 1 == runs)
-        text += u'\n';
+      if (r + 1 == runs) text += u'\n';
       bytes += text.size();
       doc.append(text, style);
     }
@@ -83,8 +83,7 @@ const Content& content() {
     RTFTextDocument::load(doc, text);
     made.html = text.toHtml();
     std::printf("content: %lld bytes of RTF, %lld characters of HTML, %d paragraphs\n",
-                static_cast<long long>(made.rtf.size()), static_cast<long long>(made.html.size()),
-                text.blockCount());
+                static_cast<long long>(made.rtf.size()), static_cast<long long>(made.html.size()), text.blockCount());
     return made;
   }();
   return c;
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  content();   // built before any timing
+  content();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_LoadRTF/iterations:5", "BM_SetHtml/iterations:5", 1.5);

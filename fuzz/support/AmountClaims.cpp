@@ -20,7 +20,7 @@ constexpr Wide kMin = -kMax;
 bool isCurrencySign(QChar c) { return c == u'$' || c == u'€' || c == u'£' || c == u'¥'; }
 
 struct Digits {
-  QString whole;        // decimal digits of any script
+  QString whole;  // decimal digits of any script
   QString fraction;
 };
 
@@ -58,8 +58,10 @@ std::vector<Digits> readingsOf(const QString& core) {
     const QString whole = core.left(point);
     const QString fraction = core.mid(point + 1);
     if (!allDigits(fraction) || (whole.isEmpty() && fraction.isEmpty())) return out;
-    if (allDigits(whole)) out.push_back({whole, fraction});
-    else if (isGrouped(whole)) out.push_back({QString(whole).remove(u','), fraction});
+    if (allDigits(whole))
+      out.push_back({whole, fraction});
+    else if (isGrouped(whole))
+      out.push_back({QString(whole).remove(u','), fraction});
     return out;
   }
   if (core.isEmpty()) return out;
@@ -116,8 +118,10 @@ AmountClaim claimOf(const QString& text) {
     } else if (!t.isEmpty() && t.back() == u'-') {
       t.chop(1), negative = true, ++signs, changed = true;
     } else if (!t.isEmpty() && !currency && (isCurrencySign(t.front()) || isCurrencySign(t.back()))) {
-      if (isCurrencySign(t.front())) t.remove(0, 1);
-      else t.chop(1);
+      if (isCurrencySign(t.front()))
+        t.remove(0, 1);
+      else
+        t.chop(1);
       currency = true, changed = true;
     }
   }
@@ -126,7 +130,7 @@ AmountClaim claimOf(const QString& text) {
     if (c.isDigit() && (c < u'0' || c > u'9')) claim.otherDigits = true;
   for (const Digits& d : readingsOf(t))
     if (const auto value = scaled(d, negative)) claim.readings.push_back(qint64(*value));
-  if (claim.plain && claim.readings.empty()) claim.plain = false;   // out of range
+  if (claim.plain && claim.readings.empty()) claim.plain = false;  // out of range
   return claim;
 }
 

@@ -20,10 +20,10 @@
 namespace fuzz {
 
 struct AmountClaim {
-  bool blank = false;                 // nothing but blanks: no claim either way
-  bool plain = false;                 // a plain amount: it must be accepted
-  bool otherDigits = false;           // digits of other scripts: refusing is fine too
-  std::vector<qint64> readings;       // ten-thousandths; none: not an amount
+  bool blank = false;            // nothing but blanks: no claim either way
+  bool plain = false;            // a plain amount: it must be accepted
+  bool otherDigits = false;      // digits of other scripts: refusing is fine too
+  std::vector<qint64> readings;  // ten-thousandths; none: not an amount
 
   bool allows(qint64 tenThousandths) const;
 };

@@ -41,7 +41,7 @@ int takeMessageCount();
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition, detail)                                 \
-  do {                                                                \
+#define FUZZ_CHECK(condition, detail)                                         \
+  do {                                                                        \
     if (!(condition)) ::fuzz::fail(#condition, (detail), __FILE__, __LINE__); \
   } while (false)

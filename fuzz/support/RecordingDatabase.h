@@ -27,8 +27,8 @@ public:
 
   explicit RecordingConnection(int engine) : mEngine(engine) {}
 
-  QStringList executed;    // texts given to SQLExecute (a grouped batch is one)
-  std::vector<Run> runs;   // prepared statements, each time it ran
+  QStringList executed;   // texts given to SQLExecute (a grouped batch is one)
+  std::vector<Run> runs;  // prepared statements, each time it ran
   void forget() {
     executed.clear();
     runs.clear();
@@ -63,7 +63,7 @@ private:
 // A column of the table the fuzz targets write into.
 struct Column {
   QString name;
-  int type;   // field type code (db/engine/FieldTypes.h)
+  int type;  // field type code (db/engine/FieldTypes.h)
 };
 
 // A QRXDatabase whose connection records, with one table "fuzzed" whose key

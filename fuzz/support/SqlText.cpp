@@ -5,14 +5,16 @@ namespace fuzz {
 
 SqlShape shapeOf(const QString& sql) {
   SqlShape shape;
-  QChar quote;   // the quote of the part being read, or none
+  QChar quote;  // the quote of the part being read, or none
   for (qsizetype i = 0; i < sql.size(); ++i) {
     const QChar c = sql.at(i);
     if (c.isNull()) shape.nul = true;
     if (!quote.isNull()) {
       if (c == quote) {
-        if (i + 1 < sql.size() && sql.at(i + 1) == quote) ++i;
-        else quote = QChar();
+        if (i + 1 < sql.size() && sql.at(i + 1) == quote)
+          ++i;
+        else
+          quote = QChar();
       }
       continue;
     }
@@ -23,7 +25,7 @@ SqlShape shapeOf(const QString& sql) {
     } else if ((c == u'-' || c == u'/') && i + 1 < sql.size() && sql.at(i + 1) == (c == u'-' ? u'-' : u'*')) {
       shape.comments = true;
     } else if (c == u'#') {
-      shape.comments = true;   // MariaDB's comment
+      shape.comments = true;  // MariaDB's comment
     }
   }
   shape.balanced = quote.isNull();

@@ -12,10 +12,10 @@ namespace fuzz {
 // NO_BACKSLASH_ESCAPES) share: '…' literals and "…" or `…` identifiers with
 // their quote doubled inside, -- and /* */ comments.
 struct SqlShape {
-  bool balanced = true;        // every quoted part is closed
-  int semicolons = 0;          // outside quoted parts and comments
-  bool comments = false;       // a comment outside quoted parts
-  bool nul = false;            // a NUL character anywhere
+  bool balanced = true;   // every quoted part is closed
+  int semicolons = 0;     // outside quoted parts and comments
+  bool comments = false;  // a comment outside quoted parts
+  bool nul = false;       // a NUL character anywhere
 };
 SqlShape shapeOf(const QString& sql);
 

@@ -21,8 +21,8 @@
 namespace {
 
 fuzz::RecordingDatabase& money() {
-  static fuzz::RecordingDatabase db =
-      fuzz::recordingDatabase(QRXDatabaseModule::dbPostgreSQL, {{QStringLiteral("price"), FieldTypes::kCurrency}});
+  static fuzz::RecordingDatabase db = fuzz::recordingDatabase(QRXDatabaseModule::dbPostgreSQL,
+                                                              {{QStringLiteral("price"), FieldTypes::kCurrency}});
   return db;
 }
 

@@ -37,9 +37,9 @@
 namespace {
 
 struct Entry {
-  char kind;            // 'f', 'd' or 'l'
+  char kind;  // 'f', 'd' or 'l'
   QByteArray name;
-  QByteArray target;    // links only
+  QByteArray target;  // links only
 };
 
 using Archive = std::vector<Entry>;
@@ -73,7 +73,9 @@ QByteArray zipOf(const Archive& archive) {
   QByteArray directory;
   for (const Entry& e : archive) {
     const QByteArray name = e.kind == 'd' && !e.name.endsWith('/') ? e.name + '/' : e.name;
-    const QByteArray data = e.kind == 'l' ? e.target : e.kind == 'f' ? QByteArray("content of ") + e.name : QByteArray();
+    const QByteArray data = e.kind == 'l'   ? e.target
+                            : e.kind == 'f' ? QByteArray("content of ") + e.name
+                                            : QByteArray();
     const quint32 mode = e.kind == 'l' ? 0120777 : e.kind == 'd' ? 040755 : 0100644;
     const quint32 offset = quint32(out.size());
     put<quint32>(out, 0x04034b50);
@@ -137,9 +139,9 @@ std::optional<std::array<Archive, 2>> archivesOf(const QByteArray& input, const 
 // Plain names unzip and every check agree on: relative, folders and files
 // of letters, digits, "_", "-" and inner dots.
 bool isPlain(const Archive& archive) {
-  if (archive.empty()) return false;   // unzip calls an empty archive an error
-  static const QRegularExpression plain(
-      QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.-]{0,20}(/[A-Za-z0-9_][A-Za-z0-9_.-]{0,20}){0,3}/?")));
+  if (archive.empty()) return false;  // unzip calls an empty archive an error
+  static const QRegularExpression plain(QRegularExpression::anchoredPattern(
+      QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.-]{0,20}(/[A-Za-z0-9_][A-Za-z0-9_.-]{0,20}){0,3}/?")));
   QSet<QByteArray> names;
   for (const Entry& e : archive) {
     if (e.kind == 'l' || !plain.match(QString::fromLatin1(e.name)).hasMatch() || e.name.contains("..")) return false;
@@ -157,9 +159,10 @@ bool isPlain(const Archive& archive) {
 // Removes a tree by its bytes: entry names that are not text in the
 // locale's encoding are beyond QDir.
 void removeTree(const QString& path) {
-  nftw(QFile::encodeName(path).constData(),
-       [](const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }, 16,
-       FTW_DEPTH | FTW_PHYS);
+  nftw(
+      QFile::encodeName(path).constData(),
+      [](const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }, 16,
+      FTW_DEPTH | FTW_PHYS);
 }
 
 QString& topFolder() {
@@ -169,7 +172,8 @@ QString& topFolder() {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) fuzz::fail("an archive writes", path, __FILE__, __LINE__);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    fuzz::fail("an archive writes", path, __FILE__, __LINE__);
 }
 
 }  // namespace

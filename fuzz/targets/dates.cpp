@@ -59,10 +59,13 @@ void utilityReaders(const QString& text) {
     FUZZ_CHECK(DateTime::fromSql(read->sqlDateTime()) == read,
                QStringLiteral("ToDate(%1) = %2, which reads otherwise").arg(fuzz::shown(text), read->sqlDateTime()));
   }
-  static const QRegularExpression layout(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{2,}(:-?[0-9]{2,}){1,2}")));
+  static const QRegularExpression layout(
+      QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{2,}(:-?[0-9]{2,}){1,2}")));
   const QString time = Utilitaires::ToTime(text);
-  FUZZ_CHECK(layout.match(time).hasMatch(), QStringLiteral("ToTime(%1) = %2").arg(fuzz::shown(text), fuzz::shown(time)));
-  FUZZ_CHECK(!Utilitaires::isGreaterVersion(text, text), QStringLiteral("%1 is greater than itself").arg(fuzz::shown(text)));
+  FUZZ_CHECK(layout.match(time).hasMatch(),
+             QStringLiteral("ToTime(%1) = %2").arg(fuzz::shown(text), fuzz::shown(time)));
+  FUZZ_CHECK(!Utilitaires::isGreaterVersion(text, text),
+             QStringLiteral("%1 is greater than itself").arg(fuzz::shown(text)));
 }
 
 }  // namespace
@@ -73,10 +76,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const QList<QLocale> kLocales = {QLocale(QLocale::English, QLocale::UnitedStates),
-                                          QLocale(QLocale::French, QLocale::France),
-                                          QLocale(QLocale::German, QLocale::Germany),
-                                          QLocale(QLocale::Japanese, QLocale::Japan)};
+  static const QList<QLocale> kLocales = {
+      QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::French, QLocale::France),
+      QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan)};
   const QString text = fuzz::text(data, size);
   sqlRoundTrip(text);
   for (const QLocale& locale : kLocales) userFormat(text, locale);

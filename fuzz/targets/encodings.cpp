@@ -25,8 +25,8 @@ namespace {
 
 const QList<TextEncoding>& encodings() {
   static const QList<TextEncoding> list = {
-      TextEncoding::utf8(),     TextEncoding::utf16BE(),     TextEncoding::utf16LE(),   TextEncoding::utf32BE(),
-      TextEncoding::utf32LE(),  TextEncoding::ascii(),       TextEncoding::macRoman(),  TextEncoding::windowsANSI(),
+      TextEncoding::utf8(),          TextEncoding::utf16BE(),    TextEncoding::utf16LE(),   TextEncoding::utf32BE(),
+      TextEncoding::utf32LE(),       TextEncoding::ascii(),      TextEncoding::macRoman(),  TextEncoding::windowsANSI(),
       TextEncoding::windowsLatin2(), TextEncoding::dosLatinUS(), TextEncoding::isoLatin(1), TextEncoding::isoLatin(9),
       TextEncoding::isoLatinHebrew()};
   return list;
@@ -55,10 +55,13 @@ void decodeAndBack(const QByteArray& bytes, const TextEncoding& encoding) {
 void strictStop(const QByteArray& bytes, const TextEncoding& encoding) {
   const platform::ConversionResult r = platform::TextCodec::convert(bytes, encoding.iconvName(), "UTF-8");
   if (r.ok) return;
-  const QString what = QStringLiteral("%1 stops at %2 in %3").arg(encoding.displayName()).arg(r.errorOffset).arg(fuzz::shown(bytes.toHex()));
+  const QString what = QStringLiteral("%1 stops at %2 in %3")
+                           .arg(encoding.displayName())
+                           .arg(r.errorOffset)
+                           .arg(fuzz::shown(bytes.toHex()));
   FUZZ_CHECK(r.errorOffset >= 0 && r.errorOffset <= bytes.size() && !r.error.isEmpty(), what);
-  const platform::ConversionResult before =
-      platform::TextCodec::convert(bytes.left(r.errorOffset), encoding.iconvName(), "UTF-8");
+  const platform::ConversionResult before = platform::TextCodec::convert(bytes.left(r.errorOffset),
+                                                                         encoding.iconvName(), "UTF-8");
   FUZZ_CHECK(before.ok && before.bytes == r.bytes, what);
 }
 
@@ -73,13 +76,14 @@ void guess(const QByteArray& bytes) {
   const bool alwaysClean = guessed == TextEncoding::ascii() ||
                            (!marked && (guessed == TextEncoding::utf8() || guessed == TextEncoding::utf32BE() ||
                                         guessed == TextEncoding::utf32LE()));
-  FUZZ_CHECK(decoded || !alwaysClean,
-             QStringLiteral("guessed %1 for %2, which does not decode").arg(guessed.displayName(), fuzz::shown(bytes.toHex())));
+  FUZZ_CHECK(decoded || !alwaysClean, QStringLiteral("guessed %1 for %2, which does not decode")
+                                          .arg(guessed.displayName(), fuzz::shown(bytes.toHex())));
   if (!decoded) return;
   if (guessed == TextEncoding::utf16()) {
     // A mark chose the order: the text is the one the marked order reads.
     const TextEncoding marked = uchar(bytes[0]) == 0xFE ? TextEncoding::utf16BE() : TextEncoding::utf16LE();
-    FUZZ_CHECK(text == marked.decode(bytes.mid(2)), QStringLiteral("UTF-16 with a mark: %1").arg(fuzz::shown(bytes.toHex())));
+    FUZZ_CHECK(text == marked.decode(bytes.mid(2)),
+               QStringLiteral("UTF-16 with a mark: %1").arg(fuzz::shown(bytes.toHex())));
     return;
   }
   decodeAndBack(bytes, guessed);
@@ -91,12 +95,14 @@ void guess(const QByteArray& bytes) {
 void textBothWays(const QString& text, const TextEncoding& encoding) {
   bool encoded = false;
   const QByteArray bytes = encoding.encode(text, &encoded);
-  FUZZ_CHECK(encoded || !encoding.isUnicode(), QStringLiteral("%1 cannot write %2").arg(encoding.displayName(), fuzz::shown(text)));
+  FUZZ_CHECK(encoded || !encoding.isUnicode(),
+             QStringLiteral("%1 cannot write %2").arg(encoding.displayName(), fuzz::shown(text)));
   if (!encoded) return;
   bool decoded = false;
   const QString again = encoding.decode(bytes, &decoded);
-  FUZZ_CHECK(decoded && again == (encoding.isUnicode() ? withoutMark(text) : text),
-             QStringLiteral("%1 writes %2 and reads %3").arg(encoding.displayName(), fuzz::shown(text), fuzz::shown(again)));
+  FUZZ_CHECK(
+      decoded && again == (encoding.isUnicode() ? withoutMark(text) : text),
+      QStringLiteral("%1 writes %2 and reads %3").arg(encoding.displayName(), fuzz::shown(text), fuzz::shown(again)));
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {'i', "c_int", FieldTypes::kInteger},   {'n', "c_dec", FieldTypes::kDecimal},
-    {'r', "c_real", FieldTypes::kDouble},   {'m', "c_money", FieldTypes::kCurrency},
-    {'b', "c_bool", FieldTypes::kBoolean},  {'d', "c_date", FieldTypes::kDate},
+    {'i', "c_int", FieldTypes::kInteger},     {'n', "c_dec", FieldTypes::kDecimal},
+    {'r', "c_real", FieldTypes::kDouble},     {'m', "c_money", FieldTypes::kCurrency},
+    {'b', "c_bool", FieldTypes::kBoolean},    {'d', "c_date", FieldTypes::kDate},
     {'s', "c_stamp", FieldTypes::kTimestamp}, {'h', "c_time", FieldTypes::kTime},
-    {'t', "c_text", FieldTypes::kText},     {'x', "c_bin", FieldTypes::kBinary},
+    {'t', "c_text", FieldTypes::kText},       {'x', "c_bin", FieldTypes::kBinary},
 };
 
 fuzz::RecordingDatabase& everyKind() {
@@ -66,7 +66,8 @@ bool matches(const char* pattern, const QString& text) {
   static QHash<const char*, QRegularExpression> compiled;
   auto it = compiled.find(pattern);
   if (it == compiled.end())
-    it = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))));
+    it = compiled.insert(pattern,
+                         QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))));
   return it->match(text).hasMatch();
 }
 
@@ -91,7 +92,8 @@ bool isPlain(const Kind& kind, const QString& value) {
 }
 
 QString expectation(const Kind& kind, const QString& value, const QString& literal) {
-  return QStringLiteral("%1 literal %2 for %3").arg(QLatin1String(kind.column), fuzz::shown(literal), fuzz::shown(value));
+  return QStringLiteral("%1 literal %2 for %3")
+      .arg(QLatin1String(kind.column), fuzz::shown(literal), fuzz::shown(value));
 }
 
 void checkLiteral(const Kind& kind, const QString& value, const QByteArray& bytes, const QString& literal) {
@@ -126,9 +128,10 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
     case FieldTypes::kTimestamp: {
       // A date (and time), then perhaps the zone the value gave.
       const std::optional<QString> text = fuzz::unquoted(literal);
-      const char* shape = kind.type == FieldTypes::kDate
-                              ? "[0-9]{4,6}-[0-9]{2}-[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?"
-                              : "[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?";
+      const char* shape =
+          kind.type == FieldTypes::kDate
+              ? "[0-9]{4,6}-[0-9]{2}-[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?"
+              : "[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?";
       FUZZ_CHECK(text && matches(shape, *text), what);
       return;
     }
@@ -142,9 +145,7 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
     case FieldTypes::kBinary:
       FUZZ_CHECK(literal == QStringLiteral("'\\x") + QString::fromLatin1(bytes.toHex()) + u'\'', what);
       return;
-    default:
-      FUZZ_CHECK(fuzz::unquoted(literal) == value, what);
-      return;
+    default: FUZZ_CHECK(fuzz::unquoted(literal) == value, what); return;
   }
 }
 
@@ -154,7 +155,8 @@ void checkBatch(const Kind& kind, const QString& value, const QByteArray& bytes,
                 const QString& tail, bool mustQueue) {
   const QStringList& sent = everyKind().connection->executed;
   if (sent.isEmpty()) {
-    FUZZ_CHECK(!mustQueue, QStringLiteral("%1 refused the plain value %2").arg(QLatin1String(kind.column), fuzz::shown(value)));
+    FUZZ_CHECK(!mustQueue,
+               QStringLiteral("%1 refused the plain value %2").arg(QLatin1String(kind.column), fuzz::shown(value)));
     return;
   }
   FUZZ_CHECK(sent.size() == 1, QStringLiteral("%1 texts sent for one statement").arg(sent.size()));
@@ -180,8 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString value = QString::fromUtf8(bytes);
   const QString column = QString::fromLatin1(kind.column);
   DatabaseRecord record;
-  if (kind.type == FieldTypes::kBinary) record.BlobColumn(column, bytes);
-  else record.Column(column, value);
+  if (kind.type == FieldTypes::kBinary)
+    record.BlobColumn(column, bytes);
+  else
+    record.Column(column, value);
 
   QRXDatabase& db = *everyKind().database;
   fuzz::RecordingConnection& connection = *everyKind().connection;

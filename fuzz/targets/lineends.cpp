@@ -41,7 +41,8 @@ QString visible(const QString& text) {
 void wrapping(const QString& text, qint64 width, bool rejoin) {
   const QString end = Utilitaires::EndOfLineOf(text, Utilitaires::DefaultEndOfLine());
   const QString wrapped = Utilitaires::WrapText(text, width, rejoin);
-  const QString what = QStringLiteral("%1 wrapped at %2: %3").arg(fuzz::shown(text)).arg(width).arg(fuzz::shown(wrapped));
+  const QString what =
+      QStringLiteral("%1 wrapped at %2: %3").arg(fuzz::shown(text)).arg(width).arg(fuzz::shown(wrapped));
   FUZZ_CHECK(visible(wrapped) == visible(text), what);
   for (const QString& line : wrapped.split(end)) FUZZ_CHECK(line.size() <= width, what);
   // A break at the second of two blanks leaves the first at the end of its
@@ -70,13 +71,13 @@ void normalising(const QString& text) {
 }
 
 void lineEndInBytes(const QString& text) {
-  for (const TextEncoding& encoding : {TextEncoding::utf8(), TextEncoding::utf16LE(), TextEncoding::utf32BE(),
-                                       TextEncoding::macRoman()}) {
+  for (const TextEncoding& encoding :
+       {TextEncoding::utf8(), TextEncoding::utf16LE(), TextEncoding::utf32BE(), TextEncoding::macRoman()}) {
     const QByteArray fallback = encoding.encode(Utilitaires::kLF);
     const QByteArray found = Utilitaires::EndOfLineOf(EncodedText::fromString(text, encoding), fallback);
     const QByteArray expected = encoding.encode(Utilitaires::EndOfLineOf(text, Utilitaires::kLF));
-    FUZZ_CHECK(found == expected, QStringLiteral("%1 in %2: line end %3").arg(fuzz::shown(text), encoding.displayName(),
-                                                                             fuzz::shown(found.toHex())));
+    FUZZ_CHECK(found == expected, QStringLiteral("%1 in %2: line end %3")
+                                      .arg(fuzz::shown(text), encoding.displayName(), fuzz::shown(found.toHex())));
   }
 }
 
@@ -103,9 +104,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const QStringList kSeparators = {QStringLiteral(","), QStringLiteral(" "),  QStringLiteral("\t"),
-                                          QStringLiteral("ab"), QStringLiteral("aa"), QStringLiteral("é"),
-                                          QStringLiteral("\r\n"), QString()};
+  static const QStringList kSeparators = {
+      QStringLiteral(","),  QStringLiteral(" "), QStringLiteral("\t"),   QStringLiteral("ab"),
+      QStringLiteral("aa"), QStringLiteral("é"), QStringLiteral("\r\n"), QString()};
   if (size < 2) return 0;
   const qint64 width = 1 + (data[0] & 0x7F);
   const bool rejoin = data[0] & 0x80;

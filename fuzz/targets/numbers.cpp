@@ -49,7 +49,8 @@ QString shortest(double value) { return QString::number(value, 'f', QLocale::Flo
 void integers(const QString& text) {
   const qint64 n = Utilitaires::ToInteger(text);
   const qint64 again = Utilitaires::ToInteger(QString::number(n));
-  FUZZ_CHECK(again == n, QStringLiteral("ToInteger(%1) = %2, read back as %3").arg(fuzz::shown(text)).arg(n).arg(again));
+  FUZZ_CHECK(again == n,
+             QStringLiteral("ToInteger(%1) = %2, read back as %3").arg(fuzz::shown(text)).arg(n).arg(again));
 }
 
 void amounts(const QString& text) {
@@ -60,8 +61,8 @@ void amounts(const QString& text) {
 
   const QString written = Utilitaires::FormatMontant(c);
   const Currency read = Utilitaires::ToCurrency(written);
-  FUZZ_CHECK(isWithinACentOf(read, c), QStringLiteral("FormatMontant(%1) = %2, read back as %3")
-                                     .arg(plainAmount(c), written, plainAmount(read)));
+  FUZZ_CHECK(isWithinACentOf(read, c),
+             QStringLiteral("FormatMontant(%1) = %2, read back as %3").arg(plainAmount(c), written, plainAmount(read)));
 }
 
 void reals(const QString& text) {
@@ -69,14 +70,16 @@ void reals(const QString& text) {
   FUZZ_CHECK(!std::isnan(d), QStringLiteral("ToDouble(%1) is NaN").arg(fuzz::shown(text)));
   if (std::isfinite(d)) {
     const double again = Utilitaires::ToDouble(shortest(d));
-    FUZZ_CHECK(again == d, QStringLiteral("ToDouble(%1) = %2, read back as %3")
-                               .arg(fuzz::shown(text), shortest(d), shortest(again)));
+    FUZZ_CHECK(
+        again == d,
+        QStringLiteral("ToDouble(%1) = %2, read back as %3").arg(fuzz::shown(text), shortest(d), shortest(again)));
   }
   const double r = Utilitaires::readNumber(text);
   if (std::isfinite(r)) {
     const double again = Utilitaires::readNumber(shortest(r));
-    FUZZ_CHECK(again == r, QStringLiteral("readNumber(%1) = %2, read back as %3")
-                               .arg(fuzz::shown(text), shortest(r), shortest(again)));
+    FUZZ_CHECK(
+        again == r,
+        QStringLiteral("readNumber(%1) = %2, read back as %3").arg(fuzz::shown(text), shortest(r), shortest(again)));
   }
   // A pattern typed into a list's layout is the program's own text, but it
   // must not make the writer misbehave either.

@@ -77,7 +77,7 @@ std::optional<std::vector<QStringList>> readCsv(const QString& csv) {
       field += csv.at(i++);
     }
   }
-  if (!field.isEmpty() || !fields.isEmpty()) return std::nullopt;   // the last record lacks its CR LF
+  if (!field.isEmpty() || !fields.isEmpty()) return std::nullopt;  // the last record lacks its CR LF
   return records;
 }
 

@@ -75,17 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const RegexMatch first = regex.match(subject);
     if (first.error().isEmpty())
-      FUZZ_CHECK(first.hasMatch() == !all.empty() &&
-                     (all.empty() || (first.capturedStart() == all.front().capturedStart() &&
-                                      first.capturedEnd() == all.front().capturedEnd())),
-                 what);
+      FUZZ_CHECK(
+          first.hasMatch() == !all.empty() && (all.empty() || (first.capturedStart() == all.front().capturedStart() &&
+                                                               first.capturedEnd() == all.front().capturedEnd())),
+          what);
     FUZZ_CHECK(regex.replaceAll(subject, QStringLiteral("$0")) == subject, what);
   }
 
   const Regex literal(Regex::escape(subject));
   const RegexMatch whole = literal.match(subject);
-  FUZZ_CHECK(literal.isValid() && whole.hasMatch() && whole.capturedStart() == 0 &&
-                 whole.capturedLength() == subject.size(),
-             QStringLiteral("escaped %1 as %2").arg(fuzz::shown(subject), fuzz::shown(Regex::escape(subject))));
+  FUZZ_CHECK(
+      literal.isValid() && whole.hasMatch() && whole.capturedStart() == 0 && whole.capturedLength() == subject.size(),
+      QStringLiteral("escaped %1 as %2").arg(fuzz::shown(subject), fuzz::shown(Regex::escape(subject))));
   return 0;
 }

@@ -44,7 +44,8 @@ void checkRuns(const RTFDocument& document, const QByteArray& input) {
   for (size_t i = 0; i < document.runs.size(); ++i) {
     const auto& run = document.runs[i];
     FUZZ_CHECK(!run.text.isEmpty(), QStringLiteral("run %1 of %2 is empty").arg(i).arg(fuzz::shown(input)));
-    FUZZ_CHECK(run.style.fontSize > 0, QStringLiteral("run %1 of %2 has size %3").arg(i).arg(fuzz::shown(input)).arg(run.style.fontSize));
+    FUZZ_CHECK(run.style.fontSize > 0,
+               QStringLiteral("run %1 of %2 has size %3").arg(i).arg(fuzz::shown(input)).arg(run.style.fontSize));
     FUZZ_CHECK(i == 0 || !(document.runs[i - 1].style == run.style),
                QStringLiteral("runs %1 and %2 of %3 share a style").arg(i - 1).arg(i).arg(fuzz::shown(input)));
   }
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(input);
   const QByteArray written = asRtf(text);
   const QString read = RTFReader::read(written).plainText();
-  FUZZ_CHECK(read == text, QStringLiteral("%1 written as %2 reads %3").arg(fuzz::shown(text), fuzz::shown(written), fuzz::shown(read)));
+  FUZZ_CHECK(
+      read == text,
+      QStringLiteral("%1 written as %2 reads %3").arg(fuzz::shown(text), fuzz::shown(written), fuzz::shown(read)));
   return 0;
 }

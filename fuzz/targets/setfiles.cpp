@@ -90,15 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   QRXSelection other(QStringLiteral("other ") + table, std::vector<qint64>{7, 8}, 0);
   fuzz::takeMessageCount();
-  FUZZ_CHECK(!other.LoadFromFolderItem(path), QStringLiteral("a set of %1 loaded into another table").arg(fuzz::shown(table)));
+  FUZZ_CHECK(!other.LoadFromFolderItem(path),
+             QStringLiteral("a set of %1 loaded into another table").arg(fuzz::shown(table)));
   FUZZ_CHECK(fuzz::takeMessageCount() == 1 && other.ToListOfIntegers() == std::vector<qint64>({7, 8}),
              QStringLiteral("the refused set of %1 changed the selection or said nothing").arg(fuzz::shown(table)));
 
   QRXSelection loaded(table, std::vector<qint64>{7, 8}, 0);
   FUZZ_CHECK(loaded.LoadFromFolderItem(path), QStringLiteral("the set of %1 did not load").arg(fuzz::shown(table)));
   const std::vector<qint64> expected = idsOfFile(bytes);
-  FUZZ_CHECK(loaded.ToListOfIntegers() == expected,
-             QStringLiteral("the file holds %1, the selection %2").arg(idsText(expected), idsText(loaded.ToListOfIntegers())));
+  FUZZ_CHECK(
+      loaded.ToListOfIntegers() == expected,
+      QStringLiteral("the file holds %1, the selection %2").arg(idsText(expected), idsText(loaded.ToListOfIntegers())));
   checkSaved(loaded);
   return 0;
 }

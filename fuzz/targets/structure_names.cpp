@@ -28,10 +28,10 @@ namespace {
 
 // Words every one of the three engines reserves.
 bool isReservedEverywhere(const QString& name) {
-  static const QSet<QString> kWords = {
-      QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("where"),  QStringLiteral("table"),
-      QStringLiteral("order"),  QStringLiteral("group"), QStringLiteral("create"), QStringLiteral("and"),
-      QStringLiteral("or"),     QStringLiteral("not"),   QStringLiteral("null"),   QStringLiteral("union")};
+  static const QSet<QString> kWords = {QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("where"),
+                                       QStringLiteral("table"),  QStringLiteral("order"), QStringLiteral("group"),
+                                       QStringLiteral("create"), QStringLiteral("and"),   QStringLiteral("or"),
+                                       QStringLiteral("not"),    QStringLiteral("null"),  QStringLiteral("union")};
   return kWords.contains(name.toLower());
 }
 
@@ -87,7 +87,10 @@ template <typename Operation>
 void checkName(Engine& engine, const QString& name, const char* operationName, Operation operation) {
   QString sql;
   const std::optional<QString> written = writtenName(engine, name, operation, &sql);
-  const QString what = QStringLiteral("%1 on engine %2 with %3").arg(QLatin1String(operationName)).arg(engine.code).arg(fuzz::shown(name));
+  const QString what = QStringLiteral("%1 on engine %2 with %3")
+                           .arg(QLatin1String(operationName))
+                           .arg(engine.code)
+                           .arg(fuzz::shown(name));
   if (!written) {
     FUZZ_CHECK(!mustBeAccepted(name), what + QStringLiteral(": refused"));
     return;
@@ -99,8 +102,8 @@ void checkName(Engine& engine, const QString& name, const char* operationName, O
              what + QStringLiteral(": sent ") + fuzz::shown(sql));
   // MariaDB's rename writes the name between the backquotes it puts there.
   const bool inBackquotes = engine.code == QRXDatabaseModule::dbMySQL && sql.startsWith(QLatin1String("ALTER"));
-  const std::optional<QString> meant =
-      inBackquotes ? fuzz::unquoted(u'`' + *written + u'`', u'`') : fuzz::identifierName(engine.code, *written);
+  const std::optional<QString> meant = inBackquotes ? fuzz::unquoted(u'`' + *written + u'`', u'`')
+                                                    : fuzz::identifierName(engine.code, *written);
   FUZZ_CHECK(meant == name, what + QStringLiteral(": written ") + fuzz::shown(*written));
   FUZZ_CHECK(!isReservedEverywhere(name) || inBackquotes || written->front() == u'"' || written->front() == u'`',
              what + QStringLiteral(": written ") + fuzz::shown(*written));
@@ -134,12 +137,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString name = fuzz::text(data, size);
   for (Engine& engine : engines()) {
-    checkName(engine, name, "StructureCreateTable", [](QRXDatabase& db, const QString& n) {
-      db.StructureCreateTable(n, false, QStringLiteral("id"));
-    });
-    checkName(engine, name, "StructureRenameTable", [](QRXDatabase& db, const QString& n) {
-      db.StructureRenameTable(QStringLiteral("fuzzed"), n);
-    });
+    checkName(engine, name, "StructureCreateTable",
+              [](QRXDatabase& db, const QString& n) { db.StructureCreateTable(n, false, QStringLiteral("id")); });
+    checkName(engine, name, "StructureRenameTable",
+              [](QRXDatabase& db, const QString& n) { db.StructureRenameTable(QStringLiteral("fuzzed"), n); });
   }
   checkTexts(name);
   return 0;

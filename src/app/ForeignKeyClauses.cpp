@@ -34,8 +34,7 @@ QString actionIn(const platform::Regex& pattern, const QString& rest) {
 
 QString withoutTrailingBlanks(QString text) {
   qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1) == u' ')
-    --end;
+  while (end > 0 && text.at(end - 1) == u' ') --end;
   text.truncate(end);
   return text;
 }
@@ -60,8 +59,7 @@ ForeignKeyClause ParseForeignKeyClause(const QString& clause) {
   QString subject = clause;
   subject.replace(QLatin1Char('\r'), QChar(0x2028));
   const platform::RegexMatch m = clausePattern().match(subject);
-  if (!m.hasMatch())
-    return parts;
+  if (!m.hasMatch()) return parts;
   parts.matched = true;
   auto restore = [](QString text) { return text.replace(QChar(0x2028), QLatin1Char('\r')); };
   parts.column = restore(UnwrapClauseName(m.captured(1)));

@@ -11,10 +11,10 @@ namespace qrxlinks {
 // The parts of one clause "FOREIGN KEY (col) REFERENCES table(col) ON …".
 struct ForeignKeyClause {
   bool matched = false;
-  QString column;            // the referencing column, unwrapped
-  QString referencedTable;   // unwrapped, trailing blanks removed
+  QString column;           // the referencing column, unwrapped
+  QString referencedTable;  // unwrapped, trailing blanks removed
   QString referencedColumn;
-  QString updateAction;      // "CASCADE" … as written; "NO ACTION" when absent
+  QString updateAction;  // "CASCADE" … as written; "NO ACTION" when absent
   QString deleteAction;
 };
 

@@ -12,8 +12,7 @@
 QRXApplication::QRXApplication(QObject* parent) : SimpleApplication(parent) {
   // The program lives on its palette and ends through Quit, not when its
   // last window closes.
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setQuitOnLastWindowClosed(false);
   installInLowerLayers();
   MenuCommands::bind(this, QStringLiteral("FileQuit"), [this] { return QuitApplication(); });
 }
@@ -21,8 +20,7 @@ QRXApplication::QRXApplication(QObject* parent) : SimpleApplication(parent) {
 // What was installed goes with the object, unless a newer application
 // object has installed itself since.
 QRXApplication::~QRXApplication() {
-  if (QRXDatabaseModule::QRXRegistryApp() != this)
-    return;
+  if (QRXDatabaseModule::QRXRegistryApp() != this) return;
   QRXDatabaseModule::SetRegistryApplication(nullptr);
   QRXDatabase::applicationHooks() = QRXDatabaseApplicationHooks{};
   auto& services = QRXDatabaseModule::pageWindowServices();
@@ -48,8 +46,8 @@ void QRXApplication::installInLowerLayers() {
   };
 
   auto& services = QRXDatabaseModule::pageWindowServices();
-  services.newPageWindow = [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID,
-                                  bool useDefault, const QString& text) {
+  services.newPageWindow = [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID, bool useDefault,
+                                  const QString& text) {
     return GetWindowPageForTableName(database, table, rowID, useDefault, text);
   };
   services.newListWindow = [this](qint64 databaseIndex, const QString& table, bool useDefault) {

@@ -31,7 +31,8 @@ bool preferencesOpen() { return Utilitaires::mLocalPreferences != nullptr; }
 
 // The keyring's entry, else the fallback.
 QString secretOr(const char* key, const QString& fallback) {
-  const std::optional<QString> stored = platform::secrets().read(QRXApplication::keyringService(), QString::fromLatin1(key));
+  const std::optional<QString> stored = platform::secrets().read(QRXApplication::keyringService(),
+                                                                 QString::fromLatin1(key));
   return stored && !stored->isEmpty() ? *stored : fallback;
 }
 
@@ -62,8 +63,7 @@ int QRXApplication::ServerSSLMode(const QString& host) {
   if (preferencesOpen() && Utilitaires::PreferenceExists(key)) {
     bool ok = false;
     const int mode = Utilitaires::GetPrefValue(key).trimmed().toInt(&ok);
-    if (ok && mode >= 0 && mode <= 5)
-      return mode;
+    if (ok && mode >= 0 && mode <= 5) return mode;
   }
   // On loopback nothing travels over a network and the test and local
   // servers have no certificate; anywhere else the server must prove itself.
@@ -76,8 +76,7 @@ int QRXApplication::ServerSSLMode(const QString& host) {
 // ------------------------------------------------------------- definition
 
 void QRXApplication::DefineDatabases() {
-  if (Hook_HandleOpenDefineDatabases())
-    return;
+  if (Hook_HandleOpenDefineDatabases()) return;
   const bool serverMode = !Hook_QRXServerSchema().isEmpty() || !Hook_QRXServerLocalDatabaseName().isEmpty();
   if (serverMode)
     defineServerDatabases();
@@ -91,19 +90,16 @@ void QRXApplication::defineServerDatabases() {
     const QString path = Utilitaires::GetPrefBoolValue(useLocal)
                              ? Utilitaires::GetPrefFolderItemValue(QStringLiteral("baselocalepath")).filePath()
                              : Hook_QRXServerLocalDatabaseName();
-    if (path.isEmpty())
-      return;
+    if (path.isEmpty()) return;
     const QFileInfo file(QFileInfo(path).absoluteFilePath());
     auto database = SQLiteDatabase::create();
-    if (file.exists())
-      database->setDatabaseFile(file.absoluteFilePath());
+    if (file.exists()) database->setDatabaseFile(file.absoluteFilePath());
     registerDatabase(database);
     return;
   }
 
   const QString address = ChooseBestIPforQRXServer();
-  if (address.isEmpty())
-    return;
+  if (address.isEmpty()) return;
   const qint64 port = Hook_QRXServerIPPort() != 0 ? Hook_QRXServerIPPort() : kDefaultPort;
   const QString user = Hook_QRXServerUserName();
   const QString schema = Hook_QRXServerSchema();
@@ -112,16 +108,14 @@ void QRXApplication::defineServerDatabases() {
   if (Hook_QRXServerHasCogilogDB()) {
     const QString login = QString::fromLatin1(kCogilogLogin);
     QString password = Hook_QRXServerCogilogDBPassword();
-    if (password.isEmpty())
-      password = secretOr(kCogilogPasswordKey, login);
+    if (password.isEmpty()) password = secretOr(kCogilogPasswordKey, login);
     registerDatabase(newServerDatabase(address, kCogilogPort, login, QStringLiteral("serveur"), password));
   }
 }
 
 void QRXApplication::definePreferenceDatabases() {
   using namespace Utilitaires;
-  if (!QRXDatabaseModule::QRXDatabasePreferenceExists())
-    return;
+  if (!QRXDatabaseModule::QRXDatabasePreferenceExists()) return;
   if (!GetPrefBoolValue(QStringLiteral("baselocalechoice0"))) {
     const QString host = GetPrefValue(QStringLiteral("ipserveur"));
     const qint64 port = GetPrefIntegerValue(QStringLiteral("ipport"));
@@ -157,10 +151,8 @@ void QRXApplication::definePreferenceDatabases() {
 
 QString QRXApplication::ChooseBestIPforQRXServer() {
   qint64 port = Hook_QRXServerIPPort();
-  if (port == 0 && preferencesOpen())
-    port = Utilitaires::GetPrefIntegerValue(QStringLiteral("ipport"));
-  if (port == 0)
-    port = kDefaultPort;
+  if (port == 0 && preferencesOpen()) port = Utilitaires::GetPrefIntegerValue(QStringLiteral("ipport"));
+  if (port == 0) port = kDefaultPort;
   ServerAddressProbes probes;
   probes.ownAddress = [this] { return ownPrivateIPAddress(); };
   probes.pingTime = [this](const QString& host) { return pingTime(host); };

@@ -30,8 +30,7 @@ bool refusedToUser(const QString& table) {
 // The table test of the list factory. An index naming no database is the
 // caller's error.
 bool tableExists(const QRXDatabasePtr& database, const QString& table) {
-  if (!database)
-    throw NilObjectException(QStringLiteral("GetWindowListForTableName"), QStringLiteral("no database"));
+  if (!database) throw NilObjectException(QStringLiteral("GetWindowListForTableName"), QStringLiteral("no database"));
   return database->TableExists(table);
 }
 
@@ -56,12 +55,10 @@ QRXPageWindowInterface* newDefaultPage(const QRXDatabasePtr& database, const QSt
 }  // namespace
 
 QWidget* QRXApplication::GetWindowListForTableName(qint64 databaseIndex, const QString& table, bool forceDefault) {
-  if (refusedToUser(table))
-    return nullptr;
+  if (refusedToUser(table)) return nullptr;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(databaseIndex);
   QWidget* window = nullptr;
-  if (!forceDefault)
-    window = Hook_DefineWindowListForTableName(database, table.toLower(), databaseIndex);
+  if (!forceDefault) window = Hook_DefineWindowListForTableName(database, table.toLower(), databaseIndex);
   if (!window) {
     if (!tableExists(database, table)) {
       Utilitaires::Alerte(kUnknownTable(), table, false);
@@ -79,21 +76,17 @@ QWidget* QRXApplication::GetWindowListForTableName(qint64 databaseIndex, const Q
 // The list is prepared before the window is handed out: its window's
 // before-editing event runs once per window.
 QWidget* QRXApplication::finishListWindow(QWidget* window, const QString& table) {
-  if (!window)
-    return nullptr;
+  if (!window) return nullptr;
   if (auto* list = window->findChild<CCQRXList*>())
-    if (CCQRXListOwner* owner = list->listOwner())
-      owner->WindowBeforeEditing(*list);
+    if (CCQRXListOwner* owner = list->listOwner()) owner->WindowBeforeEditing(*list);
   QRXDatabaseModule::QRXTraceCurrentUser(table, -1, QStringLiteral("Open List Window"), false);
   return window;
 }
 
-QRXPageWindowInterface* QRXApplication::GetWindowPageForTableName(const QRXDatabasePtr& database,
-                                                                  const QString& table, qint64 rowID,
-                                                                  bool forceDefault,
+QRXPageWindowInterface* QRXApplication::GetWindowPageForTableName(const QRXDatabasePtr& database, const QString& table,
+                                                                  qint64 rowID, bool forceDefault,
                                                                   const QString& alternateTableName) {
-  if (refusedToUser(table))
-    return nullptr;
+  if (refusedToUser(table)) return nullptr;
   QRXPageWindowInterface* window = nullptr;
   if (forceDefault) {
     window = newDefaultPage(database, table, rowID);
@@ -110,8 +103,7 @@ QRXPageWindowInterface* QRXApplication::GetWindowPageForTableName(const QRXDatab
       }
     }
   }
-  if (window)
-    QRXDatabaseModule::QRXTraceCurrentUser(table, rowID, QStringLiteral("Open Page Window"), false);
+  if (window) QRXDatabaseModule::QRXTraceCurrentUser(table, rowID, QStringLiteral("Open Page Window"), false);
   return window;
 }
 

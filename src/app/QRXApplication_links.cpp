@@ -36,8 +36,7 @@ class YieldPoint {
 public:
   YieldPoint() { mSince.start(); }
   void pass() {
-    if (mSince.elapsed() < 50)
-      return;
+    if (mSince.elapsed() < 50) return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     mSince.restart();
   }
@@ -54,17 +53,15 @@ void QRXApplication::DefineQRXLink(QRXDatabase* database, const QString& source,
                                    QRXLinkTypes linkType, QRXLinkActions onUpdate, QRXLinkActions onDelete,
                                    const QString& linkName) {
   using qrxlinks::CleanLinkName;
-  if (!database)
-    return;
+  if (!database) return;
   const FieldReference from = splitReference(source);
   const FieldReference to = splitReference(destination);
   const QString sourceTable = CleanLinkName(from.table);
   const QString sourceField = CleanLinkName(from.field);
-  const QString destinationTable =
-      Utilitaires::SurroundingRemove(CleanLinkName(to.table), QStringLiteral("`"), QStringLiteral("`"));
+  const QString destinationTable = Utilitaires::SurroundingRemove(CleanLinkName(to.table), QStringLiteral("`"),
+                                                                  QStringLiteral("`"));
   const QString destinationField = CleanLinkName(to.field);
-  if (destinationTable.isEmpty() || destinationField.isEmpty())
-    return;
+  if (destinationTable.isEmpty() || destinationField.isEmpty()) return;
   const auto sourceModel = database->GetField(sourceTable, sourceField);
   if (!sourceModel) {
     Utilitaires::Alerte(kUnknownLinkField(), source, false);
@@ -80,8 +77,7 @@ void QRXApplication::DefineQRXLink(QRXDatabase* database, const QString& source,
 
 void QRXApplication::DefineQRXLink(QRXDatabase* database, const QString& source, const QString& destination,
                                    QRXLinkTypes linkType, const QString& linkName) {
-  if (!database)
-    return;
+  if (!database) return;
   const FieldReference from = splitReference(source);
   const FieldReference to = splitReference(destination);
   const auto sourceModel = database->GetField(from.table, from.field);

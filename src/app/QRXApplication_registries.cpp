@@ -13,8 +13,7 @@ namespace {
 
 template <typename T>
 void addOnce(std::vector<std::shared_ptr<T>>& registry, const std::shared_ptr<T>& element) {
-  if (!element || std::find(registry.begin(), registry.end(), element) != registry.end())
-    return;
+  if (!element || std::find(registry.begin(), registry.end(), element) != registry.end()) return;
   registry.push_back(element);
 }
 
@@ -22,8 +21,7 @@ void addOnce(std::vector<std::shared_ptr<T>>& registry, const std::shared_ptr<T>
 // other names stay.
 template <typename T>
 void removeClass(std::vector<std::shared_ptr<T>>& registry, const QString& className) {
-  if (className.isEmpty())
-    return;
+  if (className.isEmpty()) return;
   for (auto i = registry.size(); i-- > 0;) {
     if (registry[i]->className().compare(className, Qt::CaseInsensitive) == 0)
       registry.erase(registry.begin() + static_cast<std::ptrdiff_t>(i));
@@ -35,8 +33,7 @@ void removeClass(std::vector<std::shared_ptr<T>>& registry, const QString& class
 template <typename T, typename Ask>
 bool anyAnswers(const std::vector<std::shared_ptr<T>>& registry, Ask ask) {
   bool result = false;
-  for (const auto& element : registry)
-    result = ask(*element) || result;
+  for (const auto& element : registry) result = ask(*element) || result;
   return result;
 }
 
@@ -55,14 +52,12 @@ void QRXApplication::DefineImportModules() {
 }
 
 void QRXApplication::DefineExportModules() {
-  for (const QString& name : kBuiltInExports)
-    AddExportModule(framework().newExportModule(name));
+  for (const QString& name : kBuiltInExports) AddExportModule(framework().newExportModule(name));
   Hook_DefineApplicationExportModules();
 }
 
 void QRXApplication::DefinePrintModules() {
-  for (const QString& name : kBuiltInPrints)
-    AddPrintModule(framework().newPrintModule(name));
+  for (const QString& name : kBuiltInPrints) AddPrintModule(framework().newPrintModule(name));
   Hook_DefineApplicationPrintModules();
 }
 
@@ -113,17 +108,14 @@ bool QRXApplication::CanPrintFromTable(const QString& table) {
 std::vector<QRXSearchExtensionPtr> QRXApplication::GetSearchExtensionsForTable(const QString& table) {
   std::vector<QRXSearchExtensionPtr> found;
   for (const auto& extension : mSearchExtensions)
-    if (extension->CanSearchIntoTable(table))
-      found.push_back(extension);
+    if (extension->CanSearchIntoTable(table)) found.push_back(extension);
   return found;
 }
 
 QRXImportOptionPtr QRXApplication::GetImportOptionByTag(const QString& tag) {
-  if (tag.isEmpty())
-    return nullptr;
+  if (tag.isEmpty()) return nullptr;
   for (const auto& option : mImportOptions)
-    if (option->GetTagOfOption().compare(tag, Qt::CaseInsensitive) == 0)
-      return option;
+    if (option->GetTagOfOption().compare(tag, Qt::CaseInsensitive) == 0) return option;
   return nullptr;
 }
 

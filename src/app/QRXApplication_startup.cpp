@@ -46,8 +46,7 @@ void QRXApplication::Open() {
   if (confirmDatabaseAtStartup() && serverHooksEmpty()) {
     const QString version = CompleteApplicationVersionNumber();
     const QString key = QStringLiteral("LastAppLaunchVersionNumber");
-    if (!Utilitaires::PreferenceExists(key) || Utilitaires::GetPrefValue(key) != version)
-      showDatabaseLocationWindow();
+    if (!Utilitaires::PreferenceExists(key) || Utilitaires::GetPrefValue(key) != version) showDatabaseLocationWindow();
     Utilitaires::SetPrefValue(key, version, false);
   }
   DefineImportModules();
@@ -62,10 +61,8 @@ void QRXApplication::Open() {
     Hook_Open();
 
   if (!HasOnlineUpdate() && menuBar())
-    if (auto item = menuBar()->child(QStringLiteral("FichierShowWindowVersions")))
-      item->setVisible(false);
-  if (OpenDatabasesAtStartup())
-    startBackups();
+    if (auto item = menuBar()->child(QStringLiteral("FichierShowWindowVersions"))) item->setVisible(false);
+  if (OpenDatabasesAtStartup()) startBackups();
 
   theMenuTimer = std::make_unique<QTimer>();
   theMenuTimer->setInterval(100);
@@ -77,8 +74,7 @@ void QRXApplication::Open() {
 // and when the user asks for it (Option+Control+Command held, or the
 // preference to show it at every start-up).
 void QRXApplication::runLocationChecks() {
-  if (serverHooksEmpty() && !QRXDatabaseModule::QRXDatabasePreferenceExists())
-    showDatabaseLocationWindow();
+  if (serverHooksEmpty() && !QRXDatabaseModule::QRXDatabasePreferenceExists()) showDatabaseLocationWindow();
   const platform::KeyState& keys = platform::keys();
   if (keys.optionDown() && keys.controlDown() && keys.commandDown())
     showDatabaseLocationWindow();
@@ -91,8 +87,7 @@ bool QRXApplication::serverHooksEmpty() {
 }
 
 void QRXApplication::showDatabaseLocationWindow() {
-  if (const auto& show = framework().showDatabaseLocationWindow)
-    show();
+  if (const auto& show = framework().showDatabaseLocationWindow) show();
 }
 
 // Step 7: a failed connection or a refused login asks to quit and leaves
@@ -105,8 +100,7 @@ void QRXApplication::openDatabasesAndSession() {
     requestQuit(0);
     return;
   }
-  if (QRXHasUsersAndGroups(1))
-    AddPreferencePanel(framework().newPanel(QStringLiteral("CCPREFUsersAndGroups")));
+  if (QRXHasUsersAndGroups(1)) AddPreferencePanel(framework().newPanel(QStringLiteral("CCPREFUsersAndGroups")));
   if (!AskForUserLogin()) {
     requestQuit(0);
     return;
@@ -114,14 +108,12 @@ void QRXApplication::openDatabasesAndSession() {
   Hook_Open();
   // The palettes (table buttons) refresh themselves when their class
   // registers them here; until then the list holds none.
-  if (QRXHasUsersAndGroups(1))
-    appendSessionMenuItems();
+  if (QRXHasUsersAndGroups(1)) appendSessionMenuItems();
 }
 
 void QRXApplication::appendSessionMenuItems() {
   MenuItem::Ptr file = menuBar() ? menuBar()->child(QStringLiteral("FileMenu")) : nullptr;
-  if (!file)
-    return;
+  if (!file) return;
   auto add = [&file](const QString& name, const QString& caption, const QString& shortcut) {
     MenuItem::Ptr item = MenuItem::create(name, caption, shortcut);
     item->setTag(name);
@@ -130,8 +122,7 @@ void QRXApplication::appendSessionMenuItems() {
     item->setAutoEnable(true);
     file->append(item);
   };
-  if (QRXDatabaseModule::QRXIsCurrentUserAdmin())
-    add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
+  if (QRXDatabaseModule::QRXIsCurrentUserAdmin()) add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
   add(QStringLiteral("changeuserpassword"), kChangePassword(), QString());
   add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
 }
@@ -139,14 +130,11 @@ void QRXApplication::appendSessionMenuItems() {
 // Step 9. A period of 0 (no number typed) would back up without pause: the
 // timer then stays off.
 void QRXApplication::startBackups() {
-  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnStart")))
-    DoesBackup();
-  if (!Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupXMins")))
-    return;
+  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnStart"))) DoesBackup();
+  if (!Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupXMins"))) return;
   const double minutes = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("TextFieldBackupNbMinutes")));
   const qint64 period = static_cast<qint64>(std::trunc(minutes * 60000.0));
-  if (period <= 0 || period > std::numeric_limits<int>::max())
-    return;
+  if (period <= 0 || period > std::numeric_limits<int>::max()) return;
   theBackupTimer = std::make_unique<QTimer>();
   theBackupTimer->setInterval(static_cast<int>(period));
   connect(theBackupTimer.get(), &QTimer::timeout, this, [this] { guard([this] { DoesBackup(); }); });
@@ -161,8 +149,7 @@ void QRXApplication::DoesBackup() {}
 
 bool QRXApplication::AskForUserLogin() {
   using namespace QRXDatabaseModule;
-  if (QRXCountDatabases() < 0 || !QRXGetDatabase(1))
-    return false;
+  if (QRXCountDatabases() < 0 || !QRXGetDatabase(1)) return false;
   if (!QRXHasUsersAndGroups(1)) {
     QRXCurrentUserID = 0;
     return true;
@@ -188,8 +175,7 @@ bool QRXApplication::HasOnlineUpdate() { return !Hook_GetOnlineUpdateProjectFold
 
 void QRXApplication::Close() {
   mQuitting = true;
-  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnQuit")))
-    DoesBackup();
+  if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnQuit"))) DoesBackup();
   if (theBackupTimer) {
     theBackupTimer->stop();
     theBackupTimer.reset();
@@ -212,10 +198,8 @@ bool QRXApplication::QuitApplication() {
   // (unsaved changes kept) stops the quit.
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup)
-      windows << w;
-  if (QWidget* front = QApplication::activeWindow(); front && windows.removeOne(front))
-    windows.prepend(front);
+    if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup) windows << w;
+  if (QWidget* front = QApplication::activeWindow(); front && windows.removeOne(front)) windows.prepend(front);
   for (QWidget* w : windows) {
     if (!w->close()) {
       mQuitting = false;

@@ -9,9 +9,9 @@
 #include <functional>
 
 struct ServerAddressProbes {
-  std::function<QString()> ownAddress;                            // this machine's private address
-  std::function<qint64(const QString& host)> pingTime;            // reply time, negative: no reply
-  std::function<bool(const QString& host, qint64 port)> portOpen; // a TCP connection is accepted
+  std::function<QString()> ownAddress;                             // this machine's private address
+  std::function<qint64(const QString& host)> pingTime;             // reply time, negative: no reply
+  std::function<bool(const QString& host, qint64 port)> portOpen;  // a TCP connection is accepted
 };
 
 // With one address missing, the other (possibly empty) without any probe.

@@ -10,12 +10,9 @@ bool isUserLogsTable(const QString& table) {
 }
 
 PageKind pageKindOf(const QString& table) {
-  if (table.compare(QLatin1String("__users"), Qt::CaseInsensitive) == 0)
-    return PageKind::User;
-  if (table.compare(QLatin1String("__groups"), Qt::CaseInsensitive) == 0)
-    return PageKind::Group;
-  if (table.compare(QLatin1String("__rights_of_groups"), Qt::CaseInsensitive) == 0)
-    return PageKind::RightsOfGroup;
+  if (table.compare(QLatin1String("__users"), Qt::CaseInsensitive) == 0) return PageKind::User;
+  if (table.compare(QLatin1String("__groups"), Qt::CaseInsensitive) == 0) return PageKind::Group;
+  if (table.compare(QLatin1String("__rights_of_groups"), Qt::CaseInsensitive) == 0) return PageKind::RightsOfGroup;
   return PageKind::Default;
 }
 

@@ -154,8 +154,8 @@ QString SelectFromList(const QString& message, const QString& defaultItem, const
   return texts.join(QLatin1Char('|'));
 }
 
-qint64 SelectRowFromColumns(const QString& message, const QStringList& headings,
-                            const std::vector<QStringList>& rows, const QList<qint64>& tags) {
+qint64 SelectRowFromColumns(const QString& message, const QStringList& headings, const std::vector<QStringList>& rows,
+                            const QList<qint64>& tags) {
   platform::ChoiceRequest request;
   request.prompt = message;
   request.headings = headings;
@@ -233,8 +233,7 @@ std::optional<QString> DialogWindows::askText(const platform::AskTextRequest& re
 }
 
 std::optional<QList<int>> DialogWindows::chooseFromList(const platform::ChoiceRequest& request) {
-  const QPixmap note =
-      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(QSize(32, 32));
+  const QPixmap note = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(QSize(32, 32));
   if (!request.headings.isEmpty() && !request.multiple) {
     ChoiceDialogMultipleColumns dialog(request.parent);
     dialog.setWindowTitle(request.title);

@@ -77,8 +77,8 @@ QString SelectFromList(const QString& message, const QString& defaultItem, const
 
 // One row of a list with headings and columns; answers the tag of the
 // chosen row (a record's row id), or -1 when the user cancels.
-qint64 SelectRowFromColumns(const QString& message, const QStringList& headings,
-                            const std::vector<QStringList>& rows, const QList<qint64>& tags);
+qint64 SelectRowFromColumns(const QString& message, const QStringList& headings, const std::vector<QStringList>& rows,
+                            const QList<qint64>& tags);
 
 void NotYet(const QString& name);
 void MustOverride(const QString& methodName);

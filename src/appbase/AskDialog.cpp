@@ -22,8 +22,7 @@ AskDialog* AskDialog::shared() {
   return gShared;
 }
 
-AskDialog::AskDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+AskDialog::AskDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("AskDialog"));
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(376, 141);

@@ -72,8 +72,10 @@ bool ChoiceListTypeAhead(QTreeWidget* list, const QString& keyText) {
     QTreeWidgetItem* item = list->topLevelItem(row);
     const QString first = item->text(0).left(1);
     if (first.isEmpty() || first.compare(keyText, Qt::CaseInsensitive) < 0) continue;
-    if (row == 0) list->scrollToTop();
-    else list->scrollToItem(list->topLevelItem(row - 1), QAbstractItemView::PositionAtTop);
+    if (row == 0)
+      list->scrollToTop();
+    else
+      list->scrollToItem(list->topLevelItem(row - 1), QAbstractItemView::PositionAtTop);
     list->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     break;
   }
@@ -208,9 +210,12 @@ void ChoiceDialog::EnableOKButton() {
 
 void ChoiceDialog::EnableSelectAllCheckBox() {
   const qint64 checked = numberOfSelectedCheckBoxes();
-  if (checked == 0) selectAll_->setCheckState(Qt::Unchecked);
-  else if (checked == list_->topLevelItemCount()) selectAll_->setCheckState(Qt::Checked);
-  else selectAll_->setCheckState(Qt::PartiallyChecked);
+  if (checked == 0)
+    selectAll_->setCheckState(Qt::Unchecked);
+  else if (checked == list_->topLevelItemCount())
+    selectAll_->setCheckState(Qt::Checked);
+  else
+    selectAll_->setCheckState(Qt::PartiallyChecked);
 }
 
 bool ChoiceDialog::showModal() { return exec() == Accepted; }
@@ -264,8 +269,7 @@ void ChoiceDialog::cbSelectAllCheckBox_Action() {
   const bool check = selectAll_->checkState() != Qt::Unchecked;
   if (check) selectAll_->setCheckState(Qt::Checked);
   const int count = list_->topLevelItemCount();
-  for (int row = 0; row < count; ++row)
-    list_->topLevelItem(row)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+  for (int row = 0; row < count; ++row) list_->topLevelItem(row)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
   EnableOKButton();
 }
 

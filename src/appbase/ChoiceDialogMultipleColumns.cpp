@@ -69,7 +69,8 @@ ChoiceDialogMultipleColumns::ChoiceDialogMultipleColumns(QWidget* parent)
   setTabOrder(cancel_, list_);
   connect(ok_, &QPushButton::clicked, this, &ChoiceDialogMultipleColumns::OK_Action);
   connect(cancel_, &QPushButton::clicked, this, &ChoiceDialogMultipleColumns::Cancel_Action);
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, &ChoiceDialogMultipleColumns::ListReponsesMultColumns_Change);
+  connect(list_, &QTreeWidget::itemSelectionChanged, this,
+          &ChoiceDialogMultipleColumns::ListReponsesMultColumns_Change);
   connect(list_, &QTreeWidget::itemDoubleClicked, this,
           &ChoiceDialogMultipleColumns::ListReponsesMultColumns_DoubleClick);
   list_->installEventFilter(this);

@@ -42,7 +42,6 @@ public:
   // Prints the text on a printer that is already set up.
   void printOn(QPrinter& printer) const;
 
-
 private:
   ConsoleWindow();
 

@@ -49,12 +49,16 @@ void layoutChildren(QWidget* control, int dW, int dH) {
     const Locks locks = GetLocks(k);
     int left = k->x(), top = k->y(), growW = 0, growH = 0;
     if (locks & LockRight) {
-      if (locks & LockLeft) growW = dW;
-      else left += dW;
+      if (locks & LockLeft)
+        growW = dW;
+      else
+        left += dW;
     }
     if (locks & LockBottom) {
-      if (locks & LockTop) growH = dH;
-      else top += dH;
+      if (locks & LockTop)
+        growH = dH;
+      else
+        top += dH;
     }
     if (growW != 0 || growH != 0) Resize(k, qint64(k->width()) + growW, qint64(k->height()) + growH);
     if (left != k->x() || top != k->y()) k->move(left, top);
@@ -106,8 +110,10 @@ void Place(QWidget* control, int left, int top, int width, int height, Locks loc
 
 void KeepLocks(QWidget* widget, QSize designSize) {
   const QSize size = designSize.isValid() ? designSize : widget->size();
-  if (LockKeeper* keeper = keeperOf(widget)) keeper->setLaidOutFor(size);
-  else new LockKeeper(widget, size);
+  if (LockKeeper* keeper = keeperOf(widget))
+    keeper->setLaidOutFor(size);
+  else
+    new LockKeeper(widget, size);
 }
 
 void SetContainerControl(QWidget* widget, bool isContainer) { widget->setProperty(kContainerProperty, isContainer); }
@@ -175,15 +181,19 @@ qint64 CtrlHeight(const QObject* object) {
 void CtrlSetLeft(QObject* object, qint64 value) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return;
-  if (w->isWindow()) w->move(int(value), w->y());
-  else w->move(w->x() + int(value - CtrlLeft(w)), w->y());
+  if (w->isWindow())
+    w->move(int(value), w->y());
+  else
+    w->move(w->x() + int(value - CtrlLeft(w)), w->y());
 }
 
 void CtrlSetTop(QObject* object, qint64 value) {
   auto* w = qobject_cast<QWidget*>(object);
   if (!w) return;
-  if (w->isWindow()) w->move(w->x(), int(value));
-  else w->move(w->x(), w->y() + int(value - CtrlTop(w)));
+  if (w->isWindow())
+    w->move(w->x(), int(value));
+  else
+    w->move(w->x(), w->y() + int(value - CtrlTop(w)));
 }
 
 QObject* CtrlParent(const QObject* object) {

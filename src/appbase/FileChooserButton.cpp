@@ -24,8 +24,10 @@ QStringList ChooseFileButton::acceptedExtensions() const {
   QStringList extensions;
   static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
   for (QString part : mFileExtensions.split(separators, Qt::SkipEmptyParts)) {
-    if (part.startsWith(QLatin1String("*."))) part.remove(0, 2);
-    else if (part.startsWith(QLatin1Char('.'))) part.remove(0, 1);
+    if (part.startsWith(QLatin1String("*.")))
+      part.remove(0, 2);
+    else if (part.startsWith(QLatin1Char('.')))
+      part.remove(0, 1);
     if (!part.isEmpty()) extensions.append(part);
   }
   return extensions;
@@ -71,7 +73,8 @@ void ChooseFileButton::Event_Open() {
 void ChooseFileButton::Event_Action() {
   platform::FileRequest request;
   request.parent = window();
-  if (hasFolderItem()) request.directory = mFolderItem.isDir() ? mFolderItem.absoluteFilePath() : mFolderItem.absolutePath();
+  if (hasFolderItem())
+    request.directory = mFolderItem.isDir() ? mFolderItem.absoluteFilePath() : mFolderItem.absolutePath();
   QString chosen;
   if (!mFileExtensions.isEmpty()) {
     QStringList patterns;
@@ -110,13 +113,17 @@ QFileInfo ChooseFileButton::droppedItem(const QMimeData* mime) const {
 }
 
 void ChooseFileButton::dragEnterEvent(QDragEnterEvent* event) {
-  if (!droppedItem(event->mimeData()).filePath().isEmpty()) event->acceptProposedAction();
-  else event->ignore();
+  if (!droppedItem(event->mimeData()).filePath().isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void ChooseFileButton::dragMoveEvent(QDragMoveEvent* event) {
-  if (!droppedItem(event->mimeData()).filePath().isEmpty()) event->acceptProposedAction();
-  else event->ignore();
+  if (!droppedItem(event->mimeData()).filePath().isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void ChooseFileButton::dropEvent(QDropEvent* event) {

@@ -88,8 +88,8 @@ QKeySequence MenuItem::parseShortcut(const QString& shortcut) {
   QString rest = shortcut.trimmed();
   if (rest.isEmpty()) return QKeySequence();
   static const std::pair<const char*, Qt::KeyboardModifier> kModifiers[] = {
-      {"command", Qt::ControlModifier}, {"cmd", Qt::ControlModifier},  {"option", Qt::AltModifier},
-      {"opt", Qt::AltModifier},         {"alt", Qt::AltModifier},      {"control", Qt::MetaModifier},
+      {"command", Qt::ControlModifier}, {"cmd", Qt::ControlModifier}, {"option", Qt::AltModifier},
+      {"opt", Qt::AltModifier},         {"alt", Qt::AltModifier},     {"control", Qt::MetaModifier},
       {"ctrl", Qt::MetaModifier},       {"shift", Qt::ShiftModifier},
   };
   Qt::KeyboardModifiers modifiers;
@@ -112,14 +112,22 @@ QKeySequence MenuItem::parseShortcut(const QString& shortcut) {
     if (c.unicode() < 128) key = c.unicode();  // Qt's key codes are ASCII here
   } else {
     static const QHash<QString, int> kNamed = {
-        {QStringLiteral("backspace"), Qt::Key_Backspace}, {QStringLiteral("delete"), Qt::Key_Delete},
-        {QStringLiteral("del"), Qt::Key_Delete},          {QStringLiteral("return"), Qt::Key_Return},
-        {QStringLiteral("enter"), Qt::Key_Enter},         {QStringLiteral("tab"), Qt::Key_Tab},
-        {QStringLiteral("escape"), Qt::Key_Escape},       {QStringLiteral("esc"), Qt::Key_Escape},
-        {QStringLiteral("space"), Qt::Key_Space},         {QStringLiteral("up"), Qt::Key_Up},
-        {QStringLiteral("down"), Qt::Key_Down},           {QStringLiteral("left"), Qt::Key_Left},
-        {QStringLiteral("right"), Qt::Key_Right},         {QStringLiteral("home"), Qt::Key_Home},
-        {QStringLiteral("end"), Qt::Key_End},             {QStringLiteral("pageup"), Qt::Key_PageUp},
+        {QStringLiteral("backspace"), Qt::Key_Backspace},
+        {QStringLiteral("delete"), Qt::Key_Delete},
+        {QStringLiteral("del"), Qt::Key_Delete},
+        {QStringLiteral("return"), Qt::Key_Return},
+        {QStringLiteral("enter"), Qt::Key_Enter},
+        {QStringLiteral("tab"), Qt::Key_Tab},
+        {QStringLiteral("escape"), Qt::Key_Escape},
+        {QStringLiteral("esc"), Qt::Key_Escape},
+        {QStringLiteral("space"), Qt::Key_Space},
+        {QStringLiteral("up"), Qt::Key_Up},
+        {QStringLiteral("down"), Qt::Key_Down},
+        {QStringLiteral("left"), Qt::Key_Left},
+        {QStringLiteral("right"), Qt::Key_Right},
+        {QStringLiteral("home"), Qt::Key_Home},
+        {QStringLiteral("end"), Qt::Key_End},
+        {QStringLiteral("pageup"), Qt::Key_PageUp},
         {QStringLiteral("pagedown"), Qt::Key_PageDown},
     };
     const QString lower = rest.toLower();
@@ -280,9 +288,8 @@ std::vector<QObject*> handlingOrder() {
 
 void watch(QObject* owner) {
   if (!owner || registry().watched.contains(owner)) return;
-  registry().watched.insert(owner, QObject::connect(owner, &QObject::destroyed, [owner] {
-                              MenuCommands::removeAll(owner);
-                            }));
+  registry().watched.insert(owner,
+                            QObject::connect(owner, &QObject::destroyed, [owner] { MenuCommands::removeAll(owner); }));
 }
 
 bool qualifiesAsFront(QWidget* w) {
@@ -334,12 +341,12 @@ void MenuCommands::addEnabler(QObject* owner, Enabler enabler) {
 
 void MenuCommands::removeAll(QObject* owner) {
   Registry& r = registry();
-  r.bindings.erase(std::remove_if(r.bindings.begin(), r.bindings.end(),
-                                  [owner](const Binding& b) { return b.owner == owner; }),
-                   r.bindings.end());
-  r.enablers.erase(std::remove_if(r.enablers.begin(), r.enablers.end(),
-                                  [owner](const EnablerEntry& e) { return e.owner == owner; }),
-                   r.enablers.end());
+  r.bindings.erase(
+      std::remove_if(r.bindings.begin(), r.bindings.end(), [owner](const Binding& b) { return b.owner == owner; }),
+      r.bindings.end());
+  r.enablers.erase(
+      std::remove_if(r.enablers.begin(), r.enablers.end(), [owner](const EnablerEntry& e) { return e.owner == owner; }),
+      r.enablers.end());
   if (owner) {
     auto it = r.watched.find(owner);
     if (it != r.watched.end()) {
@@ -417,7 +424,8 @@ void MenuCommands::runEnablingPass(MenuBar* bar) {
         if (e.owner != owner || !e.enabler) continue;
         // An enabler of an owner destroyed meanwhile is gone from the registry.
         const auto& live = registry().enablers;
-        if (owner && std::none_of(live.begin(), live.end(), [owner](const EnablerEntry& x) { return x.owner == owner; }))
+        if (owner &&
+            std::none_of(live.begin(), live.end(), [owner](const EnablerEntry& x) { return x.owner == owner; }))
           continue;
         e.enabler(*bar);
       }

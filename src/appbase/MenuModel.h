@@ -74,7 +74,10 @@ public:
   void setTag(const QVariant& tag) { mTag = tag; }
   // A window as tag; reads as none once the window is gone.
   QWidget* windowTag() const { return mWindowTag.data(); }
-  void setWindowTag(QWidget* window) { mWindowTag = window; mHasWindowTag = window != nullptr; }
+  void setWindowTag(QWidget* window) {
+    mWindowTag = window;
+    mHasWindowTag = window != nullptr;
+  }
   bool hasWindowTag() const { return mHasWindowTag; }
 
   // Children: the items of a menu, or the menus of a bar.
@@ -142,7 +145,7 @@ public:
 // Handlers and enabling rules by item name, and the enabling pass.
 class MenuCommands {
 public:
-  using Handler = std::function<bool()>;   // true: handled
+  using Handler = std::function<bool()>;  // true: handled
   using Enabler = std::function<void(MenuBar& bar)>;
 
   // The application object: its bindings count as application level, like
@@ -208,8 +211,8 @@ private:
 
   QPointer<QMenuBar> mTarget;
   std::weak_ptr<MenuBar> mBar;
-  std::vector<MenuItem*> mTopLevel;          // identity of what is shown
-  std::vector<QPointer<QMenu>> mMenus;       // the QMenus showing them
+  std::vector<MenuItem*> mTopLevel;     // identity of what is shown
+  std::vector<QPointer<QMenu>> mMenus;  // the QMenus showing them
   std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>> mActions;
   quint64 mStructureSeen = 0;
   quint64 mStateSeen = 0;

@@ -112,8 +112,10 @@ void MessageDialog::keyPressEvent(QKeyEvent* event) {
   // Escape presses the cancel button when there is one; otherwise it only
   // dismisses the dialog, which answers 0.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (cancel_->isVisibleTo(this)) cancel_->click();
-    else finish(0);
+    if (cancel_->isVisibleTo(this))
+      cancel_->click();
+    else
+      finish(0);
     return;
   }
   QDialog::keyPressEvent(event);

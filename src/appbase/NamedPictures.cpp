@@ -22,10 +22,10 @@ Picture Slot::get() {
   return mPicture;
 }
 
-#define QRX_NAMED_PICTURE(accessor, file) \
-  Picture accessor() {                    \
+#define QRX_NAMED_PICTURE(accessor, file)   \
+  Picture accessor() {                      \
     static Slot slot(QStringLiteral(file)); \
-    return slot.get();                    \
+    return slot.get();                      \
   }
 
 QRX_NAMED_PICTURE(cancelsearch, "cancel search.jpeg")

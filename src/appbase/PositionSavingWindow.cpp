@@ -94,9 +94,7 @@ bool PositionSavingWindow::event(QEvent* event) {
       MenuCommands::noteActivated(this);
       if (mOpened && !mClosed) ShowWindowMenuBar();
       break;
-    case QEvent::WindowDeactivate:
-      HideWindowMenuBar();
-      break;
+    case QEvent::WindowDeactivate: HideWindowMenuBar(); break;
     default: break;
   }
   return QMainWindow::event(event);

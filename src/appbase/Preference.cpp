@@ -25,8 +25,8 @@ namespace {
 QString gConfigFolderOverride;
 
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kPrivateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner;
 
 const char* const kLeftKey = "_windowpos_left_";
 const char* const kTopKey = "_windowpos_top_";
@@ -73,8 +73,7 @@ qint64 leadingInteger(const QString& text) {
   bool ok = false;
   const qint64 value = text.mid(start, integerEnd - start).toLongLong(&ok);
   if (ok) return value;
-  return text.at(start) == QLatin1Char('-') ? std::numeric_limits<qint64>::min()
-                                            : std::numeric_limits<qint64>::max();
+  return text.at(start) == QLatin1Char('-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 QDateTime parseSqlDateTime(const QString& text) {
@@ -125,10 +124,11 @@ bool createPrivateFile(const QString& path, const QByteArray& bytes) {
 // The mode of a file or folder for its owner, its group and the others
 // (Qt's "user" bits only repeat one of them).
 QFileDevice::Permissions modeOf(const QFileInfo& info) {
-  constexpr QFileDevice::Permissions kModeBits =
-      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-      QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-      QFileDevice::ExeOther;
+  constexpr QFileDevice::Permissions kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                 QFileDevice::ExeOther;
   return info.permissions() & kModeBits;
 }
 

@@ -77,8 +77,7 @@ public:
   // Any integer type, stored as decimal text (a template so that an int
   // argument is neither ambiguous nor taken for a boolean).
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
+  requires(!std::same_as<T, bool>) void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
     SetPrefIntegerValue(name, static_cast<qint64>(value), deferWrite);
   }
   // A real number has no stored form here: refuse it rather than let it

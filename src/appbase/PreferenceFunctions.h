@@ -34,8 +34,7 @@ void SetPrefValue(const QString& name, const char* value, bool deferWrite = fals
 void SetPrefValue(const QString& name, bool value, bool deferWrite = false);
 void SetPrefIntegerValue(const QString& name, qint64 value, bool deferWrite = false);
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
+requires(!std::same_as<T, bool>) void SetPrefValue(const QString& name, T value, bool deferWrite = false) {
   SetPrefIntegerValue(name, static_cast<qint64>(value), deferWrite);
 }
 template <std::floating_point T>

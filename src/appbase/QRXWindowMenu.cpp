@@ -54,9 +54,8 @@ bool QRXWindowMenu::action() {
     if (QWidget* toolbar = toolbarOf(front)) {
       const bool show = toolbar->isHidden();
       toolbar->setVisible(show);
-      const QString key = platform::keys().optionDown()
-                              ? QStringLiteral("ShowToolbarFor:AllWindows")
-                              : QStringLiteral("ShowToolbarFor:") + typeNameOf(front);
+      const QString key = platform::keys().optionDown() ? QStringLiteral("ShowToolbarFor:AllWindows")
+                                                        : QStringLiteral("ShowToolbarFor:") + typeNameOf(front);
       Utilitaires::SetPrefValue(key, show, false);
     }
   }

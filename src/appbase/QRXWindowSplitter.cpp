@@ -46,8 +46,10 @@ void QRXWindowSplitter::Reposition(qint64 position) {
 void QRXWindowSplitter::ResetDocks() { dockingSide.clear(); }
 
 void QRXWindowSplitter::PickCursor() {
-  if (isEnabled() && isVisible()) setCursor(IsVertical() ? Qt::SplitHCursor : Qt::SplitVCursor);
-  else unsetCursor();
+  if (isEnabled() && isVisible())
+    setCursor(IsVertical() ? Qt::SplitHCursor : Qt::SplitVCursor);
+  else
+    unsetCursor();
 }
 
 void QRXWindowSplitter::drag(qint64 d) {
@@ -62,8 +64,10 @@ void QRXWindowSplitter::drag(qint64 d) {
   const qint64 limit = holderExtent - MinBottomRight;
   if (start + extent + d > limit) d = limit - start - extent;
   if (d == 0) return;
-  if (vertical) VerticalSplit(d);
-  else HorizontalSplit(d);
+  if (vertical)
+    VerticalSplit(d);
+  else
+    HorizontalSplit(d);
   emit Moved(d);
 }
 
@@ -117,8 +121,10 @@ void QRXWindowSplitter::split(qint64 d, bool vertical) {
       CtrlSetTop(o, CtrlTop(o) + d);
     }
   }
-  if (vertical) CtrlSetLeft(this, CtrlLeft(this) + d);
-  else CtrlSetTop(this, CtrlTop(this) + d);
+  if (vertical)
+    CtrlSetLeft(this, CtrlLeft(this) + d);
+  else
+    CtrlSetTop(this, CtrlTop(this) + d);
 }
 
 void QRXWindowSplitter::DrawHandlePoint(QPainter& g, qint64 x, qint64 y) {

@@ -33,8 +33,7 @@ Thermo::Thermo(QWidget* parent)
   // the window keeps running.
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(326, 103);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
   message_ = new QLabel(kMessage(), this);
   message_->setObjectName(QStringLiteral("Message"));

@@ -21,10 +21,10 @@
 // back to their database with a plain pointer, the database owning them.
 #pragma once
 
+#include "db/QRXLink.h"
 #include "db/engine/Database.h"
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
-#include "db/QRXLink.h"
 #include "db/structure/DatabaseError.h"
 #include "db/structure/MysqlTableInfos.h"
 #include "db/structure/TableDictionary.h"
@@ -89,12 +89,12 @@ public:
   // Connection and identity                       (QRXDatabase_connect.cpp)
   // ======================================================================
 
-  bool IsLocale = false;              // a local file (SQLite)
-  QString mFolderItem;                // the file of a local database, for the backup
-  bool IsOpened = false;              // the last Connect succeeded
-  DatabasePtr mDatabase;              // the wrapped connection; none after Disconnect
+  bool IsLocale = false;  // a local file (SQLite)
+  QString mFolderItem;    // the file of a local database, for the backup
+  bool IsOpened = false;  // the last Connect succeeded
+  DatabasePtr mDatabase;  // the wrapped connection; none after Disconnect
   bool connectWithPostgresApp = false;
-  QString databaseEncoding = QStringLiteral("Nil");   // EngineEncoding at the last Connect
+  QString databaseEncoding = QStringLiteral("Nil");  // EngineEncoding at the last Connect
   QString mDisplayedName;
   bool mDatabaseIsReadOnly = false;
 
@@ -185,7 +185,7 @@ public:
 
   qint64 mGroupInsertCountLines = 0;
   qint64 mGroupUpdateCountLines = 0;
-  QHash<QString, qint64> tLastRowID;   // table name -> last row id inserted there
+  QHash<QString, qint64> tLastRowID;  // table name -> last row id inserted there
 
   // ======================================================================
   // Schema model                                  (QRXDatabase_schema*.cpp)
@@ -210,7 +210,7 @@ public:
   virtual QStringList GetListOfTablesNames();
   virtual QStringList GetListOfUserTablesNames();
   virtual std::shared_ptr<QRXField> GetField(const QString& table, const QString& field);
-  virtual std::shared_ptr<QRXField> GetField(const QString& reference);   // table.field or [table].field
+  virtual std::shared_ptr<QRXField> GetField(const QString& reference);  // table.field or [table].field
   virtual bool FieldExists(const QString& table, const QString& field);
   virtual bool FieldExists(const QString& reference);
   virtual QString GetPrimaryKeyForTable(const QString& table);
@@ -312,8 +312,8 @@ public:
   // ---- tables. A new table holds its auto-numbered key only; an empty key
   // name becomes "id_" and the table name without one final "s".
   virtual qint64 StructureCreateTable(const QString& table, bool refresh, const QString& primaryKey = QString());
-  virtual qint64 StructureRenameTable(const QString& table, const QString& newName);   // never refreshes
-  virtual qint64 StructureDropTable(const QString& table, bool refresh);   // model's tables only
+  virtual qint64 StructureRenameTable(const QString& table, const QString& newName);  // never refreshes
+  virtual qint64 StructureDropTable(const QString& table, bool refresh);              // model's tables only
   // A new table with a key of its own and the source's other columns
   // (types only, no rows); -1 and nothing created when the source is not
   // in the schema model.
@@ -333,7 +333,7 @@ public:
 
   // ---- the system columns, each added when the schema model lacks it
   virtual qint64 StructureInstallCreationModificationDate(const QString& table, bool refresh);
-  virtual qint64 StructureInstallUUIDField(const QString& table);   // never refreshes
+  virtual qint64 StructureInstallUUIDField(const QString& table);  // never refreshes
   virtual qint64 StructureInstallLastUserID(const QString& table, bool refresh);
   virtual qint64 StructureInstallListOrder(const QString& table, bool refresh);
   virtual qint64 StructureInstallListLineColor(const QString& table, bool refresh);
@@ -346,7 +346,7 @@ public:
   virtual QString indexNameForTableField(const QString& table, const QString& field);
 
   // ---- sequences (PostgreSQL text whatever the engine) and auto-increment
-  virtual QString sequenceNameForTableField(const QString& table, const QString& field);   // table_field_seq
+  virtual QString sequenceNameForTableField(const QString& table, const QString& field);  // table_field_seq
   virtual QString postgresGetSerialSequence(const QString& table, const QString& field);
   virtual bool postgresSequenceExists(const QString& sequence);
   // An empty sequence means "schema"."table_field_seq". The existence test
@@ -455,7 +455,7 @@ public:
   virtual QString GetGroupName(qint64 groupID);
   virtual bool BelongsToGroup(qint64 groupID);
   virtual QString GetUserFonction(qint64 userID);
-  virtual QImage GetUserSignature(qint64 userID);   // null image: none
+  virtual QImage GetUserSignature(qint64 userID);  // null image: none
 
   // ---- administration tables
   virtual qint64 StructureInstallUsersAndGroups(bool refresh);
@@ -469,7 +469,7 @@ protected:
   void DoKeepAliveTimer();
   std::unique_ptr<QTimer> keepaliveTimer;
   bool mIsSSL = false;
-  std::vector<QString> sqliteAttachedDatabases;        // file paths
+  std::vector<QString> sqliteAttachedDatabases;  // file paths
   std::vector<QString> sqliteAttachedDatabasesNames;
   std::vector<QString> sqliteAttachedDatabasesPasswords;
 
@@ -491,10 +491,9 @@ protected:
   void PopulateTables(bool force);
   void PopulateLinks();
   void populateSQLiteTables();
-  void populateServerTables(const QStringList& tableNames, const QStringList& fkTables,
-                            const QStringList& fkNames, const QStringList& fkDefinitions,
-                            const QStringList& indexTables, const QStringList& indexNames,
-                            const QStringList& indexDefinitions, bool withRowCounts);
+  void populateServerTables(const QStringList& tableNames, const QStringList& fkTables, const QStringList& fkNames,
+                            const QStringList& fkDefinitions, const QStringList& indexTables,
+                            const QStringList& indexNames, const QStringList& indexDefinitions, bool withRowCounts);
   void defineLink(const std::shared_ptr<QRXLink>& link, const std::shared_ptr<QRXLink>& reverse);
   QRXTableDictionary TablesDictionnary;
 
@@ -517,9 +516,9 @@ protected:
   // whole schema.
   struct CataloguePositions {
     bool valid = false;
-    QHash<QString, std::vector<int>> rows;        // folded table -> its column entries
-    QHash<QString, int> columns;                  // folded "table\ncolumn" -> first entry
-    QHash<QString, QStringList> keys;             // folded "schema\ntable" -> key columns
+    QHash<QString, std::vector<int>> rows;  // folded table -> its column entries
+    QHash<QString, int> columns;            // folded "table\ncolumn" -> first entry
+    QHash<QString, QStringList> keys;       // folded "schema\ntable" -> key columns
   };
   const CataloguePositions& postgresPositions();
   const CataloguePositions& mysqlPositions();

@@ -79,8 +79,8 @@ bool QRXDatabase::Connect() {
   const QRXDatabaseApplicationHooks& hooks = applicationHooks();
   const bool accountingDatabase = isPostgreSql() && hooks.HasCogilogDB && hooks.HasCogilogDB() &&
                                   mDatabase->Port() == kCogilogPort;
-  const bool readSchema =
-      !accountingDatabase || (hooks.ForceReadCogilogTableDefinition && hooks.ForceReadCogilogTableDefinition());
+  const bool readSchema = !accountingDatabase ||
+                          (hooks.ForceReadCogilogTableDefinition && hooks.ForceReadCogilogTableDefinition());
   if (readSchema) {
     PopulateTables(false);
     PopulateLinks();
@@ -155,32 +155,23 @@ QString QRXDatabase::EngineVersion(bool shortForm) {
     }
     case QRXDatabaseModule::dbMicrosoftSQLServer:
     case QRXDatabaseModule::dbODBC:
-    case QRXDatabaseModule::dbOracle:
-      Utilitaires::NotYet(QString());
-      return QString();
-    default:
-      Utilitaires::Alerte(QStringLiteral("Unknown database engine !"), QString());
-      return QString();
+    case QRXDatabaseModule::dbOracle: Utilitaires::NotYet(QString()); return QString();
+    default: Utilitaires::Alerte(QStringLiteral("Unknown database engine !"), QString()); return QString();
   }
 }
 
 QString QRXDatabase::EngineEncoding() {
   switch (Engine()) {
-    case QRXDatabaseModule::dbSQLite:
-      return singleValue(mDatabase->SQLSelect(QStringLiteral("PRAGMA encoding;")));
+    case QRXDatabaseModule::dbSQLite: return singleValue(mDatabase->SQLSelect(QStringLiteral("PRAGMA encoding;")));
     case QRXDatabaseModule::dbPostgreSQL:
       // The connected database's own name, not the configured one pasted in.
-      return singleValue(mDatabase->SQLSelect(QStringLiteral(
-          "Select pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database();")));
+      return singleValue(mDatabase->SQLSelect(
+          QStringLiteral("Select pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database();")));
     case QRXDatabaseModule::dbMySQL:
       return singleValue(mDatabase->SQLSelect(QStringLiteral("show variables like \"character_set_database\";")), 2);
     case QRXDatabaseModule::dbMicrosoftSQLServer:
     case QRXDatabaseModule::dbODBC:
-    case QRXDatabaseModule::dbOracle:
-      Utilitaires::NotYet(QString());
-      return QString();
-    default:
-      Utilitaires::Alerte(QStringLiteral("Unknown database engine !"), QString());
-      return QString();
+    case QRXDatabaseModule::dbOracle: Utilitaires::NotYet(QString()); return QString();
+    default: Utilitaires::Alerte(QStringLiteral("Unknown database engine !"), QString()); return QString();
   }
 }

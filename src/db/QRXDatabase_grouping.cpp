@@ -45,8 +45,7 @@ bool QRXDatabase::InsertRecordGroupFlushBuffer() {
 qint64 QRXDatabase::LastRowID() {
   if (!mDatabase) return -1;
   switch (Engine()) {
-    case QRXDatabaseModule::dbSQLite:
-      return mDatabase->LastRowID();
+    case QRXDatabaseModule::dbSQLite: return mDatabase->LastRowID();
     case QRXDatabaseModule::dbPostgreSQL: {
       if (mLastTableInsert.isEmpty()) return -1;
       // The table and key names are bound, never pasted into the SQL text.
@@ -62,8 +61,8 @@ qint64 QRXDatabase::LastRowID() {
         if (std::shared_ptr<QRXField> key = table->GetPrimaryKey())
           keyArgument = key->mCatalogueName.isEmpty() ? key->ColumnName : key->mCatalogueName;
       }
-      PreparedStatementPtr statement =
-          mDatabase->Prepare(QStringLiteral("select CURRVAL(pg_get_serial_sequence(?, ?))"));
+      PreparedStatementPtr statement = mDatabase->Prepare(
+          QStringLiteral("select CURRVAL(pg_get_serial_sequence(?, ?))"));
       RecordSetPtr rows;
       if (statement) {
         statement->Bind(0, tableArgument);
@@ -79,11 +78,7 @@ qint64 QRXDatabase::LastRowID() {
     case QRXDatabaseModule::dbMySQL:
     case QRXDatabaseModule::dbMicrosoftSQLServer:
     case QRXDatabaseModule::dbODBC:
-    case QRXDatabaseModule::dbOracle:
-      Utilitaires::NotYet(QString());
-      return -1;
-    default:
-      Utilitaires::Alerte(QStringLiteral("LastRowID: unknown database engine !"), QString());
-      return -1;
+    case QRXDatabaseModule::dbOracle: Utilitaires::NotYet(QString()); return -1;
+    default: Utilitaires::Alerte(QStringLiteral("LastRowID: unknown database engine !"), QString()); return -1;
   }
 }

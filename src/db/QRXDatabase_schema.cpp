@@ -48,9 +48,7 @@ void QRXDatabase::PopulateTables(bool force) {
   ResetPostgresProperties();
   ResetMysqlProperties();
   switch (Engine()) {
-    case 5:
-      populateSQLiteTables();
-      return;
+    case 5: populateSQLiteTables(); return;
     case 6:
       postgresLoadFieldSchema(force, QStringLiteral("public"));
       postgresLoadPK(force);
@@ -69,24 +67,20 @@ void QRXDatabase::PopulateTables(bool force) {
       mySqlLoadIDX(force);
       mySqlLoadTriggers(force);
       populateServerTables(mysqlField_table_name, mysqlFKtable_from, mysqlFKconstraint_name,
-                           mysqlFKconstraint_definition, mysqlIndexTable_from, mysqlIndexName,
-                           mysqlIndexDefinition, true);
+                           mysqlFKconstraint_definition, mysqlIndexTable_from, mysqlIndexName, mysqlIndexDefinition,
+                           true);
       ActivateKeepaliveTimer();
       return;
     case 1:
     case 3:
-    case 4:
-      qrxschema::notYet();
-      return;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kPopulateTablesUnknownEngine());
+    case 4: qrxschema::notYet(); return;
+    default: qrxschema::alert(QRXSchemaTexts::kPopulateTablesUnknownEngine());
   }
 }
 
 void QRXDatabase::populateSQLiteTables() {
   RecordSetPtr list = TableSchema();
-  if (!list || list->RecordCount() <= 0)
-    return;
+  if (!list || list->RecordCount() <= 0) return;
 
   // Every CREATE text in one query, by folded table name.
   QHash<QString, QString> createTexts;
@@ -106,11 +100,9 @@ void QRXDatabase::populateSQLiteTables() {
     const QString name = list->IdxField(1).StringValue();
     const QString create = createTexts.value(name.toCaseFolded());
     auto table = QRXTable::Create(this, name, -1, create);
-    if (table->TableName.isEmpty())
-      continue;
+    if (table->TableName.isEmpty()) continue;
     TablesDictionnary.Set(table->TableName, table);
-    if (table->TableName != name)
-      TablesDictionnary.AddAlias(name, table->TableName);
+    if (table->TableName != name) TablesDictionnary.AddAlias(name, table->TableName);
 
     QString text = create;
     text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -126,8 +118,9 @@ void QRXDatabase::populateSQLiteTables() {
       }
       captures << m.captured(1);
     }
-    table->ForeignKeyDefinitionString =
-        fromEngine ? qrxschema::sqliteForeignKeyClauses(engineKeys.value(name.toCaseFolded()), captures) : captures;
+    table->ForeignKeyDefinitionString = fromEngine ? qrxschema::sqliteForeignKeyClauses(
+                                                         engineKeys.value(name.toCaseFolded()), captures)
+                                                   : captures;
   }
 }
 
@@ -138,10 +131,8 @@ void QRXDatabase::populateServerTables(const QStringList& tableNames, const QStr
   // Positions of the foreign keys and indexes by folded table name, so that
   // each table reaches its own rows directly.
   QHash<QString, std::vector<int>> fkRows, indexRows;
-  for (int j = 0; j < fkTables.size(); ++j)
-    fkRows[bareTableName(fkTables.at(j)).toCaseFolded()].push_back(j);
-  for (int k = 0; k < indexTables.size(); ++k)
-    indexRows[indexTables.at(k).toCaseFolded()].push_back(k);
+  for (int j = 0; j < fkTables.size(); ++j) fkRows[bareTableName(fkTables.at(j)).toCaseFolded()].push_back(j);
+  for (int k = 0; k < indexTables.size(); ++k) indexRows[indexTables.at(k).toCaseFolded()].push_back(k);
 
   QHash<QString, quint64> rowCounts;
   if (withRowCounts && mysqlTableRowCounts) {
@@ -150,18 +141,15 @@ void QRXDatabase::populateServerTables(const QStringList& tableNames, const QStr
   }
 
   for (const QString& name : distinctSorted(tableNames)) {
-    if (name.isEmpty())
-      continue;
+    if (name.isEmpty()) continue;
     qint64 count = -1;
     if (withRowCounts) {
       auto it = rowCounts.constFind(name.toCaseFolded());
-      if (it != rowCounts.constEnd())
-        count = static_cast<qint64>(*it);
+      if (it != rowCounts.constEnd()) count = static_cast<qint64>(*it);
     }
     auto table = QRXTable::Create(this, name, count);
     TablesDictionnary.Set(table->TableName, table);
-    if (table->TableName != name)
-      TablesDictionnary.AddAlias(name, table->TableName);
+    if (table->TableName != name) TablesDictionnary.AddAlias(name, table->TableName);
 
     for (int j : fkRows.value(name.toCaseFolded())) {
       table->ForeignKeyDefinitionString << fkDefinitions.value(j);
@@ -180,16 +168,14 @@ void QRXDatabase::Refresh(bool force) {
 }
 
 void QRXDatabase::AddTable(const std::shared_ptr<QRXTable>& table) {
-  if (!table)
-    return;
+  if (!table) return;
   TablesDictionnary.Set(table->TableName, table);
 }
 
 std::vector<std::shared_ptr<QRXTable>> QRXDatabase::ForeignKeySort() {
   std::vector<std::shared_ptr<QRXTable>> tables;
   for (const QString& key : TablesDictionnary.Keys())
-    if (auto t = GetTable(key))
-      tables.push_back(t);
+    if (auto t = GetTable(key)) tables.push_back(t);
   // Tables with more links first; tables with as many keep their order.
   std::stable_sort(tables.begin(), tables.end(),
                    [](const auto& a, const auto& b) { return a->Links.size() > b->Links.size(); });

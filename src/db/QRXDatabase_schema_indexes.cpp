@@ -16,9 +16,7 @@ qint64 countRows(QRXDatabase& db, const QString& sql, const QVariantList& values
   return rs ? rs->RecordCount() : -1;
 }
 
-bool containsName(const QStringList& list, const QString& name) {
-  return list.contains(name, Qt::CaseInsensitive);
-}
+bool containsName(const QStringList& list, const QString& name) { return list.contains(name, Qt::CaseInsensitive); }
 
 }  // namespace
 
@@ -37,45 +35,33 @@ qint64 QRXDatabase::TriggerExists(const QString& trigger, const QString& table) 
           "SELECT tgname FROM pg_trigger, pg_class WHERE tgrelid=pg_class.oid AND relname=? AND tgname=?");
       withTableValues = {table, trigger};
       break;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kTriggerExistsUnknownEngine());
-      return UnknownEngine;
+    default: qrxschema::alert(QRXSchemaTexts::kTriggerExistsUnknownEngine()); return UnknownEngine;
   }
   if (table.isEmpty()) {
     const qint64 rows = countRows(*this, nameOnly, {trigger});
     return rows > 0 ? NoError : TriggerNotFound;
   }
   const qint64 rows = countRows(*this, withTable, withTableValues);
-  if (rows < 0)
-    return TriggerNotFound;
-  if (rows > 0)
-    return NoError;
+  if (rows < 0) return TriggerNotFound;
+  if (rows > 0) return NoError;
   return countRows(*this, nameOnly, {trigger}) > 0 ? TriggerOnOtherTable : TriggerNotFound;
 }
 
 qint64 QRXDatabase::IndexExists(const QString& index, const QString& table) {
-  if (!mDatabase)
-    return IndexNotFound;
+  if (!mDatabase) return IndexNotFound;
   switch (Engine()) {
     case 5: {
       const QString nameOnly = QStringLiteral("select name from sqlite_master where type='index' and name=?");
-      if (table.isEmpty())
-        return countRows(*this, nameOnly, {index}) > 0 ? NoError : IndexNotFound;
+      if (table.isEmpty()) return countRows(*this, nameOnly, {index}) > 0 ? NoError : IndexNotFound;
       const qint64 rows = countRows(*this, nameOnly + QStringLiteral(" and tbl_name=?"), {index, table});
-      if (rows < 0)
-        return IndexNotFound;
-      if (rows > 0)
-        return NoError;
+      if (rows < 0) return IndexNotFound;
+      if (rows > 0) return NoError;
       const qint64 anywhere = countRows(*this, nameOnly, {index});
-      if (anywhere < 0)
-        return IndexNotFound;
+      if (anywhere < 0) return IndexNotFound;
       return anywhere > 0 ? NoError : IndexNotFoundAnywhere;
     }
-    case 6:
-      return containsName(postgresIndexName, index) ? NoError : IndexNotFound;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kIndexExistsUnknownEngine());
-      return UnknownEngine;
+    case 6: return containsName(postgresIndexName, index) ? NoError : IndexNotFound;
+    default: qrxschema::alert(QRXSchemaTexts::kIndexExistsUnknownEngine()); return UnknownEngine;
   }
 }
 
@@ -88,16 +74,11 @@ bool QRXDatabase::HasTriggers(const QString& table) {
       // The cache keeps each trigger's table, so a table without triggers
       // is not answered true because another table has one.
       return containsName(mPostgresTriggerTables, table);
-    case 2:
-      return false;
+    case 2: return false;
     case 1:
     case 3:
-    case 4:
-      qrxschema::notYet();
-      return false;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kHasTriggersUnknownEngine());
-      return false;
+    case 4: qrxschema::notYet(); return false;
+    default: qrxschema::alert(QRXSchemaTexts::kHasTriggersUnknownEngine()); return false;
   }
 }
 
@@ -106,10 +87,7 @@ bool QRXDatabase::HasIndexes(const QString& table) {
     case 5:
       return countRows(*this, QStringLiteral("select name from sqlite_master where type='index' and tbl_name=?"),
                        {table}) > 0;
-    case 6:
-      return containsName(postgresIndexTable_from, table);
-    default:
-      qrxschema::alert(QRXSchemaTexts::kHasIndexesUnknownEngine());
-      return false;
+    case 6: return containsName(postgresIndexTable_from, table);
+    default: qrxschema::alert(QRXSchemaTexts::kHasIndexesUnknownEngine()); return false;
   }
 }

@@ -26,10 +26,8 @@ void QRXDatabase::PopulateLinks() {
   // A reload starts the list afresh: the earlier links refer to tables and
   // fields that are no longer in the model.
   Links.clear();
-  if (const auto& define = applicationHooks().DefineLinks)
-    define(*this);
-  if (Engine() != 5)
-    return;
+  if (const auto& define = applicationHooks().DefineLinks) define(*this);
+  if (Engine() != 5) return;
   // Without a preference store (a database used outside the application)
   // the preference reads as absent.
   const QString name = QStringLiteral("SQLiteForeignKeys");
@@ -41,8 +39,7 @@ void QRXDatabase::PopulateLinks() {
 
 void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
                                 QRXLinkTypes kind, const QString& name) {
-  if (!source || !destination)
-    return;
+  if (!source || !destination) return;
   auto link = std::make_shared<QRXLink>(source, destination, kind, name);
   auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), name);
   defineLink(link, reverse);
@@ -51,8 +48,7 @@ void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const s
 void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
                                 QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction,
                                 const QString& name) {
-  if (!source || !destination)
-    return;
+  if (!source || !destination) return;
   auto link = std::make_shared<QRXLink>(source, destination, kind, updateAction, deleteAction, name);
   auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), updateAction, deleteAction, name);
   defineLink(link, reverse);
@@ -65,15 +61,11 @@ void QRXDatabase::defineLink(const std::shared_ptr<QRXLink>& link, const std::sh
   auto destination = link->mDestinationField.lock();
   for (const auto& l : {link, reverse}) {
     Links.push_back(l);
-    if (auto t = source->mParent.lock())
-      t->AddLink(l);
+    if (auto t = source->mParent.lock()) t->AddLink(l);
     source->AddLink(l);
-    if (auto t = destination->mParent.lock())
-      t->AddLink(l);
+    if (auto t = destination->mParent.lock()) t->AddLink(l);
     destination->AddLink(l);
   }
 }
 
-qint64 QRXDatabase::CountLinks() {
-  return static_cast<qint64>(Links.size()) / 2;
-}
+qint64 QRXDatabase::CountLinks() { return static_cast<qint64>(Links.size()) / 2; }

@@ -12,8 +12,7 @@ namespace {
 // else before the first ".", else empty.
 QString extractTable(const QString& reference) {
   const qsizetype bracket = reference.indexOf(QLatin1Char(']'));
-  if (bracket >= 0)
-    return reference.left(bracket).remove(QLatin1Char('['));
+  if (bracket >= 0) return reference.left(bracket).remove(QLatin1Char('['));
   const qsizetype dot = reference.indexOf(QLatin1Char('.'));
   return dot >= 0 ? reference.left(dot) : QString();
 }
@@ -23,14 +22,12 @@ QString extractTable(const QString& reference) {
 QString extractField(const QString& reference) {
   qsizetype bracket = reference.indexOf(QLatin1Char(']'));
   if (bracket >= 0) {
-    if (reference.mid(bracket + 1, 1) == QLatin1String("."))
-      ++bracket;
+    if (reference.mid(bracket + 1, 1) == QLatin1String(".")) ++bracket;
     const qsizetype next = reference.indexOf(QLatin1Char(']'), bracket + 1);
     return next < 0 ? reference.mid(bracket + 1) : reference.mid(bracket + 1, next - bracket - 1);
   }
   const qsizetype dot = reference.indexOf(QLatin1Char('.'));
-  if (dot < 0)
-    return QString();
+  if (dot < 0) return QString();
   const qsizetype next = reference.indexOf(QLatin1Char('.'), dot + 1);
   return next < 0 ? reference.mid(dot + 1) : reference.mid(dot + 1, next - dot - 1);
 }
@@ -42,33 +39,21 @@ bool canSee(const QString& table, const QString& field) {
 
 }  // namespace
 
-bool QRXDatabase::TableExists(const QString& table) {
-  return TablesDictionnary.HasKey(table);
-}
+bool QRXDatabase::TableExists(const QString& table) { return TablesDictionnary.HasKey(table); }
 
-qint64 QRXDatabase::CountTables() {
-  return TablesDictionnary.Count();
-}
+qint64 QRXDatabase::CountTables() { return TablesDictionnary.Count(); }
 
-std::shared_ptr<QRXTable> QRXDatabase::GetTable(const QString& table) {
-  return TablesDictionnary.Value(table);
-}
+std::shared_ptr<QRXTable> QRXDatabase::GetTable(const QString& table) { return TablesDictionnary.Value(table); }
 
-std::vector<std::shared_ptr<QRXTable>> QRXDatabase::GetListOfQRXTables() {
-  return TablesDictionnary.Values();
-}
+std::vector<std::shared_ptr<QRXTable>> QRXDatabase::GetListOfQRXTables() { return TablesDictionnary.Values(); }
 
-QStringList QRXDatabase::GetListOfAdminTablesNames() {
-  return TablesDictionnary.Keys();
-}
+QStringList QRXDatabase::GetListOfAdminTablesNames() { return TablesDictionnary.Keys(); }
 
 QStringList QRXDatabase::GetListOfTablesNames() {
   QStringList names;
   for (const QString& name : TablesDictionnary.Keys()) {
-    if (name.startsWith(QLatin1String("__")) || name.startsWith(QLatin1String("sqlite"), Qt::CaseInsensitive))
-      continue;
-    if (canSee(name, QStringLiteral("*")))
-      names << name;
+    if (name.startsWith(QLatin1String("__")) || name.startsWith(QLatin1String("sqlite"), Qt::CaseInsensitive)) continue;
+    if (canSee(name, QStringLiteral("*"))) names << name;
   }
   return names;
 }
@@ -76,10 +61,8 @@ QStringList QRXDatabase::GetListOfTablesNames() {
 QStringList QRXDatabase::GetListOfUserTablesNames() {
   QStringList names;
   for (const QString& name : TablesDictionnary.Keys()) {
-    if (!qrxschema::isUserName(name))
-      continue;
-    if (canSee(name, QStringLiteral("*")))
-      names << name;
+    if (!qrxschema::isUserName(name)) continue;
+    if (canSee(name, QStringLiteral("*"))) names << name;
   }
   return names;
 }
@@ -90,8 +73,7 @@ std::shared_ptr<QRXField> QRXDatabase::GetField(const QString& table, const QStr
 }
 
 std::shared_ptr<QRXField> QRXDatabase::GetField(const QString& reference) {
-  if (!reference.contains(QLatin1Char('.')))
-    return nullptr;
+  if (!reference.contains(QLatin1Char('.'))) return nullptr;
   return GetField(extractTable(reference), extractField(reference));
 }
 
@@ -101,8 +83,7 @@ bool QRXDatabase::FieldExists(const QString& table, const QString& field) {
 }
 
 bool QRXDatabase::FieldExists(const QString& reference) {
-  if (reference.isEmpty())
-    return false;
+  if (reference.isEmpty()) return false;
   const QString table = reference.section(QLatin1Char('.'), 0, 0);
   const QString field = reference.section(QLatin1Char('.'), 1, 1);
   return FieldExists(table, field);
@@ -125,12 +106,10 @@ QStringList QRXDatabase::GetListOfFieldsNames(const QString& table) {
 
 QStringList QRXDatabase::GetListOfAdminFieldsNames(const QString& table) {
   auto t = GetTable(table);
-  if (!t)
-    return {};
+  if (!t) return {};
   QStringList names;
   for (const QString& name : t->GetListOfFieldsNames())
-    if (qrxschema::isUserName(name) && canSee(table, name))
-      names << name;
+    if (qrxschema::isUserName(name) && canSee(table, name)) names << name;
   names.sort();
   return names;
 }

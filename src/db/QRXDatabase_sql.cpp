@@ -98,9 +98,7 @@ QString QRXDatabase::ValueFalseForCurrentDatabase() {
     case QRXDatabaseModule::dbMicrosoftSQLServer:
     case QRXDatabaseModule::dbMySQL:
     case QRXDatabaseModule::dbODBC:
-    case QRXDatabaseModule::dbOracle:
-      Utilitaires::NotYet(QString());
-      return QString();
+    case QRXDatabaseModule::dbOracle: Utilitaires::NotYet(QString()); return QString();
     default:
       Utilitaires::Alerte(QStringLiteral("ValueFalseForCurrentDatabase: Unknown database engine !"), QString());
       return QString();
@@ -114,9 +112,7 @@ QString QRXDatabase::ValueTrueForCurrentDatabase() {
     case QRXDatabaseModule::dbMicrosoftSQLServer:
     case QRXDatabaseModule::dbMySQL:
     case QRXDatabaseModule::dbODBC:
-    case QRXDatabaseModule::dbOracle:
-      Utilitaires::NotYet(QString());
-      return QString();
+    case QRXDatabaseModule::dbOracle: Utilitaires::NotYet(QString()); return QString();
     default:
       Utilitaires::Alerte(QStringLiteral("ValueTrueForCurrentDatabase: Unknown database engine !"), QString());
       return QString();

@@ -10,8 +10,7 @@
 #include "db/structure/SchemaSupport.h"
 
 QRXField::QRXField(const std::shared_ptr<QRXTable>& table, const QString& name) {
-  if (!table)
-    return;
+  if (!table) return;
   mParent = table;
   ColumnName = qrxschema::modelName(name);
   mCatalogueName = name;
@@ -20,8 +19,7 @@ QRXField::QRXField(const std::shared_ptr<QRXTable>& table, const QString& name) 
 QRXField::QRXField(const std::shared_ptr<QRXTable>& table, const QString& name, qint64 type, bool isPrimary,
                    bool notNull, qint64 length)
     : QRXField(table, name) {
-  if (!table)
-    return;
+  if (!table) return;
   FieldType = type;
   IsPrimary = isPrimary;
   NotNull = notNull;
@@ -35,17 +33,11 @@ bool QRXField::IsaTime() const { return FieldType == 9; }
 bool QRXField::IsaTimeStamp() const { return FieldType == 10; }
 bool QRXField::IsaBoolean() const { return FieldType == 12; }
 bool QRXField::IsaCurrency() const { return FieldType == 11; }
-bool QRXField::IsaInteger() const {
-  return FieldType == 1 || FieldType == 2 || FieldType == 3 || FieldType == 19;
-}
+bool QRXField::IsaInteger() const { return FieldType == 1 || FieldType == 2 || FieldType == 3 || FieldType == 19; }
 bool QRXField::IsaFloat() const { return FieldType == 6 || FieldType == 7 || FieldType == 13; }
 bool QRXField::IsaNumber() const { return IsaFloat() || IsaInteger() || IsaCurrency(); }
-bool QRXField::IsaString() const {
-  return FieldType == 4 || FieldType == 5 || FieldType == 15 || FieldType == 18;
-}
-bool QRXField::IsaBlob() const {
-  return FieldType == 14 || FieldType == 15 || FieldType == 16 || FieldType == 17;
-}
+bool QRXField::IsaString() const { return FieldType == 4 || FieldType == 5 || FieldType == 15 || FieldType == 18; }
+bool QRXField::IsaBlob() const { return FieldType == 14 || FieldType == 15 || FieldType == 16 || FieldType == 17; }
 
 // ------------------------------------------------------------ names
 
@@ -56,8 +48,7 @@ QString QRXField::TableName() const {
 
 QString QRXField::TableFieldName() const {
   auto table = mParent.lock();
-  if (!table)
-    return QString();
+  if (!table) return QString();
   return table->TableName + QLatin1Char('.') + ColumnName;
 }
 
@@ -72,8 +63,7 @@ QString QRXField::SQLName() const {
 QString QRXField::FieldStringType(qint64 engine) const {
   if (engine == 0) {
     auto table = mParent.lock();
-    if (!table || !table->mParent)
-      qrxschema::throwNilObject("QRXField.FieldStringType: field without database");
+    if (!table || !table->mParent) qrxschema::throwNilObject("QRXField.FieldStringType: field without database");
     engine = table->mParent->Engine();
   }
   return StringTypeFor(engine, FieldType, Length, IsPrimary);
@@ -84,15 +74,25 @@ QString QRXField::StringTypeFor(qint64 engine, qint64 type, qint64 length, bool 
   if (engine == 5) {  // SQLite
     switch (type) {
       case 0: return QStringLiteral("NULL");
-      case 1: case 2: case 3: case 19: return QStringLiteral("INTEGER");
+      case 1:
+      case 2:
+      case 3:
+      case 19: return QStringLiteral("INTEGER");
       case 4: return QStringLiteral("CHAR(") + n + QLatin1Char(')');
       case 5: return length > 0 ? QStringLiteral("VARCHAR(") + n + QLatin1Char(')') : QStringLiteral("TEXT");
-      case 6: case 7: case 13: return QStringLiteral("REAL");
-      case 8: case 10: return QStringLiteral("DATE");
+      case 6:
+      case 7:
+      case 13: return QStringLiteral("REAL");
+      case 8:
+      case 10: return QStringLiteral("DATE");
       case 9: return QStringLiteral("TIME");
       case 11: return QStringLiteral("CURRENCY");
       case 12: return QStringLiteral("BOOLEAN");
-      case 14: case 15: case 16: case 17: case 18: return QStringLiteral("BLOB");
+      case 14:
+      case 15:
+      case 16:
+      case 17:
+      case 18: return QStringLiteral("BLOB");
       default: return QString();
     }
   }
@@ -102,7 +102,8 @@ QString QRXField::StringTypeFor(qint64 engine, qint64 type, qint64 length, bool 
       case 0: return QStringLiteral("VOID");
       case 1: return pg ? QStringLiteral("BYTE") : QStringLiteral("TINYINT");
       case 2: return pg ? (isPrimary ? QStringLiteral("SERIAL") : QStringLiteral("INT4")) : QStringLiteral("INT");
-      case 3: case 19:
+      case 3:
+      case 19:
         return pg ? (isPrimary ? QStringLiteral("BIGSERIAL") : QStringLiteral("INT8")) : QStringLiteral("BIGINT");
       case 4: return QStringLiteral("CHAR(") + n + QLatin1Char(')');
       case 5: return length > 0 ? QStringLiteral("VARCHAR(") + n + QLatin1Char(')') : QStringLiteral("VARCHAR");
@@ -114,8 +115,11 @@ QString QRXField::StringTypeFor(qint64 engine, qint64 type, qint64 length, bool 
       case 11: return QStringLiteral("MONEY");
       case 12: return QStringLiteral("BOOLEAN");
       case 13: return QStringLiteral("DECIMAL");
-      case 14: case 16: case 17: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-      case 15: case 18: return QStringLiteral("TEXT");
+      case 14:
+      case 16:
+      case 17: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+      case 15:
+      case 18: return QStringLiteral("TEXT");
       default: return QStringLiteral("???");
     }
   }
@@ -142,41 +146,36 @@ QString QRXField::StringTypeFor(qint64 engine, qint64 type, qint64 length, bool 
 
 qint64 QRXField::CountRecords(const QString& value) {
   auto table = mParent.lock();
-  if (!table || !table->mParent)
-    qrxschema::throwNilObject("QRXField.CountRecords: field without database");
+  if (!table || !table->mParent) qrxschema::throwNilObject("QRXField.CountRecords: field without database");
   const QString t = table->SQLName();
-  const QString sql = QStringLiteral("select count(*) from ") + t + QStringLiteral(" where ") + t +
-                      QLatin1Char('.') + SQLName() + QStringLiteral("=") + qrxschema::sqlLiteral(value);
+  const QString sql = QStringLiteral("select count(*) from ") + t + QStringLiteral(" where ") + t + QLatin1Char('.') +
+                      SQLName() + QStringLiteral("=") + qrxschema::sqlLiteral(value);
   return qrxschema::selectInteger(*table->mParent, sql, 0);
 }
 
 RecordSetPtr QRXField::RecordSetOfRecords(const QString& value, const QString& columns) {
   auto table = mParent.lock();
-  if (!table || !table->mParent)
-    qrxschema::throwNilObject("QRXField.RecordSetOfRecords: field without database");
+  if (!table || !table->mParent) qrxschema::throwNilObject("QRXField.RecordSetOfRecords: field without database");
   const QString t = table->SQLName();
   // The select list is the program's own text, never a user's.
   const QString sql = QStringLiteral("select ") + (columns.isEmpty() ? QStringLiteral("*") : columns) +
-                      QStringLiteral(" from ") + t + QStringLiteral(" where ") + t + QLatin1Char('.') +
-                      SQLName() + QStringLiteral("=") + qrxschema::sqlLiteral(value);
+                      QStringLiteral(" from ") + t + QStringLiteral(" where ") + t + QLatin1Char('.') + SQLName() +
+                      QStringLiteral("=") + qrxschema::sqlLiteral(value);
   return table->mParent->SQLSelect(sql, false);
 }
 
 // ------------------------------------------------------------ links
 
 void QRXField::AddLink(const std::shared_ptr<QRXLink>& link) {
-  if (!link)
-    return;
+  if (!link) return;
   for (const auto& l : Links)
-    if (l == link)
-      return;
+    if (l == link) return;
   Links.push_back(link);
 }
 
 bool QRXField::hasLinkOfKind(qint64 kind) const {
   for (const auto& l : Links)
-    if (l->mLinkType == kind)
-      return true;
+    if (l->mLinkType == kind) return true;
   return false;
 }
 
@@ -191,10 +190,8 @@ std::vector<std::shared_ptr<QRXField>> QRXField::destinationFieldsOfKind(qint64 
   std::vector<std::shared_ptr<QRXField>> result;
   const QString self = TableFieldName();
   for (const auto& l : Links) {
-    if (l->mLinkType != kind || qrxschema::sameName(l->mDestinationTableField, self))
-      continue;
-    if (auto dest = l->mDestinationField.lock())
-      result.push_back(dest);
+    if (l->mLinkType != kind || qrxschema::sameName(l->mDestinationTableField, self)) continue;
+    if (auto dest = l->mDestinationField.lock()) result.push_back(dest);
   }
   return result;
 }
@@ -215,19 +212,15 @@ std::vector<std::shared_ptr<QRXField>> QRXField::GetNVersNDestinationFields() co
 // ------------------------------------------------------------ indexes
 
 void QRXField::AddIndex(const std::shared_ptr<QRXIndex>& index) {
-  if (!index || IndexExists(index->IndexName))
-    return;
+  if (!index || IndexExists(index->IndexName)) return;
   Indexes.push_back(index);
 }
 
-bool QRXField::HasUniqueIndex() const {
-  return Indexes.size() == 1 && Indexes.front()->UniqueIndex;
-}
+bool QRXField::HasUniqueIndex() const { return Indexes.size() == 1 && Indexes.front()->UniqueIndex; }
 
 bool QRXField::IndexExists(const QString& name) const {
   for (const auto& i : Indexes)
-    if (qrxschema::sameName(i->IndexName, name))
-      return true;
+    if (qrxschema::sameName(i->IndexName, name)) return true;
   return false;
 }
 

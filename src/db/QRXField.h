@@ -23,8 +23,8 @@ public:
   // The name loses its blanks and gets "_" in front of a leading digit; the
   // name as given stays in mCatalogueName, which SQL uses.
   QRXField(const std::shared_ptr<QRXTable>& table, const QString& name);
-  QRXField(const std::shared_ptr<QRXTable>& table, const QString& name, qint64 type, bool isPrimary,
-           bool notNull, qint64 length);
+  QRXField(const std::shared_ptr<QRXTable>& table, const QString& name, qint64 type, bool isPrimary, bool notNull,
+           qint64 length);
   virtual ~QRXField() = default;
 
   // Type predicates, from FieldType only.

@@ -31,8 +31,7 @@ QChar quoteCloser(QChar c) { return c == QLatin1Char('[') ? QLatin1Char(']') : c
 qsizetype closingQuote(const QString& text, qsizetype open) {
   const QChar closer = quoteCloser(text.at(open));
   for (qsizetype i = open + 1; i < text.size(); ++i) {
-    if (text.at(i) != closer)
-      continue;
+    if (text.at(i) != closer) continue;
     if (i + 1 < text.size() && text.at(i + 1) == closer) {
       ++i;
       continue;
@@ -50,22 +49,19 @@ bool keyList(const QString& text, qsizetype from, QString& list) {
   while (i < n && text.at(i) != QLatin1Char('(')) {
     if (isQuoteOpener(text.at(i))) {
       const qsizetype close = closingQuote(text, i);
-      if (close < 0)
-        return false;
+      if (close < 0) return false;
       i = close;
     }
     ++i;
   }
-  if (i >= n)
-    return false;
+  if (i >= n) return false;
   int depth = 0;
   const qsizetype start = i + 1;
   for (; i < n; ++i) {
     const QChar c = text.at(i);
     if (isQuoteOpener(c) && depth > 0) {
       const qsizetype close = closingQuote(text, i);
-      if (close < 0)
-        return false;
+      if (close < 0) return false;
       i = close;
       continue;
     }
@@ -88,8 +84,7 @@ QStringList splitItems(const QString& list) {
     const QChar c = list.at(i);
     if (isQuoteOpener(c)) {
       const qsizetype close = closingQuote(list, i);
-      if (close < 0)
-        break;
+      if (close < 0) break;
       i = close;
     } else if (c == QLatin1Char('(')) {
       ++depth;
@@ -105,35 +100,31 @@ QStringList splitItems(const QString& list) {
 }
 
 struct KeyItem {
-  QString name;        // the column named by the item, unquoted
-  QString order;       // the word that follows it (ASC, DESC, or empty)
+  QString name;   // the column named by the item, unquoted
+  QString order;  // the word that follows it (ASC, DESC, or empty)
   bool expression = false;
 };
 
 qsizetype firstBlank(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i)
-    if (text.at(i).isSpace())
-      return i;
+    if (text.at(i).isSpace()) return i;
   return -1;
 }
 
 KeyItem readItem(QString item) {
   KeyItem k;
   item = item.trimmed();
-  if (item.isEmpty())
-    return k;
+  if (item.isEmpty()) return k;
   qsizetype rest = 0;
   if (isQuoteOpener(item.at(0))) {
     const qsizetype close = closingQuote(item, 0);
-    if (close < 0)
-      return k;
+    if (close < 0) return k;
     const QString closer(quoteCloser(item.at(0)));
     k.name = item.mid(1, close - 1).replace(closer + closer, closer);
     rest = close + 1;
   } else {
     rest = firstBlank(item);
-    if (rest < 0)
-      rest = item.size();
+    if (rest < 0) rest = item.size();
     k.name = item.left(rest);
     static const platform::Regex plainName(QStringLiteral("^[\\w$]+$"));
     k.expression = !plainName.match(k.name).hasMatch();
@@ -142,7 +133,8 @@ KeyItem readItem(QString item) {
   const QString tail = item.mid(rest).simplified();
   k.order = tail.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
   if (k.expression) {
-    const QString last = tail.isEmpty() ? item.simplified().section(QLatin1Char(' '), -1) : tail.section(QLatin1Char(' '), -1);
+    const QString last = tail.isEmpty() ? item.simplified().section(QLatin1Char(' '), -1)
+                                        : tail.section(QLatin1Char(' '), -1);
     k.order = (qrxschema::sameName(last, QStringLiteral("ASC")) || qrxschema::sameName(last, QStringLiteral("DESC")))
                   ? last
                   : QString();
@@ -167,16 +159,13 @@ std::shared_ptr<QRXIndex> QRXIndex::Create(const std::shared_ptr<QRXTable>& tabl
 }
 
 void QRXIndex::parseDefinition(const std::shared_ptr<QRXTable>& table) {
-  if (SQLDefinitionString.isEmpty())
-    return;
+  if (SQLDefinitionString.isEmpty()) return;
   const platform::RegexMatch m = definitionPattern().match(SQLDefinitionString);
-  if (!m.hasMatch())
-    return;
+  if (!m.hasMatch()) return;
   const QString kind = m.captured(1);
   UniqueIndex = kind.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
   QString list;
-  if (!keyList(SQLDefinitionString, m.capturedEnd(1), list) || list.trimmed().isEmpty())
-    return;
+  if (!keyList(SQLDefinitionString, m.capturedEnd(1), list) || list.trimmed().isEmpty()) return;
   auto self = shared_from_this();
   for (const QString& raw : splitItems(list)) {
     const KeyItem item = readItem(raw);
@@ -186,8 +175,7 @@ void QRXIndex::parseDefinition(const std::shared_ptr<QRXTable>& table) {
       Fields.push_back(field);
       field->AddIndex(self);
       table->AddIndex(self);
-      if (field->IsPrimary)
-        PrimaryIndex = true;
+      if (field->IsPrimary) PrimaryIndex = true;
     } else if (!item.expression && !item.name.isEmpty()) {
       qrxschema::alert(kFieldUnknown().replace(QStringLiteral("[1]"), item.name));
     }
@@ -197,7 +185,6 @@ void QRXIndex::parseDefinition(const std::shared_ptr<QRXTable>& table) {
 std::vector<std::shared_ptr<QRXField>> QRXIndex::fields() const {
   std::vector<std::shared_ptr<QRXField>> result;
   for (const auto& f : Fields)
-    if (auto field = f.lock())
-      result.push_back(field);
+    if (auto field = f.lock()) result.push_back(field);
   return result;
 }

@@ -38,29 +38,24 @@ QRXLink::QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<
 }
 
 QRXLink::QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-                 QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction,
-                 const QString& name) {
+                 QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction, const QString& name) {
   setEnds(source, destination, kind, name);
   mOnUpdateAction = updateAction;
   mOnDeleteAction = deleteAction;
 }
 
 QRXLink::QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-                 QRXLinkTypes kind, const QString& updateWords, const QString& deleteWords,
-                 const QString& name) {
+                 QRXLinkTypes kind, const QString& updateWords, const QString& deleteWords, const QString& name) {
   setEnds(source, destination, kind, name);
   // A bad update text does not stop the reading of the delete text.
-  if (!parseActionWords(updateWords, QStringLiteral("ONUPDATE"), mOnUpdateAction))
-    qrxschema::alert(kBadUpdateAction());
-  if (!parseActionWords(deleteWords, QStringLiteral("ONDELETE"), mOnDeleteAction))
-    qrxschema::alert(kBadDeleteAction());
+  if (!parseActionWords(updateWords, QStringLiteral("ONUPDATE"), mOnUpdateAction)) qrxschema::alert(kBadUpdateAction());
+  if (!parseActionWords(deleteWords, QStringLiteral("ONDELETE"), mOnDeleteAction)) qrxschema::alert(kBadDeleteAction());
 }
 
 void QRXLink::setEnds(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
                       QRXLinkTypes kind, const QString& name) {
   // Both ends must belong to a table: the name copies are taken from it.
-  if (!source || !destination)
-    qrxschema::throwNilObject("QRXLink: missing field");
+  if (!source || !destination) qrxschema::throwNilObject("QRXLink: missing field");
   if (!source->mParent.lock() || !destination->mParent.lock())
     qrxschema::throwNilObject("QRXLink: field without table");
   mDestinationField = destination;
@@ -93,9 +88,7 @@ qint64 QRXLink::ActionAsInteger(QRXLinkActions action) {
   return -1;
 }
 
-QString QRXLink::ActionAsString(QRXLinkActions action) {
-  return ActionAsSQL(action).toLower();
-}
+QString QRXLink::ActionAsString(QRXLinkActions action) { return ActionAsSQL(action).toLower(); }
 
 QString QRXLink::ActionAsSQL(QRXLinkActions action) {
   switch (action) {

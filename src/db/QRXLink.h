@@ -37,13 +37,13 @@ public:
   QRX_TEXT(QRXLink, kBadUpdateAction, "QRXLink constructor: bad update action");
   QRX_TEXT(QRXLink, kBadDeleteAction, "QRXLink constructor: bad delete action");
 
-  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-          QRXLinkTypes kind, const QString& name);
-  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-          QRXLinkTypes kind, QRXLinkActions updateAction, QRXLinkActions deleteAction, const QString& name);
+  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination, QRXLinkTypes kind,
+          const QString& name);
+  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination, QRXLinkTypes kind,
+          QRXLinkActions updateAction, QRXLinkActions deleteAction, const QString& name);
   // Actions given as SQL words ("ON UPDATE CASCADE", "on delete set null" ...).
-  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-          QRXLinkTypes kind, const QString& updateWords, const QString& deleteWords, const QString& name);
+  QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination, QRXLinkTypes kind,
+          const QString& updateWords, const QString& deleteWords, const QString& name);
   virtual ~QRXLink() = default;
 
   virtual QRXLinkActions GetUpdateAction() const { return mOnUpdateAction; }
@@ -76,6 +76,6 @@ public:
   QString mLinkName;
 
 private:
-  void setEnds(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
-               QRXLinkTypes kind, const QString& name);
+  void setEnds(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination, QRXLinkTypes kind,
+               const QString& name);
 };

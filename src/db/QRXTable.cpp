@@ -15,13 +15,11 @@ std::shared_ptr<QRXTable> QRXTable::Create(QRXDatabase* database, const QString&
                                            const QString& engineDefinition) {
   auto table = std::make_shared<QRXTable>();
   // The emptiness test is made on the name received, before blanks go.
-  if (!database || name.isEmpty())
-    return table;
+  if (!database || name.isEmpty()) return table;
   table->mParent = database;
   table->TableName = qrxschema::modelName(name);
   table->mCatalogueName = name;
-  if (knownCount >= 0)
-    table->recordCount = knownCount;
+  if (knownCount >= 0) table->recordCount = knownCount;
   table->mEngineDefinition = engineDefinition;
   table->Refresh();
   return table;
@@ -47,26 +45,21 @@ void QRXTable::Refresh() {
 
 // ------------------------------------------------------------ field lookups
 
-bool QRXTable::FieldExists(const QString& name) const {
-  return GetField(name) != nullptr;
-}
+bool QRXTable::FieldExists(const QString& name) const { return GetField(name) != nullptr; }
 
 std::shared_ptr<QRXField> QRXTable::GetField(const QString& name) const {
   for (const auto& f : Fields)
-    if (qrxschema::sameName(f->ColumnName, name))
-      return f;
+    if (qrxschema::sameName(f->ColumnName, name)) return f;
   // A column whose catalogue name differs from its model name (blanks, a
   // leading digit) is also found under the catalogue name.
   for (const auto& f : Fields)
-    if (!f->mCatalogueName.isEmpty() && qrxschema::sameName(f->mCatalogueName, name))
-      return f;
+    if (!f->mCatalogueName.isEmpty() && qrxschema::sameName(f->mCatalogueName, name)) return f;
   return nullptr;
 }
 
 std::shared_ptr<QRXField> QRXTable::GetPrimaryKey() const {
   for (const auto& f : Fields)
-    if (f->IsPrimary)
-      return f;
+    if (f->IsPrimary) return f;
   return GetField(QStringLiteral("id"));
 }
 
@@ -75,55 +68,41 @@ QString QRXTable::GetPrimaryKeyAsString() const {
   return key ? key->ColumnName : QString();
 }
 
-qint64 QRXTable::CountFields() const {
-  return static_cast<qint64>(Fields.size()) - 1;
-}
+qint64 QRXTable::CountFields() const { return static_cast<qint64>(Fields.size()) - 1; }
 
 QStringList QRXTable::GetListOfFieldsNames() const {
   QStringList names;
   names.reserve(static_cast<qsizetype>(Fields.size()));
-  for (const auto& f : Fields)
-    names << f->ColumnName;
+  for (const auto& f : Fields) names << f->ColumnName;
   return names;
 }
 
 QStringList QRXTable::GetListOfUserFieldsNames() const {
   QStringList names;
   for (const auto& f : Fields)
-    if (qrxschema::isUserName(f->ColumnName))
-      names << f->ColumnName;
+    if (qrxschema::isUserName(f->ColumnName)) names << f->ColumnName;
   return names;
 }
 
-bool QRXTable::IsAdminTable() const {
-  return TableName.startsWith(QLatin1String("__"));
-}
+bool QRXTable::IsAdminTable() const { return TableName.startsWith(QLatin1String("__")); }
 
-bool QRXTable::IsNotUserTable() const {
-  return TableName.startsWith(QLatin1Char('_'));
-}
+bool QRXTable::IsNotUserTable() const { return TableName.startsWith(QLatin1Char('_')); }
 
-bool QRXTable::HasListOrder() const {
-  return FieldExists(QStringLiteral("__list_order"));
-}
+bool QRXTable::HasListOrder() const { return FieldExists(QStringLiteral("__list_order")); }
 
 // ------------------------------------------------------------ records
 
 qint64 QRXTable::CountRecords(bool force) {
-  if (!mParent)
-    return -1;
-  if (recordCount >= 0 && !force)
-    return recordCount;
+  if (!mParent) return -1;
+  if (recordCount >= 0 && !force) return recordCount;
   RecordSetPtr rs = mParent->SQLSelect(QStringLiteral("select count(*) from ") + SQLName(), false);
-  if (!rs || rs->RecordCount() <= 0)
-    return -1;
+  if (!rs || rs->RecordCount() <= 0) return -1;
   recordCount = rs->IdxField(1).IntegerValue();
   return recordCount;
 }
 
 qint64 QRXTable::InsertRecord(const DatabaseRecord& record) {
-  if (!mParent || !mParent->mDatabase)
-    return -1;
+  if (!mParent || !mParent->mDatabase) return -1;
   mParent->mDatabase->InsertRecord(mCatalogueName.isEmpty() ? TableName : mCatalogueName, record);
   return mParent->ErrorCode();
 }
@@ -131,22 +110,18 @@ qint64 QRXTable::InsertRecord(const DatabaseRecord& record) {
 // ------------------------------------------------------------ links
 
 void QRXTable::AddLink(const std::shared_ptr<QRXLink>& link) {
-  if (!link)
-    return;
+  if (!link) return;
   for (const auto& l : Links)
-    if (l == link)
-      return;
+    if (l == link) return;
   Links.push_back(link);
 }
 
 std::vector<std::shared_ptr<QRXTable>> QRXTable::GetLinkedTables() const {
   std::vector<std::shared_ptr<QRXTable>> tables;
-  if (!mParent)
-    return tables;
+  if (!mParent) return tables;
   for (const auto& l : Links) {
     auto t = mParent->GetTable(l->mDestinationTableName);
-    if (t && std::find(tables.begin(), tables.end(), t) == tables.end())
-      tables.push_back(t);
+    if (t && std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
   }
   return tables;
 }
@@ -154,20 +129,17 @@ std::vector<std::shared_ptr<QRXTable>> QRXTable::GetLinkedTables() const {
 QStringList QRXTable::GetLinkedTablesNames() const {
   QStringList names;
   for (const auto& t : GetLinkedTables())
-    if (!names.contains(t->TableName))
-      names << t->TableName;
+    if (!names.contains(t->TableName)) names << t->TableName;
   return names;
 }
 
 std::shared_ptr<QRXLink> QRXTable::GetLinkedTableLink(const QString& tableName) const {
   std::shared_ptr<QRXLink> found;
-  if (!mParent)
-    return found;
+  if (!mParent) return found;
   // The scan runs to the end: the last matching link wins.
   for (const auto& l : Links) {
     auto t = mParent->GetTable(l->mDestinationTableName);
-    if (t && qrxschema::sameName(t->TableName, tableName))
-      found = l;
+    if (t && qrxschema::sameName(t->TableName, tableName)) found = l;
   }
   return found;
 }
@@ -179,24 +151,18 @@ QString QRXTable::GetLinkedTableDestField(const QString& tableName) const {
 
 // ------------------------------------------------------------ indexes and triggers
 
-bool QRXTable::HasTriggers() const {
-  return mParent ? mParent->HasTriggers(TableName) : false;
-}
+bool QRXTable::HasTriggers() const { return mParent ? mParent->HasTriggers(TableName) : false; }
 
-bool QRXTable::HasIndexes() const {
-  return mParent ? mParent->HasIndexes(TableName) : false;
-}
+bool QRXTable::HasIndexes() const { return mParent ? mParent->HasIndexes(TableName) : false; }
 
 bool QRXTable::IndexExists(const QString& name) const {
   for (const auto& i : Indexes)
-    if (qrxschema::sameName(i->IndexName, name))
-      return true;
+    if (qrxschema::sameName(i->IndexName, name)) return true;
   return false;
 }
 
 void QRXTable::AddIndex(const std::shared_ptr<QRXIndex>& index) {
-  if (!index || IndexExists(index->IndexName))
-    return;
+  if (!index || IndexExists(index->IndexName)) return;
   Indexes.push_back(index);
 }
 
@@ -211,14 +177,12 @@ void QRXTable::RemoveIndex(const QString& name) {
 
 bool QRXTable::TriggerExists(const QString& name) const {
   for (const auto& t : Triggers)
-    if (qrxschema::sameName(t->triggerName, name))
-      return true;
+    if (qrxschema::sameName(t->triggerName, name)) return true;
   return false;
 }
 
 void QRXTable::AddTrigger(const std::shared_ptr<QRXTrigger>& trigger) {
-  if (!trigger || TriggerExists(trigger->triggerName))
-    return;
+  if (!trigger || TriggerExists(trigger->triggerName)) return;
   Triggers.push_back(trigger);
 }
 
@@ -238,18 +202,15 @@ void QRXTable::PopulateIndexes() {
       // Every SQLite index is listed on its table, also one whose definition
       // names no field (the automatic indexes have no text at all).
       RecordSetPtr rs = sqliteMasterEntries(QStringLiteral("index"));
-      if (!rs)
-        return;
+      if (!rs) return;
       auto self = shared_from_this();
       for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
         AddIndex(QRXIndex::Create(self, rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue()));
       return;
     }
     case 6:
-    case 2:
-      return;  // server indexes come from the catalogue caches (schema load)
-    default:
-      qrxschema::notYet();
+    case 2: return;  // server indexes come from the catalogue caches (schema load)
+    default: qrxschema::notYet();
   }
 }
 
@@ -261,17 +222,14 @@ void QRXTable::PopulateTriggers() {
   switch (mParent->Engine()) {
     case 5: {
       RecordSetPtr rs = sqliteMasterEntries(QStringLiteral("trigger"));
-      if (!rs)
-        return;
+      if (!rs) return;
       auto self = shared_from_this();
       for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
         AddTrigger(std::make_shared<QRXTrigger>(self, rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue()));
       return;
     }
     case 6:
-    case 2:
-      return;
-    default:
-      qrxschema::notYet();
+    case 2: return;
+    default: qrxschema::notYet();
   }
 }

@@ -12,24 +12,18 @@ QString QRXTable::GetSQLDefinitionString() const {
   QString text = QStringLiteral("CREATE TABLE ") + TableName + QStringLiteral(" (") + cr;
   for (const auto& f : Fields) {
     text += QStringLiteral("  ") + f->ColumnName + QLatin1Char(' ') + f->FieldStringType(0) + QLatin1Char(' ');
-    if (f->NotNull)
-      text += QStringLiteral("NOT NULL ");
-    if (!f->DefaultValue.isEmpty())
-      text += QStringLiteral("DEFAULT ") + f->DefaultValue;
+    if (f->NotNull) text += QStringLiteral("NOT NULL ");
+    if (!f->DefaultValue.isEmpty()) text += QStringLiteral("DEFAULT ") + f->DefaultValue;
     text += QLatin1Char(',');
     text += cr;
   }
   // The last field line loses its comma (one CR, then one comma).
-  if (text.endsWith(cr))
-    text.chop(1);
-  if (text.endsWith(QLatin1Char(',')))
-    text.chop(1);
+  if (text.endsWith(cr)) text.chop(1);
+  if (text.endsWith(QLatin1Char(','))) text.chop(1);
   text += cr;
   text += QLatin1Char(')');
   text += cr;
-  for (const auto& i : Indexes)
-    text += i->SQLDefinitionString + cr;
-  for (const auto& t : Triggers)
-    text += t->SQLDefinitionString + cr;
+  for (const auto& i : Indexes) text += i->SQLDefinitionString + cr;
+  for (const auto& t : Triggers) text += t->SQLDefinitionString + cr;
   return text;
 }

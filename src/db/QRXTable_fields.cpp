@@ -27,8 +27,7 @@ void QRXTable::PopulateFields() {
   }
   // Other engines: the engine's own column description, nothing more.
   RecordSetPtr rs = mParent->FieldSchema(mCatalogueName.isEmpty() ? TableName : mCatalogueName);
-  if (!rs || rs->RecordCount() <= 0)
-    return;
+  if (!rs || rs->RecordCount() <= 0) return;
   auto self = shared_from_this();
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     Fields.push_back(std::make_shared<QRXField>(self, rs->IdxField(1).StringValue(), rs->IdxField(2).IntegerValue(),
@@ -41,8 +40,7 @@ void QRXTable::populateSQLiteFields() {
   RecordSetPtr rs = qrxschema::selectBound(
       *mParent, QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"),
       {mCatalogueName.isEmpty() ? TableName : mCatalogueName});
-  if (!rs || rs->RecordCount() <= 0)
-    return;
+  if (!rs || rs->RecordCount() <= 0) return;
   const QHash<QString, QString> definitions = qrxschema::sqliteColumnDefinitions(mEngineDefinition);
   auto self = shared_from_this();
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
@@ -54,8 +52,7 @@ void QRXTable::populateSQLiteFields() {
     auto field = std::make_shared<QRXField>(self, name, type, rs->IdxField(5).IntegerValue() > 0,
                                             rs->IdxField(3).BooleanValue(),
                                             characters ? FieldTypes::declaredLength(declared) : 0);
-    if (!rs->IdxField(4).IsNull())
-      field->DefaultValue = rs->IdxField(4).StringValue();
+    if (!rs->IdxField(4).IsNull()) field->DefaultValue = rs->IdxField(4).StringValue();
     const auto def = definitions.constFind(name.toCaseFolded());
     field->AutoIncrement = def != definitions.constEnd() && qrxschema::hasAutoIncrement(*def);
     Fields.push_back(field);
@@ -74,8 +71,7 @@ bool drawsFromSequence(const QString& expression, QString* sequence) {
   for (qsizetype i = 0; i < expression.size(); ++i) {
     const QChar c = expression.at(i);
     if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
+      if (c == quote) quote = QChar();
       continue;
     }
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -83,8 +79,7 @@ bool drawsFromSequence(const QString& expression, QString* sequence) {
       continue;
     }
     const bool wordStart = i == 0 || !(expression.at(i - 1).isLetterOrNumber() || expression.at(i - 1) == u'_');
-    if (!wordStart || !QStringView(expression).mid(i).startsWith(kCall, Qt::CaseInsensitive))
-      continue;
+    if (!wordStart || !QStringView(expression).mid(i).startsWith(kCall, Qt::CaseInsensitive)) continue;
     sequence->clear();
     qsizetype open = expression.indexOf(QLatin1Char('\''), i + kCall.size());
     for (qsizetype j = open + 1; open >= 0 && j < expression.size(); ++j) {

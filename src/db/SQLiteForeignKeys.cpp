@@ -25,8 +25,7 @@ QString quoted(const QString& name) { return quoteIdentifier(5, name); }
 
 QString quotedList(const QStringList& names) {
   QStringList parts;
-  for (const QString& n : names)
-    parts << quoted(n);
+  for (const QString& n : names) parts << quoted(n);
   return parts.join(QLatin1String(", "));
 }
 
@@ -45,13 +44,11 @@ QString actionWords(const QString& rest, bool update) {
 // Whether a clause cut out by the historical pattern (one column, one
 // referenced column, names as plain words) describes the key exactly.
 bool describes(const QString& capture, const SQLiteForeignKey& key) {
-  if (key.columns.size() != 1 || key.referencedColumns.size() != 1)
-    return false;
-  static const platform::Regex clause(QStringLiteral(
-      R"re((?is)^foreign key \("*\s*(\w+)\s*"*\)\s+references\s+(\w+)\s*\("*\s*(\w+)"*\s*\)(.*)$)re"));
+  if (key.columns.size() != 1 || key.referencedColumns.size() != 1) return false;
+  static const platform::Regex clause(
+      QStringLiteral(R"re((?is)^foreign key \("*\s*(\w+)\s*"*\)\s+references\s+(\w+)\s*\("*\s*(\w+)"*\s*\)(.*)$)re"));
   const platform::RegexMatch m = clause.match(capture);
-  if (!m.hasMatch())
-    return false;
+  if (!m.hasMatch()) return false;
   return sameName(m.captured(1), key.columns.first()) && sameName(m.captured(2), key.referencedTable) &&
          sameName(m.captured(3), key.referencedColumns.first()) &&
          actionWords(m.captured(4), true) == key.onUpdate.toUpper() &&
@@ -62,8 +59,7 @@ bool describes(const QString& capture, const SQLiteForeignKey& key) {
 
 bool readSQLiteForeignKeys(QRXDatabase& db, QHash<QString, std::vector<SQLiteForeignKey>>* keys) {
   RecordSetPtr rs = db.SQLSelect(QString::fromLatin1(kForeignKeysQuery));
-  if (!rs)
-    return false;
+  if (!rs) return false;
   QString lastTable;
   qint64 lastId = -1;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
@@ -102,7 +98,8 @@ QStringList sqliteForeignKeyClauses(const std::vector<SQLiteForeignKey>& keys, c
 }
 
 QString sqliteForeignKeyClause(const SQLiteForeignKey& key) {
-  QString clause = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2").arg(quotedList(key.columns), quoted(key.referencedTable));
+  QString clause =
+      QStringLiteral("FOREIGN KEY (%1) REFERENCES %2").arg(quotedList(key.columns), quoted(key.referencedTable));
   // A key towards a table without a primary key (or a missing table) names
   // no referenced column: the clause then says only what is known.
   if (!key.referencedColumns.contains(QString()))

@@ -25,10 +25,10 @@ class QRXDatabase;
 namespace qrxschema {
 
 struct SQLiteForeignKey {
-  QStringList columns;             // the referencing columns, in key order
-  QString referencedTable;         // as the CREATE text names it
-  QStringList referencedColumns;   // explicit, or the referenced table's primary key
-  QString onUpdate;                // SQL words: "NO ACTION", "CASCADE", "SET NULL" …
+  QStringList columns;            // the referencing columns, in key order
+  QString referencedTable;        // as the CREATE text names it
+  QStringList referencedColumns;  // explicit, or the referenced table's primary key
+  QString onUpdate;               // SQL words: "NO ACTION", "CASCADE", "SET NULL" …
   QString onDelete;
 };
 

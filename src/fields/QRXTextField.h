@@ -6,8 +6,8 @@
 #pragma once
 
 #include "fields/FieldOwners.h"
-#include "platform/Services.h"
 #include "platform/Localization.h"
+#include "platform/Services.h"
 #include "records/QRXPageControlInterface.h"
 
 #include <QLineEdit>

@@ -22,8 +22,8 @@ void QRXTextField::RemoteSearch() {
     rows = mDatabase->SQLSelect(composed);
   } else {
     const TextFieldRules::SearchQuery query = TextFieldRules::searchQuery(
-        mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), mRemoteSearchDisplay,
-        mRemoteSearchFields, mStartOrContainsRemoteSearch == 1, typed);
+        mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), mRemoteSearchDisplay, mRemoteSearchFields,
+        mStartOrContainsRemoteSearch == 1, typed);
     PreparedStatementPtr statement = mDatabase->Prepare(query.sql);
     if (statement) {
       for (int i = 0; i < query.parameters.size(); ++i) statement->Bind(i, query.parameters.at(i));
@@ -73,8 +73,8 @@ void QRXTextField::ChooseSearchResult() {
     takeResult(results.front());
     return;
   }
-  const std::optional<platform::MenuItem> chosen =
-      platform::popupMenus().choose(results, mapToGlobal(QPoint(0, height())), this);
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+      results, mapToGlobal(QPoint(0, height())), this);
   if (!chosen || chosen->text == QLatin1String("-")) return;
   if (chosen->name == QLatin1String("CreateNew")) return;  // record creation: not built yet
   takeResult(*chosen);
@@ -85,9 +85,9 @@ void QRXTextField::SetForeignRowID(qint64 rowID) {
   if (!mDatabase) return;
   const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
   if (key.isEmpty()) return;
-  PreparedStatementPtr statement =
-      mDatabase->Prepare(QStringLiteral("select ") + mFieldName + QStringLiteral(" from ") + mTableName +
-                         QStringLiteral(" where ") + key + QStringLiteral("=?"));
+  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
+                                                      QStringLiteral(" from ") + mTableName +
+                                                      QStringLiteral(" where ") + key + QStringLiteral("=?"));
   if (!statement) return;
   statement->Bind(0, rowID);
   RecordSetPtr rows = statement->SQLSelect();

@@ -24,7 +24,6 @@ QString currencyText(Currency amount) {
 
 }  // namespace
 
-
 Display displayText(const QRXField* field, const QString& value, const QString& format) {
   if (field == nullptr) return {value};
   if (field->IsaTimeStamp())
@@ -51,8 +50,8 @@ QString valueFromText(const QRXField* field, const QString& text) {
   return text;
 }
 
-void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName,
-               const QString& value, qint64 pageRowID) {
+void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
+               qint64 pageRowID) {
   if (pageRowID == 0 && value.isEmpty()) return;
   if (field == nullptr || field->IsaString() || value.isEmpty()) {
     record.Column(fieldName, value);
@@ -108,8 +107,8 @@ QString resultCaption(const QStringList& columns) {
   return caption;
 }
 
-bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable,
-                 const QString& joinClause, bool noDataDrop, bool readOnly) {
+bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable, const QString& joinClause,
+                 bool noDataDrop, bool readOnly) {
   if (joinClause.isEmpty() || noDataDrop || readOnly) return false;
   bool single = false;
   bool sameTable = false;

@@ -32,8 +32,8 @@ QString valueFromText(const QRXField* field, const QString& text);
 // Writes the value into the record under fieldName; pageRowID is the page
 // window's row id (0 for a record not stored yet, -1 without a page), and
 // an empty value of a new record leaves the column out.
-void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName,
-               const QString& value, qint64 pageRowID);
+void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
+               qint64 pageRowID);
 
 struct SearchQuery {
   QString sql;
@@ -62,8 +62,8 @@ struct DragItem {
 // Whether a bound field takes a dragged record: it has a join clause,
 // allows drops and is editable, some item is a single record and some item
 // comes from the field's table.
-bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable,
-                 const QString& joinClause, bool noDataDrop, bool readOnly);
+bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable, const QString& joinClause,
+                 bool noDataDrop, bool readOnly);
 // The row id dropped: the last item's that has one, -1 when none has.
 qint64 droppedRowID(const std::vector<DragItem>& items);
 

@@ -17,9 +17,9 @@ public:
   // Changes both colours of the cell's entry, or appends the value for the cell.
   void set(qint64 row, qint64 column, const CellAttribut& value);
 
-  GridColor textColor(qint64 row, qint64 column) const;          // 0 when none
+  GridColor textColor(qint64 row, qint64 column) const;  // 0 when none
   void setTextColor(qint64 row, qint64 column, GridColor colour);
-  GridColor backgroundColor(qint64 row, qint64 column) const;    // white when none
+  GridColor backgroundColor(qint64 row, qint64 column) const;  // white when none
   void setBackgroundColor(qint64 row, qint64 column, GridColor colour);
 
   // Background of every row 0..rowCount-1 of the column.
@@ -43,5 +43,5 @@ private:
   void append(const CellAttribut& entry);
   void reindex();
   std::vector<CellAttribut> mEntries;
-  QHash<QPair<qint64, qint64>, size_t> mIndex;   // cell -> position in mEntries
+  QHash<QPair<qint64, qint64>, size_t> mIndex;  // cell -> position in mEntries
 };

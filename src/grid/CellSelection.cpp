@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-bool CellSelection::isSelected(qint64 row, qint64 column) const {
-  return mSet.contains(qMakePair(row, column));
-}
+bool CellSelection::isSelected(qint64 row, qint64 column) const { return mSet.contains(qMakePair(row, column)); }
 
 void CellSelection::append(qint64 row, qint64 column) {
   if (isSelected(row, column)) return;

@@ -204,11 +204,11 @@ void CommonListBox::setHeaderType(qint64 column, int type) {
   if (mModel->validColumn(column)) mModel->editColumn(column).headerType = type;
 }
 
-#define QRX_GRID_CELL_SETTER(Name, field, Type)                      \
-  void CommonListBox::Name(qint64 row, qint64 column, Type value) {  \
-    if (!mModel->validRow(row) || column < 0) return;                \
-    mModel->editProps(row, column).field = value;                    \
-    mModel->changed(row, column);                                    \
+#define QRX_GRID_CELL_SETTER(Name, field, Type)                     \
+  void CommonListBox::Name(qint64 row, qint64 column, Type value) { \
+    if (!mModel->validRow(row) || column < 0) return;               \
+    mModel->editProps(row, column).field = value;                   \
+    mModel->changed(row, column);                                   \
   }
 QRX_GRID_CELL_SETTER(setCellBorderTop, borderTop, int)
 QRX_GRID_CELL_SETTER(setCellBorderBottom, borderBottom, int)
@@ -235,12 +235,12 @@ void CommonListBox::setGridLinesVertical(int style) {
 
 int CommonListBox::SelectionType() const {
   return selectionMode() == QAbstractItemView::SingleSelection ? GridCodes::SelectionSingle
-                                                                : GridCodes::SelectionMultiple;
+                                                               : GridCodes::SelectionMultiple;
 }
 
 void CommonListBox::setSelectionType(int type) {
   setSelectionMode(type == GridCodes::SelectionMultiple ? QAbstractItemView::ExtendedSelection
-                                                         : QAbstractItemView::SingleSelection);
+                                                        : QAbstractItemView::SingleSelection);
 }
 
 bool CommonListBox::Selected(qint64 row) const {
@@ -264,8 +264,7 @@ void CommonListBox::setListIndex(qint64 row) {
     selectionModel()->clearSelection();
     return;
   }
-  selectionModel()->setCurrentIndex(cellIndex(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+  selectionModel()->setCurrentIndex(cellIndex(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QList<qint64> CommonListBox::SelectedRows() const {
@@ -418,8 +417,8 @@ bool CommonListBox::handleMouseDown(qint64 x, qint64 y) {
   lastMouseDownRow = RowFromXY(x, y);
   lastMouseDownColumn = ColumnFromXY(x, y);
   CloseEmbeddedContainers();
-  const std::optional<ChoiceDictionary> comboValues =
-      holder().ValuesForCombobox(*this, lastMouseDownRow, lastMouseDownColumn);
+  const std::optional<ChoiceDictionary> comboValues = holder().ValuesForCombobox(*this, lastMouseDownRow,
+                                                                                 lastMouseDownColumn);
   if (comboValues) {
     if (!comboValues->isEmpty()) {
       insideCombobox = new CCCombobox(*comboValues, this, viewport());
@@ -427,8 +426,8 @@ bool CommonListBox::handleMouseDown(qint64 x, qint64 y) {
       insideCombobox->theRow = lastMouseDownRow;
       insideCombobox->theColumn = lastMouseDownColumn;
     }
-  } else if (const std::optional<ChoiceDictionary> menuValues =
-                 holder().ValuesForPopupMenu(*this, lastMouseDownRow, lastMouseDownColumn)) {
+  } else if (const std::optional<ChoiceDictionary> menuValues = holder().ValuesForPopupMenu(*this, lastMouseDownRow,
+                                                                                            lastMouseDownColumn)) {
     if (!menuValues->isEmpty()) {
       insidePopupMenu = new CCPopupMenu(*menuValues, this, viewport());
       insidePopupMenu->hide();
@@ -470,19 +469,14 @@ bool CommonListBox::handleCellClick(qint64 row, qint64 column, qint64 x, qint64 
       ShiftSelectCell(row, column);
       viewport()->update();
       return true;
-    case CellClickAction::PlaceCombobox:
-      placeEditor(insideCombobox, row, column);
-      return true;
-    case CellClickAction::PlacePopupMenu:
-      placeEditor(insidePopupMenu, row, column);
-      return true;
+    case CellClickAction::PlaceCombobox: placeEditor(insideCombobox, row, column); return true;
+    case CellClickAction::PlacePopupMenu: placeEditor(insidePopupMenu, row, column); return true;
     case CellClickAction::SelectOneCell:
       ClearSelectedCells();
       AppendSelectedCell(row, column);
       viewport()->update();
       return true;
-    case CellClickAction::PassToHolder:
-      break;
+    case CellClickAction::PassToHolder: break;
   }
   mLastClickTime = now;
   mLastClickRow = row;
@@ -624,8 +618,7 @@ bool CommonListBox::handleSortColumn(qint64 column) {
   // The indicator turns first (ascending first, a second click on the same
   // heading turns the order), so that a holder that sorts by itself reads
   // the direction the user asked for.
-  mSortOrder = (mSortColumn == column && mSortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
-                                                                            : Qt::AscendingOrder;
+  mSortOrder = (mSortColumn == column && mSortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
   mSortColumn = column;
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(static_cast<int>(column), mSortOrder);

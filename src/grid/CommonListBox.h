@@ -84,8 +84,8 @@ public:
   qint64 lastScrollPositionX = 0;
   bool mHasAlternateRowBackColor = true;
   bool mHasGreyRows = false;
-  QPainter* mPrinterGraphics = nullptr;           // during a print only
-  std::shared_ptr<QPrinter> mPrinterSetUp;        // made on first need, then kept
+  QPainter* mPrinterGraphics = nullptr;     // during a print only
+  std::shared_ptr<QPrinter> mPrinterSetUp;  // made on first need, then kept
   QString mPrinterSetupString;
   QList<qint64> tGreyRows;
   GridColor mAlternateRowBackColor = kAlternateRowColor;
@@ -99,7 +99,7 @@ public:
   bool mSelectOneCell = false;
   CellSelection mSelectedCells;
   qint64 mLastClickTime = 0;
-  qint64 mLastClickRow = -1;      // the cell of that click
+  qint64 mLastClickRow = -1;  // the cell of that click
   qint64 mLastClickColumn = -1;
   QString aggregateColumns;
   QString rupturesColumns;
@@ -202,15 +202,15 @@ public:
   void setSelectionType(int type);
   bool Selected(qint64 row) const;
   void setSelected(qint64 row, bool selected);
-  qint64 ListIndex() const;                 // first selected row, -1 for none
-  void setListIndex(qint64 row);            // selects that row only; -1 clears
-  QList<qint64> SelectedRows() const;       // ascending
+  qint64 ListIndex() const;            // first selected row, -1 for none
+  void setListIndex(qint64 row);       // selects that row only; -1 clears
+  QList<qint64> SelectedRows() const;  // ascending
   qint64 SelCount() const;
   void RemoveSelectedRows();
   // Opens the platform's in-place editor on a cell (types 3 and 4).
   void EditCell(qint64 row, qint64 column);
   bool isEditingCell() const;
-  qint64 RowFromXY(qint64 x, qint64 y) const;      // grid coordinates
+  qint64 RowFromXY(qint64 x, qint64 y) const;  // grid coordinates
   qint64 ColumnFromXY(qint64 x, qint64 y) const;
   qint64 ScrollPosition() const;
   qint64 ScrollPositionX() const;
@@ -307,7 +307,7 @@ public:
 
   // ------------------------------------------------------------ printing
   // Report-row marks, always on the row that is last at the time of the call.
-  virtual void AddGreyRow(qint64 row);      // -1: the last row
+  virtual void AddGreyRow(qint64 row);  // -1: the last row
   virtual void RemoveGreyRows();
   virtual void AddSeparator(qint64 firstColumn);
   virtual void BoldLastLine(bool bold);
@@ -414,7 +414,7 @@ protected:
 
 private:
   bool isGreyRow(qint64 row) const;
-  mutable QList<qint64> mGreyRowsSeen;   // shares tGreyRows' data until it changes
+  mutable QList<qint64> mGreyRowsSeen;  // shares tGreyRows' data until it changes
   mutable QSet<qint64> mGreyRowSet;
   void printPages(QPainter& g, double pageWidth, double pageHeight, bool fitToPageWidth);
   void printHeading(QPainter& g, double hf, qint64 headerHeight, double pageHeight, qint64 footerHeight);
@@ -440,7 +440,7 @@ private:
   bool mouseOverCutHeading(qint64 x, qint64 y, qint64* column) const;
 
   CommonListBoxOwner* mOwner = nullptr;
-  CommonListBoxOwner mNoOwner;   // answers every event as unhandled
+  CommonListBoxOwner mNoOwner;  // answers every event as unhandled
   CommonListBoxOwner& holder() { return mOwner ? *mOwner : mNoOwner; }
 
   GridModel* mModel = nullptr;
@@ -456,5 +456,5 @@ private:
   QPointer<QWidget> mCellEditor;
   qint64 mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
-  bool mQuietSelection = false;   // programmatic selection changes are not reported
+  bool mQuietSelection = false;  // programmatic selection changes are not reported
 };

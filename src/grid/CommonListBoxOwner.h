@@ -40,8 +40,7 @@ public:
   virtual void AfterPasteArray(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*text*/) {}
   virtual void GotFocus(CommonListBox&) {}
   virtual bool HandleSortColumn(CommonListBox&, qint64 /*column*/) { return false; }
-  virtual QString TextForRupture(CommonListBox&, qint64 /*column*/, const QString& /*breakText*/,
-                                 bool /*isBreakRow*/) {
+  virtual QString TextForRupture(CommonListBox&, qint64 /*column*/, const QString& /*breakText*/, bool /*isBreakRow*/) {
     return QString();
   }
   virtual void CellDoubleClic(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {}
@@ -56,9 +55,7 @@ public:
     return false;
   }
   virtual bool SortColumn(CommonListBox&, qint64 /*column*/) { return false; }
-  virtual bool CellKeyDown(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*key*/) {
-    return false;
-  }
+  virtual bool CellKeyDown(CommonListBox&, qint64 /*row*/, qint64 /*column*/, const QString& /*key*/) { return false; }
   virtual void LostFocus(CommonListBox&) {}
   virtual std::optional<ChoiceDictionary> ValuesForPopupMenu(CommonListBox&, qint64 /*row*/, qint64 /*column*/) {
     return std::nullopt;
@@ -107,5 +104,5 @@ public:
 
 private:
   friend class CommonListBox;
-  std::vector<QPointer<CommonListBox>> mGrids;   // the grids that report here
+  std::vector<QPointer<CommonListBox>> mGrids;  // the grids that report here
 };

@@ -15,9 +15,7 @@ bool CommonListBox::isPopupMenu(qint64 row, qint64 column) {
   return holder().ValuesForPopupMenu(*this, row, column).has_value();
 }
 
-void CommonListBox::NotifyChange(qint64 row, qint64 column, const QString&) {
-  holder().CellAction(*this, row, column);
-}
+void CommonListBox::NotifyChange(qint64 row, qint64 column, const QString&) { holder().CellAction(*this, row, column); }
 
 QVariant CommonListBox::GetComboBoxKey() const { return insideCombobox ? insideCombobox->GetKey() : QVariant(); }
 
@@ -25,9 +23,7 @@ QVariant CommonListBox::GetComboBoxValue() const { return insideCombobox ? insid
 
 QVariant CommonListBox::GetPopupMenuKey() const { return insidePopupMenu ? insidePopupMenu->GetKey() : QVariant(); }
 
-QVariant CommonListBox::GetPopupMenuValue() const {
-  return insidePopupMenu ? insidePopupMenu->GetValue() : QVariant();
-}
+QVariant CommonListBox::GetPopupMenuValue() const { return insidePopupMenu ? insidePopupMenu->GetValue() : QVariant(); }
 
 void CommonListBox::CloseEmbeddedContainers() {
   // The editor may hold the focus; it goes back to the grid before the

@@ -41,7 +41,9 @@ bool CommonListBox::ExportFile(const QString& filePath, qint64 type, const QStri
   const QString lineEnd = eol.isEmpty() ? QStringLiteral("\r\n") : eol;
   const bool csv = type == ExportTypeCSV || type == ExportTypeCSV2;
   const QString separator = csv ? QStringLiteral(",") : QStringLiteral("\t");
-  const QString extension = type == ExportTypeTab ? QStringLiteral("tab") : csv ? QStringLiteral("csv") : QStringLiteral("txt");
+  const QString extension = type == ExportTypeTab ? QStringLiteral("tab")
+                            : csv                 ? QStringLiteral("csv")
+                                                  : QStringLiteral("txt");
 
   QString path = filePath;
   if (path.isEmpty()) {

@@ -36,7 +36,8 @@ Utilitaires::CellCoordinates walkEditable(const CommonListBox& grid, qint64 row,
     }
     if (r >= 0 && r < rows) {
       const int type = grid.CellType(r, c);
-      if (type == GridCodes::TypeEditable || type == GridCodes::TypeEditableTextArea) return Utilitaires::CellCoordinates{r, c};
+      if (type == GridCodes::TypeEditable || type == GridCodes::TypeEditableTextArea)
+        return Utilitaires::CellCoordinates{r, c};
     }
   }
 }
@@ -71,8 +72,7 @@ QString CommonListBox::keyText(const QKeyEvent& event) {
 // ------------------------------------------------------------ keys in the grid
 
 bool CommonListBox::handleKeyDown(const QString& key) {
-  if ((key == kReturn || key == kTab) && hasEditableColumns() && ListIndex() >= 0)
-    return EditNextCell(ListIndex(), -1);
+  if ((key == kReturn || key == kTab) && hasEditableColumns() && ListIndex() >= 0) return EditNextCell(ListIndex(), -1);
   return holder().KeyDown(*this, key);
 }
 
@@ -106,8 +106,7 @@ bool CommonListBox::handleCellKeyDown(qint64 row, qint64 column, const QString& 
   if (key == kReturn) {
     const ReturnKeyPlan plan = GridDecisions::planReturnKey(mReturnKeyAction, mReturnKeyKeepColumn, row, column);
     switch (plan.kind) {
-      case ReturnKeyPlan::NotHandled:
-        return false;
+      case ReturnKeyPlan::NotHandled: return false;
       case ReturnKeyPlan::EndEditing:
         endCellEditing();
         setFocus();

@@ -47,8 +47,7 @@ void drawSide(QPainter& painter, int style, QLine line, bool thickDown) {
       painter.drawLine(line);
       painter.drawLine(thickDown ? line.translated(0, 1) : line.translated(0, -1));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -79,7 +78,7 @@ void CommonListBox::paintCell(QPainter& painter, const QRect& rect, qint64 row, 
   }
 
   const GridCellProps& p = mModel->props(row, column);
-  const QRect& r = rect;   // QRect::bottom() and right() are the last pixel row and column
+  const QRect& r = rect;  // QRect::bottom() and right() are the last pixel row and column
   drawSide(painter, p.borderTop, QLine(r.topLeft(), r.topRight()), true);
   drawSide(painter, p.borderBottom, QLine(r.bottomLeft(), r.bottomRight()), false);
   drawSide(painter, p.borderLeft, QLine(r.topLeft(), r.bottomLeft()), true);
@@ -148,10 +147,10 @@ bool CommonListBox::paintCellText(QPainter& painter, const QRect& rect, qint64 r
   }
 
   const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-  const GridColor platformColour =
-      gridColourOf(palette().color(group, rowSelected ? QPalette::HighlightedText : QPalette::Text));
-  const GridColor colour =
-      GridDecisions::cellTextColor(mLockDrawings, mLockDrawings ? 0 : CellTextColor(row, column), platformColour);
+  const GridColor platformColour = gridColourOf(
+      palette().color(group, rowSelected ? QPalette::HighlightedText : QPalette::Text));
+  const GridColor colour = GridDecisions::cellTextColor(mLockDrawings, mLockDrawings ? 0 : CellTextColor(row, column),
+                                                        platformColour);
   if (!mLockDrawings) UpdateShowContentofCellinHelptag(metrics, textRect.width(), row, column);
 
   int alignment = p.alignment != GridCodes::AlignDefault ? p.alignment : ColumnAlignment(column);

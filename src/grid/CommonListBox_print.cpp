@@ -42,7 +42,7 @@ bool onArea(QPainter& g, const QRect& area, Event&& event) {
 
 void setTextStyle(QPainter& g, bool bold, bool italic, bool underline) {
   QFont font = g.font();
-  font.setPixelSize(8);   // size 8 in page units, whatever the scale
+  font.setPixelSize(8);  // size 8 in page units, whatever the scale
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);
@@ -153,17 +153,16 @@ void CommonListBox::printPages(QPainter& g, double pageWidth, double pageHeight,
   qint64 row = -1;
   for (qint64 page = 1; page <= layout.pageCount; ++page) {
     const QRect header(0, 0, W + 3, Hh + 1);
-    const bool holderHeader =
-        onArea(g, header, [&](GridGraphics& area) { return holder().PrintHeader(*this, area, page, layout.pageCount); });
+    const bool holderHeader = onArea(
+        g, header, [&](GridGraphics& area) { return holder().PrintHeader(*this, area, page, layout.pageCount); });
     if (!holderHeader && HasHeading()) printHeading(g, layout.hf, layout.headerHeight, pageHeight, layout.footerHeight);
 
     for (qint64 k = 1; k <= layout.linesPerPage; ++k) {
       ++row;
       if (row >= RowCount()) continue;
       const QRect line(0, Hh + L * static_cast<int>(k - 1), W, L);
-      const bool holderLine = onArea(g, line, [&](GridGraphics& area) {
-        return holder().PrintRow(*this, area, page, layout.pageCount, k, row);
-      });
+      const bool holderLine = onArea(
+          g, line, [&](GridGraphics& area) { return holder().PrintRow(*this, area, page, layout.pageCount, k, row); });
       if (!holderLine) {
         g.save();
         g.translate(line.topLeft());
@@ -184,7 +183,7 @@ void CommonListBox::printHeading(QPainter& g, double hf, qint64 headerHeight, do
   const qint64 bottom = trunc64(pageHeight) - footerHeight;
   const QColor ruleGrey = colourOf(kPrintRuleGrey);
   g.save();
-  g.setClipping(false);   // the frame and the column rules span the page
+  g.setClipping(false);  // the frame and the column rules span the page
   setTextStyle(g, true, false, false);
   setPenColour(g, Qt::black);
   double S = 0;
@@ -247,26 +246,18 @@ void CommonListBox::printLine(QPainter& g, qint64 row, double hf, qint64 lineHei
     if (p.borderLeft != GridCodes::BorderThickSolid)
       rule(p.borderLeft, [&] { Utilitaires::DrawVerticalLine(&g, x1, 0, L); });
     if (p.borderRight != GridCodes::BorderThickSolid)
-      rule(p.borderRight, [&] {
-        Utilitaires::DrawVerticalLine(&g, trunc64((S + static_cast<double>(w) - 1) * hf), 0, L);
-      });
+      rule(p.borderRight,
+           [&] { Utilitaires::DrawVerticalLine(&g, trunc64((S + static_cast<double>(w) - 1) * hf), 0, L); });
 
     setTextStyle(g, p.bold, p.italic, p.underline);
     const qint64 width = trunc64(static_cast<double>(w) * hf);
     switch (ColumnAlignment(c)) {
       case GridCodes::AlignDefault:
-      case GridCodes::AlignLeft:
-        Utilitaires::DrawLeftJustifiedString(&g, Cell(row, c), x1, 0, width, L);
-        break;
+      case GridCodes::AlignLeft: Utilitaires::DrawLeftJustifiedString(&g, Cell(row, c), x1, 0, width, L); break;
       case GridCodes::AlignRight:
-      case GridCodes::AlignDecimal:
-        Utilitaires::DrawRightJustifiedString(&g, Cell(row, c), x1, 0, width, L);
-        break;
-      case GridCodes::AlignCenter:
-        Utilitaires::DrawCenteredString(&g, Cell(row, c), x1, 0, width, L);
-        break;
-      default:
-        break;
+      case GridCodes::AlignDecimal: Utilitaires::DrawRightJustifiedString(&g, Cell(row, c), x1, 0, width, L); break;
+      case GridCodes::AlignCenter: Utilitaires::DrawCenteredString(&g, Cell(row, c), x1, 0, width, L); break;
+      default: break;
     }
     S += static_cast<double>(w);
   }

@@ -32,9 +32,7 @@ bool isSumOrAverage(const QString& code) {
 }
 
 // A code list split at ","; an empty list has no entries at all.
-QStringList codeList(const QString& codes) {
-  return codes.isEmpty() ? QStringList() : codes.split(QLatin1Char(','));
-}
+QStringList codeList(const QString& codes) { return codes.isEmpty() ? QStringList() : codes.split(QLatin1Char(',')); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ QString CommonListBox::cellTextForType(RecordSet& rs, int column1, int type) {
 void CommonListBox::PopulateListbox(RecordSet* rs, bool autoSize, bool storeCellTags, qint64 rowTagField) {
   if (rs) {
     const bool quiet = mQuietSelection;
-    mQuietSelection = true;   // the rows are replaced wholesale: not a change of the user's
+    mQuietSelection = true;  // the rows are replaced wholesale: not a change of the user's
     {
       GridModel::BatchScope batch(*mModel);
       DeleteAllRows();
@@ -158,7 +156,8 @@ QString CommonListBox::PopulateLBValueToRupture(const QString& value, const QStr
   if (!date) return QString();
   const QString year = QStringLiteral("%1").arg(date->year(), 4, 10, QLatin1Char('0'));
   if (upper == QLatin1String("Y")) return year;
-  if (upper == QLatin1String("YM")) return year + QLatin1Char('-') + QStringLiteral("%1").arg(date->month(), 2, 10, QLatin1Char('0'));
+  if (upper == QLatin1String("YM"))
+    return year + QLatin1Char('-') + QStringLiteral("%1").arg(date->month(), 2, 10, QLatin1Char('0'));
   return date->sqlDate();
 }
 
@@ -265,7 +264,8 @@ void CommonListBox::AutoSizeColumns() {
     widths[c] = std::max<qint64>(widths[c], metricsFor(false, false, false).horizontalAdvance(Heading(c)) + 10);
     for (qint64 row = 0; row < RowCount(); ++row) {
       const GridCellProps& p = mModel->props(row, c);
-      const qint64 w = std::min<qint64>(metricsFor(p.bold, p.italic, p.underline).horizontalAdvance(Cell(row, c)), 1000);
+      const qint64 w = std::min<qint64>(metricsFor(p.bold, p.italic, p.underline).horizontalAdvance(Cell(row, c)),
+                                        1000);
       widths[c] = std::max(widths[c], w + 10);
     }
   }

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool equalsNoCase(const QString& a, const char* b) {
-  return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+bool equalsNoCase(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 bool containsNoCase(const QString& text, const char* part) {
   return !text.isEmpty() && text.contains(QLatin1String(part), Qt::CaseInsensitive);

@@ -14,8 +14,8 @@ std::optional<int> alignmentFromCode(const QString& code) {
   return std::nullopt;
 }
 
-bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column,
-                   qint64 lastClickRow, qint64 lastClickColumn) {
+bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column, qint64 lastClickRow,
+                   qint64 lastClickColumn) {
   return now - lastClickTime < interval && row == lastClickRow && column == lastClickColumn;
 }
 
@@ -65,9 +65,7 @@ GridColor cellTextColor(bool locked, GridColor cellColour, GridColor platformCol
 ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 column) {
   ReturnKeyPlan plan;
   switch (action) {
-    case ReturnEndsEditing:
-      plan.kind = ReturnKeyPlan::EndEditing;
-      break;
+    case ReturnEndsEditing: plan.kind = ReturnKeyPlan::EndEditing; break;
     case ReturnEditsNextCell:
       plan.kind = ReturnKeyPlan::EditNext;
       plan.row = row;
@@ -92,8 +90,7 @@ ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 c
       plan.row = row + 1;
       plan.column = keepColumn ? column - 1 : -1;
       break;
-    default:
-      break;
+    default: break;
   }
   return plan;
 }
@@ -134,7 +131,7 @@ PrintLayout planPrintLayout(double pageWidth, double pageHeight, qint64 totalCol
     layout.linesPerPage = static_cast<qint64>(std::floor(room / static_cast<double>(layout.lineHeight)));
     if (layout.linesPerPage > 0) {
       layout.pageCount = (rowCount + layout.linesPerPage - 1) / layout.linesPerPage;
-      if (layout.pageCount == 0) layout.pageCount = 1;   // an empty grid prints one page
+      if (layout.pageCount == 0) layout.pageCount = 1;  // an empty grid prints one page
     } else {
       layout.pageCount = -1;
     }

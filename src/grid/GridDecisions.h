@@ -25,27 +25,27 @@ std::optional<int> alignmentFromCode(const QString& code);
 
 // A click is the second of a double click when it comes within the interval
 // (ticks) after the last click that reached the holder, on that click's cell.
-bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column,
-                   qint64 lastClickRow, qint64 lastClickColumn);
+bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column, qint64 lastClickRow,
+                   qint64 lastClickColumn);
 
 struct CellClickState {
   bool doubleClick = false;
   bool commandDown = false;
   bool shiftDown = false;
-  bool multipleSelection = false;   // the grid allows several selected rows
-  bool selectOneCell = false;       // cell-selection mode
-  bool hasCombobox = false;         // an editor was prepared by the mouse-down
+  bool multipleSelection = false;  // the grid allows several selected rows
+  bool selectOneCell = false;      // cell-selection mode
+  bool hasCombobox = false;        // an editor was prepared by the mouse-down
   bool hasPopupMenu = false;
 };
 
 enum class CellClickAction {
-  DoubleClick,       // CellDoubleClic when raisesCellDoubleClic, then the holder's CellClick
-  ToggleCell,        // consumed: Command-click in cell-selection mode
-  ExtendCells,       // consumed: Shift-click in cell-selection mode
-  PlaceCombobox,     // consumed
-  PlacePopupMenu,    // consumed
-  SelectOneCell,     // consumed: the cell becomes the only selected cell
-  PassToHolder,      // the holder's CellClick decides
+  DoubleClick,     // CellDoubleClic when raisesCellDoubleClic, then the holder's CellClick
+  ToggleCell,      // consumed: Command-click in cell-selection mode
+  ExtendCells,     // consumed: Shift-click in cell-selection mode
+  PlaceCombobox,   // consumed
+  PlacePopupMenu,  // consumed
+  SelectOneCell,   // consumed: the cell becomes the only selected cell
+  PassToHolder,    // the holder's CellClick decides
 };
 
 CellClickAction decideCellClick(const CellClickState& state);
@@ -59,20 +59,20 @@ bool raisesCellDoubleClic(bool selectOneCell, qint64 selectedRowCount);
 
 struct CellBackgroundState {
   qint64 row = 0;
-  bool locked = false;                 // drawing lock
+  bool locked = false;  // drawing lock
   bool alternateRows = true;
   GridColor alternateColor = kAlternateRowColor;
   bool greyRows = false;
-  bool isGreyRow = false;              // the row is listed among the grey rows
+  bool isGreyRow = false;  // the row is listed among the grey rows
   GridColor cellBackground = kGridWhite;
-  bool cellSelected = false;           // cell-selection mode and the cell is selected
-  GridColor selectionColor = 0;        // the system's selected-control colour
+  bool cellSelected = false;     // cell-selection mode and the cell is selected
+  GridColor selectionColor = 0;  // the system's selected-control colour
 };
 
 struct CellBackgroundPlan {
-  std::vector<GridColor> fills;   // painted in order, each over the previous
-  bool raiseHolder = false;       // CellBackgroundPaint goes to the holder
-  bool handled = false;           // the platform's own background is not drawn
+  std::vector<GridColor> fills;  // painted in order, each over the previous
+  bool raiseHolder = false;      // CellBackgroundPaint goes to the holder
+  bool handled = false;          // the platform's own background is not drawn
 };
 
 CellBackgroundPlan planCellBackground(const CellBackgroundState& state);
@@ -87,9 +87,9 @@ GridColor cellTextColor(bool locked, GridColor cellColour, GridColor platformCol
 struct ReturnKeyPlan {
   enum Kind { NotHandled, EndEditing, EditNext } kind = NotHandled;
   enum Raise { RaiseNothing, RaiseAddAtEnd, RaiseAddAfterCurrent } raise = RaiseNothing;
-  qint64 row = -1;          // EditNextCell from (row, column)...
+  qint64 row = -1;  // EditNextCell from (row, column)...
   qint64 column = -1;
-  bool fromLastRow = false; // ...or from the last row, taken after the raise
+  bool fromLastRow = false;  // ...or from the last row, taken after the raise
 };
 
 ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 column);
@@ -102,7 +102,7 @@ qint64 selectionAfterEscape(qint64 row, qint64 rowCount, qint64 selectedIndex);
 
 struct DeletionDecision {
   enum Kind { Keep, Delete, Ask } kind = Keep;
-  qint64 selectedCount = 0;   // for the question's wording
+  qint64 selectedCount = 0;  // for the question's wording
 };
 
 // preference: the "QRXDeleteRecordAction" value when the preference exists.

@@ -23,14 +23,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !validRow(index.row()) || !validColumn(index.column())) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-      return text(index.row(), index.column());
+    case Qt::EditRole: return text(index.row(), index.column());
     case Qt::ToolTipRole: {
       const QString tip = props(index.row(), index.column()).helpTag;
       return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

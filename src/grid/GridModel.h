@@ -69,6 +69,7 @@ public:
     ~BatchScope();
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
+
   private:
     GridModel& mModel;
   };
@@ -111,7 +112,7 @@ private:
   struct Row {
     QStringList texts;
     QVariant tag;
-    std::vector<GridCellProps> props;   // empty until a cell gets a property
+    std::vector<GridCellProps> props;  // empty until a cell gets a property
   };
   std::vector<Row> mRows;
   std::vector<GridColumnInfo> mColumns;

@@ -17,9 +17,9 @@
 using GridColor = quint32;
 constexpr GridColor kGridBlack = 0x000000;
 constexpr GridColor kGridWhite = 0xFFFFFF;
-constexpr GridColor kAlternateRowColor = 0xC6FFFB;   // RGB (198, 255, 251)
-constexpr GridColor kGreyRowColor = 0xF6F6F6;        // RGB (246, 246, 246)
-constexpr GridColor kPrintRuleGrey = 0xBFBFBF;       // RGB (191, 191, 191)
+constexpr GridColor kAlternateRowColor = 0xC6FFFB;  // RGB (198, 255, 251)
+constexpr GridColor kGreyRowColor = 0xF6F6F6;       // RGB (246, 246, 246)
+constexpr GridColor kPrintRuleGrey = 0xBFBFBF;      // RGB (191, 191, 191)
 
 // One cell's own colours (see CellAttributes).
 struct CellAttribut {

@@ -83,9 +83,7 @@ void CCQRXList::SetDatabase(const QRXDatabasePtr& database) {
 
 QRXDatabasePtr CCQRXList::GetDatabase() { return QRXDatabaseModule::QRXGetDatabase(mListDatabaseIndex); }
 
-QRXPageWindowInterface* CCQRXList::GetParent() const {
-  return dynamic_cast<QRXPageWindowInterface*>(mParent.data());
-}
+QRXPageWindowInterface* CCQRXList::GetParent() const { return dynamic_cast<QRXPageWindowInterface*>(mParent.data()); }
 
 void CCQRXList::SetParent(QRXPageWindowInterface* page) { mParent = dynamic_cast<QWidget*>(page); }
 
@@ -98,14 +96,16 @@ void CCQRXList::PopulateFromRecordSet(RecordSet* recordSet) {
     mFatherValue.clear();
     return;
   }
-  if (recordSet == nullptr) throw platform::NilObjectError(QStringLiteral("CCQRXList.PopulateFromRecordSet: no record set"));
+  if (recordSet == nullptr)
+    throw platform::NilObjectError(QStringLiteral("CCQRXList.PopulateFromRecordSet: no record set"));
   if (!recordSet->HasColumn(column)) {
     Utilitaires::Alerte(QStringLiteral("mRealFatherFieldName: bad value - "), reference, false);
     mFatherValue.clear();
     return;
   }
   mFatherValue = recordSet->Field(column).StringValue();
-  if (mDatabase == nullptr) throw platform::NilObjectError(QStringLiteral("CCQRXList.PopulateFromRecordSet: no database"));
+  if (mDatabase == nullptr)
+    throw platform::NilObjectError(QStringLiteral("CCQRXList.PopulateFromRecordSet: no database"));
   const std::shared_ptr<QRXField> field = mDatabase->GetField(reference);
   if (field == nullptr) {
     Utilitaires::Alerte(QStringLiteral("mRealFatherFieldName: unknown field - "), reference, false);
@@ -115,4 +115,3 @@ void CCQRXList::PopulateFromRecordSet(RecordSet* recordSet) {
   // An integer key of 0 is a father record not stored yet.
   if (field->IsaInteger() && Utilitaires::readNumber(mFatherValue) == 0) mFatherValue.clear();
 }
-

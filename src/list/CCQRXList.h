@@ -114,8 +114,8 @@ public:
 
   // How a record is added (stored in layouts as integers).
   enum EditMode : qint64 {
-    PageWindowFirst = 0,   // a page window; with Option held, a row edited in place
-    InListFirst = 1,       // a row edited in place; with Option held, a page window
+    PageWindowFirst = 0,  // a page window; with Option held, a row edited in place
+    InListFirst = 1,      // a row edited in place; with Option held, a page window
     InListOnly = 2,
     PageWindowOnly = 3,
     AddingRefused = 4,
@@ -144,98 +144,98 @@ public:
   // ================================================================ properties
   // In declaration order. C: configuration set by the layout; R: run-time
   // state; the computed ones are the functions further down.
-  RecordSetPtr mDBLineRS;                         // R: a record-set slot nothing reads
-  qint64 mDBRecordCount = 0;                      // R: records under the permanent clause
-  QString mTableName;                             // C: "table", "table alias", "table as alias"
-  QString mColumnNames;                           // C: headings joined by Tab
-  qint64 mColumnsCount = 0;                       // C: 0 or less: the table's columns
-  QString mColumnFields;                          // C: column expressions joined by ","
-  qint64 mScrollPosition = 0;                     // R: last value of the vertical bar
-  QString mColumnWidths;                          // C: widths joined by ","
-  QString mColumnAlignment;                       // C: "L", "R", "C", "D" joined by ","
-  bool mCanFind = false;                          // C
-  QString mWhereClause;                           // C, R: search template or condition
-  QString mWhereParameters;                       // R: the search text, quotes doubled
-  qint64 mActualRecordCount = 0;                  // R: records under the current filter
-  QString mSortClause;                            // C, R: "table.field [asc|desc]" items
-  GridColor mAlternateRowBackColor = kAlternateRowColor;   // C
-  bool mHasAlternateRowBackColor = false;         // C
-  bool mShowRowID = false;                        // C: a "RowID" column in front
-  QString mJoinClause;                            // C
-  qint64 mListDatabaseIndex = 1;                  // C, R: registry index of mDatabase
-  QString mPrimaryKeyFieldForTable;               // R: found when the list opens
-  bool mLockChangeSelection = false;              // R
-  bool mCanAddRecord = true;                      // C
-  bool mDefautPageWindow = true;                  // C
-  QString mFatherFieldName;                       // C: not empty: an included list
-  QString mSonFieldName;                          // C
-  bool mCanDragRows = true;                       // C
-  QString mFatherValue;                           // R: the page record's key value
-  bool mCanMerge = false;                         // C
-  QString mSonRowtagTableAndField;                // C
-  bool mCanDeleteRecord = true;                   // C
-  QString mWhereRowIDClause;                      // R: "alias.key in (ids)"
-  QString mFieldsForMergeSelection;               // C
-  bool mLockRedrawlistbox = false;                // R
-  QString mSavedWhereClause;                      // R: mWhereClause as configured
-  bool mCanDuplicate = false;                     // C
-  QString mSavedSortClause;                       // R: mSortClause as configured
-  QRXSelectionPtr mSelectedRowIDs;                // R: the user's selection
-  QString mColumnFormat;                          // C: format codes joined by ","
-  qint64 mLastRowClic = 0;                        // R
-  bool mCanBasculeVers = true;                    // C
-  bool hasFocus = false;                          // R: the grid has the keyboard focus
-  bool mCanFindDuplicates = false;                // C
-  QString mLinkedTablesToDuplicate;               // C
-  QPointer<QWidget> mParent;                      // R: the page window holding an included list
-  QString mSonRowtagDoubleClickTableAndField;     // C
-  bool iShowPlusMinusButton = false;              // C
-  QString mLastSQLSearchString;                   // R
-  QRXDatabasePtr mDatabase;                       // R: every query of the list goes here
-  QRXSelectionPtr mCurrentRowIDs;                 // R
-  bool allowShowNULLs = false;                    // C
-  std::vector<QPointer<QWidget>> pOpenedQRXPages; // R: son page windows of an unsaved father
-  QRXSelectionPtr mSelectedOffsets;               // R: positions of the selected rows
-  bool mAllowLineColorChange = false;             // C
-  bool mHasLineColorChangeField = false;          // R
-  QString mStoreDroppedPicturesInField;           // C
-  QString mStoreDroppedPicturesTitleInField;      // C
-  qint64 mLastCellClickTime = 0;                  // R
-  qint64 mLastCellClickRow = 0;                   // R
-  QString mAcceptedTableDrop;                     // C
-  QPointer<QObject> mOwner;                       // R: the page-control owner (SetOwner)
-  double mLastSearchDuration = 0;                 // R
-  QString mAggregateColumns;                      // C
-  bool firstTimeOpened = true;                    // R
-  bool mHasRecentSearches = true;                 // C
-  QString mEditableColumns;                       // C: "ALL" or codes joined by ","
-  qint64 mReturnKeyAction = ReturnEndsEditing;    // C: a CommonListBoxReturnKeyAction
-  qint64 mEditionMode = PageWindowFirst;          // C: an EditMode
-  qint64 mMoveRowsArrowsPlacement = NoMoveColumn; // C: a MoveRowArrowsPlacement
-  bool showContentOfCellInHelptag = false;        // C
-  bool showContentOfHeaderInHelptag = false;      // C
-  qint64 mCountAfterDragReorder = 0;              // R
-  bool mReturnKeyKeepColumn = true;               // C
-  QRXSelectionPtr pCurrentSet;                    // R
-  bool mCopySameFieldsWhenDropped = false;        // C
-  QPointer<QWidget> mAssociatedSearchField;       // R: a CCQRXListSearchField
-  bool mCanEditRecord = true;                     // C
-  QString specificSwitchToTables;                 // C
-  QString mTypedSearch;                           // R
-  QString mAlternateTableName;                    // C
-  QString mPermanentWHereClause;                  // C
-  bool mSelectDistinct = false;                   // C
-  QString replacedColumnFields;                   // R: mColumnFields with "|" between columns
-  bool pRecalcRecordsAtNextRedraw = false;        // R
+  RecordSetPtr mDBLineRS;                                 // R: a record-set slot nothing reads
+  qint64 mDBRecordCount = 0;                              // R: records under the permanent clause
+  QString mTableName;                                     // C: "table", "table alias", "table as alias"
+  QString mColumnNames;                                   // C: headings joined by Tab
+  qint64 mColumnsCount = 0;                               // C: 0 or less: the table's columns
+  QString mColumnFields;                                  // C: column expressions joined by ","
+  qint64 mScrollPosition = 0;                             // R: last value of the vertical bar
+  QString mColumnWidths;                                  // C: widths joined by ","
+  QString mColumnAlignment;                               // C: "L", "R", "C", "D" joined by ","
+  bool mCanFind = false;                                  // C
+  QString mWhereClause;                                   // C, R: search template or condition
+  QString mWhereParameters;                               // R: the search text, quotes doubled
+  qint64 mActualRecordCount = 0;                          // R: records under the current filter
+  QString mSortClause;                                    // C, R: "table.field [asc|desc]" items
+  GridColor mAlternateRowBackColor = kAlternateRowColor;  // C
+  bool mHasAlternateRowBackColor = false;                 // C
+  bool mShowRowID = false;                                // C: a "RowID" column in front
+  QString mJoinClause;                                    // C
+  qint64 mListDatabaseIndex = 1;                          // C, R: registry index of mDatabase
+  QString mPrimaryKeyFieldForTable;                       // R: found when the list opens
+  bool mLockChangeSelection = false;                      // R
+  bool mCanAddRecord = true;                              // C
+  bool mDefautPageWindow = true;                          // C
+  QString mFatherFieldName;                               // C: not empty: an included list
+  QString mSonFieldName;                                  // C
+  bool mCanDragRows = true;                               // C
+  QString mFatherValue;                                   // R: the page record's key value
+  bool mCanMerge = false;                                 // C
+  QString mSonRowtagTableAndField;                        // C
+  bool mCanDeleteRecord = true;                           // C
+  QString mWhereRowIDClause;                              // R: "alias.key in (ids)"
+  QString mFieldsForMergeSelection;                       // C
+  bool mLockRedrawlistbox = false;                        // R
+  QString mSavedWhereClause;                              // R: mWhereClause as configured
+  bool mCanDuplicate = false;                             // C
+  QString mSavedSortClause;                               // R: mSortClause as configured
+  QRXSelectionPtr mSelectedRowIDs;                        // R: the user's selection
+  QString mColumnFormat;                                  // C: format codes joined by ","
+  qint64 mLastRowClic = 0;                                // R
+  bool mCanBasculeVers = true;                            // C
+  bool hasFocus = false;                                  // R: the grid has the keyboard focus
+  bool mCanFindDuplicates = false;                        // C
+  QString mLinkedTablesToDuplicate;                       // C
+  QPointer<QWidget> mParent;                              // R: the page window holding an included list
+  QString mSonRowtagDoubleClickTableAndField;             // C
+  bool iShowPlusMinusButton = false;                      // C
+  QString mLastSQLSearchString;                           // R
+  QRXDatabasePtr mDatabase;                               // R: every query of the list goes here
+  QRXSelectionPtr mCurrentRowIDs;                         // R
+  bool allowShowNULLs = false;                            // C
+  std::vector<QPointer<QWidget>> pOpenedQRXPages;         // R: son page windows of an unsaved father
+  QRXSelectionPtr mSelectedOffsets;                       // R: positions of the selected rows
+  bool mAllowLineColorChange = false;                     // C
+  bool mHasLineColorChangeField = false;                  // R
+  QString mStoreDroppedPicturesInField;                   // C
+  QString mStoreDroppedPicturesTitleInField;              // C
+  qint64 mLastCellClickTime = 0;                          // R
+  qint64 mLastCellClickRow = 0;                           // R
+  QString mAcceptedTableDrop;                             // C
+  QPointer<QObject> mOwner;                               // R: the page-control owner (SetOwner)
+  double mLastSearchDuration = 0;                         // R
+  QString mAggregateColumns;                              // C
+  bool firstTimeOpened = true;                            // R
+  bool mHasRecentSearches = true;                         // C
+  QString mEditableColumns;                               // C: "ALL" or codes joined by ","
+  qint64 mReturnKeyAction = ReturnEndsEditing;            // C: a CommonListBoxReturnKeyAction
+  qint64 mEditionMode = PageWindowFirst;                  // C: an EditMode
+  qint64 mMoveRowsArrowsPlacement = NoMoveColumn;         // C: a MoveRowArrowsPlacement
+  bool showContentOfCellInHelptag = false;                // C
+  bool showContentOfHeaderInHelptag = false;              // C
+  qint64 mCountAfterDragReorder = 0;                      // R
+  bool mReturnKeyKeepColumn = true;                       // C
+  QRXSelectionPtr pCurrentSet;                            // R
+  bool mCopySameFieldsWhenDropped = false;                // C
+  QPointer<QWidget> mAssociatedSearchField;               // R: a CCQRXListSearchField
+  bool mCanEditRecord = true;                             // C
+  QString specificSwitchToTables;                         // C
+  QString mTypedSearch;                                   // R
+  QString mAlternateTableName;                            // C
+  QString mPermanentWHereClause;                          // C
+  bool mSelectDistinct = false;                           // C
+  QString replacedColumnFields;                           // R: mColumnFields with "|" between columns
+  bool pRecalcRecordsAtNextRedraw = false;                // R
   // Our own addition: mWhereClause is a complete condition composed by the
   // find dialog, used as it stands (no search text is filled in).
-  bool mWhereClauseIsComposed = false;            // R
+  bool mWhereClauseIsComposed = false;  // R
 
   // ================================================ computed properties
-  qint64 mNumberOfVisibleRows() const;            // the page size of every query
+  qint64 mNumberOfVisibleRows() const;  // the page size of every query
   qint64 mTotalColumnWidth() const;
   qint64 DefaultRowHeight() const;
-  void setDefaultRowHeight(qint64 height);        // 0 and less are ignored
+  void setDefaultRowHeight(qint64 height);  // 0 and less are ignored
   bool IsIncludedList() const;
   bool IsNotIncludedList() const { return !IsIncludedList(); }
   bool isLinked1N() const;
@@ -396,8 +396,8 @@ public:
   virtual bool DoSpecificSwitchTo(const QString& table, const std::vector<qint64>& rowIDs);
 
   // ============================================ find and its relatives
-  using FindDialogFactory = std::function<std::unique_ptr<CCQRXListFindDialog>(const QString& table,
-                                                                               bool recentSearches)>;
+  using FindDialogFactory =
+      std::function<std::unique_ptr<CCQRXListFindDialog>(const QString& table, bool recentSearches)>;
   using ReplaceDialogFactory = std::function<std::unique_ptr<CCQRXListReplaceDialog>(
       const QRXDatabasePtr& database, const QString& table, const QRXSelectionPtr& selection, CCQRXList& list)>;
   // None: the command reports "not yet" and changes nothing.
@@ -546,8 +546,8 @@ private:
   qint64 mOpeningListRowID = -1;
 
   CCQRXListOwner* mListOwner = nullptr;
-  CCQRXListOwner mNoOwner;                   // answers every event as unhandled
-  std::unique_ptr<GridEvents> mGridEvents;   // the grid's events, to the list
-  QPointer<QWidget> mWatchedWindow;          // the top-level window whose closing is noticed
-  bool mWindowClosing = false;               // a close of that window is being handled
+  CCQRXListOwner mNoOwner;                  // answers every event as unhandled
+  std::unique_ptr<GridEvents> mGridEvents;  // the grid's events, to the list
+  QPointer<QWidget> mWatchedWindow;         // the top-level window whose closing is noticed
+  bool mWindowClosing = false;              // a close of that window is being handled
 };

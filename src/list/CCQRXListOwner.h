@@ -47,8 +47,7 @@ public:
   // own registry index.
   virtual QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList&) { return nullptr; }
   // 6: true: the window opened the record itself.
-  virtual bool HandleOpenPageWindow(CCQRXList&, qint64 /*databaseIndex*/, const QString& /*table*/,
-                                    qint64 /*rowID*/) {
+  virtual bool HandleOpenPageWindow(CCQRXList&, qint64 /*databaseIndex*/, const QString& /*table*/, qint64 /*rowID*/) {
     return false;
   }
   // 7: the condition that takes the permanent clause's place; "" keeps it.
@@ -81,8 +80,7 @@ public:
   virtual void DispatchAggregateColumns(CCQRXList&, qint64 /*index*/, const QString& /*expression*/,
                                         const DatabaseField& /*value*/) {}
   // 19: true: the window duplicated the record itself.
-  virtual bool HandleDuplicateEvent(CCQRXList&, qint64 /*databaseIndex*/, const QString& /*table*/,
-                                    qint64 /*rowID*/) {
+  virtual bool HandleDuplicateEvent(CCQRXList&, qint64 /*databaseIndex*/, const QString& /*table*/, qint64 /*rowID*/) {
     return false;
   }
   virtual void AfterCellAction(CCQRXList&, qint64 /*row*/, qint64 /*column*/, qint64 /*rowID*/) {}
@@ -106,9 +104,8 @@ public:
   virtual bool ClicPlusButton(CCQRXList&) { return false; }
   virtual bool ClicMoinsButton(CCQRXList&) { return false; }
   // 29: the value the copy of a duplicated record gets; nullopt keeps it.
-  virtual std::optional<QVariant> DuplicateFieldNewValue(CCQRXList&, const QString& /*table*/,
-                                                         const QString& /*field*/, const QVariant& /*value*/,
-                                                         qint64 /*rowID*/) {
+  virtual std::optional<QVariant> DuplicateFieldNewValue(CCQRXList&, const QString& /*table*/, const QString& /*field*/,
+                                                         const QVariant& /*value*/, qint64 /*rowID*/) {
     return std::nullopt;
   }
   // 30: the expression to sort by for a clicked heading; "" keeps the column's.
@@ -123,9 +120,8 @@ public:
   virtual void FormatGraphicRawCell(CCQRXList&, GridGraphics& /*g*/, const QString& /*text*/, qint64 /*row*/,
                                     qint64 /*column*/) {}
   // 34: the text of a "RAW" or "[code]" cell; nullopt: not handled.
-  virtual std::optional<QString> FormatRawCell(CCQRXList&, RecordSet& /*recordSet*/, qint64 /*row*/,
-                                               qint64 /*column*/, const QString& /*value*/,
-                                               const QString& /*code*/) {
+  virtual std::optional<QString> FormatRawCell(CCQRXList&, RecordSet& /*recordSet*/, qint64 /*row*/, qint64 /*column*/,
+                                               const QString& /*value*/, const QString& /*code*/) {
     return std::nullopt;
   }
   // 35: a search condition of the window's own ("" for none).
@@ -155,5 +151,5 @@ public:
 
 private:
   friend class CCQRXList;
-  std::vector<QPointer<CCQRXList>> mLists;   // the lists that report here
+  std::vector<QPointer<CCQRXList>> mLists;  // the lists that report here
 };

@@ -27,12 +27,12 @@
 namespace {
 
 // Margins of the design size (540 × 386) that the anchoring keeps.
-constexpr int kListboxRightMargin = 15;    // the grid's right edge runs under the vertical bar
+constexpr int kListboxRightMargin = 15;  // the grid's right edge runs under the vertical bar
 constexpr int kListboxBottomMargin = 16;
 constexpr int kBarThickness = 16;
-constexpr int kBottomRowOffset = 17;       // the label, buttons and horizontal bar from the bottom
+constexpr int kBottomRowOffset = 17;  // the label, buttons and horizontal bar from the bottom
 constexpr int kHBarLeftWithButtons = 182;
-constexpr int kButtonsWidth = 32;          // what the horizontal bar gains without the buttons
+constexpr int kButtonsWidth = 32;  // what the horizontal bar gains without the buttons
 constexpr int kHBarRightMargin = 15;
 constexpr int kInfosWidth = 146;
 constexpr int kPlusLeft = 149;
@@ -44,7 +44,7 @@ QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent, const cha
   bar->setRange(0, 100);
   bar->setSingleStep(1);
   bar->setPageStep(20);
-  bar->setTracking(true);   // values are reported while the thumb is dragged
+  bar->setTracking(true);  // values are reported while the thumb is dragged
   bar->setFocusPolicy(Qt::StrongFocus);
   return bar;
 }
@@ -52,7 +52,7 @@ QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent, const cha
 QToolButton* newButton(QWidget* parent, const char* name) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
-  button->setAutoRaise(true);   // a flat icon button without bevel
+  button->setAutoRaise(true);  // a flat icon button without bevel
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIconSize(QSize(16, 16));
@@ -63,7 +63,7 @@ QTimer* newTimer(QObject* parent, const char* name, int periodMs) {
   auto* timer = new QTimer(parent);
   timer->setObjectName(QLatin1String(name));
   timer->setInterval(periodMs);
-  timer->start();   // both run from the moment they are created
+  timer->start();  // both run from the moment they are created
   return timer;
 }
 
@@ -193,8 +193,7 @@ void CCQRXList::CreateControls() {
   connect(moins, &QToolButton::clicked, this, [this] { MoinsBtn_Action(); });
   connect(plus, &QToolButton::clicked, this, [this] { PlusBtn_Action(); });
   connect(vertical, &QScrollBar::valueChanged, this, [this, vertical] { inVScrollBar_ValueChanged(*vertical); });
-  connect(horizontal, &QScrollBar::valueChanged, this,
-          [this, horizontal] { inHScrollBar_ValueChanged(*horizontal); });
+  connect(horizontal, &QScrollBar::valueChanged, this, [this, horizontal] { inHScrollBar_ValueChanged(*horizontal); });
 
   QWidget::setTabOrder(grid, vertical);
   QWidget::setTabOrder(vertical, horizontal);
@@ -274,7 +273,8 @@ void CCQRXList::inListbox_GotFocus(CommonListBox&) { hasFocus = true; }
 
 void CCQRXList::inListbox_LostFocus(CommonListBox& grid) {
   hasFocus = false;
-  if (auto* page = dynamic_cast<QRXPageWindowInterface*>(grid.window())) page->QRXControlJustLostFocus(grid.objectName());
+  if (auto* page = dynamic_cast<QRXPageWindowInterface*>(grid.window()))
+    page->QRXControlJustLostFocus(grid.objectName());
 }
 
 // ------------------------------------------------------------ buttons and timers

@@ -38,8 +38,8 @@ QString CCQRXList::RowIDRestriction(const std::vector<qint64>& ids, bool inverte
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(ids.size()));
   for (const qint64 id : ids) texts << QString::number(id);
-  return mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + (inverted ? QStringLiteral(" not in (") : QStringLiteral(" in (")) +
-         texts.join(u',') + u')';
+  return mAliasTableName() + u'.' + mPrimaryKeyFieldForTable +
+         (inverted ? QStringLiteral(" not in (") : QStringLiteral(" in (")) + texts.join(u',') + u')';
 }
 
 bool CCQRXList::_EditionChercher_Action() {
@@ -88,7 +88,7 @@ bool CCQRXList::_EditionShowAllMenu_Action() {
 
 bool CCQRXList::_EditionShowSelectedMenu_Action() {
   if (mSelectedRowIDs == nullptr) return true;
-  mSelectedRowIDs->ToString(true);   // every id fetched
+  mSelectedRowIDs->ToString(true);  // every id fetched
   mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
   mSelectedRowIDs->RemoveAllElements();
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show selected' menu item"),
@@ -100,14 +100,14 @@ bool CCQRXList::_EditionShowSelectedMenu_Action() {
 
 bool CCQRXList::_EditInvertSelection_Action() {
   const QRXSelectionPtr before = GetSelectionOfRowID();
-  before->ToString(true);   // every id fetched
+  before->ToString(true);  // every id fetched
   mWhereRowIDClause = RowIDRestriction(before->ToListOfIntegers(), true);
   mWhereParameters.clear();
   mWhereClause = mSavedWhereClause;
   mWhereClauseIsComposed = false;
   if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
-  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1,
-                                         QStringLiteral("User select 'invert selection' menu item"), false);
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'invert selection' menu item"),
+                                         false);
   RedrawListbox(true, false);
   owner().AfterInvertSelection(*this, before);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
@@ -122,8 +122,8 @@ bool CCQRXList::_EditReplace_Action() {
     Utilitaires::NotYet(QStringLiteral("Replace"));
     return true;
   }
-  std::unique_ptr<CCQRXListReplaceDialog> dialog =
-      replaceDialogFactory()(mDatabase, mRealTableName(), GetActualSelection(), *this);
+  std::unique_ptr<CCQRXListReplaceDialog> dialog = replaceDialogFactory()(mDatabase, mRealTableName(),
+                                                                          GetActualSelection(), *this);
   if (dialog) dialog->show(window());
   return true;
 }

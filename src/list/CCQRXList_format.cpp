@@ -97,8 +97,7 @@ void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint6
     }
 
     if (isOwnerCode(code)) {
-      const std::optional<QString> answer =
-          owner().FormatRawCell(*this, recordSet, row - 1, col, text, bareCode(code));
+      const std::optional<QString> answer = owner().FormatRawCell(*this, recordSet, row - 1, col, text, bareCode(code));
       texts << answer.value_or(QString());
     } else {
       texts << (field ? knownFieldText(*field, text, code) : unknownFieldText(text, code));

@@ -27,7 +27,9 @@ CCQRXList::SortDialogFactory& sortDialogFactory() {
   return factory;
 }
 
-QString keyCode(const QString& key, int code) { return key.size() == 1 && key.at(0).unicode() == code ? key : QString(); }
+QString keyCode(const QString& key, int code) {
+  return key.size() == 1 && key.at(0).unicode() == code ? key : QString();
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ QString CCQRXList::headingSortText(const QString& field, const QString& directio
   }
   const QString tail = u' ' + direction;
   if (model == nullptr) return field + tail;
-  if (model->IsaInteger()) return QStringLiteral("CAST(") + field + QStringLiteral(" AS ") + mDatabase->NameOfInteger() + u')' + tail;
+  if (model->IsaInteger())
+    return QStringLiteral("CAST(") + field + QStringLiteral(" AS ") + mDatabase->NameOfInteger() + u')' + tail;
   if (model->IsaFloat()) return QStringLiteral("CAST(") + field + QStringLiteral(" AS FLOAT)") + tail;
   if (model->IsaCurrency()) return QStringLiteral("CAST(") + field + QStringLiteral(" AS MONEY)") + tail;
   if (model->IsaDate() || model->IsaBoolean()) return field + tail;
@@ -113,34 +116,34 @@ bool CCQRXList::inListbox_KeyDown(CommonListBox& grid, const QString& key) {
     const qint64 last = grid.RowCount() - 1;
     grid.setListIndex(std::max<qint64>(0, std::min(index, last)));
   };
-  if (!keyCode(key, 31).isEmpty()) {   // down arrow
+  if (!keyCode(key, 31).isEmpty()) {  // down arrow
     bar->setValue(static_cast<int>(value + 1));
     selectRow(grid.ListIndex() + 1);
     return true;
   }
-  if (!keyCode(key, 12).isEmpty()) {   // page down
+  if (!keyCode(key, 12).isEmpty()) {  // page down
     bar->setValue(static_cast<int>(value + rows - 3));
     return true;
   }
-  if (!keyCode(key, 30).isEmpty()) {   // up arrow
+  if (!keyCode(key, 30).isEmpty()) {  // up arrow
     bar->setValue(static_cast<int>(std::max<qint64>(value - 1, 0)));
     selectRow(grid.ListIndex() - 1);
     return true;
   }
-  if (!keyCode(key, 11).isEmpty()) {   // page up
+  if (!keyCode(key, 11).isEmpty()) {  // page up
     bar->setValue(static_cast<int>(std::max<qint64>(value - rows + 3, 0)));
     return true;
   }
-  if (!keyCode(key, 1).isEmpty()) {   // home
+  if (!keyCode(key, 1).isEmpty()) {  // home
     bar->setValue(0);
     return true;
   }
-  if (!keyCode(key, 4).isEmpty()) {   // end: the last record, shown and selected
+  if (!keyCode(key, 4).isEmpty()) {  // end: the last record, shown and selected
     bar->setValue(bar->maximum());
     selectRow(mActualRecordCount);
     return true;
   }
-  TimerTypedSearch()->start();   // the 2000 ms count starts again
+  TimerTypedSearch()->start();  // the 2000 ms count starts again
   if (!Utilitaires::IsAlphaNumericString(key, QStringLiteral("+-*/"))) return false;
   mTypedSearch += key;
   RedrawListbox(true, false);

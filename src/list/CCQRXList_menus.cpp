@@ -60,5 +60,6 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   state("EditLoadOneSet", held);
   state("EditSaveOneSet", shown);
   state("EditViewOneSet", held);
-  for (const char* name : {"EditDifferenceOneSet", "EditUnionOneSet", "EditIntersectOneSet"}) state(name, shown && held);
+  for (const char* name : {"EditDifferenceOneSet", "EditUnionOneSet", "EditIntersectOneSet"})
+    state(name, shown && held);
 }

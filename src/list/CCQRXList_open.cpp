@@ -30,7 +30,9 @@ bool hasAppearancePreferences() {
   return Utilitaires::mLocalPreferences != nullptr && Utilitaires::HasAppearencePrefs();
 }
 
-QString entry(const QString& text, qint64 index0) { return Utilitaires::NthWord(text, QStringLiteral(","), index0 + 1); }
+QString entry(const QString& text, qint64 index0) {
+  return Utilitaires::NthWord(text, QStringLiteral(","), index0 + 1);
+}
 
 }  // namespace
 
@@ -89,7 +91,8 @@ void CCQRXList::applyGridBehaviour() {
 
 // 4. The drag-handle columns, added to every column text.
 void CCQRXList::addDragHandleColumns() {
-  ListSetup::ColumnTexts texts{mColumnsCount, mColumnNames, mColumnFields, mColumnWidths, mColumnAlignment, mColumnFormat};
+  ListSetup::ColumnTexts texts{mColumnsCount, mColumnNames,     mColumnFields,
+                               mColumnWidths, mColumnAlignment, mColumnFormat};
   ListSetup::addDragHandleColumns(texts, mMoveRowsArrowsPlacement);
   mColumnsCount = texts.count;
   mColumnNames = texts.names;
@@ -113,7 +116,9 @@ void CCQRXList::decideManualOrder() {
 // 7. The held selection, its positions and the current row ids, empty.
 void CCQRXList::createSelections() {
   const QString table = mRealTableName();
-  const auto empty = [&table] { return std::make_shared<QRXSelection>(static_cast<RecordSet*>(nullptr), table, QString(), 1); };
+  const auto empty = [&table] {
+    return std::make_shared<QRXSelection>(static_cast<RecordSet*>(nullptr), table, QString(), 1);
+  };
   mSelectedRowIDs = empty();
   mSelectedOffsets = empty();
   mCurrentRowIDs = empty();
@@ -167,7 +172,8 @@ void CCQRXList::findPrimaryKey() {
   } else {
     Utilitaires::Alerte(className + kTableInconnue(), table, false);
   }
-  if (mPrimaryKeyFieldForTable.isEmpty()) Utilitaires::Alerte(className + kAttentionPasDePrimarykeySurLaTable(), table, false);
+  if (mPrimaryKeyFieldForTable.isEmpty())
+    Utilitaires::Alerte(className + kAttentionPasDePrimarykeySurLaTable(), table, false);
 }
 
 // 13. No configured field list: every field of the table, or "*". The
@@ -210,7 +216,7 @@ void CCQRXList::layOutColumns() {
     return;
   }
   if (mColumnFields.isEmpty()) {
-    grid->setColumnCount(0);   // a table without fields
+    grid->setColumnCount(0);  // a table without fields
     return;
   }
   setEngineColumns();

@@ -42,7 +42,8 @@ void CCQRXList::OpenSelectedRecordsPageWindow() {
   if (!mCanEditRecord || mSelectedRowIDs == nullptr) return;
   if (HasOpenedQRXPages()) {
     const std::vector<QRXPageWindowInterface*> pages = heldPages();
-    const std::vector<qint64> positions = mSelectedOffsets ? mSelectedOffsets->ToListOfIntegers() : std::vector<qint64>();
+    const std::vector<qint64> positions = mSelectedOffsets ? mSelectedOffsets->ToListOfIntegers()
+                                                           : std::vector<qint64>();
     for (const qint64 position : positions) {
       if (position < 0 || position >= static_cast<qint64>(pages.size())) continue;
       pages[static_cast<size_t>(position)]->showPageWindow();
@@ -69,7 +70,7 @@ void CCQRXList::OpenSelectedRecordsPageWindow() {
     for (size_t i = 0; i < ids.size() && self; ++i) {
       const qint64 rowID = isLinkedNN() ? RowIDtoSonRowID(ids[i]) : ids[i];
       mOpeningPosition = positions.size() == ids.size() ? positions[i] : -1;
-      mOpeningListRowID = ids[i];   // an N-N list opens the son record of this link row
+      mOpeningListRowID = ids[i];  // an N-N list opens the son record of this link row
       OpenPageWindow(mListDatabaseIndex, table, rowID);
     }
   } catch (...) {

@@ -59,8 +59,7 @@ TextPlan planText(const CellFacts& facts) {
   const QString& code = facts.code;
   if (facts.showNulls && facts.nullValue) {
     plan.answer = true;
-  } else if (is(code, "COLOR") || is(code, "CHECK") || is(code, "PICT") || is(code, "SMALLPICT") ||
-             is(code, "GRAW")) {
+  } else if (is(code, "COLOR") || is(code, "CHECK") || is(code, "PICT") || is(code, "SMALLPICT") || is(code, "GRAW")) {
     plan.answer = true;
   } else if (is(code, "MOVE")) {
     plan.dragHandle = true;

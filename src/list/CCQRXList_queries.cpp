@@ -45,7 +45,9 @@ ListQueries::Hooks hooksOf(CCQRXList& list, CCQRXListOwner& owner) {
 
 QString CCQRXList::SQLBuildJoinClause() const { return ListQueries::joinClause(mJoinClause); }
 
-QString CCQRXList::SQLReplaceMWhereClause() { return ListQueries::searchCondition(filterOf(*this), hooksOf(*this, owner())); }
+QString CCQRXList::SQLReplaceMWhereClause() {
+  return ListQueries::searchCondition(filterOf(*this), hooksOf(*this, owner()));
+}
 
 QString CCQRXList::SQLBuildWhereClause(bool andTermFollows) {
   ListQueries::Filter filter = filterOf(*this);

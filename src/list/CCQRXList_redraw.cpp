@@ -61,7 +61,8 @@ qint64 CCQRXList::openedQRXPagesCount() const {
 // ------------------------------------------------------------ redraw
 
 void CCQRXList::RedrawListbox(bool recount, bool announceRecords) {
-  if (mDatabase) mHasLineColorChangeField = mDatabase->FieldExists(mRealTableName(), QStringLiteral("__list_line_color"));
+  if (mDatabase)
+    mHasLineColorChangeField = mDatabase->FieldExists(mRealTableName(), QStringLiteral("__list_line_color"));
   if (!mLockRedrawlistbox && mDatabase) redrawPage(recount);
   RedrawInfos();
   ActivateBtnPlusBtnMoins();
@@ -76,7 +77,7 @@ void CCQRXList::redrawPage(bool recount) {
   if (recount || pRecalcRecordsAtNextRedraw) {
     RecalcTheRecords();
     pRecalcRecordsAtNextRedraw = false;
-    RedrawScrollBars();   // so that a typed-search jump below lands within the new range
+    RedrawScrollBars();  // so that a typed-search jump below lands within the new range
   }
   if (!mSonFieldName.isEmpty() && mSonRowtagTableAndField.isEmpty())
     Utilitaires::Alerte(QStringLiteral("CCQRXList : ") + windowTitle(),
@@ -120,7 +121,7 @@ QString CCQRXList::pageQueryHead() const {
 void CCQRXList::typedSearchJump(const QString& head) {
   const QString word = Utilitaires::NthWord(mSortClause, QStringLiteral(" "), 1);
   if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
-  if (mPrimaryKeyFieldForTable.isEmpty()) return;   // no row id to jump to
+  if (mPrimaryKeyFieldForTable.isEmpty()) return;  // no row id to jump to
   const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);
   // The typed characters are letters, digits and + - * / only (the key
   // handler collects nothing else), so they can stand in the literal.
@@ -184,9 +185,8 @@ void CCQRXList::countIncludedList() {
     return;
   }
   const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
-  const RecordSetPtr rows =
-      mDatabase->SQLSelect(QStringLiteral("Select ") + countExpression() + QStringLiteral(" from ") + from +
-                           SQLBuildJoinAndWhereClause());
+  const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("Select ") + countExpression() +
+                                                 QStringLiteral(" from ") + from + SQLBuildJoinAndWhereClause());
   if (rows) mActualRecordCount = firstValue(*rows);
 }
 

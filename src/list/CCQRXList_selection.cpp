@@ -59,7 +59,9 @@ std::vector<qint64> CCQRXList::GetUsableListOfRowids() {
   return HasSelection() ? GetSelection() : GetActualListOfRowID();
 }
 
-QRXSelectionPtr CCQRXList::GetUsableSelection() { return HasSelection() ? GetSelectedSelection() : GetActualSelection(); }
+QRXSelectionPtr CCQRXList::GetUsableSelection() {
+  return HasSelection() ? GetSelectedSelection() : GetActualSelection();
+}
 
 // "alias.key" when the column list holds " as ", else "".
 QString CCQRXList::aliasColumns() const {
@@ -67,7 +69,8 @@ QString CCQRXList::aliasColumns() const {
 }
 
 QString CCQRXList::rowIDSelectList() const {
-  QString list = QStringLiteral("select ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" as rowid");
+  QString list = QStringLiteral("select ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable +
+                 QStringLiteral(" as rowid");
   if (!aliasColumns().isEmpty()) list += u',' + aliasColumns();
   return list;
 }
@@ -112,7 +115,7 @@ QRXSelectionPtr CCQRXList::GetSelectionOfRowID() { return wholeListSelection(mPr
 
 bool CCQRXList::inListbox_CellClick(CommonListBox&, qint64 row, qint64, qint64, qint64) {
   mLastRowClic = row;
-  return false;   // in-place editing is not handled here
+  return false;  // in-place editing is not handled here
 }
 
 void CCQRXList::inListbox_Change(CommonListBox& grid) {
@@ -223,8 +226,8 @@ void CCQRXList::SetSelection(const std::vector<qint64>* rowIDs) {
   if (rowIDs->empty()) return;
   QStringList ids;
   for (const qint64 id : *rowIDs) ids << QString::number(id);
-  mWhereRowIDClause = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" in (") +
-                      ids.join(u',') + u')';
+  mWhereRowIDClause = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" in (") + ids.join(u',') +
+                      u')';
   if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
   RedrawListbox(true, false);
 }
@@ -259,10 +262,9 @@ qint64 CCQRXList::RowIDtoSonRowID(qint64 rowID) {
   const QString field = QRXDatabaseModule::ExtractField(!mSonRowtagDoubleClickTableAndField.isEmpty()
                                                             ? mSonRowtagDoubleClickTableAndField
                                                             : mRealSonRowtagTableAndField());
-  const RecordSetPtr rows =
-      mDatabase->SQLSelect(QStringLiteral("select ") + table + u'.' + field + QStringLiteral(" from ") + table +
-                           QStringLiteral(" where ") + mDatabase->GetPrimaryKeyForTable(table) + QStringLiteral("='") +
-                           QString::number(rowID) + u'\'');
+  const RecordSetPtr rows = mDatabase->SQLSelect(
+      QStringLiteral("select ") + table + u'.' + field + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+      mDatabase->GetPrimaryKeyForTable(table) + QStringLiteral("='") + QString::number(rowID) + u'\'');
   if (rows == nullptr || rows->RecordCount() != 1) return -1;
   return rows->IdxField(1).IntegerValue();
 }

@@ -23,7 +23,7 @@ QRXSelectionPtr CCQRXList::currentRecordsSet() {
 bool CCQRXList::currentSetIsEmpty() const { return pCurrentSet == nullptr || pCurrentSet->Count() == 0; }
 
 void CCQRXList::restrictTo(QRXSelection& ids) {
-  ids.ToString(true);   // every id fetched
+  ids.ToString(true);  // every id fetched
   mWhereRowIDClause = RowIDRestriction(ids.ToListOfIntegers());
   if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
   RedrawListbox(true, false);
@@ -54,7 +54,7 @@ bool CCQRXList::_EditSaveSet_Action() {
 
 bool CCQRXList::_EditLoadSet_Action() {
   const QRXSelectionPtr loaded = workingSet();
-  const QPointer<CCQRXList> self(this);   // the file dialog is modal
+  const QPointer<CCQRXList> self(this);  // the file dialog is modal
   const QString path = platform::dialogs().openFile(platform::FileRequest{});
   if (!self || path.isEmpty()) return true;
   if (!loaded->LoadFromFolderItem(path) || !self) return true;

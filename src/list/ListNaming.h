@@ -38,10 +38,10 @@ QString aliasFieldName(const QString& configured);
 
 // The configuration an included list's link kind is read from.
 struct LinkTexts {
-  QString tableText;    // mTableName
-  QString father;       // mFatherFieldName
-  QString son;          // mSonFieldName
-  QString rowTag;       // mSonRowtagTableAndField
+  QString tableText;  // mTableName
+  QString father;     // mFatherFieldName
+  QString son;        // mSonFieldName
+  QString rowTag;     // mSonRowtagTableAndField
 };
 
 // A list is included when it has a father field.

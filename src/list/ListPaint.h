@@ -14,31 +14,31 @@ namespace ListPaint {
 
 // What the background handler knows of one cell.
 struct CellFacts {
-  QString code;               // the column's format code, blanks kept
-  QString text;               // the cell's text
-  bool nullValue = false;     // the cell's tag is NULL
-  bool showNulls = false;     // allowShowNULLs
+  QString code;            // the column's format code, blanks kept
+  QString text;            // the cell's text
+  bool nullValue = false;  // the cell's tag is NULL
+  bool showNulls = false;  // allowShowNULLs
   bool rowSelected = false;
-  QString lineColour;         // the row's __list_line_color ("" for none or off)
+  QString lineColour;  // the row's __list_line_color ("" for none or off)
 };
 
 struct BackgroundPlan {
-  std::optional<QColor> lineColour;   // fills the cell first
-  bool selection = false;             // the selection background next
-  bool nullMarker = false;            // NULLlogo at (1, 1)
-  std::optional<QColor> swatch;       // a colour swatch over the whole cell
-  bool tickCheck = false;             // the check box becomes ticked and its text empty
-  bool ownerDraws = false;            // FormatGraphicRawCell
+  std::optional<QColor> lineColour;  // fills the cell first
+  bool selection = false;            // the selection background next
+  bool nullMarker = false;           // NULLlogo at (1, 1)
+  std::optional<QColor> swatch;      // a colour swatch over the whole cell
+  bool tickCheck = false;            // the check box becomes ticked and its text empty
+  bool ownerDraws = false;           // FormatGraphicRawCell
   enum Picture { NoPicture, Natural, Scaled } picture = NoPicture;
-  bool answer = false;                // true: the background is complete
+  bool answer = false;  // true: the background is complete
 };
 
 BackgroundPlan planBackground(const CellFacts& facts);
 
 // The text handler: true when the list drew the text (or leaves it blank).
 struct TextPlan {
-  bool dragHandle = false;   // "≣" at 24 points, x -4, baseline 14
-  bool multiLine = false;    // the whole text from x 0, first baseline 12
+  bool dragHandle = false;  // "≣" at 24 points, x -4, baseline 14
+  bool multiLine = false;   // the whole text from x 0, first baseline 12
   bool answer = false;
 };
 

@@ -61,8 +61,7 @@ void fillNumbers(QString& r, const Filter& filter) {
 // The conditions of the search field and of the owner, joined.
 QString composedCondition(const Filter& filter, const Hooks& hooks) {
   const QString s = hooks.searchField ? hooks.searchField(filter.whereClause, filter.whereParameters) : QString();
-  const QString e =
-      hooks.ownerCondition ? hooks.ownerCondition(filter.whereClause, filter.whereParameters) : QString();
+  const QString e = hooks.ownerCondition ? hooks.ownerCondition(filter.whereClause, filter.whereParameters) : QString();
   if (s.isEmpty()) return e;
   return e.isEmpty() ? s : QStringLiteral("(") + s + QStringLiteral(") and (") + e + QLatin1Char(')');
 }
@@ -85,7 +84,8 @@ QString includedWhere(Filter& filter, const Hooks& hooks) {
     const QString t = !c.isEmpty() ? c : (holds(W, kText) ? QString() : W);
     if (!t.isEmpty()) appendIncludedTerm(w, t);
   } else if (!W.isEmpty()) {
-    w += w.isEmpty() ? QStringLiteral(" WHERE (") + W + QLatin1Char(')') : QStringLiteral(" and (") + W + QLatin1Char(')');
+    w += w.isEmpty() ? QStringLiteral(" WHERE (") + W + QLatin1Char(')')
+                     : QStringLiteral(" and (") + W + QLatin1Char(')');
   } else if (filter.canFind) {
     const QString c = searchCondition(filter, hooks);
     if (!c.isEmpty()) appendIncludedTerm(w, c);
@@ -157,12 +157,14 @@ QString sortClause(const Sort& sort, bool useRealTableName) {
   const QString alias = ListNaming::aliasTableName(sort.tableText);
   const QString real = ListNaming::realTableName(sort.tableText);
   // Without a key there is no tie-break: "T." alone would be no column.
-  const QString key =
-      sort.primaryKey.isEmpty() ? QString() : (useRealTableName ? real : alias) + QLatin1Char('.') + sort.primaryKey;
+  const QString key = sort.primaryKey.isEmpty()
+                          ? QString()
+                          : (useRealTableName ? real : alias) + QLatin1Char('.') + sort.primaryKey;
   const QString order = QStringLiteral(" order by ");
   const QString manual = QStringLiteral("__list_order asc");
   if (sort.sortClause.isEmpty()) {
-    if (sort.hasListOrders) return order + manual + (key.isEmpty() ? QString() : QLatin1Char(',') + key + QStringLiteral(" asc"));
+    if (sort.hasListOrders)
+      return order + manual + (key.isEmpty() ? QString() : QLatin1Char(',') + key + QStringLiteral(" asc"));
     return key.isEmpty() ? QString() : order + key;
   }
   QString items = sort.sortClause;

@@ -31,18 +31,18 @@ namespace ListQueries {
 // What the search condition and the where clause are made of: the list's
 // properties of the same meaning (CCQRXList.h).
 struct Filter {
-  QString tableText;              // mTableName (its alias names the key test)
-  QString fatherField;            // mFatherFieldName: not empty for an included list
-  QString sonField;               // mSonFieldName
-  QString fatherValue;            // mFatherValue; an empty one becomes "0"
-  bool canFind = false;           // mCanFind
-  QString whereClause;            // mWhereClause: template or complete condition
-  QString whereParameters;        // mWhereParameters: the search text
-  bool whereClauseIsComposed = false;   // mWhereClause is the find dialog's own condition
-  QString whereRowIDClause;       // mWhereRowIDClause
-  QString permanentWhereClause;   // mPermanentWHereClause
-  QString primaryKey;             // mPrimaryKeyFieldForTable
-  int engine = 0;                 // the database engine, for the father literal
+  QString tableText;                   // mTableName (its alias names the key test)
+  QString fatherField;                 // mFatherFieldName: not empty for an included list
+  QString sonField;                    // mSonFieldName
+  QString fatherValue;                 // mFatherValue; an empty one becomes "0"
+  bool canFind = false;                // mCanFind
+  QString whereClause;                 // mWhereClause: template or complete condition
+  QString whereParameters;             // mWhereParameters: the search text
+  bool whereClauseIsComposed = false;  // mWhereClause is the find dialog's own condition
+  QString whereRowIDClause;            // mWhereRowIDClause
+  QString permanentWhereClause;        // mPermanentWHereClause
+  QString primaryKey;                  // mPrimaryKeyFieldForTable
+  int engine = 0;                      // the database engine, for the father literal
 };
 
 // The events raised while a condition is built. An unset hook counts as an
@@ -75,10 +75,10 @@ QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows = fa
 
 // What the order-by clause is made of.
 struct Sort {
-  QString tableText;        // mTableName
-  QString sortClause;       // mSortClause: items "table.field [asc|desc]" joined by ","
-  QString primaryKey;       // mPrimaryKeyFieldForTable: the last sort key
-  bool hasListOrders = false;   // the rows have a manual order (__list_order)
+  QString tableText;           // mTableName
+  QString sortClause;          // mSortClause: items "table.field [asc|desc]" joined by ","
+  QString primaryKey;          // mPrimaryKeyFieldForTable: the last sort key
+  bool hasListOrders = false;  // the rows have a manual order (__list_order)
 };
 
 // " order by " … with the key as last term; "" when there is nothing to

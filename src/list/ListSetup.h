@@ -10,12 +10,12 @@ namespace ListSetup {
 
 // The column configuration of a list (CCQRXList's properties).
 struct ColumnTexts {
-  qint64 count = 0;     // mColumnsCount
-  QString names;        // mColumnNames, Tab-separated
-  QString fields;       // mColumnFields
-  QString widths;       // mColumnWidths
-  QString alignment;    // mColumnAlignment
-  QString format;       // mColumnFormat
+  qint64 count = 0;   // mColumnsCount
+  QString names;      // mColumnNames, Tab-separated
+  QString fields;     // mColumnFields
+  QString widths;     // mColumnWidths
+  QString alignment;  // mColumnAlignment
+  QString format;     // mColumnFormat
 };
 
 // Adds the drag-handle columns of a MoveRowArrowsPlacement (1 first, 2 last,

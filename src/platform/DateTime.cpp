@@ -114,7 +114,8 @@ std::optional<SqlParts> readSql(const QString& input) {
     return std::nullopt;
   if (!r.atEnd()) {
     if (!r.take(u' ') && !r.take(u'T')) return std::nullopt;
-    while (r.take(u' ')) {}
+    while (r.take(u' ')) {
+    }
     if (!r.number(2, p.hour) || !r.take(u':') || !r.number(2, p.minute)) return std::nullopt;
     if (r.take(u':')) {
       if (!r.number(2, p.second)) return std::nullopt;
@@ -207,8 +208,10 @@ std::optional<TimeOfDay> takeTrailingTime(QStringList& words, const QLocale& loc
   int ampm = 0;
   if (!words.isEmpty()) {
     const QString& last = words.constLast();
-    if (sameWord(last, locale.amText()) || sameWord(last, QStringLiteral("AM"))) ampm = 1;
-    else if (sameWord(last, locale.pmText()) || sameWord(last, QStringLiteral("PM"))) ampm = 2;
+    if (sameWord(last, locale.amText()) || sameWord(last, QStringLiteral("AM")))
+      ampm = 1;
+    else if (sameWord(last, locale.pmText()) || sameWord(last, QStringLiteral("PM")))
+      ampm = 2;
     if (ampm != 0) words.removeLast();
   }
   if (words.isEmpty() || !words.constLast().contains(u':')) {
@@ -320,8 +323,10 @@ std::optional<DateTime> parseNamedDate(const QStringList& words, const QLocale& 
   // one the locale's long format puts last of the two.
   const FieldOrder o = orderOf(locale.dateFormat(QLocale::LongFormat));
   int yearIndex = o.year > o.day ? 1 : 0;
-  if (widths[0] > 2 && widths[1] <= 2) yearIndex = 0;
-  else if (widths[1] > 2 && widths[0] <= 2) yearIndex = 1;
+  if (widths[0] > 2 && widths[1] <= 2)
+    yearIndex = 0;
+  else if (widths[1] > 2 && widths[0] <= 2)
+    yearIndex = 1;
   const qint64 year = numbers[yearIndex];
   const qint64 day = numbers[1 - yearIndex];
   if (widths[1 - yearIndex] > 2) return std::nullopt;

@@ -26,20 +26,20 @@ namespace platform {
 
 class DateTime {
 public:
-  DateTime() = default;                                  // 1904-01-01 00:00:00
+  DateTime() = default;  // 1904-01-01 00:00:00
   // Fields out of range roll over into the neighbouring units.
   DateTime(qint64 year, qint64 month, qint64 day, qint64 hour = 0, qint64 minute = 0, qint64 second = 0);
 
-  static DateTime now();                                 // platform::clock().now()
-  static DateTime fromQDateTime(const QDateTime& value); // its local wall time
-  static DateTime fromQDate(const QDate& date);          // at midnight
+  static DateTime now();                                  // platform::clock().now()
+  static DateTime fromQDateTime(const QDateTime& value);  // its local wall time
+  static DateTime fromQDate(const QDate& date);           // at midnight
   static DateTime fromTotalSeconds(qint64 seconds);
 
   // -- fields; every setter normalises, so setDay(0) moves to the month before
   int year() const;
-  int month() const;                                     // 1 to 12
-  int day() const;                                       // 1 to 31
-  int hour() const;                                      // 0 to 23
+  int month() const;  // 1 to 12
+  int day() const;    // 1 to 31
+  int hour() const;   // 0 to 23
   int minute() const;
   int second() const;
   void setYear(qint64 year);
@@ -48,12 +48,12 @@ public:
   void setHour(qint64 hour);
   void setMinute(qint64 minute);
   void setSecond(qint64 second);
-  void setDate(qint64 year, qint64 month, qint64 day);   // keeps the time of day
+  void setDate(qint64 year, qint64 month, qint64 day);      // keeps the time of day
   void setTime(qint64 hour, qint64 minute, qint64 second);  // keeps the date
 
-  int dayOfWeek() const;                                 // 1 Sunday ... 7 Saturday
-  int dayOfYear() const;                                 // 1 to 366
-  int daysInMonth() const;                               // 28 to 31
+  int dayOfWeek() const;    // 1 Sunday ... 7 Saturday
+  int dayOfYear() const;    // 1 to 366
+  int daysInMonth() const;  // 28 to 31
 
   // Seconds of wall-clock time since 1904-01-01 00:00:00.
   qint64 totalSeconds() const { return seconds_; }
@@ -73,11 +73,11 @@ public:
   // which is dropped), refuse anything else or any field out of range
   // (the zero date 0000-00-00 included), and then leave the value unchanged
   // and answer false: the platform's unsupported-format error.
-  QString sqlDate() const;                               // 2024-03-07
-  QString sqlDateTime() const;                           // 2024-03-07 14:05:09
-  QString sqlTime() const;                               // 14:05:09
-  bool setSqlDate(const QString& text);                  // keeps the time of day
-  bool setSqlDateTime(const QString& text);              // a date alone sets 00:00:00
+  QString sqlDate() const;                   // 2024-03-07
+  QString sqlDateTime() const;               // 2024-03-07 14:05:09
+  QString sqlTime() const;                   // 14:05:09
+  bool setSqlDate(const QString& text);      // keeps the time of day
+  bool setSqlDateTime(const QString& text);  // a date alone sets 00:00:00
   static std::optional<DateTime> fromSql(const QString& text);
 
   // -- the user's texts, in the desktop's locale unless one is given
@@ -85,11 +85,11 @@ public:
   QString shortDate(const QLocale& locale) const;
   QString longDate() const;
   QString longDate(const QLocale& locale) const;
-  QString abbreviatedDate() const;                       // "7 Mar 2024", "Mar 7, 2024"
+  QString abbreviatedDate() const;  // "7 Mar 2024", "Mar 7, 2024"
   QString abbreviatedDate(const QLocale& locale) const;
   QString shortTime() const;
   QString shortTime(const QLocale& locale) const;
-  QString longTime() const;                              // with seconds
+  QString longTime() const;  // with seconds
   QString longTime(const QLocale& locale) const;
 
   // The platform's date parse: a date written the way the user writes dates
@@ -102,8 +102,8 @@ public:
   static std::optional<DateTime> parse(const QString& text);
   static std::optional<DateTime> parse(const QString& text, const QLocale& locale);
 
-  QDate toQDate() const;                                 // our year 0 is QDate's -1
-  QDateTime toQDateTime() const;                         // local time
+  QDate toQDate() const;          // our year 0 is QDate's -1
+  QDateTime toQDateTime() const;  // local time
 
   // Dates compare by their wall-clock moment.
   friend bool operator==(const DateTime& a, const DateTime& b) { return a.seconds_ == b.seconds_; }

@@ -30,15 +30,13 @@ std::shared_ptr<JobOutcome> runJob(QKeychain::Job* job) {
   QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* done) {
     outcome->finished = true;
     outcome->ok = done->error() == QKeychain::NoError;
-    if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-      outcome->text = reader->textData();
+    if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done)) outcome->text = reader->textData();
     loop.quit();
   });
   QTimer::singleShot(KeyringSecrets::kTimeoutMs, &loop, &QEventLoop::quit);
   job->setAutoDelete(true);
   job->start();
-  if (!outcome->finished)
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!outcome->finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
   // The loop's connection dies with the loop; a late answer changes nothing.
   return outcome;
 }
@@ -49,8 +47,7 @@ std::optional<QString> KeyringSecrets::read(const QString& service, const QStrin
   auto* job = new QKeychain::ReadPasswordJob(service);
   job->setKey(key);
   auto outcome = runJob(job);
-  if (!outcome->finished || !outcome->ok)
-    return std::nullopt;
+  if (!outcome->finished || !outcome->ok) return std::nullopt;
   return outcome->text;
 }
 

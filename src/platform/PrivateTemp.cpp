@@ -16,10 +16,8 @@ QTemporaryDir* folder() {
     // The application's name, kept to one plain path component.
     QString name;
     for (QChar c : QCoreApplication::applicationName())
-      if (c.isLetterOrNumber() || c == u'-' || c == u'_')
-        name += c;
-    if (name.isEmpty())
-      name = QStringLiteral("qrx");
+      if (c.isLetterOrNumber() || c == u'-' || c == u'_') name += c;
+    if (name.isEmpty()) name = QStringLiteral("qrx");
     // mkdtemp makes the folder with mode 0700 whatever the umask.
     auto made = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
     return made->isValid() ? std::move(made) : nullptr;

@@ -27,7 +27,7 @@ RegexSubject::RegexSubject(const QString& text) : mText(text) {
       cp = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
       units = 2;
     } else if (QChar::isSurrogate(u)) {
-      cp = 0xFFFD;   // a lone surrogate cannot be written in UTF-8
+      cp = 0xFFFD;  // a lone surrogate cannot be written in UTF-8
     }
     if (cp < 0x80) {
       put(char(cp), i);
@@ -44,8 +44,7 @@ RegexSubject::RegexSubject(const QString& text) : mText(text) {
       put(char(0x80 | ((cp >> 6) & 0x3F)), i);
       put(char(0x80 | (cp & 0x3F)), i);
     }
-    if (units == 2)
-      mCharToByte[i + 1] = mCharToByte[i];   // inside a pair: the pair's start
+    if (units == 2) mCharToByte[i + 1] = mCharToByte[i];  // inside a pair: the pair's start
     i += units;
   }
   mCharToByte[n] = mUtf8.size();
@@ -53,38 +52,31 @@ RegexSubject::RegexSubject(const QString& text) : mText(text) {
 }
 
 qsizetype RegexSubject::byteOffset(qsizetype charOffset) const {
-  if (charOffset <= 0)
-    return 0;
-  if (charOffset >= mText.size())
-    return mUtf8.size();
+  if (charOffset <= 0) return 0;
+  if (charOffset >= mText.size()) return mUtf8.size();
   return mCharToByte[charOffset];
 }
 
 qsizetype RegexSubject::charOffset(qsizetype byteOffset) const {
-  if (byteOffset <= 0)
-    return 0;
-  if (byteOffset >= mUtf8.size())
-    return mText.size();
+  if (byteOffset <= 0) return 0;
+  if (byteOffset >= mUtf8.size()) return mText.size();
   return mByteToChar[byteOffset];
 }
 
 // -------------------------------------------------------------- RegexMatch
 
 QString RegexMatch::captured(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0)
-    return QString();
+  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0) return QString();
   return mSubject.mid(mStarts[group], mLengths[group]);
 }
 
 qsizetype RegexMatch::capturedStart(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size()))
-    return -1;
+  if (!mHasMatch || group < 0 || group >= int(mStarts.size())) return -1;
   return mStarts[group];
 }
 
 qsizetype RegexMatch::capturedLength(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0)
-    return 0;
+  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0) return 0;
   return mLengths[group];
 }
 
@@ -113,13 +105,10 @@ QString pcreErrorText(int code) {
 // character, or a CR LF pair when the pattern's newline convention reads
 // that pair as one newline (it is never split), as pcre2demo's loop does.
 qsizetype advanceAfterEmpty(const QByteArray& utf8, qsizetype at, bool crlfIsNewline) {
-  if (at >= utf8.size())
-    return 1;
-  if (crlfIsNewline && utf8[at] == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n')
-    return 2;
+  if (at >= utf8.size()) return 1;
+  if (crlfIsNewline && utf8[at] == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n') return 2;
   qsizetype step = 1;
-  while (at + step < utf8.size() && (uchar(utf8[at + step]) & 0xC0) == 0x80)
-    ++step;
+  while (at + step < utf8.size() && (uchar(utf8[at + step]) & 0xC0) == 0x80) ++step;
   return step;
 }
 
@@ -133,9 +122,7 @@ bool crlfIsNewline(const pcre2_code* code) {
 
 Regex::Regex() { compile(NoOptions); }
 
-Regex::Regex(const QString& pattern, unsigned options) : mPattern(pattern), mOptions(options) {
-  compile(options);
-}
+Regex::Regex(const QString& pattern, unsigned options) : mPattern(pattern), mOptions(options) { compile(options); }
 
 Regex::~Regex() = default;
 Regex::Regex(const Regex& other) = default;
@@ -147,16 +134,11 @@ void Regex::compile(unsigned options) {
   // \C matches one byte of a character, so a match could end inside one and
   // no longer map onto the text: such patterns are refused.
   uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
-  if (options & CaseInsensitive)
-    flags |= PCRE2_CASELESS;
-  if (options & Multiline)
-    flags |= PCRE2_MULTILINE;
-  if (options & DotAll)
-    flags |= PCRE2_DOTALL;
-  if (options & Ungreedy)
-    flags |= PCRE2_UNGREEDY;
-  if (options & Extended)
-    flags |= PCRE2_EXTENDED;
+  if (options & CaseInsensitive) flags |= PCRE2_CASELESS;
+  if (options & Multiline) flags |= PCRE2_MULTILINE;
+  if (options & DotAll) flags |= PCRE2_DOTALL;
+  if (options & Ungreedy) flags |= PCRE2_UNGREEDY;
+  if (options & Extended) flags |= PCRE2_EXTENDED;
 
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
@@ -180,24 +162,20 @@ void Regex::compile(unsigned options) {
 bool Regex::isValid() const { return mCompiled != nullptr; }
 
 int Regex::captureCount() const {
-  if (!mCompiled)
-    return 0;
+  if (!mCompiled) return 0;
   uint32_t count = 0;
   pcre2_pattern_info(mCompiled->code, PCRE2_INFO_CAPTURECOUNT, &count);
   return int(count);
 }
 
 int Regex::groupNumber(const QString& name) const {
-  if (!mCompiled)
-    return -1;
+  if (!mCompiled) return -1;
   const QByteArray utf8 = name.toUtf8();
   const int n = pcre2_substring_number_from_name(mCompiled->code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()));
   return n < 0 ? -1 : n;
 }
 
-RegexMatch Regex::match(const QString& subject, qsizetype offset) const {
-  return match(RegexSubject(subject), offset);
-}
+RegexMatch Regex::match(const QString& subject, qsizetype offset) const { return match(RegexSubject(subject), offset); }
 
 RegexMatch Regex::match(const RegexSubject& subject, qsizetype offset) const {
   if (offset < 0 || offset > subject.text().size()) {
@@ -208,8 +186,7 @@ RegexMatch Regex::match(const RegexSubject& subject, qsizetype offset) const {
   return matchAt(subject, subject.byteOffset(offset), 0, nullptr);
 }
 
-RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags,
-                          ByteSpan* span) const {
+RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, quint32 extraFlags, ByteSpan* span) const {
   RegexMatch result;
   result.mSubject = subject.text();
   if (!mCompiled) {
@@ -221,8 +198,8 @@ RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, qui
   pcre2_set_match_limit(context, mMatchLimit);
   // The subject comes from RegexSubject, which writes valid UTF-8 only.
   const int rc = pcre2_match(mCompiled->code, reinterpret_cast<PCRE2_SPTR>(subject.utf8().constData()),
-                             PCRE2_SIZE(subject.utf8().size()), PCRE2_SIZE(byteOffset),
-                             extraFlags | PCRE2_NO_UTF_CHECK, data, context);
+                             PCRE2_SIZE(subject.utf8().size()), PCRE2_SIZE(byteOffset), extraFlags | PCRE2_NO_UTF_CHECK,
+                             data, context);
   result.mGroupCount = captureCount();
   if (rc >= 0) {
     result.mHasMatch = true;
@@ -231,11 +208,9 @@ RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, qui
     result.mStarts.assign(groups, -1);
     result.mLengths.assign(groups, 0);
     const int pairs = int(pcre2_get_ovector_count(data));
-    if (span)
-      *span = {qsizetype(ovector[0]), qsizetype(ovector[1])};
+    if (span) *span = {qsizetype(ovector[0]), qsizetype(ovector[1])};
     for (int g = 0; g < groups && g < pairs; ++g) {
-      if (ovector[2 * g] == PCRE2_UNSET)
-        continue;
+      if (ovector[2 * g] == PCRE2_UNSET) continue;
       const qsizetype start = subject.charOffset(qsizetype(ovector[2 * g]));
       const qsizetype end = subject.charOffset(qsizetype(ovector[2 * g + 1]));
       result.mStarts[g] = start;
@@ -255,8 +230,7 @@ std::vector<RegexMatch> Regex::matchAll(const QString& subject, qsizetype offset
 
 std::vector<RegexMatch> Regex::matchAll(const RegexSubject& subject, qsizetype offset) const {
   std::vector<RegexMatch> matches;
-  if (!mCompiled || offset < 0 || offset > subject.text().size())
-    return matches;
+  if (!mCompiled || offset < 0 || offset > subject.text().size()) return matches;
   const QByteArray& utf8 = subject.utf8();
   const bool crlf = crlfIsNewline(mCompiled->code);
   // The loop works on PCRE2's own byte offsets: every step either ends a
@@ -271,16 +245,14 @@ std::vector<RegexMatch> Regex::matchAll(const RegexSubject& subject, qsizetype o
     ByteSpan span;
     RegexMatch m = matchAt(subject, at, flags, &span);
     if (!m.hasMatch()) {
-      if (!lastWasEmpty)
-        break;
+      if (!lastWasEmpty) break;
       at += advanceAfterEmpty(utf8, at, crlf);
       lastWasEmpty = false;
       continue;
     }
     // A match never starts before where it was looked for (\K is not
     // allowed in lookarounds), so its end is never behind either.
-    if (span.end < at)
-      break;
+    if (span.end < at) break;
     lastWasEmpty = span.end == span.start;
     at = span.end;
     matches.push_back(std::move(m));
@@ -293,15 +265,14 @@ namespace {
 // A replacement text cut into literal pieces and group references.
 struct ReplacementPiece {
   QString literal;
-  int group = -1;   // -1: literal piece
+  int group = -1;  // -1: literal piece
 };
 
 std::vector<ReplacementPiece> parseReplacement(const QString& replacement, const Regex& regex) {
   std::vector<ReplacementPiece> pieces;
   QString literal;
   auto flush = [&] {
-    if (!literal.isEmpty())
-      pieces.push_back({literal, -1});
+    if (!literal.isEmpty()) pieces.push_back({literal, -1});
     literal.clear();
   };
   const qsizetype n = replacement.size();
@@ -332,8 +303,7 @@ std::vector<ReplacementPiece> parseReplacement(const QString& replacement, const
       const QString name = replacement.mid(i + 2, close - i - 2);
       bool numeric = false;
       int group = name.toInt(&numeric);
-      if (!numeric || group < 0)
-        group = regex.groupNumber(name);
+      if (!numeric || group < 0) group = regex.groupNumber(name);
       flush();
       pieces.push_back({QString(), group < 0 ? 1 << 30 : group});
       i = close;
@@ -348,20 +318,17 @@ std::vector<ReplacementPiece> parseReplacement(const QString& replacement, const
 }  // namespace
 
 QString Regex::replaceAll(const QString& subject, const QString& replacement) const {
-  if (!mCompiled)
-    return subject;
+  if (!mCompiled) return subject;
   const RegexSubject prepared(subject);
   const std::vector<RegexMatch> matches = matchAll(prepared, 0);
-  if (matches.empty())
-    return subject;
+  if (matches.empty()) return subject;
   const std::vector<ReplacementPiece> pieces = parseReplacement(replacement, *this);
   QString out;
   out.reserve(subject.size());
   qsizetype copied = 0;
   for (const RegexMatch& m : matches) {
     out += QStringView(subject).mid(copied, m.capturedStart() - copied);
-    for (const ReplacementPiece& piece : pieces)
-      out += piece.group < 0 ? piece.literal : m.captured(piece.group);
+    for (const ReplacementPiece& piece : pieces) out += piece.group < 0 ? piece.literal : m.captured(piece.group);
     copied = m.capturedEnd();
   }
   out += QStringView(subject).mid(copied);
@@ -373,8 +340,7 @@ QString Regex::escape(const QString& text) {
   QString out;
   out.reserve(text.size() * 2);
   for (const QChar c : text) {
-    if (special.contains(c))
-      out += u'\\';
+    if (special.contains(c)) out += u'\\';
     if (c == QChar::Null) {
       out += QStringLiteral("\\x{0}");
       continue;

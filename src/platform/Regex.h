@@ -30,14 +30,14 @@ public:
 
   const QString& text() const { return mText; }
   const QByteArray& utf8() const { return mUtf8; }
-  qsizetype byteOffset(qsizetype charOffset) const;   // clamped to the text
+  qsizetype byteOffset(qsizetype charOffset) const;  // clamped to the text
   qsizetype charOffset(qsizetype byteOffset) const;
 
 private:
   QString mText;
   QByteArray mUtf8;
-  std::vector<qsizetype> mCharToByte;   // size text.size() + 1
-  std::vector<qsizetype> mByteToChar;   // size utf8.size() + 1
+  std::vector<qsizetype> mCharToByte;  // size text.size() + 1
+  std::vector<qsizetype> mByteToChar;  // size utf8.size() + 1
 };
 
 // One match: group 0 is the whole match, groups 1..groupCount() the
@@ -60,7 +60,7 @@ private:
   bool mHasMatch = false;
   int mGroupCount = 0;
   QString mSubject;
-  std::vector<qsizetype> mStarts;    // per group, -1 when unset
+  std::vector<qsizetype> mStarts;  // per group, -1 when unset
   std::vector<qsizetype> mLengths;
   QString mError;
 };
@@ -69,16 +69,16 @@ class Regex {
 public:
   enum Option : unsigned {
     NoOptions = 0,
-    CaseInsensitive = 1,   // (?i)
-    Multiline = 2,         // (?m): ^ and $ at every line
-    DotAll = 4,            // (?s)
-    Ungreedy = 8,          // (?U)
-    Extended = 16,         // (?x)
+    CaseInsensitive = 1,  // (?i)
+    Multiline = 2,        // (?m): ^ and $ at every line
+    DotAll = 4,           // (?s)
+    Ungreedy = 8,         // (?U)
+    Extended = 16,        // (?x)
   };
 
   static constexpr quint32 kDefaultMatchLimit = 10'000'000;
 
-  Regex();   // an empty pattern, which matches everywhere
+  Regex();  // an empty pattern, which matches everywhere
   explicit Regex(const QString& pattern, unsigned options = NoOptions);
   ~Regex();
   Regex(const Regex& other);
@@ -89,7 +89,7 @@ public:
   const QString& pattern() const { return mPattern; }
   bool isValid() const;
   QString errorString() const { return mErrorString; }
-  qsizetype errorOffset() const { return mErrorOffset; }   // in the pattern, -1 when valid
+  qsizetype errorOffset() const { return mErrorOffset; }  // in the pattern, -1 when valid
   int captureCount() const;
   // The number of the group named name, or -1.
   int groupNumber(const QString& name) const;
@@ -128,7 +128,7 @@ private:
 
   QString mPattern;
   unsigned mOptions = NoOptions;
-  std::shared_ptr<Compiled> mCompiled;   // immutable once built: shared by copies
+  std::shared_ptr<Compiled> mCompiled;  // immutable once built: shared by copies
   QString mErrorString;
   qsizetype mErrorOffset = -1;
   quint32 mMatchLimit = kDefaultMatchLimit;

@@ -97,8 +97,10 @@ public:
     table->setSelectionMode(r.multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
-    if (r.headings.isEmpty()) table->horizontalHeader()->hide();
-    else table->setHorizontalHeaderLabels(r.headings);
+    if (r.headings.isEmpty())
+      table->horizontalHeader()->hide();
+    else
+      table->setHorizontalHeaderLabels(r.headings);
     for (int i = 0; i < int(r.rows.size()); ++i)
       for (int c = 0; c < r.rows[i].size(); ++c) table->setItem(i, c, new QTableWidgetItem(r.rows[i][c]));
     for (int i : r.initiallySelected)
@@ -156,7 +158,8 @@ void addItems(QMenu* menu, const std::vector<MenuItem>& items, std::vector<std::
 
 class QtPopupMenus final : public PopupMenus {
 public:
-  std::optional<MenuItem> choose(const std::vector<MenuItem>& items, const QPoint& globalPos, QWidget* parent) override {
+  std::optional<MenuItem> choose(const std::vector<MenuItem>& items, const QPoint& globalPos,
+                                 QWidget* parent) override {
     QMenu menu(parent);
     std::vector<std::pair<QAction*, const MenuItem*>> map;
     addItems(&menu, items, map);
@@ -195,6 +198,7 @@ public:
     int ms = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
     return ms * 60 / 1000;
   }
+
 private:
   QElapsedTimer timer_;
 };

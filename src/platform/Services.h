@@ -40,7 +40,7 @@ struct MessageRequest {
   QString actionCaption;
   QString cancelCaption;
   QString alternateCaption;
-  bool cancelIsDefault = false;   // the cancel button takes Return
+  bool cancelIsDefault = false;  // the cancel button takes Return
 };
 
 // Answer of a message dialog: 1 action, 2 cancel, 3 alternate, 0 otherwise.
@@ -51,7 +51,7 @@ struct AskTextRequest {
   QString title;
   QString prompt;
   QString defaultText;
-  bool masked = false;            // a password: the answer is not echoed
+  bool masked = false;  // a password: the answer is not echoed
   QString okCaption;
   QString cancelCaption;
 };
@@ -72,9 +72,9 @@ struct ChoiceRequest {
 struct FileRequest {
   QWidget* parent = nullptr;
   QString title;
-  QString directory;              // where the dialog starts
-  QString suggestedName;          // save dialogs
-  QStringList nameFilters;        // "Text files (*.txt)"
+  QString directory;        // where the dialog starts
+  QString suggestedName;    // save dialogs
+  QStringList nameFilters;  // "Text files (*.txt)"
 };
 
 class Dialogs {
@@ -98,7 +98,7 @@ public:
 // whose text is "-" is a separator.
 struct MenuItem {
   QString text;
-  QString name;                   // identifies the item to the caller
+  QString name;  // identifies the item to the caller
   QVariant tag;
   bool enabled = true;
   bool checked = false;
@@ -122,7 +122,7 @@ enum Modifier : unsigned { NoModifier = 0, Command = 1, Option = 2, Control = 4,
 class KeyState {
 public:
   virtual ~KeyState() = default;
-  virtual unsigned modifiers() const = 0;   // Modifier bits held right now
+  virtual unsigned modifiers() const = 0;  // Modifier bits held right now
   // A key held right now, by Qt key code (Qt::Key_Escape, Qt::Key_A, ...).
   virtual bool isKeyDown(int qtKey) const = 0;
   bool commandDown() const { return modifiers() & Command; }
@@ -136,10 +136,10 @@ public:
 class Clock {
 public:
   virtual ~Clock() = default;
-  virtual qint64 ticks() const = 0;              // 1/60 s since start
-  virtual qint64 microseconds() const = 0;       // since start
-  virtual QDateTime now() const = 0;             // local date and time
-  virtual qint64 doubleClickTicks() const = 0;   // double-click interval
+  virtual qint64 ticks() const = 0;             // 1/60 s since start
+  virtual qint64 microseconds() const = 0;      // since start
+  virtual QDateTime now() const = 0;            // local date and time
+  virtual qint64 doubleClickTicks() const = 0;  // double-click interval
 };
 
 // ---------------------------------------------------------------- desktop
@@ -147,16 +147,16 @@ public:
 class Desktop {
 public:
   virtual ~Desktop() = default;
-  virtual bool openUrl(const QUrl& url) = 0;           // in the user's browser
-  virtual bool openFile(const QString& path) = 0;      // in its default application
-  virtual QLocale locale() const = 0;                  // the user's locale
+  virtual bool openUrl(const QUrl& url) = 0;       // in the user's browser
+  virtual bool openFile(const QString& path) = 0;  // in its default application
+  virtual QLocale locale() const = 0;              // the user's locale
 };
 
 // ------------------------------------------------------------------ shell
 
 struct ShellResult {
-  int exitCode = -1;              // -1: could not start, or timed out
-  QByteArray output;              // standard output
+  int exitCode = -1;  // -1: could not start, or timed out
+  QByteArray output;  // standard output
   QByteArray errorOutput;
   bool timedOut = false;
 };

@@ -16,8 +16,7 @@ class IconvHandle {
 public:
   IconvHandle(const QByteArray& to, const QByteArray& from) : mHandle(iconv_open(to.constData(), from.constData())) {}
   ~IconvHandle() {
-    if (valid())
-      iconv_close(mHandle);
+    if (valid()) iconv_close(mHandle);
   }
   IconvHandle(const IconvHandle&) = delete;
   IconvHandle& operator=(const IconvHandle&) = delete;
@@ -48,8 +47,7 @@ int runIconv(iconv_t handle, char*& in, size_t& inLeft, QByteArray& out) {
       }
       continue;
     }
-    if (errno == E2BIG)
-      continue;
+    if (errno == E2BIG) continue;
     return errno;
   }
 }
@@ -62,8 +60,7 @@ QByteArray replacementIn(const QByteArray& toEncoding) {
     char* p = in.data();
     size_t left = size_t(in.size());
     QByteArray out;
-    if (runIconv(handle.get(), p, left, out) == 0 && !out.isEmpty())
-      return out;
+    if (runIconv(handle.get(), p, left, out) == 0 && !out.isEmpty()) return out;
   }
   IconvHandle ascii(toEncoding, "ASCII");
   if (ascii.valid()) {
@@ -71,8 +68,7 @@ QByteArray replacementIn(const QByteArray& toEncoding) {
     char* p = in.data();
     size_t left = 1;
     QByteArray out;
-    if (runIconv(ascii.get(), p, left, out) == 0)
-      return out;
+    if (runIconv(ascii.get(), p, left, out) == 0) return out;
   }
   return QByteArray("?");
 }
@@ -81,14 +77,11 @@ QByteArray replacementIn(const QByteArray& toEncoding) {
 // UTF-16/32, a lead byte and its continuation bytes in UTF-8, else one byte.
 size_t badInputStep(const QByteArray& fromEncoding, const char* in, size_t inLeft) {
   const QByteArray name = fromEncoding.toUpper();
-  if (name.startsWith("UTF-16") || name.startsWith("UCS-2"))
-    return 2;
-  if (name.startsWith("UTF-32") || name.startsWith("UCS-4"))
-    return 4;
+  if (name.startsWith("UTF-16") || name.startsWith("UCS-2")) return 2;
+  if (name.startsWith("UTF-32") || name.startsWith("UCS-4")) return 4;
   if (name == "UTF-8" || name == "UTF8") {
     size_t step = 1;
-    while (step < inLeft && step < 4 && (uchar(in[step]) & 0xC0) == 0x80)
-      ++step;
+    while (step < inLeft && step < 4 && (uchar(in[step]) & 0xC0) == 0x80) ++step;
     return step;
   }
   return 1;
@@ -97,8 +90,7 @@ size_t badInputStep(const QByteArray& fromEncoding, const char* in, size_t inLef
 }  // namespace
 
 bool TextCodec::isSupported(const QByteArray& encodingName) {
-  if (encodingName.isEmpty())
-    return false;
+  if (encodingName.isEmpty()) return false;
   IconvHandle handle("UTF-8", encodingName);
   return handle.valid();
 }
@@ -112,7 +104,7 @@ ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& f
                        .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
     return result;
   }
-  QByteArray input = bytes;   // iconv wants a non-const pointer
+  QByteArray input = bytes;  // iconv wants a non-const pointer
   char* in = input.data();
   size_t inLeft = size_t(input.size());
   result.bytes.reserve(input.size());
@@ -120,11 +112,9 @@ ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& f
   bool clean = true;
   while (true) {
     const int err = runIconv(handle.get(), in, inLeft, result.bytes);
-    if (err == 0)
-      break;
+    if (err == 0) break;
     const qsizetype offset = qsizetype(in - input.data());
-    if (result.errorOffset < 0)
-      result.errorOffset = offset;
+    if (result.errorOffset < 0) result.errorOffset = offset;
     clean = false;
     if (err == EINVAL)
       result.error = QStringLiteral("incomplete character at the end of the input (byte %1)").arg(offset);
@@ -132,30 +122,25 @@ ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& f
       result.error = QStringLiteral("invalid or unconvertible input at byte %1").arg(offset);
     else
       result.error = QStringLiteral("conversion failed at byte %1").arg(offset);
-    if (mode == Strict)
-      return result;
-    if (replacement.isEmpty())
-      replacement = replacementIn(toEncoding);
+    if (mode == Strict) return result;
+    if (replacement.isEmpty()) replacement = replacementIn(toEncoding);
     result.bytes.append(replacement);
     // Skip the bad byte; an incomplete sequence at the end is dropped whole.
-    if (err == EINVAL)
-      break;
+    if (err == EINVAL) break;
     const size_t step = std::min(inLeft, badInputStep(fromEncoding, in, inLeft));
     in += step;
     inLeft -= step;
     iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
   }
   result.ok = clean;
-  if (clean)
-    result.error.clear();
+  if (clean) result.error.clear();
   return result;
 }
 
 QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, bool* ok) {
   const ConversionResult r = convert(bytes, encoding, "UTF-8", Replace);
-  if (ok)
-    *ok = r.ok;
-  if (r.errorOffset < 0 && !r.ok)   // the encoding itself is unknown
+  if (ok) *ok = r.ok;
+  if (r.errorOffset < 0 && !r.ok)  // the encoding itself is unknown
     return QString();
   // Every character iconv gave is kept, a U+FEFF at the start included:
   // whether it is a byte-order mark is for the caller to say (TextEncoding
@@ -166,8 +151,7 @@ QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, b
 
 QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bool* ok) {
   const ConversionResult r = convert(text.toUtf8(), "UTF-8", encoding, Replace);
-  if (ok)
-    *ok = r.ok;
+  if (ok) *ok = r.ok;
   return r.bytes;
 }
 

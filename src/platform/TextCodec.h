@@ -16,10 +16,10 @@
 namespace platform {
 
 struct ConversionResult {
-  QByteArray bytes;             // what was converted (up to the error in Strict mode)
-  bool ok = false;              // the whole input was converted without replacement
-  qsizetype errorOffset = -1;   // byte offset of the first bad input byte, -1 when none
-  QString error;                // a short description when not ok
+  QByteArray bytes;            // what was converted (up to the error in Strict mode)
+  bool ok = false;             // the whole input was converted without replacement
+  qsizetype errorOffset = -1;  // byte offset of the first bad input byte, -1 when none
+  QString error;               // a short description when not ok
 };
 
 class TextCodec {
@@ -30,8 +30,8 @@ public:
   static bool isSupported(const QByteArray& encodingName);
 
   // Converts bytes from one encoding to another.
-  static ConversionResult convert(const QByteArray& bytes, const QByteArray& fromEncoding,
-                                  const QByteArray& toEncoding, Mode mode = Strict);
+  static ConversionResult convert(const QByteArray& bytes, const QByteArray& fromEncoding, const QByteArray& toEncoding,
+                                  Mode mode = Strict);
 
   // Bytes in the encoding to a QString, and back. *ok, when given, tells
   // whether everything converted cleanly; a bad byte reads as U+FFFD and a

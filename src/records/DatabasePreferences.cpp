@@ -47,9 +47,7 @@ QString likePattern(const QString& name, const QString& wildcardSuffix) {
 QString elementsPattern(const QString& name) { return likePattern(name, QStringLiteral("___%")); }
 
 // The user_name a row is written with: "" for all users, else the writer.
-QString ownerText(bool forAllUsers) {
-  return forAllUsers ? QString() : QString::number(QRXCurrentUserID);
-}
+QString ownerText(bool forAllUsers) { return forAllUsers ? QString() : QString::number(QRXCurrentUserID); }
 
 QStringList createStatements(int engine) {
   switch (engine) {
@@ -82,8 +80,7 @@ QStringList createStatements(int engine) {
                              "  user_name VARCHAR(255) \n"
                              ")"),
               QStringLiteral("CREATE UNIQUE INDEX name_user_idx ON __preferences (name, user_name)")};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -152,7 +149,8 @@ void removeDatabaseElements(const QString& name, bool forAllUsers) {
   if (rows == nullptr) return;
   std::vector<qint64> ids;
   for (; !rows->IsEOF(); rows->MoveNext())
-    if (Preference::IsArrayElementOf(rows->IdxField(2).StringValue(), name)) ids.push_back(rows->IdxField(1).IntegerValue());
+    if (Preference::IsArrayElementOf(rows->IdxField(2).StringValue(), name))
+      ids.push_back(rows->IdxField(1).IntegerValue());
   if (ids.empty()) return;
   database->SQLExecute(QStringLiteral("delete from __preferences where ") +
                        SQLIdListCondition(QStringLiteral("id_preference"), ids));

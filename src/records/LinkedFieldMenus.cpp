@@ -33,7 +33,8 @@ LinkedFieldMenuItem tableMenu(const QRXDatabasePtr& database, const QString& tab
     menu.children.push_back(fieldItem(field, withTypes));
     if (level <= 0 || !field->HasNVersUnLinks()) continue;
     for (const std::shared_ptr<QRXField>& destination : field->GetNVersUnDestinationFields()) {
-      if (destination != nullptr) menu.children.push_back(tableMenu(database, destination->TableName(), level - 1, false));
+      if (destination != nullptr)
+        menu.children.push_back(tableMenu(database, destination->TableName(), level - 1, false));
     }
   }
   return menu;

@@ -26,8 +26,8 @@ namespace QRXDatabaseModule {
 
 struct LinkedFieldMenuItem {
   QString text;
-  std::shared_ptr<QRXField> field;              // a field item's field; none for a table menu
-  std::vector<LinkedFieldMenuItem> children;    // a table menu's items
+  std::shared_ptr<QRXField> field;            // a field item's field; none for a table menu
+  std::vector<LinkedFieldMenuItem> children;  // a table menu's items
 
   bool isTableMenu() const { return field == nullptr; }
   // The menu as the platform's popup menus take it: a field item's name is
@@ -41,8 +41,7 @@ struct LinkedFieldServices {
   std::function<qint64()> findWindowMaxLinkLevel;
   // Shows the field chooser for the start table of database i with the
   // prompt and answers the chosen fields joined by "|" ("" when cancelled).
-  std::function<QString(qint64 databaseIndex, const QString& message, const QString& table, bool reorder)>
-      chooseFields;
+  std::function<QString(qint64 databaseIndex, const QString& message, const QString& table, bool reorder)> chooseFields;
 };
 LinkedFieldServices& linkedFieldServices();
 

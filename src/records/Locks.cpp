@@ -59,7 +59,7 @@ qint64 QRXTable::LockRecord(qint64 rowID) {
   const qint64 errorCode = connection.ErrorCode();
   const QString errorMessage = connection.ErrorMessage();
   const qint64 holder = lockHolder(*mParent, *this, rowID);
-  if (errorCode != 0) connection.setError(errorCode, errorMessage);   // the failure stays readable
+  if (errorCode != 0) connection.setError(errorCode, errorMessage);  // the failure stays readable
   return holder;
 }
 
@@ -70,9 +70,7 @@ void QRXTable::UnLockRecord(qint64 rowID) {
                       QStringLiteral(" and id_user=") + QString::number(QRXCurrentUserID));
 }
 
-bool QRXTable::IsRecordLocked(qint64 rowID) {
-  return LockRecord(rowID) > 0;
-}
+bool QRXTable::IsRecordLocked(qint64 rowID) { return LockRecord(rowID) > 0; }
 
 namespace QRXDatabaseModule {
 
@@ -87,8 +85,6 @@ void QRXUnLockRecordOfTable(const QString& table, qint64 rowID) {
   if (database != nullptr) database->UnLockRecordOfTable(table, rowID);
 }
 
-bool QRXIsRecordOfTableLocked(const QString& table, qint64 rowID) {
-  return QRXLockRecordOfTable(table, rowID) > 0;
-}
+bool QRXIsRecordOfTableLocked(const QString& table, qint64 rowID) { return QRXLockRecordOfTable(table, rowID) > 0; }
 
 }  // namespace QRXDatabaseModule

@@ -2,8 +2,8 @@
 #include "records/PageWindowFunctions.h"
 
 #include "appbase/Alerts.h"
-#include "db/QRXTable.h"
 #include "db/QRXField.h"
+#include "db/QRXTable.h"
 #include "records/QRXDatabaseModule.h"
 
 #include <QApplication>
@@ -56,8 +56,7 @@ QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const 
                                           QRXBoundControlInterface* returnRowIDTo, bool useDefaultWindow,
                                           const QString& text) {
   PageWindowServices& services = pageWindowServices();
-  const std::vector<QRXPageWindowInterface*> open =
-      QRXOpenPageWindows();
+  const std::vector<QRXPageWindowInterface*> open = QRXOpenPageWindows();
   for (QRXPageWindowInterface* window : open) {
     if (window == nullptr) continue;
     if (window->pageTableName().compare(table, Qt::CaseInsensitive) == 0 && window->pageRowID() == rowID) {

@@ -32,8 +32,8 @@ public:
 class QRXPageWindowInterface {
 public:
   virtual ~QRXPageWindowInterface() = default;
-  virtual QString pageTableName() const = 0;   // the table of the edited record
-  virtual qint64 pageRowID() const = 0;        // its row id, 0 while a new one is not stored
+  virtual QString pageTableName() const = 0;  // the table of the edited record
+  virtual qint64 pageRowID() const = 0;       // its row id, 0 while a new one is not stored
   // The control to which the window hands the row id of the record it stores.
   virtual void setReturnRowIDControl(QRXBoundControlInterface* control) = 0;
   // Lock, rights, loading of the record and title.

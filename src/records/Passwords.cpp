@@ -44,8 +44,7 @@ Match CheckPassword(const QString& stored, const QString& typed) {
   const QByteArray b = typed.toUtf8();
   if (a.size() != b.size()) return Match::No;
   if (a.isEmpty()) return Match::YesLegacy;
-  return sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0 ? Match::YesLegacy
-                                                                                         : Match::No;
+  return sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0 ? Match::YesLegacy : Match::No;
 }
 
 }  // namespace Passwords

@@ -104,9 +104,7 @@ QStringList combinedList(qint64 i, QStringList (QRXDatabase::*list)()) {
 
 }  // namespace
 
-RegistryApplication* QRXRegistryApp() {
-  return installedApplication ? installedApplication : &defaultApplication();
-}
+RegistryApplication* QRXRegistryApp() { return installedApplication ? installedApplication : &defaultApplication(); }
 
 void SetRegistryApplication(RegistryApplication* application) { installedApplication = application; }
 
@@ -117,8 +115,7 @@ void QRXAppendDatabase(const std::shared_ptr<PostgreSQLDatabase>& database, cons
   if (database) append(database, displayedName, database->DatabaseName(), readOnly, false, QString());
 }
 
-void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName,
-                       bool readOnly) {
+void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName, bool readOnly) {
   if (database) append(database, displayedName, sqliteName(*database), readOnly, true, database->DatabaseFile());
 }
 
@@ -131,9 +128,7 @@ void QRXAppendDatabase(const QRXDatabasePtr& database) {
   if (database) theQrxDatabases.push_back(database);
 }
 
-bool QRXDatabasePreferenceExists() {
-  return Utilitaires::PreferenceExists(QStringLiteral("qrx-connect-databases"));
-}
+bool QRXDatabasePreferenceExists() { return Utilitaires::PreferenceExists(QStringLiteral("qrx-connect-databases")); }
 
 // ------------------------------------------------------------- connection
 
@@ -186,9 +181,9 @@ void QRXDisconnect() {
     QRXGetDatabase(i)->Close();
     const qint64 code = QRXGetDatabaseErrorCode(i);
     if (code != 0)
-      Utilitaires::Alerte(QStringLiteral("Disconnect Error DB") + QString::number(i) + QStringLiteral(": ") +
-                              QString::number(code),
-                          QRXGetDatabaseErrorMessage(i));
+      Utilitaires::Alerte(
+          QStringLiteral("Disconnect Error DB") + QString::number(i) + QStringLiteral(": ") + QString::number(code),
+          QRXGetDatabaseErrorMessage(i));
     theQrxDatabases.erase(theQrxDatabases.begin() + (i - 1));
   }
 }
@@ -259,12 +254,8 @@ void QRXInsertRecordinDatabase(qint64 i, const QString& table, DatabaseRecord& r
 
 QStringList QRXGetListOfTablesNames(qint64 i) { return combinedList(i, &QRXDatabase::GetListOfTablesNames); }
 
-QStringList QRXGetListOfAdminTablesNames(qint64 i) {
-  return combinedList(i, &QRXDatabase::GetListOfAdminTablesNames);
-}
+QStringList QRXGetListOfAdminTablesNames(qint64 i) { return combinedList(i, &QRXDatabase::GetListOfAdminTablesNames); }
 
-QStringList QRXGetListOfUserTablesNames(qint64 i) {
-  return combinedList(i, &QRXDatabase::GetListOfUserTablesNames);
-}
+QStringList QRXGetListOfUserTablesNames(qint64 i) { return combinedList(i, &QRXDatabase::GetListOfUserTablesNames); }
 
 }  // namespace QRXDatabaseModule

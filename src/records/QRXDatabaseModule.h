@@ -74,8 +74,7 @@ void SetRegistryApplication(RegistryApplication* application);
 // extension.
 void QRXAppendDatabase(const std::shared_ptr<PostgreSQLDatabase>& database, const QString& displayedName,
                        bool readOnly);
-void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName,
-                       bool readOnly);
+void QRXAppendDatabase(const std::shared_ptr<SQLiteDatabase>& database, const QString& displayedName, bool readOnly);
 void QRXAppendDatabase(const std::shared_ptr<MySQLCommunityServer>& database, const QString& displayedName,
                        bool readOnly);
 // Registers an already configured object as it is (applications that

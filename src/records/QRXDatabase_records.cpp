@@ -33,8 +33,8 @@
 #include "platform/Errors.h"
 #include "platform/Regex.h"
 #include "records/QRXDatabaseModule.h"
-#include "records/Session.h"
 #include "records/SQLText.h"
+#include "records/Session.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Files.h"
@@ -61,7 +61,7 @@ struct FieldValue {
   QVariant value;         // QString, QByteArray or null
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
-  QString refusal;        // why the value cannot be written; empty when it can
+  QString refusal;  // why the value cannot be written; empty when it can
 };
 
 // A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
@@ -73,8 +73,7 @@ bool hasZone(const QString& text) {
 
 bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
 
-FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry,
-                    WriteKind kind) {
+FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
   FieldValue out;
   // A value the caller set to NULL stays NULL; only a text left empty
   // follows the rule of the column's kind.
@@ -238,8 +237,7 @@ bool collectAssignments(QRXDatabase& database, const QString& table, const Datab
       const QString text = kind == WriteKind::Insert ? RecordTexts::kInsertUnknownField()
                                                      : RecordTexts::kUpdateUnknownField();
       Utilitaires::Alerte(text + entry.name, QString());
-      if (database.mDatabase)
-        database.mDatabase->setError(Database::kBadParameter, text + entry.name);
+      if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, text + entry.name);
       return false;
     }
     FieldValue value = valueFor(database, *field, entry, kind);
@@ -271,7 +269,9 @@ QString keyName(const QRXTable& table) {
   return key ? key->SQLName() : QString();
 }
 
-QString catalogueName(const QString& catalogue, const QString& model) { return catalogue.isEmpty() ? model : catalogue; }
+QString catalogueName(const QString& catalogue, const QString& model) {
+  return catalogue.isEmpty() ? model : catalogue;
+}
 
 // The record with the columns the model knows under the names the engine
 // knows them by ("key col" for the model's "keycol"); the engine quotes
@@ -280,7 +280,8 @@ DatabaseRecord withCatalogueNames(const QRXTable& table, const DatabaseRecord& r
   DatabaseRecord named;
   for (const DatabaseRecord::Entry& entry : record.columns()) {
     const std::shared_ptr<QRXField> field = table.GetField(entry.name);
-    named.setColumn(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name, entry.type, entry.value);
+    named.setColumn(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name, entry.type,
+                    entry.value);
   }
   return named;
 }
@@ -323,11 +324,8 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
       tLastRowID.insert(table, id);
       return id;
     }
-    case dbPostgreSQL:
-      return insertPostgres(table, record);
-    default:
-      Utilitaires::Alerte(RecordTexts::kInsertUnknownEngine(), QString());
-      return -1;
+    case dbPostgreSQL: return insertPostgres(table, record);
+    default: Utilitaires::Alerte(RecordTexts::kInsertUnknownEngine(), QString()); return -1;
   }
 }
 
@@ -354,7 +352,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
                             ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
                             : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
                                   QStringLiteral(") VALUES (") + literals.join(u',') + u')' + returning;
-    SQLExecute(sql);   // queued; empties mLastTableInsert
+    SQLExecute(sql);  // queued; empties mLastTableInsert
     mLastTableInsert.clear();
     return -1;
   }
@@ -411,7 +409,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   if (rowID < 1) throw platform::OutOfBoundsError(QStringLiteral("UpdateRecord: row id ") + QString::number(rowID));
   if (!mDatabase) return;
 
-  if (GetPrimaryKeyForTable(table).isEmpty()) {   // alerts an unknown table
+  if (GetPrimaryKeyForTable(table).isEmpty()) {  // alerts an unknown table
     mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: no primary key for ") + table);
     return;
   }
@@ -431,8 +429,8 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   }
   QStringList sets;
   for (const Assignment& a : assignments) sets << a.column + u'=' + placeholder(a.value);
-  PreparedStatementPtr statement =
-      mDatabase->Prepare(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
+  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") +
+                                                      sets.join(u',') + where);
   if (statement) {
     for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
     statement->SQLExecute();
@@ -536,7 +534,7 @@ bool QRXDatabase::sendGroupedBatch(const QString& batch) {
 void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
   if (mDatabaseIsReadOnly) return;
   if (table.isEmpty() || !(rowID > 0 || rowID == -1)) return;
-  const QString key = GetPrimaryKeyForTable(table);   // alerts an unknown table
+  const QString key = GetPrimaryKeyForTable(table);  // alerts an unknown table
   std::shared_ptr<QRXTable> t = GetTable(table);
   if (!t || (rowID != -1 && key.isEmpty())) {
     if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("DeleteRecord: unknown table ") + table);

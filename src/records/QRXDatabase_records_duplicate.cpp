@@ -27,14 +27,14 @@ bool isRenewedColumn(const QString& name) {
 
 // The common road of the two one-row copies.
 struct RowCopy {
-  bool inserted = false;       // InsertRecord was reached
-  bool refused = false;        // and the database refused it
-  qint64 newID = -1;           // InsertRecord's result
+  bool inserted = false;  // InsertRecord was reached
+  bool refused = false;   // and the database refused it
+  qint64 newID = -1;      // InsertRecord's result
 };
 
 static RowCopy duplicateRow(QRXDatabase& database, const QString& table, qint64 rowID) {
   RowCopy copy;
-  const QString key = database.GetPrimaryKeyForTable(table);   // alerts an unknown table
+  const QString key = database.GetPrimaryKeyForTable(table);  // alerts an unknown table
   std::shared_ptr<QRXTable> t = database.GetTable(table);
   if (!t || key.isEmpty()) return copy;
 
@@ -142,14 +142,16 @@ qint64 QRXDatabase::DuplicateRecord(const QString& table, qint64 rowID, const QS
         ids.push_back(children->IdxField(1).IntegerValue());
       for (qint64 childID : ids) {
         const qint64 copyID = DuplicateOneRecordOnOneTable(child, childID);
-        if (copyID <= 0) continue;   // its failure has been shown
+        if (copyID <= 0) continue;  // its failure has been shown
         SQLExecute(QStringLiteral("UPDATE ") + childSQL + QStringLiteral(" SET ") + childColumn + u'=' +
                    QString::number(newID) + QStringLiteral(" WHERE ") + childKey + u'=' + QString::number(copyID));
         ShowLastError();
       }
     }
-    if (ErrorCode() != 0) ShowLastError();
-    else Commit();
+    if (ErrorCode() != 0)
+      ShowLastError();
+    else
+      Commit();
   }
   return newID;
 }

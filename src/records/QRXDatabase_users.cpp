@@ -99,8 +99,8 @@ QStringList QRXDatabase::ListOfUsersNames(bool all) {
 }
 
 QImage QRXDatabase::GetUserSignature(qint64 userID) {
-  RecordSetPtr rows =
-      SQLSelect(QStringLiteral("select user_signature from __users where id_user=") + QString::number(userID));
+  RecordSetPtr rows = SQLSelect(QStringLiteral("select user_signature from __users where id_user=") +
+                                QString::number(userID));
   if (!rows || rows->RecordCount() != 1) return QImage();
   QByteArray bytes = rows->IdxField(1).NativeValue();
   if (bytes.isEmpty()) return QImage();
@@ -121,16 +121,14 @@ bool checkPasswordRow(QRXDatabase& database, const RecordSetPtr& rows, const QSt
   if (!rows || rows->RecordCount() != 1) return false;
   const QString stored = rows->Field(QStringLiteral("user_password")).StringValue();
   switch (Passwords::CheckPassword(stored, password)) {
-    case Passwords::Match::No:
-      return false;
-    case Passwords::Match::Yes:
-      return true;
+    case Passwords::Match::No: return false;
+    case Passwords::Match::Yes: return true;
     case Passwords::Match::YesLegacy: {
       const QString hash = Passwords::HashPassword(password);
       const qint64 id = rows->Field(QStringLiteral("id_user")).IntegerValue();
       if (!hash.isEmpty() && database.mDatabase) {
-        if (PreparedStatementPtr update =
-                database.mDatabase->Prepare(QStringLiteral("update __users set user_password=? where id_user=?"))) {
+        if (PreparedStatementPtr update = database.mDatabase->Prepare(
+                QStringLiteral("update __users set user_password=? where id_user=?"))) {
           update->Bind(0, hash);
           update->Bind(1, id);
           update->SQLExecute();
@@ -152,8 +150,10 @@ namespace {
 // "STRASSE". The engines' upper() cannot serve: each maps other letters
 // (SQLite only ASCII ones), and none expands as Qt does.
 QString loginKey(const QString& name) {
-  return name.normalized(QString::NormalizationForm_D).toUpper().toCaseFolded().normalized(
-      QString::NormalizationForm_C);
+  return name.normalized(QString::NormalizationForm_D)
+      .toUpper()
+      .toCaseFolded()
+      .normalized(QString::NormalizationForm_C);
 }
 
 // The id of the one user whose name matches under loginKey; 0 when none

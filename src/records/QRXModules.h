@@ -34,10 +34,10 @@ public:
 
 class QRXImportClass : public QRXModule {
 public:
-  QString mDisplayName;                 // the name in the choosers
+  QString mDisplayName;  // the name in the choosers
   bool mCanImportToApplication = false;
-  bool mOpenFileAtImport = true;        // the import asks for a file first
-  bool mOpenFolderAtImport = false;     // ... or for a folder
+  bool mOpenFileAtImport = true;     // the import asks for a file first
+  bool mOpenFolderAtImport = false;  // ... or for a folder
 
   virtual bool CanImportToTable(const QString& table);
   // The file-type filter of the open-file dialog; "" for none.
@@ -51,7 +51,7 @@ class QRXExportClass : public QRXModule {
 public:
   QString mDisplayName;
   bool mCanExportFromApplication = false;
-  QPointer<QWidget> mParent;            // the caller's front window
+  QPointer<QWidget> mParent;  // the caller's front window
 
   virtual bool CanExportFromTable(const QString& table);
   // Exports the table; "" exports at application level (every table).
@@ -62,7 +62,7 @@ class QRXPrintClass : public QRXModule {
 public:
   QString mDisplayName;
   // Set by the caller before DoPrint.
-  QPointer<QWidget> mCCQRXList;         // the calling record list, if any
+  QPointer<QWidget> mCCQRXList;  // the calling record list, if any
   QPointer<QWidget> mParent;
   QString mStartTable;
   qint64 mDBIndex = 0;
@@ -84,7 +84,7 @@ public:
 
 class QRXSearchExtension : public QRXModule {
 public:
-  QString mDisplayName;                 // the criterion's field text it answers to
+  QString mDisplayName;  // the criterion's field text it answers to
   virtual bool CanSearchIntoTable(const QString& table);
 };
 

@@ -111,10 +111,10 @@ public:
   Iterator end() const { return Iterator(); }
 
 private:
-  quint64 readRow() const;   // raises OutOfBoundsError when there is no row
+  quint64 readRow() const;  // raises OutOfBoundsError when there is no row
   void checkColumn(quint32 column) const;
 
-  std::vector<QVariant> mDatas;   // row-major, mRecordCount x mFieldCount
+  std::vector<QVariant> mDatas;  // row-major, mRecordCount x mFieldCount
   quint64 mCurrentPosition = 0;
   quint32 mFieldCount = 0;
   quint64 mRecordCount = 0;

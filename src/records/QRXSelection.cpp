@@ -71,8 +71,8 @@ QRXSelection::QRXSelection(const RecordSetPtr& recordSet, const QString& table, 
 
 QRXSelection::QRXSelection(const QString& table, qint64 dbIndex) : mTableName(table), mDbIndex(dbIndex) {}
 
-QRXSelection::QRXSelection(const std::shared_ptr<SQLiteDatabase>& database, RecordSet* recordSet,
-                           const QString& table, const QString& keyColumn, qint64 dbIndex) {
+QRXSelection::QRXSelection(const std::shared_ptr<SQLiteDatabase>& database, RecordSet* recordSet, const QString& table,
+                           const QString& keyColumn, qint64 dbIndex) {
   if (database == nullptr) return;
   inMemoryDatabase = database;
   if (recordSet == nullptr || table.isEmpty()) return;
@@ -128,9 +128,7 @@ void QRXSelection::appendKeysOf(RecordSet& recordSet, const QString& keyColumn) 
 
 // ---------------------------------------------------------------- lazy paging
 
-void QRXSelection::FillRowIDListWithValues(bool fetchAll) {
-  FillRowIDListWithValuesAround(mCurrentPosition, fetchAll);
-}
+void QRXSelection::FillRowIDListWithValues(bool fetchAll) { FillRowIDListWithValuesAround(mCurrentPosition, fetchAll); }
 
 void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll) {
   if (!isSQLBasedSelection) return;
@@ -162,7 +160,8 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
   const qint64 size = Count();
   qint64 at = start;
   DatabaseField rowid = rows->IdxField(2);
-  for (; !rows->IsEOF() && at < size; rows->MoveNext(), ++at) mRowIDList[static_cast<size_t>(at)] = rowid.IntegerValue();
+  for (; !rows->IsEOF() && at < size; rows->MoveNext(), ++at)
+    mRowIDList[static_cast<size_t>(at)] = rowid.IntegerValue();
   invalidateCounts();
 }
 
@@ -222,13 +221,9 @@ bool QRXSelection::MovePrevious() {
   return CheckCurrentPosition();
 }
 
-void QRXSelection::MoveFirst() {
-  mCurrentPosition = 0;
-}
+void QRXSelection::MoveFirst() { mCurrentPosition = 0; }
 
-void QRXSelection::MoveLast() {
-  mCurrentPosition = Count() - 1;
-}
+void QRXSelection::MoveLast() { mCurrentPosition = Count() - 1; }
 
 bool QRXSelection::MoveTo(qint64 position) {
   mCurrentPosition = position;
@@ -286,14 +281,12 @@ const QHash<qint64, qint64>& QRXSelection::counts() const {
   return mCounts;
 }
 
-bool QRXSelection::MemberOf(qint64 rowID) const {
-  return counts().value(rowID, 0) > 0;
-}
+bool QRXSelection::MemberOf(qint64 rowID) const { return counts().value(rowID, 0) > 0; }
 
 void QRXSelection::AddElement(qint64 rowID) {
   if (MemberOf(rowID)) return;
   mRowIDList.push_back(rowID);
-  mCounts.insert(rowID, 1);   // counts() is valid here: MemberOf built it
+  mCounts.insert(rowID, 1);  // counts() is valid here: MemberOf built it
   mCountsListSize = mRowIDList.size();
 }
 
@@ -491,7 +484,8 @@ bool QRXSelection::queryNames(QueryNames* names) {
   names->table = text.table;
   names->alias = text.alias;
   const QString alias = text.alias.isEmpty() ? QString() : qrxschema::quoteIdentifier(names->engine, text.alias);
-  names->from = alias.isEmpty() ? tableSQL : tableSQL + (text.withAs ? QStringLiteral(" as ") : QStringLiteral(" ")) + alias;
+  names->from = alias.isEmpty() ? tableSQL
+                                : tableSQL + (text.withAs ? QStringLiteral(" as ") : QStringLiteral(" ")) + alias;
   names->qualifier = alias.isEmpty() ? tableSQL : alias;
   return true;
 }

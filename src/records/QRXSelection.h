@@ -69,8 +69,7 @@ public:
   // Nothing is read for an unknown table or a table without key; an empty
   // table text sets nothing; a missing record set gives an empty selection.
   QRXSelection(RecordSet* recordSet, const QString& table, const QString& calculatedColumns, qint64 dbIndex);
-  QRXSelection(const RecordSetPtr& recordSet, const QString& table, const QString& calculatedColumns,
-               qint64 dbIndex);
+  QRXSelection(const RecordSetPtr& recordSet, const QString& table, const QString& calculatedColumns, qint64 dbIndex);
   // Empty selection of a table.
   QRXSelection(const QString& table, qint64 dbIndex);
   // Selection of a table of an in-memory SQLite database: the key column of
@@ -98,7 +97,7 @@ public:
   virtual bool MoveNext();
   virtual bool MovePrevious();
   virtual void MoveFirst();
-  virtual void MoveLast();   // -1 on an empty selection
+  virtual void MoveLast();  // -1 on an empty selection
   // True when the position had to be clamped.
   virtual bool MoveTo(qint64 position);
   // False when the id was found (the cursor is on it); true when it is not
@@ -221,11 +220,11 @@ private:
   // database; false when the model does not know one of them.
   struct QueryNames {
     int engine = 0;
-    QString table;       // the model's name of the table
-    QString alias;       // as the table text gives it; empty without one
-    QString from;        // the table, then its alias when it has one
-    QString qualifier;   // what prefixes its columns: the alias, else the table
-    QString key;         // the key column
+    QString table;      // the model's name of the table
+    QString alias;      // as the table text gives it; empty without one
+    QString from;       // the table, then its alias when it has one
+    QString qualifier;  // what prefixes its columns: the alias, else the table
+    QString key;        // the key column
   };
   bool queryNames(QueryNames* names);
   // A column of this selection's table (as "name", "table.name" or
@@ -243,5 +242,5 @@ private:
   void invalidateCounts() { mCountsValid = false; }
   mutable QHash<qint64, qint64> mCounts;
   mutable bool mCountsValid = false;
-  mutable size_t mCountsListSize = 0;   // a list of another length was changed behind our back
+  mutable size_t mCountsListSize = 0;  // a list of another length was changed behind our back
 };

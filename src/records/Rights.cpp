@@ -12,13 +12,9 @@ namespace {
 
 using Flag = bool QRXGroupRights::*;
 
-bool sameName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool isWholeTable(const QRXGroupRights& entry) {
-  return entry.fieldName == QLatin1String("*");
-}
+bool isWholeTable(const QRXGroupRights& entry) { return entry.fieldName == QLatin1String("*"); }
 
 // Read, write and delete: an entry naming the field decides, the last one
 // winning; else the last "*" entry of the table; else refused.

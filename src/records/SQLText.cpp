@@ -49,9 +49,7 @@ QStringList ExtractTablesFromColumnNames(const QStringList& references) {
   return tables;
 }
 
-QString ExtractRealTableName(const QString& tableText) {
-  return tableText.section(QLatin1Char(' '), 0, 0);
-}
+QString ExtractRealTableName(const QString& tableText) { return tableText.section(QLatin1Char(' '), 0, 0); }
 
 QString ExtractAliasTableName(const QString& tableText) {
   const QStringList fields = tableText.split(QLatin1Char(' '));
@@ -60,8 +58,8 @@ QString ExtractAliasTableName(const QString& tableText) {
   return alias.isEmpty() ? fields.value(0) : alias;
 }
 
-QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table,
-                                       const QString& linkedTable, qint64 linkType) {
+QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table, const QString& linkedTable,
+                                       qint64 linkType) {
   if (database == nullptr) return QString();
   const std::shared_ptr<QRXTable> model = database->GetTable(table.trimmed());
   if (model == nullptr) return QString();
@@ -148,9 +146,7 @@ qint64 QRXGetDBIndex(const QRXDatabase* database) {
   return -1;
 }
 
-qint64 QRXGetDBIndex(const QRXDatabasePtr& database) {
-  return QRXGetDBIndex(database.get());
-}
+qint64 QRXGetDBIndex(const QRXDatabasePtr& database) { return QRXGetDBIndex(database.get()); }
 
 qint64 QRXGetDBIndexByDisplayedName(const QString& displayedName) {
   for (size_t i = 0; i < theQrxDatabases.size(); ++i) {

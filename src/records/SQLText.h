@@ -36,8 +36,8 @@ QString ExtractAliasTableName(const QString& tableText);
 // "LEFT JOIN <linkedTable> ON <source table.field>=<destination table.field>"
 // for the first link of the table, in the given database's schema model,
 // that leads to linkedTable with that link type; "" when none does.
-QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table,
-                                       const QString& linkedTable, qint64 linkType);
+QString QRXComposeJoinClauseIntoTables(const QRXDatabasePtr& database, const QString& table, const QString& linkedTable,
+                                       qint64 linkType);
 QString QRXComposeJoinClauseIntoTables(qint64 databaseIndex, const QString& table, const QString& linkedTable,
                                        qint64 linkType);
 

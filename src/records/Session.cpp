@@ -17,9 +17,7 @@ qint64 QRXGetDatabaseUserAndGroupIndex() {
   return theQRXDatabaseUserAndGroupIndex > 0 ? theQRXDatabaseUserAndGroupIndex : 1;
 }
 
-QRXDatabasePtr QRXGetUserAndGroupDatabase() {
-  return QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
-}
+QRXDatabasePtr QRXGetUserAndGroupDatabase() { return QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex()); }
 
 bool QRXHasUsersAndGroups(qint64) {
   if (theQRXDatabaseUserAndGroupIndex > 0) {
@@ -38,9 +36,7 @@ bool QRXHasUsersAndGroups(qint64) {
   return false;
 }
 
-void QRXForgetUsersAndGroupsDatabase() {
-  theQRXDatabaseUserAndGroupIndex = -1;
-}
+void QRXForgetUsersAndGroupsDatabase() { theQRXDatabaseUserAndGroupIndex = -1; }
 
 bool QRXIsCurrentUserAdmin() {
   if (theQrxDatabases.empty()) return true;

@@ -27,7 +27,7 @@ struct QRXUserRights {
   bool is_admin = false;
   bool trace_user = false;
   bool show_disconnect_user = false;
-  qint64 user_oid = 0;   // kept for applications; the framework does not read it
+  qint64 user_oid = 0;  // kept for applications; the framework does not read it
 };
 
 // One __rights_of_groups row of one of the user's groups. A fieldName of
@@ -41,7 +41,7 @@ struct QRXGroupRights {
   bool allow_read = false;
   bool allow_write = false;
   bool allow_delete = false;
-  bool admin_rights = false;   // kept for applications; the framework does not read it
+  bool admin_rights = false;  // kept for applications; the framework does not read it
 };
 
 // 1-based registry index of the users-and-groups database; -1 until found.

@@ -126,11 +126,11 @@ QRXSelectionPtr QRXSelection::JoinToTable(const QString& destination, const QStr
   // USING names a column of both tables, written once, unqualified.
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
   QueryNames names;
-  const bool here = database != nullptr && queryNames(&names) && database->GetField(names.table, commonField) != nullptr;
+  const bool here = database != nullptr && queryNames(&names) &&
+                    database->GetField(names.table, commonField) != nullptr;
   const std::shared_ptr<QRXField> there = here ? database->GetField(destination, commonField) : nullptr;
-  return joinWith(destination, there != nullptr
-                                   ? QStringLiteral(" USING (") + there->SQLName() + QLatin1Char(')')
-                                   : QString());
+  return joinWith(destination,
+                  there != nullptr ? QStringLiteral(" USING (") + there->SQLName() + QLatin1Char(')') : QString());
 }
 
 QString QRXSelection::columnSQL(const QString& reference, const QString& otherTable) {
@@ -171,7 +171,8 @@ QRXSelectionPtr QRXSelection::joinWith(const QString& destination, const QString
   const QString sql = QStringLiteral("SELECT ") + target->SQLName() + QLatin1Char('.') + targetKey->SQLName() +
                       QStringLiteral(" AS ") + qrxschema::quoteIdentifier(names.engine, targetKey->ColumnName) +
                       QStringLiteral(" FROM ") + target->SQLName() + QStringLiteral(" JOIN ") + names.from + condition +
-                      QStringLiteral(" WHERE ") + SQLIdListCondition(names.qualifier + QLatin1Char('.') + names.key, mRowIDList);
+                      QStringLiteral(" WHERE ") +
+                      SQLIdListCondition(names.qualifier + QLatin1Char('.') + names.key, mRowIDList);
   RecordSetPtr rows = database->SQLSelect(sql);
   if (rows == nullptr) return nullptr;
   return std::make_shared<QRXSelection>(rows, destination, QString(), mDbIndex);

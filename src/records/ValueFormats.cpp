@@ -17,9 +17,7 @@ bool is(const QString& name, const char* candidate) {
   return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
 }
 
-QString padded(qint64 value, int width) {
-  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 QString abbreviatedWithWeekday(const DateTime& date) {
   // A first word shorter than three characters is taken whole.
@@ -115,13 +113,11 @@ bool QRXisNumeric(const QString& text) {
 QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {
   const qint64 minutes = std::llround(moment.gmtOffset() * 60.0);
   const qint64 magnitude = minutes < 0 ? -minutes : minutes;
-  return QString(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) + padded(magnitude / 60, 2) +
-         QLatin1Char(':') + padded(magnitude % 60, 2);
+  return QString(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) + padded(magnitude / 60, 2) + QLatin1Char(':') +
+         padded(magnitude % 60, 2);
 }
 
-QString postgresGetLocalTimezone(const QRXDatabase*) {
-  return postgresTimezoneOffsetAt(DateTime::now());
-}
+QString postgresGetLocalTimezone(const QRXDatabase*) { return postgresTimezoneOffsetAt(DateTime::now()); }
 
 QString postgresTimestampText(const platform::DateTime& moment) {
   return moment.sqlDateTime() + QLatin1Char(' ') + postgresTimezoneOffsetAt(moment);

@@ -18,12 +18,11 @@ namespace Utilitaires {
 namespace {
 
 QPainter* required(QPainter* g, const char* function) {
-  if (!g)
-    throw platform::NilObjectError(QStringLiteral("%1: no graphics context").arg(QLatin1String(function)));
+  if (!g) throw platform::NilObjectError(QStringLiteral("%1: no graphics context").arg(QLatin1String(function)));
   return g;
 }
 
-qint64 trunc(double v) { return qint64(v); }   // toward zero
+qint64 trunc(double v) { return qint64(v); }  // toward zero
 
 // (w - tw) / 2 to the nearest integer, halves away from zero.
 qint64 halfRounded(qint64 v) { return qint64(std::lround(double(v) / 2.0)); }
@@ -41,8 +40,8 @@ double PainterTextMetrics::textWidth(const QString& text) const {
 double PainterTextMetrics::wrappedHeight(const QString& text, double wrapWidth) const {
   QString plain = text;
   plain.replace(u'\r', u'\n');
-  const QRectF bounds = QFontMetricsF(mPainter.font())
-                            .boundingRect(QRectF(0, 0, qMax(1.0, wrapWidth), 1e6), Qt::TextWordWrap, plain);
+  const QRectF bounds =
+      QFontMetricsF(mPainter.font()).boundingRect(QRectF(0, 0, qMax(1.0, wrapWidth), 1e6), Qt::TextWordWrap, plain);
   return bounds.height();
 }
 
@@ -83,8 +82,7 @@ QString splitLongLine(const QString& text, qint64 textWidth, qint64 boxWidth, qi
   const qint64 averageWidth = qMax<qint64>(1, textWidth / length);
   const qint64 pieceLength = qMax<qint64>(1, boxWidth / averageWidth);
   QStringList parts;
-  for (qint64 at = 0; at < text.size(); at += pieceLength)
-    parts << text.mid(at, pieceLength);
+  for (qint64 at = 0; at < text.size(); at += pieceLength) parts << text.mid(at, pieceLength);
   *pieces = parts.size();
   return parts.join(kCR);
 }
@@ -94,8 +92,7 @@ QString splitLongLine(const QString& text, qint64 textWidth, qint64 boxWidth, qi
 QList<PlacedLine> LayOutStringInBox(const BoxTextMetrics& metrics, const QString& source, qint64 x, qint64 y,
                                     qint64 width, qint64 height, BoxAlignment alignment) {
   QList<PlacedLine> placed;
-  if (source.isEmpty() || width <= 0)
-    return placed;
+  if (source.isEmpty() || width <= 0) return placed;
   QString text = NormalizeEndOfLines(source);
   const qint64 margin = constantsFor(alignment).tooTallMargin;
 
@@ -104,7 +101,7 @@ QList<PlacedLine> LayOutStringInBox(const BoxTextMetrics& metrics, const QString
   const qint64 textHeight = trunc(metrics.wrappedHeight(text, double(width)));
   qint64 wrapWidth = width;
   qint64 blockHeight = textHeight;
-  if (height < textHeight) {   // too tall: condensed, from just below the top
+  if (height < textHeight) {  // too tall: condensed, from just below the top
     textWidth = width - margin;
     wrapWidth = width - margin;
     blockHeight = height - 4;
@@ -113,15 +110,13 @@ QList<PlacedLine> LayOutStringInBox(const BoxTextMetrics& metrics, const QString
   const qint64 singleBaseline = y + trunc(metrics.lineHeight());
 
   qint64 lines = CountLines(text);
-  if (lines == 1 && width < textWidth && textWidth / width > 1)
-    text = splitLongLine(text, textWidth, width, &lines);
+  if (lines == 1 && width < textWidth && textWidth / width > 1) text = splitLongLine(text, textWidth, width, &lines);
 
   if (lines == 1) {
     placed.append(PlacedLine{text, singleLeft, singleBaseline, wrapWidth});
     return placed;
   }
-  if (lines == 0)
-    return placed;
+  if (lines == 0) return placed;
 
   const qint64 top = y + trunc(double(height - blockHeight) / 2.0);
   const qint64 step = trunc(metrics.wrappedHeight(text, double(wrapWidth)) / double(lines));
@@ -140,8 +135,7 @@ namespace {
 
 void drawInBox(QPainter* g, const QString& text, qint64 x, qint64 y, qint64 width, qint64 height,
                BoxAlignment alignment, const char* function) {
-  if (text.isEmpty() || width <= 0)
-    return;
+  if (text.isEmpty() || width <= 0) return;
   required(g, function);
   const PainterTextMetrics metrics(*g);
   const QFontMetricsF fm(g->font());
@@ -187,15 +181,13 @@ void DrawSelectionBackground(QPainter* g) {
   g->setPen(colour);
   g->setBrush(colour);
   const QPaintDevice* device = g->device();
-  if (device)
-    g->fillRect(QRect(0, 0, device->width(), device->height()), colour);
+  if (device) g->fillRect(QRect(0, 0, device->width(), device->height()), colour);
 }
 
 QColor SystemBackgroundColor(bool active) {
   const QPalette palette = QApplication::palette();
   QColor colour = palette.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-  if (!colour.isValid())
-    colour = palette.color(QPalette::Highlight);
+  if (!colour.isValid()) colour = palette.color(QPalette::Highlight);
   colour.setAlpha(255);
   return colour;
 }

@@ -17,20 +17,13 @@ constexpr bool kBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
 
 QByteArray canonicalName(const QByteArray& name) {
   QByteArray n = name.trimmed().toUpper();
-  if (n == "UTF8")
-    return "UTF-8";
-  if (n == "US-ASCII" || n == "ANSI_X3.4-1968")
-    return "ASCII";
-  if (n == "WINDOWS-1252")
-    return "CP1252";
-  if (n == "WINDOWS-1250")
-    return "CP1250";
-  if (n == "WINDOWS-1254")
-    return "CP1254";
-  if (n == "MAC" || n == "MACROMAN" || n == "MAC-ROMAN" || n == "MACINTOSH")
-    return "MACINTOSH";
-  if (n == "CP437" || n == "437")
-    return "IBM437";
+  if (n == "UTF8") return "UTF-8";
+  if (n == "US-ASCII" || n == "ANSI_X3.4-1968") return "ASCII";
+  if (n == "WINDOWS-1252") return "CP1252";
+  if (n == "WINDOWS-1250") return "CP1250";
+  if (n == "WINDOWS-1254") return "CP1254";
+  if (n == "MAC" || n == "MACROMAN" || n == "MAC-ROMAN" || n == "MACINTOSH") return "MACINTOSH";
+  if (n == "CP437" || n == "437") return "IBM437";
   return n;
 }
 
@@ -61,28 +54,21 @@ TextEncoding TextEncoding::systemDefault() { return windowsANSI(); }
 
 TextEncoding TextEncoding::isoLatin(int n) {
   static const std::array<const char*, 9> parts = {"1", "2", "3", "4", "9", "10", "13", "14", "15"};
-  if (n < 1 || n > 9)
-    return TextEncoding();
+  if (n < 1 || n > 9) return TextEncoding();
   return TextEncoding(QByteArray("ISO-8859-") + parts[size_t(n - 1)]);
 }
 
 QByteArray TextEncoding::iconvName() const {
-  if (mName == "UTF-16")
-    return kBigEndian ? "UTF-16BE" : "UTF-16LE";
-  if (mName == "UTF-32")
-    return kBigEndian ? "UTF-32BE" : "UTF-32LE";
+  if (mName == "UTF-16") return kBigEndian ? "UTF-16BE" : "UTF-16LE";
+  if (mName == "UTF-32") return kBigEndian ? "UTF-32BE" : "UTF-32LE";
   return mName;
 }
 
 QString TextEncoding::displayName() const {
-  if (isNull())
-    return QString();
-  if (mName == "MACINTOSH")
-    return QStringLiteral("Mac Roman");
-  if (mName == "CP1252")
-    return QStringLiteral("Windows ANSI");
-  if (mName == "IBM437")
-    return QStringLiteral("DOS Latin US");
+  if (isNull()) return QString();
+  if (mName == "MACINTOSH") return QStringLiteral("Mac Roman");
+  if (mName == "CP1252") return QStringLiteral("Windows ANSI");
+  if (mName == "IBM437") return QStringLiteral("DOS Latin US");
   return QString::fromLatin1(mName);
 }
 
@@ -90,8 +76,7 @@ bool TextEncoding::isUnicode() const { return mName == "UTF-8" || isUtf16Name(mN
 
 QString TextEncoding::decode(const QByteArray& bytes, bool* ok) const {
   if (isNull()) {
-    if (ok)
-      *ok = true;
+    if (ok) *ok = true;
     return QString::fromLatin1(bytes);
   }
   QByteArray source = iconvName();
@@ -108,28 +93,24 @@ QString TextEncoding::decode(const QByteArray& bytes, bool* ok) const {
       source = "UTF-32LE";
   }
   QString text = platform::TextCodec::decode(bytes, source, ok);
-  if (isUnicode() && text.startsWith(QChar(0xFEFF)))
-    text.remove(0, 1);
+  if (isUnicode() && text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return text;
 }
 
 QByteArray TextEncoding::encode(const QString& text, bool* ok) const {
   if (isNull()) {
-    if (ok)
-      *ok = true;
+    if (ok) *ok = true;
     return text.toLatin1();
   }
   return platform::TextCodec::encode(text, iconvName(), ok);
 }
 
 qsizetype EncodedText::characterLength() const {
-  if (encoding.isNull())
-    return bytes.size();
+  if (encoding.isNull()) return bytes.size();
   const QString text = encoding.decode(bytes);
   qsizetype n = 0;
   for (qsizetype i = 0; i < text.size(); ++i)
-    if (!text.at(i).isLowSurrogate())
-      ++n;
+    if (!text.at(i).isLowSurrogate()) ++n;
   return n;
 }
 
@@ -139,8 +120,7 @@ namespace {
 
 bool isPlainAscii(const QByteArray& b) {
   for (char c : b)
-    if (uchar(c) > 127)
-      return false;
+    if (uchar(c) > 127) return false;
   return true;
 }
 
@@ -153,28 +133,22 @@ bool isUtf8(const QByteArray& b) {
     if (c <= 0x7F) {
       i += 1;
     } else if (c >= 0xC2 && c <= 0xDF) {
-      if (!in(i + 1, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0x80, 0xBF)) return false;
       i += 2;
     } else if (c == 0xE0) {
-      if (!in(i + 1, 0xA0, 0xBF) || !in(i + 2, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0xA0, 0xBF) || !in(i + 2, 0x80, 0xBF)) return false;
       i += 3;
     } else if (c >= 0xE1 && c <= 0xEF) {
-      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF)) return false;
       i += 3;
     } else if (c == 0xF0) {
-      if (!in(i + 1, 0x90, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0x90, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
       i += 4;
     } else if (c >= 0xF1 && c <= 0xF3) {
-      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
       i += 4;
     } else if (c == 0xF4) {
-      if (!in(i + 1, 0x80, 0x8F) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF))
-        return false;
+      if (!in(i + 1, 0x80, 0x8F) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
       i += 4;
     } else {
       return false;
@@ -188,24 +162,20 @@ bool isUtf8(const QByteArray& b) {
 // every fourth place, so this is checked only after UTF-16.
 bool isUtf32(const QByteArray& b, bool bigEndian) {
   const qsizetype n = b.size();
-  if (n < 4 || n % 4 != 0)
-    return false;
+  if (n < 4 || n % 4 != 0) return false;
   for (qsizetype i = 0; i < n; i += 4) {
     const quint32 b0 = uchar(b[i]), b1 = uchar(b[i + 1]), b2 = uchar(b[i + 2]), b3 = uchar(b[i + 3]);
     const quint32 cp = bigEndian ? (b0 << 24 | b1 << 16 | b2 << 8 | b3) : (b3 << 24 | b2 << 16 | b1 << 8 | b0);
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   }
   return true;
 }
 
 bool containsAnyByte(const QByteArray& b, std::initializer_list<uchar> wanted) {
   std::array<bool, 256> table{};
-  for (uchar w : wanted)
-    table[w] = true;
+  for (uchar w : wanted) table[w] = true;
   for (char c : b)
-    if (table[uchar(c)])
-      return true;
+    if (table[uchar(c)]) return true;
   return false;
 }
 
@@ -233,18 +203,15 @@ TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
     swapBytes = kBigEndian;
     return TextEncoding::utf16();
   }
-  if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF)
-    return TextEncoding::utf8();
+  if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) return TextEncoding::utf8();
 
-  if (isPlainAscii(bytes))
-    return TextEncoding::ascii();
+  if (isPlainAscii(bytes)) return TextEncoding::ascii();
 
   // UTF-16 without a mark: a zero byte at every even (big-endian) or every
   // odd (little-endian) offset.
   qsizetype evenZeros = 0, oddZeros = 0;
   for (qsizetype i = 0; i < n; ++i)
-    if (bytes[i] == 0)
-      ++((i % 2 == 0) ? evenZeros : oddZeros);
+    if (bytes[i] == 0) ++((i % 2 == 0) ? evenZeros : oddZeros);
   const qsizetype half = (n - 1) / 2;
   if (2 * oddZeros < evenZeros && evenZeros > half) {
     swapBytes = !kBigEndian;
@@ -263,16 +230,14 @@ TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
     return TextEncoding::utf32LE();
   }
 
-  if (isUtf8(bytes))
-    return TextEncoding::utf8();
+  if (isUtf8(bytes)) return TextEncoding::utf8();
 
   // Tell-tale bytes of accented letters and typographic marks.
   if (containsAnyByte(bytes, {0x8E, 0x8F, 0x9A, 0xA1, 0xA5, 0xA8, 0xD0, 0xD1, 0xD5, 0xE1}))
     return TextEncoding::macRoman();
   if (containsAnyByte(bytes, {0x92, 0x95, 0x96, 0x97, 0xAE, 0xB0, 0xB7, 0xE8, 0xE9, 0xF6}))
     return TextEncoding::windowsANSI();
-  if (containsAnyByte(bytes, {0x82, 0x8A, 0x88, 0x85, 0x87}))
-    return TextEncoding::dosLatinUS();
+  if (containsAnyByte(bytes, {0x82, 0x8A, 0x88, 0x85, 0x87})) return TextEncoding::dosLatinUS();
   return TextEncoding::systemDefault();
 }
 
@@ -287,10 +252,8 @@ EncodingUsesMultiByte UsesMultiByteChars(const TextEncoding& encoding) {
   // A one-entry cache: callers ask about the same encoding line after line.
   static TextEncoding cachedEncoding;
   static EncodingUsesMultiByte cachedResponse = EncodingUsesMultiByte::SingleByte;
-  if (encoding.isNull())
-    return EncodingUsesMultiByte::SingleByte;
-  if (!cachedEncoding.isNull() && encoding == cachedEncoding)
-    return cachedResponse;
+  if (encoding.isNull()) return EncodingUsesMultiByte::SingleByte;
+  if (!cachedEncoding.isNull() && encoding == cachedEncoding) return cachedResponse;
   cachedEncoding = encoding;
 
   const QByteArray n = encoding.name();
@@ -318,15 +281,11 @@ EncodingUsesMultiByte UsesMultiByteChars(const TextEncoding& encoding) {
 }
 
 bool HasMultiByteChars(const EncodedText& text) {
-  if (text.bytes.size() < 2 || text.encoding.isNull())
-    return false;
+  if (text.bytes.size() < 2 || text.encoding.isNull()) return false;
   switch (UsesMultiByteChars(text.encoding)) {
-    case EncodingUsesMultiByte::AlwaysMultiByte:
-      return true;
-    case EncodingUsesMultiByte::SingleByte:
-      return false;
-    case EncodingUsesMultiByte::VariableMultiByte:
-      return text.byteLength() != text.characterLength();
+    case EncodingUsesMultiByte::AlwaysMultiByte: return true;
+    case EncodingUsesMultiByte::SingleByte: return false;
+    case EncodingUsesMultiByte::VariableMultiByte: return text.byteLength() != text.characterLength();
   }
   return false;
 }
@@ -345,16 +304,14 @@ EncodedText ToUTF8(const EncodedText& text) {
 // -------------------------------------------------------------- text kinds
 
 QString RTFtoText(const QString& text) {
-  if (!IsRTFText(text))
-    return text;
+  if (!IsRTFText(text)) return text;
   // RTF is 7-bit by nature; characters beyond Latin-1 that a caller left in
   // the text are kept by reading it as UTF-8.
   return RTFReader::read(text.toUtf8()).plainText();
 }
 
 QString RTFtoText(const QByteArray& bytes) {
-  if (!IsRTFText(bytes))
-    return QString::fromUtf8(bytes);
+  if (!IsRTFText(bytes)) return QString::fromUtf8(bytes);
   return RTFReader::read(bytes).plainText();
 }
 
@@ -368,12 +325,10 @@ bool IsRTFText(const QString& text) { return text.startsWith(QLatin1String("{\\r
 bool IsRTFText(const QByteArray& bytes) { return bytes.startsWith("{\\rtf1"); }
 
 bool canBeBase64(const QByteArray& bytes) {
-  if (bytes.isEmpty())
-    return false;
+  if (bytes.isEmpty()) return false;
   const qsizetype n = qMin<qsizetype>(bytes.size(), 21);
   for (qsizetype i = 0; i < n; ++i)
-    if (uchar(bytes[i]) > 123)
-      return false;
+    if (uchar(bytes[i]) > 123) return false;
   return true;
 }
 
@@ -385,8 +340,7 @@ bool canBePDF(const char* text) { return canBePDF(QByteArray(text)); }
 
 bool canBePDF(const QFileInfo& file) {
   QFile f(file.absoluteFilePath());
-  if (!f.open(QIODevice::ReadOnly))
-    return false;
+  if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = f.read(5);
   return head.size() == 5 && head.toUpper() == "%PDF-";
 }

@@ -26,7 +26,7 @@ public:
   explicit TextEncoding(const QByteArray& name);
 
   static TextEncoding utf8();
-  static TextEncoding utf16();     // machine order; a mark decides when reading
+  static TextEncoding utf16();  // machine order; a mark decides when reading
   static TextEncoding utf16BE();
   static TextEncoding utf16LE();
   static TextEncoding utf32();
@@ -64,7 +64,7 @@ public:
   friend bool operator!=(const TextEncoding& a, const TextEncoding& b) { return !(a == b); }
 
 private:
-  QByteArray mName;   // canonical, upper case
+  QByteArray mName;  // canonical, upper case
 };
 
 // Bytes kept apart from their encoding, as read from a file or a server.
@@ -85,9 +85,9 @@ struct EncodedText {
 
 // How an encoding stores its characters.
 enum class EncodingUsesMultiByte : qint64 {
-  AlwaysMultiByte = 0,     // UTF-16 and UTF-32, any byte order
-  SingleByte = 1,          // also the answer for no encoding
-  VariableMultiByte = 2,   // UTF-8
+  AlwaysMultiByte = 0,    // UTF-16 and UTF-32, any byte order
+  SingleByte = 1,         // also the answer for no encoding
+  VariableMultiByte = 2,  // UTF-8
 };
 
 // Guesses the encoding of raw bytes: byte-order marks, plain ASCII, UTF-16
@@ -112,7 +112,7 @@ EncodedText ToUTF8(const EncodedText& text);
 
 // The visible text of RTF data; any other text comes back unchanged.
 QString RTFtoText(const QString& text);
-QString RTFtoText(const QByteArray& bytes);   // any other bytes: read as UTF-8
+QString RTFtoText(const QByteArray& bytes);  // any other bytes: read as UTF-8
 // Every "\'92" (the Windows-1252 right quote escaped in RTF) made "'".
 QString RTFFriendlyString(const QString& text);
 bool IsRTFText(const QString& text);

@@ -41,8 +41,7 @@ QByteArray hardwareAddressText() {
   for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
     QByteArray text = interface.hardwareAddress().toLatin1();
     text.replace(":", "");
-    if (text.size() == 12 && text != "000000000000")
-      return text;
+    if (text.size() == 12 && text != "000000000000") return text;
   }
   return QByteArray();
 }
@@ -85,8 +84,7 @@ QString NewDatabaseUUID() {
 
 QString NameWithoutExtension(const QString& name) {
   const qsizetype lastDot = name.lastIndexOf(u'.');
-  if (name.isEmpty() || lastDot < 0 || name.startsWith(u'.'))
-    return name;
+  if (name.isEmpty() || lastDot < 0 || name.startsWith(u'.')) return name;
   return name.left(lastDot);
 }
 
@@ -117,11 +115,9 @@ qint64 DeleteEntireFolder(const QFileInfo& item, bool continueOnError) {
 
 qint64 DeleteEntireFolder(const QFileInfo& item, bool continueOnError, const RemoveEntryFunction& remove) {
   // exists() follows links, so a dangling link is asked for separately.
-  if (!item.exists() && !item.isSymLink())
-    return 0;
+  if (!item.exists() && !item.isSymLink()) return 0;
   const QString path = item.absoluteFilePath();
-  if (item.isSymLink() || !item.isDir())
-    return remove(path, false);
+  if (item.isSymLink() || !item.isDir()) return remove(path, false);
 
   QStringList files;
   QStringList folders;
@@ -138,23 +134,18 @@ qint64 DeleteEntireFolder(const QFileInfo& item, bool continueOnError, const Rem
   for (const QString& file : files) {
     const int error = remove(file, false);
     if (error != 0) {
-      if (!continueOnError)
-        return error;
-      if (firstError == 0)
-        firstError = error;
+      if (!continueOnError) return error;
+      if (firstError == 0) firstError = error;
     }
   }
   for (const QString& folder : folders) {
     const qint64 error = DeleteEntireFolder(QFileInfo(folder), continueOnError, remove);
     if (error != 0) {
-      if (!continueOnError)
-        return error;
-      if (firstError == 0)
-        firstError = error;
+      if (!continueOnError) return error;
+      if (firstError == 0) firstError = error;
     }
   }
-  if (firstError != 0)
-    return firstError;
+  if (firstError != 0) return firstError;
   return remove(path, true);
 }
 
@@ -165,17 +156,18 @@ namespace {
 enum class RawKind { None, Image, Pdf };
 
 RawKind rawPictureKind(const QByteArray& b) {
-  static const QByteArray magics[] = {
-      QByteArray("\x89PNG\r\n\x1A\n", 8), QByteArray("\xFF\xD8\xFF", 3), QByteArray("GIF87a"),
-      QByteArray("GIF89a"),               QByteArray("II*\0", 4),         QByteArray("MM\0*", 4)};
+  static const QByteArray magics[] = {QByteArray("\x89PNG\r\n\x1A\n", 8),
+                                      QByteArray("\xFF\xD8\xFF", 3),
+                                      QByteArray("GIF87a"),
+                                      QByteArray("GIF89a"),
+                                      QByteArray("II*\0", 4),
+                                      QByteArray("MM\0*", 4)};
   for (const QByteArray& magic : magics)
-    if (b.startsWith(magic))
-      return RawKind::Image;
+    if (b.startsWith(magic)) return RawKind::Image;
   // "BM" and the file size in the next four bytes.
   if (b.size() >= 26 && b.startsWith("BM") && qFromLittleEndian<quint32>(b.constData() + 2) <= quint32(b.size()))
     return RawKind::Image;
-  if (b.startsWith("%PDF-"))
-    return RawKind::Pdf;
+  if (b.startsWith("%PDF-")) return RawKind::Pdf;
   return RawKind::None;
 }
 
@@ -195,58 +187,45 @@ QImage imageFromBytes(const QByteArray& bytes) {
 bool looksLikeWholePdf(const QByteArray& bytes) {
   const qsizetype tailStart = qMax<qsizetype>(0, bytes.size() - 1024);
   const qsizetype pointer = bytes.lastIndexOf("startxref");
-  if (pointer < tailStart || bytes.indexOf("%%EOF", pointer) < 0)
-    return false;
+  if (pointer < tailStart || bytes.indexOf("%%EOF", pointer) < 0) return false;
   qsizetype at = pointer + 9;
-  while (at < bytes.size() && std::isspace(uchar(bytes[at])))
-    ++at;
+  while (at < bytes.size() && std::isspace(uchar(bytes[at]))) ++at;
   qsizetype digitsEnd = at;
-  while (digitsEnd < bytes.size() && std::isdigit(uchar(bytes[digitsEnd])))
-    ++digitsEnd;
+  while (digitsEnd < bytes.size() && std::isdigit(uchar(bytes[digitsEnd]))) ++digitsEnd;
   bool ok = false;
   const qint64 offset = bytes.mid(at, digitsEnd - at).toLongLong(&ok);
-  if (!ok || offset <= 0 || offset >= pointer)
-    return false;
+  if (!ok || offset <= 0 || offset >= pointer) return false;
   const QByteArray section = bytes.mid(offset, 32);
-  if (section.startsWith("xref"))
-    return true;
+  if (section.startsWith("xref")) return true;
   // "<number> <number> obj": a cross-reference stream.
   qsizetype i = 0;
   auto skipDigits = [&] {
     const qsizetype start = i;
-    while (i < section.size() && std::isdigit(uchar(section[i])))
-      ++i;
+    while (i < section.size() && std::isdigit(uchar(section[i]))) ++i;
     return i > start;
   };
   auto skipSpaces = [&] {
     const qsizetype start = i;
-    while (i < section.size() && std::isspace(uchar(section[i])))
-      ++i;
+    while (i < section.size() && std::isspace(uchar(section[i]))) ++i;
     return i > start;
   };
   return skipDigits() && skipSpaces() && skipDigits() && skipSpaces() && section.mid(i).startsWith("obj");
 }
 
 QImage firstPageOfPdf(const QByteArray& bytes) {
-  if (!looksLikeWholePdf(bytes))
-    return QImage();
+  if (!looksLikeWholePdf(bytes)) return QImage();
   // Loading from a file is synchronous; loading from a device goes through
   // QtPdf's asynchronous loader, which leaks on a damaged document. The
   // bytes may be anyone's document: they go to the process's own folder.
   const QString pattern = platform::privateTempFileTemplate(QStringLiteral("picture-XXXXXX.pdf"));
-  if (pattern.isEmpty())
-    return QImage();
+  if (pattern.isEmpty()) return QImage();
   QTemporaryFile file(pattern);
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-    return QImage();
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return QImage();
   QPdfDocument document;
-  if (document.load(file.fileName()) != QPdfDocument::Error::None)
-    return QImage();
-  if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-    return QImage();
+  if (document.load(file.fileName()) != QPdfDocument::Error::None) return QImage();
+  if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return QImage();
   const QSizeF points = document.pagePointSize(0);
-  if (points.isEmpty())
-    return QImage();
+  if (points.isEmpty()) return QImage();
   // 144 dpi: sharp enough for a cell or a field, small enough to keep.
   const QSize pixels = (points * 2.0).toSize();
   return document.render(0, pixels);
@@ -257,31 +236,26 @@ std::optional<QByteArray> strictBase64(const QByteArray& text) {
   QByteArray compact;
   compact.reserve(text.size());
   for (char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
-      continue;
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
     compact.append(c);
   }
-  if (compact.isEmpty() || compact.size() % 4 != 0)
-    return std::nullopt;
+  if (compact.isEmpty() || compact.size() % 4 != 0) return std::nullopt;
   const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.isEmpty())
-    return std::nullopt;
+  if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
   return decoded.decoded;
 }
 
 }  // namespace
 
 QImage ToPicture(const QByteArray& bytes) {
-  if (bytes.isEmpty())
-    return QImage();
+  if (bytes.isEmpty()) return QImage();
   switch (rawPictureKind(bytes)) {
     case RawKind::Image: return imageFromBytes(bytes);
     case RawKind::Pdf: return firstPageOfPdf(bytes);
     case RawKind::None: break;
   }
   if (canBeBase64(bytes))
-    if (const auto decoded = strictBase64(bytes))
-      return ToPicture(*decoded);
+    if (const auto decoded = strictBase64(bytes)) return ToPicture(*decoded);
   return imageFromBytes(bytes);
 }
 
@@ -312,8 +286,7 @@ constexpr TypePair kTypePairs[] = {
 };
 
 const QClipboard* clipboardOf(const QClipboard* clipboard) {
-  if (clipboard)
-    return clipboard;
+  if (clipboard) return clipboard;
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
@@ -329,59 +302,49 @@ QString MimeTypeForClipboardType(const QString& typeName) {
 QString ClipboardTypeForMimeType(const QString& mimeType) {
   const QString bare = mimeType.section(u';', 0, 0).trimmed();
   for (const TypePair& pair : kTypePairs)
-    if (bare.compare(QLatin1String(pair.mimeType), Qt::CaseInsensitive) == 0)
-      return QString::fromLatin1(pair.typeName);
+    if (bare.compare(QLatin1String(pair.mimeType), Qt::CaseInsensitive) == 0) return QString::fromLatin1(pair.typeName);
   return mimeType;
 }
 
 std::optional<QStringList> ItemTypes(const QClipboard* clipboard) {
   const QClipboard* board = clipboardOf(clipboard);
-  if (!board)
-    return std::nullopt;
+  if (!board) return std::nullopt;
   QStringList types;
   const QMimeData* data = board->mimeData();
-  if (!data)
-    return types;
+  if (!data) return types;
   for (const QString& format : data->formats()) {
     const QString type = ClipboardTypeForMimeType(format);
-    if (!types.contains(type))
-      types << type;
+    if (!types.contains(type)) types << type;
   }
   // A picture put on the clipboard by Qt can be had as PNG and TIFF.
   if (data->hasImage())
     for (const QString& type : {QStringLiteral("public.png"), QStringLiteral("public.tiff")})
-      if (!types.contains(type))
-        types << type;
+      if (!types.contains(type)) types << type;
   return types;
 }
 
 QByteArray ItemData(const QString& typeName, const QClipboard* clipboard) {
   const QClipboard* board = clipboardOf(clipboard);
   const QMimeData* data = board ? board->mimeData() : nullptr;
-  if (!data)
-    return QByteArray();
+  if (!data) return QByteArray();
   const QString mime = MimeTypeForClipboardType(typeName);
   QByteArray bytes = data->data(mime);
-  if (bytes.isEmpty() && mime == QLatin1String("text/plain") && data->hasText())
-    bytes = data->text().toUtf8();
+  if (bytes.isEmpty() && mime == QLatin1String("text/plain") && data->hasText()) bytes = data->text().toUtf8();
   if (bytes.isEmpty() && mime.startsWith(QLatin1String("image/")) && data->hasImage()) {
     const QImage image = qvariant_cast<QImage>(data->imageData());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, mime.mid(6).toLatin1());
-    if (!writer.write(image))
-      bytes.clear();
+    if (!writer.write(image)) bytes.clear();
   }
   return bytes;
 }
 
 bool ItemDataAvailable(const QString& typeName, const QClipboard* clipboard) {
   const std::optional<QStringList> types = ItemTypes(clipboard);
-  if (!types)
-    return false;
+  if (!types) return false;
   for (const QString& type : *types)
-    if (type.compare(typeName, Qt::CaseInsensitive) == 0)
-      return true;
+    if (type.compare(typeName, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 

@@ -15,8 +15,7 @@ namespace {
 
 template <typename ListBox>
 ListBox* required(ListBox* list, const char* function) {
-  if (!list)
-    throw platform::NilObjectError(QStringLiteral("%1: no list box").arg(QLatin1String(function)));
+  if (!list) throw platform::NilObjectError(QStringLiteral("%1: no list box").arg(QLatin1String(function)));
   return list;
 }
 
@@ -109,16 +108,14 @@ bool TableWidgetListBox::isRowSelected(qint64 row) const {
 void TableWidgetListBox::appendRow(const QString& firstCellText) {
   const int row = mTable->rowCount();
   mTable->insertRow(row);
-  if (mTable->columnCount() > 0)
-    setCellText(row, 0, firstCellText);
+  if (mTable->columnCount() > 0) setCellText(row, 0, firstCellText);
 }
 
 void TableWidgetListBox::removeRow(qint64 row) { mTable->removeRow(int(row)); }
 
 qint64 TableWidgetListBox::headerHeight() const {
   const QHeaderView* header = mTable->horizontalHeader();
-  if (!header || header->isHidden())
-    return 0;
+  if (!header || header->isHidden()) return 0;
   // Before the header has been laid out its height means nothing yet.
   return header->testAttribute(Qt::WA_Resized) ? header->height() : header->sizeHint().height();
 }
@@ -144,8 +141,7 @@ qint64 HeadingFromY(const ListBoxAccess* list, qint64 x) {
   const qint64 count = list->columnCount();
   for (qint64 c = 0; c < count; ++c) {
     x -= list->actualColumnWidth(c);
-    if (x < 0)
-      return c;
+    if (x < 0) return c;
   }
   return -1;
 }
@@ -154,8 +150,7 @@ qint64 HeaderLeft(const ListBoxAccess* list, qint64 column) {
   required(list, "HeaderLeft");
   qint64 left = 0;
   const qint64 last = qMin(column, list->columnCount());
-  for (qint64 c = 0; c < last; ++c)
-    left += list->actualColumnWidth(c);
+  for (qint64 c = 0; c < last; ++c) left += list->actualColumnWidth(c);
   return left;
 }
 
@@ -166,14 +161,12 @@ qint64 TotalColumnsWitdh(const ListBoxAccess* list) {
 
 qint64 MouseAfterColumn(const ListBoxAccess* list, qint64 x, qint64 y) {
   required(list, "MouseAfterColumn");
-  if (y > list->headerHeight())
-    return -1;
+  if (y > list->headerHeight()) return -1;
   const qint64 count = list->columnCount();
   qint64 edge = 0;
   for (qint64 c = 0; c < count; ++c) {
     edge += list->actualColumnWidth(c);
-    if (edge - 3 < x && x < edge + 3)
-      return c;
+    if (edge - 3 < x && x < edge + 3) return c;
   }
   return -1;
 }
@@ -187,8 +180,7 @@ bool IsMouseBetweenColumns(const ListBoxAccess* list, qint64 x, qint64 y) {
 
 void ExchangeColumns(ListBoxAccess* list, qint64 a, qint64 b) {
   required(list, "ExchangeColumns");
-  if (a == b || !isValidColumn(list, a) || !isValidColumn(list, b))
-    return;
+  if (a == b || !isValidColumn(list, a) || !isValidColumn(list, b)) return;
   const qint64 rows = list->rowCount();
   const qint64 widthA = list->actualColumnWidth(a);
   const qint64 widthB = list->actualColumnWidth(b);
@@ -207,8 +199,7 @@ void ExchangeColumns(ListBoxAccess* list, qint64 a, qint64 b) {
 void DeleteColumn(ListBoxAccess* list, qint64 column) {
   required(list, "DeleteColumn");
   const qint64 count = list->columnCount();
-  if (column < 0 || column >= count)
-    return;
+  if (column < 0 || column >= count) return;
   const qint64 rows = list->rowCount();
   for (qint64 k = column + 1; k < count; ++k) {
     for (qint64 r = 0; r < rows; ++r) {
@@ -221,11 +212,9 @@ void DeleteColumn(ListBoxAccess* list, qint64 column) {
   // Widths stay with the positions: dropping the last position must not take
   // the width of a surviving one with it.
   QList<qint64> widths;
-  for (qint64 c = 0; c < count - 1; ++c)
-    widths << list->actualColumnWidth(c);
+  for (qint64 c = 0; c < count - 1; ++c) widths << list->actualColumnWidth(c);
   list->setColumnCount(count - 1);
-  for (qint64 c = 0; c < count - 1; ++c)
-    list->setActualColumnWidth(c, widths[c]);
+  for (qint64 c = 0; c < count - 1; ++c) list->setActualColumnWidth(c, widths[c]);
 }
 
 // ------------------------------------------------------------------- rows
@@ -249,23 +238,20 @@ QList<qint64> SelectedRows(const ListBoxAccess* list) {
   QList<qint64> rows;
   const qint64 count = list->rowCount();
   for (qint64 r = 0; r < count; ++r)
-    if (list->isRowSelected(r))
-      rows << r;
+    if (list->isRowSelected(r)) rows << r;
   return rows;
 }
 
 void AddRows(ListBoxAccess* list, const QStringList& texts) {
   required(list, "AddRows");
-  for (const QString& text : texts)
-    list->appendRow(text);
+  for (const QString& text : texts) list->appendRow(text);
 }
 
 void RemoveSelectedRows(ListBoxAccess* list) {
   required(list, "RemoveSelectedRows");
   // From the last row down, so the rows still to test never move.
   for (qint64 r = list->rowCount() - 1; r >= 0; --r)
-    if (list->isRowSelected(r))
-      list->removeRow(r);
+    if (list->isRowSelected(r)) list->removeRow(r);
 }
 
 // ------------------------------------------------------------ navigation
@@ -280,8 +266,7 @@ CellCoordinates NextEditableCell(const ListBoxAccess* list, qint64 row, qint64 c
   required(list, "NextEditableCell");
   const qint64 rows = list->rowCount();
   const qint64 columns = list->columnCount();
-  if (columns <= 0)
-    return {};
+  if (columns <= 0) return {};
   column = qBound<qint64>(-1, column, columns - 1);
   // Rows above the list hold no editable cell: the walk reaches row 0.
   if (row < 0) {
@@ -294,10 +279,8 @@ CellCoordinates NextEditableCell(const ListBoxAccess* list, qint64 row, qint64 c
       column = 0;
       ++row;
     }
-    if (row >= rows)
-      return {};
-    if (isEditableType(list->cellType(row, column)))
-      return {row, column};
+    if (row >= rows) return {};
+    if (isEditableType(list->cellType(row, column))) return {row, column};
   }
 }
 
@@ -305,8 +288,7 @@ CellCoordinates PreviousEditableCell(const ListBoxAccess* list, qint64 row, qint
   required(list, "PreviousEditableCell");
   const qint64 rows = list->rowCount();
   const qint64 columns = list->columnCount();
-  if (columns <= 0)
-    return {};
+  if (columns <= 0) return {};
   // A start beyond the list walks back from its last cell.
   if (row >= rows) {
     row = rows - 1;
@@ -319,10 +301,8 @@ CellCoordinates PreviousEditableCell(const ListBoxAccess* list, qint64 row, qint
       column = columns - 1;
       --row;
     }
-    if (row < 0)
-      return {};
-    if (isEditableType(list->cellType(row, column)))
-      return {row, column};
+    if (row < 0) return {};
+    if (isEditableType(list->cellType(row, column))) return {row, column};
   }
 }
 

@@ -51,7 +51,7 @@ public:
   virtual void setCellText(qint64 row, qint64 column, const QString& text) = 0;
   virtual QVariant cellTag(qint64 row, qint64 column) const = 0;
   virtual void setCellTag(qint64 row, qint64 column, const QVariant& tag) = 0;
-  virtual int cellType(qint64 row, qint64 column) const = 0;   // the cell's own type
+  virtual int cellType(qint64 row, qint64 column) const = 0;  // the cell's own type
   virtual QString heading(qint64 column) const = 0;
   virtual void setHeading(qint64 column, const QString& text) = 0;
   virtual QVariant columnTag(qint64 column) const = 0;

@@ -11,10 +11,8 @@ QString DefaultEndOfLine() { return kLF; }
 QString EndOfLineOf(const QString& text, const QString& defaultEnd) {
   for (qsizetype i = text.size() - 1; i >= 0; --i) {
     const QChar c = text.at(i);
-    if (c == u'\n')
-      return (i > 0 && text.at(i - 1) == u'\r') ? kCRLF : kLF;
-    if (c == u'\r')
-      return kCR;
+    if (c == u'\n') return (i > 0 && text.at(i - 1) == u'\r') ? kCRLF : kLF;
+    if (c == u'\r') return kCR;
   }
   return defaultEnd;
 }
@@ -26,26 +24,20 @@ QByteArray EndOfLineOf(const EncodedText& text, const QByteArray& defaultEnd) {
   if (!wide) {
     const QByteArray& b = text.bytes;
     for (qsizetype i = b.size() - 1; i >= 0; --i) {
-      if (b[i] == '\n')
-        return (i > 0 && b[i - 1] == '\r') ? QByteArray("\r\n") : QByteArray("\n");
-      if (b[i] == '\r')
-        return QByteArray("\r");
+      if (b[i] == '\n') return (i > 0 && b[i - 1] == '\r') ? QByteArray("\r\n") : QByteArray("\n");
+      if (b[i] == '\r') return QByteArray("\r");
     }
     return defaultEnd;
   }
   const QString found = EndOfLineOf(text.toString(), QString());
-  if (found.isEmpty())
-    return defaultEnd;
+  if (found.isEmpty()) return defaultEnd;
   return text.encoding.encode(found);
 }
 
 QString DetectEndOfLine(const QString& text) {
-  if (text.contains(kCRLF))
-    return kCRLF;
-  if (text.contains(kCR))
-    return kCR;
-  if (text.contains(kLF))
-    return kLF;
+  if (text.contains(kCRLF)) return kCRLF;
+  if (text.contains(kCR)) return kCR;
+  if (text.contains(kLF)) return kLF;
   return QString();
 }
 
@@ -67,15 +59,13 @@ QString NormalizeEndOfLines(const QString& text) {
     out.replace(marker, u'\r');
   }
   qsizetype end = out.size();
-  while (end > 0 && out.at(end - 1) == u'\r')
-    --end;
+  while (end > 0 && out.at(end - 1) == u'\r') --end;
   out.truncate(end);
   return out;
 }
 
 qint64 CountLines(const QString& text) {
-  if (text.isEmpty())
-    return 0;
+  if (text.isEmpty()) return 0;
   const qint64 byCR = text.count(kCR) + 1;
   const qint64 byLF = text.count(kLF) + 1;
   const qint64 byCRLF = text.count(kCRLF) + 1;
@@ -85,21 +75,18 @@ qint64 CountLines(const QString& text) {
 namespace {
 
 QStringList cutAt(const QString& text, const QString& separator) {
-  if (text.isEmpty())
-    return QStringList();
+  if (text.isEmpty()) return QStringList();
   return text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
 }  // namespace
 
 QStringList ReadLines(QIODevice* stream, const TextEncoding& encoding, const QString& lineEnd) {
-  if (!stream)
-    throw platform::NilObjectError(QStringLiteral("ReadLines: no stream"));
+  if (!stream) throw platform::NilObjectError(QStringLiteral("ReadLines: no stream"));
   const QString separator = lineEnd.isEmpty() ? kCR : lineEnd;
   // The whole stream is read whatever its position, so the lines always
   // cover all of it.
-  if (!stream->isSequential())
-    stream->seek(0);
+  if (!stream->isSequential()) stream->seek(0);
   const QByteArray bytes = stream->readAll();
   const TextEncoding used = encoding.isNull() ? GuessEncoding(bytes) : encoding;
   return cutAt(used.decode(bytes), separator);
@@ -108,8 +95,7 @@ QStringList ReadLines(QIODevice* stream, const TextEncoding& encoding, const QSt
 QStringList ReadLines(const QString& text, const QString& lineEnd) {
   const QString separator = lineEnd.isEmpty() ? kCR : lineEnd;
   QString body = text;
-  if (body.endsWith(separator, Qt::CaseInsensitive))
-    body.chop(separator.size());
+  if (body.endsWith(separator, Qt::CaseInsensitive)) body.chop(separator.size());
   return cutAt(body, separator);
 }
 
@@ -125,8 +111,8 @@ QStringList rejoined(const QStringList& lines, qint64 width) {
   bool previousShort = lines.first().size() < width - 20;
   for (qsizetype j = 1; j < lines.size(); ++j) {
     const QString& line = lines.at(j);
-    const bool continues = !previousShort && !line.isEmpty() && line.at(0).unicode() > 32 &&
-                           !line.startsWith(u'>') && !line.startsWith(u'|');
+    const bool continues = !previousShort && !line.isEmpty() && line.at(0).unicode() > 32 && !line.startsWith(u'>') &&
+                           !line.startsWith(u'|');
     if (continues)
       out.last() += u' ' + line;
     else
@@ -143,8 +129,7 @@ void wrapOne(const QString& line, qint64 width, QStringList& out) {
   const QStringView text(line);
   // Trimming the remainder on the right only ever trims the line's own end.
   qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace())
-    --end;
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
   qsizetype start = 0;
   while (end - start > width) {
     // p is a 1-based position in the remainder: the last break character
@@ -156,16 +141,13 @@ void wrapOne(const QString& line, qint64 width, QStringList& out) {
         break;
       }
     }
-    if (p <= 1)
-      p = width + 1;
+    if (p <= 1) p = width + 1;
     const qsizetype pieceEnd = start + p - 1;
     qsizetype pieceStart = start;
-    while (pieceStart < pieceEnd && text.at(pieceStart).isSpace())
-      ++pieceStart;
+    while (pieceStart < pieceEnd && text.at(pieceStart).isSpace()) ++pieceStart;
     out.append(text.mid(pieceStart, pieceEnd - pieceStart).toString());
     start = pieceEnd;
-    while (start < end && text.at(start).isSpace())
-      ++start;
+    while (start < end && text.at(start).isSpace()) ++start;
   }
   out.append(text.mid(start, end - start).toString());
 }
@@ -173,14 +155,12 @@ void wrapOne(const QString& line, qint64 width, QStringList& out) {
 }  // namespace
 
 void WrapLines(QStringList& lines, qint64 width, bool rejoin) {
-  if (lines.isEmpty())
-    return;
+  if (lines.isEmpty()) return;
   width = qMax<qint64>(1, width);
   const QStringList source = rejoin ? rejoined(lines, width) : lines;
   QStringList out;
   out.reserve(source.size());
-  for (const QString& line : source)
-    wrapOne(line, width, out);
+  for (const QString& line : source) wrapOne(line, width, out);
   lines = out;
 }
 

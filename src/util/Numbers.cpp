@@ -112,8 +112,8 @@ struct RoundedDigits {
 RoundedDigits roundDigits(double magnitude, int decimals) {
   const int extra = 25;
   std::string buffer(400 + size_t(decimals) + extra, '\0');
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                 std::chars_format::fixed, decimals + extra);
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
+                                 decimals + extra);
   std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string("0");
   const size_t point = text.find('.');
   std::string whole = point == std::string::npos ? text : text.substr(0, point);
@@ -125,8 +125,10 @@ RoundedDigits roundDigits(double magnitude, int decimals) {
   if (up) {
     int i = int(digits.size()) - 1;
     while (i >= 0 && digits[size_t(i)] == '9') digits[size_t(i--)] = '0';
-    if (i >= 0) ++digits[size_t(i)];
-    else digits.insert(digits.begin(), '1');
+    if (i >= 0)
+      ++digits[size_t(i)];
+    else
+      digits.insert(digits.begin(), '1');
   }
   RoundedDigits r;
   r.whole = digits.substr(0, digits.size() - size_t(decimals));
@@ -147,8 +149,8 @@ struct Section {
   bool hasPoint = false;
   bool grouping = false;
   bool percent = false;
-  int minFraction = 0;   // "0" after the point
-  int maxFraction = 0;   // "0" and "#" after the point
+  int minFraction = 0;  // "0" after the point
+  int maxFraction = 0;  // "0" and "#" after the point
 };
 
 bool isDigitPosition(QChar c) { return c == u'0' || c == u'#'; }
@@ -177,8 +179,10 @@ Section parseSection(const QString& text) {
   s.integerPart.remove(u',');
   s.percent = text.contains(u'%');
   for (QChar c : std::as_const(s.fractionPart)) {
-    if (c == u'0') s.minFraction = ++s.maxFraction;
-    else if (c == u'#') ++s.maxFraction;
+    if (c == u'0')
+      s.minFraction = ++s.maxFraction;
+    else if (c == u'#')
+      ++s.maxFraction;
   }
   return s;
 }
@@ -190,8 +194,10 @@ QString placeInteger(const Section& s, const std::string& digits, const QLocale&
   std::string kept = digits == "0" ? std::string() : digits;  // "#" shows no lone zero
   int positions = 0, zeros = 0;
   for (QChar c : s.integerPart) {
-    if (c == u'0') ++zeros, ++positions;
-    else if (c == u'#') ++positions;
+    if (c == u'0')
+      ++zeros, ++positions;
+    else if (c == u'#')
+      ++positions;
   }
   if (s.grouping) {
     // Grouping ignores literals among the integer positions.
@@ -214,8 +220,10 @@ QString placeInteger(const Section& s, const std::string& digits, const QLocale&
       continue;
     }
     --positions;
-    if (next >= 0) out.prepend(QLatin1Char(kept[size_t(next--)]));
-    else if (c == u'0') out.prepend(QLatin1Char('0'));
+    if (next >= 0)
+      out.prepend(QLatin1Char(kept[size_t(next--)]));
+    else if (c == u'0')
+      out.prepend(QLatin1Char('0'));
     if (positions == 0 && next >= 0) out.prepend(QString::fromLatin1(kept.data(), next + 1)), next = -1;
   }
   return out;
@@ -228,8 +236,10 @@ QString placeFraction(const Section& s, std::string digits) {
   QString out;
   size_t next = 0;
   for (QChar c : s.fractionPart) {
-    if (!isDigitPosition(c)) out += c;
-    else if (next < digits.size()) out += QLatin1Char(digits[next++]);
+    if (!isDigitPosition(c))
+      out += c;
+    else if (next < digits.size())
+      out += QLatin1Char(digits[next++]);
   }
   return out;
 }
@@ -248,8 +258,7 @@ QString formatSection(const Section& s, double magnitude, bool leadingMinus, con
 
 bool roundsToZero(double magnitude, int decimals) {
   const RoundedDigits d = roundDigits(magnitude, decimals);
-  return d.whole.find_first_not_of('0') == std::string::npos &&
-         d.fraction.find_first_not_of('0') == std::string::npos;
+  return d.whole.find_first_not_of('0') == std::string::npos && d.fraction.find_first_not_of('0') == std::string::npos;
 }
 
 }  // namespace
@@ -297,8 +306,10 @@ qint64 ToInteger(const QString& text) {
 
 Currency ToCurrency(const QString& text) {
   QString t = withoutSpaces(text);
-  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char(','));
-  else t.replace(QLatin1Char(','), QLatin1Char('.'));
+  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.')))
+    t.remove(QLatin1Char(','));
+  else
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
   const QString kept = RemoveNonNumericChars(t);
   qint64 raw = scaledValue(scanNumber(kept, 0, false), 4);
   if (kept.endsWith(QLatin1Char('-'))) raw = raw == kMin ? kMax : -raw;
@@ -388,10 +399,8 @@ bool IsInteger(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return true;
-    default:
-      return false;
+    case QMetaType::ULongLong: return true;
+    default: return false;
   }
 }
 

@@ -83,9 +83,9 @@ QString ToFormat(double value, const QString& pattern);
 
 // ------------------------------------------------------------ variants
 
-bool IsString(const QVariant& value);    // a text
-bool IsDate(const QVariant& value);      // QDate, QDateTime or platform::DateTime
-bool IsInteger(const QVariant& value);   // 32- or 64-bit integer, signed or not
+bool IsString(const QVariant& value);   // a text
+bool IsDate(const QVariant& value);     // QDate, QDateTime or platform::DateTime
+bool IsInteger(const QVariant& value);  // 32- or 64-bit integer, signed or not
 
 // ------------------------------------------------------- Boolean texts
 

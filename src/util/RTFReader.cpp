@@ -14,14 +14,12 @@ namespace Utilitaires {
 
 QString RTFDocument::plainText() const {
   QString out;
-  for (const RTFRun& run : runs)
-    out += run.text;
+  for (const RTFRun& run : runs) out += run.text;
   return out;
 }
 
 void RTFDocument::append(const QString& text, const RTFCharacterStyle& style) {
-  if (text.isEmpty())
-    return;
+  if (text.isEmpty()) return;
   if (!runs.empty() && runs.back().style == style)
     runs.back().text += text;
   else
@@ -30,23 +28,19 @@ void RTFDocument::append(const QString& text, const RTFCharacterStyle& style) {
 
 qsizetype RTFDocument::paragraphCount() const {
   qsizetype count = 1;
-  for (const RTFRun& run : runs)
-    count += run.text.count(u'\n');
+  for (const RTFRun& run : runs) count += run.text.count(u'\n');
   return count;
 }
 
 RTFAlignment RTFDocument::alignment(qsizetype paragraph) const {
-  return paragraph >= 0 && size_t(paragraph) < alignments.size() ? alignments[size_t(paragraph)]
-                                                                 : RTFAlignment::Left;
+  return paragraph >= 0 && size_t(paragraph) < alignments.size() ? alignments[size_t(paragraph)] : RTFAlignment::Left;
 }
 
 bool RTFDocument::operator==(const RTFDocument& other) const {
-  if (runs != other.runs)
-    return false;
+  if (runs != other.runs) return false;
   const qsizetype count = paragraphCount();
   for (qsizetype i = 0; i < count; ++i)
-    if (alignment(i) != other.alignment(i))
-      return false;
+    if (alignment(i) != other.alignment(i)) return false;
   return true;
 }
 
@@ -57,7 +51,7 @@ enum class Destination { Text, Skip, FontTable, ColorTable };
 struct GroupState {
   RTFCharacterStyle style;
   RTFAlignment alignment = RTFAlignment::Left;
-  QByteArray codepage;     // of the current font; empty: the document's
+  QByteArray codepage;  // of the current font; empty: the document's
   int ucSkip = 1;
   Destination destination = Destination::Text;
 };
@@ -80,8 +74,7 @@ QByteArray codepageName(int number) {
     case 950: return "CP950";
     default: break;
   }
-  if (number >= 874 && number <= 1258)
-    return "CP" + QByteArray::number(number);
+  if (number >= 874 && number <= 1258) return "CP" + QByteArray::number(number);
   return QByteArray();
 }
 
@@ -107,22 +100,35 @@ QByteArray charsetCodepage(int charset) {
 
 // Destinations whose content is never text.
 const QSet<QByteArray>& skippedDestinations() {
-  static const QSet<QByteArray> words = {
-      "stylesheet", "info", "pict", "nonshppict", "header", "headerl", "headerr", "headerf", "footer",
-      "footerl", "footerr", "footerf", "footnote", "object", "themedata", "colorschememapping",
-      "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator", "filetbl",
-      "revtbl", "xmlnstbl", "mmathPr", "fldinst", "xe", "tc", "bkmkstart", "bkmkend", "shpinst"};
+  static const QSet<QByteArray> words = {"stylesheet", "info",         "pict",      "nonshppict",
+                                         "header",     "headerl",      "headerr",   "headerf",
+                                         "footer",     "footerl",      "footerr",   "footerf",
+                                         "footnote",   "object",       "themedata", "colorschememapping",
+                                         "datastore",  "latentstyles", "listtable", "listoverridetable",
+                                         "rsidtbl",    "generator",    "filetbl",   "revtbl",
+                                         "xmlnstbl",   "mmathPr",      "fldinst",   "xe",
+                                         "tc",         "bkmkstart",    "bkmkend",   "shpinst"};
   return words;
 }
 
 const QHash<QByteArray, QString>& symbolWords() {
-  static const QHash<QByteArray, QString> words = {
-      {"par", "\n"},          {"line", "\n"},         {"sect", "\n"},         {"page", "\n"},
-      {"row", "\n"},          {"tab", "\t"},          {"cell", "\t"},         {"emdash", QString(QChar(0x2014))},
-      {"endash", QString(QChar(0x2013))},             {"bullet", QString(QChar(0x2022))},
-      {"lquote", QString(QChar(0x2018))},             {"rquote", QString(QChar(0x2019))},
-      {"ldblquote", QString(QChar(0x201C))},          {"rdblquote", QString(QChar(0x201D))},
-      {"emspace", " "},       {"enspace", " "},       {"qmspace", " "}};
+  static const QHash<QByteArray, QString> words = {{"par", "\n"},
+                                                   {"line", "\n"},
+                                                   {"sect", "\n"},
+                                                   {"page", "\n"},
+                                                   {"row", "\n"},
+                                                   {"tab", "\t"},
+                                                   {"cell", "\t"},
+                                                   {"emdash", QString(QChar(0x2014))},
+                                                   {"endash", QString(QChar(0x2013))},
+                                                   {"bullet", QString(QChar(0x2022))},
+                                                   {"lquote", QString(QChar(0x2018))},
+                                                   {"rquote", QString(QChar(0x2019))},
+                                                   {"ldblquote", QString(QChar(0x201C))},
+                                                   {"rdblquote", QString(QChar(0x201D))},
+                                                   {"emspace", " "},
+                                                   {"enspace", " "},
+                                                   {"qmspace", " "}};
   return words;
 }
 
@@ -146,7 +152,7 @@ public:
         ++mPos;
         controlSequence();
       } else if (c == '\r' || c == '\n') {
-        ++mPos;   // line breaks of the RTF source are not text
+        ++mPos;  // line breaks of the RTF source are not text
       } else {
         if (consumeSkip()) {
           ++mPos;
@@ -171,8 +177,7 @@ public:
     const qsizetype start = mPos;
     while (mPos < mData.size()) {
       const char c = mData[mPos];
-      if (c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || uchar(c) >= 0x80)
-        break;
+      if (c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || uchar(c) >= 0x80) break;
       ++mPos;
     }
     addText(QString::fromLatin1(mData.constData() + start, mPos - start));
@@ -183,10 +188,8 @@ private:
 
   void endGroup() {
     // Leaving a font-table entry or the colour table finishes its last item.
-    if (mState.destination == Destination::FontTable)
-      finishFontEntry();
-    if (mStack.empty())
-      return;   // an unbalanced "}" is ignored
+    if (mState.destination == Destination::FontTable) finishFontEntry();
+    if (mStack.empty()) return;  // an unbalanced "}" is ignored
     mState = mStack.back();
     mStack.pop_back();
     mSkipChars = 0;
@@ -195,45 +198,37 @@ private:
   // ---------------------------------------------------- control words
 
   void controlSequence() {
-    if (mPos >= mData.size())
-      return;
+    if (mPos >= mData.size()) return;
     const char c = mData[mPos];
-    if (c != '\'')
-      flushBytes();
+    if (c != '\'') flushBytes();
     if (!isAsciiLetter(c)) {
       ++mPos;
       controlSymbol(c);
       return;
     }
     const qsizetype start = mPos;
-    while (mPos < mData.size() && isAsciiLetter(mData[mPos]))
-      ++mPos;
+    while (mPos < mData.size() && isAsciiLetter(mData[mPos])) ++mPos;
     const QByteArray word = mData.mid(start, mPos - start);
     bool hasParam = false;
     int param = 0;
     if (mPos < mData.size() && (mData[mPos] == '-' || isDigit(mData[mPos]))) {
       const qsizetype numStart = mPos;
-      if (mData[mPos] == '-')
-        ++mPos;
-      while (mPos < mData.size() && isDigit(mData[mPos]) && mPos - numStart < 11)
-        ++mPos;
+      if (mData[mPos] == '-') ++mPos;
+      while (mPos < mData.size() && isDigit(mData[mPos]) && mPos - numStart < 11) ++mPos;
       bool ok = false;
       const qint64 value = mData.mid(numStart, mPos - numStart).toLongLong(&ok);
       hasParam = ok;
       param = ok ? int(qBound<qint64>(qint64(INT_MIN), value, qint64(INT_MAX))) : 0;
     }
-    if (mPos < mData.size() && mData[mPos] == ' ')
-      ++mPos;   // the delimiting space belongs to the control word
+    if (mPos < mData.size() && mData[mPos] == ' ') ++mPos;  // the delimiting space belongs to the control word
     controlWord(word, hasParam, param);
   }
 
   void controlSymbol(char c) {
     if (c == '\'') {
       const int value = hexByte();
-      if (value < 0)
-        return;
-      if (consumeSkip())
-        return;
+      if (value < 0) return;
+      if (consumeSkip()) return;
       addByte(uchar(value), /*escaped=*/true);
       return;
     }
@@ -242,14 +237,16 @@ private:
       return;
     }
     flushBytes();
-    if (consumeSkip())
-      return;
+    if (consumeSkip()) return;
     switch (c) {
-      case '\\': case '{': case '}': addText(QString(QChar(c))); break;
+      case '\\':
+      case '{':
+      case '}': addText(QString(QChar(c))); break;
       case '~': addText(QString(QChar(0x00A0))); break;
       case '_': addText(QStringLiteral("-")); break;
-      case '\n': case '\r': addText(QStringLiteral("\n")); break;
-      default: break;   // \- optional hyphen, \| and \: carry no text
+      case '\n':
+      case '\r': addText(QStringLiteral("\n")); break;
+      default: break;  // \- optional hyphen, \| and \: carry no text
     }
   }
 
@@ -280,11 +277,9 @@ private:
       mState.destination = Destination::Skip;
       return;
     }
-    if (mState.destination == Destination::Skip)
-      return;
+    if (mState.destination == Destination::Skip) return;
     // Font names may be written in \uN too.
-    if (mState.destination != Destination::ColorTable && unicodeWord(word, hasParam, param))
-      return;
+    if (mState.destination != Destination::ColorTable && unicodeWord(word, hasParam, param)) return;
     switch (mState.destination) {
       case Destination::Skip: return;
       case Destination::FontTable: fontTableWord(word, hasParam, param); return;
@@ -293,19 +288,16 @@ private:
     }
     flushBytes();
     if (const auto symbol = symbolWords().constFind(word); symbol != symbolWords().constEnd()) {
-      if (!consumeSkip())
-        addText(symbol.value());
+      if (!consumeSkip()) addText(symbol.value());
       return;
     }
-    if (!paragraphFormat(word))
-      characterFormat(word, hasParam, param);
+    if (!paragraphFormat(word)) characterFormat(word, hasParam, param);
   }
 
   bool unicodeWord(const QByteArray& word, bool hasParam, int param) {
     if (word == "u" && hasParam) {
       flushBytes();
-      if (consumeSkip())
-        return true;
+      if (consumeSkip()) return true;
       addText(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
       mSkipChars = mState.ucSkip;
       return true;
@@ -340,8 +332,8 @@ private:
       s.bold = on;
     } else if (word == "i") {
       s.italic = on;
-    } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash" ||
-               word == "ulth" || word == "ulwave") {
+    } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash" || word == "ulth" ||
+               word == "ulwave") {
       s.underline = on;
     } else if (word == "ulnone") {
       s.underline = false;
@@ -363,8 +355,7 @@ private:
       mDefaultFontNumber = param;
     } else if (word == "ansicpg" && hasParam) {
       const QByteArray cp = codepageName(param);
-      if (!cp.isEmpty())
-        mDocumentCodepage = cp;
+      if (!cp.isEmpty()) mDocumentCodepage = cp;
     } else if (word == "mac") {
       mDocumentCodepage = "MACINTOSH";
     } else if (word == "pc") {
@@ -394,21 +385,18 @@ private:
       finishFontEntry();
       return;
     }
-    if (mFontNumber != kNoFont)
-      mFontName += c;
+    if (mFontNumber != kNoFont) mFontName += c;
   }
 
   void finishFontEntry() {
-    if (mFontNumber == kNoFont)
-      return;
+    if (mFontNumber == kNoFont) return;
     mFonts.insert(mFontNumber, FontEntry{mFontName.trimmed(), mFontCodepage});
     if (mFontNumber == mDefaultFontNumber) {
       mDefaultFont = mFontName.trimmed();
       // Text before any \f uses the default font.
       if (mState.style.fontName.isEmpty())
         for (GroupState& g : mStack)
-          if (g.style.fontName.isEmpty())
-            g.style.fontName = mDefaultFont;
+          if (g.style.fontName.isEmpty()) g.style.fontName = mDefaultFont;
     }
     mFontNumber = kNoFont;
     mFontName.clear();
@@ -425,12 +413,11 @@ private:
   }
 
   void colorTableText(QChar c) {
-    if (c != u';')
-      return;
+    if (c != u';') return;
     const bool any = mColorComponents[0] >= 0 || mColorComponents[1] >= 0 || mColorComponents[2] >= 0;
-    mColors.push_back(any ? QColor(qMax(0, mColorComponents[0]), qMax(0, mColorComponents[1]),
-                                   qMax(0, mColorComponents[2]))
-                          : QColor());
+    mColors.push_back(
+        any ? QColor(qMax(0, mColorComponents[0]), qMax(0, mColorComponents[1]), qMax(0, mColorComponents[2]))
+            : QColor());
     mColorComponents = {-1, -1, -1};
   }
 
@@ -438,8 +425,7 @@ private:
 
   // Characters that follow \uN stand in for readers without Unicode.
   bool consumeSkip() {
-    if (mSkipChars <= 0)
-      return false;
+    if (mSkipChars <= 0) return false;
     --mSkipChars;
     return true;
   }
@@ -448,17 +434,14 @@ private:
     switch (mState.destination) {
       case Destination::Skip: return;
       case Destination::FontTable:
-        for (QChar c : text)
-          fontTableText(c);
+        for (QChar c : text) fontTableText(c);
         return;
       case Destination::ColorTable:
-        for (QChar c : text)
-          colorTableText(c);
+        for (QChar c : text) colorTableText(c);
         return;
       case Destination::Text: break;
     }
-    if (text.isEmpty())
-      return;
+    if (text.isEmpty()) return;
     mLastAlignment = mState.alignment;
     // Paragraph ends may come from \par and its kin, but also from \u10 or
     // \'0a: each one closes a paragraph with the alignment now in effect.
@@ -468,39 +451,33 @@ private:
       mDocument.alignments.push_back(mState.alignment);
       from = end + 1;
     }
-    if (from < text.size())
-      appendRun(from == 0 ? text : text.mid(from));
+    if (from < text.size()) appendRun(from == 0 ? text : text.mid(from));
   }
 
   void appendRun(const QString& text) { mDocument.append(text, mState.style); }
 
   void addByte(uchar byte, bool escaped) {
-    if (!mPending.isEmpty() && mPendingEscaped != escaped)
-      flushBytes();
+    if (!mPending.isEmpty() && mPendingEscaped != escaped) flushBytes();
     mPendingEscaped = escaped;
     mPending.append(char(byte));
   }
 
   void flushBytes() {
-    if (mPending.isEmpty())
-      return;
+    if (mPending.isEmpty()) return;
     const QByteArray bytes = mPending;
     mPending.clear();
     QByteArray codepage = mState.codepage.isEmpty() ? mDocumentCodepage : mState.codepage;
     // Unescaped bytes above 127 are not proper RTF; they most often come from
     // a text that was stored as UTF-8.
-    if (!mPendingEscaped && platform::TextCodec::convert(bytes, "UTF-8", "UTF-16LE").ok)
-      codepage = "UTF-8";
+    if (!mPendingEscaped && platform::TextCodec::convert(bytes, "UTF-8", "UTF-16LE").ok) codepage = "UTF-8";
     addText(platform::TextCodec::decode(bytes, codepage));
   }
 
   int hexByte() {
-    if (mPos + 2 > mData.size())
-      return -1;
+    if (mPos + 2 > mData.size()) return -1;
     bool ok = false;
     const int value = mData.mid(mPos, 2).toInt(&ok, 16);
-    if (!ok)
-      return -1;
+    if (!ok) return -1;
     mPos += 2;
     return value;
   }

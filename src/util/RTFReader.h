@@ -20,12 +20,12 @@
 namespace Utilitaires {
 
 struct RTFCharacterStyle {
-  QString fontName;         // empty: the reader's default font
-  double fontSize = 12;     // points
+  QString fontName;      // empty: the reader's default font
+  double fontSize = 12;  // points
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  QColor color;             // invalid: the default (automatic) colour
+  QColor color;  // invalid: the default (automatic) colour
 
   bool operator==(const RTFCharacterStyle& other) const = default;
 };
@@ -46,8 +46,8 @@ enum class RTFAlignment { Left, Right, Center, Justify };
 // paragraph's alignment is the one in effect at its end (its \par, or for the
 // last paragraph the last text or paragraph word read).
 struct RTFDocument {
-  std::vector<RTFRun> runs;                // adjacent runs of equal style are merged
-  std::vector<RTFAlignment> alignments;    // per paragraph; missing entries are Left
+  std::vector<RTFRun> runs;              // adjacent runs of equal style are merged
+  std::vector<RTFAlignment> alignments;  // per paragraph; missing entries are Left
 
   // Adds text in a style at the end, as part of the last run when it has
   // that style; empty text adds nothing. Paragraph alignments are the
@@ -55,7 +55,7 @@ struct RTFDocument {
   void append(const QString& text, const RTFCharacterStyle& style);
 
   QString plainText() const;
-  qsizetype paragraphCount() const;        // the "\n" in the text plus one
+  qsizetype paragraphCount() const;  // the "\n" in the text plus one
   RTFAlignment alignment(qsizetype paragraph) const;
 
   // Same runs, and every paragraph aligned alike.

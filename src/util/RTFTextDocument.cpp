@@ -15,8 +15,7 @@ namespace {
 
 QTextBlockFormat blockFormat(RTFAlignment alignment) {
   QTextBlockFormat format;
-  if (alignment != RTFAlignment::Left)
-    format.setAlignment(RTFTextDocument::qtAlignment(alignment));
+  if (alignment != RTFAlignment::Left) format.setAlignment(RTFTextDocument::qtAlignment(alignment));
   return format;
 }
 
@@ -34,13 +33,11 @@ void RTFTextDocument::load(const RTFDocument& document, QTextDocument& target) {
     const QTextCharFormat format = charFormat(run.style);
     qsizetype from = 0;
     for (qsizetype end = run.text.indexOf(u'\n'); end >= 0; end = run.text.indexOf(u'\n', from)) {
-      if (end > from)
-        cursor.insertText(run.text.mid(from, end - from), format);
+      if (end > from) cursor.insertText(run.text.mid(from, end - from), format);
       cursor.insertBlock(blockFormat(document.alignment(++paragraph)), format);
       from = end + 1;
     }
-    if (from < run.text.size())
-      cursor.insertText(from == 0 ? run.text : run.text.mid(from), format);
+    if (from < run.text.size()) cursor.insertText(from == 0 ? run.text : run.text.mid(from), format);
   }
   cursor.endEditBlock();
   target.setUndoRedoEnabled(undo);
@@ -71,33 +68,25 @@ RTFDocument RTFTextDocument::capture(const QTextDocument& source) {
   return document;
 }
 
-void RTFTextDocument::loadRTF(const QByteArray& rtf, QTextDocument& target) {
-  load(RTFReader::read(rtf), target);
-}
+void RTFTextDocument::loadRTF(const QByteArray& rtf, QTextDocument& target) { load(RTFReader::read(rtf), target); }
 
 QByteArray RTFTextDocument::toRTF(const QTextDocument& source) { return RTFWriter::write(capture(source)); }
 
 QTextCharFormat RTFTextDocument::charFormat(const RTFCharacterStyle& style) {
   QTextCharFormat format;
-  if (!style.fontName.isEmpty())
-    format.setFontFamilies({style.fontName});
+  if (!style.fontName.isEmpty()) format.setFontFamilies({style.fontName});
   format.setFontPointSize(style.fontSize);
-  if (style.bold)
-    format.setFontWeight(QFont::Bold);
-  if (style.italic)
-    format.setFontItalic(true);
-  if (style.underline)
-    format.setFontUnderline(true);
-  if (style.color.isValid())
-    format.setForeground(style.color);
+  if (style.bold) format.setFontWeight(QFont::Bold);
+  if (style.italic) format.setFontItalic(true);
+  if (style.underline) format.setFontUnderline(true);
+  if (style.color.isValid()) format.setForeground(style.color);
   return format;
 }
 
 RTFCharacterStyle RTFTextDocument::characterStyle(const QTextCharFormat& format, const QFont& defaultFont) {
   RTFCharacterStyle style;
   const QStringList families = format.fontFamilies().toStringList();
-  if (!families.isEmpty())
-    style.fontName = families.first();
+  if (!families.isEmpty()) style.fontName = families.first();
   if (format.fontPointSize() > 0)
     style.fontSize = format.fontPointSize();
   else if (defaultFont.pointSizeF() > 0)
@@ -123,12 +112,9 @@ Qt::Alignment RTFTextDocument::qtAlignment(RTFAlignment alignment) {
 }
 
 RTFAlignment RTFTextDocument::alignment(Qt::Alignment alignment) {
-  if (alignment & Qt::AlignHCenter)
-    return RTFAlignment::Center;
-  if (alignment & Qt::AlignJustify)
-    return RTFAlignment::Justify;
-  if (alignment & Qt::AlignRight)
-    return RTFAlignment::Right;
+  if (alignment & Qt::AlignHCenter) return RTFAlignment::Center;
+  if (alignment & Qt::AlignJustify) return RTFAlignment::Justify;
+  if (alignment & Qt::AlignRight) return RTFAlignment::Right;
   return RTFAlignment::Left;
 }
 

@@ -19,8 +19,7 @@ public:
   QByteArray run() {
     collectTables();
     qsizetype textSize = 0;
-    for (const RTFRun& run : mDocument.runs)
-      textSize += run.text.size();
+    for (const RTFRun& run : mDocument.runs) textSize += run.text.size();
     mOut.reserve(textSize + textSize / 4 + qsizetype(mDocument.runs.size()) * 32 + 256);
     mOut += "{\\rtf1\\ansi\\ansicpg1252\\uc1";
     writeFontTable();
@@ -29,8 +28,7 @@ public:
     mAlignment = mDocument.alignment(0);
     appendAlignmentWord(mAlignment);
     for (const RTFRun& run : mDocument.runs) {
-      if (run.text.isEmpty())
-        continue;
+      if (run.text.isEmpty()) continue;
       appendStyle(run.style);
       appendText(run.text);
     }
@@ -58,24 +56,21 @@ private:
   static QRgb rgbOf(const QColor& color) { return color.rgb() | 0xFF000000u; }
 
   void writeFontTable() {
-    if (mFontOrder.empty())
-      return;
+    if (mFontOrder.empty()) return;
     mOut += "{\\fonttbl";
     for (size_t i = 0; i < mFontOrder.size(); ++i) {
       mOut += "{\\f";
       appendNumber(int(i) + 1);
       mOut += "\\fnil ";
       for (QChar c : mFontOrder[i])
-        if (c != u';')
-          appendChar(c.unicode());
+        if (c != u';') appendChar(c.unicode());
       mOut += ";}";
     }
     mOut += "}";
   }
 
   void writeColorTable() {
-    if (mColorOrder.empty())
-      return;
+    if (mColorOrder.empty()) return;
     mOut += "{\\colortbl;";
     for (const QColor& color : mColorOrder) {
       mOut += "\\red";
@@ -97,12 +92,9 @@ private:
     }
     mOut += "\\fs";
     appendNumber(qMax(1, int(qRound(style.fontSize * 2))));
-    if (style.bold)
-      mOut += "\\b";
-    if (style.italic)
-      mOut += "\\i";
-    if (style.underline)
-      mOut += "\\ul";
+    if (style.bold) mOut += "\\b";
+    if (style.italic) mOut += "\\i";
+    if (style.underline) mOut += "\\ul";
     if (style.color.isValid()) {
       mOut += "\\cf";
       appendNumber(mColors.value(rgbOf(style.color)));
@@ -116,7 +108,7 @@ private:
         endParagraph();
       else if (c == u'\t')
         mOut += "\\tab ";
-      else if (c.unicode() == 0x2028)   // a line break inside a paragraph
+      else if (c.unicode() == 0x2028)  // a line break inside a paragraph
         mOut += "\\u8232\\line ";
       else
         appendChar(c.unicode());
@@ -127,8 +119,7 @@ private:
     mOut += "\\par\n";
     ++mParagraph;
     const RTFAlignment next = mDocument.alignment(mParagraph);
-    if (next == mAlignment)
-      return;
+    if (next == mAlignment) return;
     mAlignment = next;
     mOut += "\\pard";
     appendAlignmentWord(next);

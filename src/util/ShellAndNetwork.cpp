@@ -56,10 +56,8 @@ QString outputOf(const platform::ShellResult& result) {
 // The exit status of a run, with "could not start" and "timed out" given the
 // statuses shells use for them, so they are never taken for -1 "nothing".
 int statusOf(const platform::ShellResult& result) {
-  if (result.timedOut)
-    return 124;
-  if (result.exitCode < 0)
-    return 127;
+  if (result.timedOut) return 124;
+  if (result.exitCode < 0) return 127;
   return result.exitCode;
 }
 
@@ -70,23 +68,18 @@ void SetAlertFunction(AlertFunction function) { alertFunction() = std::move(func
 // ------------------------------------------------------------------- ping
 
 bool IsValidHostName(const QString& host) {
-  if (host.isEmpty() || host.size() > 253)
-    return false;
+  if (host.isEmpty() || host.size() > 253) return false;
   QHostAddress address;
-  if (address.setAddress(host))
-    return true;
+  if (address.setAddress(host)) return true;
   const QStringList labels = host.split(u'.');
   for (qsizetype i = 0; i < labels.size(); ++i) {
     const QString& label = labels.at(i);
-    if (label.isEmpty())
-      return i == labels.size() - 1 && i > 0;   // one trailing dot: a rooted name
-    if (label.size() > 63 || label.startsWith(u'-') || label.endsWith(u'-'))
-      return false;
+    if (label.isEmpty()) return i == labels.size() - 1 && i > 0;  // one trailing dot: a rooted name
+    if (label.size() > 63 || label.startsWith(u'-') || label.endsWith(u'-')) return false;
     for (QChar c : label) {
       const char16_t u = c.unicode();
       const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
-      if (!ok)
-        return false;
+      if (!ok) return false;
     }
   }
   return true;
@@ -94,22 +87,18 @@ bool IsValidHostName(const QString& host) {
 
 qint64 PingReplyTimeCode(const QString& output) {
   const qsizetype p = output.indexOf(QLatin1String("time="), 0, Qt::CaseInsensitive);
-  if (p < 0)
-    return -1;
+  if (p < 0) return -1;
   const qsizetype start = p + 5;
   const qsizetype q = output.indexOf(QLatin1String(" ms"), start);
-  if (q < 0)
-    return -1;
+  if (q < 0) return -1;
   bool ok = false;
   const double ms = output.mid(start, q - start).trimmed().toDouble(&ok);
-  if (!ok || ms < 0)
-    return -1;
+  if (!ok || ms < 0) return -1;
   return qint64(std::llround(ms * 1000.0));
 }
 
 qint64 PingTimeToHost(const QString& host, qint64 count) {
-  if (!IsValidHostName(host))
-    return -1;
+  if (!IsValidHostName(host)) return -1;
   count = qMax<qint64>(1, count);
   // -W is a time-out in seconds on Linux: one second per reply.
   const QStringList args = {QStringLiteral("-c"), QString::number(count), QStringLiteral("-W"), QStringLiteral("1"),
@@ -117,8 +106,7 @@ qint64 PingTimeToHost(const QString& host, qint64 count) {
   const platform::ShellResult result = platform::shell().run(QStringLiteral("ping"), args, int(count) * 1000 + 4000);
   // Let timers and clicks that arrived meanwhile run, as the wait did.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
-  if (result.exitCode != 0)
-    return -1;
+  if (result.exitCode != 0) return -1;
   return PingReplyTimeCode(QString::fromLocal8Bit(result.output));
 }
 
@@ -127,10 +115,9 @@ qint64 PingTimeToHost(const QString& host, qint64 count) {
 QString PrivateIPAddressFromRoutes(const QString& routeTable,
                                    const std::function<QString(const QString&)>& addressOfInterface) {
   const QStringList lines = routeTable.split(u'\n', Qt::SkipEmptyParts);
-  for (qsizetype i = 1; i < lines.size(); ++i) {   // line 0 holds the headings
+  for (qsizetype i = 1; i < lines.size(); ++i) {  // line 0 holds the headings
     const QStringList fields = lines.at(i).simplified().split(u' ', Qt::SkipEmptyParts);
-    if (fields.size() < 8)
-      continue;
+    if (fields.size() < 8) continue;
     bool flagsOk = false;
     const uint flags = fields.at(3).toUInt(&flagsOk, 16);
     const bool up = flagsOk && (flags & 0x1);
@@ -144,14 +131,12 @@ QString PrivateIPAddressFromRoutes(const QString& routeTable,
 
 QString NetworkGetMyPrivateIPAddress() {
   QFile routes(QStringLiteral("/proc/net/route"));
-  if (!routes.open(QIODevice::ReadOnly))
-    return QString();
+  if (!routes.open(QIODevice::ReadOnly)) return QString();
   const QString table = QString::fromLatin1(routes.readAll());
   return PrivateIPAddressFromRoutes(table, [](const QString& name) {
     const QNetworkInterface interface = QNetworkInterface::interfaceFromName(name);
     for (const QNetworkAddressEntry& entry : interface.addressEntries())
-      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-        return entry.ip().toString();
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) return entry.ip().toString();
     return QString();
   });
 }
@@ -159,8 +144,7 @@ QString NetworkGetMyPrivateIPAddress() {
 bool SameIPSubnet(const QString& first, const QString& second) {
   const QStringList a = first.split(u'.');
   const QStringList b = second.split(u'.');
-  if (a.size() != 4 || b.size() != 4)
-    return false;
+  if (a.size() != 4 || b.size() != 4) return false;
   const QString prefixA = first.left(first.size() - a.last().size());
   const QString prefixB = second.left(second.size() - b.last().size());
   return prefixA.compare(prefixB, Qt::CaseInsensitive) == 0;
@@ -169,8 +153,7 @@ bool SameIPSubnet(const QString& first, const QString& second) {
 // ---------------------------------------------------------- TCP probes
 
 bool isPortOpenOnHost(const QString& host, qint64 port, int timeoutMs) {
-  if (host.isEmpty() || port <= 0 || port > 65535)
-    return false;
+  if (host.isEmpty() || port <= 0 || port > 65535) return false;
   return platform::network().tcpProbe(host, int(port), qBound(1, timeoutMs, 10000));
 }
 
@@ -202,8 +185,7 @@ bool IsInternetConnected() {
     const qsizetype colon = hostPort.lastIndexOf(u':');
     const QString host = colon > 0 ? hostPort.left(colon) : hostPort;
     const qint64 port = colon > 0 ? hostPort.mid(colon + 1).toLongLong() : 80;
-    if (isPortOpenOnHost(host, port, kInternetProbeTimeoutMs))
-      return true;
+    if (isPortOpenOnHost(host, port, kInternetProbeTimeoutMs)) return true;
   }
   return false;
 }
@@ -230,8 +212,7 @@ constexpr int kUnzipTimeoutMs = 10 * 60 * 1000;
 bool isUnsafeEntry(const QString& entry) {
   QString path = entry;
   path.replace(u'\\', u'/');
-  if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':'))
-    return true;
+  if (path.startsWith(u'/') || (path.size() > 1 && path.at(1) == u':')) return true;
   const QStringList parts = path.split(u'/');
   return parts.contains(QStringLiteral(".."));
 }
@@ -242,13 +223,10 @@ bool isUnsafeEntry(const QString& entry) {
 QStringList linkEntries(const QByteArray& listing) {
   QStringList links;
   for (const QByteArray& line : listing.split('\n')) {
-    if (line.size() < 11 || line.at(0) != 'l' || line.at(10) != ' ')
-      continue;
+    if (line.size() < 11 || line.at(0) != 'l' || line.at(10) != ' ') continue;
     bool mode = true;
-    for (int i = 1; i <= 9; ++i)
-      mode = mode && QByteArrayView("-rwxsStTlL").contains(line.at(i));
-    if (mode)
-      links << QString::fromUtf8(line).section(u' ', -1);
+    for (int i = 1; i <= 9; ++i) mode = mode && QByteArrayView("-rwxsStTlL").contains(line.at(i));
+    if (mode) links << QString::fromUtf8(line).section(u' ', -1);
   }
   return links;
 }
@@ -262,20 +240,16 @@ qint64 failed(qint64 status, const QString& explanation) {
 // Step 1: the names and the kinds of the entries. 0 when the archive may be
 // extracted; otherwise what ExtractZipFolderItem answers, after the alert.
 qint64 checkListing(const QString& archivePath, const QString& folder) {
-  const platform::ShellResult names =
-      platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath}, kUnzipTimeoutMs, folder);
-  if (names.exitCode != 0 || names.timedOut)
-    return failed(statusOf(names), outputOf(names));
+  const platform::ShellResult names = platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath},
+                                                            kUnzipTimeoutMs, folder);
+  if (names.exitCode != 0 || names.timedOut) return failed(statusOf(names), outputOf(names));
   for (const QString& entry : QString::fromUtf8(names.output).split(u'\n', Qt::SkipEmptyParts))
-    if (isUnsafeEntry(entry.trimmed()))
-      return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + entry.trimmed());
-  const platform::ShellResult kinds =
-      platform::shell().run(kUnzip, {QStringLiteral("-Z"), QStringLiteral("-s"), archivePath}, kUnzipTimeoutMs, folder);
-  if (kinds.exitCode != 0 || kinds.timedOut)
-    return failed(statusOf(kinds), outputOf(kinds));
+    if (isUnsafeEntry(entry.trimmed())) return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + entry.trimmed());
+  const platform::ShellResult kinds = platform::shell().run(
+      kUnzip, {QStringLiteral("-Z"), QStringLiteral("-s"), archivePath}, kUnzipTimeoutMs, folder);
+  if (kinds.exitCode != 0 || kinds.timedOut) return failed(statusOf(kinds), outputOf(kinds));
   const QStringList links = linkEntries(kinds.output);
-  if (!links.isEmpty())
-    return failed(kUnsafeArchive, Texts::kArchiveLinkEntry() + links.first());
+  if (!links.isEmpty()) return failed(kUnsafeArchive, Texts::kArchiveLinkEntry() + links.first());
   return 0;
 }
 
@@ -298,8 +272,7 @@ bool walkExtracted(const QString& root, const QString& relative, std::vector<Ext
     const bool known = ::lstat(QFile::encodeName(root + u'/' + path).constData(), &info) == 0;
     if (known && S_ISDIR(info.st_mode)) {
       items.push_back({path, true});
-      if (!walkExtracted(root, path, items, refused))
-        return false;
+      if (!walkExtracted(root, path, items, refused)) return false;
     } else if (known && S_ISREG(info.st_mode)) {
       items.push_back({path, false});
     } else {
@@ -323,14 +296,11 @@ bool staysInside(const QString& target, const QString& canonicalTarget, const Ex
   for (qsizetype i = 0; i < parts.size(); ++i) {
     path += u'/' + parts.at(i);
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-      return true;   // nothing below a missing part exists either
+    if (!info.exists() && !info.isSymLink()) return true;  // nothing below a missing part exists either
     const QString real = info.canonicalFilePath();
-    if (real.isEmpty() || !isInside(canonicalTarget, real))
-      return false;
+    if (real.isEmpty() || !isInside(canonicalTarget, real)) return false;
     const bool last = i == parts.size() - 1;
-    if ((!last || item.folder) ? !info.isDir() : info.isDir())
-      return false;
+    if ((!last || item.folder) ? !info.isDir() : info.isDir()) return false;
   }
   return true;
 }
@@ -356,13 +326,11 @@ bool placeExtracted(const QString& staging, const QString& target, const std::ve
 QString refusedItem(const QString& staging, const QString& target, const QString& canonicalTarget,
                     std::vector<Extracted>& items) {
   QString refused;
-  if (!walkExtracted(staging, QString(), items, refused))
-    return refused;
+  if (!walkExtracted(staging, QString(), items, refused)) return refused;
   // The private folder itself is no place for an entry: it goes away.
   const QString stagingName = QFileInfo(staging).fileName();
   for (const Extracted& item : items)
-    if (item.path.section(u'/', 0, 0) == stagingName || !staysInside(target, canonicalTarget, item))
-      return item.path;
+    if (item.path.section(u'/', 0, 0) == stagingName || !staysInside(target, canonicalTarget, item)) return item.path;
   return QString();
 }
 
@@ -371,27 +339,22 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
   const QString folder = archive.absolutePath();
   const QString target = destination.isEmpty() ? folder : QFileInfo(destination).absoluteFilePath();
 
-  if (const qint64 refused = checkListing(archivePath, folder))
-    return refused;
+  if (const qint64 refused = checkListing(archivePath, folder)) return refused;
 
   const QString cannotPlace = Texts::kCannotPlaceExtracted() + target;
-  if (!QDir().mkpath(target))
-    return failed(kCannotExtract, cannotPlace);
+  if (!QDir().mkpath(target)) return failed(kCannotExtract, cannotPlace);
   const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
   QTemporaryDir staging(target + QStringLiteral("/.unzip-XXXXXX"));
-  if (canonicalTarget.isEmpty() || !staging.isValid())
-    return failed(kCannotExtract, cannotPlace);
+  if (canonicalTarget.isEmpty() || !staging.isValid()) return failed(kCannotExtract, cannotPlace);
 
   const platform::ShellResult result = platform::shell().run(
       kUnzip, {QStringLiteral("-o"), archivePath, QStringLiteral("-d"), staging.path()}, kUnzipTimeoutMs, folder);
-  if (const int status = statusOf(result))
-    return failed(status, outputOf(result));
+  if (const int status = statusOf(result)) return failed(status, outputOf(result));
 
   std::vector<Extracted> items;
   if (const QString refused = refusedItem(staging.path(), target, canonicalTarget, items); !refused.isEmpty())
     return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + refused);
-  if (!placeExtracted(staging.path(), target, items))
-    return failed(kCannotExtract, cannotPlace);
+  if (!placeExtracted(staging.path(), target, items)) return failed(kCannotExtract, cannotPlace);
   return 0;
 }
 
@@ -401,16 +364,15 @@ qint64 ExtractZipFolderItem(const QFileInfo& item, const QString& destination, c
   if (item.isDir()) {
     qint64 result = -1;
     const QFileInfoList entries = QDir(item.absoluteFilePath())
-                                      .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                         QDir::System,
-                                                     QDir::Name);
+                                      .entryInfoList(
+                                          QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                          QDir::Name);
     for (const QFileInfo& entry : entries)
       if (entry.fileName().endsWith(extension, Qt::CaseInsensitive))
         result = ExtractZipFolderItem(entry, destination, extension);
     return result;
   }
-  if (!item.exists() || !item.fileName().endsWith(extension, Qt::CaseInsensitive))
-    return -1;
+  if (!item.exists() || !item.fileName().endsWith(extension, Qt::CaseInsensitive)) return -1;
   return extractArchive(item, destination);
 }
 
@@ -426,36 +388,29 @@ QString tovuShellQuote(const QString& text) {
 
 void Print(const QFileInfo& file, const QString& pages, qint64 copies, bool duplex) {
   QStringList args = {QStringLiteral("-n"), QString::number(copies)};
-  if (!pages.isEmpty())
-    args << QStringLiteral("-P") << pages;
-  if (duplex)
-    args << QStringLiteral("-o") << QStringLiteral("sides=two-sided-long-edge");
+  if (!pages.isEmpty()) args << QStringLiteral("-P") << pages;
+  if (duplex) args << QStringLiteral("-o") << QStringLiteral("sides=two-sided-long-edge");
   args << file.absoluteFilePath();
   const platform::ShellResult result = platform::shell().run(QStringLiteral("lp"), args, 60000);
-  if (statusOf(result) != 0)
-    alert(Texts::kPrintError(), outputOf(result));
+  if (statusOf(result) != 0) alert(Texts::kPrintError(), outputOf(result));
 }
 
 // --------------------------------------------------------------- processes
 
 QStringList ListOfRunningApps(bool ask) {
   QStringList names;
-  if (!ask)
-    return names;
+  if (!ask) return names;
   const uint me = uint(::getuid());
   const QFileInfoList processes =
       QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
   for (const QFileInfo& process : processes) {
     bool numeric = false;
     process.fileName().toLongLong(&numeric);
-    if (!numeric || process.ownerId() != me)
-      continue;
+    if (!numeric || process.ownerId() != me) continue;
     QFile comm(process.absoluteFilePath() + QStringLiteral("/comm"));
-    if (!comm.open(QIODevice::ReadOnly))
-      continue;   // the process ended meanwhile
+    if (!comm.open(QIODevice::ReadOnly)) continue;  // the process ended meanwhile
     const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
-    if (!name.isEmpty() && !names.contains(name))
-      names << name;
+    if (!name.isEmpty() && !names.contains(name)) names << name;
   }
   return names;
 }
@@ -463,8 +418,7 @@ QStringList ListOfRunningApps(bool ask) {
 bool isAppRunning(const QString& name) {
   const QStringList names = ListOfRunningApps(true);
   for (const QString& running : names)
-    if (running.compare(name, Qt::CaseInsensitive) == 0)
-      return true;
+    if (running.compare(name, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
@@ -481,8 +435,7 @@ QFileInfo BundleFolderOf(const QString& executablePath) {
     if (current.fileName().compare(QStringLiteral("Contents"), Qt::CaseInsensitive) == 0)
       return QFileInfo(current.path());
     const QString parent = current.path();
-    if (parent == folder || current.fileName().isEmpty())
-      break;
+    if (parent == folder || current.fileName().isEmpty()) break;
     folder = parent;
   }
   return QFileInfo(executable.absolutePath());

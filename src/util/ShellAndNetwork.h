@@ -47,7 +47,7 @@ bool isPortOpenOnHost(const QString& host, qint64 port, int timeoutMs = kPortPro
 // made (each probe within its time-out). The hosts are public web servers
 // unless SetInternetProbeHosts replaced them (tests probe loopback only).
 bool IsInternetConnected();
-void SetInternetProbeHosts(const QStringList& hostPorts);   // "host:port"; empty restores the defaults
+void SetInternetProbeHosts(const QStringList& hostPorts);  // "host:port"; empty restores the defaults
 QStringList InternetProbeHosts();
 
 // Extracts a zip archive (or every file of a folder whose name ends with the

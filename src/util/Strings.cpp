@@ -108,17 +108,35 @@ QString ReplaceDiacritics(const QString& text) {
   QString result = text;
   for (QChar& c : result) {
     switch (c.unicode()) {
-      case 0x00E2: case 0x00E4: case 0x00E0: c = QLatin1Char('a'); break;
-      case 0x00EA: case 0x00EB: case 0x00E9: case 0x00E8: c = QLatin1Char('e'); break;
-      case 0x00EE: case 0x00EF: c = QLatin1Char('i'); break;
-      case 0x00F4: case 0x00F6: c = QLatin1Char('o'); break;
-      case 0x00FB: case 0x00FC: case 0x00F9: c = QLatin1Char('u'); break;
+      case 0x00E2:
+      case 0x00E4:
+      case 0x00E0: c = QLatin1Char('a'); break;
+      case 0x00EA:
+      case 0x00EB:
+      case 0x00E9:
+      case 0x00E8: c = QLatin1Char('e'); break;
+      case 0x00EE:
+      case 0x00EF: c = QLatin1Char('i'); break;
+      case 0x00F4:
+      case 0x00F6: c = QLatin1Char('o'); break;
+      case 0x00FB:
+      case 0x00FC:
+      case 0x00F9: c = QLatin1Char('u'); break;
       case 0x00E7: c = QLatin1Char('c'); break;
-      case 0x00C2: case 0x00C4: case 0x00C0: c = QLatin1Char('A'); break;
-      case 0x00CA: case 0x00CB: case 0x00C9: case 0x00C8: c = QLatin1Char('E'); break;
-      case 0x00CE: case 0x00CF: c = QLatin1Char('I'); break;
-      case 0x00D4: case 0x00D6: c = QLatin1Char('O'); break;
-      case 0x00DB: case 0x00DC: case 0x00D9: c = QLatin1Char('U'); break;
+      case 0x00C2:
+      case 0x00C4:
+      case 0x00C0: c = QLatin1Char('A'); break;
+      case 0x00CA:
+      case 0x00CB:
+      case 0x00C9:
+      case 0x00C8: c = QLatin1Char('E'); break;
+      case 0x00CE:
+      case 0x00CF: c = QLatin1Char('I'); break;
+      case 0x00D4:
+      case 0x00D6: c = QLatin1Char('O'); break;
+      case 0x00DB:
+      case 0x00DC:
+      case 0x00D9: c = QLatin1Char('U'); break;
       case 0x00C7: c = QLatin1Char('C'); break;
       default: break;
     }
@@ -161,8 +179,7 @@ QStringList ToListOfStrings(const QString& text, const QString& separator) {
   QStringList fields;
   if (text.isEmpty()) return fields;
   qsizetype start = 0;
-  for (qsizetype at = findSeparator(text, separator, 0); at >= 0;
-       at = findSeparator(text, separator, start)) {
+  for (qsizetype at = findSeparator(text, separator, 0); at >= 0; at = findSeparator(text, separator, start)) {
     fields.append(text.mid(start, at - start));
     start = at + separator.size();
   }

@@ -26,11 +26,11 @@ namespace Utilitaires {
 // ------------------------------------------------------------------ texts
 
 void AppendText(QString& text, const QString& more);
-void AppendTextEOL(QString& text, const QString& more);     // then "\n"
+void AppendTextEOL(QString& text, const QString& more);  // then "\n"
 
-bool Contains(const QString& text, const QString& sought);  // ordinary, 1 char or more
-bool BeginsWith(const QString& text, const QString& prefix);       // exact bytes
-bool EndsWith(const QString& text, const QString& suffix);         // exact bytes
+bool Contains(const QString& text, const QString& sought);    // ordinary, 1 char or more
+bool BeginsWith(const QString& text, const QString& prefix);  // exact bytes
+bool EndsWith(const QString& text, const QString& suffix);    // exact bytes
 bool BeginsWithNoCase(const QString& text, const QString& prefix);
 bool EndsWithNoCase(const QString& text, const QString& suffix);
 
@@ -62,7 +62,7 @@ QStringList ToListOfStrings(const QString& text, const QString& separator);
 // Field n (1-based); empty for n out of range. Serves both the extension
 // and the plain-function forms, which take the same arguments.
 QString NthWord(const QString& text, const QString& separator, qint64 n);
-QString MotNumero(const QString& text, qint64 n);            // separator " "
+QString MotNumero(const QString& text, qint64 n);  // separator " "
 QString LastWord(const QString& text, const QString& separator);
 qint64 CountWords(const QString& text, const QString& separator);
 

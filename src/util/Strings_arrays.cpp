@@ -39,8 +39,7 @@ void AppendUnique(QList<qint64>& list, qint64 value) {
 // model each was made in.
 void AppendUnique(QList<QColor>& list, const QColor& value) {
   const QRgb rgba = value.rgba();
-  if (std::none_of(list.cbegin(), list.cend(), [&](const QColor& c) { return c.rgba() == rgba; }))
-    list.append(value);
+  if (std::none_of(list.cbegin(), list.cend(), [&](const QColor& c) { return c.rgba() == rgba; })) list.append(value);
 }
 
 void RemoveElements(QStringList& list, const QString& value) {

@@ -22,8 +22,7 @@ namespace Utilitaires {
 // ----------------------------------------------------------- time, keys
 
 void WaitTicks(qint64 count) {
-  if (count < 0)
-    return;
+  if (count < 0) return;
   const qint64 until = platform::clock().ticks() + count;
   while (platform::clock().ticks() <= until) {
     // One pass of the event loop that waits up to 10 ms for something to do.
@@ -43,8 +42,7 @@ bool ShiftKeyIsDown() { return platform::keys().shiftDown(); }
 // -------------------------------------------------------------- controls
 
 void MarkContainerControl(QWidget* widget, bool isContainer) {
-  if (widget)
-    widget->setProperty(kContainerControlProperty, isContainer);
+  if (widget) widget->setProperty(kContainerControlProperty, isContainer);
 }
 
 bool IsContainerControl(const QObject* object) {
@@ -52,29 +50,24 @@ bool IsContainerControl(const QObject* object) {
 }
 
 QWidget* GetControlByName(QWidget* window, const QString& name) {
-  if (!window)
-    return nullptr;
+  if (!window) return nullptr;
   const QList<QWidget*> controls = window->findChildren<QWidget*>();
   for (QWidget* control : controls)
-    if (control->objectName().compare(name, Qt::CaseInsensitive) == 0)
-      return control;
+    if (control->objectName().compare(name, Qt::CaseInsensitive) == 0) return control;
   return nullptr;
 }
 
 QList<QWidget*> ContainerControls(QWidget* window) {
   QList<QWidget*> found;
-  if (!window)
-    return found;
+  if (!window) return found;
   const QList<QWidget*> controls = window->findChildren<QWidget*>();
   for (QWidget* control : controls)
-    if (IsContainerControl(control))
-      found << control;
+    if (IsContainerControl(control)) found << control;
   return found;
 }
 
 QToolBar* GetToolbar(QWidget* window) {
-  if (!window)
-    throw platform::NilObjectError(QStringLiteral("GetToolbar: no window"));
+  if (!window) throw platform::NilObjectError(QStringLiteral("GetToolbar: no window"));
   return window->findChild<QToolBar*>();
 }
 
@@ -83,28 +76,20 @@ bool HasToolbar(QWidget* window) { return GetToolbar(window) != nullptr; }
 // --------------------------------------------------------------- windows
 
 int FrameKind(const QWidget* window) {
-  if (!window)
-    return FramePlainBox;
+  if (!window) return FramePlainBox;
   bool declared = false;
   const int kind = window->property(kFrameKindProperty).toInt(&declared);
-  if (declared)
-    return kind;
+  if (declared) return kind;
   const bool modal = window->isModal() || window->windowModality() != Qt::NonModal;
   switch (window->windowType()) {
-    case Qt::Window:
-      return modal ? FrameMovableModal : FrameDocument;
+    case Qt::Window: return modal ? FrameMovableModal : FrameDocument;
     case Qt::Dialog:
-      if (!modal)
-        return FrameDocument;
+      if (!modal) return FrameDocument;
       return (window->windowFlags() & Qt::FramelessWindowHint) ? FrameModalDialog : FrameMovableModal;
-    case Qt::Sheet:
-      return FrameSheet;
-    case Qt::Drawer:
-      return FrameDrawer;
-    case Qt::Tool:
-      return FrameFloating;
-    default:
-      return FramePlainBox;   // popups, tool tips, splash screens
+    case Qt::Sheet: return FrameSheet;
+    case Qt::Drawer: return FrameDrawer;
+    case Qt::Tool: return FrameFloating;
+    default: return FramePlainBox;  // popups, tool tips, splash screens
   }
 }
 
@@ -121,8 +106,7 @@ public:
         order->setParent(app);
         app->installEventFilter(order);
       }
-      if (QWidget* active = QApplication::activeWindow())
-        order->raise(active);
+      if (QWidget* active = QApplication::activeWindow()) order->raise(active);
     }
     return *order;
   }
@@ -134,14 +118,11 @@ public:
 
   QList<QWidget*> frontToBack() const {
     QList<QWidget*> windows;
-    if (QWidget* active = QApplication::activeWindow())
-      windows << active;
+    if (QWidget* active = QApplication::activeWindow()) windows << active;
     for (const QPointer<QWidget>& w : mOrder)
-      if (w && !windows.contains(w.data()))
-        windows << w.data();
+      if (w && !windows.contains(w.data())) windows << w.data();
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (!windows.contains(w))
-        windows << w;
+      if (!windows.contains(w)) windows << w;
     return windows;
   }
 
@@ -149,8 +130,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
       QWidget* widget = static_cast<QWidget*>(watched);
-      if (widget->isWindow())
-        raise(widget);
+      if (widget->isWindow()) raise(widget);
     }
     return false;
   }
@@ -164,17 +144,13 @@ private:
 void InstallWindowOrderTracking() { WindowOrder::instance(); }
 
 QWidget* FrontWindow(qint64 n) {
-  if (n < 0)
-    return nullptr;
+  if (n < 0) return nullptr;
   qint64 seen = 0;
   for (QWidget* window : WindowOrder::instance().frontToBack()) {
-    if (!window->isVisible())
-      continue;
+    if (!window->isVisible()) continue;
     const int kind = FrameKind(window);
-    if (kind != FrameDocument && kind != FrameMovableModal && kind != FrameModalDialog)
-      continue;
-    if (seen++ == n)
-      return window;
+    if (kind != FrameDocument && kind != FrameMovableModal && kind != FrameModalDialog) continue;
+    if (seen++ == n) return window;
   }
   return nullptr;
 }
@@ -185,23 +161,20 @@ namespace {
 // placed on a window (not a window of its own).
 const QWidget* embeddedContainerParent(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
-  if (parent && !parent->isWindow() && IsContainerControl(parent))
-    return parent;
+  if (parent && !parent->isWindow() && IsContainerControl(parent)) return parent;
   return nullptr;
 }
 
 }  // namespace
 
 qint64 GetLeftOfAllParents(const QWidget* control) {
-  if (!control)
-    return 0;
+  if (!control) return 0;
   const QWidget* container = embeddedContainerParent(control);
   return control->x() + (container ? container->x() : 0);
 }
 
 qint64 GetTopOfAllParents(const QWidget* control) {
-  if (!control)
-    return 0;
+  if (!control) return 0;
   const QWidget* container = embeddedContainerParent(control);
   return control->y() + (container ? container->y() : 0);
 }
@@ -209,23 +182,20 @@ qint64 GetTopOfAllParents(const QWidget* control) {
 // -------------------------------------------------- styled text, popups
 
 qint64 ParagraphFromCharPosition(const QTextDocument* text, qint64 position) {
-  if (!text)
-    throw platform::NilObjectError(QStringLiteral("ParagraphFromCharPosition: no styled text"));
+  if (!text) throw platform::NilObjectError(QStringLiteral("ParagraphFromCharPosition: no styled text"));
   qint64 index = 0;
   for (QTextBlock block = text->begin(); block.isValid(); block = block.next(), ++index) {
     const qint64 start = block.position();
     // A paragraph's range runs up to the start of the next one (its
     // separator included); the last one ends after its last character.
     const qint64 end = block.next().isValid() ? qint64(block.next().position()) : start + block.length() - 1;
-    if (start <= position && position <= end)
-      return index;
+    if (start <= position && position <= end) return index;
   }
   return -1;
 }
 
 void SetText(QComboBox* popup, const QString& text) {
-  if (!popup)
-    throw platform::NilObjectError(QStringLiteral("SetText: no popup menu"));
+  if (!popup) throw platform::NilObjectError(QStringLiteral("SetText: no popup menu"));
   popup->setCurrentIndex(-1);
   for (int row = 0; row < popup->count(); ++row) {
     if (popup->itemText(row).compare(text, Qt::CaseInsensitive) == 0) {
@@ -252,8 +222,7 @@ void SetPreferenceExistsFunction(std::function<bool(const QString&)> function) {
 
 bool HasAppearencePrefs() {
   const auto& exists = preferenceExists();
-  if (!exists)
-    throw platform::NilObjectError(QStringLiteral("HasAppearencePrefs: the preference store is not open"));
+  if (!exists) throw platform::NilObjectError(QStringLiteral("HasAppearencePrefs: the preference store is not open"));
   return exists(QStringLiteral("AppearenceAddRemoveButton")) && exists(QStringLiteral("AppearenceEditButton"));
 }
 

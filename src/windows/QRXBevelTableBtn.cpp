@@ -2,9 +2,9 @@
 #include "windows/QRXBevelTableBtn.h"
 
 #include "appbase/Alerts.h"
+#include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
-#include "platform/Services.h"
 #include "windows/QRXWindowListDefaut.h"
 
 QRXBevelTableBtn::QRXBevelTableBtn(QWidget* parent) : QToolButton(parent) {

@@ -334,7 +334,7 @@ private:
   bool mLoadFailed = false;       // the last load gave no record set
   bool mHoldsLock = false;        // this window took the lock of mLockedRowID
   qint64 mLockedRowID = 0;
-  qint64 mEarlyInsertedRowID = 0;  // the row StoreForcedRowID inserted, 0 when none
+  qint64 mEarlyInsertedRowID = 0;                      // the row StoreForcedRowID inserted, 0 when none
   std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
   std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
 };

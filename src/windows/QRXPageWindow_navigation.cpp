@@ -46,8 +46,7 @@ QRXPageWindow::Leave QRXPageWindow::applyUnsavedChangesPolicy() {
       DeleteRecordIfAddingAndCancel();
       QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, kAlwaysCloseWithoutSaving(), false);
       return Leave::Go;
-    default:
-      return Leave::Go;
+    default: return Leave::Go;
   }
 }
 

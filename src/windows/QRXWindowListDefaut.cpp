@@ -65,10 +65,10 @@ void QRXWindowListDefaut::_CreateControls0() {
   mList->mEditionMode = 0;
   mList->mReturnKeyAction = 0;
   mList->mMoveRowsArrowsPlacement = 0;
-  for (bool* flag : {&mList->mCanAddRecord, &mList->mCanFind, &mList->mCanDeleteRecord, &mList->mCanDragRows,
-                     &mList->mCanBasculeVers, &mList->mDefautPageWindow, &mList->mCanEditRecord,
-                     &mList->mHasRecentSearches, &mList->allowShowNULLs, &mList->mReturnKeyKeepColumn,
-                     &mList->mHasAlternateRowBackColor})
+  for (bool* flag :
+       {&mList->mCanAddRecord, &mList->mCanFind, &mList->mCanDeleteRecord, &mList->mCanDragRows,
+        &mList->mCanBasculeVers, &mList->mDefautPageWindow, &mList->mCanEditRecord, &mList->mHasRecentSearches,
+        &mList->allowShowNULLs, &mList->mReturnKeyKeepColumn, &mList->mHasAlternateRowBackColor})
     *flag = true;
   for (bool* flag : {&mList->mCanDuplicate, &mList->mCanFindDuplicates, &mList->mCanMerge, &mList->mShowRowID,
                      &mList->mAllowLineColorChange, &mList->iShowPlusMinusButton, &mList->mLockRedrawlistbox,

@@ -11,10 +11,10 @@
 #include "app/QRXApplication.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
-#include "db/engine/SQLiteDatabase.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,10 +28,10 @@ namespace apptest {
 // hook keeps the base's default (it is not overridden in effect).
 class ScriptedApp : public QRXApplication {
 public:
-  QStringList events;   // hooks raised and overridden steps, in order
+  QStringList events;  // hooks raised and overridden steps, in order
 
-  std::optional<QString> serverUserName, serverPassword, serverSchema, localDatabaseName, privateAddress,
-      publicAddress, cogilogPassword;
+  std::optional<QString> serverUserName, serverPassword, serverSchema, localDatabaseName, privateAddress, publicAddress,
+      cogilogPassword;
   std::optional<qint64> serverPort;
   std::optional<bool> serverIsLocal, hasCogilog, handleDefineDatabases;
   bool openAtStartup = true;
@@ -43,9 +43,9 @@ public:
 
   // The probes of the address choice.
   QString ownAddress = QStringLiteral("10.0.0.5");
-  QHash<QString, qint64> pings;       // host -> reply time; missing: no reply
-  QSet<QString> openPorts;            // "host:port"
-  QStringList probes;                 // "ping host", "port host:port"
+  QHash<QString, qint64> pings;  // host -> reply time; missing: no reply
+  QSet<QString> openPorts;       // "host:port"
+  QStringList probes;            // "ping host", "port host:port"
 
   bool OpenDatabasesAtStartup() override { return openAtStartup; }
   bool confirmDatabaseAtStartup() override { return confirmAtStartup; }

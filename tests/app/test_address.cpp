@@ -11,8 +11,8 @@ using apptest::AppTest;
 struct AddressCase {
   const char* what;
   QString privateAddress, publicAddress, own;
-  QHash<QString, qint64> pings;   // missing: no reply
-  QSet<QString> open;             // "host:port"
+  QHash<QString, qint64> pings;  // missing: no reply
+  QSet<QString> open;            // "host:port"
   QString expected;
   QStringList expectedProbes;
 };
@@ -25,18 +25,54 @@ TEST(ServerAddressChoice, FollowsTheProbes) {
       {"only the public address", QString(), pub, "10.0.0.1", {}, {}, pub, {}},
       {"neither address", QString(), QString(), "10.0.0.1", {}, {}, QString(), {}},
       {"this machine is the server", priv, pub, priv, {}, {privPort}, "127.0.0.1", {"port " + privPort}},
-      {"this machine, port closed: same subnet, public", priv, pub, priv, {{priv, 300}}, {}, pub,
+      {"this machine, port closed: same subnet, public",
+       priv,
+       pub,
+       priv,
+       {{priv, 300}},
+       {},
+       pub,
        {"port " + privPort, "ping " + priv, "port " + privPort}},
-      {"same subnet, answering", priv, pub, "192.168.1.20", {{priv, 300}}, {privPort}, priv,
+      {"same subnet, answering",
+       priv,
+       pub,
+       "192.168.1.20",
+       {{priv, 300}},
+       {privPort},
+       priv,
        {"ping " + priv, "port " + privPort}},
       {"same subnet, no ping reply", priv, pub, "192.168.1.20", {}, {privPort}, pub, {"ping " + priv}},
-      {"other subnet, private faster with port open", priv, pub, "10.0.0.1", {{priv, 100}, {pub, 900}}, {privPort},
-       priv, {"ping " + priv, "ping " + pub, "port " + privPort}},
-      {"other subnet, private faster, port closed", priv, pub, "10.0.0.1", {{priv, 100}, {pub, 900}}, {}, pub,
+      {"other subnet, private faster with port open",
+       priv,
+       pub,
+       "10.0.0.1",
+       {{priv, 100}, {pub, 900}},
+       {privPort},
+       priv,
        {"ping " + priv, "ping " + pub, "port " + privPort}},
-      {"other subnet, equal times", priv, pub, "10.0.0.1", {{priv, 500}, {pub, 500}}, {privPort}, pub,
+      {"other subnet, private faster, port closed",
+       priv,
+       pub,
+       "10.0.0.1",
+       {{priv, 100}, {pub, 900}},
+       {},
+       pub,
+       {"ping " + priv, "ping " + pub, "port " + privPort}},
+      {"other subnet, equal times",
+       priv,
+       pub,
+       "10.0.0.1",
+       {{priv, 500}, {pub, 500}},
+       {privPort},
+       pub,
        {"ping " + priv, "ping " + pub}},
-      {"other subnet, only private replies", priv, pub, "10.0.0.1", {{priv, 500}}, {}, priv,
+      {"other subnet, only private replies",
+       priv,
+       pub,
+       "10.0.0.1",
+       {{priv, 500}},
+       {},
+       priv,
        {"ping " + priv, "ping " + pub}},
       {"other subnet, nothing replies", priv, pub, "10.0.0.1", {}, {}, pub, {"ping " + priv, "ping " + pub}},
   };
@@ -61,7 +97,7 @@ TEST(ServerAddressChoice, FollowsTheProbes) {
 TEST_F(AppTest, TheAddressChoiceProbesTheHookPortThenThePreferenceThen5432) {
   storePrefs({{"ipport", "6543"}});
   apptest::ScriptedApp& program = makeApp(false);
-  program.privateAddress = QStringLiteral("10.0.0.5");   // this machine
+  program.privateAddress = QStringLiteral("10.0.0.5");  // this machine
   program.publicAddress = QStringLiteral("203.0.113.7");
   program.openPorts = {QStringLiteral("10.0.0.5:6543")};
   EXPECT_EQ(program.ChooseBestIPforQRXServer(), "127.0.0.1");

@@ -135,7 +135,7 @@ TEST_F(AppTest, PreferenceModeConnectsThePostgreSQLServerWithTheKeyringPassword)
   ASSERT_TRUE(server);
   EXPECT_EQ(server->Host(), pg.value("host"));
   EXPECT_EQ(server->Port(), pg.value("port").toInt());
-  EXPECT_EQ(server->SSLMode(), 2);   // loopback
+  EXPECT_EQ(server->SSLMode(), 2);  // loopback
   EXPECT_EQ(server->DatabaseName(), scratch.name());
   ASSERT_TRUE(QRXConnect()) << QRXGetDatabaseErrorMessage(1).toStdString();
   EXPECT_TRUE(QRXGetDatabase(1)->TableExists(QStringLiteral("artist")));
@@ -144,13 +144,13 @@ TEST_F(AppTest, PreferenceModeConnectsThePostgreSQLServerWithTheKeyringPassword)
 
 TEST_F(AppTest, ServerPasswordFallsBackToThePreferenceAndPortTo5432) {
   storePrefs({{"qrx-connect-databases", "1"}, {"ipserveur", "db.example.org"}, {"remotepassword", "stored"}});
-  qrxtest::doubles().secrets->reachable = false;   // a desktop without keyring
+  qrxtest::doubles().secrets->reachable = false;  // a desktop without keyring
   makeApp(false).DefineDatabases();
   auto server = serverAt(1);
   ASSERT_TRUE(server);
   EXPECT_EQ(server->Password(), "stored");
   EXPECT_EQ(server->Port(), 5432);
-  EXPECT_EQ(server->SSLMode(), 5);   // a remote host must prove itself
+  EXPECT_EQ(server->SSLMode(), 5);  // a remote host must prove itself
 }
 
 TEST_F(AppTest, TheSSLModeSettingWinsWhenItHoldsAMode) {
@@ -167,7 +167,7 @@ TEST_F(AppTest, ServerModeRegistersTheServerAndTheAccountingDatabase) {
   program.serverSchema = QStringLiteral("shop");
   program.serverUserName = QStringLiteral("clerk");
   program.serverPassword = QStringLiteral("secret");
-  program.publicAddress = QStringLiteral("203.0.113.7");   // one address: no probe
+  program.publicAddress = QStringLiteral("203.0.113.7");  // one address: no probe
   program.hasCogilog = true;
   program.DefineDatabases();
   ASSERT_EQ(QRXCountDatabases(), 1);
@@ -182,7 +182,7 @@ TEST_F(AppTest, ServerModeRegistersTheServerAndTheAccountingDatabase) {
   EXPECT_EQ(accounting->Port(), 64998);
   EXPECT_EQ(accounting->UserName(), "qdzxhvc");
   EXPECT_EQ(accounting->DatabaseName(), "serveur");
-  EXPECT_EQ(accounting->Password(), "qdzxhvc");   // no hook answer, no keyring entry
+  EXPECT_EQ(accounting->Password(), "qdzxhvc");  // no hook answer, no keyring entry
   EXPECT_TRUE(program.probes.isEmpty());
 }
 
@@ -205,7 +205,7 @@ TEST_F(AppTest, TheAccountingPasswordComesFromTheHookThenTheKeyring) {
 TEST_F(AppTest, ServerModeProbesWithThePreferencePortButConnectsOn5432) {
   storePrefs({{"ipport", "6543"}});
   apptest::ScriptedApp& program = makeApp(false);
-  program.localDatabaseName = QStringLiteral("shop.sqlite");   // server mode, not local
+  program.localDatabaseName = QStringLiteral("shop.sqlite");  // server mode, not local
   program.privateAddress = QStringLiteral("192.168.1.10");
   program.publicAddress = QStringLiteral("203.0.113.7");
   program.ownAddress = QStringLiteral("192.168.1.20");
@@ -216,7 +216,7 @@ TEST_F(AppTest, ServerModeProbesWithThePreferencePortButConnectsOn5432) {
   ASSERT_TRUE(serverAt(1));
   EXPECT_EQ(serverAt(1)->Host(), "192.168.1.10");
   EXPECT_EQ(serverAt(1)->Port(), 5432);
-  EXPECT_EQ(serverAt(1)->DatabaseName(), QString());   // the schema hook is empty
+  EXPECT_EQ(serverAt(1)->DatabaseName(), QString());  // the schema hook is empty
 }
 
 TEST_F(AppTest, ServerModeWithoutAnAddressRegistersNothing) {
@@ -248,7 +248,7 @@ TEST_F(AppTest, ServerModeOnTheLocalFile) {
     program.serverSchema = QStringLiteral("shop");
     program.localDatabaseName = c.hookName;
     program.serverIsLocal = !c.prefLocal;
-    program.hasCogilog = true;   // never with the local file
+    program.hasCogilog = true;  // never with the local file
     program.DefineDatabases();
     EXPECT_EQ(QRXCountDatabases(), c.expectedCount) << c.what;
     if (c.expectedCount == 0) {

@@ -8,15 +8,15 @@
 #include "app/WindowChoice.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/QRXWindowMenu.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "list/CCQRXList.h"
+#include "list/CCQRXListOwner.h"
 #include "util/WindowsAndControls.h"
 #include "windows/QRXWindowListDefaut.h"
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
-#include "db/engine/PostgreSQLDatabase.h"
-#include "list/CCQRXList.h"
-#include "list/CCQRXListOwner.h"
 
 #include <QWidget>
 
@@ -84,8 +84,7 @@ void registerWindowDoubles(std::vector<std::unique_ptr<QWidget>>& made) {
     made.push_back(std::make_unique<FakePage>(QStringLiteral("QRXWindowPageDefaut"), db, table, rowID));
     return static_cast<FakePage*>(made.back().get());
   };
-  f.newAdministrationPage = [&made](const QString& kind, const QRXDatabasePtr& db, const QString& table,
-                                    qint64 rowID) {
+  f.newAdministrationPage = [&made](const QString& kind, const QRXDatabasePtr& db, const QString& table, qint64 rowID) {
     made.push_back(std::make_unique<FakePage>(kind, db, table, rowID));
     return static_cast<FakePage*>(made.back().get());
   };
@@ -101,7 +100,7 @@ protected:
     QRXAppendDatabase(SQLiteDatabase::create(path), QString(), false);
     ASSERT_TRUE(QRXConnect());
     ASSERT_TRUE(QRXHasUsersAndGroups(1));
-    apptest::logIn(2, true, true);   // a traced administrator
+    apptest::logIn(2, true, true);  // a traced administrator
   }
   void TearDown() override {
     made.clear();
@@ -109,7 +108,7 @@ protected:
   }
   QStringList alerts() const { return qrxtest::doubles().dialogs->shownTexts(); }
   QStringList logRows() {
-    QRXDisconnect();   // the rows are read through a second connection
+    QRXDisconnect();  // the rows are read through a second connection
     return apptest::userLogRows(path);
   }
 
@@ -128,7 +127,7 @@ TEST_F(FactoryTest, TheProgramsListWindowGetsTheLowerCasedNameAndTheCallersNameI
   };
   QWidget* window = program->GetWindowListForTableName(1, QStringLiteral("THE ARTISTS; ALL"), false);
   EXPECT_EQ(window, &mine);
-  EXPECT_EQ(mine.beforeEditing, 1);   // the list prepared once, before the window is handed out
+  EXPECT_EQ(mine.beforeEditing, 1);  // the list prepared once, before the window is handed out
   // A table the program does not map: the framework's list, the name as written.
   FakeListWindow* other = asList(program->GetWindowListForTableName(1, QStringLiteral("__Groups"), false));
   ASSERT_TRUE(other);
@@ -201,8 +200,8 @@ TEST_F(FactoryTest, PageWindowsByTableName) {
   // The program's page, asked with the alternate name; by index too.
   FakePage mine(QStringLiteral("WindowPageAlbum"), db, QStringLiteral("album"), 3);
   QString alternate;
-  program->pageHook = [&](const QRXDatabasePtr&, const QString& table, qint64, const QString& alt)
-      -> QRXPageWindowInterface* {
+  program->pageHook = [&](const QRXDatabasePtr&, const QString& table, qint64,
+                          const QString& alt) -> QRXPageWindowInterface* {
     alternate = alt;
     return table == QLatin1String("album") ? &mine : nullptr;
   };
@@ -285,9 +284,9 @@ TEST_F(FactoryOnPostgreSQL, ListAndPageWindows) {
   QRX_REQUIRE_PG();
   qrxtest::PgScratchDatabase scratch;
   ASSERT_TRUE(scratch.ok());
-  ASSERT_TRUE(scratch.exec(QStringLiteral(
-      "CREATE TABLE \"Artist Names\" (id serial PRIMARY KEY, name varchar(120) NOT NULL, born date,\n"
-      "  rating numeric(4,1), active boolean, picture bytea)")));
+  ASSERT_TRUE(scratch.exec(
+      QStringLiteral("CREATE TABLE \"Artist Names\" (id serial PRIMARY KEY, name varchar(120) NOT NULL, born date,\n"
+                     "  rating numeric(4,1), active boolean, picture bytea)")));
   std::vector<std::unique_ptr<QWidget>> made;
   registerWindowDoubles(made);
   apptest::ScriptedApp& program = makeApp();

@@ -24,7 +24,7 @@ TEST_F(AppTest, AHookLessSubclassGetsEveryDefault) {
   EXPECT_EQ(bare.GetQRXServerIPPort(), 0);
   EXPECT_FALSE(bare.HasCogilogDB());
   EXPECT_FALSE(bare.ForceReadCogilogTableDefinition());
-  EXPECT_EQ(bare.ChooseBestIPforQRXServer(), QString());   // no address given, no probe
+  EXPECT_EQ(bare.ChooseBestIPforQRXServer(), QString());  // no address given, no probe
   EXPECT_EQ(bare.GetFindWindowMaxLinkLevel(), 0);
   EXPECT_EQ(bare.GetAlternatePrimaryKeyForTable(QStringLiteral("artist"), QStringLiteral("ArtistId")), "ArtistId");
   EXPECT_FALSE(bare.HasOnlineUpdate());
@@ -41,7 +41,7 @@ TEST_F(AppTest, AHookLessSubclassGetsEveryDefault) {
 }
 
 TEST_F(AppTest, TheAccessorAnswersTheRunningApplicationOrRaises) {
-  EXPECT_THROW(QRXApp(), IllegalCastException);   // none running
+  EXPECT_THROW(QRXApp(), IllegalCastException);  // none running
   {
     SimpleApplication plain;
     EXPECT_THROW(QRXApp(), IllegalCastException);
@@ -51,7 +51,7 @@ TEST_F(AppTest, TheAccessorAnswersTheRunningApplicationOrRaises) {
   EXPECT_EQ(QRXApp(), &program);
   EXPECT_EQ(QRXAppAs<apptest::ScriptedApp>(), &program);
   {
-    HookLess other;   // the latest object is the running one
+    HookLess other;  // the latest object is the running one
     EXPECT_EQ(QRXApp(), &other);
     EXPECT_THROW(QRXAppAs<apptest::ScriptedApp>(), IllegalCastException);
   }
@@ -78,7 +78,7 @@ TEST_F(AppTest, TheObjectInstallsItselfBelowAndTakesItBack) {
   }
   EXPECT_FALSE(QRXDatabase::applicationHooks().DefineLinks);
   EXPECT_FALSE(QRXDatabaseModule::pageWindowServices().newPageWindow);
-  EXPECT_NE(QRXDatabaseModule::QRXRegistryApp(), nullptr);   // the default one answers again
+  EXPECT_NE(QRXDatabaseModule::QRXRegistryApp(), nullptr);  // the default one answers again
 }
 
 }  // namespace

@@ -34,14 +34,13 @@ TEST(ForeignKeyClause, ReadsTheClauseParts) {
       {"FOREIGN KEY (a) REFERENCES t(a)\r ON DELETE RESTRICT", true, "a", "t", "a", "NO ACTION", "RESTRICT"},
       {"FOREIGN KEY (`artist id`) REFERENCES `the artists` (`artist id`)", true, "artist id", "`the artists`",
        "artist id", "NO ACTION", "NO ACTION"},
-      {"FOREIGN KEY ([a]) REFERENCES [t]([a]) ON UPDATE SET DEFAULT", true, "a", "t", "a", "SET DEFAULT",
-       "NO ACTION"},
+      {"FOREIGN KEY ([a]) REFERENCES [t]([a]) ON UPDATE SET DEFAULT", true, "a", "t", "a", "SET DEFAULT", "NO ACTION"},
       {R"(FOREIGN KEY ("ArtistId") REFERENCES "Artist"("ArtistId"))", true, R"("ArtistId")", R"("Artist")",
        R"("ArtistId")", "NO ACTION", "NO ACTION"},
       {"FOREIGN KEY (a, b) REFERENCES t(a, b)", true, "a, b", "t", "a, b", "NO ACTION", "NO ACTION"},
       {"FOREIGN KEY |a| REFERENCES t(a)", true, "a", "t", "a", "NO ACTION", "NO ACTION"},
       {"CHECK (price > 0)", false, "", "", "", "", ""},
-      {"FOREIGN KEY(a) REFERENCES t(a)", false, "", "", "", "", ""},   // the pattern wants the blank
+      {"FOREIGN KEY(a) REFERENCES t(a)", false, "", "", "", "", ""},  // the pattern wants the blank
   };
   for (const Case& c : cases) {
     const auto parts = ParseForeignKeyClause(c.clause);
@@ -71,11 +70,11 @@ protected:
     const QString path = sqliteFile("links.sqlite");
     auto conn = SQLiteDatabase::create(path);
     ASSERT_TRUE(conn->CreateDatabaseFile());
-    ASSERT_TRUE(conn->SQLExecute(QStringLiteral(
-        "CREATE TABLE artist (artistid INTEGER PRIMARY KEY, name TEXT);"
-        "CREATE TABLE album (albumid INTEGER PRIMARY KEY, title VARCHAR(160) NOT NULL,\n"
-        "  artistid INTEGER, labelid INTEGER, \"the label; maybe\" TEXT);"
-        "CREATE TABLE \"the artists\" (\"artist id\" INTEGER PRIMARY KEY);")));
+    ASSERT_TRUE(conn->SQLExecute(
+        QStringLiteral("CREATE TABLE artist (artistid INTEGER PRIMARY KEY, name TEXT);"
+                       "CREATE TABLE album (albumid INTEGER PRIMARY KEY, title VARCHAR(160) NOT NULL,\n"
+                       "  artistid INTEGER, labelid INTEGER, \"the label; maybe\" TEXT);"
+                       "CREATE TABLE \"the artists\" (\"artist id\" INTEGER PRIMARY KEY);")));
     conn->Close();
     program = &makeApp();
     database = std::make_shared<QRXDatabase>();
@@ -116,7 +115,7 @@ TEST_F(LinksTest, EachClauseBecomesAManyToOneLinkWithItsActionsAndName) {
       << "FOREIGN KEY (artistid) REFERENCES artist(artistid) ON UPDATE CASCADE ON DELETE SET NULL"
       << "FOREIGN KEY (`artistid`) REFERENCES `artist` (`artistid`) on delete cascade"
       << "FOREIGN KEY (\"artistid\") REFERENCES \"artist\"(\"artistid\")\nON DELETE CASCADE";
-  album->ForeignKeyNames << "fk_album_artist";   // fewer names than clauses
+  album->ForeignKeyNames << "fk_album_artist";  // fewer names than clauses
   program->DefineLinksFromForeignKeys(*database);
   EXPECT_EQ(linkText(), "album.artistid -> artist.artistid u1 d3 'fk_album_artist'|"
                         "album.artistid -> artist.artistid u0 d1 ''|"
@@ -130,7 +129,7 @@ TEST_F(LinksTest, EachClauseBecomesAManyToOneLinkWithItsActionsAndName) {
 TEST_F(LinksTest, UnknownEndsAreAlertedAndDeclareNothing) {
   struct Case {
     QString clause;
-    QString expectedAlert;   // empty: nothing shown
+    QString expectedAlert;  // empty: nothing shown
   };
   const std::vector<Case> cases = {
       {"FOREIGN KEY (artistid, labelid) REFERENCES artist(artistid, name)",
@@ -157,8 +156,8 @@ TEST_F(LinksTest, NamedLinksWithAndWithoutCleaning) {
   EXPECT_EQ(linkText(), "album.artistid -> artist.artistid u1 d2 'named'");
   database->Links.clear();
   // Without actions nothing is unwrapped: the brackets stay and the look-up fails.
-  program->DefineQRXLink(database.get(), QStringLiteral("[album].artistid"), QStringLiteral("artist.artistid"),
-                         NVersUn, QString());
+  program->DefineQRXLink(database.get(), QStringLiteral("[album].artistid"), QStringLiteral("artist.artistid"), NVersUn,
+                         QString());
   EXPECT_EQ(alerts(), QStringList{"DefineQRXLink: unknown table/field : \n[album].artistid"});
   program->DefineQRXLink(database.get(), QStringLiteral("album.artistid"), QStringLiteral("artist.artistid"), UnVersUn,
                          QStringLiteral("plain"));

@@ -31,7 +31,10 @@ struct QRXPrintPage : QRXPrintClass {
 struct CountingPrint : QRXPrintClass {
   int asked = 0;
   bool answer = false;
-  bool CanPrintFromApplication() override { ++asked; return answer; }
+  bool CanPrintFromApplication() override {
+    ++asked;
+    return answer;
+  }
 };
 struct ArtistSearch : QRXSearchExtension {
   bool CanSearchIntoTable(const QString& table) override { return table == QLatin1String("artist"); }
@@ -40,7 +43,10 @@ struct TaggedOption : QRXImportOption {
   QString tag;
   int asked = 0;
   explicit TaggedOption(const QString& t) : tag(t) {}
-  QString GetTagOfOption() override { ++asked; return tag; }
+  QString GetTagOfOption() override {
+    ++asked;
+    return tag;
+  }
   QVariant GetValueToImport(const QString& source) override { return tag + QLatin1Char(':') + source; }
 };
 
@@ -55,7 +61,9 @@ void registerBuiltIns(std::optional<bool>* createFieldsSeen = nullptr) {
   f.exportModules[QStringLiteral("QRXExportTabuledTextColonnesListe")] = [] {
     return std::make_shared<QRXExportTabuledTextColonnesListe>();
   };
-  f.printModules[QStringLiteral("QRXPrintAutomaticReport")] = [] { return std::make_shared<QRXPrintAutomaticReport>(); };
+  f.printModules[QStringLiteral("QRXPrintAutomaticReport")] = [] {
+    return std::make_shared<QRXPrintAutomaticReport>();
+  };
   f.printModules[QStringLiteral("QRXPrintPage")] = [] { return std::make_shared<QRXPrintPage>(); };
 }
 
@@ -78,7 +86,7 @@ TEST_F(AppTest, BuiltInsComeFirstAndAnswerTheApplicationLevelQueries) {
   program.DefinePrintModules();
   program.DefineSearchExtensionModules();
 
-  EXPECT_EQ(createFields, std::optional<bool>(false));   // the hook unanswered
+  EXPECT_EQ(createFields, std::optional<bool>(false));  // the hook unanswered
   EXPECT_EQ(classNames(program.mImportModules), QStringList{"QRXImportTabuledText"});
   EXPECT_EQ(classNames(program.mExportModules),
             (QStringList{"QRXExportTabuledText", "QRXExportRecords", "QRXExportTabuledTextColonnesListe",
@@ -140,7 +148,7 @@ TEST_F(AppTest, RemovingByClassNameTakesEveryModuleOfThatClassOnly) {
   program.DefinePrintModules();
   program.RemovePrintModule(QStringLiteral("QRXPRINTPAGE"));
   EXPECT_EQ(classNames(program.mPrintModules), QStringList{"QRXPrintAutomaticReport"});
-  program.DefineImportModules();   // nothing registered by the import layer here
+  program.DefineImportModules();  // nothing registered by the import layer here
   program.RemoveImportModule(QStringLiteral("QRXImportTabuledText"));
   EXPECT_TRUE(program.mImportModules.empty());
 }
@@ -161,8 +169,7 @@ TEST_F(AppTest, SearchExtensionsAndImportOptionsAreFoundByTableAndTag) {
   apptest::ScriptedApp program;
   auto search = std::make_shared<ArtistSearch>();
   program.AddSearchExtension(search);
-  EXPECT_EQ(program.GetSearchExtensionsForTable(QStringLiteral("artist")),
-            std::vector<QRXSearchExtensionPtr>{search});
+  EXPECT_EQ(program.GetSearchExtensionsForTable(QStringLiteral("artist")), std::vector<QRXSearchExtensionPtr>{search});
   EXPECT_TRUE(program.GetSearchExtensionsForTable(QStringLiteral("album")).empty());
 
   auto upper = std::make_shared<TaggedOption>(QStringLiteral("UPPER"));
@@ -171,7 +178,7 @@ TEST_F(AppTest, SearchExtensionsAndImportOptionsAreFoundByTableAndTag) {
   program.AddImportOption(lower);
   EXPECT_EQ(program.GetImportOptionByTag(QString()), nullptr);
   EXPECT_FALSE(program.ExecuteOptionImport(QString(), QStringLiteral("v")).isValid());
-  EXPECT_EQ(upper->asked, 0);   // an empty tag asks no option
+  EXPECT_EQ(upper->asked, 0);  // an empty tag asks no option
   EXPECT_EQ(program.GetImportOptionByTag(QStringLiteral("Upper")), upper);
   EXPECT_EQ(program.ExecuteOptionImport(QStringLiteral("upper"), QStringLiteral("v")).toString(), "UPPER:v");
   EXPECT_EQ(program.GetImportOptionByTag(QStringLiteral("none")), nullptr);

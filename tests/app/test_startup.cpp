@@ -26,7 +26,9 @@ protected:
   QString usersDatabase() {
     const QString path = sqliteFile("users.sqlite");
     apptest::createUsersDatabase(path);
-    storePrefs({{"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}, {"baselocalepath", path},
+    storePrefs({{"qrx-connect-databases", "1"},
+                {"baselocalechoice0", "1"},
+                {"baselocalepath", path},
                 {"LastAppLaunchVersionNumber", "Version 0.5∂  (1)"}});
     return path;
   }
@@ -45,7 +47,7 @@ TEST_F(StartupTest, FirstLaunchShowsTheLocationWindowThreeTimesThenCannotLogIn) 
   apptest::ScriptedApp& program = makeApp(false);
   // The first showing is saved with "show at every start-up" on.
   onShow = [] { Utilitaires::SetPrefValue(QStringLiteral("alwaysshowsonstartup"), QStringLiteral("1"), false); };
-  const int code = program.run();   // the loop is never entered: the start-up asked to quit
+  const int code = program.run();  // the loop is never entered: the start-up asked to quit
   EXPECT_EQ(showings, 3);
   EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("LastAppLaunchVersionNumber")),
             program.CompleteApplicationVersionNumber());
@@ -54,7 +56,7 @@ TEST_F(StartupTest, FirstLaunchShowsTheLocationWindowThreeTimesThenCannotLogIn) 
   // No database: the login finds none; no Open, the steps after still ran.
   EXPECT_EQ(program.events, QStringList{"Close"});
   EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
-  EXPECT_EQ(program.theMenuTimer, nullptr);   // stopped and released by Close
+  EXPECT_EQ(program.theMenuTimer, nullptr);  // stopped and released by Close
   EXPECT_EQ(program.GetSavedMenuBar(), bar);
 }
 
@@ -66,11 +68,11 @@ TEST_F(StartupTest, TheLocationChecksFollowTheKeysThePreferencesAndTheVersion) {
     bool serverHook;
     bool confirm;
     int expectedShowings;
-    QString expectedVersion;   // "LastAppLaunchVersionNumber" afterwards
+    QString expectedVersion;  // "LastAppLaunchVersionNumber" afterwards
   };
   const QString current = QStringLiteral("Version 0.5∂  (1)");
-  const QList<QPair<QString, QString>> stored = {{"qrx-connect-databases", "0"}, {"alwaysshowsonstartup", "0"},
-                                                 {"LastAppLaunchVersionNumber", current}};
+  const QList<QPair<QString, QString>> stored = {
+      {"qrx-connect-databases", "0"}, {"alwaysshowsonstartup", "0"}, {"LastAppLaunchVersionNumber", current}};
   auto with = [&stored](const QString& key, const QString& value) {
     auto prefs = stored;
     for (auto& p : prefs)
@@ -87,12 +89,17 @@ TEST_F(StartupTest, TheLocationChecksFollowTheKeysThePreferencesAndTheVersion) {
       {"a new version, not confirmed", with("LastAppLaunchVersionNumber", old), 0, false, false, 0, old},
       {"always show", with("alwaysshowsonstartup", "1"), 0, false, true, 1, current},
       {"three keys held", stored, Option | Control | Command, false, true, 1, current},
-      {"three keys and always show: one showing", with("alwaysshowsonstartup", "1"), Option | Control | Command,
-       false, true, 1, current},
+      {"three keys and always show: one showing", with("alwaysshowsonstartup", "1"), Option | Control | Command, false,
+       true, 1, current},
       {"Option and Command only", with("alwaysshowsonstartup", "1"), Option | Command, false, true, 1, current},
       {"server hooks answered", with("LastAppLaunchVersionNumber", old), 0, true, true, 0, old},
-      {"server hooks answered, three keys", {{"qrx-connect-databases", "0"}}, Option | Control | Command, true, true,
-       1, QString()},
+      {"server hooks answered, three keys",
+       {{"qrx-connect-databases", "0"}},
+       Option | Control | Command,
+       true,
+       true,
+       1,
+       QString()},
   };
   for (const Case& c : cases) {
     QFile::remove(Utilitaires::mLocalPreferences ? Utilitaires::mLocalPreferences->filePath() : QString());
@@ -111,8 +118,11 @@ TEST_F(StartupTest, TheLocationChecksFollowTheKeysThePreferencesAndTheVersion) {
 }
 
 TEST_F(StartupTest, WithoutDatabasesAtStartupOpenFollowsTheRegistries) {
-  storePrefs({{"CheckBoxBackupOnStart", "1"}, {"CheckBoxBackupXMins", "1"}, {"TextFieldBackupNbMinutes", "5"},
-              {"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}});
+  storePrefs({{"CheckBoxBackupOnStart", "1"},
+              {"CheckBoxBackupXMins", "1"},
+              {"TextFieldBackupNbMinutes", "5"},
+              {"qrx-connect-databases", "1"},
+              {"baselocalechoice0", "1"}});
   int exportsDefined = 0;
   framework().exportModules[QStringLiteral("QRXExportRecords")] = [&exportsDefined] {
     ++exportsDefined;
@@ -132,8 +142,11 @@ TEST_F(StartupTest, WithoutDatabasesAtStartupOpenFollowsTheRegistries) {
 }
 
 TEST_F(StartupTest, AFailedConnectionAlertsAndQuitsWithoutOpen) {
-  storePrefs({{"qrx-connect-databases", "1"}, {"ipserveur", "127.0.0.1"}, {"ipport", "1"},
-              {"CheckBoxBackupOnStart", "1"}, {"LastAppLaunchVersionNumber", "Version 0.5∂  (1)"}});
+  storePrefs({{"qrx-connect-databases", "1"},
+              {"ipserveur", "127.0.0.1"},
+              {"ipport", "1"},
+              {"CheckBoxBackupOnStart", "1"},
+              {"LastAppLaunchVersionNumber", "Version 0.5∂  (1)"}});
   framework().panels[QStringLiteral("CCPREFUsersAndGroups")] = [] { return new QWidget; };
   apptest::ScriptedApp& program = makeApp(false);
   program.Event_Open();
@@ -143,7 +156,7 @@ TEST_F(StartupTest, AFailedConnectionAlertsAndQuitsWithoutOpen) {
   EXPECT_TRUE(shown[shown.size() - 2].startsWith("Connexion Error DB1: ")) << shown.join(" / ").toStdString();
   EXPECT_EQ(shown.last(), "Database(s) not found.\nI must quit.");
   EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
-  EXPECT_EQ(program.events, QStringList{"backup"});   // no Open; the backup at start still runs
+  EXPECT_EQ(program.events, QStringList{"backup"});  // no Open; the backup at start still runs
   EXPECT_TRUE(program.mPreferences.isEmpty());
   EXPECT_NE(program.theMenuTimer, nullptr);
 }
@@ -209,7 +222,7 @@ TEST_F(StartupTest, TheShutdownBacksUpLogsClosesThenRaisesClose) {
   const QString path = usersDatabase();
   Utilitaires::SetPrefValue(QStringLiteral("CheckBoxBackupOnQuit"), QStringLiteral("1"), false);
   framework().runLogin = [](const QRXDatabasePtr&) {
-    apptest::logIn(1, true, false);   // not traced: the quit is logged all the same
+    apptest::logIn(1, true, false);  // not traced: the quit is logged all the same
     return true;
   };
   apptest::ScriptedApp& program = makeApp(false);
@@ -222,7 +235,7 @@ TEST_F(StartupTest, TheShutdownBacksUpLogsClosesThenRaisesClose) {
   QObject::connect(program.theMenuTimer.get(), &QObject::destroyed, [&] { openAtBackup = QRXCountDatabases() == 0; });
   program.Event_Close();
   EXPECT_EQ(program.events, (QStringList{"backup", "Close"}));
-  EXPECT_TRUE(openAtBackup);   // the timers go before the databases
+  EXPECT_TRUE(openAtBackup);  // the timers go before the databases
   EXPECT_EQ(QRXCountDatabases(), -1);
   EXPECT_EQ(program.theMenuTimer, nullptr);
   EXPECT_EQ(apptest::userLogRows(path), QStringList{"|-1|Quit Application|1"});
@@ -244,14 +257,15 @@ TEST_F(StartupTest, TheMenuTimerRaisesOnlyTheEnablingHook) {
 TEST_F(StartupTest, TheBackupTimerPeriodIsTheTypedMinutes) {
   struct Case {
     QString minutes;
-    int expectedMs;   // 0: no timer
+    int expectedMs;  // 0: no timer
   };
   const std::vector<Case> cases = {{"30", 1800000}, {"1.5", 90000}, {"2.5 min", 150000}, {"abc", 0}, {"0", 0}};
   for (const Case& c : cases) {
-    storePrefs({{"CheckBoxBackupXMins", "1"}, {"TextFieldBackupNbMinutes", c.minutes},
+    storePrefs({{"CheckBoxBackupXMins", "1"},
+                {"TextFieldBackupNbMinutes", c.minutes},
                 {"LastAppLaunchVersionNumber", "Version 0.5∂  (1)"}});
     apptest::ScriptedApp& program = makeApp(false);
-    program.handleDefineDatabases = true;   // no database: the login fails, the steps after run
+    program.handleDefineDatabases = true;  // no database: the login fails, the steps after run
     program.Event_Open();
     if (c.expectedMs == 0) {
       EXPECT_EQ(program.theBackupTimer, nullptr) << c.minutes.toStdString();
@@ -271,8 +285,10 @@ public:
   int closes = 0;
   void closeEvent(QCloseEvent* e) override {
     ++closes;
-    if (refuse) e->ignore();
-    else e->accept();
+    if (refuse)
+      e->ignore();
+    else
+      e->accept();
   }
 };
 

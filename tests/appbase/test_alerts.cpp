@@ -33,9 +33,9 @@ TEST_F(AlertsTest, ShowMessageDialogPassesIconCaptionsAndAnswers) {
   struct Case {
     const char* iconName;
     platform::DialogIcon icon;
-  } cases[] = {{"ask", platform::DialogIcon::Ask},       {"NOTE", platform::DialogIcon::Note},
-               {"Stop", platform::DialogIcon::Stop},     {"caution", platform::DialogIcon::Caution},
-               {"", platform::DialogIcon::Default},      {"warning", platform::DialogIcon::Default}};
+  } cases[] = {{"ask", platform::DialogIcon::Ask},   {"NOTE", platform::DialogIcon::Note},
+               {"Stop", platform::DialogIcon::Stop}, {"caution", platform::DialogIcon::Caution},
+               {"", platform::DialogIcon::Default},  {"warning", platform::DialogIcon::Default}};
   for (const Case& c : cases) {
     dialogs().messageAnswers.push_back(3);
     QWidget window;
@@ -170,9 +170,9 @@ TEST_F(AlertsTest, DemanderAsksOneLine) {
 
 TEST_F(AlertsTest, SelectFromListBuildsRowsAndPreselection) {
   dialogs().choiceAnswers = {std::nullopt};
-  EXPECT_EQ(SelectFromList("Pick", "GENRE\tg\t2", {"album\tA\t1", "", "genre\tG\t2", "Genre\tg\t2", "track\tT"}, false,
-                           true),
-            "");
+  EXPECT_EQ(
+      SelectFromList("Pick", "GENRE\tg\t2", {"album\tA\t1", "", "genre\tG\t2", "Genre\tg\t2", "track\tT"}, false, true),
+      "");
   const platform::ChoiceRequest& r = dialogs().choiceRequests.back();
   EXPECT_EQ(r.prompt, "Pick");
   ASSERT_EQ(r.rows.size(), 4u);  // the empty item has no row

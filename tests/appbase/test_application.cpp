@@ -95,7 +95,10 @@ TEST_F(ApplicationTest, OpensInOrderAndWritesThePreferencesBeforeTheSubclassClos
   Utilitaires::SetPrefValue(QStringLiteral("k"), QStringLiteral("v"), true);  // deferred
   app->Event_Close();
   EXPECT_EQ(app->events.last(), QStringLiteral("close"));
-  EXPECT_TRUE(app->fileAtClose.endsWith(QByteArray::fromHex("010101" "6b" "010101" "76")));
+  EXPECT_TRUE(app->fileAtClose.endsWith(QByteArray::fromHex("010101"
+                                                            "6b"
+                                                            "010101"
+                                                            "76")));
   EXPECT_FALSE(app->menuTimer().isActive());
 }
 
@@ -118,9 +121,8 @@ TEST_F(ApplicationTest, VersionTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {1, 0, 0, 3, 0, "Version 1 "},         {3, 0, 2, 3, 0, "Version 3.2 "},
-      {1, 2, 3, 2, 0, "Version 1.2.3ß "},    {0, 5, 0, 0, 1, "Version 0.5∂  (1)"},
-      {2, 1, 0, 1, 7, "Version 2.1α  (7)"},  {0, 0, 0, 0, 0, "Version 0.0∂ "},
+      {1, 0, 0, 3, 0, "Version 1 "},        {3, 0, 2, 3, 0, "Version 3.2 "},      {1, 2, 3, 2, 0, "Version 1.2.3ß "},
+      {0, 5, 0, 0, 1, "Version 0.5∂  (1)"}, {2, 1, 0, 1, 7, "Version 2.1α  (7)"}, {0, 0, 0, 0, 0, "Version 0.0∂ "},
       {1, 4, 0, 9, 0, "Version 1.4"},
   };
   for (const Case& c : cases) {
@@ -256,7 +258,8 @@ TEST_F(ApplicationTest, WindowMenuEntriesEnableByTheirTag) {
     QVariant tag;
     bool enabled;
   };
-  const Case cases[] = {{QVariant(), true}, {QVariant(QStringLiteral("other")), false},
+  const Case cases[] = {{QVariant(), true},
+                        {QVariant(QStringLiteral("other")), false},
                         {QVariant(QStringLiteral("showhidetoolbar")), false}};
   for (const Case& c : cases) {
     QRXWindowMenu item(QStringLiteral("entry"), c.tag);
@@ -359,7 +362,7 @@ TEST_F(ApplicationTest, AQuitRequestedBeforeTheLoopSkipsIt) {
     void Open() override {
       RecordingApp::Open();
       requestQuit(0);
-      requestQuit(3);   // the first request stands
+      requestQuit(3);  // the first request stands
     }
   };
   app.reset();
@@ -367,6 +370,6 @@ TEST_F(ApplicationTest, AQuitRequestedBeforeTheLoopSkipsIt) {
   quitting->setMenuBar(bar);
   EXPECT_EQ(quitting->run(), 0);
   EXPECT_EQ(quitting->pendingQuit(), std::optional<int>(0));
-  ASSERT_EQ(quitting->events.size(), 3);   // panels, open, close
+  ASSERT_EQ(quitting->events.size(), 3);  // panels, open, close
   EXPECT_EQ(quitting->events.last(), "close");
 }

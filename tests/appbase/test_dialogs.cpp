@@ -90,7 +90,7 @@ TEST_F(DialogsTest, MessageDialogShowsCaptionsAndAnswersEachButton) {
       c.press(d);
     });
     EXPECT_EQ(ShowMessageDialog(nullptr, "note", "*", "x", "Skip it", "Replace?", "It exists"), c.expected);
-    EXPECT_EQ(action, "OK");     // "*": the default caption
+    EXPECT_EQ(action, "OK");      // "*": the default caption
     EXPECT_EQ(cancel, "Cancel");  // one character: the default caption
     EXPECT_EQ(alternate, "Skip it");
     EXPECT_TRUE(alternateShown);
@@ -384,9 +384,7 @@ TEST(ChoiceDialogMultipleColumnsTest, AnswersTheTagOfTheChosenRow) {
     EXPECT_TRUE(dialog.OK()->isEnabled());
     switch (way) {
       case ByOK: dialog.OK()->click(); break;
-      case ByDoubleClick:
-        doubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
-        break;
+      case ByDoubleClick: doubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center()); break;
       case ByCancel: dialog.Cancel()->click(); break;
       case ByEscape: QTest::keyClick(list, Qt::Key_Escape); break;
       case ByCloseBox: dialog.close(); break;

@@ -67,8 +67,7 @@ TEST(MenuShortcut, TheFrameworkNotationMapsCommandToCtrl) {
       {"", QKeySequence()},
       {"Cmd+nonsense", QKeySequence()},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MenuItem::parseShortcut(QString::fromUtf8(c.text)), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(MenuItem::parseShortcut(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 TEST_F(MenuTest, TheEnablingPassDisablesEveryItemThenOnlyTheRulesEnable) {
@@ -85,9 +84,9 @@ TEST_F(MenuTest, TheEnablingPassDisablesEveryItemThenOnlyTheRulesEnable) {
   close->setAutoEnable(true);
   MenuCommands::bind(nullptr, QStringLiteral("FichierClose"), [] { return true; });
   MenuCommands::runEnablingPass();
-  EXPECT_TRUE(print->isEnabled());   // its rule
-  EXPECT_TRUE(close->isEnabled());   // auto-enabled: a handler is bound to its name
-  EXPECT_FALSE(load->isEnabled());   // neither
+  EXPECT_TRUE(print->isEnabled());  // its rule
+  EXPECT_TRUE(close->isEnabled());  // auto-enabled: a handler is bound to its name
+  EXPECT_FALSE(load->isEnabled());  // neither
 
   MenuCommands::unbind(nullptr, QStringLiteral("FichierClose"));
   MenuCommands::runEnablingPass();

@@ -35,8 +35,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // build entry by entry.
 class BareStore : public Preference {
 public:
-  using Preference::Preference;
   using Preference::deserialize;
+  using Preference::Preference;
   using Preference::serialize;
 };
 
@@ -64,8 +64,8 @@ TEST(PreferenceTextRecord, WritesTheWidthTheLengthNeedsAndReadsItBack) {
     QByteArray head;
   };
   const Case cases[] = {
-      {0, hex("01 01 00")},          {1, hex("01 01 01")},          {255, hex("01 01 ff")},
-      {256, hex("01 02 01 00")},     {65535, hex("01 02 ff ff")},   {65536, hex("01 04 00 01 00 00")},
+      {0, hex("01 01 00")},      {1, hex("01 01 01")},        {255, hex("01 01 ff")},
+      {256, hex("01 02 01 00")}, {65535, hex("01 02 ff ff")}, {65536, hex("01 04 00 01 00 00")},
   };
   for (const Case& c : cases) {
     const QByteArray body(c.length, 'x');
@@ -93,12 +93,12 @@ TEST(PreferenceTextRecord, ReadsTheOlderForms) {
     qint64 consumed;
   };
   const Case cases[] = {
-      {"01 00 41 42", 1, "", 2},                 // marker and tag 0: the empty text
-      {"01 41 42", 1, "A", 2},                   // a one-byte text "A" in the older form
-      {"05 68 65 6c 6c 6f 21", 1, "hello", 6},   // unmarked, one-byte length
-      {"00 03 61 62 63", 2, "abc", 5},           // unmarked, two-byte length
-      {"00 00 00 02 68 69", 4, "hi", 6},         // unmarked, four-byte length
-      {"00", 1, "", 1},                          // unmarked empty text
+      {"01 00 41 42", 1, "", 2},                // marker and tag 0: the empty text
+      {"01 41 42", 1, "A", 2},                  // a one-byte text "A" in the older form
+      {"05 68 65 6c 6c 6f 21", 1, "hello", 6},  // unmarked, one-byte length
+      {"00 03 61 62 63", 2, "abc", 5},          // unmarked, two-byte length
+      {"00 00 00 02 68 69", 4, "hi", 6},        // unmarked, four-byte length
+      {"00", 1, "", 1},                         // unmarked empty text
   };
   for (const Case& c : cases) {
     QByteArray bytes = hex(c.bytes);
@@ -186,9 +186,8 @@ TEST_F(PreferenceTest, ACountOfZeroReadsNoEntriesAndAnyOtherCountReadsToTheEnd) 
 
 TEST_F(PreferenceTest, ReadsAFileInTheOlderUnmarkedForm) {
   // Plain one-byte-length texts: an empty page-setup text, two entries.
-  writeFile(pathOf(QStringLiteral("old")),
-            hex("00  00 02  08") + QByteArray("ipserveu") + hex("09") + "127.0.0.1" + hex("05") + "hello" +
-                hex("05") + "world");
+  writeFile(pathOf(QStringLiteral("old")), hex("00  00 02  08") + QByteArray("ipserveu") + hex("09") + "127.0.0.1" +
+                                               hex("05") + "hello" + hex("05") + "world");
   Preference store(QStringLiteral("old"), QString(), QString());
   ASSERT_EQ(store.count(), 2);
   EXPECT_EQ(store.GetPrefValue(QStringLiteral("ipserveu")), QStringLiteral("127.0.0.1"));
@@ -196,8 +195,7 @@ TEST_F(PreferenceTest, ReadsAFileInTheOlderUnmarkedForm) {
 }
 
 TEST_F(PreferenceTest, ADamagedFileKeepsThePairsReadBeforeTheDamage) {
-  writeFile(pathOf(QStringLiteral("cut")),
-            hex("01 01 00 00 03  01 01 01 61 01 01 01 31  01 01 01 62  01 01 09 32"));
+  writeFile(pathOf(QStringLiteral("cut")), hex("01 01 00 00 03  01 01 01 61 01 01 01 31  01 01 01 62  01 01 09 32"));
   Preference store(QStringLiteral("cut"), QString(), QString());
   ASSERT_EQ(store.count(), 1);
   EXPECT_EQ(store.GetPrefValue(QStringLiteral("a")), QStringLiteral("1"));
@@ -242,8 +240,8 @@ TEST_F(PreferenceTest, TypedValuesReadBackAsTheirTextsSay) {
     qint64 integer;
     bool boolean;
   };
-  const Case cases[] = {{"12.9", 12, false}, {"-3.7", -3, false}, {"", 0, false},   {"abc", 0, false},
-                        {"1", 1, true},      {"true", 0, false},  {"0", 0, false},  {"42abc", 42, false}};
+  const Case cases[] = {{"12.9", 12, false}, {"-3.7", -3, false}, {"", 0, false},  {"abc", 0, false},
+                        {"1", 1, true},      {"true", 0, false},  {"0", 0, false}, {"42abc", 42, false}};
   for (const Case& c : cases) {
     store.SetPrefValue(QStringLiteral("v"), QString::fromUtf8(c.stored), true);
     EXPECT_EQ(store.GetPrefIntegerValue(QStringLiteral("v")), c.integer) << c.stored;
@@ -402,7 +400,8 @@ protected:
       QStringList changed;
       alignas(inotify_event) char events[4096];
       for (ssize_t n; (n = ::read(fd, events, sizeof events)) > 0;)
-        for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        for (char* at = events; at < events + n;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
           if (reinterpret_cast<inotify_event*>(at)->len > 0)
             changed << QFile::decodeName(reinterpret_cast<inotify_event*>(at)->name);
       return changed;
@@ -441,8 +440,8 @@ TEST_F(PreferenceModes, AnExistingFolderOpenToOthersIsMadeOwnerOnly) {
 
 TEST_F(PreferenceModes, AFileOpenToOthersIsMadeOwnerOnlyBeforeItIsRewritten) {
   Preference store(QStringLiteral("Test Prefs"), QString(), QString());
-  ASSERT_TRUE(QFile::setPermissions(store.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                          QFile::ReadOther));
+  ASSERT_TRUE(QFile::setPermissions(store.filePath(),
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
   store.SetPrefValue(QStringLiteral("password"), QStringLiteral("secret"));
   EXPECT_TRUE(store.WriteAll());
   EXPECT_EQ(modeOf(store.filePath()), 0600u);

@@ -114,7 +114,7 @@ TEST_F(SplitterTest, MouseDragMovesTheBarAndTheControlsBeside) {
   mouse(bar, QEvent::MouseButtonPress, {3, 100}, Qt::LeftButton);
   mouse(bar, QEvent::MouseMove, {23, 100}, Qt::LeftButton);
   EXPECT_EQ(bar->geometry(), QRect(247, 146, 6, 215));
-  EXPECT_EQ(left->geometry(), QRect(20, 146, 220, 215));   // keeps its Left, grows
+  EXPECT_EQ(left->geometry(), QRect(20, 146, 220, 215));    // keeps its Left, grows
   EXPECT_EQ(right->geometry(), QRect(260, 146, 280, 215));  // keeps its right edge
   // The pressed point stays under the pointer: the next event is relative
   // to the moved bar.
@@ -197,7 +197,7 @@ TEST_F(SplitterTest, AttachedControlsResizeOrMoveAndOthersStay) {
   show();
   bar->Reposition(247);
   EXPECT_EQ(left->geometry(), QRect(20, 146, 220, 215));
-  EXPECT_EQ(label->geometry(), QRect(320, 20, 80, 20));  // shifted, same size
+  EXPECT_EQ(label->geometry(), QRect(320, 20, 80, 20));     // shifted, same size
   EXPECT_EQ(right->geometry(), QRect(240, 146, 300, 215));  // beside the bar, not attached
 }
 

@@ -19,7 +19,8 @@ class LoopProbe {
 public:
   void arm() {
     ran_ = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [flag = ran_] { *flag = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [flag = ran_] { *flag = true; }, Qt::QueuedConnection);
   }
   bool ran() const { return *ran_; }
   ~LoopProbe() { QCoreApplication::processEvents(); }
@@ -130,10 +131,10 @@ TEST_F(ThermoTest, EstimateFormatAndEdges) {
     double value, maximum;
     const char* shown;  // nullptr: stays hidden
   } cases[] = {
-      {7507000, 1, 2, "2:05:07"},   // 7507 s left
+      {7507000, 1, 2, "2:05:07"},  // 7507 s left
       {40000, 1, 2, "0:00:40"},
-      {60000, 0, 100, nullptr},     // nothing done yet: no estimate
-      {60000, 150, 100, "0:00:00"}, // beyond the maximum: nothing left
+      {60000, 0, 100, nullptr},      // nothing done yet: no estimate
+      {60000, 150, 100, "0:00:00"},  // beyond the maximum: nothing left
   };
   for (const Case& c : cases) {
     qrxtest::installFreshDoubles();

@@ -22,7 +22,7 @@ TEST(DatabaseConnect, WithoutConnectionConnectAnswersTrueAndStaysClosed) {
   EXPECT_EQ(db.DatabaseName(), QString());
   EXPECT_FALSE(db.SQLSelect(QStringLiteral("select 1")));
   EXPECT_EQ(db.ErrorCode(), -1);
-  EXPECT_FALSE(db.FieldSchema(QString()));   // no alert without a connection
+  EXPECT_FALSE(db.FieldSchema(QString()));  // no alert without a connection
   EXPECT_TRUE(dbtest::shownMessages().isEmpty());
 }
 
@@ -55,8 +55,8 @@ TEST(DatabaseConnect, MissingFileIsReportedWithTheDatabaseName) {
   EXPECT_FALSE(db->Connect());
   EXPECT_FALSE(db->IsOpened);
   ASSERT_EQ(dbtest::shownMessages().size(), 1);
-  EXPECT_TRUE(dbtest::shownMessages().first().startsWith(
-      QStringLiteral("Cannot connect to this database \"") + path + u'"'))
+  EXPECT_TRUE(
+      dbtest::shownMessages().first().startsWith(QStringLiteral("Cannot connect to this database \"") + path + u'"'))
       << messagesText().toStdString();
   EXPECT_FALSE(QFile::exists(path)) << "connecting must not create the file";
 }
@@ -228,7 +228,7 @@ TEST(DatabaseConnect, KeepAliveSendsSelectOneUntilClosed) {
   db.mDatabase = connection;
   db.ActivateKeepaliveTimer();
   QTimer* first = db.keepaliveTimer.get();
-  db.ActivateKeepaliveTimer();   // a refresh replaces the timer
+  db.ActivateKeepaliveTimer();  // a refresh replaces the timer
   QTimer* second = db.keepaliveTimer.get();
   ASSERT_NE(first, second);
   connection->sent.clear();

@@ -77,7 +77,7 @@ TEST_P(GroupedWrites, AFailedBatchWritesNothingAndSaysSo) {
   ASSERT_TRUE(db.InsertRecordStartGrouping());
   db.SQLExecute(QStringLiteral("INSERT INTO grouped VALUES (1)"));
   db.SQLExecute(QStringLiteral("INSERT INTO grouped VALUES (2)"));
-  db.SQLExecute(QStringLiteral("INSERT INTO grouped VALUES (1)"));   // duplicate key
+  db.SQLExecute(QStringLiteral("INSERT INTO grouped VALUES (1)"));  // duplicate key
   db.SQLExecute(QStringLiteral("INSERT INTO grouped VALUES (3)"));
   EXPECT_FALSE(db.InsertRecordStopGrouping());
   EXPECT_EQ(countRows(server.observer, QStringLiteral("grouped")), 0);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, GroupedWrites,
                          ::testing::Values(int(QRXDatabaseModule::dbPostgreSQL), int(QRXDatabaseModule::dbMySQL)),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param == QRXDatabaseModule::dbPostgreSQL ? std::string("PostgreSQL")
-                                                                                 : std::string("MySQL");
+                                                                                : std::string("MySQL");
                          });
 
 class SQLiteSql : public ::testing::Test {

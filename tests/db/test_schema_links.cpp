@@ -21,11 +21,11 @@ protected:
   void SetUp() override {
     auto conn = SQLiteDatabase::create(dir.filePath(QStringLiteral("links.sqlite")));
     ASSERT_TRUE(conn->CreateDatabaseFile());
-    ASSERT_TRUE(conn->SQLExecute(QStringLiteral(
-        "CREATE TABLE artist (ArtistId INTEGER PRIMARY KEY, Name TEXT);"
-        "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, Title TEXT, ArtistId INTEGER,"
-        " FOREIGN KEY (ArtistId) REFERENCES artist (ArtistId));"
-        "CREATE TABLE node (id INTEGER PRIMARY KEY, parent INTEGER)")));
+    ASSERT_TRUE(
+        conn->SQLExecute(QStringLiteral("CREATE TABLE artist (ArtistId INTEGER PRIMARY KEY, Name TEXT);"
+                                        "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, Title TEXT, ArtistId INTEGER,"
+                                        " FOREIGN KEY (ArtistId) REFERENCES artist (ArtistId));"
+                                        "CREATE TABLE node (id INTEGER PRIMARY KEY, parent INTEGER)")));
     conn->Close();
     db->mDatabase = conn;
     db->IsLocale = true;
@@ -50,8 +50,7 @@ QStringList ends(const std::vector<std::shared_ptr<QRXLink>>& links) {
 
 QStringList names(const std::vector<std::shared_ptr<QRXField>>& fields) {
   QStringList texts;
-  for (const auto& f : fields)
-    texts << f->TableFieldName();
+  for (const auto& f : fields) texts << f->TableFieldName();
   return texts;
 }
 
@@ -78,8 +77,7 @@ TEST_F(Links, DeclaredLinkAndItsReverseAreRegisteredEverywhere) {
   EXPECT_EQ(names(artistId->GetUnVersNDestinationFields()), QStringList({"album.ArtistId"}));
 
   QStringList linked;
-  for (const auto& t : table("album")->GetLinkedTables())
-    linked << t->TableName;
+  for (const auto& t : table("album")->GetLinkedTables()) linked << t->TableName;
   EXPECT_EQ(linked, QStringList({"artist", "album"}));
   EXPECT_EQ(table("album")->GetLinkedTablesNames(), linked);
 
@@ -162,7 +160,7 @@ TEST_F(Links, EveryLoadDeclaresTheLinksAfreshOnTheNewModel) {
   db->Refresh(true);
   db->Refresh(false);
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(db->CountLinks(), 1);   // no pile-up across loads
+  EXPECT_EQ(db->CountLinks(), 1);  // no pile-up across loads
   EXPECT_EQ(db->Links.front()->mSourceField.lock(), field("album.ArtistId"));
   EXPECT_EQ(table("album")->Links.size(), 2u);
 }

@@ -18,8 +18,7 @@ using SQLiteSchema = dbtest::LoadedSQLite;
 
 QStringList fieldNames(const std::vector<std::shared_ptr<QRXField>>& fields) {
   QStringList names;
-  for (const auto& f : fields)
-    names << f->TableFieldName();
+  for (const auto& f : fields) names << f->TableFieldName();
   return names;
 }
 
@@ -39,8 +38,7 @@ TEST(SchemaLoadSQLite, FieldsCarryTypesKeysLengthsDefaultsAndAutoIncrement) {
       " Label VARCHAR(40) DEFAULT 'x', Note TEXT)"));
   auto t = s.db->GetTable(QStringLiteral("t"));
   ASSERT_TRUE(t);
-  ASSERT_EQ(t->GetListOfFieldsNames(),
-            QStringList({"id", "Quantity", "Price", "Label", "Note"}));
+  ASSERT_EQ(t->GetListOfFieldsNames(), QStringList({"id", "Quantity", "Price", "Label", "Note"}));
   auto id = t->GetField(QStringLiteral("id"));
   EXPECT_TRUE(id->IsPrimary);
   EXPECT_TRUE(id->AutoIncrement);
@@ -101,15 +99,15 @@ TEST(SchemaLoadSQLite, ForeignKeyClausesOfTheHistoricalFormKeepTheirText) {
 }
 
 TEST(SchemaLoadSQLite, NamesWithBlanksOrLeadingDigitsStayQueryable) {
-  SQLiteSchema s(QStringLiteral(
-      "CREATE TABLE \"Order Lines\" (id INTEGER PRIMARY KEY, \"2nd price\" REAL, parent INTEGER,"
-      " FOREIGN KEY (parent) REFERENCES other (id));"
-      "CREATE TABLE \"2019sales\" (id INTEGER PRIMARY KEY);"
-      "INSERT INTO \"Order Lines\" VALUES (1, 2.5, NULL), (2, 3.0, NULL), (3, 2.5, NULL)"));
+  SQLiteSchema s(
+      QStringLiteral("CREATE TABLE \"Order Lines\" (id INTEGER PRIMARY KEY, \"2nd price\" REAL, parent INTEGER,"
+                     " FOREIGN KEY (parent) REFERENCES other (id));"
+                     "CREATE TABLE \"2019sales\" (id INTEGER PRIMARY KEY);"
+                     "INSERT INTO \"Order Lines\" VALUES (1, 2.5, NULL), (2, 3.0, NULL), (3, 2.5, NULL)"));
   auto lines = s.db->GetTable(QStringLiteral("OrderLines"));
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->TableName, QStringLiteral("OrderLines"));
-  EXPECT_EQ(s.db->GetTable(QStringLiteral("Order Lines")), lines);   // also under its catalogue name
+  EXPECT_EQ(s.db->GetTable(QStringLiteral("Order Lines")), lines);  // also under its catalogue name
   EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"id", "_2ndprice", "parent"}));
   EXPECT_EQ(lines->CountRecords(false), 3);
   EXPECT_EQ(lines->GetField(QStringLiteral("_2ndprice"))->CountRecords(QStringLiteral("2.5")), 2);
@@ -152,11 +150,10 @@ TEST(SchemaLoadSQLite, TwoLoadsGiveTheSameModelWithNewObjects) {
 }
 
 TEST(SchemaLoadSQLite, UnknownEngineIsReported) {
-  QRXDatabase db;   // wraps no connection: engine 0
+  QRXDatabase db;  // wraps no connection: engine 0
   db.Refresh(true);
   EXPECT_EQ(db.CountTables(), 0);
-  EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
-            QStringList({"PopulateTables: Unknown database engine !"}));
+  EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(), QStringList({"PopulateTables: Unknown database engine !"}));
 }
 
 // ------------------------------------------------------------ lookups
@@ -166,14 +163,14 @@ TEST(SchemaLookups, TablesAndFieldsAreFoundWithoutRegardToCase) {
   auto& db = *s.db;
   EXPECT_TRUE(db.TableExists(QStringLiteral("ALBUM")));
   EXPECT_FALSE(db.TableExists(QStringLiteral(" album")));
-  EXPECT_TRUE(db.GetField(QStringLiteral(" album"), QStringLiteral("Title")));   // the table name is trimmed
+  EXPECT_TRUE(db.GetField(QStringLiteral(" album"), QStringLiteral("Title")));  // the table name is trimmed
   auto title = db.GetField(QStringLiteral("album.title"));
   ASSERT_TRUE(title);
   EXPECT_EQ(db.GetField(QStringLiteral("[album].Title")), title);
   EXPECT_FALSE(db.GetField(QStringLiteral("albumTitle")));
   EXPECT_FALSE(db.FieldExists(QString()));
   EXPECT_FALSE(db.FieldExists(QStringLiteral("album")));
-  EXPECT_TRUE(db.FieldExists(QStringLiteral("album.Title.extra")));   // the middle part is the field
+  EXPECT_TRUE(db.FieldExists(QStringLiteral("album.Title.extra")));  // the middle part is the field
   EXPECT_EQ(title->TableFieldName(), QStringLiteral("album.Title"));
   EXPECT_EQ(db.GetPrimaryKeyForTable(QStringLiteral("album")), QStringLiteral("AlbumId"));
   EXPECT_EQ(db.GetPrimaryKeyForTable(QStringLiteral("missing")), QString());
@@ -185,7 +182,7 @@ TEST(SchemaLookups, TablesAndFieldsAreFoundWithoutRegardToCase) {
 TEST(SchemaLookups, NameListsFilterAdministrationInternalAndHiddenTables) {
   SQLiteSchema s(QStringLiteral(
       "CREATE TABLE __users (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE seq (id INTEGER PRIMARY KEY AUTOINCREMENT);"   // makes sqlite_sequence
+      "CREATE TABLE seq (id INTEGER PRIMARY KEY AUTOINCREMENT);"  // makes sqlite_sequence
       "CREATE TABLE SQLITEX (id INTEGER);"
       "CREATE TABLE album_track (id INTEGER);"
       "CREATE TABLE artist (id_artist INTEGER PRIMARY KEY, Name TEXT, Born TEXT, _uuid TEXT, sqlnote TEXT)"));
@@ -217,7 +214,8 @@ TEST(SchemaLookups, NameListsFilterAdministrationInternalAndHiddenTables) {
 }
 
 TEST(SchemaLookups, PrimaryKeyFallsBackToId) {
-  SQLiteSchema s(QStringLiteral("CREATE TABLE t (ID INTEGER, name TEXT, __LIST_ORDER INTEGER); CREATE TABLE u (x TEXT)"));
+  SQLiteSchema s(
+      QStringLiteral("CREATE TABLE t (ID INTEGER, name TEXT, __LIST_ORDER INTEGER); CREATE TABLE u (x TEXT)"));
   auto t = s.db->GetTable(QStringLiteral("t"));
   EXPECT_EQ(t->GetPrimaryKeyAsString(), QStringLiteral("ID"));
   EXPECT_EQ(t->CountFields(), 2);
@@ -229,10 +227,9 @@ TEST(SchemaLookups, PrimaryKeyFallsBackToId) {
 }
 
 TEST(SchemaLookups, ForeignKeySortPutsTablesWithMoreLinksFirst) {
-  SQLiteSchema s(QStringLiteral(
-      "CREATE TABLE b (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE c (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE a (id INTEGER PRIMARY KEY, b INTEGER, c INTEGER)"));
+  SQLiteSchema s(QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY);"
+                                "CREATE TABLE c (id INTEGER PRIMARY KEY);"
+                                "CREATE TABLE a (id INTEGER PRIMARY KEY, b INTEGER, c INTEGER)"));
   auto& db = *s.db;
   db.DefineQRXLink(db.GetField(QStringLiteral("a.b")), db.GetField(QStringLiteral("b.id")), NVersUn, "ab");
   db.DefineQRXLink(db.GetField(QStringLiteral("a.c")), db.GetField(QStringLiteral("c.id")), NVersUn, "ac");
@@ -298,16 +295,36 @@ TEST(FieldModel, TypeTextPerEngine) {
     const char* expected;
   };
   const Case cases[] = {
-      {6, 2, 0, true, "SERIAL"},      {6, 2, 0, false, "INT4"},      {6, 19, 0, true, "BIGSERIAL"},
-      {6, 19, 0, false, "INT8"},      {2, 2, 0, true, "INT"},        {5, 2, 0, true, "INTEGER"},
-      {5, 5, 0, false, "TEXT"},       {6, 5, 0, false, "VARCHAR"},   {2, 5, 0, false, "VARCHAR"},
-      {5, 5, 40, false, "VARCHAR(40)"}, {6, 5, 40, false, "VARCHAR(40)"}, {2, 5, 40, false, "VARCHAR(40)"},
-      {5, 10, 0, false, "DATE"},      {6, 10, 0, false, "TIMESTAMP"}, {2, 10, 0, false, "TIMESTAMP"},
-      {5, 18, 0, false, "BLOB"},      {6, 18, 0, false, "TEXT"},     {2, 18, 0, false, "TEXT"},
-      {1, 4, 8, false, "C8"},         {3, 13, 0, false, "13"},       {4, 4, 0, false, "C0"},
-      {5, 4, 20, false, "CHAR(20)"},  {6, 14, 0, false, "BYTEA"},    {2, 7, 0, false, "DOUBLE"},
-      {5, 99, 0, false, ""},          {6, 99, 0, false, "???"},      {2, 99, 0, false, "???"},
-      {4, 99, 0, false, "99"},        {4, 0, 0, false, "\u00D8"},    {6, 11, 0, false, "MONEY"},
+      {6, 2, 0, true, "SERIAL"},
+      {6, 2, 0, false, "INT4"},
+      {6, 19, 0, true, "BIGSERIAL"},
+      {6, 19, 0, false, "INT8"},
+      {2, 2, 0, true, "INT"},
+      {5, 2, 0, true, "INTEGER"},
+      {5, 5, 0, false, "TEXT"},
+      {6, 5, 0, false, "VARCHAR"},
+      {2, 5, 0, false, "VARCHAR"},
+      {5, 5, 40, false, "VARCHAR(40)"},
+      {6, 5, 40, false, "VARCHAR(40)"},
+      {2, 5, 40, false, "VARCHAR(40)"},
+      {5, 10, 0, false, "DATE"},
+      {6, 10, 0, false, "TIMESTAMP"},
+      {2, 10, 0, false, "TIMESTAMP"},
+      {5, 18, 0, false, "BLOB"},
+      {6, 18, 0, false, "TEXT"},
+      {2, 18, 0, false, "TEXT"},
+      {1, 4, 8, false, "C8"},
+      {3, 13, 0, false, "13"},
+      {4, 4, 0, false, "C0"},
+      {5, 4, 20, false, "CHAR(20)"},
+      {6, 14, 0, false, "BYTEA"},
+      {2, 7, 0, false, "DOUBLE"},
+      {5, 99, 0, false, ""},
+      {6, 99, 0, false, "???"},
+      {2, 99, 0, false, "???"},
+      {4, 99, 0, false, "99"},
+      {4, 0, 0, false, "\u00D8"},
+      {6, 11, 0, false, "MONEY"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(QRXField::StringTypeFor(c.engine, c.type, c.length, c.primary), QString::fromUtf8(c.expected))
@@ -349,7 +366,11 @@ TEST(IndexModel, DefinitionsAreParsedIntoFieldsOrdersAndFlags) {
       {"CREATE INDEX ix ON t(c)", false, false, {"t.c"}, {""}},
       // Definitions over several lines, with tabs and CR LF between the words.
       {"CREATE UNIQUE INDEX ix\n ON t (a, b)", true, true, {"t.a", "t.b"}, {"", ""}},
-      {"CREATE\tUNIQUE \r\n INDEX \"i x\"\r\n  ON t (\n    b\tDESC,\n    c\n  )", true, false, {"t.b", "t.c"}, {"DESC", ""}},
+      {"CREATE\tUNIQUE \r\n INDEX \"i x\"\r\n  ON t (\n    b\tDESC,\n    c\n  )",
+       true,
+       false,
+       {"t.b", "t.c"},
+       {"DESC", ""}},
       {"CREATE INDEX\nix ON t\n(\"b\"\nASC)", false, false, {"t.b"}, {"ASC"}},
       // Expression keys are kept out of the fields without an alert.
       {"CREATE INDEX ix ON public.t USING btree (lower(b), c)", false, false, {"t.c"}, {"", ""}},
@@ -383,7 +404,7 @@ TEST(IndexModel, ListsOnTablesAndFields) {
       "CREATE TRIGGER t_trg AFTER INSERT ON t BEGIN SELECT 1; END"));
   auto t = s.db->GetTable(QStringLiteral("t"));
   EXPECT_TRUE(t->IndexExists(QStringLiteral("T_B")));
-  EXPECT_TRUE(t->IndexExists(QStringLiteral("t_expr")));   // listed though it covers no field
+  EXPECT_TRUE(t->IndexExists(QStringLiteral("t_expr")));  // listed though it covers no field
   EXPECT_TRUE(t->TriggerExists(QStringLiteral("t_trg")));
   auto b = t->GetField(QStringLiteral("b"));
   auto c = t->GetField(QStringLiteral("c"));
@@ -402,7 +423,7 @@ TEST(IndexModel, ListsOnTablesAndFields) {
   EXPECT_EQ(t->Indexes.size(), before);
   t->RemoveIndex(QStringLiteral("t_bc"));
   EXPECT_EQ(t->Indexes.size(), before - 1);
-  EXPECT_TRUE(b->IndexExists(QStringLiteral("t_bc")));   // the field's list is its own
+  EXPECT_TRUE(b->IndexExists(QStringLiteral("t_bc")));  // the field's list is its own
   b->RemoveIndex(QStringLiteral("t_bc"));
   EXPECT_TRUE(b->HasUniqueIndex());
   // The generated definition keeps the engine's index and trigger texts.
@@ -412,9 +433,8 @@ TEST(IndexModel, ListsOnTablesAndFields) {
 }
 
 TEST(IndexModel, ExistenceCodesOnSQLite) {
-  SQLiteSchema s(QStringLiteral(
-      "CREATE TABLE t1 (a INTEGER); CREATE TABLE t2 (a INTEGER); CREATE INDEX i1 ON t1 (a);"
-      "CREATE TRIGGER tr1 AFTER INSERT ON t1 BEGIN SELECT 1; END"));
+  SQLiteSchema s(QStringLiteral("CREATE TABLE t1 (a INTEGER); CREATE TABLE t2 (a INTEGER); CREATE INDEX i1 ON t1 (a);"
+                                "CREATE TRIGGER tr1 AFTER INSERT ON t1 BEGIN SELECT 1; END"));
   auto& db = *s.db;
   using namespace QRXDatabaseModule;
   EXPECT_EQ(db.TriggerExists(QStringLiteral("tr1"), QStringLiteral("t1")), NoError);
@@ -446,7 +466,7 @@ TEST(SchemaSizes, SQLiteTypeNamesAndSizes) {
             QStringList({"TEXT", "NUMERIC", "INTEGER", "REAL", "BLOB", "CURRENCY", "DATE", "BOOLEAN"}));
   EXPECT_EQ(s.db->CountTableSize(QStringLiteral("t")), -1);
   EXPECT_TRUE(s.alerts().isEmpty());
-  EXPECT_EQ(s.db->CountDataSize(QStringLiteral("t")), 0);   // after the "not yet" note
+  EXPECT_EQ(s.db->CountDataSize(QStringLiteral("t")), 0);  // after the "not yet" note
   EXPECT_EQ(s.alerts().size(), 1);
   EXPECT_EQ(s.db->DatabaseFieldTypeToDrelm(QStringLiteral("int4")), -1);
   EXPECT_EQ(s.alerts().size(), 2);

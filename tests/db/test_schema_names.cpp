@@ -29,10 +29,10 @@ TEST(SchemaNames, ReservedWordsAreQuotedOnTheirEngineOnly) {
     const char* written;
   };
   const Case cases[] = {
-      {6, "order", "\"order\""}, {6, "user", "\"user\""},   {6, "Select", "\"Select\""}, {6, "name", "name"},
-      {6, "key", "key"},         {2, "key", "`key`"},       {2, "Order", "`Order`"},     {2, "user", "user"},
-      {5, "order", "\"order\""}, {5, "Values", "\"Values\""}, {5, "key", "key"},       {5, "action", "action"},
-      {5, "album", "album"},     {6, "album", "album"},     {2, "album", "album"},
+      {6, "order", "\"order\""}, {6, "user", "\"user\""},     {6, "Select", "\"Select\""}, {6, "name", "name"},
+      {6, "key", "key"},         {2, "key", "`key`"},         {2, "Order", "`Order`"},     {2, "user", "user"},
+      {5, "order", "\"order\""}, {5, "Values", "\"Values\""}, {5, "key", "key"},           {5, "action", "action"},
+      {5, "album", "album"},     {6, "album", "album"},       {2, "album", "album"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(qrxschema::quoteIdentifier(c.engine, c.name), QString(c.written)) << c.engine << " " << c.name;
@@ -47,19 +47,22 @@ TEST(SchemaNames, PlainCharactersAndLengthsTheEnginesKeep) {
       {"album", true},
       {"order lines", true},
       {QString::fromUtf8("Straße"), true},
-      {"x;DROP/**/TABLE/**/x;--", true},   // quoted where written, but plain characters
+      {"x;DROP/**/TABLE/**/x;--", true},  // quoted where written, but plain characters
       {QString(), true},
       {withNul("album", "evil"), false},
       {" album", false},
       {"album ", false},
       {"\talbum", false},
       {"al\nbum", false},
-      {QString::fromUtf8("al\xE2\x80\x8B" "bum"), false},   // a zero-width space
-      {QString::fromUtf8("al\xE2\x80\xA8" "bum"), false},   // a line separator
-      {QString(QChar(0xD800)) + "x", false},                 // a lone surrogate
+      {QString::fromUtf8("al\xE2\x80\x8B"
+                         "bum"),
+       false},  // a zero-width space
+      {QString::fromUtf8("al\xE2\x80\xA8"
+                         "bum"),
+       false},                                // a line separator
+      {QString(QChar(0xD800)) + "x", false},  // a lone surrogate
   };
-  for (const Plain& p : plain)
-    EXPECT_EQ(qrxschema::hasPlainCharacters(p.name), p.plain) << p.name.toStdString();
+  for (const Plain& p : plain) EXPECT_EQ(qrxschema::hasPlainCharacters(p.name), p.plain) << p.name.toStdString();
 
   const QString e = QString::fromUtf8("é");
   const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -69,11 +72,11 @@ TEST(SchemaNames, PlainCharactersAndLengthsTheEnginesKeep) {
     bool fits;
   };
   const Length lengths[] = {
-      {6, QString(63, u'a'), true},     {6, QString(64, u'a'), false},   // PostgreSQL counts bytes
-      {6, e.repeated(31), true},        {6, e.repeated(32), false},
-      {2, e.repeated(64), true},        {2, e.repeated(65), false},      // MySQL counts characters
-      {2, face.repeated(64), true},     {2, face.repeated(65), false},
-      {5, QString(128, u'a'), true},    {5, QString(129, u'a'), false},
+      {6, QString(63, u'a'), true},  {6, QString(64, u'a'), false},  // PostgreSQL counts bytes
+      {6, e.repeated(31), true},     {6, e.repeated(32), false},
+      {2, e.repeated(64), true},     {2, e.repeated(65), false},  // MySQL counts characters
+      {2, face.repeated(64), true},  {2, face.repeated(65), false},
+      {5, QString(128, u'a'), true}, {5, QString(129, u'a'), false},
   };
   for (const Length& l : lengths)
     EXPECT_EQ(qrxschema::fitsEngine(l.engine, l.name), l.fits) << l.engine << " " << l.name.size();
@@ -111,19 +114,21 @@ protected:
     QRX_REQUIRE_PG();
     scratch = std::make_unique<qrxtest::PgScratchDatabase>();
     ASSERT_TRUE(scratch->ok());
-    ASSERT_TRUE(scratch->exec(QStringLiteral(
-        "CREATE TABLE album (\n"
-        "  id_album serial PRIMARY KEY,\n"
-        "  title varchar(120) NOT NULL\n"
-        ");\n"
-        "CREATE INDEX album_title ON album (title);\n"
-        "CREATE FUNCTION album_touch() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;\n"
-        "CREATE TRIGGER album_trg BEFORE INSERT ON album FOR EACH ROW EXECUTE FUNCTION album_touch();\n"
-        "CREATE TABLE \"AlbumSales\" (\n"
-        "  \"SaleId\" serial PRIMARY KEY,\n"
-        "  id_album integer REFERENCES album(id_album)\n"
-        ");\n"
-        "CREATE TABLE ") + QString(63, u't') + QStringLiteral(" (id integer);")));
+    ASSERT_TRUE(scratch->exec(
+        QStringLiteral(
+            "CREATE TABLE album (\n"
+            "  id_album serial PRIMARY KEY,\n"
+            "  title varchar(120) NOT NULL\n"
+            ");\n"
+            "CREATE INDEX album_title ON album (title);\n"
+            "CREATE FUNCTION album_touch() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;\n"
+            "CREATE TRIGGER album_trg BEFORE INSERT ON album FOR EACH ROW EXECUTE FUNCTION album_touch();\n"
+            "CREATE TABLE \"AlbumSales\" (\n"
+            "  \"SaleId\" serial PRIMARY KEY,\n"
+            "  id_album integer REFERENCES album(id_album)\n"
+            ");\n"
+            "CREATE TABLE ") +
+        QString(63, u't') + QStringLiteral(" (id integer);")));
     db = dbtest::postgresDatabase(*scratch);
     ASSERT_TRUE(db->Connect()) << messagesText().toStdString();
   }

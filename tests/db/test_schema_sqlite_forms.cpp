@@ -112,19 +112,18 @@ TEST_F(SQLiteForeignKeys, TheHistoricalFormsGiveTheSameLinksAsBefore) {
   // Table-level clauses of one column with plain or quoted names and the
   // actions on the same line: the text the historical pattern cut out, and
   // so the link made from it, stay exactly as they were.
-  dbtest::LoadedSQLite s(QStringLiteral(
-      "CREATE TABLE artist (ArtistId INTEGER PRIMARY KEY, Code TEXT UNIQUE);\n"
-      "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, ArtistId INTEGER, Code TEXT,\n"
-      "  foreign key (\"ArtistId\") references artist(ArtistId) on delete cascade on update set null,\n"
-      "  FOREIGN KEY ([Code]) REFERENCES [artist] ([Code]) DEFERRABLE INITIALLY DEFERRED)"));
+  dbtest::LoadedSQLite s(
+      QStringLiteral("CREATE TABLE artist (ArtistId INTEGER PRIMARY KEY, Code TEXT UNIQUE);\n"
+                     "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, ArtistId INTEGER, Code TEXT,\n"
+                     "  foreign key (\"ArtistId\") references artist(ArtistId) on delete cascade on update set null,\n"
+                     "  FOREIGN KEY ([Code]) REFERENCES [artist] ([Code]) DEFERRABLE INITIALLY DEFERRED)"));
   EXPECT_EQ(clauses(s, "album"),
             QStringList({"foreign key (\"ArtistId\") references artist(ArtistId) on delete cascade on update set null",
                          "FOREIGN KEY (Code) REFERENCES artist (Code) DEFERRABLE INITIALLY DEFERRED"}));
-  EXPECT_EQ(qrxtest::linkLines(*s.db),
-            QStringList({"album.artistid->artist.artistid kind=2 upd=set null del=cascade",
-                         "album.code->artist.code kind=2 upd=no action del=no action",
-                         "artist.artistid->album.artistid kind=1 upd=set null del=cascade",
-                         "artist.code->album.code kind=1 upd=no action del=no action"}));
+  EXPECT_EQ(qrxtest::linkLines(*s.db), QStringList({"album.artistid->artist.artistid kind=2 upd=set null del=cascade",
+                                                    "album.code->artist.code kind=2 upd=no action del=no action",
+                                                    "artist.artistid->album.artistid kind=1 upd=set null del=cascade",
+                                                    "artist.code->album.code kind=1 upd=no action del=no action"}));
 }
 
 TEST_F(SQLiteForeignKeys, KeysTowardsMissingTablesOrTablesWithoutKeyAreKept) {
@@ -134,26 +133,24 @@ TEST_F(SQLiteForeignKeys, KeysTowardsMissingTablesOrTablesWithoutKeyAreKept) {
   // SQLite accepts them and only refuses writes through them: the model
   // keeps what the engine says, and a key whose referenced column is unknown
   // names none (so no link is made from it).
-  EXPECT_EQ(clauses(s, "refs"),
-            QStringList({"FOREIGN KEY (a) REFERENCES loose", "FOREIGN KEY (b) REFERENCES gone",
-                         "FOREIGN KEY (c) REFERENCES gone(id)"}));
+  EXPECT_EQ(clauses(s, "refs"), QStringList({"FOREIGN KEY (a) REFERENCES loose", "FOREIGN KEY (b) REFERENCES gone",
+                                             "FOREIGN KEY (c) REFERENCES gone(id)"}));
   EXPECT_TRUE(qrxtest::linkLines(*s.db).isEmpty());
 }
 
 // ------------------------------------------------------------ indexes
 
 TEST(SQLiteIndexes, DefinitionsOverSeveralLinesKeepTheirFieldsAndUniqueFlag) {
-  dbtest::LoadedSQLite s(QStringLiteral(
-      "CREATE TABLE \"mail users\" (id INTEGER PRIMARY KEY, domain TEXT, login TEXT, quota INTEGER);\n"
-      "CREATE UNIQUE INDEX users_login\n    ON \"mail users\" (domain, login);\n"
-      "CREATE\tINDEX users_quota\r\n  ON \"mail users\"\r\n  (\r\n    quota DESC\r\n  );"));
+  dbtest::LoadedSQLite s(
+      QStringLiteral("CREATE TABLE \"mail users\" (id INTEGER PRIMARY KEY, domain TEXT, login TEXT, quota INTEGER);\n"
+                     "CREATE UNIQUE INDEX users_login\n    ON \"mail users\" (domain, login);\n"
+                     "CREATE\tINDEX users_quota\r\n  ON \"mail users\"\r\n  (\r\n    quota DESC\r\n  );"));
   auto users = s.db->GetTable(QStringLiteral("mail users"));
   ASSERT_TRUE(users);
   ASSERT_EQ(users->Indexes.size(), 2u);
   for (const auto& index : users->Indexes) {
     QStringList fields;
-    for (const auto& f : index->fields())
-      fields << f->ColumnName;
+    for (const auto& f : index->fields()) fields << f->ColumnName;
     if (index->IndexName == QLatin1String("users_login")) {
       EXPECT_TRUE(index->UniqueIndex);
       EXPECT_EQ(fields, QStringList({"domain", "login"}));
@@ -170,24 +167,23 @@ TEST(SQLiteIndexes, DefinitionsOverSeveralLinesKeepTheirFieldsAndUniqueFlag) {
 // ------------------------------------------------------------ types
 
 TEST(SQLiteTypes, NamesOfSeveralWordsKeepTheirKind) {
-  dbtest::LoadedSQLite s(QStringLiteral(
-      "CREATE TABLE events (\n"
-      "  id        UNSIGNED BIG INT PRIMARY KEY,\n"
-      "  happened  TIMESTAMP WITHOUT TIME ZONE NOT NULL,\n"
-      "  at_time   TIME WITH TIME ZONE,\n"
-      "  weight    DOUBLE PRECISION DEFAULT 0,\n"
-      "  label     CHARACTER VARYING(64),\n"
-      "  code      NATIONAL CHARACTER(3),\n"
-      "  amount    NUMERIC(12, 2)\n"
-      ")"));
+  dbtest::LoadedSQLite s(QStringLiteral("CREATE TABLE events (\n"
+                                        "  id        UNSIGNED BIG INT PRIMARY KEY,\n"
+                                        "  happened  TIMESTAMP WITHOUT TIME ZONE NOT NULL,\n"
+                                        "  at_time   TIME WITH TIME ZONE,\n"
+                                        "  weight    DOUBLE PRECISION DEFAULT 0,\n"
+                                        "  label     CHARACTER VARYING(64),\n"
+                                        "  code      NATIONAL CHARACTER(3),\n"
+                                        "  amount    NUMERIC(12, 2)\n"
+                                        ")"));
   auto events = s.db->GetTable(QStringLiteral("events"));
   ASSERT_TRUE(events);
   const struct {
     const char* field;
     qint64 type, length;
   } cases[] = {
-      {"id", 19, 0},   {"happened", 10, 0}, {"at_time", 9, 0}, {"weight", 7, 0},
-      {"label", 5, 64}, {"code", 4, 3},     {"amount", 13, 0},
+      {"id", 19, 0},    {"happened", 10, 0}, {"at_time", 9, 0}, {"weight", 7, 0},
+      {"label", 5, 64}, {"code", 4, 3},      {"amount", 13, 0},
   };
   for (const auto& c : cases) {
     auto f = events->GetField(QString::fromUtf8(c.field));

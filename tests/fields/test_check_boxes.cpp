@@ -31,7 +31,7 @@ protected:
 INSERT INTO "user; flags" (id, "may read", label) VALUES (1, 1, 'on');
 INSERT INTO "user; flags" (id, "may read", label) VALUES (2, NULL, 'null');
 INSERT INTO "user; flags" (id, "may read", label) VALUES (3, 0, 'off');)"),
-                           &error))
+                             &error))
         << error.toStdString();
     db = scratch.registerIn();
     ASSERT_TRUE(QRXDatabaseModule::QRXConnect());
@@ -41,9 +41,7 @@ INSERT INTO "user; flags" (id, "may read", label) VALUES (3, 0, 'off');)"),
     page.reset();
     recordstest::resetModule();
   }
-  RecordSetPtr row(int id) {
-    return db->SQLSelect(q(R"(SELECT "may read" FROM "user; flags" WHERE id = %1)").arg(id));
-  }
+  RecordSetPtr row(int id) { return db->SQLSelect(q(R"(SELECT "may read" FROM "user; flags" WHERE id = %1)").arg(id)); }
   QStringList overrideReports() const { return qrxtest::doubles().dialogs->shownTexts(); }
 
   recordstest::ScratchDatabase scratch;

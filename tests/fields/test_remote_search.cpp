@@ -36,7 +36,7 @@ INSERT INTO artist VALUES (2, 'Smithers', 'Ann');
 INSERT INTO artist VALUES (3, 'O''Brien; x', 'Pat');
 INSERT INTO artist VALUES (4, 'Jones', 'Ann');
 INSERT INTO album VALUES (1, 'First', NULL);)"),
-                           &error))
+                             &error))
         << error.toStdString();
     db = scratch.registerIn();
     ASSERT_TRUE(QRXDatabaseModule::QRXConnect());

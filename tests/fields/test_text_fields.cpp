@@ -41,7 +41,7 @@ CREATE TABLE "album; o'kind" (
 INSERT INTO artist (artistid, name) VALUES (7, 'AC/DC');
 INSERT INTO "album; o'kind" VALUES (1, 'Back in Black', 7, '2024-03-05', '2024-03-05 14:30:00', 12.5, 4.5, 10, 1);
 INSERT INTO "album; o'kind" VALUES (2, 'Untitled', NULL, NULL, NULL, 0, NULL, NULL, NULL);)"),
-                           &error))
+                             &error))
         << error.toStdString();
     db = scratch.registerIn();
     ASSERT_TRUE(QRXDatabaseModule::QRXConnect());
@@ -51,9 +51,7 @@ INSERT INTO "album; o'kind" VALUES (2, 'Untitled', NULL, NULL, NULL, 0, NULL, NU
     page.reset();
     recordstest::resetModule();
   }
-  RecordSetPtr row(int id) {
-    return db->SQLSelect(q(R"(SELECT * FROM "album; o'kind" WHERE albumid = %1)").arg(id));
-  }
+  RecordSetPtr row(int id) { return db->SQLSelect(q(R"(SELECT * FROM "album; o'kind" WHERE albumid = %1)").arg(id)); }
   QRXTextField* field(const char* column) {
     auto* f = new QRXTextField(page->area);
     f->setObjectName(q("QRXTF_") + q(column));
@@ -77,8 +75,10 @@ TEST_F(TextFields, RealColumnsAreShownByTypeAndReadBack) {
     bool right;
   };
   const Row rows[] = {
-      {"title", "Back in Black", false},        {"released", "2024-03-05 00:00:00", false},
-      {"last played", "2024-03-05 14:30:00", false}, {"price", "12.5", true},
+      {"title", "Back in Black", false},
+      {"released", "2024-03-05 00:00:00", false},
+      {"last played", "2024-03-05 14:30:00", false},
+      {"price", "12.5", true},
       {"tracks", "10", false},
   };
   for (const Row& r : rows) {
@@ -116,7 +116,8 @@ TEST_F(TextFields, AForeignFieldTakesTheForeignKeyAsItsRowID) {
   name->mJoinClause = q("JOIN artist USING (artistid)");
   name->SetDatabase(db);
   EXPECT_TRUE(name->IsForeignTable());
-  RecordSetPtr joined = db->SQLSelect(q(R"(SELECT a.name, b.artistid FROM "album; o'kind" b JOIN artist a USING (artistid))"));
+  RecordSetPtr joined = db->SQLSelect(
+      q(R"(SELECT a.name, b.artistid FROM "album; o'kind" b JOIN artist a USING (artistid))"));
   name->PopulateFromRecordSet(joined.get());
   EXPECT_EQ(name->text(), q("AC/DC"));
   EXPECT_EQ(name->mForeignRowID, 7);

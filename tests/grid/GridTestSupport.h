@@ -16,10 +16,10 @@ inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << l
 
 class RecordingOwner : public CommonListBoxOwner {
 public:
-  QStringList events;    // every event but the paint events
-  QStringList painted;   // CellBackgroundPaint, in order
-  std::optional<ChoiceDictionary> combo;     // offered for comboColumn
-  std::optional<ChoiceDictionary> popup;     // offered for popupColumn
+  QStringList events;                     // every event but the paint events
+  QStringList painted;                    // CellBackgroundPaint, in order
+  std::optional<ChoiceDictionary> combo;  // offered for comboColumn
+  std::optional<ChoiceDictionary> popup;  // offered for popupColumn
   qint64 comboColumn = -1;
   qint64 popupColumn = -1;
   int popupAsked = 0;
@@ -99,7 +99,7 @@ public:
 
 class GridTest : public ::testing::Test {
 protected:
-  RecordingOwner owner;   // outlives the window, which may still report focus while it closes
+  RecordingOwner owner;  // outlives the window, which may still report focus while it closes
   QWidget window;
   CommonListBox* grid = nullptr;
 

@@ -17,7 +17,7 @@ TEST_F(GridTest, OpenAppliesAlignmentCodesAndRaisesOpen) {
   show();
   EXPECT_TRUE(grid->isOpen());
   EXPECT_EQ(grid->ColumnAlignment(0), GridCodes::AlignRight);
-  EXPECT_EQ(grid->ColumnAlignment(1), GridCodes::AlignCenter);   // empty code: as laid out
+  EXPECT_EQ(grid->ColumnAlignment(1), GridCodes::AlignCenter);  // empty code: as laid out
   EXPECT_EQ(grid->ColumnAlignment(2), GridCodes::AlignCenter);
   EXPECT_EQ(grid->ColumnAlignment(3), GridCodes::AlignDefault);
   EXPECT_EQ(owner.count(E::e("Open")), 1);
@@ -57,7 +57,7 @@ TEST_F(GridTest, SortEventsDecideBeforeThePlatformSorts) {
   QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, heading);
   EXPECT_EQ(owner.events, QStringList({E::e("HandleSortColumn", {0}), E::e("SortColumn", {0})}));
   EXPECT_EQ(grid->Cell(0, 0), "a");
-  EXPECT_EQ(grid->Cell(0, 1), "3");   // the rows move whole
+  EXPECT_EQ(grid->Cell(0, 1), "3");  // the rows move whole
 
   // While drawing is locked the platform sorts without asking anyone.
   owner.events.clear();
@@ -73,7 +73,7 @@ TEST_F(GridTest, SecondClickWithinTheIntervalIsADoubleClick) {
   show();
   click(1, 1);
   EXPECT_EQ(owner.events.last(), E::e("CellClick", {1, 1}));
-  later(100);   // 6 ticks, within the 30 of the fake clock
+  later(100);  // 6 ticks, within the 30 of the fake clock
   click(1, 1);
   EXPECT_EQ(owner.events.mid(owner.events.size() - 2),
             QStringList({E::e("CellDoubleClic", {1, 1}), E::e("CellClick", {1, 1})}));
@@ -121,8 +121,8 @@ TEST_F(GridTest, ConsumedClicksDoNotCountTowardsADoubleClick) {
   EXPECT_EQ(grid->mLastClickTime, 0);
   later(100);
   click(0, 0);
-  EXPECT_FALSE(owner.saw("CellDoubleClic"));   // measured against click time 0
-  EXPECT_EQ(grid->ListIndex(), -1);             // the row selection is untouched
+  EXPECT_FALSE(owner.saw("CellDoubleClic"));  // measured against click time 0
+  EXPECT_EQ(grid->ListIndex(), -1);           // the row selection is untouched
 }
 
 // ------------------------------------------------------------ cell selection
@@ -232,7 +232,7 @@ TEST_F(EditingTest, EditableCodesSetColumnTypes) {
   EXPECT_EQ(grid->ColumnType(2), GridCodes::TypeEditable);
   grid->SetEditableColumns("F,TA");
   EXPECT_EQ(grid->ColumnType(1), GridCodes::TypeEditableTextArea);
-  EXPECT_EQ(grid->ColumnType(2), GridCodes::TypeEditable);   // keeps the type it had
+  EXPECT_EQ(grid->ColumnType(2), GridCodes::TypeEditable);  // keeps the type it had
 }
 
 TEST_F(EditingTest, ReturnOrTabOnTheGridOpensTheFirstEditableCellOfTheSelectedRow) {
@@ -261,17 +261,17 @@ TEST_F(EditingTest, TabWalksTheEditableCellsAndShiftTabGoesBack) {
   type("", Qt::Key_Tab);
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(0, 2));
   type("", Qt::Key_Tab);
-  EXPECT_EQ(editing(), Utilitaires::CellCoordinates(1, 1));   // wraps to the next row
+  EXPECT_EQ(editing(), Utilitaires::CellCoordinates(1, 1));  // wraps to the next row
   hold(platform::Shift);
   type("", Qt::Key_Tab);
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(0, 2));
   type("", Qt::Key_Tab);
-  type("", Qt::Key_Tab);   // no editable cell before (0, 1): editing stays
+  type("", Qt::Key_Tab);  // no editable cell before (0, 1): editing stays
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(0, 1));
 
   hold(platform::NoModifier);
   grid->EditNextCell(3, 1);
-  type("", Qt::Key_Tab);   // last editable cell of the last row: no wrap to the top
+  type("", Qt::Key_Tab);  // last editable cell of the last row: no wrap to the top
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(3, 2));
 }
 
@@ -320,7 +320,7 @@ TEST_F(EditingTest, EscapeEndsEditingAndMovesTheSelectionUp) {
 
   grid->EditNextCell(3, -1);
   type("", Qt::Key_Escape);
-  EXPECT_EQ(grid->ListIndex(), 3);   // the last row keeps the selection
+  EXPECT_EQ(grid->ListIndex(), 3);  // the last row keeps the selection
 }
 
 TEST_F(EditingTest, EnterEditCellRemembersTheCellUntilTheEditEnds) {
@@ -335,7 +335,7 @@ TEST_F(EditingTest, EnterEditCellRemembersTheCellUntilTheEditEnds) {
 }
 
 TEST_F(EditingTest, KeysOnTheGridReachTheHolder) {
-  grid->SetEditableColumns("NM");   // no-modify columns do not start keyboard editing
+  grid->SetEditableColumns("NM");  // no-modify columns do not start keyboard editing
   grid->mEditableColumns = "NM";
   grid->setListIndex(0);
   QTest::keyClick(grid, Qt::Key_A);
@@ -412,6 +412,6 @@ TEST(GridOwner, AHolderWindowThatOwnsItsGridClosesCleanly) {
   QApplication::processEvents();
   EXPECT_TRUE(window->saw("GotFocus"));
   QPointer<CommonListBox> grid = window->grid;
-  delete window;   // the grid loses the focus after its holder is gone
+  delete window;  // the grid loses the focus after its holder is gone
   EXPECT_TRUE(grid.isNull());
 }

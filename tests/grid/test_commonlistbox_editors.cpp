@@ -40,9 +40,9 @@ TEST_F(EditorTest, ComboBoxOpensExactlyOverTheClickedCellAndReportsItsChoice) {
   EXPECT_EQ(combo->size(), QSize(98, 18));
   const QRect cell = grid->visualRect(grid->gridModel().index(1, 1));
   EXPECT_EQ(combo->mapTo(&window, QPoint(0, 0)), grid->viewport()->mapTo(&window, cell.topLeft()));
-  EXPECT_EQ(combo->CB()->currentText(), "Blues");   // the cell's text, though not offered
+  EXPECT_EQ(combo->CB()->currentText(), "Blues");  // the cell's text, though not offered
   EXPECT_FALSE(owner.saw("CellClick"));
-  EXPECT_FALSE(owner.saw("CellAction"));             // showing the text changes nothing
+  EXPECT_FALSE(owner.saw("CellAction"));  // showing the text changes nothing
   EXPECT_EQ(owner.popupAsked, 0);
 
   // The editor takes the focus; that is no loss of focus of the grid.
@@ -71,7 +71,7 @@ TEST_F(EditorTest, TypedTextMatchesTheOfferedValuesIgnoringCase) {
   EXPECT_EQ(grid->GetComboBoxValue(), QVariant("Rock"));
   EXPECT_EQ(grid->GetComboBoxKey(), QVariant(1));
 
-  line->setText("Swing");   // not offered: the cell takes it, no key
+  line->setText("Swing");  // not offered: the cell takes it, no key
   EXPECT_EQ(grid->Cell(2, 1), "Swing");
   EXPECT_FALSE(grid->GetComboBoxKey().isValid());
 }
@@ -90,7 +90,7 @@ TEST_F(EditorTest, PopupMenuOpensOnItsRowAndWritesTheChosenValue) {
   menu->setCurrentIndex(0);
   emit menu->activated(0);
   EXPECT_EQ(grid->Cell(1, 2), "CD");
-  EXPECT_EQ(grid->GetPopupMenuKey(), QVariant(10));   // the first key of an equal value
+  EXPECT_EQ(grid->GetPopupMenuKey(), QVariant(10));  // the first key of an equal value
   EXPECT_FALSE(grid->GetComboBoxKey().isValid());
 
   // A text that is not offered opens with no row selected.
@@ -118,7 +118,7 @@ TEST_F(EditorTest, ComboBoxWinsAndAnEmptyDictionaryOpensNothing) {
   EXPECT_FALSE(grid->insidePopupMenu);
   EXPECT_EQ(owner.popupAsked, 0);
   EXPECT_TRUE(owner.events.contains(E::e("CellClick", {0, 1})));
-  EXPECT_TRUE(grid->isComboBox(0, 1));   // a dictionary, even empty, is a combo box
+  EXPECT_TRUE(grid->isComboBox(0, 1));  // a dictionary, even empty, is a combo box
   EXPECT_FALSE(grid->isPopupMenu(0, 0));
 }
 
@@ -180,7 +180,7 @@ TEST_F(MenuTest, CopyPutsHeadingsAndSelectedRowsAsTabAndCrText) {
   grid->setCell(1, 1, "");
   grid->setListIndex(1);
   grid->EditCopy();
-  EXPECT_EQ(clipboard(), "3\t");   // an empty last cell keeps its separator
+  EXPECT_EQ(clipboard(), "3\t");  // an empty last cell keeps its separator
 
   QGuiApplication::clipboard()->setText("kept");
   owner.copyAnswer = true;
@@ -256,7 +256,7 @@ protected:
 
 TEST_F(DeletionTest, AsksAboutSeveralLinesAndDeletesOnlyOnDelete) {
   selectRows({1, 2, 4});
-  dialogs().messageAnswers = {1};   // Return: the default button keeps the rows
+  dialogs().messageAnswers = {1};  // Return: the default button keeps the rows
   EXPECT_TRUE(grid->EditionDeleteRecord());
   ASSERT_EQ(dialogs().messages.size(), 1u);
   const platform::MessageRequest& asked = dialogs().messages.front();
@@ -267,7 +267,7 @@ TEST_F(DeletionTest, AsksAboutSeveralLinesAndDeletesOnlyOnDelete) {
   EXPECT_EQ(remaining(), QStringList({"0", "1", "2", "3", "4"}));
   EXPECT_FALSE(owner.saw("SpecificDeleteLines"));
 
-  dialogs().messageAnswers = {2};   // "Delete"
+  dialogs().messageAnswers = {2};  // "Delete"
   EXPECT_TRUE(grid->EditionDeleteRecord());
   EXPECT_EQ(remaining(), QStringList({"0", "3"}));
   EXPECT_TRUE(owner.saw("SpecificDeleteLines"));
@@ -279,7 +279,7 @@ TEST_F(DeletionTest, OneLineHasItsOwnQuestionAndTheHolderMayDeleteItself) {
   dialogs().messageAnswers = {2};
   grid->EditionDeleteRecord();
   EXPECT_EQ(dialogs().messages.front().message, "Delete the selected line ?");
-  EXPECT_EQ(grid->RowCount(), 5);   // the holder said it deleted them
+  EXPECT_EQ(grid->RowCount(), 5);  // the holder said it deleted them
 }
 
 TEST_F(DeletionTest, ThePreferenceAnswersInAdvance) {
@@ -360,8 +360,8 @@ TEST_F(PaintTest, BackgroundLayersAsPainted) {
   grid->mHasGreyRows = true;
   grid->tGreyRows = {1, 2};
   grid->setCellBackgroundColor(3, 1, 0xFF0000);
-  grid->setCellBackgroundColor(0, 2, kGridWhite);   // white is no colour
-  grid->setCellTextColor(5, 0, 0x00FF00);           // a text colour alone paints no background
+  grid->setCellBackgroundColor(0, 2, kGridWhite);  // white is no colour
+  grid->setCellTextColor(5, 0, 0x00FF00);          // a text colour alone paints no background
   grid->mSelectOneCell = true;
   grid->AppendSelectedCell(4, 0);
   grid->setListIndex(-1);
@@ -369,11 +369,11 @@ TEST_F(PaintTest, BackgroundLayersAsPainted) {
   owner.painted.clear();
   const QImage image = grab();
 
-  EXPECT_EQ(pixelOf(image, 0, 0), QColor(0xC6, 0xFF, 0xFB));   // even row: alternate colour
+  EXPECT_EQ(pixelOf(image, 0, 0), QColor(0xC6, 0xFF, 0xFB));  // even row: alternate colour
   EXPECT_EQ(pixelOf(image, 0, 2), QColor(0xC6, 0xFF, 0xFB));
-  EXPECT_EQ(pixelOf(image, 1, 0), QColor(0xF6, 0xF6, 0xF6));   // grey over nothing
-  EXPECT_EQ(pixelOf(image, 2, 0), QColor(0xF6, 0xF6, 0xF6));   // grey over the alternate colour
-  EXPECT_EQ(pixelOf(image, 3, 1), QColor(0xFF, 0x00, 0x00));   // cell colour
+  EXPECT_EQ(pixelOf(image, 1, 0), QColor(0xF6, 0xF6, 0xF6));  // grey over nothing
+  EXPECT_EQ(pixelOf(image, 2, 0), QColor(0xF6, 0xF6, 0xF6));  // grey over the alternate colour
+  EXPECT_EQ(pixelOf(image, 3, 1), QColor(0xFF, 0x00, 0x00));  // cell colour
   EXPECT_EQ(pixelOf(image, 3, 0), grid->palette().color(QPalette::Base));
   EXPECT_EQ(pixelOf(image, 5, 0), grid->palette().color(QPalette::Base));
   const QColor selection = QColor::fromRgb(grid->palette().color(QPalette::Inactive, QPalette::Highlight).rgb());
@@ -402,7 +402,7 @@ TEST_F(PaintTest, BordersAreDrawnOnTheirSides) {
   const QRect thick = grid->cellRect(1, 1);
   const QPoint mid(thick.center().x(), thick.top());
   EXPECT_EQ(image.pixelColor(mid), QColor(Qt::black));
-  EXPECT_EQ(image.pixelColor(mid + QPoint(0, 1)), QColor(Qt::black));   // two pixels thick
+  EXPECT_EQ(image.pixelColor(mid + QPoint(0, 1)), QColor(Qt::black));  // two pixels thick
   EXPECT_NE(image.pixelColor(mid + QPoint(0, 2)), QColor(Qt::black));
   const QRect thin = grid->cellRect(3, 1);
   EXPECT_EQ(image.pixelColor(thin.center().x(), thin.bottom()), QColor(Qt::black));
@@ -511,7 +511,7 @@ TEST_F(PasteTest, PastesFromTheEditedCellAndAppendsTheRowsTheLinesNeed) {
   ASSERT_EQ(grid->GetFocusedCell(), Utilitaires::CellCoordinates(2, 1));
   QGuiApplication::clipboard()->setText("a\tb\tbeyond\rc\td");
   grid->HandlePasteArray(grid->GetFocusedCell());
-  EXPECT_EQ(grid->RowCount(), 4);   // exactly the rows the lines need
+  EXPECT_EQ(grid->RowCount(), 4);  // exactly the rows the lines need
   EXPECT_EQ(grid->Cell(2, 1), "a");
   EXPECT_EQ(grid->Cell(2, 2), "b");
   EXPECT_EQ(grid->Cell(3, 1), "c");

@@ -48,12 +48,13 @@ protected:
 TEST_F(ExportTest, TabKindsWriteTextsAsTheyStand) {
   const QString path = folder.filePath("list.txt");
   grid.ExportFile(path, ExportTypeText, QString(), false, false);
-  EXPECT_EQ(read(path), QString::fromUtf8("Prénom\tVille\tNote\r\nAnne\tParis, FR\tsay \"hi\"\r\nBob\t\t\r\n").toUtf8());
+  EXPECT_EQ(read(path),
+            QString::fromUtf8("Prénom\tVille\tNote\r\nAnne\tParis, FR\tsay \"hi\"\r\nBob\t\t\r\n").toUtf8());
 
   grid.ExportFile(path, ExportTypeTab, "\n", true, false);
   EXPECT_EQ(read(path), QString::fromUtf8("PRÉNOM\tVILLE\tNOTE\nAnne\tParis, FR\tsay \"hi\"\nBob\t\t\n").toUtf8());
 
-  grid.ExportFile(path, 7, "\n", false, true);   // an unknown kind behaves as Text
+  grid.ExportFile(path, 7, "\n", false, true);  // an unknown kind behaves as Text
   EXPECT_TRUE(read(path).startsWith("Prenom\tVille\tNote\n"));
 }
 
@@ -78,7 +79,8 @@ TEST_F(ExportTest, WithoutAFileANewFileGoesToTheDesktop) {
   grid.ExportFile(QString(), 1, QString(), false, false);
   EXPECT_EQ(exported(), QStringList({"ExportList 20240315103000.csv", "ExportList 20240315103000.tab",
                                      "ExportList 20240315103001.txt"}));
-  EXPECT_TRUE(read(folder.filePath("ExportList 20240315103000.tab")).startsWith(QString::fromUtf8("Prénom\t").toUtf8()));
+  EXPECT_TRUE(
+      read(folder.filePath("ExportList 20240315103000.tab")).startsWith(QString::fromUtf8("Prénom\t").toUtf8()));
 }
 
 TEST_F(ExportTest, EmptyGrid) {
@@ -167,7 +169,7 @@ TEST(GridWidths, AutoSizeColumnsFromHeadingsAndCells) {
   ASSERT_EQ(widths.size(), 3);
   EXPECT_EQ(widths[0].toInt(), QFontMetrics(bold).horizontalAdvance("abc") + 10);
   EXPECT_EQ(widths[1].toInt(), grid.fontMetrics().horizontalAdvance("A rather long heading") + 10);
-  EXPECT_EQ(widths[2], "1010");   // a cell counts for at most 1000 pixels
+  EXPECT_EQ(widths[2], "1010");  // a cell counts for at most 1000 pixels
   EXPECT_EQ(grid.ColumnActualWidth(2), 1010);
 }
 
@@ -216,7 +218,7 @@ TEST(GridEncodings, ConvertEncodingsForMySQLReadsTheBytesAsWindowsAnsi) {
   grid.AddRow({QString::fromUtf8("é"), QString::fromUtf8("é")});
   grid.AddRow({"plain", "x"});
   grid.ConvertEncodingsForMySQL(0);
-  EXPECT_EQ(grid.Cell(0, 0), QString::fromUtf8("Ã©"));   // each UTF-8 byte becomes a character
+  EXPECT_EQ(grid.Cell(0, 0), QString::fromUtf8("Ã©"));  // each UTF-8 byte becomes a character
   EXPECT_EQ(grid.Cell(1, 0), "plain");
   EXPECT_EQ(grid.Cell(0, 1), QString::fromUtf8("é"));
   grid.ConvertEncodingsForMySQL(2);

@@ -41,7 +41,7 @@ TEST_F(FrameTest, LinesBetweenRowsFollowTheirStyle) {
   grid->setGridLinesHorizontal(GridCodes::BorderThinDotted);
   const int dotted = inkedOnBottomLine(image(), 2, 1);
   EXPECT_GT(dotted, 20);
-  EXPECT_LT(dotted, 100);   // a dotted line leaves gaps
+  EXPECT_LT(dotted, 100);  // a dotted line leaves gaps
 
   grid->setGridLinesHorizontal(GridCodes::BorderThinSolid);
   EXPECT_EQ(inkedOnBottomLine(image(), 2, 1), 100);

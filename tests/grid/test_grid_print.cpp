@@ -12,8 +12,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-using GridDecisions::PrintLayout;
 using GridDecisions::planPrintLayout;
+using GridDecisions::PrintLayout;
 
 namespace {
 
@@ -55,10 +55,10 @@ TEST(PrintLayout, DefaultsEmptyGridsAndPagesTooShort) {
   EXPECT_EQ(l.hf, 1.0);
   EXPECT_EQ(l.lineHeight, 12);
   EXPECT_EQ(l.linesPerPage, (792 - 30) / 12);
-  EXPECT_EQ(l.pageCount, 1);   // an empty grid prints one page
+  EXPECT_EQ(l.pageCount, 1);  // an empty grid prints one page
   EXPECT_TRUE(l.printable());
 
-  l = planPrintLayout(612, 792, 0, true, 0, 0, 0, 5);   // all widths 0: scale 1
+  l = planPrintLayout(612, 792, 0, true, 0, 0, 0, 5);  // all widths 0: scale 1
   EXPECT_EQ(l.hf, 1.0);
   EXPECT_EQ(l.lineHeight, 12);
 
@@ -107,22 +107,22 @@ TEST_F(PrintTest, APageShowsTheHeadingBandFrameBordersAndGreyRows) {
   grid.setCellBorderBottom(6, 1, GridCodes::BorderThickSolid);
   const QImage page = printOnImage();
   // Heading band from y 0 to 15, lines of 12 from y 15, footer from 777.
-  EXPECT_TRUE(dark(page, 250, 0));      // top of the band
-  EXPECT_TRUE(dark(page, 250, 15));     // bottom of the band
-  EXPECT_TRUE(dark(page, 0, 400));      // left edge of the table
-  EXPECT_TRUE(dark(page, 302, 400));    // right edge, 2 beyond the columns
-  EXPECT_TRUE(dark(page, 150, 777));    // bottom of the table
-  EXPECT_FALSE(dark(page, 100, 400));   // no column rules without vertical grid lines
-  EXPECT_EQ(QColor(page.pixel(250, 15 + 12 + 6)), QColor(0xF6, 0xF6, 0xF6));   // grey row 1
+  EXPECT_TRUE(dark(page, 250, 0));     // top of the band
+  EXPECT_TRUE(dark(page, 250, 15));    // bottom of the band
+  EXPECT_TRUE(dark(page, 0, 400));     // left edge of the table
+  EXPECT_TRUE(dark(page, 302, 400));   // right edge, 2 beyond the columns
+  EXPECT_TRUE(dark(page, 150, 777));   // bottom of the table
+  EXPECT_FALSE(dark(page, 100, 400));  // no column rules without vertical grid lines
+  EXPECT_EQ(QColor(page.pixel(250, 15 + 12 + 6)), QColor(0xF6, 0xF6, 0xF6));  // grey row 1
   EXPECT_EQ(QColor(page.pixel(250, 15 + 24 + 6)), QColor(Qt::white));
   const int top4 = 15 + 4 * 12;
   EXPECT_TRUE(dark(page, 150, top4));
-  EXPECT_TRUE(dark(page, 150, top4 + 1));   // style 4 is two units thick
-  EXPECT_FALSE(dark(page, 250, top4));      // only on its own cell
-  EXPECT_FALSE(dark(page, 150, 15 + 7 * 12 - 1));   // a bottom border of style 4 prints nothing
-  EXPECT_GT(inked(page, QRect(110, 3, 80, 10)), 10);   // the heading "Genre"
-  EXPECT_GT(inked(page, QRect(3, 17, 90, 9)), 10);     // "Track 0"
-  EXPECT_EQ(inked(page, QRect(3, 17 + 12 * 30, 90, 9)), 0);   // no row 30
+  EXPECT_TRUE(dark(page, 150, top4 + 1));                    // style 4 is two units thick
+  EXPECT_FALSE(dark(page, 250, top4));                       // only on its own cell
+  EXPECT_FALSE(dark(page, 150, 15 + 7 * 12 - 1));            // a bottom border of style 4 prints nothing
+  EXPECT_GT(inked(page, QRect(110, 3, 80, 10)), 10);         // the heading "Genre"
+  EXPECT_GT(inked(page, QRect(3, 17, 90, 9)), 10);           // "Track 0"
+  EXPECT_EQ(inked(page, QRect(3, 17 + 12 * 30, 90, 9)), 0);  // no row 30
 
   // Every row, then the footer, with heights of the page layout.
   EXPECT_EQ(owner.printed.front(), "header 1/1");
@@ -137,7 +137,7 @@ TEST_F(PrintTest, VerticalRulesAndHolderHeaders) {
   EXPECT_TRUE(dark(page, 100, 400));
   EXPECT_TRUE(dark(page, 200, 400));
 
-  owner.drawHeader = true;   // no default heading: no frame, no rules
+  owner.drawHeader = true;  // no default heading: no frame, no rules
   page = printOnImage();
   EXPECT_FALSE(dark(page, 0, 400));
   EXPECT_FALSE(dark(page, 100, 400));
@@ -145,7 +145,7 @@ TEST_F(PrintTest, VerticalRulesAndHolderHeaders) {
 }
 
 TEST_F(PrintTest, FitToPageWidthScalesColumnsAndHeights) {
-  grid.setColumnWidths("400,200,200");   // 800 units on a 612-unit page
+  grid.setColumnWidths("400,200,200");  // 800 units on a 612-unit page
   const QImage page = printOnImage(true);
   // hf = 0.765: the right edge of the frame lies 2 beyond the page width.
   EXPECT_TRUE(dark(page, 0, 400));
@@ -157,10 +157,10 @@ TEST_F(PrintTest, ANarrowColumnPrintsAtItsOwnWidth) {
   grid.setGridLinesVertical(GridCodes::BorderThinSolid);
   grid.setColumnWidths("5,100,100");
   QImage page = printOnImage();
-  EXPECT_TRUE(dark(page, 5, 400));     // the rule after the 5-unit column
+  EXPECT_TRUE(dark(page, 5, 400));  // the rule after the 5-unit column
   EXPECT_TRUE(dark(page, 105, 400));
-  EXPECT_TRUE(dark(page, 207, 400));   // right edge, 2 beyond 205 units
-  EXPECT_FALSE(dark(page, 26, 400));   // not where a widened column would end
+  EXPECT_TRUE(dark(page, 207, 400));  // right edge, 2 beyond 205 units
+  EXPECT_FALSE(dark(page, 26, 400));  // not where a widened column would end
   EXPECT_FALSE(dark(page, 228, 400));
 
   // Fitted to the page, the scale comes from the widths as set: 1224 units
@@ -182,7 +182,7 @@ TEST_F(PrintTest, PagesTurnOnAPdfAndAShortPageAlerts) {
     QPainter painter(&pdf);
     grid.PrintListbox(&painter, false, false);
   }
-  EXPECT_EQ(owner.printed.filter("header").size(), 3);   // 130 rows, 63 a page
+  EXPECT_EQ(owner.printed.filter("header").size(), 3);  // 130 rows, 63 a page
   EXPECT_TRUE(owner.printed.contains("row 63 p2 l1 h12"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -194,12 +194,13 @@ TEST_F(PrintTest, PagesTurnOnAPdfAndAShortPageAlerts) {
   owner.rowHeight = 1000;
   printOnImage();
   EXPECT_TRUE(owner.printed.isEmpty());
-  EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(), QStringList({"PrintListbox error : see pageNumber or nbLinesPerPage"}));
+  EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
+            QStringList({"PrintListbox error : see pageNumber or nbLinesPerPage"}));
 }
 
 TEST_F(PrintTest, PrinterDialogsGoThroughThePlatformSeam) {
   auto& printing = *qrxtest::doubles().printing;
-  grid.PrintListbox(nullptr, true, false);   // cancelled: nothing printed
+  grid.PrintListbox(nullptr, true, false);  // cancelled: nothing printed
   EXPECT_EQ(printing.printDialogs, 1);
   EXPECT_TRUE(owner.printed.isEmpty());
   ASSERT_TRUE(grid.mPrinterSetUp);
@@ -214,11 +215,11 @@ TEST_F(PrintTest, PrinterDialogsGoThroughThePlatformSeam) {
   grid.PrintListbox(nullptr, false, false);
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(owner.printed.filter("header").size(), 1);
-  EXPECT_EQ(grid.mPrinterSetUp->pageLayout().orientation(), QPageLayout::Landscape);   // the set-up is kept
+  EXPECT_EQ(grid.mPrinterSetUp->pageLayout().orientation(), QPageLayout::Landscape);  // the set-up is kept
   EXPECT_EQ(grid.mPrinterGraphics, nullptr);
 
   grid.mPrinterSetUp.reset();
-  grid.PageSetUpListBox(false);   // cancelled: no text
+  grid.PageSetUpListBox(false);  // cancelled: no text
   EXPECT_EQ(grid.mPrinterSetupString, "");
   printing.pageSetupAnswers = {true};
   grid.PageSetUpListBox(true);
@@ -230,9 +231,9 @@ TEST(PrintMarks, LastRowMarksAndGreyRows) {
   CommonListBox grid;
   grid.setColumnCount(3);
   grid.AddGreyRow(-1);
-  EXPECT_EQ(grid.tGreyRows, QList<qint64>({-1}));   // matches no row
+  EXPECT_EQ(grid.tGreyRows, QList<qint64>({-1}));  // matches no row
   grid.AddSeparator(0);
-  grid.BoldLastLine(true);   // nothing on an empty grid
+  grid.BoldLastLine(true);  // nothing on an empty grid
   grid.AddRow({"a", "b", "c"});
   grid.AddRow({"d", "e", "f"});
   grid.AddGreyRow(-1);

@@ -115,7 +115,7 @@ TEST_F(ReportTest, MoreThan255ColumnsAlertAndShowTheFirst255) {
   ASSERT_EQ(grid.RowCount(), 1);
   EXPECT_EQ(grid.gridModel().rowTexts(0).size(), 255);
   EXPECT_EQ(grid.Cell(0, 254), "255");
-  EXPECT_EQ(grid.RowTag(0).toLongLong(), 300);   // the tag column may lie beyond those shown
+  EXPECT_EQ(grid.RowTag(0).toLongLong(), 300);  // the tag column may lie beyond those shown
 }
 
 TEST_F(ReportTest, EmptyResultStillSizesTheColumns) {
@@ -169,14 +169,29 @@ TEST_F(ReportTest, CountsSumsAndBreakCodes) {
   };
   const Case cases[] = {
       // Counts cover each group exactly; an AVG after a CNT divides by the group count.
-      {"chg", "cnt,sum,avg", false,
-       {{"Jazz", "10,50", "2"}, {"Jazz", "4,00", "3"}, {"2", "14,50", QString::number(2.5)}, {"", "", ""},
-        {"Rock", "1,00", "5"}, {"1", "1,00", "5"}, {"", "", ""}}},
+      {"chg",
+       "cnt,sum,avg",
+       false,
+       {{"Jazz", "10,50", "2"},
+        {"Jazz", "4,00", "3"},
+        {"2", "14,50", QString::number(2.5)},
+        {"", "", ""},
+        {"Rock", "1,00", "5"},
+        {"1", "1,00", "5"},
+        {"", "", ""}}},
       // No break codes: one summary row for everything, no grand total.
-      {"", ",,SUM", true,
-       {{"Jazz", "10,50", "2"}, {"Jazz", "4,00", "3"}, {"Rock", "1,00", "5"}, {"Total ,,", "Total ,,", "10"}, {"", "", ""}}},
+      {"",
+       ",,SUM",
+       true,
+       {{"Jazz", "10,50", "2"},
+        {"Jazz", "4,00", "3"},
+        {"Rock", "1,00", "5"},
+        {"Total ,,", "Total ,,", "10"},
+        {"", "", ""}}},
       // Breaks without aggregates: an empty row and a blank row between groups, nothing at the end.
-      {"CHG", "", true,
+      {"CHG",
+       "",
+       true,
        {{"Jazz", "10,50", "2"}, {"Jazz", "4,00", "3"}, {"", "", ""}, {"", "", ""}, {"Rock", "1,00", "5"}}},
   };
   for (const Case& c : cases) {
@@ -203,7 +218,7 @@ TEST_F(ReportTest, ZeroSumsMinMaxAndUnknownCodes) {
   RecordSetPtr rs = select("select * from z");
   grid.PopulateListbox(rs.get(), false, false, 0);
   ASSERT_EQ(grid.RowCount(), 4);
-  EXPECT_EQ(row(2), QStringList({"", "", "0", "", ""}));   // a float total of 0 is empty, an integer shows 0
+  EXPECT_EQ(row(2), QStringList({"", "", "0", "", ""}));  // a float total of 0 is empty, an integer shows 0
   EXPECT_EQ(bordered(2), QList<bool>({true, true, true, true, true}));
   EXPECT_TRUE(owner.ruptures.isEmpty());
 }
@@ -215,10 +230,10 @@ TEST_F(ReportTest, DateBreaksAndCaseInsensitiveKeys) {
   grid.aggregateColumns = ",,CNT";
   struct Case {
     const char* breaks;
-    QStringList counts;   // the count of each group's break row, in order
+    QStringList counts;  // the count of each group's break row, in order
   };
-  for (const Case& c : {Case{"YMD", {"1", "1", "1"}}, Case{"ym", {"1", "2"}}, Case{"Y", {"1", "2"}},
-                        Case{"-,CHG", {"3"}}}) {
+  for (const Case& c :
+       {Case{"YMD", {"1", "1", "1"}}, Case{"ym", {"1", "2"}}, Case{"Y", {"1", "2"}}, Case{"-,CHG", {"3"}}}) {
     SCOPED_TRACE(c.breaks);
     grid.rupturesColumns = c.breaks;
     RecordSetPtr rs = select("select * from d order by day");

@@ -22,15 +22,28 @@ struct EditableCase {
 
 TEST(EditableColumnCodes, ColumnsKindsAndAnyColumn) {
   const EditableCase cases[] = {
-      {"", 0, false, ""},         {"", -1, false, ""},
-      {"all", 0, true, "T"},      {"all", 7, true, "T"},        {"ALL", -1, true, "T"},
-      {"F,T,TA,NM", 0, false, ""}, {"F,T,TA,NM", 1, true, "T"}, {"F,T,TA,NM", 2, true, "TA"},
-      {"F,T,TA,NM", 3, true, "NM"}, {"F,T,TA,NM", 4, false, ""}, {"F,T,TA,NM", -1, true, "NM"},
-      {"1,true,t", 0, true, "T"}, {"1,true,t", 1, true, "T"},   {"1,true,t", 2, true, "T"},
+      {"", 0, false, ""},
+      {"", -1, false, ""},
+      {"all", 0, true, "T"},
+      {"all", 7, true, "T"},
+      {"ALL", -1, true, "T"},
+      {"F,T,TA,NM", 0, false, ""},
+      {"F,T,TA,NM", 1, true, "T"},
+      {"F,T,TA,NM", 2, true, "TA"},
+      {"F,T,TA,NM", 3, true, "NM"},
+      {"F,T,TA,NM", 4, false, ""},
+      {"F,T,TA,NM", -1, true, "NM"},
+      {"1,true,t", 0, true, "T"},
+      {"1,true,t", 1, true, "T"},
+      {"1,true,t", 2, true, "T"},
       // Fields are not trimmed, but "any column" looks for the codes anywhere.
-      {"F, T", 1, false, ""},     {"F, T", -1, true, "T"},
-      {"NM", -1, true, "NM"},     {"TA", -1, true, "TA"},
-      {"FALSE", 0, false, ""},    {"FALSE", -1, false, ""},     {"0,F", -1, false, ""},
+      {"F, T", 1, false, ""},
+      {"F, T", -1, true, "T"},
+      {"NM", -1, true, "NM"},
+      {"TA", -1, true, "TA"},
+      {"FALSE", 0, false, ""},
+      {"FALSE", -1, false, ""},
+      {"0,F", -1, false, ""},
   };
   for (const EditableCase& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromLatin1(c.codes)).arg(c.column).toStdString());
@@ -72,7 +85,8 @@ TEST(CellSelection, ShiftClickSelectsTheRectangleFromTheAnchor) {
     selection.append(c.first.row, c.first.column);
     selection.shiftSelect(c.shifted.row, c.shifted.column, 10, 5);
     std::vector<SelectedCell> cells = selection.cells();
-    std::sort(cells.begin(), cells.end(), [](auto a, auto b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
+    std::sort(cells.begin(), cells.end(),
+              [](auto a, auto b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
     EXPECT_EQ(cells, rectangle(2, 1, 4, 3));
     EXPECT_EQ(selection.minimum(10, 5), (SelectedCell{2, 1}));
   }
@@ -115,7 +129,7 @@ TEST(CellAttributes, OneEntryPerCellWithUnsetColours) {
   EXPECT_EQ(attributes.get(2, 1), (CellAttribut{2, 1, 0xFF0000, 0xFFFF00}));
 
   attributes.setTextColor(0, 0, 0x00FF00);
-  EXPECT_EQ(attributes.backgroundColor(0, 0), kGridWhite);   // a text colour alone leaves no background
+  EXPECT_EQ(attributes.backgroundColor(0, 0), kGridWhite);  // a text colour alone leaves no background
   attributes.setBackgroundColor(1, 1, 0x0000FF);
   attributes.setBackgroundColor(1, 1, 0x00FFFF);
   EXPECT_EQ(attributes.get(1, 1), (CellAttribut{1, 1, 0, 0x00FFFF}));
@@ -139,7 +153,7 @@ TEST(CellAttributes, ColumnsAndClears) {
   EXPECT_EQ(attributes.columnBackgrounds(2, 3), (std::vector<GridColor>{kGridWhite}));
 
   attributes.setBackgroundColor(5, 0, 0x00FF00);
-  attributes.clearRow(5, 3);   // not a valid row of a 3-row grid
+  attributes.clearRow(5, 3);  // not a valid row of a 3-row grid
   EXPECT_EQ(attributes.backgroundColor(5, 0), 0x00FF00u);
   attributes.clearColumn(1, 3);
   EXPECT_EQ(attributes.columnBackgrounds(1, 3), std::vector<GridColor>{});
@@ -183,7 +197,7 @@ TEST(GridDecisions, CellClickTable) {
   const Case cases[] = {
       {s(true, true, false, true, true, true, false), CellClickAction::DoubleClick},
       {s(false, true, false, true, true, false, false), CellClickAction::ToggleCell},
-      {s(false, true, true, true, true, false, false), CellClickAction::ToggleCell},   // Command before Shift
+      {s(false, true, true, true, true, false, false), CellClickAction::ToggleCell},  // Command before Shift
       {s(false, false, true, true, true, false, false), CellClickAction::ExtendCells},
       {s(false, true, false, true, false, true, false), CellClickAction::PassToHolder},
       {s(false, false, true, true, false, false, false), CellClickAction::PassToHolder},
@@ -292,10 +306,14 @@ TEST(GridDecisions, DeletionByPreferenceAndSelection) {
     DeletionDecision::Kind kind;
   };
   const Case cases[] = {
-      {std::nullopt, 3, DeletionDecision::Ask}, {0, 1, DeletionDecision::Ask},
-      {std::nullopt, 0, DeletionDecision::Keep}, {1, 3, DeletionDecision::Delete},
-      {1, 0, DeletionDecision::Delete},          {2, 3, DeletionDecision::Keep},
-      {5, 3, DeletionDecision::Keep},            {-1, 3, DeletionDecision::Keep},
+      {std::nullopt, 3, DeletionDecision::Ask},
+      {0, 1, DeletionDecision::Ask},
+      {std::nullopt, 0, DeletionDecision::Keep},
+      {1, 3, DeletionDecision::Delete},
+      {1, 0, DeletionDecision::Delete},
+      {2, 3, DeletionDecision::Keep},
+      {5, 3, DeletionDecision::Keep},
+      {-1, 3, DeletionDecision::Keep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.preference.value_or(-99));

@@ -6,8 +6,8 @@
 
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -21,7 +21,7 @@ inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 class RecordingListOwner : public CCQRXListOwner {
 public:
   QStringList events;
-  QRXDatabasePtr database;         // answered to HandleSpecificQRXDatabase
+  QRXDatabasePtr database;  // answered to HandleSpecificQRXDatabase
   bool plusAnswer = false;
   bool moinsAnswer = false;
   std::function<void(CCQRXList&)> onAdaptColumns;
@@ -50,11 +50,11 @@ public:
   // Paging, formats, selection and sort.
   std::function<void(CCQRXList&)> onChangeRecords;
   std::function<QString(CCQRXList&, const QString&)> onReplacePermanent;
-  std::optional<QString> rawAnswerPrefix;    // FormatRawCell answers prefix + code + ":" + value
-  QStringList rawCalls;                      // "row,column,value,code"
-  QStringList aggregates;                    // "index|expression|value"
+  std::optional<QString> rawAnswerPrefix;  // FormatRawCell answers prefix + code + ":" + value
+  QStringList rawCalls;                    // "row,column,value,code"
+  QStringList aggregates;                  // "index|expression|value"
   QString headerAnswer;
-  QStringList headerCalls;                   // "column|columns|field"
+  QStringList headerCalls;  // "column|columns|field"
   int changes = 0;
   void changeRecords(CCQRXList& list, const QString& what) override {
     events << q("changeRecords ") + what;

@@ -24,9 +24,9 @@ namespace {
 // A list placed in a window, as a list window or page window places it.
 class ListInWindow : public ::testing::Test {
 protected:
-  RecordingListOwner owner;   // outlives the window
+  RecordingListOwner owner;  // outlives the window
   QWidget window;
-  QLineEdit* other = nullptr;   // another control that takes the focus
+  QLineEdit* other = nullptr;  // another control that takes the focus
   CCQRXList* list = nullptr;
 
   void SetUp() override { place(window); }
@@ -121,11 +121,11 @@ TEST_F(ListInWindow, VisibleRowsFromTheGridsHeightAndRowHeight) {
   show(window);
   list->setDefaultRowHeight(18);
   ASSERT_EQ(list->inListbox()->height(), 370);
-  EXPECT_EQ(list->mNumberOfVisibleRows(), 21);   // 370 / 18 = 20, and the part row
+  EXPECT_EQ(list->mNumberOfVisibleRows(), 21);  // 370 / 18 = 20, and the part row
   list->resize(540, 376);
   QApplication::processEvents();
   ASSERT_EQ(list->inListbox()->height(), 360);
-  EXPECT_EQ(list->mNumberOfVisibleRows(), 21);   // an exact multiple still counts one more
+  EXPECT_EQ(list->mNumberOfVisibleRows(), 21);  // an exact multiple still counts one more
   // The page's limit follows, from the vertical bar's value.
   list->inVScrollBar()->setValue(40);
   EXPECT_EQ(list->SQLBuildLimitClause(), q(" limit 21 offset 40"));
@@ -162,7 +162,7 @@ TEST_F(ListInWindow, DefaultRowHeightIgnoresWhatIsNotAHeight) {
 TEST_F(ListInWindow, FocusOfTheGridInAListWindow) {
   show(window);
   EXPECT_FALSE(list->hasFocus);
-  EXPECT_TRUE(list->inListbox()->mCommonListboxHandleDelete == false);   // set when the grid opened
+  EXPECT_TRUE(list->inListbox()->mCommonListboxHandleDelete == false);  // set when the grid opened
   focus(list->inListbox());
   EXPECT_TRUE(list->hasFocus);
   EXPECT_TRUE(list->isTheActualListbox());
@@ -208,7 +208,7 @@ TEST_F(ListInWindow, PlusAndMinusFollowRightsAndSelection) {
   list->mSelectedRowIDs = std::make_shared<QRXSelection>(q("Artist"), 1);
   list->ActivateBtnPlusBtnMoins();
   EXPECT_TRUE(list->PlusBtn()->isEnabled());
-  EXPECT_FALSE(list->MoinsBtn()->isEnabled());   // nothing selected
+  EXPECT_FALSE(list->MoinsBtn()->isEnabled());  // nothing selected
 
   list->mSelectedRowIDs->AddElement(4);
   list->ActivateBtnPlusBtnMoins();
@@ -240,7 +240,7 @@ TEST_F(ListInWindow, TheTimerRefreshesTheButtonsAndActivationToo) {
   list->TimerPlusMoins()->stop();
   list->mCanAddRecord = true;
   QEvent activation(QEvent::ActivationChange);
-  QApplication::sendEvent(list->window(), &activation);   // Qt tells the window, not its children
+  QApplication::sendEvent(list->window(), &activation);  // Qt tells the window, not its children
   EXPECT_TRUE(list->PlusBtn()->isEnabled());
 }
 
@@ -293,7 +293,7 @@ TEST(ListInRefusingWindow, AWindowThatStaysOpenRaisesNoClose) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.close();
   QApplication::processEvents();
-  window.hide();   // hidden without closing
+  window.hide();  // hidden without closing
   QApplication::processEvents();
   EXPECT_EQ(owner.events.count(q("Close")), 0);
 }

@@ -84,13 +84,13 @@ TEST_P(ListFind, ASimpleFindDoublesQuotesAndNarrowsWithinTheRecordsShown) {
   EXPECT_EQ(owner.events.last(), q("changeRecords SELECTION"));
 
   EXPECT_TRUE(find(l, {true, QString(), q("Artist 1"), false}));
-  EXPECT_EQ(l.mActualRecordCount, 10);   // 10 … 19
+  EXPECT_EQ(l.mActualRecordCount, 10);  // 10 … 19
   EXPECT_TRUE(l.mWhereRowIDClause.isEmpty());
   // Within the records shown: the ids shown become the restriction.
   EXPECT_TRUE(find(l, {true, QString(), q("5"), true}));
-  EXPECT_EQ(l.mActualRecordCount, 1);   // Artist 15 only
+  EXPECT_EQ(l.mActualRecordCount, 1);  // Artist 15 only
   EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid in (")));
-  EXPECT_TRUE(find(l, {true, QString(), q("Artist"), true}));   // stays narrowed
+  EXPECT_TRUE(find(l, {true, QString(), q("Artist"), true}));  // stays narrowed
   EXPECT_EQ(l.mActualRecordCount, 1);
 }
 
@@ -117,9 +117,9 @@ TEST_P(ListFind, AnAdvancedFindComposesTheConditionAndKeepsTheSearchText) {
 TEST_P(ListFind, ShowSelectedKeepsTheSearchShowAllDropsEverything) {
   CCQRXList& l = searchable();
   ASSERT_TRUE(find(l, {true, QString(), q("Artist 1"), false}));
-  l.mSelectedRowIDs->AddElement(11);   // Artist 10
+  l.mSelectedRowIDs->AddElement(11);  // Artist 10
   l.mSelectedRowIDs->AddElement(12);
-  l.mSelectedRowIDs->AddElement(30);   // selected earlier, not found now
+  l.mSelectedRowIDs->AddElement(30);  // selected earlier, not found now
   EXPECT_TRUE(l._EditionShowSelectedMenu_Action());
   EXPECT_EQ(l.mWhereRowIDClause, q("artist.artistid in (11,12,30)"));
   EXPECT_EQ(l.mActualRecordCount, 2);
@@ -184,10 +184,10 @@ TEST_P(ListFind, ReplaceOpensOnlyForAnAdministratorOfASearchableList) {
   EXPECT_TRUE(l._EditReplace_Action());
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(handedOver, 60);
-  l.mCanFind = false;   // the guard holds in the handler too
+  l.mCanFind = false;  // the guard holds in the handler too
   EXPECT_TRUE(l._EditReplace_Action());
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(l.mActualRecordCount, 60);   // the list is left as it was
+  EXPECT_EQ(l.mActualRecordCount, 60);  // the list is left as it was
 }
 
 TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
@@ -207,14 +207,14 @@ TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
   });
   l.RedrawListbox(true, false);
   ASSERT_TRUE(find(l, {true, QString(), q("O'B"), false}));
-  EXPECT_TRUE(find(l, {false, QString(), q("ignored"), false}));   // cancelled: no row
+  EXPECT_TRUE(find(l, {false, QString(), q("ignored"), false}));  // cancelled: no row
   ASSERT_TRUE(find(l, {true, q("a.artistid < 3"), QString(), false}));
   l.mSelectedRowIDs->AddElement(1);
   ASSERT_TRUE(l._EditionShowSelectedMenu_Action());
   ASSERT_TRUE(l._EditInvertSelection_Action());
   ASSERT_TRUE(l._EditionShowAllMenu_Action());
-  const RecordSetPtr rows =
-      scratch.query(q("select table_involved, record_id_involved, action from __user_logs order by id_user_log"));
+  const RecordSetPtr rows = scratch.query(
+      q("select table_involved, record_id_involved, action from __user_logs order by id_user_log"));
   ASSERT_TRUE(rows);
   QStringList logged;
   for (; !rows->IsEOF(); rows->MoveNext())

@@ -44,13 +44,13 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
   };
   const Case cases[] = {
       {"al.title", "al.title", "", "Title 01"},
-      {"al.title", "al.title", "MOVE", "≣"},                  // a known field, through the alias
-      {"upper(al.title)", "upper(al.title) as shout", "MOVE", "TITLE 01"},   // no field: unchanged
-      {"al.title", "al.title", " PICT", "Title 01"},          // blanks around a code are removed
+      {"al.title", "al.title", "MOVE", "≣"},                                // a known field, through the alias
+      {"upper(al.title)", "upper(al.title) as shout", "MOVE", "TITLE 01"},  // no field: unchanged
+      {"al.title", "al.title", " PICT", "Title 01"},                        // blanks around a code are removed
       {"al.released", "al.released", "SQLDATE", "2020-01-02"},
       {"al.price", "al.price", "MONEY", "1,50"},
       {"al.cover", "al.cover", "", "🎑"},
-      {"al.cover", "al.__list_line_color", "", ""},   // NULL
+      {"al.cover", "al.__list_line_color", "", ""},  // NULL
       {"zero", "0 as zero", "NOZERO", ""},
       {"zero", "'0.00' as zero", "NOZERO", ""},
       {"zero", "'' as zero", "NOZERO", ""},
@@ -67,7 +67,7 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
     const auto [shown, value] = format(q(c.reference), q(c.expression), q(c.code));
     EXPECT_EQ(shown, q(c.shown)) << c.expression << " / " << c.code;
   }
-  EXPECT_EQ(owner.rawCalls.first(), q("0,0,Title 01,RAW"));   // row and column from 0
+  EXPECT_EQ(owner.rawCalls.first(), q("0,0,Title 01,RAW"));  // row and column from 0
   // The raw value goes to the values, the bytes of a blob included.
   EXPECT_EQ(format(q("al.cover"), q("al.cover"), QString()).second.toByteArray(), QByteArray("\x01\x02"));
   EXPECT_FALSE(format(q("al.cover"), q("al.__list_line_color"), QString()).second.isValid());
@@ -81,7 +81,7 @@ TEST_P(ListFormat, AnUtf8DatabaseHoldsWindowsAnsiBytes) {
   ASSERT_TRUE(scratch.exec(q("UPDATE album SET title='caf\u00e9' WHERE albumid=1")));
   db->databaseEncoding = q("utf8");
   EXPECT_EQ(format(q("album.title"), q("al.title"), QString()).first, q("caf\u00c3\u00a9"));
-  db->databaseEncoding = q("UTF8");   // the comparison respects case
+  db->databaseEncoding = q("UTF8");  // the comparison respects case
   EXPECT_EQ(format(q("album.title"), q("al.title"), QString()).first, q("caf\u00e9"));
 }
 
@@ -126,7 +126,7 @@ TEST(ListPaintPlans, BackgroundByCode) {
       {"PICT", "data", false, false, true, false, false, false, false, false, BackgroundPlan::Natural},
       {"SMALLPICT", "data", false, true, true, true, false, false, false, false, BackgroundPlan::Scaled},
       {" PICT", "data", false, false, false, false, false, false, false, false, BackgroundPlan::NoPicture},
-      {"COLOR", "", true, true, true, true, true, false, false, false, BackgroundPlan::NoPicture},   // NULL first
+      {"COLOR", "", true, true, true, true, true, false, false, false, BackgroundPlan::NoPicture},  // NULL first
   };
   for (const Case& c : cases) {
     ListPaint::CellFacts facts;
@@ -146,7 +146,7 @@ TEST(ListPaintPlans, BackgroundByCode) {
     EXPECT_EQ(plan.picture, c.picture);
   }
   ListPaint::CellFacts nullShownAsText;
-  nullShownAsText.nullValue = true;   // allowShowNULLs off
+  nullShownAsText.nullValue = true;  // allowShowNULLs off
   EXPECT_FALSE(ListPaint::planBackground(nullShownAsText).nullMarker);
   ListPaint::CellFacts coloured;
   coloured.lineColour = q("&h00FF0000");
@@ -160,9 +160,9 @@ TEST(ListPaintPlans, TextByCode) {
     bool answer, handle, multiLine;
   };
   const Case cases[] = {
-      {"", "x", false, false, false},       {"COLOR", "x", true, false, false},  {"CHECK", "x", true, false, false},
-      {"PICT", "x", true, false, false},    {"SMALLPICT", "x", true, false, false}, {"GRAW", "x", true, false, false},
-      {"MOVE", "≣", true, true, false},     {"RAW", "one", false, false, false}, {"RAW", "one\rtwo", true, false, true},
+      {"", "x", false, false, false},    {"COLOR", "x", true, false, false},     {"CHECK", "x", true, false, false},
+      {"PICT", "x", true, false, false}, {"SMALLPICT", "x", true, false, false}, {"GRAW", "x", true, false, false},
+      {"MOVE", "≣", true, true, false},  {"RAW", "one", false, false, false},    {"RAW", "one\rtwo", true, false, true},
   };
   for (const Case& c : cases) {
     ListPaint::CellFacts facts;
@@ -192,8 +192,8 @@ TEST_P(ListFormat, APaintedGridShowsLineColoursAndSwatches) {
   const QRect swatch = grid().visualRect(grid().gridModel().index(1, 1));
   const QRect first = grid().visualRect(grid().gridModel().index(0, 0));
   const QColor red(255, 0, 0);
-  EXPECT_EQ(image.pixelColor(second.right() - 5, second.center().y()), red);   // the row's line colour
-  EXPECT_EQ(image.pixelColor(swatch.center()), red);                           // the swatch
+  EXPECT_EQ(image.pixelColor(second.right() - 5, second.center().y()), red);  // the row's line colour
+  EXPECT_EQ(image.pixelColor(swatch.center()), red);                          // the swatch
   EXPECT_NE(image.pixelColor(first.right() - 5, first.center().y()), red);
 }
 
@@ -210,9 +210,9 @@ TEST_P(ListFormat, ACheckCellIsTickedOnceAndPaintsNoMore) {
   EXPECT_EQ(grid().Cell(0, 0), QString());
   QSignalSpy changes(&grid().gridModel(), &QAbstractItemModel::dataChanged);
   l.inListbox_CellBackgroundPaint(grid(), g, 0, 0);
-  EXPECT_EQ(changes.count(), 0);   // nothing left to change: no repaint loop
+  EXPECT_EQ(changes.count(), 0);  // nothing left to change: no repaint loop
   EXPECT_TRUE(l.inListbox_CellTextPaint(grid(), g, 0, 0, 0, 0));
-  EXPECT_FALSE(l.inListbox_CellBackgroundPaint(grid(), g, grid().RowCount(), 0));   // beyond the rows
+  EXPECT_FALSE(l.inListbox_CellBackgroundPaint(grid(), g, grid().RowCount(), 0));  // beyond the rows
 }
 
 TEST_P(ListFormat, AggregatesCoverTheWholeFilter) {
@@ -222,7 +222,7 @@ TEST_P(ListFormat, AggregatesCoverTheWholeFilter) {
   l.mAggregateColumns = q("sum(album.albumid),count(*)");
   l.RedrawListbox(false, false);
   EXPECT_EQ(owner.aggregates, QStringList({q("1|sum(album.albumid)|4095"), q("2|count(*)|90")}));
-  l.mAggregateColumns = q("sum(album.nosuch)");   // a failing query raises nothing
+  l.mAggregateColumns = q("sum(album.nosuch)");  // a failing query raises nothing
   owner.aggregates.clear();
   l.RedrawListbox(false, false);
   EXPECT_TRUE(owner.aggregates.isEmpty());

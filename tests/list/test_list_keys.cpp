@@ -34,7 +34,7 @@ TEST_P(ListKeys, AHeadingClickSortsInSqlByTheFieldsType) {
       {0, "CAST(album.albumid AS INTEGER) asc"},
       {1, "UPPER(album.title) asc"},
       {2, "album.released asc"},
-      {4, "length(album.title) asc"},   // no field: the expression itself
+      {4, "length(album.title) asc"},  // no field: the expression itself
   };
   for (const Case& c : cases) {
     clickHeading(c.column);
@@ -42,14 +42,14 @@ TEST_P(ListKeys, AHeadingClickSortsInSqlByTheFieldsType) {
     EXPECT_TRUE(l.mLastSQLSearchString.contains(q(" order by ") + q(c.sort) + q(",album.albumid")))
         << l.mLastSQLSearchString.toStdString();
   }
-  clickHeading(4);   // the second click turns the order
+  clickHeading(4);  // the second click turns the order
   EXPECT_EQ(l.mSortClause, q("length(album.title) desc"));
-  clickHeading(3);   // a blob keeps the sort there is
+  clickHeading(3);  // a blob keeps the sort there is
   EXPECT_EQ(l.mSortClause, q("length(album.title) desc"));
   clickHeading(0);
   clickHeading(0);
   EXPECT_EQ(l.mSortClause, q("CAST(album.albumid AS INTEGER) desc"));
-  EXPECT_EQ(grid().Cell(0, 1), q("Title 90"));   // the database sorted, one page
+  EXPECT_EQ(grid().Cell(0, 1), q("Title 90"));  // the database sorted, one page
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
@@ -57,12 +57,13 @@ TEST_P(ListKeys, AnAliasedColumnIsLookedUpInTheRealTable) {
   CCQRXList& l = makeList(q("album al"), q("al.title"));
   l.RedrawListbox(true, false);
   EXPECT_TRUE(l.inListbox_HeaderPressed(grid(), 0));
-  EXPECT_EQ(l.mSortClause, q("UPPER(al.title) desc"));   // no indicator on the column yet: desc
+  EXPECT_EQ(l.mSortClause, q("UPPER(al.title) desc"));  // no indicator on the column yet: desc
   owner.headerAnswer = q("al.price");
   clickHeading(0);
   EXPECT_EQ(owner.headerCalls.last(), q("0|al.title|al.title"));
-  EXPECT_EQ(l.mSortClause.section(u'(', 0, 0), q("CAST"));   // the price's numeric type
-  EXPECT_TRUE(l.mSortClause.endsWith(q("al.price AS FLOAT) asc")) || l.mSortClause.endsWith(q("al.price AS MONEY) asc")))
+  EXPECT_EQ(l.mSortClause.section(u'(', 0, 0), q("CAST"));  // the price's numeric type
+  EXPECT_TRUE(l.mSortClause.endsWith(q("al.price AS FLOAT) asc")) ||
+              l.mSortClause.endsWith(q("al.price AS MONEY) asc")))
       << l.mSortClause.toStdString();
 }
 
@@ -84,7 +85,7 @@ private:
 
 TEST_P(ListKeys, TheSortCommandTakesTheDialogsSortOrTheConfiguredOne) {
   artists(true);
-  EXPECT_TRUE(list->_EditionTrier_Action());   // no dialog installed yet
+  EXPECT_TRUE(list->_EditionTrier_Action());  // no dialog installed yet
   ASSERT_FALSE(alerts().isEmpty());
   EXPECT_TRUE(alerts().last().contains(q("This function is not yet implemented."))) << alerts().last().toStdString();
   int shown = 0;
@@ -92,7 +93,7 @@ TEST_P(ListKeys, TheSortCommandTakesTheDialogsSortOrTheConfiguredOne) {
   QString sort;
   CCQRXList::setSortDialogFactory([&] { return std::make_unique<ScriptedSortDialog>(ok, sort, &shown); });
   bar().setValue(10);
-  list->_EditionTrier_Action();   // cancelled: nothing changes
+  list->_EditionTrier_Action();  // cancelled: nothing changes
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(list->mSortClause, q("UPPER(artist.name) asc"));
   EXPECT_EQ(bar().value(), 10);
@@ -102,7 +103,7 @@ TEST_P(ListKeys, TheSortCommandTakesTheDialogsSortOrTheConfiguredOne) {
   EXPECT_EQ(list->mSortClause, q("artist.name desc"));
   EXPECT_EQ(bar().value(), 0);
   EXPECT_EQ(grid().Cell(0, 1), q("O'Brien 07"));
-  sort.clear();   // an empty sort restores the configured one
+  sort.clear();  // an empty sort restores the configured one
   list->_EditionTrier_Action();
   EXPECT_EQ(list->mSortClause, q("UPPER(artist.name) asc"));
   EXPECT_EQ(grid().Cell(0, 1), q("Artist 00"));
@@ -114,12 +115,12 @@ TEST_P(ListKeys, NavigationKeysMoveTheListsOwnScrollBar) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const qint64 R = list->mNumberOfVisibleRows();
   grid().setFocus();
-  QTest::keyClick(&grid(), Qt::Key_Down);   // nothing selected: one record down, the first row shown selected
+  QTest::keyClick(&grid(), Qt::Key_Down);  // nothing selected: one record down, the first row shown selected
   EXPECT_EQ(bar().value(), 1);
   EXPECT_EQ(grid().ListIndex(), 0);
   EXPECT_EQ(held(), std::vector<qint64>({2}));
-  grid().setListIndex(3);   // record at position 4
-  EXPECT_TRUE(code(31));    // the next record, at the same place on the screen
+  grid().setListIndex(3);  // record at position 4
+  EXPECT_TRUE(code(31));   // the next record, at the same place on the screen
   EXPECT_EQ(bar().value(), 2);
   EXPECT_EQ(grid().ListIndex(), 3);
   EXPECT_EQ(held(), std::vector<qint64>({6}));
@@ -132,18 +133,18 @@ TEST_P(ListKeys, NavigationKeysMoveTheListsOwnScrollBar) {
   EXPECT_TRUE(code(11));
   EXPECT_EQ(bar().value(), 0);
   grid().setListIndex(0);
-  EXPECT_TRUE(code(30));   // at the first record: stays, selects the first row
+  EXPECT_TRUE(code(30));  // at the first record: stays, selects the first row
   EXPECT_EQ(bar().value(), 0);
   EXPECT_EQ(grid().ListIndex(), 0);
-  EXPECT_TRUE(code(4));    // end: the last record shown and selected
+  EXPECT_TRUE(code(4));  // end: the last record shown and selected
   EXPECT_EQ(bar().value(), bar().maximum());
   EXPECT_EQ(grid().ListIndex(), grid().RowCount() - 1);
   EXPECT_EQ(grid().Cell(grid().ListIndex(), 1), q("O'Brien 07"));
-  EXPECT_TRUE(code(31));   // past the rows shown: still the last one
+  EXPECT_TRUE(code(31));  // past the rows shown: still the last one
   EXPECT_EQ(grid().ListIndex(), grid().RowCount() - 1);
   EXPECT_TRUE(code(1));
   EXPECT_EQ(bar().value(), 0);
-  EXPECT_FALSE(code(13));   // Return falls to the platform
+  EXPECT_FALSE(code(13));  // Return falls to the platform
   keys().held = platform::Command;
   EXPECT_FALSE(code(31));
   keys().held = platform::NoModifier;
@@ -153,10 +154,10 @@ TEST_P(ListKeys, TypedLettersGatherUntilTheTimerEmptiesThem) {
   artists(true);
   QTimer* timer = list->TimerTypedSearch();
   timer->stop();
-  keys().held = platform::Command;   // with a modifier nothing is collected or restarted
+  keys().held = platform::Command;  // with a modifier nothing is collected or restarted
   EXPECT_FALSE(key(q("a")));
   EXPECT_FALSE(timer->isActive());
-  keys().held = platform::Shift;     // capitals are collected
+  keys().held = platform::Shift;  // capitals are collected
   EXPECT_TRUE(key(q("A")));
   EXPECT_TRUE(timer->isActive());
   keys().held = platform::NoModifier;
@@ -169,7 +170,7 @@ TEST_P(ListKeys, TypedLettersGatherUntilTheTimerEmptiesThem) {
   timer->setInterval(20);
   timer->start();
   EXPECT_TRUE(QTest::qWaitFor([this] { return list->mTypedSearch.isEmpty(); }, 2000));
-  EXPECT_TRUE(key(q("O")));   // a new search: the last record of the sort
+  EXPECT_TRUE(key(q("O")));  // a new search: the last record of the sort
   EXPECT_EQ(held(), std::vector<qint64>({8}));
   EXPECT_TRUE(grid().Selected(grid().RowCount() - 1));
 }

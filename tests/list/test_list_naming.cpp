@@ -21,8 +21,8 @@ TEST(ListNaming, RealAndAliasTableNames) {
       {"Playlist tPL", "Playlist", "tPL"},
       {"Playlist as tPL", "Playlist", "tPL"},
       {"Playlist AS tPL", "Playlist", "tPL"},
-      {"Playlist as", "Playlist", "Playlist"},     // the third word is empty
-      {"Playlist  tPL", "Playlist", "Playlist"},   // two blanks: the second word is empty
+      {"Playlist as", "Playlist", "Playlist"},    // the third word is empty
+      {"Playlist  tPL", "Playlist", "Playlist"},  // two blanks: the second word is empty
       {"", "", ""},
   };
   for (const TableCase& c : cases) {
@@ -39,15 +39,15 @@ TEST(ListNaming, ForceRealTableReplacesOnlyTheAlias) {
     const char* expected;
   } cases[] = {
       {"Playlist tPL", "tPL.Name", "Playlist.Name"},
-      {"Playlist tPL", "TPL.Name", "Playlist.Name"},          // the alias compares without case
+      {"Playlist tPL", "TPL.Name", "Playlist.Name"},  // the alias compares without case
       {"Playlist as tPL", "tPL.PlaylistId", "Playlist.PlaylistId"},
       {"Playlist tPL", "Track.Name", "Track.Name"},
-      {"Playlist tPL", "Playlist.Name", "Playlist.Name"},     // already real
-      {"Playlist tPL", "Name", "Name"},                       // no table part
-      {"Playlist tPL", "tPL.", "tPL."},                       // no field part
-      {"Playlist tPL", "tPL.Name.x", "Playlist.Name"},        // the field ends at a second point
-      {"Playlist tPL", "[tPL]Name", "Playlist.Name"},         // the bracket form
-      {"Album", "album.Title", "Album.Title"},                // no alias: the table text is its own alias
+      {"Playlist tPL", "Playlist.Name", "Playlist.Name"},  // already real
+      {"Playlist tPL", "Name", "Name"},                    // no table part
+      {"Playlist tPL", "tPL.", "tPL."},                    // no field part
+      {"Playlist tPL", "tPL.Name.x", "Playlist.Name"},     // the field ends at a second point
+      {"Playlist tPL", "[tPL]Name", "Playlist.Name"},      // the bracket form
+      {"Album", "album.Title", "Album.Title"},             // no alias: the table text is its own alias
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tableText) + " / " + c.reference);
@@ -91,14 +91,30 @@ TEST(ListNaming, LinkKindsExcludeEachOther) {
     ListNaming::LinkTexts texts;
     bool included, oneN, nn, n1n1;
   } cases[] = {
-      {"albums of an artist", {"Album", "Artist.ArtistId", "Album.ArtistId", "Album.AlbumId"}, true, true, false, false},
+      {"albums of an artist",
+       {"Album", "Artist.ArtistId", "Album.ArtistId", "Album.AlbumId"},
+       true,
+       true,
+       false,
+       false},
       {"tracks of a playlist",
        {"PlaylistTrack", "Playlist.PlaylistId", "PlaylistTrack.PlaylistId", "Track.TrackId"},
-       true, false, true, false},
-      {"own rows, key elsewhere", {"Track", "Album.AlbumId", "AlbumTrack.AlbumId", "Track.TrackId"}, true, false, false, true},
+       true,
+       false,
+       true,
+       false},
+      {"own rows, key elsewhere",
+       {"Track", "Album.AlbumId", "AlbumTrack.AlbumId", "Track.TrackId"},
+       true,
+       false,
+       false,
+       true},
       {"aliases compare without case",
        {"PlaylistTrack plt", "Playlist.PlaylistId", "PlaylistTrack.PlaylistId PLT.PlaylistId", "Track.TrackId"},
-       true, false, true, false},
+       true,
+       false,
+       true,
+       false},
       {"empty son field", {"Album", "Artist.ArtistId", "", "Album.AlbumId"}, true, false, false, false},
       {"empty row tag", {"Album", "Artist.ArtistId", "Album.ArtistId", ""}, true, false, false, false},
       {"not included", {"Album", "", "Album.ArtistId", "Album.AlbumId"}, false, false, false, false},

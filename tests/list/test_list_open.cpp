@@ -178,7 +178,7 @@ TEST_P(ListOpen, AnUnregisteredDatabaseOfTheWindowGivesIndexMinusOne) {
   list->Event_Open();
   EXPECT_EQ(list->mDatabase, unregistered);
   EXPECT_EQ(list->mListDatabaseIndex, -1);
-  EXPECT_EQ(list->GetDatabase(), nullptr);   // the registry has no database -1
+  EXPECT_EQ(list->GetDatabase(), nullptr);  // the registry has no database -1
   EXPECT_EQ(owner.events.last(), q("Open"));
 }
 
@@ -189,13 +189,13 @@ TEST_P(ListOpen, WithoutAnyDatabaseTheSetUpStopsAfterTheDragHandles) {
   list->mColumnsCount = 1;
   list->mColumnFields = q("album.title");
   list->mReturnKeyAction = ReturnEditsNextCell;
-  Utilitaires::globalSilentAlerte = true;   // the stop is a plain message, not an alert
+  Utilitaires::globalSilentAlerte = true;  // the stop is a plain message, not an alert
   list->Event_Open();
   Utilitaires::globalSilentAlerte = false;
   EXPECT_EQ(list->mDatabase, nullptr);
-  EXPECT_EQ(list->inListbox()->mReturnKeyAction, ReturnEditsNextCell);   // step 3 ran
+  EXPECT_EQ(list->inListbox()->mReturnKeyAction, ReturnEditsNextCell);  // step 3 ran
   EXPECT_EQ(list->mColumnFields, q("'',album.title"));                  // step 4 ran
-  EXPECT_EQ(list->mSelectedRowIDs, nullptr);                             // step 7 did not
+  EXPECT_EQ(list->mSelectedRowIDs, nullptr);                            // step 7 did not
   EXPECT_EQ(alerts(), QStringList({q("no host or no database file")}));
   EXPECT_EQ(owner.events, QStringList({q("HandleSpecificQRXDatabase"), q("AdaptColumns")}));
   // Every clause is still built, without a database to send it to.
@@ -293,7 +293,7 @@ TEST_P(ListOpen, NoManualOrderWhenNotIncludedOrAliased) {
   CCQRXList aliased(&window);
   aliased.mTableName = q("album a");
   aliased.mFatherFieldName = q("artist.artistid");
-  aliased.mSonFieldName = q("a.artistid");   // would be 1-N, but "album a" names no table
+  aliased.mSonFieldName = q("a.artistid");  // would be 1-N, but "album a" names no table
   aliased.Event_Open();
   EXPECT_FALSE(aliased.HasListOrders());
   EXPECT_EQ(aliased.mPrimaryKeyFieldForTable, q("albumid"));
@@ -390,7 +390,7 @@ TEST_P(ListOpen, ConfiguredColumnsWithoutHeadingsShowTheirFields) {
   list->mTableName = q("album");
   list->mColumnsCount = 2;
   list->mColumnFields = q("album.title,album.price");
-  list->mShowRowID = true;   // no row-id column without headings
+  list->mShowRowID = true;  // no row-id column without headings
   list->Event_Open();
   EXPECT_EQ(headings(), QStringList({q("album.title"), q("album.price")}));
   EXPECT_EQ(list->mColumnFields, q("album.title,album.price"));
@@ -407,17 +407,17 @@ TEST_P(ListOpen, AlignmentCodesAndCheckBoxes) {
   CommonListBox* grid = list->inListbox();
   EXPECT_EQ(grid->ColumnAlignment(0), GridCodes::AlignLeft);
   EXPECT_EQ(grid->ColumnAlignment(1), GridCodes::AlignRight);
-  EXPECT_EQ(grid->ColumnAlignment(2), GridCodes::AlignDefault);   // "Decimal" is no code: unchanged
+  EXPECT_EQ(grid->ColumnAlignment(2), GridCodes::AlignDefault);  // "Decimal" is no code: unchanged
   EXPECT_EQ(grid->ColumnAlignment(3), GridCodes::AlignDefault);
   EXPECT_EQ(grid->ColumnType(0), GridCodes::TypeEditable);
-  EXPECT_EQ(grid->ColumnType(1), GridCodes::TypeCheckbox);       // "CHECK" replaces the editable type
+  EXPECT_EQ(grid->ColumnType(1), GridCodes::TypeCheckbox);  // "CHECK" replaces the editable type
   EXPECT_EQ(grid->ColumnType(3), GridCodes::TypeCheckbox);
   EXPECT_NE(grid->ColumnType(4), GridCodes::TypeCheckbox);
 }
 
 TEST_P(ListOpen, TheWindowMayAdaptTheColumnsBeforeTheyAreRead) {
   owner.onAdaptColumns = [](CCQRXList& adapted) {
-    EXPECT_NE(adapted.mDatabase, nullptr);   // the database is settled first
+    EXPECT_NE(adapted.mDatabase, nullptr);  // the database is settled first
     adapted.mColumnsCount = 1;
     adapted.mColumnNames = q("Name");
     adapted.mColumnFields = q("artist.name");
@@ -520,7 +520,7 @@ TEST_P(ListOpen, TheSelectionsAreNewAndEmpty) {
     EXPECT_EQ(selection->mDbIndex, 1);
   }
   EXPECT_NE(list->mSelectedRowIDs, list->mSelectedOffsets);
-  EXPECT_EQ(list->inListbox()->RowCount(), 0);   // no record is read
+  EXPECT_EQ(list->inListbox()->RowCount(), 0);  // no record is read
 }
 
 // ------------------------------------------------------------ binding to a page
@@ -529,12 +529,12 @@ TEST_P(ListOpen, SetDatabaseTakesThePagesDatabaseOnlyAtIndexOne) {
   QRXDatabasePtr second = scratch.registerIn(q("second"));
   list->mListDatabaseIndex = 1;
   list->SetDatabase(second);
-  EXPECT_EQ(list->mDatabase, second);    // the queries go to the page's database
-  EXPECT_EQ(list->GetDatabase(), db);    // the registry's database of the index
+  EXPECT_EQ(list->mDatabase, second);  // the queries go to the page's database
+  EXPECT_EQ(list->GetDatabase(), db);  // the registry's database of the index
 
   list->mListDatabaseIndex = 2;
   list->SetDatabase(db);
-  EXPECT_EQ(list->mDatabase, second);    // the list's own database, whatever the page gives
+  EXPECT_EQ(list->mDatabase, second);  // the list's own database, whatever the page gives
   EXPECT_EQ(list->GetDatabase(), second);
 
   list->mListDatabaseIndex = 7;
@@ -556,9 +556,9 @@ TEST_P(ListOpen, TheFatherValueFromThePagesRecord) {
 
   RecordSetPtr zero = row("select 0 as artistid");
   list->PopulateFromRecordSet(zero.get());
-  EXPECT_TRUE(list->mFatherValue.isEmpty());   // an integer key of 0: a father not stored yet
+  EXPECT_TRUE(list->mFatherValue.isEmpty());  // an integer key of 0: a father not stored yet
 
-  list->mFatherFieldName = q("artist.name");    // a text key keeps its "0"
+  list->mFatherFieldName = q("artist.name");  // a text key keeps its "0"
   RecordSetPtr six = row("select artistid, name from artist where artistid=6");
   list->PopulateFromRecordSet(six.get());
   EXPECT_EQ(list->mFatherValue, q("0"));
@@ -575,7 +575,7 @@ TEST_P(ListOpen, TheFatherValueFromThePagesRecord) {
   EXPECT_EQ(alerts(), QStringList({q("mRealFatherFieldName: bad value - \nartist.artistid"),
                                    q("mRealFatherFieldName: unknown field - \nartist.nosuch")}));
 
-  list->mFatherFieldName.clear();   // not included: no value, no lookup
+  list->mFatherFieldName.clear();  // not included: no value, no lookup
   list->mFatherValue = q("9");
   list->PopulateFromRecordSet(five.get());
   EXPECT_TRUE(list->mFatherValue.isEmpty());

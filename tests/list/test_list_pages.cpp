@@ -137,12 +137,12 @@ TEST_P(ListPages, ModifyRecordOpensEverySelectedRecordInSelectionOrderWithItsOwn
                                       q("album 5 BeforeEditing"), q("album 5 StoreForcedRowID album.albumid=5"),
                                       q("album 5 CallWindowbeforeediting"), q("album 5 show")}));
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_NE(page(0)->mSelection, page(1)->mSelection);   // each window its own copy
+  EXPECT_NE(page(0)->mSelection, page(1)->mSelection);  // each window its own copy
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(page(i)->mDatabase, l.mDatabase);
     EXPECT_EQ(page(i)->mFather, &l);
     EXPECT_EQ(page(i)->mSelection->Count(), 90);
-    EXPECT_EQ(page(i)->mSelection->Current(), page(i)->pageRowID());   // the cursor on the opened record
+    EXPECT_EQ(page(i)->mSelection->Current(), page(i)->pageRowID());  // the cursor on the opened record
   }
   // The lazily filled form: the whole list is not read to open three records.
   EXPECT_TRUE(page(0)->mSelection->isSQLBasedSelection);
@@ -176,7 +176,7 @@ TEST_P(ListPages, NothingOpensWithoutEditRightsSelectionOrWhenTheOwnerTakesOver)
   l.RedrawListbox(true, false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   l.hasFocus = true;
-  EXPECT_TRUE(l._EditionModifyRecord_Action());   // no selection
+  EXPECT_TRUE(l._EditionModifyRecord_Action());  // no selection
   click(0);
   l.mCanEditRecord = false;
   EXPECT_TRUE(l._EditionModifyRecord_Action());
@@ -187,7 +187,7 @@ TEST_P(ListPages, NothingOpensWithoutEditRightsSelectionOrWhenTheOwnerTakesOver)
   EXPECT_TRUE(factoryCalls.isEmpty());
   EXPECT_TRUE(opening.events.contains(q("HandleOpenPageWindow 1 album 1")));
   opening.takeOver = false;
-  makeWindows = false;   // the factory has no window: nothing, no message
+  makeWindows = false;  // the factory has no window: nothing, no message
   EXPECT_EQ(l.OpenPageWindow(1, q("album"), 1), nullptr);
   EXPECT_TRUE(alerts().isEmpty());
   l.hasFocus = false;
@@ -236,14 +236,14 @@ TEST_P(ListPages, AnNNListOpensTheSonRecord) {
   ASSERT_TRUE(l.isLinkedNN());
   l.RedrawListbox(true, false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  click(1);   // the link row to album 3
+  click(1);  // the link row to album 3
   l.hasFocus = true;
   l.OpenSelectedRecordsPageWindow();
   ASSERT_EQ(factoryCalls.size(), 1);
   EXPECT_TRUE(factoryCalls[0].startsWith(q("album 3 "))) << factoryCalls[0].toStdString();
   EXPECT_TRUE(log.contains(q("album 3 PreSetQRXControl playlist_track.playlistid=1")));
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(page(0)->mSelection->Current(), 2);   // the cursor on the selected link row
+  EXPECT_EQ(page(0)->mSelection->Current(), 2);  // the cursor on the selected link row
   EXPECT_FALSE(l.HasOpenedQRXPages());
 }
 
@@ -255,7 +255,7 @@ TEST_P(ListPages, SonPagesOfAnUnsavedFatherAreHeldShownAgainAndDroppedOnceClosed
     list.mFatherValue = QString();
   });
   l.OpenPageWindow(1, q("album"), 0);
-  l.OpenPageWindow(1, q("album"), 0);   // a second new-record page: no reuse while pages are held
+  l.OpenPageWindow(1, q("album"), 0);  // a second new-record page: no reuse while pages are held
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_TRUE(l.HasOpenedQRXPages());
   EXPECT_EQ(l.openedQRXPagesCount(), 2);
@@ -267,11 +267,11 @@ TEST_P(ListPages, SonPagesOfAnUnsavedFatherAreHeldShownAgainAndDroppedOnceClosed
   log.clear();
   l.OpenSelectedRecordsPageWindow();
   EXPECT_EQ(log, QStringList({q("album 0 show")}));
-  EXPECT_EQ(pages.size(), 2u);   // shown again, none made
+  EXPECT_EQ(pages.size(), 2u);  // shown again, none made
 
-  delete page(0);   // closed: the other page is now the first row
+  delete page(0);  // closed: the other page is now the first row
   EXPECT_EQ(l.openedQRXPagesCount(), 1);
-  l.forgetOpenedPage(page(1));   // its record was stored
+  l.forgetOpenedPage(page(1));  // its record was stored
   EXPECT_FALSE(l.HasOpenedQRXPages());
 }
 
@@ -287,19 +287,19 @@ TEST_P(ListPages, PageCallsReachTheOwner) {
 TEST_P(ListPages, DataChangedRecountsUnlessTheOwnerRefreshes) {
   OpeningOwner opening;
   CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"));
-  l.mCanFind = true;   // counted by a query, not by the table's held count
+  l.mCanFind = true;  // counted by a query, not by the table's held count
   l.RedrawListbox(true, false);
   l.setListOwner(&opening);
   ASSERT_TRUE(scratch.exec(q("INSERT INTO artist (name) VALUES ('New one')")));
   opening.dataAnswer = true;
   l.dataChanged();
-  EXPECT_EQ(l.mActualRecordCount, 60);   // the owner took it over
+  EXPECT_EQ(l.mActualRecordCount, 60);  // the owner took it over
   opening.dataAnswer = false;
   l.dataChanged();
   EXPECT_EQ(l.mActualRecordCount, 61);
   l.setListOwner(nullptr);
   ASSERT_TRUE(scratch.exec(q("INSERT INTO artist (name) VALUES ('Another')")));
-  l.dataChanged();   // no handler
+  l.dataChanged();  // no handler
   EXPECT_EQ(l.mActualRecordCount, 62);
   l.setListOwner(&owner);
 }
@@ -307,7 +307,7 @@ TEST_P(ListPages, DataChangedRecountsUnlessTheOwnerRefreshes) {
 TEST_P(ListPages, SwitchToAndTheSearchField) {
   OpeningOwner opening;
   CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"));
-  EXPECT_FALSE(l.DoSpecificSwitchTo(q("album"), {1, 2}));   // no handler
+  EXPECT_FALSE(l.DoSpecificSwitchTo(q("album"), {1, 2}));  // no handler
   l.setListOwner(&opening);
   opening.switchAnswer = true;
   EXPECT_TRUE(l.DoSpecificSwitchTo(q("album"), {1, 2}));
@@ -321,7 +321,7 @@ TEST_P(ListPages, SwitchToAndTheSearchField) {
   l.SetAssociatedSearchField(nullptr);
   EXPECT_FALSE(l.hasAssociatedSearchField());
   l.SetAssociatedSearchField(field);
-  delete field;   // a field that goes away unties itself
+  delete field;  // a field that goes away unties itself
   EXPECT_FALSE(l.hasAssociatedSearchField());
 }
 

@@ -33,14 +33,17 @@ ListQueries::Filter albumsOfArtist() {
   return f;
 }
 
-QString where(ListQueries::Filter f, const ListQueries::Hooks& hooks = {}) { return ListQueries::whereClause(f, hooks); }
+QString where(ListQueries::Filter f, const ListQueries::Hooks& hooks = {}) {
+  return ListQueries::whereClause(f, hooks);
+}
 
 // ------------------------------------------------------------ worked examples
 
 TEST(ListQueries, ArtistListWindow) {
   ListQueries::Filter f = artistList();
   EXPECT_EQ(where(f), QString());
-  EXPECT_EQ(ListQueries::sortClause({q("Artist"), QString(), q("ArtistId"), false}, false), q(" order by Artist.ArtistId"));
+  EXPECT_EQ(ListQueries::sortClause({q("Artist"), QString(), q("ArtistId"), false}, false),
+            q(" order by Artist.ArtistId"));
   EXPECT_EQ(ListQueries::limitClause(20, 0), q(" limit 20 offset 0"));
 
   f.whereParameters = q("queen");
@@ -117,7 +120,8 @@ TEST(ListQueries, SortItemsOfOtherTablesKeepTheirPlace) {
 
 TEST(ListQueries, WithoutAKeyThereIsNoTieBreak) {
   EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), false}, false), QString());
-  EXPECT_EQ(ListQueries::sortClause({q("Album"), q("Album.Title"), QString(), false}, false), q(" order by Album.Title"));
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), q("Album.Title"), QString(), false}, false),
+            q(" order by Album.Title"));
   EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), true}, false), q(" order by __list_order asc"));
 }
 
@@ -169,7 +173,7 @@ TEST(ListQueries, TheFatherValueIsALiteralWhateverItHolds) {
   ListQueries::Filter f = albumsOfArtist();
   f.fatherValue = q("O'Brien");
   EXPECT_EQ(where(f), q(" where Album.ArtistId='O''Brien'"));
-  f.sonField = q("Album.ArtistId a.ArtistId");   // the alias form is what the clause names
+  f.sonField = q("Album.ArtistId a.ArtistId");  // the alias form is what the clause names
   f.fatherValue = q("12");
   EXPECT_EQ(where(f), q(" where a.ArtistId='12'"));
 }
@@ -277,8 +281,8 @@ TEST(ListQueries, PlaceholdersOfNumbers) {
       {"§i§=id", "12", "12=id or Artist.ArtistId=12"},
       {"§i§=id", "12.5", "-10=id"},
       {"§i§=id", "abc", "-10=id"},
-      {"§i§=id", "012", "-10=id or Artist.ArtistId=12"},   // not written as the integer it reads as
-      {"§I§=id", "7", "7=id or Artist.ArtistId=7"},        // placeholders ignore case
+      {"§i§=id", "012", "-10=id or Artist.ArtistId=12"},  // not written as the integer it reads as
+      {"§I§=id", "7", "7=id or Artist.ArtistId=7"},       // placeholders ignore case
       {"price=§d§", "1.5", "price=1.5"},
       {"price=§d§", "1,5", "price=-10"},
       {"price=§d§", "3", "price=3 or Artist.ArtistId=3"},
@@ -309,7 +313,7 @@ TEST(ListQueries, TheKeyTestTakesOnlyAWholeNumber) {
   EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='-4' or Artist.ArtistId=-4"));
   f.whereParameters = q("+4");
   EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='+4' or Artist.ArtistId=4"));
-  f.primaryKey.clear();   // no key: no key test
+  f.primaryKey.clear();  // no key: no key test
   EXPECT_EQ(ListQueries::searchCondition(f, {}), q("name='+4'"));
 }
 
@@ -348,7 +352,7 @@ TEST(ListQueries, TheFindDialogsConditionIsUsedAsItStands) {
   ListQueries::Filter f = artistList();
   f.whereClause = q("artist.name = '12' or artist.rating>§i§");
   f.whereClauseIsComposed = true;
-  f.whereParameters = q("12");   // left from an earlier simple search
+  f.whereParameters = q("12");  // left from an earlier simple search
   EXPECT_EQ(ListQueries::searchCondition(f, {}), q("artist.name = '12' or artist.rating>§i§"));
   EXPECT_EQ(where(f), q(" where artist.name = '12' or artist.rating>§i§"));
   f.whereParameters.clear();
@@ -361,7 +365,7 @@ TEST(ListQueries, DateSearchShowsTheNotYetNoteEachTime) {
   hooks.notYet = [&notes](const QString& name) { notes << name; };
   ListQueries::Filter f = artistList();
   f.whereClause = q("born=§dt§");
-  EXPECT_EQ(ListQueries::searchCondition(f, hooks), QString());   // no text: returns before the note
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), QString());  // no text: returns before the note
   EXPECT_TRUE(notes.isEmpty());
   f.whereParameters = q("2020");
   EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("born=§dt§ or Artist.ArtistId=2020"));
@@ -428,7 +432,7 @@ TEST(ListQueriesOfAList, TheListRaisesItsEventsAndKeepsTheFatherValue) {
   albums.mJoinClause = q("JOIN artist USING (artistid)");
   EXPECT_EQ(albums.SQLBuildJoinAndWhereClause(), q(" JOIN artist USING (artistid) where Album.ArtistId='0'"));
   EXPECT_EQ(albums.mFatherValue, q("0"));
-  albums.SetFatherValue(q("5"));   // no redraw; the next clause uses it
+  albums.SetFatherValue(q("5"));  // no redraw; the next clause uses it
   EXPECT_EQ(albums.SQLBuildWhereClause(), q(" where Album.ArtistId='5'"));
 }
 

@@ -35,7 +35,8 @@ TEST_P(ListRedraw, APlainListReadsOnePageInItsOrder) {
   artists();
   EXPECT_EQ(list->mLastSQLSearchString,
             q("Select artist.artistid as rowid,artist.artistid,artist.name from artist order by UPPER(artist.name) "
-              "asc,artist.artistid") + limit());
+              "asc,artist.artistid") +
+                limit());
   EXPECT_EQ(grid().RowCount(), list->mNumberOfVisibleRows());
   EXPECT_EQ(grid().Cell(0, 1), q("Artist 00"));
   EXPECT_EQ(grid().Cell(0, 0), q("1"));
@@ -52,9 +53,9 @@ TEST_P(ListRedraw, AScrollReadsThePageAtTheNewOffsetWithoutRecount) {
   artists();
   bar().setValue(10);
   EXPECT_TRUE(list->mLastSQLSearchString.endsWith(q(" offset 10")));
-  EXPECT_EQ(grid().Cell(0, 1), q("Artist 11"));   // Artist 07 is O'Brien, further down
+  EXPECT_EQ(grid().Cell(0, 1), q("Artist 11"));  // Artist 07 is O'Brien, further down
   EXPECT_EQ(list->mScrollPosition, bar().y() - 10);
-  list->RedrawListbox(true, false);   // a recount shows the first page again
+  list->RedrawListbox(true, false);  // a recount shows the first page again
   EXPECT_EQ(bar().value(), 0);
   EXPECT_EQ(grid().Cell(0, 1), q("Artist 00"));
 }
@@ -65,7 +66,7 @@ TEST_P(ListRedraw, ADistinctListOverARepeatingJoinCountsDistinctRows) {
   l.mJoinClause = q("join album on album.artistid=artist.artistid");
   l.mCanFind = true;
   l.RedrawListbox(true, false);
-  EXPECT_EQ(l.mActualRecordCount, 90);   // artist 1 has 31 albums
+  EXPECT_EQ(l.mActualRecordCount, 90);  // artist 1 has 31 albums
   l.mSelectDistinct = true;
   l.RedrawListbox(true, false);
   EXPECT_TRUE(l.mLastSQLSearchString.startsWith(q("Select distinct artist.artistid as rowid,artist.name from artist "
@@ -91,7 +92,7 @@ TEST_P(ListRedraw, AnIncludedListCountsItsFatherAtEveryRedraw) {
   l.RedrawListbox(false, false);
   EXPECT_EQ(l.mActualRecordCount, 32);
   EXPECT_EQ(grid().Cell(0, 0), q("Late"));
-  EXPECT_EQ(l.mDBRecordCount, 90);   // changes only in a recount
+  EXPECT_EQ(l.mDBRecordCount, 90);  // changes only in a recount
 }
 
 TEST_P(ListRedraw, AnNNListShowsTheLinkRowsOfItsFather) {
@@ -105,7 +106,7 @@ TEST_P(ListRedraw, AnNNListShowsTheLinkRowsOfItsFather) {
   l.RedrawListbox(true, false);
   EXPECT_EQ(column(0), QStringList({q("Title 03"), q("Title 05"), q("Title 09")}));
   EXPECT_EQ(l.InfosText()->text(), q("3  Records"));
-  EXPECT_EQ(l.RowIDtoSonRowID(rowTag(0)), 3);   // the link row's album
+  EXPECT_EQ(l.RowIDtoSonRowID(rowTag(0)), 3);  // the link row's album
   EXPECT_EQ(l.RowIDtoSonRowID(999), -1);
 }
 
@@ -114,7 +115,8 @@ TEST_P(ListRedraw, LineColoursAreReadWithThePage) {
   l.mAllowLineColorChange = true;
   l.RedrawListbox(true, false);
   EXPECT_TRUE(l.mHasLineColorChangeField);
-  EXPECT_TRUE(l.mLastSQLSearchString.startsWith(q("Select album.albumid as rowid,album.title,__list_line_color from album")));
+  EXPECT_TRUE(
+      l.mLastSQLSearchString.startsWith(q("Select album.albumid as rowid,album.title,__list_line_color from album")));
   EXPECT_EQ(grid().gridModel().rowTexts(1).last(), q("&h00FF0000"));
   EXPECT_EQ(grid().gridModel().rowTexts(0).last(), QString());
 }
@@ -123,14 +125,14 @@ TEST_P(ListRedraw, AKeylessTableIsReadWholeRowsAndKeepsItsHeldCount) {
   CCQRXList& l = makeList(q("nokey"), q("nokey.code,nokey.label"));
   EXPECT_TRUE(l.mPrimaryKeyFieldForTable.isEmpty());
   qrxtest::doubles().dialogs->messages.clear();
-  l.mTypedSearch = q("a");   // no key: no jump, no error
+  l.mTypedSearch = q("a");  // no key: no jump, no error
   l.RedrawListbox(true, false);
   EXPECT_EQ(l.mLastSQLSearchString, q("select * from nokey") + q(" limit %1 offset 0").arg(l.mNumberOfVisibleRows()));
   EXPECT_EQ(l.mActualRecordCount, 3);
   // The table's first column stands in the row id's place and is not shown.
   EXPECT_EQ(column(0), QStringList({q("two"), q("one"), q("three")}));
   EXPECT_EQ(rowTag(0), -1);
-  l.mCanFind = true;   // the one-statement count without a key
+  l.mCanFind = true;  // the one-statement count without a key
   l.RedrawListbox(true, false);
   EXPECT_EQ(l.mActualRecordCount, 3);
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
@@ -154,7 +156,7 @@ TEST_P(ListRedraw, CountsApplyThePermanentClauseAndTheOwnersReplacement) {
 TEST_P(ListRedraw, AListThatDoesNotSearchCountsItsPermanentCondition) {
   CCQRXList& l = makeList(q("artist"), q("artist.name"));
   l.RedrawListbox(true, false);
-  EXPECT_EQ(l.mActualRecordCount, 60);   // the table's held count
+  EXPECT_EQ(l.mActualRecordCount, 60);  // the table's held count
   l.mPermanentWHereClause = q("artist.artistid > 50");
   l.RedrawListbox(true, false);
   EXPECT_EQ(l.mActualRecordCount, 10);
@@ -178,7 +180,7 @@ TEST_P(ListRedraw, RecordWritesMakeTheHeldCountStale) {
 
 TEST_P(ListRedraw, TheWindowsActivationReadsTheFirstPageAndLaterOnesRedrawWithoutRecount) {
   makeList(q("artist"), q("artist.artistid,artist.name"), q("UPPER(artist.name) asc"));
-  EXPECT_EQ(grid().RowCount(), 0);   // set-up reads no rows
+  EXPECT_EQ(grid().RowCount(), 0);  // set-up reads no rows
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QCoreApplication::processEvents();
@@ -213,14 +215,14 @@ TEST_P(ListRedraw, ARedrawDuringARedrawOnlyRefreshesTheInformationLine) {
   QString pageDuringNested;
   owner.onReplacePermanent = [&](CCQRXList& list, const QString&) {
     list.mSortClause = q("UPPER(artist.name) desc");
-    list.RedrawListbox(true, false);   // dropped: the outer redraw runs
+    list.RedrawListbox(true, false);  // dropped: the outer redraw runs
     pageDuringNested = list.mLastSQLSearchString;
     return QString();
   };
   l.RedrawListbox(true, false);
   EXPECT_TRUE(pageDuringNested.isEmpty());
-  EXPECT_EQ(owner.events.count(q("ReplacePermanentWhereClause")), 1);   // no nested recount
-  EXPECT_EQ(grid().Cell(0, 0), q("O'Brien 07"));   // the outer redraw read the new sort
+  EXPECT_EQ(owner.events.count(q("ReplacePermanentWhereClause")), 1);  // no nested recount
+  EXPECT_EQ(grid().Cell(0, 0), q("O'Brien 07"));                       // the outer redraw read the new sort
   EXPECT_FALSE(l.mLockRedrawlistbox);
   // A redraw from the announcement's handler runs in full.
   owner.onReplacePermanent = nullptr;
@@ -260,11 +262,11 @@ TEST_P(ListRedraw, ScrollRangesFollowTheCountsAndTheColumns) {
   l.mPermanentWHereClause = q("artist.artistid <= 2");
   l.RedrawListbox(true, false);
   EXPECT_EQ(bar().maximum(), 0);
-  EXPECT_EQ(l.inHScrollBar()->maximum(), 0);   // one narrow column
+  EXPECT_EQ(l.inHScrollBar()->maximum(), 0);  // one narrow column
   EXPECT_EQ(l.InfosText()->text(), q("2/2  Records"));
   l.mPermanentWHereClause = q("artist.artistid <= %1").arg(l.mNumberOfVisibleRows());
   l.RedrawListbox(true, false);
-  EXPECT_EQ(bar().maximum(), 3);   // as many records as rows: three empty rows below
+  EXPECT_EQ(bar().maximum(), 3);  // as many records as rows: three empty rows below
   l.mPermanentWHereClause = q("artist.artistid < 0");
   l.RedrawListbox(true, false);
   EXPECT_EQ(l.InfosText()->text(), q("0/0  Record"));
@@ -282,7 +284,7 @@ TEST_P(ListRedraw, AWheelNotchMovesThePageByTheDesktopsLines) {
   const int lines = QApplication::wheelScrollLines();
   EXPECT_EQ(bar().value(), lines);
   EXPECT_TRUE(list->mLastSQLSearchString.endsWith(q(" offset %1").arg(lines)));
-  EXPECT_EQ(grid().ScrollPosition(), 0);   // the grid itself did not scroll
+  EXPECT_EQ(grid().ScrollPosition(), 0);  // the grid itself did not scroll
   list->inListbox_MouseWheel(grid(), 0, 0, 0, -1);
   EXPECT_EQ(bar().value(), lines - 1);
 }
@@ -292,11 +294,11 @@ TEST_P(ListRedraw, TypedLettersJumpToTheFirstRecordOfTheSort) {
   // As typed: PostgreSQL's LIKE respects case against the upper-cased term.
   list->mTypedSearch = q("ARTIST 3");
   list->RedrawListbox(true, false);
-  EXPECT_EQ(bar().value(), 29);   // Artist 07 sorts after the others
+  EXPECT_EQ(bar().value(), 29);  // Artist 07 sorts after the others
   EXPECT_EQ(grid().Cell(0, 1), q("Artist 30"));
   EXPECT_EQ(held(), std::vector<qint64>({31}));
   EXPECT_TRUE(grid().Selected(0));
-  list->mSortClause = q("CAST(artist.artistid AS INTEGER) asc");   // no jump by a cast
+  list->mSortClause = q("CAST(artist.artistid AS INTEGER) asc");  // no jump by a cast
   list->mTypedSearch = q("5");
   list->RedrawListbox(true, false);
   EXPECT_EQ(bar().value(), 0);

@@ -27,7 +27,7 @@ protected:
     Qt::KeyboardModifiers modifiers;
     if (held & platform::Shift) modifiers |= Qt::ShiftModifier;
     if (held & platform::Command) modifiers |= Qt::ControlModifier;
-    qrxtest::doubles().clock->advanceMs(2000);   // never a double click
+    qrxtest::doubles().clock->advanceMs(2000);  // never a double click
     const QRect cell = grid().visualRect(grid().gridModel().index(static_cast<int>(row), 0));
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, modifiers, cell.center());
     keys().held = platform::NoModifier;
@@ -93,7 +93,7 @@ TEST_P(ListSelection, CommandClicksToggleRowsPositionZeroIncluded) {
   click(3, platform::Command);
   EXPECT_EQ(held(), std::vector<qint64>({1, 4}));
   EXPECT_EQ(offsets(), std::vector<qint64>({0, 3}));
-  click(0, platform::Command);   // the held first row goes, with its position 0
+  click(0, platform::Command);  // the held first row goes, with its position 0
   EXPECT_EQ(held(), std::vector<qint64>({4}));
   EXPECT_EQ(offsets(), std::vector<qint64>({3}));
   EXPECT_EQ(markedRows(), QList<qint64>({3}));
@@ -102,7 +102,7 @@ TEST_P(ListSelection, CommandClicksToggleRowsPositionZeroIncluded) {
 TEST_P(ListSelection, SelectAllHoldsEveryRecordWithItsPosition) {
   albums();
   bar().setValue(30);
-  click(1);   // row 31 is held at position 31
+  click(1);  // row 31 is held at position 31
   grid().EditSelectAll();
   EXPECT_EQ(list->CountSelection(), 90);
   std::vector<qint64> positions = offsets();
@@ -110,7 +110,7 @@ TEST_P(ListSelection, SelectAllHoldsEveryRecordWithItsPosition) {
   EXPECT_EQ(positions, range(0, 89));
   bar().setValue(60);
   EXPECT_EQ(markedRows().size(), grid().RowCount());
-  EXPECT_EQ(list->CountSelection(), 90);   // the grid's own marks did not cut it
+  EXPECT_EQ(list->CountSelection(), 90);  // the grid's own marks did not cut it
   list->DeselectAll();
   EXPECT_FALSE(list->HasSelection());
   EXPECT_TRUE(offsets().empty());
@@ -119,7 +119,7 @@ TEST_P(ListSelection, SelectAllHoldsEveryRecordWithItsPosition) {
 
 TEST_P(ListSelection, SetSelectionRestrictsTheListToTheIds) {
   albums();
-  list->mCanFind = true;   // the restriction is a searching list's
+  list->mCanFind = true;  // the restriction is a searching list's
   click(1);
   const std::vector<qint64> none;
   list->SetSelection(none);
@@ -127,7 +127,7 @@ TEST_P(ListSelection, SetSelectionRestrictsTheListToTheIds) {
   EXPECT_EQ(held(), std::vector<qint64>({2}));
   list->SetSelection(std::vector<qint64>{5, 9, 2});
   EXPECT_EQ(list->mWhereRowIDClause, q("album.albumid in (5,9,2)"));
-  EXPECT_EQ(list->mActualRecordCount, 3);   // recounted through the restriction
+  EXPECT_EQ(list->mActualRecordCount, 3);  // recounted through the restriction
   EXPECT_TRUE(held().empty());
   EXPECT_EQ(column(0), QStringList({q("Title 02"), q("Title 05"), q("Title 09")}));
   EXPECT_THROW(list->SetSelection(nullptr), platform::NilObjectError);
@@ -144,8 +144,8 @@ TEST_P(ListSelection, AccessorsChooseBetweenTheHeldAndTheWholeList) {
   click(6, platform::Command);
   EXPECT_EQ(list->GetWorkingNumberOfRows(), 2);
   EXPECT_EQ(list->GetWorkingListOfRowIDs(), std::vector<qint64>({5, 7}));
-  EXPECT_EQ(list->GetUsableSelection(), list->GetSelectedSelection());   // the held object itself
-  list->GetSelection().push_back(11);   // the live array
+  EXPECT_EQ(list->GetUsableSelection(), list->GetSelectedSelection());  // the held object itself
+  list->GetSelection().push_back(11);                                   // the live array
   list->mSelectedRowIDs->ListChanged();
   EXPECT_EQ(list->CountSelection(), 3);
 }
@@ -153,7 +153,7 @@ TEST_P(ListSelection, AccessorsChooseBetweenTheHeldAndTheWholeList) {
 TEST_P(ListSelection, WholeListSelectionsAreFilledLazilyAtTheHeldPosition) {
   albums();
   bar().setValue(50);
-  click(3);   // album 54 at position 53
+  click(3);  // album 54 at position 53
   const QRXSelectionPtr actual = list->GetActualSelection();
   EXPECT_TRUE(actual->isSQLBasedSelection);
   EXPECT_EQ(actual->Count(), 90);

@@ -22,7 +22,7 @@ protected:
   CCQRXList& albums(const QString& table = q("album")) {
     const QString alias = table.section(u' ', -1);
     CCQRXList& l = makeList(table, alias + q(".albumid,") + alias + q(".title"), alias + q(".albumid asc"));
-    l.mCanFind = true;   // a list window applies its restriction only then
+    l.mCanFind = true;  // a list window applies its restriction only then
     l.RedrawListbox(true, false);
     return l;
   }
@@ -43,11 +43,11 @@ TEST_P(ListSets, SetFilesRoundTripAndCombineWithTheRecordsShown) {
   l.mSelectedRowIDs->AddElement(4);
   l.mSelectedRowIDs->AddElement(2);
   dialogs().fileAnswers.push_back(file("two"));
-  EXPECT_TRUE(l._EditSaveSet_Action());   // the selected rows
+  EXPECT_TRUE(l._EditSaveSet_Action());  // the selected rows
   l.mSelectedRowIDs->RemoveAllElements();
   restrict(l, "1,2,3");
   dialogs().fileAnswers.push_back(file("three.set"));
-  EXPECT_TRUE(l._EditSaveSet_Action());   // every record shown
+  EXPECT_TRUE(l._EditSaveSet_Action());  // every record shown
   EXPECT_EQ(l.mActualRecordCount, 3);
 
   struct Case {
@@ -61,7 +61,7 @@ TEST_P(ListSets, SetFilesRoundTripAndCombineWithTheRecordsShown) {
       {&CCQRXList::_EditUnionSet_Action, "two.set", "1,2,3", {1, 2, 3, 4}},
       {&CCQRXList::_EditIntersectSet_Action, "two.set", "1,2,3", {2}},
       {&CCQRXList::_EditDifferenceSet_Action, "two.set", "1,2,3", {1, 3}},
-      {&CCQRXList::_EditDifferenceSet_Action, "three.set", "1,2,3", {}},   // nothing left: "1=0"
+      {&CCQRXList::_EditDifferenceSet_Action, "three.set", "1,2,3", {}},  // nothing left: "1=0"
   };
   for (const Case& c : cases) {
     restrict(l, c.start);
@@ -96,12 +96,12 @@ TEST_P(ListSets, EachListHasItsOwnCurrentSetUnderTheRealTableName) {
   CCQRXList& first = albums(q("album al"));
   MenuBar bar;
   first.hasFocus = true;
-  first.DoEnableMenuItems(bar);   // creates the current set
+  first.DoEnableMenuItems(bar);  // creates the current set
   ASSERT_TRUE(first.pCurrentSet);
   EXPECT_TRUE(first._EditLoadOneSet_Action());
   EXPECT_EQ(alerts(), QStringList({CCQRXList::kNothingHasBeenStoredInTheCurrentSet()}));
   restrict(first, "5,6,7");
-  EXPECT_TRUE(first._EditSaveOneSet_Action());   // every record shown
+  EXPECT_TRUE(first._EditSaveOneSet_Action());  // every record shown
   EXPECT_EQ(first.pCurrentSet->GetTable(), q("album"));
   EXPECT_EQ(first.pCurrentSet->ToListOfIntegers(), (std::vector<qint64>{5, 6, 7}));
 
@@ -121,7 +121,7 @@ TEST_P(ListSets, EachListHasItsOwnCurrentSetUnderTheRealTableName) {
     EXPECT_TRUE((first.*c.action)());
     EXPECT_EQ(shown(first), c.expected) << c.start;
   }
-  EXPECT_EQ(first.pCurrentSet->ToListOfIntegers(), (std::vector<qint64>{5, 6, 7}));   // never changed
+  EXPECT_EQ(first.pCurrentSet->ToListOfIntegers(), (std::vector<qint64>{5, 6, 7}));  // never changed
 
   // Another list of the same table has a current set of its own.
   CCQRXList* second = new CCQRXList(&window);
@@ -132,7 +132,7 @@ TEST_P(ListSets, EachListHasItsOwnCurrentSetUnderTheRealTableName) {
   second->mCanFind = true;
   second->Event_Open();
   second->RedrawListbox(true, false);
-  EXPECT_TRUE(second->_EditUnionOneSet_Action());   // empty: nothing, silently
+  EXPECT_TRUE(second->_EditUnionOneSet_Action());  // empty: nothing, silently
   EXPECT_EQ(second->mActualRecordCount, 90);
   EXPECT_TRUE(second->_EditViewOneSet_Action());
   EXPECT_EQ(alerts().size(), 2);
@@ -157,13 +157,13 @@ TEST_P(ListSets, ViewCurrentRestrictsTheListOfANewListWindow) {
   };
   l.mSelectedRowIDs->AddElement(9);
   l.mSelectedRowIDs->AddElement(3);
-  EXPECT_TRUE(l._EditSaveOneSet_Action());   // the selected rows
+  EXPECT_TRUE(l._EditSaveOneSet_Action());  // the selected rows
   EXPECT_TRUE(l._EditViewOneSet_Action());
   EXPECT_EQ(asked, QStringList({q("1 album chosen")}));
   ASSERT_NE(shownList, nullptr);
   EXPECT_EQ(shownList->mWhereRowIDClause, q("album.albumid in (9,3)"));
   EXPECT_EQ(shownList->mActualRecordCount, 2);
-  EXPECT_EQ(l.mSelectedRowIDs->Count(), 2);   // kept
+  EXPECT_EQ(l.mSelectedRowIDs->Count(), 2);  // kept
   EXPECT_EQ(l.mActualRecordCount, 90);
 }
 
@@ -182,10 +182,10 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
   MenuBar bar;
   auto menu = std::make_shared<MenuItem>();
   bar.append(menu);
-  const QStringList names = {q("EditionChercher"), q("EditionShowAllMenu"), q("EditionShowSelectedMenu"),
+  const QStringList names = {q("EditionChercher"),     q("EditionShowAllMenu"),  q("EditionShowSelectedMenu"),
                              q("EditInvertSelection"), q("EditionModifyRecord"), q("EditLoadSet"),
-                             q("EditSaveSet"), q("EditLoadOneSet"), q("EditViewOneSet"), q("EditUnionOneSet"),
-                             q("EditSaveOneSet"), q("EditionTrier")};
+                             q("EditSaveSet"),         q("EditLoadOneSet"),      q("EditViewOneSet"),
+                             q("EditUnionOneSet"),     q("EditSaveOneSet"),      q("EditionTrier")};
   for (const QString& name : names) {
     auto item = std::make_shared<MenuItem>();
     item->setName(name);
@@ -193,7 +193,7 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
   }
   const auto enabled = [&bar](const char* name) { return bar.child(q(name))->isEnabled(); };
   l.hasFocus = false;
-  l.DoEnableMenuItems(bar);   // no focus, no search field: untouched
+  l.DoEnableMenuItems(bar);  // no focus, no search field: untouched
   EXPECT_FALSE(l.pCurrentSet);
 
   l.hasFocus = true;
@@ -222,7 +222,7 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
   EXPECT_TRUE(enabled("EditLoadOneSet"));
   EXPECT_TRUE(enabled("EditViewOneSet"));
   EXPECT_TRUE(enabled("EditUnionOneSet"));
-  EXPECT_FALSE(enabled("EditionTrier"));   // one record shown
+  EXPECT_FALSE(enabled("EditionTrier"));  // one record shown
 
   l.mCanFind = true;
   l.mWhereRowIDClause = q("1=0");

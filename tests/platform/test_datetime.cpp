@@ -74,13 +74,11 @@ TEST(DateTime, DayOfWeekAndOfYear) {
     DateTime date;
     int dayOfWeek, dayOfYear;
   } cases[] = {
-      {DateTime(2024, 3, 7), 5, 67},     // a Thursday
-      {DateTime(2024, 3, 10), 1, 70},    // a Sunday
-      {DateTime(2024, 3, 9), 7, 69},     // a Saturday
-      {DateTime(2024, 12, 31), 3, 366},
-      {DateTime(1904, 1, 1), 6, 1},      // a Friday
-      {DateTime(1903, 12, 31), 5, 365},
-      {DateTime(0, 3, 1), 4, 61},
+      {DateTime(2024, 3, 7), 5, 67},                                   // a Thursday
+      {DateTime(2024, 3, 10), 1, 70},                                  // a Sunday
+      {DateTime(2024, 3, 9), 7, 69},                                   // a Saturday
+      {DateTime(2024, 12, 31), 3, 366}, {DateTime(1904, 1, 1), 6, 1},  // a Friday
+      {DateTime(1903, 12, 31), 5, 365}, {DateTime(0, 3, 1), 4, 61},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.date.dayOfWeek(), c.dayOfWeek) << c.date.sqlDate().toStdString();

@@ -79,11 +79,11 @@ TEST(Regex, ReplaceAllWithGroupReferences) {
       {"(\\w+)@(\\w+)", "ann@home bob@work", "$2:$1", "home:ann work:bob"},
       {"(\\d)", "a1b22", "<${1}0>", "a<10>b<20><20>"},
       {"b", "abcb", "$$", "a$c$"},
-      {"(a)(x)?", "aa", "[$2]", "[][]"},                 // unset group: nothing
-      {"(a)", "a", "$7", ""},                            // unknown group: nothing
+      {"(a)(x)?", "aa", "[$2]", "[][]"},  // unset group: nothing
+      {"(a)", "a", "$7", ""},             // unknown group: nothing
       {"(?<w>o)", "foo", "${w}${w}", "foooo"},
-      {"x*", "abc", "-", "-a-b-c-"},                      // empty matches between characters
-      {"$", "a\r\n", "!", "a!\r\n!"},                       // before the final CR LF, never inside it
+      {"x*", "abc", "-", "-a-b-c-"},   // empty matches between characters
+      {"$", "a\r\n", "!", "a!\r\n!"},  // before the final CR LF, never inside it
       {"(?m)$", "a\r\nb", "!", "a!\r\nb!"},
       {"é", "éé", "e", "ee"},
       {"q", "abc", "z", "abc"},

@@ -38,7 +38,10 @@ TEST(TextCodec, DecodesTheNamedEncodings) {
 // any encoding (TextEncoding decides what is a byte-order mark).
 TEST(TextCodec, DecodeKeepsALeadingZeroWidthNoBreakSpace) {
   const QString mark(QChar(0xFEFF));
-  EXPECT_EQ(TextCodec::decode("\xEF\xBB\xBF" "a", "UTF-8"), mark + "a");
+  EXPECT_EQ(TextCodec::decode("\xEF\xBB\xBF"
+                              "a",
+                              "UTF-8"),
+            mark + "a");
   EXPECT_EQ(TextCodec::decode(QByteArray("\xFF\xFE\x61\x00", 4), "UTF-16LE"), mark + "a");
 }
 
@@ -56,15 +59,20 @@ TEST(TextCodec, ConvertsBetweenTwoEncodings) {
 
 TEST(TextCodec, InvalidInputIsReported) {
   // A byte that is not UTF-8, in strict mode: stops there, with its offset.
-  ConversionResult r = TextCodec::convert("ab\xFF" "cd", "UTF-8", "UTF-16LE");
+  ConversionResult r = TextCodec::convert("ab\xFF"
+                                          "cd",
+                                          "UTF-8", "UTF-16LE");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.errorOffset, 2);
   EXPECT_EQ(r.bytes, QByteArray("a\0b\0", 4));
   EXPECT_FALSE(r.error.isEmpty());
   // Replace mode goes on past it.
-  r = TextCodec::convert("ab\xFF" "cd", "UTF-8", "UTF-8", TextCodec::Replace);
+  r = TextCodec::convert("ab\xFF"
+                         "cd",
+                         "UTF-8", "UTF-8", TextCodec::Replace);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.bytes, QByteArray("ab\xEF\xBF\xBD" "cd"));
+  EXPECT_EQ(r.bytes, QByteArray("ab\xEF\xBF\xBD"
+                                "cd"));
   // A sequence cut at the end of the input.
   r = TextCodec::convert("a\xC3", "UTF-8", "UTF-16BE");
   EXPECT_FALSE(r.ok);

@@ -10,11 +10,13 @@ using namespace QRXDatabaseModule;
 
 namespace {
 
-const QStringList kAdminTables = {
-    QStringLiteral("__groups"),           QStringLiteral("__users"),
-    QStringLiteral("__users_of_groups"),  QStringLiteral("__rights_of_groups"),
-    QStringLiteral("__usersandgroups_preferences"), QStringLiteral("__user_logs"),
-    QStringLiteral("__qrxlocks")};
+const QStringList kAdminTables = {QStringLiteral("__groups"),
+                                  QStringLiteral("__users"),
+                                  QStringLiteral("__users_of_groups"),
+                                  QStringLiteral("__rights_of_groups"),
+                                  QStringLiteral("__usersandgroups_preferences"),
+                                  QStringLiteral("__user_logs"),
+                                  QStringLiteral("__qrxlocks")};
 
 class AdminTables : public BothEngines {
 protected:
@@ -30,7 +32,7 @@ TEST_P(AdminTables, AFreshDatabaseGetsTheSevenTablesButNoUser) {
   EXPECT_FALSE(db->HasUsersAndGroups());
   EXPECT_EQ(db->StructureInstallUsersAndGroups(false), 0);
   EXPECT_EQ(tableCount(), 7);
-  EXPECT_FALSE(db->TableExists(QStringLiteral("__users")));   // not refreshed
+  EXPECT_FALSE(db->TableExists(QStringLiteral("__users")));  // not refreshed
   db->Refresh(true);
   EXPECT_TRUE(db->TableExists(QStringLiteral("__qrxlocks")));
   EXPECT_FALSE(db->HasUsersAndGroups());
@@ -61,7 +63,7 @@ TEST_P(AdminTables, UsersAndGroupsNeedSixTablesAndAUser) {
   ASSERT_TRUE(scratch.exec(QStringLiteral("drop table __qrxlocks")));
   db->Refresh(true);
   EXPECT_TRUE(db->HasUsersAndGroups());
-  EXPECT_EQ(db->StructureInstallUsersAndGroups(false), 0);   // nothing run
+  EXPECT_EQ(db->StructureInstallUsersAndGroups(false), 0);  // nothing run
   EXPECT_FALSE(db->HasQRXLocks());
 
   ASSERT_TRUE(scratch.exec(QStringLiteral("drop table __user_logs")));
@@ -80,10 +82,10 @@ TEST_P(AdminTables, ConstraintsOfTheTables) {
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __groups (group_name) values ('g')")));
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __users_of_groups (id_user,id_group) values (1,1)")));
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __user_logs (id_user,action) values (1,'Login')")));
-  ASSERT_TRUE(scratch.exec(
-      QStringLiteral("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('artist',1,1)")));
-  EXPECT_FALSE(scratch.exec(
-      QStringLiteral("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('artist',1,1)")));
+  ASSERT_TRUE(
+      scratch.exec(QStringLiteral("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('artist',1,1)")));
+  EXPECT_FALSE(
+      scratch.exec(QStringLiteral("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('artist',1,1)")));
   ASSERT_TRUE(scratch.exec(QStringLiteral("delete from __users where id_user=1")));
   EXPECT_EQ(scratch.count(QStringLiteral("__users_of_groups")), 0);
   EXPECT_EQ(scratch.count(QStringLiteral("__user_logs")), 0);
@@ -130,9 +132,9 @@ TEST(AdminTablesPostgres, ConstraintNames) {
   QRXDatabasePtr db = scratch.registerIn();
   ASSERT_TRUE(QRXConnect());
   ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
-  RecordSetPtr rows = scratch.query(QStringLiteral(
-      "select table_name || '.' || constraint_name from information_schema.table_constraints "
-      "where table_name like '\\_\\_%' and constraint_type <> 'CHECK' order by 1"));
+  RecordSetPtr rows = scratch.query(
+      QStringLiteral("select table_name || '.' || constraint_name from information_schema.table_constraints "
+                     "where table_name like '\\_\\_%' and constraint_type <> 'CHECK' order by 1"));
   ASSERT_TRUE(rows);
   QStringList names;
   for (; !rows->IsEOF(); rows->MoveNext()) names << rows->IdxField(1).StringValue();

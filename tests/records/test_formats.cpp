@@ -16,10 +16,8 @@ using platform::DateTime;
 namespace {
 // Built on demand: a global would be made before the date layer's own
 // statics are ready.
-DateTime saturday() {
-  return DateTime(2026, 12, 12, 9, 5, 7);
-}
-}
+DateTime saturday() { return DateTime(2026, 12, 12, 9, 5, 7); }
+}  // namespace
 
 TEST(ValueFormats, EveryDateFormatName) {
   const DateTime kSaturday = saturday();
@@ -83,8 +81,8 @@ TEST(ValueFormats, NumbersAndTheNumericTest) {
     const char* text;
     bool numeric;
   };
-  const Case cases[] = {{"3,14", true}, {"3.14", true},  {"-2", true},   {"1e3", true}, {"1.234,5", false},
-                        {"", false},    {"abc", false},  {"12a", false}, {"inf", false}};
+  const Case cases[] = {{"3,14", true}, {"3.14", true}, {"-2", true},   {"1e3", true}, {"1.234,5", false},
+                        {"", false},    {"abc", false}, {"12a", false}, {"inf", false}};
   for (const Case& c : cases) EXPECT_EQ(QRXisNumeric(QString::fromLatin1(c.text)), c.numeric) << c.text;
 }
 
@@ -92,8 +90,9 @@ TEST(ValueFormats, PostgresOffsetIsTheClientsForThatInstant) {
   DateTime moment(2026, 7, 1, 12, 0, 0);
   const int seconds = QTimeZone::systemTimeZone().offsetFromUtc(moment.toQDateTime());
   const int minutes = std::abs(seconds) / 60;
-  const QString expected = QString(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-                           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  const QString expected =
+      QString(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+      QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
   EXPECT_EQ(postgresTimezoneOffsetAt(moment), expected);
   EXPECT_EQ(postgresTimestampText(moment), QStringLiteral("2026-07-01 12:00:00 ") + expected);
   moment.setGmtOffset(5.5);

@@ -41,7 +41,7 @@ TEST_P(DatabaseLocks, TwoUsersTakeRefuseAndReleaseTheLockOfARecord) {
   EXPECT_EQ(other->LockRecordOfTable(QStringLiteral("artist"), 5), alice);
   EXPECT_TRUE(other->IsRecordOfTableLocked(QStringLiteral("artist"), 5));
   EXPECT_EQ(other->GetUserName(alice), QStringLiteral("alice"));
-  other->UnLockRecordOfTable(QStringLiteral("artist"), 5);   // not bob's lock: stays
+  other->UnLockRecordOfTable(QStringLiteral("artist"), 5);  // not bob's lock: stays
   EXPECT_EQ(lockRows(), 1);
 
   // The test takes a free record for the one who asks.
@@ -94,14 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Engines, DatabaseLocks, testing::Values(Engine::SQLite,
 class LocksWithoutUsers : public BothEngines {};
 
 TEST_P(LocksWithoutUsers, LockingIsOffWithoutUsersAndGroups) {
-  ASSERT_EQ(db->StructureInstallUsersAndGroups(true), 0);   // tables, but no user yet
+  ASSERT_EQ(db->StructureInstallUsersAndGroups(true), 0);  // tables, but no user yet
   QRXCurrentUserID = 3;
   EXPECT_EQ(db->LockRecordOfTable(QStringLiteral("artist"), 1), -1);
   EXPECT_FALSE(db->IsRecordOfTableLocked(QStringLiteral("artist"), 1));
   EXPECT_EQ(scratch.count(QStringLiteral("__qrxlocks")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LocksWithoutUsers, testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LocksWithoutUsers, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

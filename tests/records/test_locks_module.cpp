@@ -52,9 +52,9 @@ int runChild(const QString& target) {
     return -1;
   }
   qputenv(kChildVariable, target.toUtf8());
-  const platform::ShellResult result =
-      realShell->run(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=LockChild.TakesAndMeetsLocksOfTheParent")}, 120000);
+  const platform::ShellResult result = realShell->run(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=LockChild.TakesAndMeetsLocksOfTheParent")}, 120000);
   qunsetenv(kChildVariable);
   if (result.exitCode != 0) ADD_FAILURE() << result.output.toStdString() << result.errorOutput.toStdString();
   return result.exitCode;
@@ -99,11 +99,11 @@ TEST_P(Locks, TwoUsersTakeRefuseAndReleaseLocks) {
   QRXCurrentUserID = 1;
   EXPECT_EQ(QRXLockRecordOfTable(album, 12), 2);
   EXPECT_TRUE(QRXIsRecordOfTableLocked(album, 12));
-  QRXUnLockRecordOfTable(album, 12);   // not the holder: nothing removed
+  QRXUnLockRecordOfTable(album, 12);  // not the holder: nothing removed
   EXPECT_EQ(holders(*database, album, 12), QList<qint64>{2});
 
   QRXCurrentUserID = 2;
-  EXPECT_EQ(QRXLockRecordOfTable(album, 12), 2);   // a second window of the holder
+  EXPECT_EQ(QRXLockRecordOfTable(album, 12), 2);  // a second window of the holder
   QRXUnLockRecordOfTable(album, 12);
   EXPECT_TRUE(holders(*database, album, 12).isEmpty());
 
@@ -124,8 +124,9 @@ TEST_P(Locks, TwoUsersTakeRefuseAndReleaseLocks) {
 }
 
 TEST_P(Locks, TablesOutsideTheUsersDatabaseAndReadOnlyDatabases) {
-  ASSERT_NE(registerSQLite(QStringLiteral("other.sqlite"), QStringLiteral("CREATE TABLE song (id INTEGER PRIMARY KEY);")),
-            nullptr);
+  ASSERT_NE(
+      registerSQLite(QStringLiteral("other.sqlite"), QStringLiteral("CREATE TABLE song (id INTEGER PRIMARY KEY);")),
+      nullptr);
   QRXCurrentUserID = 1;
   EXPECT_EQ(QRXLockRecordOfTable(QStringLiteral("song"), 4), -2);
   database->mDatabaseIsReadOnly = true;
@@ -149,8 +150,8 @@ TEST_P(Locks, TheStartTimeIsTheClientsMoment) {
   const QDateTime now = qrxtest::doubles().clock->now();
   if (GetParam().postgres) {
     // The instant survives whatever zone the server runs in.
-    RecordSetPtr row = database->SQLSelect(QStringLiteral(
-        "select to_char(start_datetime at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS') from __qrxlocks"));
+    RecordSetPtr row = database->SQLSelect(
+        QStringLiteral("select to_char(start_datetime at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS') from __qrxlocks"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->IdxField(1).StringValue(), now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   } else {

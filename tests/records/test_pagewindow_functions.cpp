@@ -27,7 +27,8 @@ public:
 
 class FakePage : public QWidget, public QRXPageWindowInterface {
 public:
-  FakePage(QString table, qint64 rowID, QStringList* journal) : table_(std::move(table)), row_(rowID), journal_(journal) {}
+  FakePage(QString table, qint64 rowID, QStringList* journal)
+      : table_(std::move(table)), row_(rowID), journal_(journal) {}
   QString pageTableName() const override { return table_; }
   qint64 pageRowID() const override { return row_; }
   void setReturnRowIDControl(QRXBoundControlInterface* control) override {
@@ -118,8 +119,8 @@ TEST_F(PageWindowFunctions, ControlsOnPagesOfAPagePanel) {
   panel->setCurrentIndex(0);
   EXPECT_FALSE(isQRXPCIVisible(static_cast<QWidget*>(onPage2)));
   EXPECT_FALSE(isQRXPCIVisible(static_cast<QRXBoundControlInterface*>(onPage2)));
-  EXPECT_TRUE(isQRXPCIVisible(static_cast<QWidget*>(inBox)));   // only the direct parent counts
-  EXPECT_TRUE(isQRXPCIVisible(static_cast<QWidget*>(onTab)));   // every tab page counts as shown
+  EXPECT_TRUE(isQRXPCIVisible(static_cast<QWidget*>(inBox)));  // only the direct parent counts
+  EXPECT_TRUE(isQRXPCIVisible(static_cast<QWidget*>(onTab)));  // every tab page counts as shown
   EXPECT_TRUE(isQRXPCIVisible(&window));
   EXPECT_TRUE(alerts().isEmpty());
 
@@ -134,7 +135,7 @@ TEST_F(PageWindowFunctions, TheDatabaseReachesEveryBoundControlOfAContainer) {
   auto* direct = new FakeControl(&container);
   auto* box = new QGroupBox(&container);
   auto* inBox = new FakeControl(box);
-  auto* inner = new FakeControl(direct);   // inside a bound control: not visited
+  auto* inner = new FakeControl(direct);  // inside a bound control: not visited
   auto database = std::make_shared<QRXDatabase>();
   QRXPropagateDatabase(&container, database);
   EXPECT_EQ(direct->received, database);

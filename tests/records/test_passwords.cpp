@@ -15,7 +15,7 @@ TEST(PasswordHashes, HashAndCheck) {
   EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
   EXPECT_TRUE(Passwords::IsPasswordHash(hash));
   EXPECT_FALSE(hash.contains(QStringLiteral("Sesame")));
-  EXPECT_NE(Passwords::HashPassword(QStringLiteral("Open Sesame")), hash);   // salted
+  EXPECT_NE(Passwords::HashPassword(QStringLiteral("Open Sesame")), hash);  // salted
   EXPECT_EQ(Passwords::CheckPassword(hash, QStringLiteral("Open Sesame")), Passwords::Match::Yes);
   EXPECT_EQ(Passwords::CheckPassword(hash, QStringLiteral("open sesame")), Passwords::Match::No);
   EXPECT_EQ(Passwords::CheckPassword(hash, QString()), Passwords::Match::No);
@@ -76,11 +76,10 @@ TEST_P(PasswordChecks, NamesBeyondASCIIInAnyLetterCase) {
     bool accepted;
   };
   const Case cases[] = {
-      {"José", true},          {"JOSÉ", true},     {"jose\xCC\x81", true},   // é decomposed
-      {"Jose", false},         {"Straße", true},   {"STRASSE", true},
-      {"strasse", true},       {"Дмитрий", true},  {"ДМИТРИЙ", true},
-      {"дмитрий", true},       {"Дмитри", false},  {"ǆemal", true},
-      {"ǅEMAL", true},         {"DŽemal", false},   // D and Ž are two letters, not the one Ǆ
+      {"José", true},    {"JOSÉ", true},    {"jose\xCC\x81", true},  // é decomposed
+      {"Jose", false},   {"Straße", true},  {"STRASSE", true},      {"strasse", true},
+      {"Дмитрий", true}, {"ДМИТРИЙ", true}, {"дмитрий", true},      {"Дмитри", false},
+      {"ǆemal", true},   {"ǅEMAL", true},   {"DŽemal", false},  // D and Ž are two letters, not the one Ǆ
   };
   for (const Case& c : cases) {
     EXPECT_EQ(db->CheckUserPassword(QString::fromUtf8(c.typed), QStringLiteral("secret")), c.accepted) << c.typed;
@@ -98,7 +97,8 @@ TEST_P(PasswordChecks, AnUnknownNameIsAnsweredAsAWrongPassword) {
   EXPECT_FALSE(db->CheckUserPassword(QStringLiteral("Clerk"), QStringLiteral("wrong")));
   // Names that fold together make the name ambiguous: neither logs in.
   ASSERT_TRUE(scratch.exec(QString::fromUtf8("insert into __users (user_name,user_password) values ('STRASSE','x')")));
-  ASSERT_TRUE(scratch.exec(QString::fromUtf8("insert into __users (user_name,user_password) values ('Straße','secret')")));
+  ASSERT_TRUE(
+      scratch.exec(QString::fromUtf8("insert into __users (user_name,user_password) values ('Straße','secret')")));
   EXPECT_FALSE(db->CheckUserPassword(QString::fromUtf8("Straße"), QStringLiteral("secret")));
   EXPECT_TRUE(alerts().isEmpty());
 }

@@ -47,7 +47,7 @@ TEST_F(LocalPreferences, ListsAreNumberedEntries) {
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("X"), true),
             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
-  QRXSetPreferenceValue(QStringLiteral("x"), QStringList{}, true, false, true);   // changes nothing
+  QRXSetPreferenceValue(QStringLiteral("x"), QStringList{}, true, false, true);  // changes nothing
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("x"), true).size(), 3);
 
   QStringList many;
@@ -72,7 +72,8 @@ TEST_F(LocalPreferences, AListLeavesNamesThatMerelyBeginWithItsOwn) {
   QRXSetPreferenceValue(QStringLiteral("recent"), QStringList{QStringLiteral("c")}, true, false, true);
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("recent"), true), QStringList{QStringLiteral("c")});
   EXPECT_FALSE(Utilitaires::PreferenceExists(QStringLiteral("recent001")));
-  for (const char* name : others) EXPECT_EQ(Utilitaires::GetPrefValue(QString::fromLatin1(name)), QStringLiteral("kept")) << name;
+  for (const char* name : others)
+    EXPECT_EQ(Utilitaires::GetPrefValue(QString::fromLatin1(name)), QStringLiteral("kept")) << name;
 }
 
 TEST_F(LocalPreferences, SingleValuesAreConvertedByTheirType) {
@@ -130,7 +131,6 @@ TEST_P(DatabasePreferences, TheTableIsCreatedOnFirstUseAndAddedToTheModel) {
   QRXSetPreferenceValue(QStringLiteral("colour"), QStringLiteral("red"), false, QStringLiteral("TEXT"), true, false);
   EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("colour"), false), QStringLiteral("red"));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
-
 }
 
 TEST_P(DatabasePreferences, ATableTheModelLacksIsTakenAsItIs) {
@@ -165,7 +165,7 @@ TEST_P(DatabasePreferences, ListsNamesAndPatterns) {
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("a_"), false), QStringList{QStringLiteral("a_000")});
   QRXRemoveSomePreference(QStringLiteral("a_"), false, true);
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("ab"), false), QStringList{QStringLiteral("ab000")});
-  QRXRemoveSomePreference(QStringLiteral("x"), false, true);   // every name beginning with x
+  QRXRemoveSomePreference(QStringLiteral("x"), false, true);  // every name beginning with x
   EXPECT_TRUE(rowsOf(*database, QStringLiteral("select name from __preferences where name like 'x%'")).isEmpty());
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }
@@ -187,13 +187,14 @@ TEST_P(DatabasePreferences, PerUserValuesComeBeforeAllUsersValues) {
   EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("recent"), false),
             (QStringList{QStringLiteral("shared"), QStringLiteral("two")}));
   QRXSetPreferenceValue(QStringLiteral("theme"), QStringLiteral("blue"), false, QString(), false, false);
-  QRXRemoveSomePreference(QStringLiteral("theme"), false, false);   // only user 2's row goes
+  QRXRemoveSomePreference(QStringLiteral("theme"), false, false);  // only user 2's row goes
   EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("theme"), false), QStringLiteral("light"));
 
   QRXCurrentUserID = 1;
   EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("theme"), false), QStringLiteral("dark"));
-  EXPECT_EQ(rowsOf(*database, QStringLiteral("select user_name from __preferences where name='theme' order by user_name")),
-            (QStringList{QString(), QStringLiteral("1")}));
+  EXPECT_EQ(
+      rowsOf(*database, QStringLiteral("select user_name from __preferences where name='theme' order by user_name")),
+      (QStringList{QString(), QStringLiteral("1")}));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -264,7 +265,8 @@ TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
 // Reads, writes and removals all go to the users-and-groups database, also
 // when it is not database 1.
 TEST_P(DatabasePreferences, EverythingGoesToTheUsersAndGroupsDatabase) {
-  QRXDatabasePtr main = registerSQLite(QStringLiteral("main.sqlite"), QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY);"));
+  QRXDatabasePtr main = registerSQLite(QStringLiteral("main.sqlite"),
+                                       QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY);"));
   ASSERT_NE(main, nullptr);
   QRXAppendDatabase(database);
   ASSERT_TRUE(QRXHasUsersAndGroups(1));

@@ -28,8 +28,9 @@ TEST_P(RecordWrites, InsertFillsSystemColumnsAndAnswersTheNewRowID) {
   EXPECT_FALSE(record.Column(QStringLiteral("_uuid")).isEmpty());
   EXPECT_TRUE(record.Column(QStringLiteral("_creationdate")).startsWith(QStringLiteral("2024-03-15 10:30:00")));
 
-  RecordSetPtr row = scratch.query(QStringLiteral(
-      "select name, __last_user_id, _uuid, _creationdate, _modificationdate from artist where id_artist=") +
+  RecordSetPtr row = scratch.query(
+      QStringLiteral(
+          "select name, __last_user_id, _uuid, _creationdate, _modificationdate from artist where id_artist=") +
       QString::number(id));
   ASSERT_TRUE(row && row->RecordCount() == 1);
   EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("O'Brien"));
@@ -60,13 +61,15 @@ TEST_P(RecordWrites, TimestampsCarryTheOffsetOfTheirOwnMoment) {
     record.Column(QStringLiteral("seen"), QString::fromLatin1(c.written));
     const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
     ASSERT_GT(id, 0);
-    RecordSetPtr row = scratch.query(QStringLiteral("select extract(epoch from seen)::bigint from artist where id_artist=") +
-                                     QString::number(id));
+    RecordSetPtr row = scratch.query(
+        QStringLiteral("select extract(epoch from seen)::bigint from artist where id_artist=") + QString::number(id));
     ASSERT_TRUE(row && row->RecordCount() == 1);
     EXPECT_EQ(row->IdxField(1).Int64Value(), c.epoch) << c.written;
   }
-  if (previousZone.isNull()) qunsetenv("TZ");
-  else qputenv("TZ", previousZone);
+  if (previousZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", previousZone);
   tzset();
 }
 
@@ -76,11 +79,11 @@ TEST_P(RecordWrites, InsertKeepsTheCallersCreationDateAndLeavesTablesWithoutSyst
   record.Column(QStringLiteral("_creationdate"), QStringLiteral("2020-01-02 03:04:05"));
   const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
   ASSERT_GT(id, 0);
-  RecordSetPtr row = scratch.query(
-      QStringLiteral("select _creationdate, __last_user_id from artist where id_artist=") + QString::number(id));
+  RecordSetPtr row = scratch.query(QStringLiteral("select _creationdate, __last_user_id from artist where id_artist=") +
+                                   QString::number(id));
   ASSERT_TRUE(row && row->RecordCount() == 1);
   EXPECT_TRUE(row->IdxField(1).StringValue().startsWith(QStringLiteral("2020-01-02 03:04:05")));
-  EXPECT_EQ(row->IdxField(2).IntegerValue(), -1);   // nobody logged in
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), -1);  // nobody logged in
 
   DatabaseRecord plain;
   plain.Column(QStringLiteral("label"), QStringLiteral("x"));
@@ -128,10 +131,10 @@ TEST_P(RecordWrites, ValuesThatLookLikeSQLAreStoredOrRefusedNeverRun) {
   number.Column(QStringLiteral("rating"), attack);
   const qint64 numberID = db->InsertRecord(QStringLiteral("artist"), number);
   if (isPostgres()) {
-    EXPECT_EQ(numberID, -1);   // not an integer: refused by the server
+    EXPECT_EQ(numberID, -1);  // not an integer: refused by the server
     EXPECT_NE(db->ErrorCode(), 0);
   } else {
-    EXPECT_GT(numberID, 0);    // SQLite keeps the text as typed
+    EXPECT_GT(numberID, 0);  // SQLite keeps the text as typed
   }
 
   DatabaseRecord update;
@@ -163,7 +166,7 @@ TEST_P(RecordWrites, UpdateWritesNullForEmptyTextsAndNothingElse) {
   ASSERT_TRUE(row && row->RecordCount() == 1);
   EXPECT_TRUE(row->IdxField(1).IsNull());
   EXPECT_EQ(row->IdxField(2).IntegerValue(), 5);
-  EXPECT_EQ(row->IdxField(3).StringValue(), uuid);   // system columns are not touched
+  EXPECT_EQ(row->IdxField(3).StringValue(), uuid);  // system columns are not touched
   EXPECT_EQ(row->IdxField(4).IntegerValue(), -1);
 }
 
@@ -327,8 +330,8 @@ TEST_P(PostgresRecordWrites, GroupedLiteralsOfEveryKind) {
   record.BlobColumn(QStringLiteral("picture"), QByteArray("\x00\x01'\xff", 4));
   EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), record), -1);
   EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
-  RecordSetPtr row = scratch.query(QStringLiteral(
-      "select name, rating, price::numeric, active, born, picture, _uuid, __last_user_id from artist"));
+  RecordSetPtr row = scratch.query(
+      QStringLiteral("select name, rating, price::numeric, active, born, picture, _uuid, __last_user_id from artist"));
   ASSERT_TRUE(row && row->RecordCount() == 1);
   EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("It's \\ here"));
   EXPECT_EQ(row->IdxField(2).IntegerValue(), 42);
@@ -376,10 +379,10 @@ TEST_P(PostgresRecordWrites, GroupedUpdatesAndAFailedBatchInsideATransaction) {
   db->BeginTransaction();
   DatabaseRecord kept;
   kept.Column(QStringLiteral("label"), QStringLiteral("kept"));
-  db->UpdateRecord(QStringLiteral("plain"), kept, ids[2]);   // direct, inside the transaction
+  db->UpdateRecord(QStringLiteral("plain"), kept, ids[2]);  // direct, inside the transaction
   db->UpdateRecordStartGrouping();
   DatabaseRecord clash;
-  clash.Column(QStringLiteral("code"), QStringLiteral("a"));   // unique: refused
+  clash.Column(QStringLiteral("code"), QStringLiteral("a"));  // unique: refused
   db->UpdateRecord(QStringLiteral("plain"), change, ids[1]);
   db->UpdateRecord(QStringLiteral("plain"), clash, ids[1]);
   EXPECT_FALSE(db->UpdateRecordStopGrouping());
@@ -398,7 +401,7 @@ TEST_P(PostgresRecordWrites, AFailedInsertBatchLeavesTheCallersTransactionUsable
   kept.Column(QStringLiteral("code"), QStringLiteral("k"));
   ASSERT_GT(db->InsertRecord(QStringLiteral("plain"), kept), 0);
   db->InsertRecordStartGrouping();
-  for (const char* code : {"x", "x"}) {   // the second one breaks the unique code
+  for (const char* code : {"x", "x"}) {  // the second one breaks the unique code
     DatabaseRecord record;
     record.Column(QStringLiteral("code"), QString::fromLatin1(code));
     db->InsertRecord(QStringLiteral("plain"), record);
@@ -414,7 +417,8 @@ TEST_P(PostgresRecordWrites, AFailedInsertBatchLeavesTheCallersTransactionUsable
 // Names that SQL must quote (capitals, blanks) are written as the schema
 // model's SQL names, so such tables are written like any other.
 TEST_P(PostgresRecordWrites, TablesWhoseNamesNeedQuotes) {
-  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE \"Mixed Case\" (\"Id\" serial primary key, \"Label\" varchar)")));
+  ASSERT_TRUE(
+      scratch.exec(QStringLiteral("CREATE TABLE \"Mixed Case\" (\"Id\" serial primary key, \"Label\" varchar)")));
   db->Refresh(true);
   ASSERT_TRUE(db->TableExists(QStringLiteral("Mixed Case")));
   DatabaseRecord record;
@@ -481,7 +485,7 @@ TEST(MySQLRecordWrites, InsertIsRefusedWithItsAlert) {
   EXPECT_EQ(db->InsertRecord(QStringLiteral("plain"), record), -1);
   EXPECT_EQ(alerts(), QStringList{QStringLiteral("QRXDatabase.InsertRecord: unknown database engine !")});
   EXPECT_EQ(db->LastRowID(), -1);
-  EXPECT_EQ(alerts().size(), 2);   // the "not yet" note
+  EXPECT_EQ(alerts().size(), 2);  // the "not yet" note
   resetModule();
 }
 

@@ -26,14 +26,14 @@ protected:
     copier->DefineQRXLink(copier->GetField(QStringLiteral("artist"), QStringLiteral("id_artist")),
                           copier->GetField(QStringLiteral("album"), QStringLiteral("id_artist")), UnVersN,
                           QStringLiteral("artist_albums"));
-    ASSERT_TRUE(scratch.exec(QStringLiteral(
-        "insert into artist (name, rating, _uuid, _creationdate, __last_user_id) "
-        "values ('Source', NULL, 'uuid-of-source', '2020-01-01 00:00:00', 3);"
-        "insert into artist (name) values ('Other');"
-        "insert into album (title, id_artist, __list_order, _uuid) values ('third', 1, 3, 'u1');"
-        "insert into album (title, id_artist, __list_order, _uuid) values ('first', 1, 1, 'u2');"
-        "insert into album (title, id_artist, __list_order, _uuid) values ('second', 1, 2, 'u3');"
-        "insert into album (title, id_artist, __list_order) values ('elsewhere', 2, 1)")));
+    ASSERT_TRUE(scratch.exec(
+        QStringLiteral("insert into artist (name, rating, _uuid, _creationdate, __last_user_id) "
+                       "values ('Source', NULL, 'uuid-of-source', '2020-01-01 00:00:00', 3);"
+                       "insert into artist (name) values ('Other');"
+                       "insert into album (title, id_artist, __list_order, _uuid) values ('third', 1, 3, 'u1');"
+                       "insert into album (title, id_artist, __list_order, _uuid) values ('first', 1, 1, 'u2');"
+                       "insert into album (title, id_artist, __list_order, _uuid) values ('second', 1, 2, 'u3');"
+                       "insert into album (title, id_artist, __list_order) values ('elsewhere', 2, 1)")));
   }
   std::shared_ptr<RecordingDatabase> copier;
 };
@@ -48,10 +48,10 @@ TEST_P(Duplication, ARowWithItsChildrenInListOrder) {
       QStringLiteral("select name, rating, _uuid, _creationdate, __last_user_id from artist where id_artist=3"));
   ASSERT_TRUE(artist && artist->RecordCount() == 1);
   EXPECT_EQ(artist->IdxField(1).StringValue(), QStringLiteral("Source"));
-  EXPECT_TRUE(artist->IdxField(2).IsNull());                       // NULL stays NULL
+  EXPECT_TRUE(artist->IdxField(2).IsNull());  // NULL stays NULL
   EXPECT_NE(artist->IdxField(3).StringValue(), QStringLiteral("uuid-of-source"));
   EXPECT_FALSE(artist->IdxField(3).StringValue().isEmpty());
-  EXPECT_TRUE(artist->IdxField(4).StringValue().startsWith(QStringLiteral("2024-03-15")));   // a new record's date
+  EXPECT_TRUE(artist->IdxField(4).StringValue().startsWith(QStringLiteral("2024-03-15")));  // a new record's date
   EXPECT_EQ(artist->IdxField(5).IntegerValue(), 8);
 
   RecordSetPtr albums = scratch.query(

@@ -4,8 +4,8 @@
 // after every test.
 #pragma once
 
-#include "support/TestSupport.h"
 #include "support/Doubles.h"
+#include "support/TestSupport.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
@@ -76,8 +76,10 @@ public:
   // Registers the connection in the module's registry and answers the new
   // QRXDatabase (not connected yet).
   QRXDatabasePtr registerIn(const QString& displayedName = QString(), bool readOnly = false) {
-    if (engine_ == Engine::SQLite) QRXDatabaseModule::QRXAppendDatabase(sqlite_, displayedName, readOnly);
-    else QRXDatabaseModule::QRXAppendDatabase(postgres_, displayedName, readOnly);
+    if (engine_ == Engine::SQLite)
+      QRXDatabaseModule::QRXAppendDatabase(sqlite_, displayedName, readOnly);
+    else
+      QRXDatabaseModule::QRXAppendDatabase(postgres_, displayedName, readOnly);
     return QRXDatabaseModule::theQrxDatabases.back();
   }
 
@@ -191,8 +193,8 @@ protected:
   }
 
   qint64 userID(const QString& name) {
-    RecordSetPtr rows =
-        scratch.query(QStringLiteral("select id_user from __users where user_name=") + Database::QuoteString(name));
+    RecordSetPtr rows = scratch.query(QStringLiteral("select id_user from __users where user_name=") +
+                                      Database::QuoteString(name));
     return rows && rows->RecordCount() == 1 ? rows->IdxField(1).IntegerValue() : -1;
   }
 

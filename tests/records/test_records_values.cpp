@@ -27,8 +27,8 @@ protected:
     EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='canary'")), 1) << "the canary row is gone";
   }
   QString artistText(qint64 id, const QString& column) {
-    RecordSetPtr row = scratch.query(QStringLiteral("select ") + column + QStringLiteral(" from artist where id_artist=") +
-                                     QString::number(id));
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + column +
+                                     QStringLiteral(" from artist where id_artist=") + QString::number(id));
     return row && row->RecordCount() == 1 ? row->IdxField(1).StringValue() : QStringLiteral("<no row>");
   }
 };
@@ -60,7 +60,8 @@ TEST_P(RecordValues, ANulCharacterIsStoredWholeOrRefused) {
   const qint64 copy = db->DuplicateOneRecord(QStringLiteral("artist"), other);
   ASSERT_GT(copy, 0) << db->ErrorMessage().toStdString();
   for (qint64 row : {other, copy}) {
-    RecordSetPtr set = scratch.query(QStringLiteral("select picture from artist where id_artist=") + QString::number(row));
+    RecordSetPtr set = scratch.query(QStringLiteral("select picture from artist where id_artist=") +
+                                     QString::number(row));
     ASSERT_TRUE(set && set->RecordCount() == 1);
     EXPECT_EQ(set->IdxField(1).NativeValue(), bytes);
   }
@@ -76,12 +77,12 @@ TEST_P(RecordValues, ANulCharacterIsStoredWholeOrRefused) {
 // Names with blanks and semicolons reach SQL as the model writes
 // them: every write lands in its own table and column, and nothing else runs.
 TEST_P(RecordValues, HostileTableAndColumnNamesAreOnlyNames) {
-  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE \"w;DROP TABLE plain;--\" (\n"
-                                          "  \"k;ey\" %1,\n"
-                                          "  \"a b;DELETE FROM plain\" VARCHAR(20)\n"
-                                          ")")
-                               .arg(isPostgres() ? QStringLiteral("serial PRIMARY KEY")
-                                                 : QStringLiteral("INTEGER PRIMARY KEY"))));
+  ASSERT_TRUE(scratch.exec(
+      QStringLiteral("CREATE TABLE \"w;DROP TABLE plain;--\" (\n"
+                     "  \"k;ey\" %1,\n"
+                     "  \"a b;DELETE FROM plain\" VARCHAR(20)\n"
+                     ")")
+          .arg(isPostgres() ? QStringLiteral("serial PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY"))));
   db->Refresh(true);
   std::shared_ptr<QRXTable> table;
   for (const std::shared_ptr<QRXTable>& t : db->GetListOfQRXTables())
@@ -144,8 +145,8 @@ protected:
     if (grouped) db->InsertRecordStartGrouping();
     db->InsertRecord(QStringLiteral("measure"), record);
     if (grouped) db->InsertRecordStopGrouping();
-    RecordSetPtr row = scratch.query(QStringLiteral("select ") + readBack + QStringLiteral(" from measure where tag='") +
-                                     tag + u'\'');
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + readBack +
+                                     QStringLiteral(" from measure where tag='") + tag + u'\'');
     if (!row || row->RecordCount() != 1) return std::nullopt;
     return row->IdxField(1).StringValue();
   }
@@ -161,7 +162,7 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
     const char* column;
     const char* readBack;
     const char* value;
-    const char* stored;   // nullptr: refused
+    const char* stored;  // nullptr: refused
   } cases[] = {
       {"weight", "weight", "12", "12"},
       {"weight", "weight", " 12.5 ", "12.5"},

@@ -55,7 +55,7 @@ TEST(QRXRecordSet, LoadsEveryRowAndMovesWithinBounds) {
   EXPECT_TRUE(rs.IsEOF());
   rs.MoveNext();
   EXPECT_EQ(rs.Position(), 3u);
-  EXPECT_EQ(rs.IdxField(0).toLongLong(), 3);   // past the end reads the last row
+  EXPECT_EQ(rs.IdxField(0).toLongLong(), 3);  // past the end reads the last row
   rs.MovePrevious();
   EXPECT_FALSE(rs.IsEOF());
   EXPECT_EQ(rs.Position(), 2u);
@@ -74,7 +74,7 @@ TEST(QRXRecordSet, LoadsEveryRowAndMovesWithinBounds) {
 
 TEST(QRXRecordSet, HasFieldLooksForAValueInEveryColumnOfTheName) {
   QRXRecordSet rs(threeRows());
-  rs.MoveTo(1);   // name is NULL on this row, the second "Name" column is not
+  rs.MoveTo(1);  // name is NULL on this row, the second "Name" column is not
   EXPECT_TRUE(rs.HasField(QStringLiteral("name"), false));
   EXPECT_FALSE(rs.HasField(QStringLiteral("note"), false));
   EXPECT_TRUE(rs.HasField(QStringLiteral("note"), true));
@@ -118,13 +118,13 @@ TEST(QRXRecordSet, CopiesShareTheirColumnListsAndCloseEmptiesThem) {
   EXPECT_EQ(copy.RecordCount(), 3u);
   EXPECT_EQ(copy.Field(QStringLiteral("id")).toLongLong(), 2);
   copy.MoveNext();
-  EXPECT_EQ(rs.Position(), 1u);   // cursors are their own
+  EXPECT_EQ(rs.Position(), 1u);  // cursors are their own
 
   rs.Close();
-  EXPECT_EQ(rs.RecordCount(), 3u);   // the counts stay
+  EXPECT_EQ(rs.RecordCount(), 3u);  // the counts stay
   EXPECT_TRUE(rs.IsEOF());
   EXPECT_EQ(rs.Position(), std::numeric_limits<quint64>::max());
-  EXPECT_FALSE(copy.Field(QStringLiteral("id")).isValid());   // the copy lost its names
+  EXPECT_FALSE(copy.Field(QStringLiteral("id")).isValid());  // the copy lost its names
   EXPECT_THROW(copy.IdxField(0), platform::OutOfBoundsError);
   EXPECT_THROW(copy.HasField(QStringLiteral("id"), true), platform::OutOfBoundsError);
   EXPECT_THROW(rs.ColumnType(0), platform::OutOfBoundsError);
@@ -135,7 +135,7 @@ TEST(QRXRecordSet, IterationWalksFromTheCurrentRow) {
   QList<qint64> seen;
   for (const QVariantList& row : rs) seen.append(row.at(0).toLongLong());
   EXPECT_EQ(seen, (QList<qint64>{1, 2, 3}));
-  EXPECT_EQ(rs.Position(), 0u);   // the walk runs over a copy
+  EXPECT_EQ(rs.Position(), 0u);  // the walk runs over a copy
 
   rs.MoveTo(1);
   QRXRecordSet::Iterator walk = rs.GetIterator();

@@ -150,8 +150,8 @@ TEST_F(Registry, ConnectionGoesInIndexOrderAndAFailureDoesNotStopIt) {
   const QStringList shown = alerts();
   ASSERT_EQ(shown.size(), 2);
   EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Cannot connect to this database \"missing\"")));
-  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Connexion Error DB1: ") +
-                                  QString::number(QRXGetDatabaseErrorCode(1))));
+  EXPECT_TRUE(
+      shown[1].startsWith(QStringLiteral("Connexion Error DB1: ") + QString::number(QRXGetDatabaseErrorCode(1))));
   EXPECT_NE(QRXGetDatabaseErrorCode(1), 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(Registry, TheProgressWindowFollowsTheConnections) {
   ASSERT_EQ(seen.size(), 3);
   EXPECT_EQ(seen.join(u'|'), QStringLiteral("Opening one\u2026 @1/3|Opening two\u2026 @2/3|Opening three\u2026 @3/3"));
   look();
-  EXPECT_EQ(seen.size(), 3);   // closed afterwards
+  EXPECT_EQ(seen.size(), 3);  // closed afterwards
 
   // One database: no window.
   resetModule();
@@ -196,7 +196,7 @@ TEST_F(Registry, StopInTheProgressWindowQuitsBeforeTheNextDatabase) {
   auto first = watched(QStringLiteral("one"));
   watched(QStringLiteral("two"));
   watched(QStringLiteral("three"));
-  first->onConnect = [] { Utilitaires::gUserCanceled = true; };   // Stop pressed while it connects
+  first->onConnect = [] { Utilitaires::gUserCanceled = true; };  // Stop pressed while it connects
   EXPECT_FALSE(QRXConnect());
   EXPECT_EQ(exits, QList<int>{0});
   EXPECT_EQ(journal, QStringList{QStringLiteral("connect one")});
@@ -210,8 +210,8 @@ TEST_F(Registry, DisconnectionClosesFromTheLastAndEmptiesTheRegistry) {
   journal.clear();
   second->failClose = true;
   QRXDisconnect();
-  EXPECT_EQ(journal, (QStringList{QStringLiteral("close three"), QStringLiteral("close two"),
-                                  QStringLiteral("close one")}));
+  EXPECT_EQ(journal,
+            (QStringList{QStringLiteral("close three"), QStringLiteral("close two"), QStringLiteral("close one")}));
   EXPECT_EQ(alerts(), QStringList{QStringLiteral("Disconnect Error DB2: 21\nstill busy")});
   EXPECT_EQ(QRXCountDatabases(), -1);
 }
@@ -223,9 +223,9 @@ protected:
   void SetUp() override {
     resetModule();
     QString error;
-    ASSERT_TRUE(first.open(Engine::SQLite, schemaFor(Engine::SQLite) +
-                                               QStringLiteral(";CREATE TABLE __hidden (id integer primary key)"),
-                           &error));
+    ASSERT_TRUE(first.open(
+        Engine::SQLite, schemaFor(Engine::SQLite) + QStringLiteral(";CREATE TABLE __hidden (id integer primary key)"),
+        &error));
     ASSERT_TRUE(second.open(Engine::SQLite,
                             QStringLiteral("CREATE TABLE genre (id_genre INTEGER PRIMARY KEY, name TEXT);"
                                            "CREATE TABLE media_type (id INTEGER PRIMARY KEY, name TEXT);"
@@ -294,7 +294,8 @@ TEST_F(TablesByIndex, ASecondFileWithoutADisplayedNameGoesByItsFileName) {
   {
     auto create = SQLiteDatabase::create(path);
     ASSERT_TRUE(create->CreateDatabaseFile());
-    ASSERT_TRUE(create->SQLExecute(QStringLiteral("CREATE TABLE genre (\n  id_genre INTEGER PRIMARY KEY,\n  name TEXT\n)")));
+    ASSERT_TRUE(
+        create->SQLExecute(QStringLiteral("CREATE TABLE genre (\n  id_genre INTEGER PRIMARY KEY,\n  name TEXT\n)")));
   }
   resetModule();
   first.registerIn();

@@ -10,8 +10,8 @@ using selectionstest::ModuleTest;
 
 namespace {
 
-QRXGroupRights entry(const char* table, const char* field, bool see, bool read, bool write = false,
-                     bool remove = false, bool palette = false) {
+QRXGroupRights entry(const char* table, const char* field, bool see, bool read, bool write = false, bool remove = false,
+                     bool palette = false) {
   QRXGroupRights rights;
   rights.tableName = QString::fromLatin1(table);
   rights.fieldName = QString::fromLatin1(field);
@@ -35,8 +35,8 @@ Answers ask(const char* table, const char* field) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Answers& a) {
-  return out << "see " << a.see << " palette " << a.palette << " read " << a.read << " write " << a.write
-             << " delete " << a.remove;
+  return out << "see " << a.see << " palette " << a.palette << " read " << a.read << " write " << a.write << " delete "
+             << a.remove;
 }
 
 constexpr Answers kAll{true, true, true, true, true};
@@ -54,9 +54,10 @@ protected:
 };
 
 TEST_F(Rights, WithoutUsersAndGroupsEverythingIsAllowed) {
-  EXPECT_TRUE(QRXIsCurrentUserAdmin());   // no database at all
-  ASSERT_NE(registerSQLite(QStringLiteral("plain.sqlite"), QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY);")),
-            nullptr);
+  EXPECT_TRUE(QRXIsCurrentUserAdmin());  // no database at all
+  ASSERT_NE(
+      registerSQLite(QStringLiteral("plain.sqlite"), QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY);")),
+      nullptr);
   EXPECT_FALSE(QRXHasUsersAndGroups(1));
   EXPECT_EQ(ask("album", "*"), kAll);
   EXPECT_EQ(ask("nothing", "title"), kAll);
@@ -111,8 +112,9 @@ TEST_F(Rights, TheLastFieldEntryOverridesTheTableEntry) {
 }
 
 TEST_F(Rights, TheUsersAndGroupsDatabaseIsFoundOnceAndKept) {
-  ASSERT_NE(registerSQLite(QStringLiteral("main.sqlite"), QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY);")),
-            nullptr);
+  ASSERT_NE(
+      registerSQLite(QStringLiteral("main.sqlite"), QStringLiteral("CREATE TABLE album (id INTEGER PRIMARY KEY);")),
+      nullptr);
   QRXDatabasePtr admin = registerSQLite(QStringLiteral("admin.sqlite"), selectionstest::adminTablesSQLite());
   ASSERT_NE(admin, nullptr);
   EXPECT_EQ(QRXGetDatabaseUserAndGroupIndex(), 1);
@@ -139,7 +141,7 @@ TEST_F(Rights, EndingTheSessionClearsTheUserAndTheRights) {
   EXPECT_EQ(QRXCurrentUserID, -1);
   EXPECT_TRUE(QRXCurrentGroupID.isEmpty());
   EXPECT_EQ(ask("album", "*"), kNone);
-  EXPECT_TRUE(QRXCurrentUserRights.is_admin);   // kept until the next login
+  EXPECT_TRUE(QRXCurrentUserRights.is_admin);  // kept until the next login
 }
 
 TEST_F(Rights, SessionServicesWithoutTheDatabase) {

@@ -12,9 +12,7 @@ using selectionstest::ModuleTest;
 
 namespace {
 
-std::vector<qint64> ids(const QRXSelection& selection) {
-  return selection.ToListOfIntegers();
-}
+std::vector<qint64> ids(const QRXSelection& selection) { return selection.ToListOfIntegers(); }
 
 QRXSelectionPtr plain(const std::vector<qint64>& values, const QString& table = QStringLiteral("album")) {
   return std::make_shared<QRXSelection>(table, values, 1);
@@ -28,7 +26,7 @@ TEST(SelectionCursor, MovesClampAndReportTheirEdges) {
   EXPECT_FALSE(s->MoveNext());
   EXPECT_FALSE(s->MoveNext());
   EXPECT_TRUE(s->IsEOF());
-  EXPECT_TRUE(s->MoveNext());   // no next id: the cursor stays on the last
+  EXPECT_TRUE(s->MoveNext());  // no next id: the cursor stays on the last
   EXPECT_EQ(s->Position(), 2);
   EXPECT_EQ(s->Current(), 30);
   s->MoveFirst();
@@ -78,9 +76,9 @@ TEST(SelectionMembership, AddsOnceAndReadsTexts) {
   EXPECT_EQ(ids(s), (std::vector<qint64>{3, 1, 0}));
   EXPECT_EQ(s.ToString(), QStringLiteral("3,1,0"));
   s.FromString(QString());
-  EXPECT_EQ(s.Count(), 0);   // an empty text holds no id (not the id 0)
+  EXPECT_EQ(s.Count(), 0);  // an empty text holds no id (not the id 0)
   s.AddElements(QStringLiteral("9007199254740993,7"));
-  EXPECT_EQ(ids(s), (std::vector<qint64>{9007199254740993LL, 7}));   // beyond a double's precision
+  EXPECT_EQ(ids(s), (std::vector<qint64>{9007199254740993LL, 7}));  // beyond a double's precision
   EXPECT_TRUE(s.MemberOf(7));
   EXPECT_FALSE(s.MemberOf(8));
   EXPECT_EQ(s.IndexOf(7), 1);
@@ -92,14 +90,14 @@ TEST(SelectionMembership, RemoveElementMovesTheCursorAsDocumented) {
   s->RemoveElement(0);
   EXPECT_EQ(s->Count(), 4);
   s->setPosition(2);
-  s->RemoveElement(1);            // cursor still inside: back to the first id
+  s->RemoveElement(1);  // cursor still inside: back to the first id
   EXPECT_EQ(ids(*s), (std::vector<qint64>{2, 3, 4}));
   EXPECT_EQ(s->Position(), 0);
   s->setPosition(2);
-  s->RemoveElement(4);            // the last id under the cursor: the new last
+  s->RemoveElement(4);  // the last id under the cursor: the new last
   EXPECT_EQ(s->Position(), 1);
   s->setPosition(1);
-  s->RemoveElement(2, true);      // kept cursor
+  s->RemoveElement(2, true);  // kept cursor
   EXPECT_EQ(s->Position(), 1);
   s->RemoveAllElements();
   EXPECT_EQ(s->Count(), 0);
@@ -124,7 +122,7 @@ TEST(SelectionSets, UnionDifferenceIntersectionKeepOrder) {
     EXPECT_TRUE(((*a).*c.operation)(*b));
     EXPECT_EQ(ids(*a), c.expected);
     if (c.operation != &QRXSelection::IntersectWith) {
-      EXPECT_EQ(b->Position(), 3);   // left on its last id
+      EXPECT_EQ(b->Position(), 3);  // left on its last id
     }
 
     auto other = plain({3, 4}, QStringLiteral("artist"));
@@ -151,7 +149,7 @@ TEST(SelectionSets, DifferenceMatchesRemovingOneByOne) {
     for (int i = 0; i < 12; ++i) left.push_back(random() % 20);
     for (int i = 0; i < 8; ++i) right.push_back(random() % 20);
     QRXSelection batch(QStringLiteral("t"), 1);
-    batch.mRowIDList = left;   // repeats allowed, as a query result gives them
+    batch.mRowIDList = left;  // repeats allowed, as a query result gives them
     batch.setPosition(static_cast<qint64>(random() % 14));
     QRXSelection single(QStringLiteral("t"), 1);
     single.mRowIDList = left;
@@ -175,17 +173,16 @@ TEST(SelectionSets, CloneKeepsIdsCursorAndDatabase) {
   EXPECT_EQ(clone->GetTable(), QStringLiteral("album a"));
   EXPECT_FALSE(clone->isSQLBasedSelection);
   clone->AddElement(11);
-  EXPECT_EQ(s.Count(), 6);   // a snapshot, not the same list
+  EXPECT_EQ(s.Count(), 6);  // a snapshot, not the same list
 }
 
 class SelectionOnSQLite : public ModuleTest {
 protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    QString sql = QStringLiteral(
-        "CREATE TABLE album (k INTEGER PRIMARY KEY, title TEXT, artist_id INTEGER);"
-        "CREATE TABLE artist (artist_id INTEGER PRIMARY KEY, name TEXT);"
-        "INSERT INTO artist VALUES (1,'One'),(2,'Two'),(3,'Three');");
+    QString sql = QStringLiteral("CREATE TABLE album (k INTEGER PRIMARY KEY, title TEXT, artist_id INTEGER);"
+                                 "CREATE TABLE artist (artist_id INTEGER PRIMARY KEY, name TEXT);"
+                                 "INSERT INTO artist VALUES (1,'One'),(2,'Two'),(3,'Three');");
     // 250 albums whose ids (2, 4, ... 500) are not their positions.
     for (int i = 1; i <= 250; ++i) {
       sql += QStringLiteral("INSERT INTO album VALUES (%1,'t%1',%2);").arg(2 * i).arg(i % 3 + 1);
@@ -200,7 +197,8 @@ TEST_F(SelectionOnSQLite, CountsAtOnceAndFetchesPagesAroundThePositionRead) {
   QRXSelection s(QStringLiteral("k"), QStringLiteral("album"), QString(), QStringLiteral(" order by k"), QString(), 1);
   ASSERT_TRUE(s.isSQLBasedSelection);
   EXPECT_EQ(s.Count(), 250);
-  EXPECT_EQ(s.mLastFetchQuery, QStringLiteral("select album.k,album.k as rowid from album order by k LIMIT 100 OFFSET 0"));
+  EXPECT_EQ(s.mLastFetchQuery,
+            QStringLiteral("select album.k,album.k as rowid from album order by k LIMIT 100 OFFSET 0"));
   const std::vector<qint64>& list = s.ToListOfIntegers();
   EXPECT_EQ(list[99], 200);
   EXPECT_EQ(list[100], -1);
@@ -234,14 +232,15 @@ TEST_F(SelectionOnSQLite, AliasJoinWhereAndCalculatedColumns) {
   QRXSelection s(QStringLiteral("k"), QStringLiteral("album a"), QStringLiteral(" where a.k > 10"), QString(),
                  QString(), 1);
   EXPECT_EQ(s.Count(), 245);
-  EXPECT_EQ(s.mLastFetchQuery, QStringLiteral("select a.k,a.k as rowid from album a where a.k > 10 LIMIT 100 OFFSET 0"));
+  EXPECT_EQ(s.mLastFetchQuery,
+            QStringLiteral("select a.k,a.k as rowid from album a where a.k > 10 LIMIT 100 OFFSET 0"));
   EXPECT_EQ(s.Current(), 12);
 
-  QRXSelection calculated(QStringLiteral("k"), QStringLiteral("album as a"),
-                          QStringLiteral(" where a.k <= 6"), QStringLiteral(" order by a.k desc"),
-                          QStringLiteral("upper(a.title) as shout"), 1);
+  QRXSelection calculated(QStringLiteral("k"), QStringLiteral("album as a"), QStringLiteral(" where a.k <= 6"),
+                          QStringLiteral(" order by a.k desc"), QStringLiteral("upper(a.title) as shout"), 1);
   EXPECT_EQ(calculated.ToString(false), QStringLiteral("6,4,2"));
-  EXPECT_TRUE(calculated.mLastFetchQuery.startsWith(QStringLiteral("select a.k,a.k as rowid,upper(a.title) as shout from")));
+  EXPECT_TRUE(
+      calculated.mLastFetchQuery.startsWith(QStringLiteral("select a.k,a.k as rowid,upper(a.title) as shout from")));
 
   QRXSelection nothing(QStringLiteral("k"), QStringLiteral("album"), QStringLiteral(" where k < 0"), QString(),
                        QString(), 1);
@@ -250,8 +249,8 @@ TEST_F(SelectionOnSQLite, AliasJoinWhereAndCalculatedColumns) {
 }
 
 TEST_F(SelectionOnSQLite, BadSQLIsAlertedAndLeavesTheSelectionEmpty) {
-  QRXSelection s(QStringLiteral("k"), QStringLiteral("album"), QStringLiteral(" where nonsense("), QString(),
-                 QString(), 1);
+  QRXSelection s(QStringLiteral("k"), QStringLiteral("album"), QStringLiteral(" where nonsense("), QString(), QString(),
+                 1);
   EXPECT_EQ(s.Count(), 0);
   EXPECT_EQ(alerts(), QStringList{QStringLiteral("QRXSelection Constructor: bad SQL request")});
 }
@@ -259,7 +258,7 @@ TEST_F(SelectionOnSQLite, BadSQLIsAlertedAndLeavesTheSelectionEmpty) {
 TEST_F(SelectionOnSQLite, FromAQueryResultAndRecordAccess) {
   RecordSetPtr rows = database->SQLSelect(QStringLiteral("select * from album where k <= 10 order by k desc"));
   ASSERT_NE(rows, nullptr);
-  rows->MoveNext();   // read from the current row on
+  rows->MoveNext();  // read from the current row on
   QRXSelection s(rows, QStringLiteral("album x"), QString(), 1);
   EXPECT_EQ(ids(s), (std::vector<qint64>{8, 6, 4, 2}));
   EXPECT_EQ(s.mPrimaryKeyFieldName, QStringLiteral("k"));
@@ -275,7 +274,8 @@ TEST_F(SelectionOnSQLite, FromAQueryResultAndRecordAccess) {
 }
 
 TEST_F(SelectionOnSQLite, SetOperationsFetchLazySelectionsWhole) {
-  QRXSelection lazy(QStringLiteral("k"), QStringLiteral("album"), QString(), QStringLiteral(" order by k"), QString(), 1);
+  QRXSelection lazy(QStringLiteral("k"), QStringLiteral("album"), QString(), QStringLiteral(" order by k"), QString(),
+                    1);
   QRXSelection mine(QStringLiteral("album"), {500, 1000}, 1);
   ASSERT_TRUE(mine.UnionWith(lazy));
   EXPECT_EQ(mine.Count(), 251);
@@ -303,7 +303,7 @@ TEST_F(SelectionOnSQLite, JoinsToARelatedTable) {
   EXPECT_EQ(theirArtists->GetTable(), QStringLiteral("artist"));
   std::vector<qint64> found = ids(*theirArtists);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<qint64>{1, 2, 2, 3}));   // one per joined album, repeats kept
+  EXPECT_EQ(found, (std::vector<qint64>{1, 2, 2, 3}));  // one per joined album, repeats kept
 
   QRXSelection none(QStringLiteral("album"), 1);
   QRXSelectionPtr empty = none.JoinToTable(QStringLiteral("artist"), QStringLiteral("artist_id"));
@@ -322,8 +322,8 @@ TEST_F(SelectionOnSQLite, SelectionsOfASecondDatabaseStayThere) {
                      "INSERT INTO kind VALUES (1,'k1'),(2,'k2');"
                      "INSERT INTO thing VALUES (10,'a',1),(20,'b',2),(30,'c',2);"));
   ASSERT_NE(second, nullptr);
-  QRXSelection things(QStringLiteral("thing_id"), QStringLiteral("thing"), QString(), QStringLiteral(" order by thing_id"),
-                      QString(), 2);
+  QRXSelection things(QStringLiteral("thing_id"), QStringLiteral("thing"), QString(),
+                      QStringLiteral(" order by thing_id"), QString(), 2);
   EXPECT_EQ(things.ToString(), QStringLiteral("10,20,30"));
   things.setPosition(1);
   EXPECT_EQ(things.GetRecordValue(QStringLiteral("label")).toString(), QStringLiteral("b"));
@@ -357,27 +357,30 @@ TEST_F(SelectionOnSQLite, ExactCountAndPageQueries) {
   auto recording = std::make_shared<RecordingDatabase>();
   recording->mDatabase = SQLiteDatabase::create(path(QStringLiteral("music.sqlite")));
   ASSERT_TRUE(recording->Connect());
-  QRXAppendDatabase(recording);   // database 2
-  recording->queries.clear();      // the schema load's own queries
+  QRXAppendDatabase(recording);  // database 2
+  recording->queries.clear();    // the schema load's own queries
 
   QRXSelection s(QStringLiteral("k"), QStringLiteral("album a"), QStringLiteral(" where a.k > 10"),
                  QStringLiteral(" order by a.k"), QString(), 2);
   EXPECT_EQ(recording->queries,
             (QStringList{QStringLiteral("select count(*) from album a where a.k > 10"),
-                         QStringLiteral("select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 0")}));
+                         QStringLiteral(
+                             "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 0")}));
   recording->queries.clear();
-  for (qint64 i = 0; i < 100; ++i) s.Current(i, false);   // already fetched: no query
+  for (qint64 i = 0; i < 100; ++i) s.Current(i, false);  // already fetched: no query
   EXPECT_TRUE(recording->queries.isEmpty());
-  EXPECT_TRUE(s.MoveTo(500));   // past the end: clamped, and no page fetched out there
+  EXPECT_TRUE(s.MoveTo(500));  // past the end: clamped, and no page fetched out there
   EXPECT_EQ(s.Position(), 244);
   EXPECT_TRUE(recording->queries.isEmpty());
   EXPECT_EQ(s.Current(), 500);
-  EXPECT_EQ(recording->queries, QStringList{QStringLiteral(
-                                    "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 194")});
+  EXPECT_EQ(recording->queries,
+            QStringList{QStringLiteral(
+                "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 194")});
   recording->queries.clear();
   EXPECT_FALSE(s.MoveTo(120));
-  EXPECT_EQ(recording->queries, QStringList{QStringLiteral(
-                                    "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 70")});
+  EXPECT_EQ(recording->queries,
+            QStringList{QStringLiteral(
+                "select a.k,a.k as rowid from album a where a.k > 10 order by a.k LIMIT 100 OFFSET 70")});
 }
 
 TEST(SelectionInMemory, KeysAndRecordsComeFromTheInMemoryDatabase) {
@@ -389,7 +392,7 @@ TEST(SelectionInMemory, KeysAndRecordsComeFromTheInMemoryDatabase) {
   QRXSelection s(memory, rows.get(), QStringLiteral("source"), QStringLiteral("line"), 4);
   EXPECT_TRUE(s.HasInMemoryDatabase());
   EXPECT_EQ(s.GetInMemoryDatabase(), memory);
-  EXPECT_EQ(ids(s), (std::vector<qint64>{3, 1, 3}));   // a query result keeps its repeats
+  EXPECT_EQ(ids(s), (std::vector<qint64>{3, 1, 3}));  // a query result keeps its repeats
   EXPECT_EQ(s.mDbIndex, 4);
   s.setPosition(1);
   EXPECT_EQ(s.GetRecordValue(QStringLiteral("text")).toString(), QStringLiteral("a"));

@@ -13,7 +13,7 @@ using namespace QRXDatabaseModule;
 namespace {
 
 const QString kEvil = QStringLiteral("x;DROP/**/TABLE/**/x;--");
-const QString kOdd = QStringLiteral("odd\"name\"");   // the model's name of the table "odd "name""
+const QString kOdd = QStringLiteral("odd\"name\"");  // the model's name of the table "odd "name""
 
 QString schema(Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
@@ -50,7 +50,9 @@ protected:
     ASSERT_NE(db->GetTable(kOdd), nullptr);
   }
 
-  void expectCanaryWhole() { EXPECT_EQ(scratch.count(QStringLiteral("x")), 2) << "the canary table lost rows or is gone"; }
+  void expectCanaryWhole() {
+    EXPECT_EQ(scratch.count(QStringLiteral("x")), 2) << "the canary table lost rows or is gone";
+  }
 };
 
 TEST_P(SelectionNames, CountPagesAndRecordsOfAHostileTableName) {
@@ -117,8 +119,8 @@ TEST_P(SelectionNames, JoinsWriteBothTablesAsTheModelDoes) {
 }
 
 TEST_P(SelectionNames, ATableTextTheModelDoesNotKnowSendsNoQuery) {
-  for (const QString& text : {QStringLiteral("x; DROP TABLE x; --"), QStringLiteral("nosuch"),
-                              QStringLiteral("x a b c")}) {
+  for (const QString& text :
+       {QStringLiteral("x; DROP TABLE x; --"), QStringLiteral("nosuch"), QStringLiteral("x a b c")}) {
     SCOPED_TRACE(text.toStdString());
     qrxtest::doubles().dialogs->messages.clear();
     QRXSelection s(QStringLiteral("id"), text, QString(), QString(), QString(), 1);

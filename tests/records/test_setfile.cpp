@@ -32,8 +32,14 @@ TEST_F(SetFiles, BytesAndRoundTrip) {
   s.SaveToFolderItem(path(QStringLiteral("favourites")));
   EXPECT_EQ(s.Position(), 2);
   const QByteArray bytes = readAll(path(QStringLiteral("favourites.set")));
-  const QByteArray expected = QByteArray("\x05" "album", 6) + QByteArray("\0\0\0\0\0\0\0\x03", 8) +
-                              QByteArray("\0\0\0\x03" "\0\0\0\x01" "\0\0\0\x02", 12);
+  const QByteArray expected = QByteArray("\x05"
+                                         "album",
+                                         6) +
+                              QByteArray("\0\0\0\0\0\0\0\x03", 8) +
+                              QByteArray("\0\0\0\x03"
+                                         "\0\0\0\x01"
+                                         "\0\0\0\x02",
+                                         12);
   EXPECT_EQ(bytes.size(), 26);
   EXPECT_EQ(bytes, expected);
 
@@ -48,7 +54,10 @@ TEST_F(SetFiles, BytesAndRoundTrip) {
 TEST_F(SetFiles, NamesEmptySetsLargestIdAndRepeats) {
   QRXSelection empty(QStringLiteral("album a"), 1);
   empty.SaveToFolderItem(path(QStringLiteral("backup.set.old")));
-  EXPECT_EQ(readAll(path(QStringLiteral("backup.set.old"))), QByteArray("\x07" "album a" "\0\0\0\0\0\0\0\0", 16));
+  EXPECT_EQ(readAll(path(QStringLiteral("backup.set.old"))), QByteArray("\x07"
+                                                                        "album a"
+                                                                        "\0\0\0\0\0\0\0\0",
+                                                                        16));
   QRXSelection back(QStringLiteral("album a"), {4}, 1);
   EXPECT_TRUE(back.LoadFromFolderItem(path(QStringLiteral("backup.set.old"))));
   EXPECT_EQ(back.Count(), 0);
@@ -60,7 +69,12 @@ TEST_F(SetFiles, NamesEmptySetsLargestIdAndRepeats) {
   EXPECT_EQ(read.ToListOfIntegers(), (std::vector<qint64>{4294967295LL, 0}));
 
   // The same id twice loads once; a trailing partial id is ignored.
-  writeAll(path(QStringLiteral("twice.set")), QByteArray("\x01t" "\0\0\0\0\0\0\0\x02" "\0\0\0\x07" "\0\0\0\x07" "\0\0", 19));
+  writeAll(path(QStringLiteral("twice.set")), QByteArray("\x01t"
+                                                         "\0\0\0\0\0\0\0\x02"
+                                                         "\0\0\0\x07"
+                                                         "\0\0\0\x07"
+                                                         "\0\0",
+                                                         19));
   EXPECT_TRUE(read.LoadFromFolderItem(path(QStringLiteral("twice.set"))));
   EXPECT_EQ(read.ToListOfIntegers(), (std::vector<qint64>{7}));
 }
@@ -98,14 +112,14 @@ TEST_F(SetFiles, IdsThatDoNotFitAreNotSavedCutShort) {
 TEST_F(SetFiles, DialogsChooseTheFileAndCancelDoesNothing) {
   auto& dialogs = *qrxtest::doubles().dialogs;
   QRXSelection s(QStringLiteral("album"), {4, 5}, 1);
-  dialogs.fileAnswers.push_back(QString());   // cancelled save
+  dialogs.fileAnswers.push_back(QString());  // cancelled save
   s.SaveToFolderItem();
   dialogs.fileAnswers.push_back(path(QStringLiteral("chosen")));
   s.SaveToFolderItem();
   EXPECT_TRUE(QFile::exists(path(QStringLiteral("chosen.set"))));
 
   QRXSelection into(QStringLiteral("album"), {1}, 1);
-  dialogs.fileAnswers.push_back(QString());   // cancelled open
+  dialogs.fileAnswers.push_back(QString());  // cancelled open
   EXPECT_FALSE(into.LoadFromFolderItem());
   dialogs.fileAnswers.push_back(path(QStringLiteral("chosen.set")));
   EXPECT_TRUE(into.LoadFromFolderItem());

@@ -29,10 +29,10 @@ TEST(SQLText, ColumnReferences) {
     EXPECT_EQ(ExtractTable(QString::fromLatin1(c.reference)), QString::fromLatin1(c.table));
     EXPECT_EQ(ExtractField(QString::fromLatin1(c.reference)), QString::fromLatin1(c.field));
   }
-  EXPECT_EQ(ExtractTablesFromColumnNames({QStringLiteral("Album.Title"), QStringLiteral("album.AlbumId"),
-                                          QStringLiteral("Artist.Name"), QStringLiteral("Title"),
-                                          QStringLiteral("Genre")}),
-            (QStringList{QStringLiteral("Album"), QStringLiteral("Artist"), QString()}));
+  EXPECT_EQ(
+      ExtractTablesFromColumnNames({QStringLiteral("Album.Title"), QStringLiteral("album.AlbumId"),
+                                    QStringLiteral("Artist.Name"), QStringLiteral("Title"), QStringLiteral("Genre")}),
+      (QStringList{QStringLiteral("Album"), QStringLiteral("Artist"), QString()}));
 }
 
 TEST(SQLText, TableTextsAndAliases) {
@@ -42,7 +42,7 @@ TEST(SQLText, TableTextsAndAliases) {
     const char* alias;
   };
   const Case cases[] = {
-      {"Album", "Album", "Album"},   {"Album a", "Album", "a"},    {"Album AS a", "Album", "a"},
+      {"Album", "Album", "Album"},    {"Album a", "Album", "a"},      {"Album AS a", "Album", "a"},
       {"Album as", "Album", "Album"}, {"Album  a", "Album", "Album"}, {" Album", "", "Album"},
   };
   for (const Case& c : cases) {
@@ -96,11 +96,11 @@ TEST_F(SQLTextOnSQLite, LiteralsAndLikePatternsRoundTrip) {
 }
 
 TEST_F(SQLTextOnSQLite, JoinClausesRowIdsAndRegistryIndexes) {
-  const QString schema = QStringLiteral(
-      "CREATE TABLE Artist (ArtistId INTEGER PRIMARY KEY, Name TEXT);"
-      "CREATE TABLE Album (AlbumId INTEGER PRIMARY KEY, Title TEXT, "
-      "ArtistId INTEGER REFERENCES Artist (ArtistId));");
-  QRXDatabasePtr first = registerSQLite(QStringLiteral("first.sqlite"), QStringLiteral("CREATE TABLE x (id INTEGER PRIMARY KEY);"));
+  const QString schema = QStringLiteral("CREATE TABLE Artist (ArtistId INTEGER PRIMARY KEY, Name TEXT);"
+                                        "CREATE TABLE Album (AlbumId INTEGER PRIMARY KEY, Title TEXT, "
+                                        "ArtistId INTEGER REFERENCES Artist (ArtistId));");
+  QRXDatabasePtr first = registerSQLite(QStringLiteral("first.sqlite"),
+                                        QStringLiteral("CREATE TABLE x (id INTEGER PRIMARY KEY);"));
   QRXDatabasePtr second = registerSQLite(QStringLiteral("second.sqlite"), schema);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);

@@ -64,7 +64,8 @@ TEST_F(LinkedFields, SubMenusFollowTheFieldThatLinks) {
   EXPECT_EQ(popup.children[1].name, QStringLiteral("Album.Title"));
   EXPECT_EQ(popup.children[3].children.size(), 2u);
 
-  for (qint64 level : {0, -3}) EXPECT_EQ(depth(ExtractLinkedFieldsForMenuItem(database, QStringLiteral("Album"), level, false)), 0);
+  for (qint64 level : {0, -3})
+    EXPECT_EQ(depth(ExtractLinkedFieldsForMenuItem(database, QStringLiteral("Album"), level, false)), 0);
   EXPECT_TRUE(ExtractLinkedFieldsForMenuItem(database, QStringLiteral("nowhere"), 3, false).children.empty());
   // Without a database, database 1.
   EXPECT_EQ(texts(ExtractLinkedFieldsForMenuItem(nullptr, QStringLiteral("Artist"), 1, false)),

@@ -31,7 +31,7 @@ TEST_P(Users, Lookups) {
   EXPECT_EQ(db->GetUserInitials(9999), QString());
   EXPECT_EQ(db->GetUserName(9999), QString());
   EXPECT_EQ(db->GetGroupName(1), QStringLiteral("Staff"));
-  EXPECT_EQ(db->GetUserFonction(sales), QString());   // no such column in these tables
+  EXPECT_EQ(db->GetUserFonction(sales), QString());  // no such column in these tables
   EXPECT_EQ(db->CountUsers(false), 2);
   EXPECT_EQ(db->CountUsers(true), 3);
   EXPECT_EQ(db->ListOfUsersNames(false), (QStringList{QStringLiteral("reception"), QStringLiteral("sales desk")}));
@@ -67,7 +67,7 @@ TEST_P(Users, TheUserLogIsWrittenForTracedUsersOrWhenForced) {
   db->TraceCurrentUser(QStringLiteral("artist"), 1, QStringLiteral("Login"), true);
   EXPECT_EQ(logRows(), 0);
 
-  QRXCurrentUserID = userID(QStringLiteral("reception"));   // not traced, in no group
+  QRXCurrentUserID = userID(QStringLiteral("reception"));  // not traced, in no group
   QRXCurrentUserRights.trace_user = false;
   db->TraceCurrentUser(QStringLiteral("artist"), 1, QStringLiteral("Open Page Window"), false);
   EXPECT_EQ(logRows(), 0);
@@ -122,7 +122,7 @@ TEST(UserLog, IsWrittenIntoDatabaseOneFromTheUsersDatabase) {
   QRXDatabasePtr first = main.registerIn();
   QRXDatabasePtr second = users.registerIn();
   ASSERT_TRUE(QRXConnect());
-  ASSERT_EQ(first->StructureInstallUsersAndGroups(true), 0);   // database 1 has the log table, no user
+  ASSERT_EQ(first->StructureInstallUsersAndGroups(true), 0);  // database 1 has the log table, no user
   ASSERT_EQ(second->StructureInstallUsersAndGroups(false), 0);
   ASSERT_TRUE(users.exec(QStringLiteral("insert into __users (user_name) values ('u')")));
   second->Refresh(true);
@@ -150,9 +150,9 @@ TEST(AdministratorTest, FailsClosedWhenTheUsersCannotBeCounted) {
   EXPECT_TRUE(db->IsCurrentUserAdmin());
   ASSERT_EQ(db->StructureInstallUsersAndGroups(true), 0);
   EXPECT_FALSE(db->HasUsersAndGroups());
-  EXPECT_TRUE(db->IsCurrentUserAdmin());   // a real count of no user
+  EXPECT_TRUE(db->IsCurrentUserAdmin());  // a real count of no user
 
-  db->Refresh(true);   // count not taken yet
+  db->Refresh(true);  // count not taken yet
   ASSERT_TRUE(scratch.exec(QStringLiteral("ALTER TABLE __users RENAME TO __users_elsewhere")));
   QRXCurrentUserRights.is_admin = true;
   EXPECT_TRUE(db->HasUsersAndGroups());

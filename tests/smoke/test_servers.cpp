@@ -27,8 +27,8 @@ TEST(Servers, MariaDBAnswersAQuery) {
   qrxtest::MySQLParams p = db.params();
   MYSQL* conn = mysql_init(nullptr);
   ASSERT_NE(mysql_real_connect(conn, p.host.toUtf8().constData(), p.user.toUtf8().constData(),
-                               p.password.toUtf8().constData(), p.database.toUtf8().constData(),
-                               unsigned(p.port), nullptr, 0),
+                               p.password.toUtf8().constData(), p.database.toUtf8().constData(), unsigned(p.port),
+                               nullptr, 0),
             nullptr)
       << mysql_error(conn);
   ASSERT_EQ(mysql_query(conn, "SELECT DATABASE(), EXP(SUM(LN(v))) FROM t"), 0) << mysql_error(conn);

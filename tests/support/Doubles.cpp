@@ -51,8 +51,7 @@ std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QString&, con
 
 QStringList ScriptedDialogs::shownTexts() const {
   QStringList texts;
-  for (const auto& m : messages)
-    texts.append(m.explanation.isEmpty() ? m.message : m.message + "\n" + m.explanation);
+  for (const auto& m : messages) texts.append(m.explanation.isEmpty() ? m.message : m.message + "\n" + m.explanation);
   return texts;
 }
 

@@ -23,7 +23,7 @@ public:
   std::deque<platform::MessageAnswer> messageAnswers;
   std::deque<std::optional<QString>> textAnswers;
   std::deque<std::optional<QList<int>>> choiceAnswers;
-  std::deque<QString> fileAnswers;   // open, save and folder dialogs share it
+  std::deque<QString> fileAnswers;  // open, save and folder dialogs share it
   std::deque<std::optional<QColor>> colorAnswers;
 
   // What was asked, in order.
@@ -31,7 +31,7 @@ public:
   std::vector<platform::AskTextRequest> textRequests;
   std::vector<platform::ChoiceRequest> choiceRequests;
   std::vector<platform::FileRequest> fileRequests;
-  QStringList fileKinds;             // "open", "save", "folder"
+  QStringList fileKinds;  // "open", "save", "folder"
   int colorRequests = 0;
 
   // Optional hook run for every message before it is answered.
@@ -121,8 +121,8 @@ public:
 
 class FakeNetwork : public platform::Network {
 public:
-  QSet<QString> open;   // "host:port" that accept connections
-  QStringList probes;   // "host:port" in the order probed
+  QSet<QString> open;  // "host:port" that accept connections
+  QStringList probes;  // "host:port" in the order probed
   bool tcpProbe(const QString& host, int port, int timeoutMs) override;
 };
 
@@ -146,7 +146,7 @@ class FakeSecrets : public platform::Secrets {
 public:
   QMap<QString, QString> entries;
   bool reachable = true;
-  QStringList reads;   // "service/key" in the order asked
+  QStringList reads;  // "service/key" in the order asked
   std::optional<QString> read(const QString& service, const QString& key) override;
   bool write(const QString& service, const QString& key, const QString& secret) override;
   bool remove(const QString& service, const QString& key) override;

@@ -41,8 +41,7 @@ void defineLinksFromForeignKeys(QRXDatabase& db) {
   for (const auto& table : db.GetListOfQRXTables()) {
     for (int i = 0; i < table->ForeignKeyDefinitionString.size(); ++i) {
       const platform::RegexMatch m = clause.match(table->ForeignKeyDefinitionString.at(i));
-      if (!m.hasMatch())
-        continue;
+      if (!m.hasMatch()) continue;
       db.DefineQRXLink(table->GetField(clean(m.captured(1))), db.GetField(clean(m.captured(2)), clean(m.captured(3))),
                        NVersUn, actionOf(onUpdate, m.captured(4)), actionOf(onDelete, m.captured(4)),
                        table->ForeignKeyNames.value(i));

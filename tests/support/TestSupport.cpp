@@ -79,8 +79,8 @@ static bool myExec(const MySQLParams& p, const QString& database, const QString&
   MYSQL* conn = mysql_init(nullptr);
   bool ok = mysql_real_connect(conn, p.host.toUtf8().constData(), p.user.toUtf8().constData(),
                                p.password.toUtf8().constData(),
-                               database.isEmpty() ? nullptr : database.toUtf8().constData(), unsigned(p.port),
-                               nullptr, CLIENT_MULTI_STATEMENTS) != nullptr;
+                               database.isEmpty() ? nullptr : database.toUtf8().constData(), unsigned(p.port), nullptr,
+                               CLIENT_MULTI_STATEMENTS) != nullptr;
   if (ok) {
     ok = mysql_query(conn, sql.toUtf8().constData()) == 0;
     if (!ok && error) *error = QString::fromUtf8(mysql_error(conn));

@@ -43,6 +43,7 @@ public:
   QString conninfo() const;
   // Runs SQL through libpq directly (fixture set-up); false on error.
   bool exec(const QString& sql, QString* error = nullptr) const;
+
 private:
   QString name_;
   bool ok_ = false;
@@ -59,6 +60,7 @@ public:
   QString name() const { return name_; }
   MySQLParams params() const;
   bool exec(const QString& sql, QString* error = nullptr) const;
+
 private:
   QString name_;
   bool ok_ = false;
@@ -68,12 +70,12 @@ private:
 
 // Skips the test (with a visible message) when the server is not configured,
 // or fails it when running in CI, where every server must be there.
-#define QRX_REQUIRE_SERVER_(configured, what)                                              \
-  do {                                                                                     \
-    if (!(configured)) {                                                                   \
-      if (::qrxtest::runningInCI()) FAIL() << what " test server is not configured";       \
-      GTEST_SKIP() << what " test server not configured (run tests/servers/start)";        \
-    }                                                                                      \
+#define QRX_REQUIRE_SERVER_(configured, what)                                        \
+  do {                                                                               \
+    if (!(configured)) {                                                             \
+      if (::qrxtest::runningInCI()) FAIL() << what " test server is not configured"; \
+      GTEST_SKIP() << what " test server not configured (run tests/servers/start)";  \
+    }                                                                                \
   } while (0)
 #define QRX_REQUIRE_PG() QRX_REQUIRE_SERVER_(!::qrxtest::postgresConninfo().isEmpty(), "PostgreSQL")
 #define QRX_REQUIRE_MYSQL() QRX_REQUIRE_SERVER_(::qrxtest::mysqlParams().valid(), "MariaDB")

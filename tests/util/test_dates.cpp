@@ -28,10 +28,9 @@ void expectDates(std::initializer_list<DateCase> cases) {
 }
 
 TEST(ToDate, SqlFormsWhenTheUserFormatDoesNotTakeThem) {
-  for (auto [language, country] : {std::pair{QLocale::English, QLocale::UnitedStates},
-                                   std::pair{QLocale::French, QLocale::France},
-                                   std::pair{QLocale::German, QLocale::Germany},
-                                   std::pair{QLocale::Dutch, QLocale::Netherlands}}) {
+  for (auto [language, country] :
+       {std::pair{QLocale::English, QLocale::UnitedStates}, std::pair{QLocale::French, QLocale::France},
+        std::pair{QLocale::German, QLocale::Germany}, std::pair{QLocale::Dutch, QLocale::Netherlands}}) {
     pinLocale(language, country);
     SCOPED_TRACE(QLocale(language, country).name().toStdString());
     expectDates({
@@ -86,7 +85,7 @@ TEST(ToDate, SerialDays) {
       {"61", false, "1900-03-01 00:00:00"},
       {"-1", true, "1903-12-31 00:00:00"},
       {"45000", true, "2027-03-16 00:00:00"},
-      {"0367", true, "no date"},   // the number written back differs
+      {"0367", true, "no date"},  // the number written back differs
       {"+367", true, "no date"},
       {"1000000000000", true, "no date"},
   });
@@ -109,8 +108,11 @@ TEST(ToDate, ThreeSlashFieldsAreWidenedAndReadAgain) {
 
 TEST(ToDate, TextsHoldingNoDate) {
   pinLocale(QLocale::English, QLocale::UnitedStates);
-  expectDates({{"hello", true, "no date"}, {"", true, "no date"}, {"1/2", true, "no date"},
-               {"12:30", true, "no date"}, {"2024-13-01", true, "no date"}});
+  expectDates({{"hello", true, "no date"},
+               {"", true, "no date"},
+               {"1/2", true, "no date"},
+               {"12:30", true, "no date"},
+               {"2024-13-01", true, "no date"}});
 }
 
 TEST(ToTime, NormalisesTypedTimes) {
@@ -118,8 +120,8 @@ TEST(ToTime, NormalisesTypedTimes) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"14:05:09", "14:05:09"}, {" 8:5 ", "08:05"}, {"8:", "08:00"},      {"8:30:", "08:30"},
-      {"25:70:99", "00:00:00"}, {"24:00", "00:00"}, {":30", "00:00:00"},  {"0830", "00:00:00"},
+      {"14:05:09", "14:05:09"}, {" 8:5 ", "08:05"}, {"8:", "08:00"},         {"8:30:", "08:30"},
+      {"25:70:99", "00:00:00"}, {"24:00", "00:00"}, {":30", "00:00:00"},     {"0830", "00:00:00"},
       {"abc:def", "00:00"},     {"-5:3", "-05:03"}, {"1:2:3:4", "01:02:03"}, {"", "00:00:00"},
       {"8.6:30", "09:30"},
   };
@@ -168,10 +170,9 @@ TEST(Versions, IsGreaterVersion) {
     const char* candidate;
     bool greater;
   } cases[] = {
-      {"1.2.3", "1.2.4", true},  {"1.2.3", "1.3.0", true},   {"1.2.3", "2.0", true},
-      {"1.2.3", "1.2.3", false}, {"1.3.0", "1.2.9", false},  {"2.0.0", "1.9.9", false},
-      {"1.2", "1.2.0", false},   {"2.9.9", "2.10.0", true},  {"1.2.3", "1.2.3.9", false},
-      {"", "0.0.1", true},       {"1.x.3", "1.0.4", true},   {"1.2.3", "", false},
+      {"1.2.3", "1.2.4", true},    {"1.2.3", "1.3.0", true},  {"1.2.3", "2.0", true},   {"1.2.3", "1.2.3", false},
+      {"1.3.0", "1.2.9", false},   {"2.0.0", "1.9.9", false}, {"1.2", "1.2.0", false},  {"2.9.9", "2.10.0", true},
+      {"1.2.3", "1.2.3.9", false}, {"", "0.0.1", true},       {"1.x.3", "1.0.4", true}, {"1.2.3", "", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(isGreaterVersion(c.current, c.candidate), c.greater) << c.current << " < " << c.candidate;

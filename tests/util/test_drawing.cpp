@@ -55,7 +55,7 @@ TEST(BoxLayout, SingleLines) {
 }
 
 TEST(BoxLayout, LongSingleLineIsCutIntoPieces) {
-  const QString text = QStringLiteral("abcdefghijKLMNOPQRSTuvwxy");   // 25 characters, 250 pixels
+  const QString text = QStringLiteral("abcdefghijKLMNOPQRSTuvwxy");  // 25 characters, 250 pixels
   const QList<PlacedLine> lines = layout(text, 0, 0, 100, 60, BoxAlignment::Center);
   // th = 45, so top = (60 - 45) / 2 = 7; step 15; descent 3.
   EXPECT_EQ(lines, (QList<PlacedLine>{{"abcdefghij", 0, 19, 100}, {"KLMNOPQRST", 0, 34, 100}, {"uvwxy", 25, 49, 100}}));
@@ -99,8 +99,7 @@ std::pair<int, int> inkSpan(const QImage& image) {
   for (int x = 0; x < image.width(); ++x)
     for (int y = 0; y < image.height(); ++y)
       if (qGray(image.pixel(x, y)) < 128) {
-        if (left < 0)
-          left = x;
+        if (left < 0) left = x;
         right = x;
         break;
       }
@@ -179,6 +178,6 @@ TEST(Drawing, SystemSelectionColours) {
   palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200, 128));
   QApplication::setPalette(palette);
   EXPECT_EQ(SystemBackgroundColor(true), QColor(1, 2, 3));
-  EXPECT_EQ(SystemBackgroundColor(false), QColor(200, 200, 200));   // always opaque
+  EXPECT_EQ(SystemBackgroundColor(false), QColor(200, 200, 200));  // always opaque
   QApplication::setPalette(saved);
 }

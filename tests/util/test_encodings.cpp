@@ -14,8 +14,7 @@ constexpr bool kBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
 
 QByteArray bytes(std::initializer_list<int> values) {
   QByteArray b;
-  for (int v : values)
-    b.append(char(v));
+  for (int v : values) b.append(char(v));
   return b;
 }
 
@@ -32,8 +31,7 @@ TEST(GuessEncoding, Table) {
   const Case cases[] = {
       {"empty", QByteArray(), TextEncoding::ascii(), Unchanged},
       {"UTF-32BE mark", bytes({0x00, 0x00, 0xFE, 0xFF, 0, 0, 0, 0x41}), TextEncoding::utf32BE(), MachineIsLittle},
-      {"UTF-32LE mark and more", bytes({0xFF, 0xFE, 0x00, 0x00, 0x41, 0, 0, 0}), TextEncoding::utf32LE(),
-       MachineIsBig},
+      {"UTF-32LE mark and more", bytes({0xFF, 0xFE, 0x00, 0x00, 0x41, 0, 0, 0}), TextEncoding::utf32LE(), MachineIsBig},
       {"UTF-16 mark alone", bytes({0xFF, 0xFE}), TextEncoding::utf16(), MachineIsBig},
       {"UTF-16BE mark", bytes({0xFE, 0xFF, 0x00, 0x41}), TextEncoding::utf16(), MachineIsLittle},
       {"UTF-8 mark, bad UTF-8 after", bytes({0xEF, 0xBB, 0xBF, 0xC3, 0x28}), TextEncoding::utf8(), Unchanged},
@@ -44,8 +42,7 @@ TEST(GuessEncoding, Table) {
       {"above U+00FF", bytes({0x20, 0xAC, 0x00, 0x41}), TextEncoding::systemDefault(), Unchanged},
       {"UTF-32LE without mark", bytes({0xE9, 0, 0, 0, 0x41, 0, 0, 0, 0xAC, 0x20, 0, 0}), TextEncoding::utf32LE(),
        MachineIsBig},
-      {"UTF-32BE without mark", bytes({0, 0, 0, 0xE9, 0, 0x01, 0xF6, 0x00}), TextEncoding::utf32BE(),
-       MachineIsLittle},
+      {"UTF-32BE without mark", bytes({0, 0, 0, 0xE9, 0, 0x01, 0xF6, 0x00}), TextEncoding::utf32BE(), MachineIsLittle},
       {"UTF-8", bytes({0xC3, 0xA9}), TextEncoding::utf8(), Unchanged},
       {"cut UTF-8", bytes({0xC3}), TextEncoding::systemDefault(), Unchanged},
       {"surrogate in UTF-8 form", bytes({0xED, 0xA0, 0x80}), TextEncoding::utf8(), Unchanged},
@@ -71,9 +68,9 @@ TEST(GuessEncoding, Table) {
 
 TEST(GuessEncoding, TheGuessDecodesTheTextRight) {
   const QString text = QStringLiteral("Caf\u00E9 cr\u00E8me");
-  for (const TextEncoding& encoding : {TextEncoding::utf16BE(), TextEncoding::utf16LE(), TextEncoding::utf32BE(),
-                                       TextEncoding::utf32LE(), TextEncoding::utf8(), TextEncoding::macRoman(),
-                                       TextEncoding::windowsANSI()}) {
+  for (const TextEncoding& encoding :
+       {TextEncoding::utf16BE(), TextEncoding::utf16LE(), TextEncoding::utf32BE(), TextEncoding::utf32LE(),
+        TextEncoding::utf8(), TextEncoding::macRoman(), TextEncoding::windowsANSI()}) {
     const QByteArray raw = encoding.encode(text);
     EXPECT_EQ(GuessEncoding(raw).decode(raw), text) << encoding.name().constData();
   }
@@ -101,9 +98,8 @@ TEST(Encodings, UsesMultiByteChars) {
                                 TextEncoding::utf32(), TextEncoding::utf32BE(), TextEncoding::utf32LE()})
     EXPECT_EQ(UsesMultiByteChars(e), EncodingUsesMultiByte::AlwaysMultiByte) << e.name().constData();
   for (const TextEncoding& e : {TextEncoding::ascii(), TextEncoding::macRoman(), TextEncoding::windowsANSI(),
-                                TextEncoding::windowsLatin2(), TextEncoding::windowsLatin5(),
-                                TextEncoding::isoLatin(1), TextEncoding::isoLatin(9), TextEncoding::isoLatinHebrew(),
-                                TextEncoding::dosLatinUS()})
+                                TextEncoding::windowsLatin2(), TextEncoding::windowsLatin5(), TextEncoding::isoLatin(1),
+                                TextEncoding::isoLatin(9), TextEncoding::isoLatinHebrew(), TextEncoding::dosLatinUS()})
     EXPECT_EQ(UsesMultiByteChars(e), EncodingUsesMultiByte::SingleByte) << e.name().constData();
   // Encodings outside the list are probed.
   EXPECT_EQ(UsesMultiByteChars(TextEncoding("GB18030")), EncodingUsesMultiByte::VariableMultiByte);
@@ -149,11 +145,11 @@ TEST(TextKinds, RTFAndBase64AndPdfAndBytea) {
   EXPECT_TRUE(canBeBase64(QByteArray("{\\rtf1 anything")));
   QByteArray twenty(20, 'A');
   twenty[19] = char(123);
-  EXPECT_TRUE(canBeBase64(twenty));                               // 123 passes
+  EXPECT_TRUE(canBeBase64(twenty));  // 123 passes
   twenty[19] = char(124);
   EXPECT_FALSE(canBeBase64(twenty));
   EXPECT_FALSE(canBeBase64(QByteArray(20, 'A') + char(124)));
-  EXPECT_TRUE(canBeBase64(QByteArray(21, 'A') + char(200)));      // offset 21 no longer matters
+  EXPECT_TRUE(canBeBase64(QByteArray(21, 'A') + char(200)));  // offset 21 no longer matters
   EXPECT_FALSE(canBeBase64(QByteArray(5, 'A') + char(0xE9)));
 
   EXPECT_TRUE(canBePDF(QByteArray("%PDF-1.4")));

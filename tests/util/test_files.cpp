@@ -38,11 +38,11 @@ TEST(Identifiers, NewUUIDLayout) {
     std::memcpy(&d, &bits, sizeof d);
     return d;
   };
-  EXPECT_DOUBLE_EQ(doubleAt(12), 86410.0);   // seconds since 1 January 1904
+  EXPECT_DOUBLE_EQ(doubleAt(12), 86410.0);  // seconds since 1 January 1904
   EXPECT_DOUBLE_EQ(doubleAt(20), 123456.0);
   EXPECT_GE(doubleAt(28), 0.0);
   EXPECT_LT(doubleAt(28), 1.0);
-  EXPECT_NE(NewUUID(), a);   // the random part differs even on a frozen clock
+  EXPECT_NE(NewUUID(), a);  // the random part differs even on a frozen clock
 }
 
 TEST(Identifiers, Base64AndDatabaseUUIDs) {
@@ -56,13 +56,11 @@ TEST(Identifiers, Base64AndDatabaseUUIDs) {
   for (int i = 0; i < 50; ++i) {
     const QString uuid = NewDatabaseUUID();
     ASSERT_EQ(uuid.size(), 36);
-    EXPECT_EQ(uuid.at(14), u'4');                           // character 15
-    EXPECT_TRUE(QStringLiteral("89AB").contains(uuid.at(19)));   // character 20
-    for (int dash : {8, 13, 18, 23})
-      EXPECT_EQ(uuid.at(dash), u'-');
+    EXPECT_EQ(uuid.at(14), u'4');                               // character 15
+    EXPECT_TRUE(QStringLiteral("89AB").contains(uuid.at(19)));  // character 20
+    for (int dash : {8, 13, 18, 23}) EXPECT_EQ(uuid.at(dash), u'-');
     const QString digits = QString(uuid).remove(u'-');
-    for (QChar c : digits)
-      EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << uuid.toStdString();
+    for (QChar c : digits) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << uuid.toStdString();
     seen.insert(uuid);
   }
   EXPECT_EQ(seen.size(), 50);
@@ -99,8 +97,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     top = dir.filePath("top");
-    for (const char* folder : {"top/sub/deep", "top/other"})
-      ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+    for (const char* folder : {"top/sub/deep", "top/other"}) ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
     for (const char* file : {"top/a.txt", "top/b.txt", "top/sub/c.txt", "top/sub/deep/d.txt", "top/other/e.txt"})
       write(dir.filePath(file));
   }
@@ -114,8 +111,7 @@ protected:
   // Removal that fails with EACCES for one path and removes everything else.
   RemoveEntryFunction failingAt(const QString& path) const {
     return [path](const QString& entry, bool isFolder) {
-      if (entry == path)
-        return EACCES;
+      if (entry == path) return EACCES;
       const bool ok = isFolder ? QDir().rmdir(entry) : QFile::remove(entry);
       return ok ? 0 : EIO;
     };
@@ -130,7 +126,7 @@ protected:
 TEST_F(FolderTree, DeletesEverything) {
   EXPECT_EQ(DeleteEntireFolder(QFileInfo(top), false), 0);
   EXPECT_FALSE(exists("top"));
-  EXPECT_EQ(DeleteEntireFolder(QFileInfo(top), false), 0);   // missing: nothing to do
+  EXPECT_EQ(DeleteEntireFolder(QFileInfo(top), false), 0);  // missing: nothing to do
 }
 
 TEST_F(FolderTree, ContinueOnErrorKeepsOnlyTheWayToTheFailure) {
@@ -148,7 +144,7 @@ TEST_F(FolderTree, ContinueOnErrorKeepsOnlyTheWayToTheFailure) {
 TEST_F(FolderTree, StopsAtTheFirstFailure) {
   const QString stuck = dir.filePath("top/b.txt");
   EXPECT_EQ(DeleteEntireFolder(QFileInfo(top), false, failingAt(stuck)), EACCES);
-  EXPECT_FALSE(exists("top/a.txt"));   // files go first, in name order
+  EXPECT_FALSE(exists("top/a.txt"));  // files go first, in name order
   EXPECT_TRUE(exists("top/b.txt"));
   EXPECT_TRUE(exists("top/sub/c.txt"));
   EXPECT_TRUE(exists("top/other/e.txt"));
@@ -199,8 +195,7 @@ QByteArray encoded(const QImage& image, const char* format) {
 TEST(Pictures, RawFormatsByMagicNumber) {
   const QImage image = sampleImage();
   for (const char* format : {"png", "bmp", "tiff", "gif", "jpeg"}) {
-    if (!QImageWriter::supportedImageFormats().contains(format))
-      continue;
+    if (!QImageWriter::supportedImageFormats().contains(format)) continue;
     const QImage decoded = ToPicture(encoded(image, format));
     ASSERT_FALSE(decoded.isNull()) << format;
     EXPECT_EQ(decoded.size(), image.size()) << format;
@@ -214,11 +209,10 @@ TEST(Pictures, Base64IsUnwrappedStrictly) {
   const QByteArray png = encoded(sampleImage(), "png");
   const QImage raw = ToPicture(png);
   EXPECT_EQ(ToPicture(png.toBase64()).pixel(0, 0), raw.pixel(0, 0));
-  EXPECT_EQ(ToPicture(png.toBase64().toBase64()).size(), raw.size());   // wrapped twice
+  EXPECT_EQ(ToPicture(png.toBase64().toBase64()).size(), raw.size());  // wrapped twice
   // Base64 broken into lines of 76 is still Base64.
   QByteArray lines = png.toBase64();
-  for (qsizetype at = 76; at < lines.size(); at += 77)
-    lines.insert(at, '\n');
+  for (qsizetype at = 76; at < lines.size(); at += 77) lines.insert(at, '\n');
   EXPECT_FALSE(ToPicture(lines).isNull());
   EXPECT_FALSE(ToPicture(QString::fromLatin1(png.toBase64())).isNull());
   // Not Base64, not a picture: no picture, no failure.
@@ -254,7 +248,7 @@ TEST(Pictures, PdfGivesItsFirstPage) {
   ASSERT_TRUE(pdf.startsWith("%PDF-"));
   const QImage page = ToPicture(pdf);
   ASSERT_FALSE(page.isNull());
-  EXPECT_GT(page.width(), page.height());   // the page is wider than high
+  EXPECT_GT(page.width(), page.height());  // the page is wider than high
 }
 
 TEST(Pictures, PdfBytesAreWrittenToThePrivateFolderOnly) {

@@ -36,8 +36,7 @@ protected:
 
   QStringList column(int c) const {
     QStringList texts;
-    for (int r = 0; r < list->rowCount(); ++r)
-      texts << list->cellText(r, c);
+    for (int r = 0; r < list->rowCount(); ++r) texts << list->cellText(r, c);
     return texts;
   }
 
@@ -53,10 +52,9 @@ TEST_F(GridGeometryTest, EdgesAndHeadings) {
   EXPECT_EQ(HeaderLeft(list.get(), -3), 0);
   EXPECT_EQ(HeaderLeft(list.get(), 3), 230);
   EXPECT_EQ(TotalColumnsWitdh(list.get()), 230);
-  const std::pair<qint64, qint64> hits[] = {{0, 0}, {99, 0}, {100, 1}, {149, 1}, {150, 2},
-                                            {229, 2}, {230, -1}, {-5, 0}};
-  for (auto [x, expected] : hits)
-    EXPECT_EQ(HeadingFromY(list.get(), x), expected) << x;
+  const std::pair<qint64, qint64> hits[] = {{0, 0},   {99, 0},  {100, 1},  {149, 1},
+                                            {150, 2}, {229, 2}, {230, -1}, {-5, 0}};
+  for (auto [x, expected] : hits) EXPECT_EQ(HeadingFromY(list.get(), x), expected) << x;
 }
 
 TEST_F(GridGeometryTest, ZeroWidthColumnIsNeverAHeading) {
@@ -74,7 +72,7 @@ TEST_F(GridGeometryTest, BorderHitTest) {
   struct Case {
     qint64 x, y, column;
   };
-  const Case cases[] = {{98, 10, 0}, {97, 10, -1}, {102, 10, 0}, {103, 10, -1}, {152, 10, 1},
+  const Case cases[] = {{98, 10, 0},  {97, 10, -1}, {102, 10, 0}, {103, 10, -1}, {152, 10, 1},
                         {232, 10, 2}, {98, 21, -1}, {100, -4, 0}, {98, 20, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(MouseAfterColumn(list.get(), c.x, c.y), c.column) << c.x << "," << c.y;
@@ -104,7 +102,7 @@ TEST_F(GridGeometryTest, ExchangeColumnsSwapsTextsHeadingsAndWidthsOnly) {
   EXPECT_EQ(list->heading(2), "H0");
   EXPECT_EQ(list->actualColumnWidth(0), 80);
   EXPECT_EQ(list->actualColumnWidth(2), 100);
-  EXPECT_EQ(list->cellTag(1, 0).toInt(), 10);   // tags stay at their positions
+  EXPECT_EQ(list->cellTag(1, 0).toInt(), 10);  // tags stay at their positions
   EXPECT_EQ(list->columnTag(0).toString(), "tag0");
 
   const QStringList middle = column(1);
@@ -121,10 +119,10 @@ TEST_F(GridGeometryTest, DeleteColumnShiftsContentButNotWidths) {
   EXPECT_EQ(list->cellTag(3, 1).toInt(), 32);
   EXPECT_EQ(list->columnTag(1).toString(), "tag2");
   EXPECT_EQ(list->heading(1), "H2");
-  EXPECT_EQ(list->actualColumnWidth(1), 50);   // the width of the position
+  EXPECT_EQ(list->actualColumnWidth(1), 50);  // the width of the position
   EXPECT_EQ(list->actualColumnWidth(0), 100);
 
-  DeleteColumn(list.get(), 2);   // beyond the last: nothing
+  DeleteColumn(list.get(), 2);  // beyond the last: nothing
   EXPECT_EQ(list->columnCount(), 2);
   EXPECT_EQ(column(1), third);
 }
@@ -163,16 +161,16 @@ TEST_F(GridGeometryTest, EditableCellWalks) {
   const ListBoxAccess* l = list.get();
   EXPECT_EQ(NextEditableCell(l, 0, -1), CellCoordinates(0, 2));
   EXPECT_EQ(NextEditableCell(l, 0, -7), CellCoordinates(0, 2));
-  EXPECT_EQ(NextEditableCell(l, 0, 2), CellCoordinates(1, 0));   // from the last column, on to the next row
+  EXPECT_EQ(NextEditableCell(l, 0, 2), CellCoordinates(1, 0));  // from the last column, on to the next row
   EXPECT_EQ(NextEditableCell(l, 1, 0), CellCoordinates(2, 1));
-  EXPECT_EQ(NextEditableCell(l, 3, 2), CellCoordinates());        // no wrap to the first row
+  EXPECT_EQ(NextEditableCell(l, 3, 2), CellCoordinates());  // no wrap to the first row
   EXPECT_EQ(NextEditableCell(l, 4, -1), CellCoordinates());
   EXPECT_EQ(NextEditableCell(l, -1, -1), CellCoordinates(0, 2));
 
   EXPECT_EQ(PreviousEditableCell(l, 2, 0), CellCoordinates(1, 0));
-  EXPECT_EQ(PreviousEditableCell(l, 1, 0), CellCoordinates(0, 2));   // column 0: on to the row before
+  EXPECT_EQ(PreviousEditableCell(l, 1, 0), CellCoordinates(0, 2));  // column 0: on to the row before
   EXPECT_EQ(PreviousEditableCell(l, 1, -1), CellCoordinates(0, 2));
-  EXPECT_EQ(PreviousEditableCell(l, 0, 2), CellCoordinates());        // no wrap to the last row
+  EXPECT_EQ(PreviousEditableCell(l, 0, 2), CellCoordinates());  // no wrap to the last row
   EXPECT_EQ(PreviousEditableCell(l, 9, 0), CellCoordinates(3, 2));
   EXPECT_FALSE(CellCoordinates().isCell());
 }

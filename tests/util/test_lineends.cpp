@@ -12,7 +12,7 @@ using namespace Utilitaires;
 TEST(LineEnds, EndOfLineOf) {
   EXPECT_EQ(EndOfLineOf(QString(), "D"), "D");
   EXPECT_EQ(EndOfLineOf("abc", "D"), "D");
-  EXPECT_EQ(EndOfLineOf("a\r\nb\n", "D"), "\n");   // the last one decides
+  EXPECT_EQ(EndOfLineOf("a\r\nb\n", "D"), "\n");  // the last one decides
   EXPECT_EQ(EndOfLineOf("a\r\nb", "D"), "\r\n");
   EXPECT_EQ(EndOfLineOf("a\nb\r", "D"), "\r");
   EXPECT_EQ(EndOfLineOf("a\r\n", "D"), "\r\n");
@@ -39,7 +39,7 @@ TEST(LineEnds, DetectCountNormalize) {
       {"a\r", "\r", 2, "a"},
       {"a\r\nb", "\r\n", 2, "a\rb"},
       {"a\nb\r\nc", "\r\n", 3, "a\rb\rc"},
-      {"a\nb\rc", "\r", 2, "a\rb\rc"},   // 2 by CR and 2 by LF
+      {"a\nb\rc", "\r", 2, "a\rb\rc"},  // 2 by CR and 2 by LF
       {"a\r\nb\nc", "\r\n", 3, "a\rb\rc"},
       {"a\r\nb\nc\r", "\r\n", 3, "a\rb\rc"},
       {"a\r\r", "\r", 3, "a"},
@@ -54,15 +54,15 @@ TEST(LineEnds, DetectCountNormalize) {
 
 TEST(LineEnds, NormalizeWithoutAFreeMarkerKeepsLineEnds) {
   QString every;
-  for (char16_t c = 1; c <= 27; ++c)
-    every += QChar(c);
+  for (char16_t c = 1; c <= 27; ++c) every += QChar(c);
   const QString text = "a\r\n" + every + "b\n\r\r";
   // No marker is free: the line ends stay as they are, trailing CRs go.
   EXPECT_EQ(NormalizeEndOfLines(text), "a\r\n" + every + "b\n");
   // With one value free, the same text is normalised.
   QString almost = every;
   almost.remove(QChar(5));
-  EXPECT_EQ(NormalizeEndOfLines("a\r\n" + almost + "b\n"), "a\r" + QString(almost).replace("\r\n", "\r").replace('\n', '\r') + "b");
+  EXPECT_EQ(NormalizeEndOfLines("a\r\n" + almost + "b\n"),
+            "a\r" + QString(almost).replace("\r\n", "\r").replace('\n', '\r') + "b");
 }
 
 TEST(LineEnds, ReadLinesOfText) {
@@ -71,14 +71,14 @@ TEST(LineEnds, ReadLinesOfText) {
   EXPECT_EQ(ReadLines("a\r\rb\r", QString()), (QStringList{"a", "", "b"}));
   EXPECT_EQ(ReadLines("a\nb", QString()), (QStringList{"a\nb"}));
   EXPECT_EQ(ReadLines(QString(), ","), QStringList());
-  EXPECT_EQ(ReadLines("xAy", "a"), (QStringList{"xAy"}));   // cut only at the exact separator
+  EXPECT_EQ(ReadLines("xAy", "a"), (QStringList{"xAy"}));  // cut only at the exact separator
 }
 
 TEST(LineEnds, ReadLinesOfStream) {
   QByteArray data("a\rb\r");
   QBuffer buffer(&data);
   ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-  buffer.seek(3);   // wherever the stream stands, the whole of it is read
+  buffer.seek(3);  // wherever the stream stands, the whole of it is read
   EXPECT_EQ(ReadLines(&buffer, TextEncoding(), QString()), (QStringList{"a", "b", ""}));
   EXPECT_TRUE(buffer.atEnd());
 
@@ -112,7 +112,7 @@ TEST(WrapLines, WithoutRejoin) {
       {5, {" abcdefg"}, {"abcd", "efg"}},
       {10, {"short", "   "}, {"short", ""}},
       {10, {"trailing   "}, {"trailing"}},
-      {4, {"ab  cd  ef"}, {"ab ", "cd ", "ef"}},   // only the break space goes
+      {4, {"ab  cd  ef"}, {"ab ", "cd ", "ef"}},  // only the break space goes
       {1, {"abc"}, {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
@@ -136,19 +136,21 @@ TEST(WrapLines, BreakPlacesAndBlanks) {
     QStringList expected;
   };
   const Case cases[] = {
-      {5, "abcde", {"abcde"}},                                   // exactly the width
-      {5, "abcde f", {"abcde", "f"}},                            // the break just past the width
-      {5, "-abcdefg", {"-abcd", "efg"}},                         // a break at the first place is none
+      {5, "abcde", {"abcde"}},            // exactly the width
+      {5, "abcde f", {"abcde", "f"}},     // the break just past the width
+      {5, "-abcdefg", {"-abcd", "efg"}},  // a break at the first place is none
       {5, " abcdefg", {"abcd", "efg"}},
-      {5, "ab-cd-efgh", {"ab", "-cd", "-efgh"}},                // the last hyphen that fits starts the next piece
-      {4, "ab\tcdef", {"ab", "cdef"}},                            // a control character breaks
-      {6, "ab     cd", {"ab   ", "cd"}},                         // blanks before the break stay, those after go
-      {3, "      ", {""}},                                       // blanks only
-      {4, "ab" + nbsp + "cdef", {"ab" + nbsp + "c", "def"}},     // a no-break space does not break
-      {4, "ab cd" + nbsp + nbsp, {"ab", "cd"}},                  // but it is trimmed at the end
-      {4, "ab " + nbsp + "cdef", {"ab", "cdef"}},                // and at the start of a piece
+      {5, "ab-cd-efgh", {"ab", "-cd", "-efgh"}},              // the last hyphen that fits starts the next piece
+      {4, "ab\tcdef", {"ab", "cdef"}},                        // a control character breaks
+      {6, "ab     cd", {"ab   ", "cd"}},                      // blanks before the break stay, those after go
+      {3, "      ", {""}},                                    // blanks only
+      {4, "ab" + nbsp + "cdef", {"ab" + nbsp + "c", "def"}},  // a no-break space does not break
+      {4, "ab cd" + nbsp + nbsp, {"ab", "cd"}},               // but it is trimmed at the end
+      {4, "ab " + nbsp + "cdef", {"ab", "cdef"}},             // and at the start of a piece
       {3, "a-b-c-d", {"a", "-b", "-c", "-d"}},
-      {2, QString::fromUtf8("\xF0\x9F\x98\x80x"), {QString::fromUtf8("\xF0\x9F\x98\x80"), "x"}},   // width in UTF-16 units
+      {2,
+       QString::fromUtf8("\xF0\x9F\x98\x80x"),
+       {QString::fromUtf8("\xF0\x9F\x98\x80"), "x"}},  // width in UTF-16 units
       {1, " - ", {"", "-"}},
       {10, "", {""}},
   };
@@ -163,13 +165,11 @@ TEST(WrapText, LongTextsAreCutWhole) {
   // Many pieces from one long line (four words of five characters fit in
   // 23): every piece fits, nothing is lost but the blanks at the breaks.
   QString words;
-  for (int i = 0; i < 20000; ++i)
-    words += QStringLiteral("w%1 ").arg(i % 1000, 3, 10, QLatin1Char('0'));
+  for (int i = 0; i < 20000; ++i) words += QStringLiteral("w%1 ").arg(i % 1000, 3, 10, QLatin1Char('0'));
   const QString wrapped = WrapText(words, 23, false, "\n");
   const QStringList pieces = wrapped.split('\n');
   EXPECT_EQ(pieces.size(), 5000);
-  for (const QString& piece : pieces)
-    EXPECT_LE(piece.size(), 23);
+  for (const QString& piece : pieces) EXPECT_LE(piece.size(), 23);
   EXPECT_EQ(pieces.join(' '), words.trimmed());
   // A line without any break is cut at the width.
   const QString solid(100001, u'x');
@@ -180,14 +180,14 @@ TEST(WrapText, LongTextsAreCutWhole) {
 
 TEST(WrapLines, Rejoin) {
   const QString tenChars = "0123456789";
-  const QString T = tenChars;   // 10 characters: not short at width 30
-  QStringList lines = {T, "next", T, "> quoted", T, "| piped", T, " spaced", T, "", T, "after empty", "tiny",
-                       "not joined"};
+  const QString T = tenChars;  // 10 characters: not short at width 30
+  QStringList lines = {T, "next", T, "> quoted",    T,      "| piped",   T, " spaced",
+                       T, "",     T, "after empty", "tiny", "not joined"};
   WrapLines(lines, 30, true);
   // A line after a long one is joined unless it starts with ">", "|", a space
   // or is empty; a line after a short one ("next", "tiny") never is.
-  EXPECT_EQ(lines, (QStringList{T + " next", T, "> quoted", T, "| piped", T, " spaced", T, "",
-                                T + " after empty tiny", "not joined"}));
+  EXPECT_EQ(lines, (QStringList{T + " next", T, "> quoted", T, "| piped", T, " spaced", T, "", T + " after empty tiny",
+                                "not joined"}));
   // The short test looks at the line before as it was, not as joined.
   QStringList chain = {tenChars, tenChars, tenChars};
   WrapLines(chain, 30, true);

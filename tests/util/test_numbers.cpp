@@ -20,9 +20,17 @@ TEST(Amounts, FormatMontantWritesTwoDecimalsWithAComma) {
     double amount;
     const char* expected;
   } cases[] = {
-      {1234.5, "1234,50"}, {-3, "-3,00"},        {0, "0,00"},         {-0.5, "-0,50"},
-      {2.999, "3,00"},     {0.125, "0,13"},      {-0.125, "-0,13"},   {2.675, "2,67"},
-      {0.004, "0,00"},     {-0.004, "0,00"},     {123456789012.0, "123456789012,00"},
+      {1234.5, "1234,50"},
+      {-3, "-3,00"},
+      {0, "0,00"},
+      {-0.5, "-0,50"},
+      {2.999, "3,00"},
+      {0.125, "0,13"},
+      {-0.125, "-0,13"},
+      {2.675, "2,67"},
+      {0.004, "0,00"},
+      {-0.004, "0,00"},
+      {123456789012.0, "123456789012,00"},
       {9.995, "9,99"},  // 9.995 is 9.99499… in binary
   };
   for (const auto& c : cases) EXPECT_EQ(FormatMontant(c.amount), c.expected) << c.amount;
@@ -56,10 +64,23 @@ TEST(NumberReaders, ToDouble) {
     const char* text;
     double expected;
   } cases[] = {
-      {"", 0},        {"-", 0},          {".", 0},          {"abc", 0},       {" 3,75 ", 3.75},
-      {"1.5.3", 1.5}, {"2e3", 23},       {"12,5", 12.5},    {"1 234,5", 1234.5}, {"12.5 kg", 12.5},
-      {"1.234,56", 1.234}, {"-7", -7},   {"7-", 7},         {",5", 0.5},      {"-,5", -0.5},
-      {"€ -12", -12}, {"inf", 0},
+      {"", 0},
+      {"-", 0},
+      {".", 0},
+      {"abc", 0},
+      {" 3,75 ", 3.75},
+      {"1.5.3", 1.5},
+      {"2e3", 23},
+      {"12,5", 12.5},
+      {"1 234,5", 1234.5},
+      {"12.5 kg", 12.5},
+      {"1.234,56", 1.234},
+      {"-7", -7},
+      {"7-", 7},
+      {",5", 0.5},
+      {"-,5", -0.5},
+      {"€ -12", -12},
+      {"inf", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ToDouble(c.text), c.expected) << c.text;
 }
@@ -91,9 +112,18 @@ TEST(NumberReaders, ToCurrency) {
     const char* text;
     qint64 raw;
   } cases[] = {
-      {"1,234.56", 12345600}, {"1 234,56", 12345600}, {"1,5", 15000},   {"150.00-", -1500000},
-      {"-12-", 120000},       {"12,50 €", 125000},    {"1,234", 12340}, {"1.234,56", 12346},
-      {"", 0},                {"abc", 0},             {"0.00005", 1},   {"-0.00005", -1},
+      {"1,234.56", 12345600},
+      {"1 234,56", 12345600},
+      {"1,5", 15000},
+      {"150.00-", -1500000},
+      {"-12-", 120000},
+      {"12,50 €", 125000},
+      {"1,234", 12340},
+      {"1.234,56", 12346},
+      {"", 0},
+      {"abc", 0},
+      {"0.00005", 1},
+      {"-0.00005", -1},
       {"922337203685478", std::numeric_limits<qint64>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(ToCurrency(c.text).raw(), c.raw) << c.text;
@@ -105,8 +135,8 @@ TEST(NumberReaders, ToBoolean) {
 }
 
 TEST(NumberReaders, ColoursRoundTripThroughText) {
-  for (const QColor& c : {QColor(0x12, 0x34, 0x56), QColor(255, 255, 255), QColor(0, 0, 0),
-                          QColor(10, 20, 30, 40), QColor(1, 2, 3, 0)}) {
+  for (const QColor& c :
+       {QColor(0x12, 0x34, 0x56), QColor(255, 255, 255), QColor(0, 0, 0), QColor(10, 20, 30, 40), QColor(1, 2, 3, 0)}) {
     const QString text = colorToText(c);
     EXPECT_TRUE(text.startsWith("&h")) << text.toStdString();
     EXPECT_EQ(ToColor(text).rgba(), c.rgba()) << text.toStdString();
@@ -131,11 +161,11 @@ TEST(NumberPatterns, FormatNumberByPattern) {
     const char* expected;
   } cases[] = {
       {7, "0000", "0007"},
-      {12345, "000", "12345"},        // digits beyond the positions are all written
+      {12345, "000", "12345"},  // digits beyond the positions are all written
       {5, "+00;-00;+00", "+05"},
       {-5, "+00;-00;+00", "-05"},
       {0, "+00;-00;+00", "+00"},
-      {-5, "00", "-05"},              // one section: a leading minus
+      {-5, "00", "-05"},  // one section: a leading minus
       {0.5, "#.##", ".5"},
       {1.5, "#.##", "1.5"},
       {2, "#.##", "2"},

@@ -60,8 +60,7 @@ TEST(RTFReader, RunsCarryTheirStyles) {
 
   auto runWith = [&](const QString& text) -> const RTFRun& {
     for (const RTFRun& run : doc.runs)
-      if (run.text.contains(text))
-        return run;
+      if (run.text.contains(text)) return run;
     ADD_FAILURE() << "no run holds " << text.toStdString();
     return doc.runs.front();
   };
@@ -71,13 +70,13 @@ TEST(RTFReader, RunsCarryTheirStyles) {
   EXPECT_TRUE(runWith("bold").style.bold);
   EXPECT_TRUE(runWith("it").style.italic);
   EXPECT_TRUE(runWith("it").style.underline);
-  EXPECT_FALSE(runWith("it").style.bold);   // the group ended the bold
+  EXPECT_FALSE(runWith("it").style.bold);  // the group ended the bold
   EXPECT_EQ(runWith("red").style.fontName, "Times New Roman");
   EXPECT_DOUBLE_EQ(runWith("red").style.fontSize, 18.0);
   EXPECT_EQ(runWith("red").style.color, QColor(255, 0, 0));
   EXPECT_EQ(runWith("blue").style.color, QColor(0, 0, 255));
   EXPECT_FALSE(runWith("reset").style.color.isValid());
-  EXPECT_EQ(runWith("reset").style.fontName, "Helvetica");   // \plain returns to the default font
+  EXPECT_EQ(runWith("reset").style.fontName, "Helvetica");  // \plain returns to the default font
 
   // Adjacent text of one style is one run.
   const RTFDocument merged = RTFReader::read("{\\rtf1 a{b}c}");
@@ -119,8 +118,7 @@ TEST(RTFReader, ParagraphAlignment) {
       {"{\\rtf1\\qc a\\plain b}", {A::Center}},
       {"{\\rtf1 a{\\*\\unknown\\qc}{\\info\\qr}}", {A::Left}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RTFReader::read(QByteArray(c.rtf)).alignments, c.alignments) << c.rtf;
+  for (const Case& c : cases) EXPECT_EQ(RTFReader::read(QByteArray(c.rtf)).alignments, c.alignments) << c.rtf;
 }
 
 TEST(RTFReader, ParagraphWordsLeaveCharacterStylesAlone) {

@@ -23,8 +23,7 @@ void PrintTo(const RTFDocument& doc, std::ostream* out) {
          << run.text.toStdString() << '"';
   }
   *out << "\n  alignments:";
-  for (qsizetype i = 0; i < doc.paragraphCount(); ++i)
-    *out << ' ' << int(doc.alignment(i));
+  for (qsizetype i = 0; i < doc.paragraphCount(); ++i) *out << ' ' << int(doc.alignment(i));
 }
 
 }  // namespace Utilitaires
@@ -62,8 +61,7 @@ RTFCharacterStyle styleOf(const QString& font, double size, bool bold, bool ital
 
 bool isAscii(const QByteArray& bytes) {
   for (char c : bytes)
-    if (uchar(c) >= 0x80)
-      return false;
+    if (uchar(c) >= 0x80) return false;
   return true;
 }
 
@@ -109,11 +107,29 @@ TEST(RTFWriter, ReaderDocumentsRoundTrip) {
 // random order and nesting: whatever document comes out reads back the same
 // from the writer, and survives a QTextDocument.
 TEST(RTFWriter, RandomDocumentsRoundTrip) {
-  const char* tokens[] = {
-      "{", "}", "}", "\\b", "\\b0", "\\i", "\\i0", "\\ul", "\\ulnone", "\\plain", "\\fs17", "\\fs40", "\\f1",
-      "\\f2", "\\f0", "\\cf1", "\\cf2", "\\cf0", "\\par", "\\line", "\\tab", "\\qc", "\\qr", "\\qj", "\\ql",
-      "\\pard", "\\u233?", "\\u-10179?", "\\u-8704?", "\\u8232?", "\\'e9", "text", " ", "x ", "12", "\\\\",
-      "\\{", "{\\*\\unknown z}", "\\uc0", "\\uc1", "\\u10?", "\xC3\xA9", "\\~", "\\emdash", ";"};
+  const char* tokens[] = {"{",         "}",
+                          "}",         "\\b",
+                          "\\b0",      "\\i",
+                          "\\i0",      "\\ul",
+                          "\\ulnone",  "\\plain",
+                          "\\fs17",    "\\fs40",
+                          "\\f1",      "\\f2",
+                          "\\f0",      "\\cf1",
+                          "\\cf2",     "\\cf0",
+                          "\\par",     "\\line",
+                          "\\tab",     "\\qc",
+                          "\\qr",      "\\qj",
+                          "\\ql",      "\\pard",
+                          "\\u233?",   "\\u-10179?",
+                          "\\u-8704?", "\\u8232?",
+                          "\\'e9",     "text",
+                          " ",         "x ",
+                          "12",        "\\\\",
+                          "\\{",       "{\\*\\unknown z}",
+                          "\\uc0",     "\\uc1",
+                          "\\u10?",    "\xC3\xA9",
+                          "\\~",       "\\emdash",
+                          ";"};
   const char* headers[] = {
       "{\\rtf1 ",
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}{\\f1 Times;}{\\f2\\fcharset204 Caf\\'e9;}}"
@@ -130,8 +146,7 @@ TEST(RTFWriter, RandomDocumentsRoundTrip) {
     const quint32 count = next(60);
     for (quint32 i = 0; i < count; ++i) {
       source += tokens[next(sizeof tokens / sizeof *tokens)];
-      if (next(2))
-        source += ' ';
+      if (next(2)) source += ' ';
     }
     const RTFDocument doc = RTFReader::read(source);
     ASSERT_EQ(qsizetype(doc.alignments.size()), doc.paragraphCount()) << source.constData();
@@ -180,12 +195,12 @@ TEST(RTFWriter, EmptyDocument) {
 TEST(RTFWriter, NonAsciiTextAsUnicodeEscapes) {
   struct Case {
     QString text;
-    QByteArray expected;   // a piece the output must hold
+    QByteArray expected;  // a piece the output must hold
   };
   const Case cases[] = {
       {QStringLiteral("caf\u00E9 na\u00EFve \u00C6r\u00F8"), "caf\\u233?"},
       {QStringLiteral("\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8"), "\\u26085?"},
-      {QStringLiteral("\uFFFD\u8FC2"), "\\u-3?\\u-28734?"},   // N above 32767 is written negative
+      {QStringLiteral("\uFFFD\u8FC2"), "\\u-3?\\u-28734?"},  // N above 32767 is written negative
       {QString::fromUcs4(U"smile \U0001F600 thumbs \U0001F44D\U0001F3FD"), "\\u-10179?\\u-8704?"},
       {QStringLiteral("nbsp\u00A0dash\u2014quote\u201C"), "\\u160?"},
       {QStringLiteral("soft\u2028break"), "\\u8232"},
@@ -246,16 +261,16 @@ TEST(RTFWriter, FontTableHoldsEveryNamedFontOnce) {
 TEST(RTFTextDocument, FormatMenuChangesRoundTrip) {
   struct Case {
     const char* name;
-    std::function<void(QTextCursor&)> apply;   // on "world" selected in the first paragraph
+    std::function<void(QTextCursor&)> apply;  // on "world" selected in the first paragraph
     std::function<bool(const QTextCharFormat&, const QTextBlockFormat&)> holds;
   };
-  auto charCase = [](const char* name, QTextCharFormat format,
-                     std::function<bool(const QTextCharFormat&)> holds) {
+  auto charCase = [](const char* name, QTextCharFormat format, std::function<bool(const QTextCharFormat&)> holds) {
     return Case{name, [format](QTextCursor& c) { c.mergeCharFormat(format); },
                 [holds](const QTextCharFormat& f, const QTextBlockFormat&) { return holds(f); }};
   };
   auto alignCase = [](const char* name, Qt::Alignment alignment) {
-    return Case{name, [alignment](QTextCursor& c) {
+    return Case{name,
+                [alignment](QTextCursor& c) {
                   QTextBlockFormat f;
                   f.setAlignment(alignment);
                   c.mergeBlockFormat(f);
@@ -303,9 +318,10 @@ TEST(RTFTextDocument, FormatMenuChangesRoundTrip) {
     QTextDocument loaded;
     RTFTextDocument::loadRTF(rtf, loaded);
     EXPECT_EQ(loaded.toPlainText(), original.toPlainText()) << c.name;
-    EXPECT_EQ(RTFTextDocument::capture(loaded), RTFTextDocument::capture(original)) << c.name << '\n' << rtf.constData();
+    EXPECT_EQ(RTFTextDocument::capture(loaded), RTFTextDocument::capture(original)) << c.name << '\n'
+                                                                                    << rtf.constData();
     QTextCursor at(&loaded);
-    at.setPosition(8);   // inside "world"
+    at.setPosition(8);  // inside "world"
     EXPECT_TRUE(c.holds(at.charFormat(), at.blockFormat())) << c.name << '\n' << rtf.constData();
     // The second paragraph is untouched: left aligned, plain.
     const QTextBlock second = loaded.begin().next();
@@ -321,7 +337,7 @@ TEST(RTFTextDocument, LoadSetsFormatsAndBlocks) {
                            text);
   ASSERT_EQ(text.blockCount(), 4);
   EXPECT_EQ(text.toPlainText(), "Title\nbody\n\nlast");
-  EXPECT_FALSE(text.isUndoAvailable());   // loading is not an edit to undo
+  EXPECT_FALSE(text.isUndoAvailable());  // loading is not an edit to undo
   EXPECT_TRUE(text.isUndoRedoEnabled());
 
   const QTextBlock title = text.begin();
@@ -373,13 +389,16 @@ TEST(RTFTextDocument, AlignmentMapping) {
     RTFAlignment rtf;
   };
   const Case cases[] = {
-      {Qt::AlignLeft, RTFAlignment::Left},           {Qt::AlignRight, RTFAlignment::Right},
-      {Qt::AlignHCenter, RTFAlignment::Center},      {Qt::AlignJustify, RTFAlignment::Justify},
-      {Qt::AlignCenter, RTFAlignment::Center},       {Qt::AlignLeft | Qt::AlignAbsolute, RTFAlignment::Left},
-      {Qt::AlignRight | Qt::AlignTop, RTFAlignment::Right}, {Qt::Alignment(), RTFAlignment::Left},
+      {Qt::AlignLeft, RTFAlignment::Left},
+      {Qt::AlignRight, RTFAlignment::Right},
+      {Qt::AlignHCenter, RTFAlignment::Center},
+      {Qt::AlignJustify, RTFAlignment::Justify},
+      {Qt::AlignCenter, RTFAlignment::Center},
+      {Qt::AlignLeft | Qt::AlignAbsolute, RTFAlignment::Left},
+      {Qt::AlignRight | Qt::AlignTop, RTFAlignment::Right},
+      {Qt::Alignment(), RTFAlignment::Left},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RTFTextDocument::alignment(c.qt), c.rtf) << int(c.qt);
+  for (const Case& c : cases) EXPECT_EQ(RTFTextDocument::alignment(c.qt), c.rtf) << int(c.qt);
   for (RTFAlignment a : {RTFAlignment::Left, RTFAlignment::Right, RTFAlignment::Center, RTFAlignment::Justify})
     EXPECT_EQ(RTFTextDocument::alignment(RTFTextDocument::qtAlignment(a)), a);
 }

@@ -6,9 +6,9 @@
 #include "support/Doubles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDirIterator>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -67,8 +67,7 @@ TEST(Ping, ReplyTimeCode) {
       {"time=12.3", -1},
       {"time=abc ms", -1},
   };
-  for (auto [output, code] : cases)
-    EXPECT_EQ(PingReplyTimeCode(output), code) << output;
+  for (auto [output, code] : cases) EXPECT_EQ(PingReplyTimeCode(output), code) << output;
 }
 
 TEST(Ping, RunsPingWithAnArgumentVector) {
@@ -80,7 +79,7 @@ TEST(Ping, RunsPingWithAnArgumentVector) {
   EXPECT_EQ(shell.calls[0].arguments, (QStringList{"-c", "1", "-W", "1", "db.example.org"}));
 
   shell.results.push_back(shellResult(1, "time=1.0 ms"));
-  EXPECT_EQ(PingTimeToHost("10.0.0.1", 1), -1);   // a failed ping, whatever it printed
+  EXPECT_EQ(PingTimeToHost("10.0.0.1", 1), -1);  // a failed ping, whatever it printed
 }
 
 TEST(Ping, RefusesWhatIsNotAHost) {
@@ -99,7 +98,7 @@ TEST(Ping, ShellSyntaxCreatesNothingWithTheRealShell) {
   writeScript(dir.filePath("ping"), "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
                                     "echo '64 bytes from h: icmp_seq=1 ttl=64 time=0.123 ms'\n");
   PathPrefix path(dir.path());
-  platform::installShell(nullptr);   // the real shell service
+  platform::installShell(nullptr);  // the real shell service
   const QString marker = dir.filePath("pwned");
   EXPECT_EQ(PingTimeToHost("localhost;touch " + marker, 1), -1);
   EXPECT_EQ(PingTimeToHost("$(touch " + marker + ")", 1), -1);
@@ -123,9 +122,8 @@ TEST(Addresses, SameIPSubnet) {
 
 TEST(Addresses, PrivateAddressFromTheRoutingTable) {
   const QString header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-  const QString table = header +
-                        "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
-                        "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  const QString table = header + "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                                 "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
   auto addresses = [](const QString& name) { return name == "eth0" ? QString("192.168.0.20") : QString(); };
   EXPECT_EQ(PrivateIPAddressFromRoutes(table, addresses), "192.168.0.20");
   EXPECT_EQ(PrivateIPAddressFromRoutes(header, addresses), "0.0.0.0");
@@ -158,8 +156,7 @@ public:
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(mFd, 0) != 0)
-      return;
+    if (::bind(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(mFd, 0) != 0) return;
     socklen_t len = sizeof addr;
     ::getsockname(mFd, reinterpret_cast<sockaddr*>(&addr), &len);
     mPort = ntohs(addr.sin_port);
@@ -185,13 +182,13 @@ private:
 int closedPort() {
   QTcpServer server;
   server.listen(QHostAddress::LocalHost);
-  return server.serverPort();   // closed again when the server goes
+  return server.serverPort();  // closed again when the server goes
 }
 
 }  // namespace
 
 TEST(Probes, PortOpenOnLoopback) {
-  platform::installNetwork(nullptr);   // the real network service, loopback only
+  platform::installNetwork(nullptr);  // the real network service, loopback only
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
   EXPECT_TRUE(isPortOpenOnHost("127.0.0.1", server.serverPort()));
@@ -259,8 +256,7 @@ protected:
   QStringList extracted(const RecordingShell& shell) const {
     QStringList archives;
     for (const auto& call : shell.calls)
-      if (call.arguments.value(0) == "-o")
-        archives << QDir(dir.path()).relativeFilePath(call.arguments.value(1));
+      if (call.arguments.value(0) == "-o") archives << QDir(dir.path()).relativeFilePath(call.arguments.value(1));
     return archives;
   }
   QTemporaryDir dir;
@@ -305,7 +301,8 @@ TEST_F(ZipFolder, NothingMatchedAndFailures) {
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.path()), QString(), ".rar"), -1);
   EXPECT_TRUE(shell.calls.empty());
 
-  shell.results = {shellResult(0, "x.txt\n"), shellResult(0, "-rw-r--r--  3.0 unx        3 tx stor 24-Mar-15 10:30 x.txt\n"),
+  shell.results = {shellResult(0, "x.txt\n"),
+                   shellResult(0, "-rw-r--r--  3.0 unx        3 tx stor 24-Mar-15 10:30 x.txt\n"),
                    shellResult(9, "End-of-central-directory signature not found")};
   EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), 9);
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -315,12 +312,12 @@ TEST_F(ZipFolder, NothingMatchedAndFailures) {
 
 TEST_F(ZipFolder, UnsafeArchivesAreRefusedBeforeExtraction) {
   auto& shell = *qrxtest::doubles().shell;
-  for (const QByteArray& listing : {QByteArray("ok.txt\n../../etc/passwd\n"), QByteArray("/abs/file\n"),
-                                    QByteArray("dir\\..\\..\\x\n")}) {
+  for (const QByteArray& listing :
+       {QByteArray("ok.txt\n../../etc/passwd\n"), QByteArray("/abs/file\n"), QByteArray("dir\\..\\..\\x\n")}) {
     shell.calls.clear();
     shell.results = {shellResult(0, listing)};
     EXPECT_EQ(ExtractZipFolderItem(QFileInfo(dir.filePath("a.zip")), QString(), ".zip"), kUnsafeArchive);
-    EXPECT_EQ(shell.calls.size(), 1u) << listing.constData();   // listed, never extracted
+    EXPECT_EQ(shell.calls.size(), 1u) << listing.constData();  // listed, never extracted
   }
 }
 
@@ -332,8 +329,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(work.isValid());
     platform::installShell(nullptr);
-    for (const char* name : {"sources", "archives", "destination", "outside"})
-      QDir(work.path()).mkdir(name);
+    for (const char* name : {"sources", "archives", "destination", "outside"}) QDir(work.path()).mkdir(name);
   }
   QString path(const QString& name) const { return work.filePath(name); }
   // Writes a file (and its folders) below sources/<set>.
@@ -356,8 +352,7 @@ protected:
     QStringList names;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-      names << QDir(folder).relativeFilePath(it.next());
+    while (it.hasNext()) names << QDir(folder).relativeFilePath(it.next());
     names.sort();
     return names;
   }
@@ -394,8 +389,7 @@ TEST_F(RealZips, ALinkFromOneArchiveIsNeverWrittenThroughByTheNext) {
   put("file", "escape/planted.txt", "planted");
   zip("file", "2-file.zip");
 
-  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/1-link.zip")), path("destination"), ".zip"),
-            kUnsafeArchive);
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/1-link.zip")), path("destination"), ".zip"), kUnsafeArchive);
   const auto& messages = qrxtest::doubles().dialogs->messages;
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].message, "ExtractZipFolderItem: error -2");

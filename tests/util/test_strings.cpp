@@ -105,12 +105,13 @@ TEST(Strings, IsAlphaNumericString) {
     QString text, extra;
     bool expected;
   } cases[] = {
-      {"", "", false},         {"", "+", false},      {"abc123", "", true},   {"a b", "", false},
-      {"a+b", "", false},      {"a+b", "+-*/", true}, {"é", "", false},       {"é", "é", false},
-      {"é", "èéà", false},     {"ABCxyz09", "", true}, {"a_b", "_", true},
+      {"", "", false},     {"", "+", false},       {"abc123", "", true}, {"a b", "", false},
+      {"a+b", "", false},  {"a+b", "+-*/", true},  {"é", "", false},     {"é", "é", false},
+      {"é", "èéà", false}, {"ABCxyz09", "", true}, {"a_b", "_", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsAlphaNumericString(c.text, c.extra), c.expected) << c.text.toStdString() << " " << c.extra.toStdString();
+    EXPECT_EQ(IsAlphaNumericString(c.text, c.extra), c.expected)
+        << c.text.toStdString() << " " << c.extra.toStdString();
 }
 
 TEST(Strings, FieldsCountEmptyOnes) {
@@ -128,8 +129,8 @@ TEST(Strings, FieldsCountEmptyOnes) {
     qint64 count;
     QString last;
   } counts[] = {
-      {"", ",", 0, ""},       {"abc", ",", 1, "abc"},  {"10.0.1.1", ".", 4, "1"},
-      {"a,", ",", 2, ""},     {"aaa", "aa", 2, "a"},   {"x", "", 1, "x"},
+      {"", ",", 0, ""},   {"abc", ",", 1, "abc"}, {"10.0.1.1", ".", 4, "1"},
+      {"a,", ",", 2, ""}, {"aaa", "aa", 2, "a"},  {"x", "", 1, "x"},
   };
   for (const auto& c : counts) {
     EXPECT_EQ(CountWords(c.text, c.sep), c.count) << c.text.toStdString();

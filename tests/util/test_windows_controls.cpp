@@ -49,7 +49,7 @@ TEST(WaitTicks, RunsTheEventLoopUntilTheTicksHavePassed) {
   const qint64 start = clock.ticks();
   WaitTicks(3);
   EXPECT_GT(clock.ticks(), start + 3);
-  EXPECT_GT(timerRuns, 0);   // events were handled during the wait
+  EXPECT_GT(timerRuns, 0);  // events were handled during the wait
   // 0 waits for the next tick.
   const qint64 before = clock.ticks();
   WaitTicks(0);
@@ -68,7 +68,7 @@ TEST(Controls, FindByNameContainersAndToolbars) {
   auto* panel = new QWidget(&window);
   MarkContainerControl(panel);
   auto* inner = new QLabel(panel);
-  inner->setObjectName("okbutton");   // same name, later in the order
+  inner->setObjectName("okbutton");  // same name, later in the order
   auto* nested = new QWidget(panel);
   MarkContainerControl(nested);
 
@@ -106,7 +106,7 @@ TEST(Controls, PositionsAddOnlyAnEmbeddedContainer) {
   EXPECT_EQ(GetTopOfAllParents(direct), 7);
   EXPECT_EQ(GetLeftOfAllParents(inContainer), 35);
   EXPECT_EQ(GetTopOfAllParents(inContainer), 46);
-  EXPECT_EQ(GetLeftOfAllParents(inGroup), 8);   // a group box adds nothing
+  EXPECT_EQ(GetLeftOfAllParents(inGroup), 8);  // a group box adds nothing
   EXPECT_EQ(GetTopOfAllParents(inGroup), 9);
   EXPECT_EQ(GetLeftOfAllParents(nullptr), 0);
   // A container that is a window of its own is not embedded.
@@ -126,7 +126,7 @@ TEST(Windows, FrontWindowSkipsPalettesAndHiddenWindows) {
   document.show();
   palette.show();
   QApplication::setActiveWindow(&document);
-  QApplication::setActiveWindow(&palette);   // the palette is in front
+  QApplication::setActiveWindow(&palette);  // the palette is in front
   EXPECT_EQ(FrameKind(&palette), FrameFloating);
   EXPECT_EQ(FrameKind(&document), FrameDocument);
   EXPECT_EQ(FrontWindow(0), &document);
@@ -143,7 +143,7 @@ TEST(Windows, FrontWindowSkipsPalettesAndHiddenWindows) {
 
   document.hide();
   second.hide();
-  EXPECT_EQ(FrontWindow(0), nullptr);   // only the palette is left
+  EXPECT_EQ(FrontWindow(0), nullptr);  // only the palette is left
 
   QDialog dialog;
   dialog.setModal(true);
@@ -154,10 +154,10 @@ TEST(Windows, FrontWindowSkipsPalettesAndHiddenWindows) {
 
 TEST(StyledText, ParagraphFromCharPosition) {
   QTextDocument doc;
-  doc.setPlainText("abc\ndef\ngh");   // paragraphs at 0, 4 and 8
+  doc.setPlainText("abc\ndef\ngh");  // paragraphs at 0, 4 and 8
   EXPECT_EQ(ParagraphFromCharPosition(&doc, 0), 0);
   EXPECT_EQ(ParagraphFromCharPosition(&doc, 3), 0);
-  EXPECT_EQ(ParagraphFromCharPosition(&doc, 4), 0);   // end of one and start of the next: the earlier
+  EXPECT_EQ(ParagraphFromCharPosition(&doc, 4), 0);  // end of one and start of the next: the earlier
   EXPECT_EQ(ParagraphFromCharPosition(&doc, 5), 1);
   EXPECT_EQ(ParagraphFromCharPosition(&doc, 9), 2);
   EXPECT_EQ(ParagraphFromCharPosition(&doc, 10), 2);
@@ -187,7 +187,7 @@ TEST(Preferences, AppearencePrefsNeedBothKeys) {
   });
   stored = {"AppearenceEditButton"};
   EXPECT_FALSE(HasAppearencePrefs());
-  EXPECT_EQ(asked, (QStringList{"AppearenceAddRemoveButton"}));   // the second is not asked
+  EXPECT_EQ(asked, (QStringList{"AppearenceAddRemoveButton"}));  // the second is not asked
   stored = {"AppearenceAddRemoveButton"};
   EXPECT_FALSE(HasAppearencePrefs());
   stored = {"AppearenceAddRemoveButton", "AppearenceEditButton"};

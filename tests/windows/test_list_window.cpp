@@ -3,20 +3,19 @@
 // from the two preferences, File > Close, SetSelection and SetAdmin.
 #include "WindowsTestSupport.h"
 
+#include "ListWindowDoubles.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "grid/CommonListBox.h"
 #include "records/Session.h"
+#include "records/test_selection_support.h"
 #include "windows/QRXListWindow.h"
 #include "windows/QRXWindowListDefaut.h"
-#include "ListWindowDoubles.h"
-#include "records/test_selection_support.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-
 
 using namespace windowstest;
 using recordstest::Engine;
@@ -48,10 +47,19 @@ TEST_P(ListWindowTest, OpensShownOnTheTableWithItsColumnsAndTitle) {
   EXPECT_EQ(list->objectName(), q("CCQRXList1"));
   EXPECT_EQ(list->mTableName, q("customer"));
   EXPECT_EQ(list->mListDatabaseIndex, 1);
-  const QStringList expected{col("CustomerId"), col("FirstName"), col("LastName"),   col("Company"),
-                             col("SupportRepId"), col("Credit"), col("Active"),       col("Born"),
-                             col("Photo"),      col("_creationdate"), col("_modificationdate"),
-                             col("__last_user_id"), col("_uuid")};
+  const QStringList expected{col("CustomerId"),
+                             col("FirstName"),
+                             col("LastName"),
+                             col("Company"),
+                             col("SupportRepId"),
+                             col("Credit"),
+                             col("Active"),
+                             col("Born"),
+                             col("Photo"),
+                             col("_creationdate"),
+                             col("_modificationdate"),
+                             col("__last_user_id"),
+                             col("_uuid")};
   QStringList fields = list->mColumnFields.split(u',');
   for (QString& field : fields) field = field.section(u'.', -1);
   EXPECT_EQ(fields, expected);
@@ -70,13 +78,17 @@ TEST_P(ListWindowTest, DesignOfWindowAndList) {
   EXPECT_EQ(window->maximumSize(), QSize(32000, 32000));
   CCQRXList* list = window->CCQRXList1();
   EXPECT_EQ(list->mAlternateTableName, q("\"\"\"\""));
-  const std::vector<std::pair<const char*, bool>> flags{
-      {"mCanAddRecord", list->mCanAddRecord},       {"mCanFind", list->mCanFind},
-      {"mCanDeleteRecord", list->mCanDeleteRecord}, {"mCanDragRows", list->mCanDragRows},
-      {"mCanBasculeVers", list->mCanBasculeVers},   {"mDefautPageWindow", list->mDefautPageWindow},
-      {"mCanEditRecord", list->mCanEditRecord},     {"mHasRecentSearches", list->mHasRecentSearches},
-      {"allowShowNULLs", list->allowShowNULLs},     {"mReturnKeyKeepColumn", list->mReturnKeyKeepColumn},
-      {"mHasAlternateRowBackColor", list->mHasAlternateRowBackColor}};
+  const std::vector<std::pair<const char*, bool>> flags{{"mCanAddRecord", list->mCanAddRecord},
+                                                        {"mCanFind", list->mCanFind},
+                                                        {"mCanDeleteRecord", list->mCanDeleteRecord},
+                                                        {"mCanDragRows", list->mCanDragRows},
+                                                        {"mCanBasculeVers", list->mCanBasculeVers},
+                                                        {"mDefautPageWindow", list->mDefautPageWindow},
+                                                        {"mCanEditRecord", list->mCanEditRecord},
+                                                        {"mHasRecentSearches", list->mHasRecentSearches},
+                                                        {"allowShowNULLs", list->allowShowNULLs},
+                                                        {"mReturnKeyKeepColumn", list->mReturnKeyKeepColumn},
+                                                        {"mHasAlternateRowBackColor", list->mHasAlternateRowBackColor}};
   for (const auto& [name, value] : flags) EXPECT_TRUE(value) << name;
   const std::vector<std::pair<const char*, bool>> off{
       {"mCanDuplicate", list->mCanDuplicate},
@@ -200,7 +212,7 @@ TEST_F(ListWindowToolbar, ShownOrHiddenFromTheTwoKeys) {
     bool shown;
   };
   const Case cases[] = {{nullptr, nullptr, false}, {"1", nullptr, true}, {"1", "0", true},
-                        {"0", "1", true},         {"0", "0", false},    {nullptr, "1", true}};
+                        {"0", "1", true},          {"0", "0", false},    {nullptr, "1", true}};
   for (const Case& c : cases) {
     Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("prefs"), QString(), QString());
     Utilitaires::mLocalPreferences->RemoveOnePref(q("ShowToolbarFor:AllWindows"));
@@ -214,4 +226,3 @@ TEST_F(ListWindowToolbar, ShownOrHiddenFromTheTwoKeys) {
 }
 
 }  // namespace
-

@@ -14,13 +14,13 @@ void Database::setError(qint64 code, const QString& message) {
 
 bool Database::refuseNulInText(const QString& sql) {
   if (!sql.contains(QChar(u'\0'))) return true;
-  setError(kBadParameter, QStringLiteral("The SQL text holds a NUL character, which the engine would take for its end."));
+  setError(kBadParameter,
+           QStringLiteral("The SQL text holds a NUL character, which the engine would take for its end."));
   return false;
 }
 
 void Database::setSeveralStatementsError() {
-  setError(kSeveralStatements,
-           QStringLiteral("The query holds more than one statement: a query runs exactly one."));
+  setError(kSeveralStatements, QStringLiteral("The query holds more than one statement: a query runs exactly one."));
 }
 
 bool Database::BeginTransaction() {

@@ -60,7 +60,7 @@ public:
   virtual bool Connect() = 0;
   virtual void Close() = 0;
   virtual bool IsConnected() const = 0;
-  virtual bool IsSSL() const { return false; }      // the live connection is encrypted
+  virtual bool IsSSL() const { return false; }  // the live connection is encrypted
 
   // ---- SQL
   // One or several statements separated by ";". Stops at the first failing
@@ -91,7 +91,10 @@ public:
   bool Error() const { return mErrorCode != 0; }
   qint64 ErrorCode() const { return mErrorCode; }
   QString ErrorMessage() const { return mErrorMessage; }
-  void clearError() { mErrorCode = 0; mErrorMessage.clear(); }
+  void clearError() {
+    mErrorCode = 0;
+    mErrorMessage.clear();
+  }
   void setError(qint64 code, const QString& message);
 
   // ---- catalogue
@@ -104,12 +107,12 @@ public:
   virtual RecordSetPtr IndexSchema(const QString& table) = 0;
 
   // ---- engine
-  virtual QString EngineVersion() = 0;     // library (SQLite) or server version
-  virtual QString EngineEncoding() = 0;    // the database's character set name
+  virtual QString EngineVersion() = 0;   // library (SQLite) or server version
+  virtual QString EngineEncoding() = 0;  // the database's character set name
 
   // ---- SQL text
-  virtual QString QuoteIdentifier(const QString& name) const;   // "name" (`name` on MySQL)
-  static QString QuoteString(const QString& text);              // 'text' with quotes doubled
+  virtual QString QuoteIdentifier(const QString& name) const;  // "name" (`name` on MySQL)
+  static QString QuoteString(const QString& text);             // 'text' with quotes doubled
 
   // Codes set by this layer itself (not by an engine).
   static constexpr qint64 kNotConnected = -1001;
@@ -176,7 +179,7 @@ public:
   virtual RecordSetPtr SQLSelect() = 0;
 
   struct Bound {
-    int type = FieldTypes::kUnknown;   // kUnknown: from the QVariant's own type
+    int type = FieldTypes::kUnknown;  // kUnknown: from the QVariant's own type
     QVariant value;
   };
 

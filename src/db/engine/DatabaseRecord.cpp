@@ -22,15 +22,11 @@ void DatabaseRecord::IntegerColumn(const QString& name, qint64 value) {
 void DatabaseRecord::Int64Column(const QString& name, qint64 value) {
   setColumn(name, FieldTypes::kInt64, QVariant::fromValue(value));
 }
-void DatabaseRecord::DoubleColumn(const QString& name, double value) {
-  setColumn(name, FieldTypes::kDouble, value);
-}
+void DatabaseRecord::DoubleColumn(const QString& name, double value) { setColumn(name, FieldTypes::kDouble, value); }
 void DatabaseRecord::CurrencyColumn(const QString& name, qint64 tenThousandths) {
   setColumn(name, FieldTypes::kCurrency, QVariant::fromValue(tenThousandths));
 }
-void DatabaseRecord::BooleanColumn(const QString& name, bool value) {
-  setColumn(name, FieldTypes::kBoolean, value);
-}
+void DatabaseRecord::BooleanColumn(const QString& name, bool value) { setColumn(name, FieldTypes::kBoolean, value); }
 void DatabaseRecord::DateColumn(const QString& name, const platform::DateTime& value) {
   setColumn(name, FieldTypes::kTimestamp, QVariant::fromValue(value));
 }
@@ -40,9 +36,7 @@ void DatabaseRecord::DateOnlyColumn(const QString& name, const platform::DateTim
 void DatabaseRecord::BlobColumn(const QString& name, const QByteArray& value) {
   setColumn(name, FieldTypes::kBinary, value);
 }
-void DatabaseRecord::NullColumn(const QString& name, int type) {
-  setColumn(name, type, QVariant());
-}
+void DatabaseRecord::NullColumn(const QString& name, int type) { setColumn(name, type, QVariant()); }
 
 QString DatabaseRecord::Column(const QString& name) const {
   const Entry* entry = find(name);

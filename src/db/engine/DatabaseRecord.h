@@ -24,19 +24,19 @@ public:
   struct Entry {
     QString name;
     int type = FieldTypes::kText;
-    QVariant value;   // null: SQL NULL
+    QVariant value;  // null: SQL NULL
   };
 
   // ---- setters by column name (the historical accessors)
-  void Column(const QString& name, const QString& value);          // text (5)
-  void IntegerColumn(const QString& name, qint64 value);           // integer (3)
-  void Int64Column(const QString& name, qint64 value);             // 64-bit integer (19)
-  void DoubleColumn(const QString& name, double value);            // double (7)
-  void CurrencyColumn(const QString& name, qint64 tenThousandths); // currency (11), 1/10000 units
-  void BooleanColumn(const QString& name, bool value);             // Boolean (12)
-  void DateColumn(const QString& name, const platform::DateTime& value);  // timestamp (10)
+  void Column(const QString& name, const QString& value);                     // text (5)
+  void IntegerColumn(const QString& name, qint64 value);                      // integer (3)
+  void Int64Column(const QString& name, qint64 value);                        // 64-bit integer (19)
+  void DoubleColumn(const QString& name, double value);                       // double (7)
+  void CurrencyColumn(const QString& name, qint64 tenThousandths);            // currency (11), 1/10000 units
+  void BooleanColumn(const QString& name, bool value);                        // Boolean (12)
+  void DateColumn(const QString& name, const platform::DateTime& value);      // timestamp (10)
   void DateOnlyColumn(const QString& name, const platform::DateTime& value);  // date (8)
-  void BlobColumn(const QString& name, const QByteArray& value);   // binary (14)
+  void BlobColumn(const QString& name, const QByteArray& value);              // binary (14)
   void NullColumn(const QString& name, int type = FieldTypes::kText);
   // Any value with an explicit code; the generic setter the others use.
   void setColumn(const QString& name, int type, const QVariant& value);
@@ -50,14 +50,14 @@ public:
   bool BooleanColumn(const QString& name) const;
   std::optional<platform::DateTime> DateColumn(const QString& name) const;
   QByteArray BlobColumn(const QString& name) const;
-  bool IsNull(const QString& name) const;   // absent or NULL
+  bool IsNull(const QString& name) const;  // absent or NULL
   bool Contains(const QString& name) const;
 
   // ---- by 0-based position, in the order the columns were first set
   int FieldCount() const { return static_cast<int>(mColumns.size()); }
   QString FieldName(int index) const;
   int FieldTypeAt(int index) const;
-  QString StringValue(int index) const;   // the value as text ("" for NULL)
+  QString StringValue(int index) const;  // the value as text ("" for NULL)
   QVariant Value(int index) const;
   const std::vector<Entry>& columns() const { return mColumns; }
 
@@ -70,7 +70,7 @@ public:
   static QString textOf(int type, const QVariant& value);
 
 private:
-  int indexOf(const QString& name) const;       // spelled the same
+  int indexOf(const QString& name) const;  // spelled the same
   int indexForReading(const QString& name) const;
   const Entry* find(const QString& name) const;
 

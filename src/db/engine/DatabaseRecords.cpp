@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace Utilitaires {
@@ -41,14 +41,10 @@ DatabaseRecord Clone(const DatabaseRecord& record) {
     switch (type) {
       case FieldTypes::kByte:
       case FieldTypes::kSmallInteger:
-      case FieldTypes::kInteger:
-        copy.IntegerColumn(name, record.IntegerColumn(name));
-        break;
+      case FieldTypes::kInteger: copy.IntegerColumn(name, record.IntegerColumn(name)); break;
       case FieldTypes::kFloat:
       case FieldTypes::kDouble:
-      case FieldTypes::kDecimal:
-        copy.DoubleColumn(name, record.DoubleColumn(name));
-        break;
+      case FieldTypes::kDecimal: copy.DoubleColumn(name, record.DoubleColumn(name)); break;
       case FieldTypes::kDate:
       case FieldTypes::kTimestamp:
         if (const auto date = record.DateColumn(name))
@@ -56,15 +52,9 @@ DatabaseRecord Clone(const DatabaseRecord& record) {
         else
           copy.NullColumn(name, type);
         break;
-      case FieldTypes::kBoolean:
-        copy.BooleanColumn(name, record.BooleanColumn(name));
-        break;
-      case FieldTypes::kBinary:
-        copy.BlobColumn(name, record.BlobColumn(name));
-        break;
-      default:
-        copy.Column(name, record.StringValue(i));
-        break;
+      case FieldTypes::kBoolean: copy.BooleanColumn(name, record.BooleanColumn(name)); break;
+      case FieldTypes::kBinary: copy.BlobColumn(name, record.BlobColumn(name)); break;
+      default: copy.Column(name, record.StringValue(i)); break;
     }
   }
   return copy;

@@ -16,10 +16,10 @@ namespace {
 // BINARY, TEXT blobs) are refined in fromMariaDBField.
 struct TypeRow {
   int code;
-  QStringList sqliteNames;        // declared types, upper case, without "(n)"
+  QStringList sqliteNames;  // declared types, upper case, without "(n)"
   QList<unsigned int> postgresOids;
-  QList<int> mariadbTypes;        // enum_field_types
-  QStringList mariadbNames;       // information_schema DATA_TYPE
+  QList<int> mariadbTypes;   // enum_field_types
+  QStringList mariadbNames;  // information_schema DATA_TYPE
 };
 
 const std::vector<TypeRow>& typeTable() {
@@ -34,10 +34,18 @@ const std::vector<TypeRow>& typeTable() {
        {MYSQL_TYPE_VAR_STRING, MYSQL_TYPE_VARCHAR, MYSQL_TYPE_ENUM, MYSQL_TYPE_SET},
        {"varchar", "enum", "set"}},
       {kFloat, {"FLOAT4"}, {700}, {MYSQL_TYPE_FLOAT}, {"float"}},
-      {kDouble, {"REAL", "DOUBLE", "DOUBLE PRECISION", "FLOAT", "FLOAT8"}, {701}, {MYSQL_TYPE_DOUBLE}, {"double", "real"}},
+      {kDouble,
+       {"REAL", "DOUBLE", "DOUBLE PRECISION", "FLOAT", "FLOAT8"},
+       {701},
+       {MYSQL_TYPE_DOUBLE},
+       {"double", "real"}},
       {kDate, {"DATE"}, {1082}, {MYSQL_TYPE_DATE, MYSQL_TYPE_NEWDATE}, {"date"}},
       {kTime, {"TIME"}, {1083, 1266}, {MYSQL_TYPE_TIME}, {"time"}},
-      {kTimestamp, {"DATETIME", "TIMESTAMP"}, {1114, 1184}, {MYSQL_TYPE_DATETIME, MYSQL_TYPE_TIMESTAMP}, {"datetime", "timestamp"}},
+      {kTimestamp,
+       {"DATETIME", "TIMESTAMP"},
+       {1114, 1184},
+       {MYSQL_TYPE_DATETIME, MYSQL_TYPE_TIMESTAMP},
+       {"datetime", "timestamp"}},
       {kCurrency, {"CURRENCY", "MONEY"}, {790}, {}, {}},
       {kBoolean, {"BOOLEAN", "BOOL"}, {16}, {}, {"bool", "boolean"}},
       {kDecimal, {"DECIMAL", "NUMERIC"}, {1700}, {MYSQL_TYPE_DECIMAL, MYSQL_TYPE_NEWDECIMAL}, {"decimal", "numeric"}},
@@ -46,9 +54,17 @@ const std::vector<TypeRow>& typeTable() {
        {17},
        {MYSQL_TYPE_TINY_BLOB, MYSQL_TYPE_BLOB, MYSQL_TYPE_MEDIUM_BLOB},
        {"binary", "varbinary", "tinyblob", "blob", "mediumblob"}},
-      {kLongText, {"LONGTEXT", "MEDIUMTEXT"}, {}, {MYSQL_TYPE_JSON}, {"tinytext", "text", "mediumtext", "longtext", "json"}},
+      {kLongText,
+       {"LONGTEXT", "MEDIUMTEXT"},
+       {},
+       {MYSQL_TYPE_JSON},
+       {"tinytext", "text", "mediumtext", "longtext", "json"}},
       {kLongBinary, {"LONGBLOB"}, {}, {MYSQL_TYPE_LONG_BLOB}, {"longblob"}},
-      {kInt64, {"INTEGER", "INT", "BIGINT", "INT8", "UNSIGNED BIG INT"}, {20}, {MYSQL_TYPE_LONGLONG, MYSQL_TYPE_BIT}, {"bigint", "bit"}},
+      {kInt64,
+       {"INTEGER", "INT", "BIGINT", "INT8", "UNSIGNED BIG INT"},
+       {20},
+       {MYSQL_TYPE_LONGLONG, MYSQL_TYPE_BIT},
+       {"bigint", "bit"}},
   };
   return table;
 }
@@ -146,30 +162,23 @@ int fromSQLiteDeclaration(const QString& declaredType) {
   return known >= 0 ? known : sqliteTypeByWords(name);
 }
 
-int fromPostgresOid(unsigned int oid) {
-  return postgresIndex().value(oid, kUnknown);
-}
+int fromPostgresOid(unsigned int oid) { return postgresIndex().value(oid, kUnknown); }
 
 int fromMariaDBField(int fieldType, unsigned long length, unsigned int charsetNumber) {
   const bool binary = charsetNumber == kBinaryCharset;
   switch (fieldType) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_BIT:
-      if (length == 1) return kBoolean;   // tinyint(1) and bit(1) are MariaDB's Booleans
+      if (length == 1) return kBoolean;  // tinyint(1) and bit(1) are MariaDB's Booleans
       break;
-    case MYSQL_TYPE_STRING:
-      return binary ? kBinary : kFixedChar;
+    case MYSQL_TYPE_STRING: return binary ? kBinary : kFixedChar;
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-      return binary ? kBinary : kText;
+    case MYSQL_TYPE_VARCHAR: return binary ? kBinary : kText;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-      return binary ? kBinary : kLongText;
-    case MYSQL_TYPE_LONG_BLOB:
-      return binary ? kLongBinary : kLongText;
-    default:
-      break;
+    case MYSQL_TYPE_MEDIUM_BLOB: return binary ? kBinary : kLongText;
+    case MYSQL_TYPE_LONG_BLOB: return binary ? kLongBinary : kLongText;
+    default: break;
   }
   return mariadbIndex().value(fieldType, kUnknown);
 }
@@ -197,9 +206,7 @@ qint64 declaredLength(const QString& declaredType) {
   return length;
 }
 
-bool isInteger(int code) {
-  return code == kByte || code == kSmallInteger || code == kInteger || code == kInt64;
-}
+bool isInteger(int code) { return code == kByte || code == kSmallInteger || code == kInteger || code == kInt64; }
 bool isFloat(int code) { return code == kFloat || code == kDouble; }
 bool isDate(int code) { return code == kDate || code == kTimestamp; }
 bool isBinary(int code) { return code == kBinary || code == kLongBinary || code == kOtherBinary; }

@@ -94,9 +94,9 @@ int fromMariaDBTypeName(const QString& dataType, const QString& columnType);
 qint64 declaredLength(const QString& declaredType);
 
 // Kinds used by the record-set helpers and the record copy.
-bool isInteger(int code);    // 1, 2, 3, 19
-bool isFloat(int code);      // 6, 7 (not 13)
-bool isDate(int code);       // 8, 10
-bool isBinary(int code);     // 14, 16, 17
+bool isInteger(int code);  // 1, 2, 3, 19
+bool isFloat(int code);    // 6, 7 (not 13)
+bool isDate(int code);     // 8, 10
+bool isBinary(int code);   // 14, 16, 17
 
 }  // namespace FieldTypes

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kMappedFrom = size_t(1) << 20;   // 1 MiB
-constexpr size_t kHugePage = size_t(2) << 20;     // 2 MiB
+constexpr size_t kMappedFrom = size_t(1) << 20;  // 1 MiB
+constexpr size_t kHugePage = size_t(2) << 20;    // 2 MiB
 
 size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
@@ -65,7 +65,7 @@ private:
 };
 
 MappingCache& mappingCache() {
-  static MappingCache* cache = new MappingCache();   // outlives every buffer, never destroyed
+  static MappingCache* cache = new MappingCache();  // outlives every buffer, never destroyed
   return *cache;
 }
 

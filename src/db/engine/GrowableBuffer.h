@@ -35,7 +35,7 @@ public:
     return at;
   }
   void append(const void* bytes, size_t count);
-  void clear();   // gives the memory back
+  void clear();  // gives the memory back
 
 private:
   void grow(size_t needed);

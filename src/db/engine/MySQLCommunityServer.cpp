@@ -13,8 +13,8 @@
 // record set hold signed 64-bit integers.
 #include "db/engine/MySQLCommunityServer.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <mysql.h>
@@ -25,22 +25,28 @@ constexpr unsigned int kBinaryCharset = 63;
 
 bool isIntegerType(enum_field_types type) {
   switch (type) {
-    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
-      return true;
-    default:
-      return false;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR: return true;
+    default: return false;
   }
 }
 
 bool isBinaryField(const MYSQL_FIELD& field) {
   if (field.charsetnr != kBinaryCharset) return false;
   switch (field.type) {
-    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_STRING: case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_VARCHAR: case MYSQL_TYPE_GEOMETRY:
-      return true;
-    default:
-      return false;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_GEOMETRY: return true;
+    default: return false;
   }
 }
 
@@ -84,7 +90,7 @@ void appendValue(RecordSet& rows, const MYSQL_FIELD& field, const char* text, un
     std::from_chars(text, text + length, value);
     rows.appendDouble(value);
   } else if (field.type == MYSQL_TYPE_BIT) {
-    quint64 value = 0;   // the bits come as big-endian bytes
+    quint64 value = 0;  // the bits come as big-endian bytes
     for (unsigned long i = 0; i < length; ++i) value = (value << 8) | static_cast<unsigned char>(text[i]);
     appendUnsigned(rows, value);
   } else if (isBinaryField(field)) {
@@ -108,14 +114,15 @@ bool firstStatement(const QByteArray& sql, QByteArray* statement) {
     const qsizetype at = sql.indexOf(close, from);
     return at < 0 ? n : at + static_cast<qsizetype>(std::strlen(close)) - 1;
   };
-  qsizetype begin = 0;   // past the leading semicolons
-  bool code = false;     // the statement has begun
-  qsizetype end = -1;    // the ";" that ends it
+  qsizetype begin = 0;  // past the leading semicolons
+  bool code = false;    // the statement has begun
+  qsizetype end = -1;   // the ";" that ends it
   for (qsizetype i = 0; i < n; ++i) {
     const char c = sql.at(i);
     const char next = i + 1 < n ? sql.at(i + 1) : '\0';
     if (std::isspace(static_cast<unsigned char>(c))) continue;
-    if (c == '#' || (c == '-' && next == '-' && (i + 2 >= n || std::isspace(static_cast<unsigned char>(sql.at(i + 2)))))) {
+    if (c == '#' ||
+        (c == '-' && next == '-' && (i + 2 >= n || std::isspace(static_cast<unsigned char>(sql.at(i + 2)))))) {
       i = skipTo(i, "\n");
       continue;
     }
@@ -124,8 +131,10 @@ bool firstStatement(const QByteArray& sql, QByteArray* statement) {
       continue;
     }
     if (c == ';') {
-      if (!code) begin = i + 1;
-      else if (end < 0) end = i;
+      if (!code)
+        begin = i + 1;
+      else if (end < 0)
+        end = i;
       continue;
     }
     if (end >= 0) return false;
@@ -202,7 +211,7 @@ public:
           rows->appendNull();
           continue;
         }
-        if (lengths[c] > binds[c].buffer_length) {   // longer than the longest seen: fetch it whole
+        if (lengths[c] > binds[c].buffer_length) {  // longer than the longest seen: fetch it whole
           QByteArray whole(static_cast<qsizetype>(lengths[c]), Qt::Uninitialized);
           MYSQL_BIND one = binds[c];
           one.buffer = whole.data();
@@ -226,9 +235,7 @@ public:
   }
 
 private:
-  void fail() {
-    mDb->setError(mysql_stmt_errno(mStatement), QString::fromUtf8(mysql_stmt_error(mStatement)));
-  }
+  void fail() { mDb->setError(mysql_stmt_errno(mStatement), QString::fromUtf8(mysql_stmt_error(mStatement))); }
 
   bool execute() {
     mDb->clearError();
@@ -285,10 +292,8 @@ namespace {
 // "verify-full"), and the connector then refuses a server without TLS.
 void applySslMode(MYSQL* conn, int mode) {
   const my_bool on = 1;
-  if (mode >= 1)
-    mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &on);
-  if (mode >= 4)
-    mysql_options(conn, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+  if (mode >= 1) mysql_options(conn, MYSQL_OPT_SSL_ENFORCE, &on);
+  if (mode >= 4) mysql_options(conn, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
 }
 
 }  // namespace
@@ -319,9 +324,9 @@ bool MySQLCommunityServer::Connect() {
   const QByteArray user = mUserName.toUtf8();
   const QByteArray password = mPassword.toUtf8();
   const QByteArray database = mDatabaseName.toUtf8();
-  if (!mysql_real_connect(conn, host.isEmpty() ? nullptr : host.constData(), user.constData(),
-                          password.constData(), database.isEmpty() ? nullptr : database.constData(),
-                          static_cast<unsigned int>(mPort), nullptr, CLIENT_MULTI_STATEMENTS | CLIENT_FOUND_ROWS)) {
+  if (!mysql_real_connect(conn, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
+                          database.isEmpty() ? nullptr : database.constData(), static_cast<unsigned int>(mPort),
+                          nullptr, CLIENT_MULTI_STATEMENTS | CLIENT_FOUND_ROWS)) {
     setError(mysql_errno(conn), QString::fromUtf8(mysql_error(conn)));
     mysql_close(conn);
     return false;
@@ -347,9 +352,7 @@ void MySQLCommunityServer::Close() {
 
 bool MySQLCommunityServer::IsSSL() const { return mConn && mysql_get_ssl_cipher(mConn) != nullptr; }
 
-void MySQLCommunityServer::setErrorFromHandle() {
-  setError(mysql_errno(mConn), QString::fromUtf8(mysql_error(mConn)));
-}
+void MySQLCommunityServer::setErrorFromHandle() { setError(mysql_errno(mConn), QString::fromUtf8(mysql_error(mConn))); }
 
 RecordSetPtr MySQLCommunityServer::readRows(MYSQL_RES* result) {
   auto rows = std::make_shared<RecordSet>();
@@ -373,7 +376,8 @@ RecordSetPtr MySQLCommunityServer::readRows(MYSQL_RES* result) {
 
 bool MySQLCommunityServer::allowSeveralStatements(bool allow) {
   if (mSeveralStatements == allow) return true;
-  if (mysql_set_server_option(mConn, allow ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+  if (mysql_set_server_option(mConn, allow ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) !=
+      0) {
     setErrorFromHandle();
     return false;
   }
@@ -451,8 +455,8 @@ PreparedStatementPtr MySQLCommunityServer::Prepare(const QString& sql) {
     }
     return nullptr;
   }
-  return std::make_shared<MySQLPreparedStatement>(
-      std::static_pointer_cast<MySQLCommunityServer>(shared_from_this()), statement);
+  return std::make_shared<MySQLPreparedStatement>(std::static_pointer_cast<MySQLCommunityServer>(shared_from_this()),
+                                                  statement);
 }
 
 qint64 MySQLCommunityServer::LastRowID() { return mConn ? mLastInsertId : -1; }
@@ -471,9 +475,9 @@ QString MySQLCommunityServer::QuoteIdentifier(const QString& name) const {
 }
 
 RecordSetPtr MySQLCommunityServer::TableSchema() {
-  return SQLSelect(QStringLiteral(
-      "SELECT TABLE_NAME AS TableName FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-      "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
+  return SQLSelect(
+      QStringLiteral("SELECT TABLE_NAME AS TableName FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                     "AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
 }
 
 RecordSetPtr MySQLCommunityServer::FieldSchema(const QString& table) {
@@ -489,7 +493,8 @@ RecordSetPtr MySQLCommunityServer::FieldSchema(const QString& table) {
   for (info->MoveFirst(); !info->IsEOF(); info->MoveNext()) {
     const QByteArray name = info->IdxField(1).NativeValue();
     rows->appendText(name.constData(), name.size());
-    rows->appendInteger(FieldTypes::fromMariaDBTypeName(info->IdxField(2).StringValue(), info->IdxField(3).StringValue()));
+    rows->appendInteger(
+        FieldTypes::fromMariaDBTypeName(info->IdxField(2).StringValue(), info->IdxField(3).StringValue()));
     rows->appendInteger(info->IdxField(4).BooleanValue() ? 1 : 0);
     rows->appendInteger(info->IdxField(5).BooleanValue() ? 1 : 0);
     rows->appendInteger(info->IdxField(6).IntegerValue());
@@ -527,6 +532,7 @@ bool MySQLCommunityServer::resolveEditTarget(RecordSet& set, QString* why) {
                                         "ORDER BY ORDINAL_POSITION"),
                          {schema, table}, &keyNames, why))
     return false;
-  const QString tableSql = schema.isEmpty() ? QuoteIdentifier(table) : QuoteIdentifier(schema) + u'.' + QuoteIdentifier(table);
+  const QString tableSql = schema.isEmpty() ? QuoteIdentifier(table)
+                                            : QuoteIdentifier(schema) + u'.' + QuoteIdentifier(table);
   return editTargetFromKeys(set, table, tableSql, keyNames, why);
 }

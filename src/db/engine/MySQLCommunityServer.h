@@ -25,7 +25,7 @@ public:
   // host name checked. Any other number is 0. The Boolean form is the older
   // setting: true requires TLS (3), false does not use it (0).
   static constexpr int kSslRequire = 3;
-  static constexpr unsigned kSslRequiredError = 2026;   // the connector's CR_SSL_CONNECTION_ERROR
+  static constexpr unsigned kSslRequiredError = 2026;  // the connector's CR_SSL_CONNECTION_ERROR
   int SSLMode() const { return mSslMode; }
   void setSSLMode(int mode);
   void setSSLMode(bool required) { setSSLMode(required ? kSslRequire : 0); }
@@ -53,7 +53,10 @@ public:
   // For the engine's own helpers.
   st_mysql* handle() const { return mConn; }
   void setErrorFromHandle();
-  void setLastInsert(qint64 id, qint64 affected) { mLastInsertId = id; mRowsAffected = affected; }
+  void setLastInsert(qint64 id, qint64 affected) {
+    mLastInsertId = id;
+    mRowsAffected = affected;
+  }
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
@@ -71,7 +74,7 @@ private:
   bool allowSeveralStatements(bool allow);
 
   int mSslMode = 0;
-  bool mSeveralStatements = true;   // as connected (CLIENT_MULTI_STATEMENTS)
+  bool mSeveralStatements = true;  // as connected (CLIENT_MULTI_STATEMENTS)
   st_mysql* mConn = nullptr;
   qint64 mRowsAffected = 0;
   qint64 mLastInsertId = 0;

@@ -21,7 +21,7 @@ namespace {
 
 // SQLSTATE "23505" -> 23505; one with letters ("42P01") read in base 36.
 qint64 codeOfState(const char* state) {
-  if (!state || !*state) return 8006;   // connection failure
+  if (!state || !*state) return 8006;  // connection failure
   const QByteArray text(state);
   bool ok = false;
   const qint64 decimal = text.toLongLong(&ok, 10);
@@ -34,8 +34,12 @@ enum class CellKind { Integer, Real, Boolean, Bytes, Text };
 
 CellKind kindOfOid(Oid oid) {
   switch (oid) {
-    case 20: case 21: case 23: case 26: return CellKind::Integer;
-    case 700: case 701: return CellKind::Real;
+    case 20:
+    case 21:
+    case 23:
+    case 26: return CellKind::Integer;
+    case 700:
+    case 701: return CellKind::Real;
     case 16: return CellKind::Boolean;
     case 17: return CellKind::Bytes;
     default: return CellKind::Text;
@@ -60,13 +64,11 @@ void appendValue(RecordSet& rows, CellKind kind, const char* text, int length) {
     case CellKind::Real: {
       double value = 0;
       const auto parsed = std::from_chars(text, text + length, value);
-      if (parsed.ec != std::errc()) value = QByteArray(text, length).toDouble();   // NaN, Infinity
+      if (parsed.ec != std::errc()) value = QByteArray(text, length).toDouble();  // NaN, Infinity
       rows.appendDouble(value);
       return;
     }
-    case CellKind::Boolean:
-      rows.appendInteger(length > 0 && text[0] == 't' ? 1 : 0);
-      return;
+    case CellKind::Boolean: rows.appendInteger(length > 0 && text[0] == 't' ? 1 : 0); return;
     case CellKind::Bytes: {
       // The server's hex output: "\x" then two digits per byte.
       if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
@@ -79,9 +81,7 @@ void appendValue(RecordSet& rows, CellKind kind, const char* text, int length) {
       }
       return;
     }
-    case CellKind::Text:
-      rows.appendText(text, length);
-      return;
+    case CellKind::Text: rows.appendText(text, length); return;
   }
 }
 
@@ -173,7 +173,7 @@ bool PostgreSQLDatabase::Connect() {
     keys.emplace_back(key);
     values.push_back(value.toUtf8());
   };
-  add("dbname", mConnectionString);   // expanded as a connection string
+  add("dbname", mConnectionString);  // expanded as a connection string
   add("host", mHost);
   if (mPort > 0) add("port", QString::number(mPort));
   add("dbname", mDatabaseName);
@@ -214,9 +214,7 @@ void PostgreSQLDatabase::Close() {
 
 bool PostgreSQLDatabase::IsSSL() const { return mConn && PQsslInUse(mConn) == 1; }
 
-void PostgreSQLDatabase::setConnectionError() {
-  setError(8006, QString::fromUtf8(PQerrorMessage(mConn)).trimmed());
-}
+void PostgreSQLDatabase::setConnectionError() { setError(8006, QString::fromUtf8(PQerrorMessage(mConn)).trimmed()); }
 
 bool PostgreSQLDatabase::checkResult(PGresult* result) {
   if (!result) {
@@ -226,11 +224,8 @@ bool PostgreSQLDatabase::checkResult(PGresult* result) {
   switch (PQresultStatus(result)) {
     case PGRES_COMMAND_OK:
     case PGRES_TUPLES_OK:
-    case PGRES_EMPTY_QUERY:
-      mRowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
-      return true;
-    default:
-      break;
+    case PGRES_EMPTY_QUERY: mRowsAffected = QByteArray(PQcmdTuples(result)).toLongLong(); return true;
+    default: break;
   }
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
   QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
@@ -344,8 +339,8 @@ PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) {
   const bool ok = checkResult(check);
   PQclear(check);
   if (!ok) return nullptr;
-  return std::make_shared<PostgresPreparedStatement>(
-      std::static_pointer_cast<PostgreSQLDatabase>(shared_from_this()), text, parameters);
+  return std::make_shared<PostgresPreparedStatement>(std::static_pointer_cast<PostgreSQLDatabase>(shared_from_this()),
+                                                     text, parameters);
 }
 
 qint64 PostgreSQLDatabase::LastRowID() {

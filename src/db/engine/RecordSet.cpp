@@ -38,8 +38,10 @@ void RecordSet::finish() {
     for (qint64 row = 0; row < mRowCount; ++row) {
       const Kind kind = cells()[static_cast<size_t>(row) * columns + c].kind;
       if (kind == kNull) continue;
-      info.type = kind == kInt ? FieldTypes::kInt64 : kind == kDouble ? FieldTypes::kDouble
-                : kind == kText ? FieldTypes::kText : FieldTypes::kBinary;
+      info.type = kind == kInt      ? FieldTypes::kInt64
+                  : kind == kDouble ? FieldTypes::kDouble
+                  : kind == kText   ? FieldTypes::kText
+                                    : FieldTypes::kBinary;
       break;
     }
   }
@@ -119,9 +121,7 @@ void RecordSet::MoveLast() {
 
 bool RecordSet::IsBOF() const { return RecordCount() <= 0 || mCursor < 0; }
 
-DatabaseField RecordSet::Field(const QString& name) {
-  return DatabaseField(this, ColumnIndex(name) - 1);
-}
+DatabaseField RecordSet::Field(const QString& name) { return DatabaseField(this, ColumnIndex(name) - 1); }
 
 DatabaseField RecordSet::IdxField(int index1) {
   return DatabaseField(this, index1 >= 1 && index1 <= FieldCount() ? index1 - 1 : -1);
@@ -255,8 +255,7 @@ bool RecordSet::Update() {
   QStringList conditions;
   for (int key : mKeyColumns) {
     const Cell& cell = cells()[base + key];
-    if (cell.kind == kNull)
-      return editFailure(Database::kNotEditable, QStringLiteral("The record's key is NULL."));
+    if (cell.kind == kNull) return editFailure(Database::kNotEditable, QStringLiteral("The record's key is NULL."));
     conditions << owner->QuoteIdentifier(mColumns[key].sourceColumn) + QStringLiteral(" = ?");
     values << variantOf(cell);
   }
@@ -292,9 +291,8 @@ bool RecordSet::DeleteRecord() {
     conditions << owner->QuoteIdentifier(mColumns[key].sourceColumn) + QStringLiteral(" = ?");
     values << variantOf(cell);
   }
-  PreparedStatementPtr statement =
-      owner->Prepare(QStringLiteral("DELETE FROM ") + mEditTable + QStringLiteral(" WHERE ") +
-                     conditions.join(QStringLiteral(" AND ")));
+  PreparedStatementPtr statement = owner->Prepare(QStringLiteral("DELETE FROM ") + mEditTable +
+                                                  QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
   if (!statement) return false;
   statement->BindAll(values);
   if (!statement->SQLExecute()) return false;
@@ -395,9 +393,7 @@ QVariant DatabaseField::Value() const {
 }
 
 namespace {
-[[noreturn]] void unknownColumn() {
-  throw platform::NilObjectError(QStringLiteral("DatabaseField: no such column"));
-}
+[[noreturn]] void unknownColumn() { throw platform::NilObjectError(QStringLiteral("DatabaseField: no such column")); }
 }  // namespace
 
 void DatabaseField::Value(const QVariant& value) {

@@ -45,7 +45,7 @@ public:
 
   bool isValid() const { return mSet != nullptr && mColumn >= 0; }
   QString Name() const;
-  int Type() const;     // field type code of the column
+  int Type() const;  // field type code of the column
 
   // ---- reads; a NULL value reads as "", 0, 0.0, false, no date
   bool IsNull() const;
@@ -53,11 +53,11 @@ public:
   qint64 IntegerValue() const;
   qint64 Int64Value() const { return IntegerValue(); }
   double DoubleValue() const;
-  qint64 CurrencyValue() const;                       // 1/10000 units
+  qint64 CurrencyValue() const;  // 1/10000 units
   bool BooleanValue() const;
   std::optional<platform::DateTime> DateValue() const;
-  QByteArray NativeValue() const;                     // bytes; UTF-8 for text
-  QVariant Value() const;                             // null QVariant for NULL
+  QByteArray NativeValue() const;  // bytes; UTF-8 for text
+  QVariant Value() const;          // null QVariant for NULL
 
   // ---- writes, while the record set is being edited (RecordSet::Edit)
   void StringValue(const QString& value);
@@ -67,7 +67,7 @@ public:
   void BooleanValue(bool value);
   void DateValue(const platform::DateTime& value);
   void NativeValue(const QByteArray& value);
-  void Value(const QVariant& value);                  // null QVariant writes NULL
+  void Value(const QVariant& value);  // null QVariant writes NULL
   void SetNull();
 
 private:
@@ -77,7 +77,7 @@ private:
   double doubleSlow() const;
 
   RecordSet* mSet = nullptr;
-  int mColumn = -1;   // 0-based
+  int mColumn = -1;  // 0-based
 };
 
 class RecordSet {
@@ -86,13 +86,13 @@ public:
   struct ColumnInfo {
     QString name;
     int type = FieldTypes::kUnknown;
-    bool typeFromValues = false;    // no declared type: take the first value's kind
-    QString sourceSchema;           // where the value came from, when the engine says
+    bool typeFromValues = false;  // no declared type: take the first value's kind
+    QString sourceSchema;         // where the value came from, when the engine says
     QString sourceTable;
     QString sourceColumn;
-    unsigned int sourceTableOid = 0;   // PostgreSQL: the table's OID and column number
+    unsigned int sourceTableOid = 0;  // PostgreSQL: the table's OID and column number
     int sourceColumnNumber = 0;
-    bool isKey = false;             // part of the source table's primary key, when known
+    bool isKey = false;  // part of the source table's primary key, when known
 
     static ColumnInfo named(const QString& name, int type) {
       ColumnInfo info;
@@ -110,14 +110,14 @@ public:
   int FieldCount() const { return static_cast<int>(mColumns.size()); }
   qint64 RecordCount() const { return mRowCount - mDeletedCount; }
   QString ColumnName(int index0) const;
-  int ColumnType(int index0) const;               // 0-based, as the historical API
-  int ColumnIndex(const QString& name) const;     // 1-based; 0 when there is no such column
+  int ColumnType(int index0) const;            // 0-based, as the historical API
+  int ColumnIndex(const QString& name) const;  // 1-based; 0 when there is no such column
   bool HasColumn(const QString& name) const { return ColumnIndex(name) > 0; }
   const ColumnInfo& columnInfo(int index0) const { return mColumns.at(index0); }
 
   // ---- cursor; a new record set stands on its first row
   void MoveFirst();
-  void MoveNext() {   // inline: the loop of every reader
+  void MoveNext() {  // inline: the loop of every reader
     if (mEditing) CancelEdit();
     if (mCursor < mRowCount) ++mCursor;
     if (mDeletedCount > 0) skipDeletedForward();
@@ -125,20 +125,20 @@ public:
   }
   void MovePrevious();
   void MoveLast();
-  bool IsEOF() const { return mCursor >= mRowCount || RecordCount() <= 0; }   // past the last row
-  bool IsBOF() const;   // before the first row (always true when empty)
+  bool IsEOF() const { return mCursor >= mRowCount || RecordCount() <= 0; }  // past the last row
+  bool IsBOF() const;  // before the first row (always true when empty)
 
   // ---- fields of the current row
   DatabaseField Field(const QString& name);
   DatabaseField IdxField(int index1);
 
   // ---- editing of a one-table result through its primary key
-  bool Edit();             // false (with the connection's error set) when not editable
-  bool Update();           // writes the changed columns; false on failure, edit mode kept
-  bool DeleteRecord();     // deletes the current row; the cursor moves to the next one
+  bool Edit();          // false (with the connection's error set) when not editable
+  bool Update();        // writes the changed columns; false on failure, edit mode kept
+  bool DeleteRecord();  // deletes the current row; the cursor moves to the next one
   void CancelEdit();
   bool IsEditing() const { return mEditing; }
-  bool IsEditable();       // resolves the source table and its key once
+  bool IsEditable();  // resolves the source table and its key once
 
   // Drops the rows and the link to the connection.
   void Close();
@@ -175,7 +175,7 @@ private:
     union {
       qint64 i;
       double d;
-      quint64 offset;   // into mText, for texts and bytes
+      quint64 offset;  // into mText, for texts and bytes
     };
     quint32 size;
     Kind kind;
@@ -205,7 +205,7 @@ private:
   bool editFailure(qint64 code, const QString& message);
 
   std::vector<ColumnInfo> mColumns;
-  QHash<QString, int> mIndexByLowerName;   // 0-based
+  QHash<QString, int> mIndexByLowerName;  // 0-based
   Cell* cells() { return reinterpret_cast<Cell*>(mCellBytes.data()); }
   const Cell* cells() const { return reinterpret_cast<const Cell*>(mCellBytes.data()); }
   Cell& newCell(Kind kind) {
@@ -215,22 +215,22 @@ private:
     return cell;
   }
 
-  GrowableBuffer mCellBytes;                 // the cells, row-major
-  GrowableBuffer mText;                      // the bytes of texts and blobs
+  GrowableBuffer mCellBytes;  // the cells, row-major
+  GrowableBuffer mText;       // the bytes of texts and blobs
   qint64 mRowCount = 0;
-  qint64 mCursor = 0;                        // -1 BOF, mRowCount EOF
-  const Cell* mRow = nullptr;                // the cursor's row (syncRow)
+  qint64 mCursor = 0;          // -1 BOF, mRowCount EOF
+  const Cell* mRow = nullptr;  // the cursor's row (syncRow)
   unsigned mColumnCount = 0;
   std::vector<bool> mDeleted;
   qint64 mDeletedCount = 0;
 
   std::weak_ptr<Database> mOwner;
   bool mEditTargetResolved = false;
-  QString mEditTable;                        // empty: not editable
-  std::vector<int> mKeyColumns;              // 0-based
+  QString mEditTable;            // empty: not editable
+  std::vector<int> mKeyColumns;  // 0-based
   bool mEditing = false;
   QString mNotEditableReason;
-  std::vector<std::optional<Cell>> mPending;   // written by the field setters while editing
+  std::vector<std::optional<Cell>> mPending;  // written by the field setters while editing
 };
 
 using RecordSetPtr = std::shared_ptr<RecordSet>;

@@ -177,12 +177,8 @@ RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
       // One lookup of the column's value, then its storage class decides.
       sqlite3_value* value = sqlite3_column_value(statement, c);
       switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-          rows->appendInteger(sqlite3_value_int64(value));
-          break;
-        case SQLITE_FLOAT:
-          rows->appendDouble(sqlite3_value_double(value));
-          break;
+        case SQLITE_INTEGER: rows->appendInteger(sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: rows->appendDouble(sqlite3_value_double(value)); break;
         case SQLITE_TEXT: {
           const unsigned char* text = sqlite3_value_text(value);
           rows->appendText(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value));
@@ -193,9 +189,7 @@ RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
           rows->appendBlob(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
           break;
         }
-        default:
-          rows->appendNull();
-          break;
+        default: rows->appendNull(); break;
       }
     }
   }
@@ -257,7 +251,7 @@ bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
 RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
   sqlite3_stmt* statement = nullptr;
   if (!prepareOne(sql, &statement)) return nullptr;
-  if (!statement) {   // blanks or comments only
+  if (!statement) {  // blanks or comments only
     auto empty = std::make_shared<RecordSet>();
     empty->finish();
     empty->setOwner(weak_from_this());
@@ -293,8 +287,8 @@ RecordSetPtr SQLiteDatabase::TableSchema() {
 }
 
 RecordSetPtr SQLiteDatabase::FieldSchema(const QString& table) {
-  PreparedStatementPtr statement =
-      Prepare(QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"));
+  PreparedStatementPtr statement = Prepare(
+      QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"));
   if (!statement) return nullptr;
   statement->Bind(0, table);
   RecordSetPtr info = statement->SQLSelect();
@@ -314,10 +308,10 @@ RecordSetPtr SQLiteDatabase::FieldSchema(const QString& table) {
 }
 
 RecordSetPtr SQLiteDatabase::IndexSchema(const QString& table) {
-  PreparedStatementPtr statement = Prepare(QStringLiteral(
-      "SELECT il.name AS IndexName, ii.name AS ColumnName, il.\"unique\" AS IsUnique, "
-      "il.origin = 'pk' AS IsPrimary FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
-      "ORDER BY il.name, ii.seqno"));
+  PreparedStatementPtr statement = Prepare(
+      QStringLiteral("SELECT il.name AS IndexName, ii.name AS ColumnName, il.\"unique\" AS IsUnique, "
+                     "il.origin = 'pk' AS IsPrimary FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
+                     "ORDER BY il.name, ii.seqno"));
   if (!statement) return nullptr;
   statement->Bind(0, table);
   return statement->SQLSelect();

@@ -45,7 +45,7 @@ public:
   // For the engine's own helpers (record-set filling and statements).
   sqlite3* handle() const { return mDb; }
   void setErrorFromHandle(int resultCode);
-  RecordSetPtr readRows(sqlite3_stmt* statement);   // steps the statement to its end
+  RecordSetPtr readRows(sqlite3_stmt* statement);  // steps the statement to its end
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;

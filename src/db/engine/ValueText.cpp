@@ -30,8 +30,8 @@ double toDouble(const QString& text) {
 
 bool toBoolean(const QString& text) {
   const QString t = text.trimmed().toLower();
-  if (t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("y") ||
-      t == QLatin1String("yes") || t == QLatin1String("on"))
+  if (t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("y") || t == QLatin1String("yes") ||
+      t == QLatin1String("on"))
     return true;
   bool ok = false;
   const double value = t.toDouble(&ok);
@@ -69,9 +69,7 @@ private:
     }
     return false;
   }
-  bool atCurrencySign() const {
-    return mAt < mText.size() && mText.at(mAt).category() == QChar::Symbol_Currency;
-  }
+  bool atCurrencySign() const { return mAt < mText.size() && mText.at(mAt).category() == QChar::Symbol_Currency; }
   // "-$1", "$-1", "+1", "$1": a sign and a currency sign, either first.
   void readSignAndCurrency(bool* negative) {
     for (int i = 0; i < 2 && mAt < mText.size(); ++i) {
@@ -121,7 +119,7 @@ private:
   bool addDigit(int digit, bool fraction) {
     ++mDigits;
     if (!fraction) {
-      if (mWhole > (kLimit - digit) / 10) return false;   // beyond every amount we hold
+      if (mWhole > (kLimit - digit) / 10) return false;  // beyond every amount we hold
       mWhole = mWhole * 10 + digit;
     } else if (mFractionDigits < 4) {
       mFraction = mFraction * 10 + digit;
@@ -188,9 +186,7 @@ QString fromCurrency(qint64 tenThousandths) {
       .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
 }
 
-QString fromDouble(double value) {
-  return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QString fromDouble(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 bool holdsDateTime(const QVariant& value) {
   const QMetaType type = value.metaType();

@@ -34,10 +34,10 @@ qint64 toCurrency(const QString& text);
 // An SQL date, date-time or date-time with a zone suffix; nullopt otherwise.
 std::optional<platform::DateTime> toDate(const QString& text);
 
-QString fromCurrency(qint64 tenThousandths);   // "1234.5000"
-QString fromDouble(double value);              // shortest text that reads back the same
+QString fromCurrency(qint64 tenThousandths);  // "1234.5000"
+QString fromDouble(double value);             // shortest text that reads back the same
 
 bool holdsDateTime(const QVariant& value);
-platform::DateTime dateTimeOf(const QVariant& value);   // from a DateTime, QDateTime or QDate
+platform::DateTime dateTimeOf(const QVariant& value);  // from a DateTime, QDateTime or QDate
 
 }  // namespace ValueText

@@ -28,14 +28,11 @@ namespace {
 // and an empty but not null one for a default of the empty text, which is
 // a default all the same.
 QString normalisedDefault(const DatabaseField& field) {
-  if (field.IsNull())
-    return QString();
+  if (field.IsNull()) return QString();
   static const QString kEmptyText = QString(QLatin1String(""));
   QString text = field.StringValue();
-  if (text == QLatin1String("NULL"))
-    return QString();
-  if (text.isEmpty())
-    return kEmptyText;
+  if (text == QLatin1String("NULL")) return QString();
+  if (text.isEmpty()) return kEmptyText;
   if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
     const QString literal = text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
     return literal.isEmpty() ? kEmptyText : literal;
@@ -63,8 +60,7 @@ void QRXDatabase::ResetMysqlProperties() {
 }
 
 void QRXDatabase::mySqlLoadFieldSchema(bool force) {
-  if (!mysqlField_table_name.isEmpty() && !force)
-    return;
+  if (!mysqlField_table_name.isEmpty() && !force) return;
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT c.TABLE_NAME,c.COLUMN_NAME,c.ORDINAL_POSITION,c.DATA_TYPE,c.IS_NULLABLE,"
@@ -110,8 +106,7 @@ void QRXDatabase::mySqlLoadFieldSchema(bool force) {
 }
 
 void QRXDatabase::mySqlLoadTableRowCounts(bool force) {
-  if (mysqlTableRowCounts && !force)
-    return;
+  if (mysqlTableRowCounts && !force) return;
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT TABLE_NAME,TABLE_ROWS FROM information_schema.TABLES where TABLE_TYPE='BASE TABLE' "
@@ -131,8 +126,7 @@ void QRXDatabase::mySqlLoadTableRowCounts(bool force) {
 }
 
 void QRXDatabase::mySqlLoadPKFK(bool force) {
-  if (!mysqlPKtable.isEmpty() && !force)
-    return;
+  if (!mysqlPKtable.isEmpty() && !force) return;
   // The referential constraints are joined on schema, table and name, so
   // that a constraint of the same name elsewhere lends no rules.
   RecordSetPtr rs = qrxschema::selectBound(
@@ -152,8 +146,7 @@ void QRXDatabase::mySqlLoadPKFK(bool force) {
                      "ORDER BY k.TABLE_NAME ASC,CAST(k.TABLE_NAME AS BINARY),k.CONSTRAINT_NAME ASC,"
                      "CAST(k.CONSTRAINT_NAME AS BINARY),k.ORDINAL_POSITION ASC"),
       {DatabaseName(), DatabaseName()});
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     const QString constraint = rs->Field(QStringLiteral("CONSTRAINT_NAME")).StringValue();
     const QString referenced = rs->IdxField(5).StringValue();
@@ -168,10 +161,8 @@ void QRXDatabase::mySqlLoadPKFK(bool force) {
                      QStringLiteral("` (`") + rs->IdxField(6).StringValue() + QStringLiteral("`)");
       const QString onDelete = rs->IdxField(7).StringValue();
       const QString onUpdate = rs->IdxField(8).StringValue();
-      if (!onDelete.isEmpty())
-        text += QStringLiteral(" ON DELETE ") + onDelete;
-      if (!onUpdate.isEmpty())
-        text += QStringLiteral(" ON UPDATE ") + onUpdate;
+      if (!onDelete.isEmpty()) text += QStringLiteral(" ON DELETE ") + onDelete;
+      if (!onUpdate.isEmpty()) text += QStringLiteral(" ON UPDATE ") + onUpdate;
       mysqlFKtable_from << rs->IdxField(2).StringValue();
       mysqlFKconstraint_name << constraint;
       mysqlFKconstraint_definition << text;
@@ -181,8 +172,7 @@ void QRXDatabase::mySqlLoadPKFK(bool force) {
 }
 
 void QRXDatabase::mySqlLoadTriggers(bool force) {
-  if (!mysqlTriggerTable.isEmpty() && !force)
-    return;
+  if (!mysqlTriggerTable.isEmpty() && !force) return;
   // The triggers of this schema, each with a creation text composed from
   // the catalogue, so the load stays one statement whatever their number.
   // The server looks triggers up by their table's schema: without it every
@@ -194,8 +184,7 @@ void QRXDatabase::mySqlLoadTriggers(bool force) {
                      "ORDER BY EVENT_OBJECT_TABLE,CAST(EVENT_OBJECT_TABLE AS BINARY),TRIGGER_NAME,"
                      "CAST(TRIGGER_NAME AS BINARY)"),
       {DatabaseName(), DatabaseName()});
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     const QString name = rs->IdxField(1).StringValue();
     mysqlTriggerTable << name;
@@ -208,15 +197,13 @@ void QRXDatabase::mySqlLoadTriggers(bool force) {
 
 const QRXDatabase::CataloguePositions& QRXDatabase::mysqlPositions() {
   CataloguePositions& p = mMysqlPositions;
-  if (p.valid)
-    return p;
+  if (p.valid) return p;
   p = CataloguePositions();
   for (int i = 0; i < mysqlField_table_name.size(); ++i) {
     const QString table = mysqlField_table_name.at(i).toCaseFolded();
     p.rows[table].push_back(i);
     const QString column = table + QLatin1Char('\n') + mysqlField_column_name.value(i).toCaseFolded();
-    if (!p.columns.contains(column))
-      p.columns.insert(column, i);
+    if (!p.columns.contains(column)) p.columns.insert(column, i);
   }
   for (int i = 0; i < mysqlPKtable.size(); ++i) {
     const QString key = mysqlPKschema.value(i).toCaseFolded() + QLatin1Char('\n') + mysqlPKtable.at(i).toCaseFolded();

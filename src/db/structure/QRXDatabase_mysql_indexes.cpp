@@ -10,21 +10,18 @@
 #include "db/structure/SchemaSupport.h"
 
 void QRXDatabase::mySqlLoadIDX(bool force) {
-  if (!mysqlIndexDefinition.isEmpty() && !force)
-    return;
+  if (!mysqlIndexDefinition.isEmpty() && !force) return;
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT TABLE_NAME,COLUMN_NAME,INDEX_NAME,NON_UNIQUE,NULLABLE,SEQ_IN_INDEX,COLLATION"
                      " from information_schema.STATISTICS where TABLE_SCHEMA=?"
                      " order by TABLE_NAME asc,INDEX_NAME asc,SEQ_IN_INDEX asc"),
       {DatabaseName()});
-  if (!rs)
-    return;
+  if (!rs) return;
   QString previousKey, definition, columns;
   bool open = false;
   auto closeIndex = [&] {
-    if (!open)
-      return;
+    if (!open) return;
     mysqlIndexDefinition << definition + QLatin1Char(')');
     mysqlIndexKeys << columns;
   };

@@ -11,8 +11,7 @@ namespace {
 qint64 leadingNumber(const QString& text) {
   qint64 value = 0;
   for (QChar c : text) {
-    if (!c.isDigit())
-      break;
+    if (!c.isDigit()) break;
     value = value * 10 + c.digitValue();
   }
   return value;
@@ -22,14 +21,13 @@ qint64 leadingNumber(const QString& text) {
 
 QStringList QRXDatabase::mysqlFindFieldsFromTable(const QString& table) {
   QStringList names;
-  for (int i : mysqlPositions().rows.value(table.toCaseFolded()))
-    names << mysqlField_column_name.at(i);
+  for (int i : mysqlPositions().rows.value(table.toCaseFolded())) names << mysqlField_column_name.at(i);
   return names;
 }
 
 QString QRXDatabase::mysqlFindPKFromTable(const QString& table) {
-  const QStringList columns =
-      mysqlPositions().keys.value(DatabaseName().toCaseFolded() + QLatin1Char('\n') + table.toCaseFolded());
+  const QStringList columns = mysqlPositions().keys.value(DatabaseName().toCaseFolded() + QLatin1Char('\n') +
+                                                          table.toCaseFolded());
   return columns.isEmpty() ? QString() : columns.first();
 }
 
@@ -51,12 +49,10 @@ qint64 QRXDatabase::mysqlFindFieldsMaxLength(const QString& field, const QString
 
 qint64 QRXDatabase::mysqlFindFieldsType(const QString& field, const QString& table) {
   const int i = mysqlPositions().columns.value(table.toCaseFolded() + QLatin1Char('\n') + field.toCaseFolded(), -1);
-  if (i < 0)
-    return 0;
+  if (i < 0) return 0;
   const QString type = mysqlField_data_type.value(i);
   const qint64 code = SQLTypes::mysqlTypeCode(type);
-  if (code >= 0)
-    return code;
+  if (code >= 0) return code;
   qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kMysqlUnknownType(), type));
   return 0;
 }
@@ -75,8 +71,7 @@ mysqlTableInfosStructure QRXDatabase::mysqlFindTableInfo(const QString& table, c
   } else {
     i = p.columns.value(table.toCaseFolded() + QLatin1Char('\n') + field.toCaseFolded(), -1);
   }
-  if (i < 0 || i >= static_cast<int>(mysqlField_tableinfos.size()))
-    return mysqlTableInfosStructure();
+  if (i < 0 || i >= static_cast<int>(mysqlField_tableinfos.size())) return mysqlTableInfosStructure();
   return mysqlField_tableinfos[static_cast<size_t>(i)];
 }
 
@@ -84,8 +79,7 @@ QStringList QRXDatabase::mysqlGetIndexDefinitionForTable(const QString& table) {
   mySqlLoadIDX(false);
   QStringList definitions;
   for (int k = 0; k < mysqlIndexTable_from.size(); ++k)
-    if (qrxschema::sameName(mysqlIndexTable_from.at(k), table))
-      definitions << mysqlIndexDefinition.value(k);
+    if (qrxschema::sameName(mysqlIndexTable_from.at(k), table)) definitions << mysqlIndexDefinition.value(k);
   return definitions;
 }
 
@@ -93,24 +87,18 @@ qint64 QRXDatabase::DatabaseFieldTypeToDrelm(const QString& typeName) {
   switch (Engine()) {
     case 2: {
       const qint64 code = SQLTypes::mysqlTypeCode(typeName);
-      if (code < 0)
-        qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kMysqlUnknownType(), typeName));
+      if (code < 0) qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kMysqlUnknownType(), typeName));
       return code;
     }
     case 6: {
       const qint64 code = SQLTypes::postgresTypeCode(typeName, false);
-      if (code < 0)
-        qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kPostgresUnknownType(), typeName));
+      if (code < 0) qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kPostgresUnknownType(), typeName));
       return code;
     }
     case 5:
     case 4:
     case 3:
-    case 1:
-      qrxschema::notYet();
-      return -1;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kTypeToDrelmUnknownEngine());
-      return -1;
+    case 1: qrxschema::notYet(); return -1;
+    default: qrxschema::alert(QRXSchemaTexts::kTypeToDrelmUnknownEngine()); return -1;
   }
 }

@@ -30,13 +30,26 @@ QString withoutSchema(const QString& reference) {
 }  // namespace
 
 void QRXDatabase::ResetPostgresProperties() {
-  for (QStringList* list :
-       {&postgresField_table_name, &postgresField_column_name, &postgresField_ordinal_position,
-        &postgresField_data_type, &postgresField_is_nullable, &postgresField_character_maximum_length,
-        &postgresField_column_default, &postgresPKschema, &postgresPKtable, &postgresPKcolumn,
-        &postgresFKtable_from, &postgresFKconstraint_name, &postgresFKconstraint_definition, &postgresIndexName,
-        &postgresIndexTable_from, &postgresIndexDefinition, &postgresIndexKeys, &postgresTriggerTable,
-        &postgresTriggerDefinition, &mPostgresTriggerTables})
+  for (QStringList* list : {&postgresField_table_name,
+                            &postgresField_column_name,
+                            &postgresField_ordinal_position,
+                            &postgresField_data_type,
+                            &postgresField_is_nullable,
+                            &postgresField_character_maximum_length,
+                            &postgresField_column_default,
+                            &postgresPKschema,
+                            &postgresPKtable,
+                            &postgresPKcolumn,
+                            &postgresFKtable_from,
+                            &postgresFKconstraint_name,
+                            &postgresFKconstraint_definition,
+                            &postgresIndexName,
+                            &postgresIndexTable_from,
+                            &postgresIndexDefinition,
+                            &postgresIndexKeys,
+                            &postgresTriggerTable,
+                            &postgresTriggerDefinition,
+                            &mPostgresTriggerTables})
     list->clear();
   postgresIndexUnique.clear();
   postgresIndexPrimary.clear();
@@ -44,8 +57,7 @@ void QRXDatabase::ResetPostgresProperties() {
 }
 
 void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
-  if (!postgresField_table_name.isEmpty() && !force)
-    return;
+  if (!postgresField_table_name.isEmpty() && !force) return;
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT table_name,column_name,ordinal_position,data_type,is_nullable,"
@@ -69,8 +81,7 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
 }
 
 void QRXDatabase::postgresLoadPK(bool force) {
-  if (!postgresPKtable.isEmpty() && !force)
-    return;
+  if (!postgresPKtable.isEmpty() && !force) return;
   // The rows of information_schema's table_constraints joined to
   // key_column_usage, read from pg_catalog joined by oid: the views join on
   // names, which the planner misjudges (seconds at a thousand tables). The
@@ -93,8 +104,7 @@ void QRXDatabase::postgresLoadPK(bool force) {
       "AND (pg_catalog.pg_has_role(r.relowner, 'USAGE') "
       "OR pg_catalog.has_column_privilege(r.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
       "ORDER BY 1, 2, pg_catalog.array_position(c.conkey, a.attnum)"));
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     postgresPKtable << rs->IdxField(2).StringValue();
     postgresPKcolumn << rs->IdxField(3).StringValue();
@@ -104,14 +114,12 @@ void QRXDatabase::postgresLoadPK(bool force) {
 }
 
 void QRXDatabase::postgresLoadFK(bool force) {
-  if (!postgresFKtable_from.isEmpty() && !force)
-    return;
+  if (!postgresFKtable_from.isEmpty() && !force) return;
   RecordSetPtr rs = SQLSelect(QStringLiteral(
       "SELECT conrelid::regclass AS table_from,conname,pg_get_constraintdef(c.oid) FROM pg_constraint c JOIN "
       "pg_namespace n ON n.oid = c.connamespace WHERE contype IN ('f') AND n.nspname = 'public' ORDER BY "
       "conrelid::regclass::text, contype DESC"));
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     postgresFKtable_from << rs->IdxField(1).StringValue();
     postgresFKconstraint_name << rs->IdxField(2).StringValue();
@@ -122,8 +130,7 @@ void QRXDatabase::postgresLoadFK(bool force) {
 void QRXDatabase::postgresLoadIndexes(bool force) {
   static const platform::Regex definition(
       QStringLiteral("(?mi-Us)(CREATE INDEX|CREATE UNIQUE INDEX) (.*) ON (.*) USING .* \\((.*)\\)"));
-  if (!postgresIndexDefinition.isEmpty() && !force)
-    return;
+  if (!postgresIndexDefinition.isEmpty() && !force) return;
   RecordSetPtr rs = SQLSelect(QStringLiteral(
       "SELECT i.relname as indname,i.relowner as indowner,idx.indrelid::regclass,am.amname as indam, "
       "idx.indkey,ARRAY(SELECT pg_get_indexdef(idx.indexrelid, k + 1, true)FROM generate_subscripts(idx.indkey, "
@@ -131,8 +138,7 @@ void QRXDatabase::postgresLoadIndexes(bool force) {
       "indpred,idx.indisunique,idx.indisprimary,pg_get_indexdef(indexrelid) FROM pg_index as idx JOIN "
       "pg_class as i ON i.oid = idx.indexrelid JOIN pg_am as am ON i.relam = am.oid JOIN pg_namespace as ns "
       "ON ns.oid = i.relnamespace AND ns.nspname = ANY(current_schemas(false))"));
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     const QString text = rs->IdxField(11).StringValue();
     postgresIndexDefinition << text;
@@ -148,16 +154,14 @@ void QRXDatabase::postgresLoadIndexes(bool force) {
 }
 
 void QRXDatabase::postgresLoadTriggers(bool force) {
-  if (!postgresTriggerTable.isEmpty() && !force)
-    return;
+  if (!postgresTriggerTable.isEmpty() && !force) return;
   // The user's triggers on the tables of the current schemas, with their
   // tables and definitions; the server's internal ones are left out.
   RecordSetPtr rs = SQLSelect(QStringLiteral(
       "select t.tgname, c.relname, pg_get_triggerdef(t.oid) from pg_trigger t join pg_class c on c.oid = "
       "t.tgrelid join pg_namespace n on n.oid = c.relnamespace where not t.tgisinternal and n.nspname = "
       "ANY(current_schemas(false)) order by c.relname, t.tgname"));
-  if (!rs)
-    return;
+  if (!rs) return;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     postgresTriggerTable << rs->IdxField(1).StringValue();
     mPostgresTriggerTables << rs->IdxField(2).StringValue();
@@ -167,15 +171,13 @@ void QRXDatabase::postgresLoadTriggers(bool force) {
 
 const QRXDatabase::CataloguePositions& QRXDatabase::postgresPositions() {
   CataloguePositions& p = mPostgresPositions;
-  if (p.valid)
-    return p;
+  if (p.valid) return p;
   p = CataloguePositions();
   for (int i = 0; i < postgresField_table_name.size(); ++i) {
     const QString table = postgresField_table_name.at(i).toCaseFolded();
     p.rows[table].push_back(i);
     const QString column = table + QLatin1Char('\n') + postgresField_column_name.value(i).toCaseFolded();
-    if (!p.columns.contains(column))
-      p.columns.insert(column, i);
+    if (!p.columns.contains(column)) p.columns.insert(column, i);
   }
   for (int i = 0; i < postgresPKtable.size(); ++i) {
     const QString key = postgresPKschema.value(i).toCaseFolded() + QLatin1Char('\n') +

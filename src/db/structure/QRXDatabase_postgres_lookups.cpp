@@ -16,8 +16,7 @@ namespace {
 qint64 leadingNumber(const QString& text) {
   qint64 value = 0;
   for (QChar c : text) {
-    if (!c.isDigit())
-      break;
+    if (!c.isDigit()) break;
     value = value * 10 + c.digitValue();
   }
   return value;
@@ -28,8 +27,7 @@ qint64 leadingNumber(const QString& text) {
 QStringList QRXDatabase::postgresFindFieldsFromTable(const QString& table, const QString& /*schema*/) {
   QStringList names;
   const auto& p = postgresPositions();
-  for (int i : p.rows.value(table.toCaseFolded()))
-    names << postgresField_column_name.at(i);
+  for (int i : p.rows.value(table.toCaseFolded())) names << postgresField_column_name.at(i);
   return names;
 }
 
@@ -68,12 +66,10 @@ qint64 QRXDatabase::postgresFindFieldsMaxLength(const QString& field, const QStr
 qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& table, const QString&) {
   const auto& p = postgresPositions();
   for (int i : p.rows.value(table.toCaseFolded())) {
-    if (!qrxschema::sameName(postgresField_column_name.at(i), field))
-      continue;
+    if (!qrxschema::sameName(postgresField_column_name.at(i), field)) continue;
     const QString type = postgresField_data_type.value(i);
     const qint64 code = SQLTypes::postgresTypeCode(type, true);
-    if (code >= 0)
-      return code;
+    if (code >= 0) return code;
     qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kPostgresUnknownType(), type));
   }
   return 0;
@@ -82,8 +78,7 @@ qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& 
 QString QRXDatabase::postgresFindFieldsDefaut(const QString& table, const QString& field, const QString&) {
   const auto& p = postgresPositions();
   for (int i : p.rows.value(table.toCaseFolded()))
-    if (qrxschema::sameName(postgresField_column_name.at(i), field))
-      return postgresField_column_default.value(i);
+    if (qrxschema::sameName(postgresField_column_name.at(i), field)) return postgresField_column_default.value(i);
   return QString();
 }
 
@@ -91,8 +86,7 @@ QStringList QRXDatabase::postgresGetIndexDefinitionForTable(const QString& table
   postgresLoadIndexes(false);
   QStringList definitions;
   for (int k = 0; k < postgresIndexTable_from.size(); ++k)
-    if (qrxschema::sameName(postgresIndexTable_from.at(k), table))
-      definitions << postgresIndexDefinition.value(k);
+    if (qrxschema::sameName(postgresIndexTable_from.at(k), table)) definitions << postgresIndexDefinition.value(k);
   return definitions;
 }
 
@@ -107,9 +101,7 @@ QStringList QRXDatabase::postgresGetUsersList() {
       "pg_catalog.text) WHEN u.usecreatedb THEN CAST('create database' AS pg_catalog.text) ELSE CAST('' AS "
       "pg_catalog.text) END AS \"Attributes\" FROM pg_catalog.pg_user u ORDER BY 1;"));
   QStringList names;
-  if (!rs)
-    return names;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-    names << rs->IdxField(1).StringValue();
+  if (!rs) return names;
+  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) names << rs->IdxField(1).StringValue();
   return names;
 }

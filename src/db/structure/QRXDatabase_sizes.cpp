@@ -10,8 +10,7 @@ namespace {
 // The integer of the single row of a bound query; 0 otherwise.
 qint64 singleRowInteger(QRXDatabase& db, const QString& sql, const QVariantList& values) {
   RecordSetPtr rs = qrxschema::selectBound(db, sql, values);
-  if (!rs || rs->RecordCount() != 1)
-    return 0;
+  if (!rs || rs->RecordCount() != 1) return 0;
   rs->MoveFirst();
   return rs->IdxField(1).IntegerValue();
 }
@@ -38,12 +37,8 @@ qint64 QRXDatabase::CountDataSize(const QString& table) {
     case 4:
     case 3:
     case 2:
-    case 1:
-      qrxschema::notYet();
-      return 0;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kCountDataSizeUnknownEngine());
-      return 0;
+    case 1: qrxschema::notYet(); return 0;
+    default: qrxschema::alert(QRXSchemaTexts::kCountDataSizeUnknownEngine()); return 0;
   }
 }
 
@@ -62,11 +57,8 @@ qint64 QRXDatabase::CountTableSize(const QString& table) {
     case 5:
     case 4:
     case 3:
-    case 1:
-      return -1;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kCountTableSizeUnknownEngine());
-      return 0;
+    case 1: return -1;
+    default: qrxschema::alert(QRXSchemaTexts::kCountTableSizeUnknownEngine()); return 0;
   }
 }
 
@@ -80,11 +72,7 @@ qint64 QRXDatabase::CountIndexSize(const QString& table) {
     case 4:
     case 3:
     case 2:
-    case 1:
-      qrxschema::notYet();
-      return 0;
-    default:
-      qrxschema::alert(QRXSchemaTexts::kCountIndexSizeUnknownEngine());
-      return 0;
+    case 1: qrxschema::notYet(); return 0;
+    default: qrxschema::alert(QRXSchemaTexts::kCountIndexSizeUnknownEngine()); return 0;
   }
 }

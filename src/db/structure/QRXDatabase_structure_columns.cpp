@@ -22,14 +22,10 @@ namespace {
 // engines the plain note, an unknown engine the alert; each answers -1.
 bool servedOnServers(int engine, const QString& operation) {
   switch (engine) {
-    case 6: case 2:
-      return true;
-    case 5:
-      notYet(operation + QStringLiteral(" for sqlite"));
-      return false;
-    default:
-      otherEngine(engine, operation);
-      return false;
+    case 6:
+    case 2: return true;
+    case 5: notYet(operation + QStringLiteral(" for sqlite")); return false;
+    default: otherEngine(engine, operation); return false;
   }
 }
 
@@ -37,54 +33,48 @@ bool servedOnServers(int engine, const QString& operation) {
 
 qint64 QRXDatabase::StructureCreateField(const QString& table, const QString& field, const QString& type,
                                          bool refresh) {
-  if (table.isEmpty() || field.isEmpty() || type.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty() || type.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   qint64 result = -1;
   switch (engine) {
-    case 5: case 6: {
+    case 5:
+    case 6: {
       StatementNames n(engine);
       const QString sql = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ADD COLUMN ") + n.id(field) +
                           QLatin1Char(' ') + type + QLatin1Char(';');
-      if (!n.ok() || !isAllowedType(engine, type))
-        return -1;
+      if (!n.ok() || !isAllowedType(engine, type)) return -1;
       result = send(*this, sql);
       break;
     }
-    case 2: case 1: case 3: case 4:
-      notYet();
-      break;
-    default:
-      alertUnknownEngine(QStringLiteral("StructureCreateField"));
+    case 2:
+    case 1:
+    case 3:
+    case 4: notYet(); break;
+    default: alertUnknownEngine(QStringLiteral("StructureCreateField"));
   }
   return refreshed(*this, refresh, result);
 }
 
 qint64 QRXDatabase::StructureRenameField(const QString& table, const QString& field, const QString& newName) {
-  if (table.isEmpty() || field.isEmpty() || newName.isEmpty())
-    return 0;
-  if (!safeNames({table, field, newName}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty() || newName.isEmpty()) return 0;
+  if (!safeNames({table, field, newName})) return -1;
   const int engine = Engine();
   StatementNames n(engine);
   QString sql;
   switch (engine) {
-    case 5: case 6:
+    case 5:
+    case 6:
       sql = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" RENAME COLUMN ") + n.id(field) +
             QStringLiteral(" TO ") + n.id(newName);
       break;
     case 2: {
-      if (!GetField(table, field))
-        return -1;
+      if (!GetField(table, field)) return -1;
       std::optional<qrxcolumns::MysqlColumnDefinition> definition = qrxcolumns::mysqlColumn(*this, table, field);
-      if (!definition)
-        return -1;
+      if (!definition) return -1;
       definition->renameColumn(field, newName);
       const QString text = definition->sql();
-      if (text.isEmpty())
-        return -1;
+      if (text.isEmpty()) return -1;
       sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` CHANGE `") +
             n.inside(field, u'`') + QStringLiteral("` `") + n.inside(newName, u'`') + QStringLiteral("` ") + text;
       break;
@@ -93,31 +83,26 @@ qint64 QRXDatabase::StructureRenameField(const QString& table, const QString& fi
       sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` RENAME COLUMN `") +
             n.inside(field, u'`') + QStringLiteral("` TO `") + n.inside(newName, u'`') + QLatin1Char('`');
       break;
-    case 1: case 3:
-      notYet();
-      return 0;
-    default:
-      alertUnknownEngine(QStringLiteral("StructureRenameField"));
-      return -1;
+    case 1:
+    case 3: notYet(); return 0;
+    default: alertUnknownEngine(QStringLiteral("StructureRenameField")); return -1;
   }
   return n.ok() ? send(*this, sql) : -1;
 }
 
 qint64 QRXDatabase::StructureDropField(const QString& table, const QString& field, bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (servedOnServers(engine, QStringLiteral("StructureDropField"))) {
     StatementNames n(engine);
-    const QString sql = engine == 6 ? QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" DROP COLUMN ") +
-                                          n.id(field) + QLatin1Char(';')
-                                    : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
-                                          QStringLiteral("` DROP COLUMN `") + n.inside(field, u'`') + QStringLiteral("`;");
-    if (!n.ok())
-      return -1;
+    const QString sql = engine == 6
+                            ? QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" DROP COLUMN ") +
+                                  n.id(field) + QLatin1Char(';')
+                            : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
+                                  QStringLiteral("` DROP COLUMN `") + n.inside(field, u'`') + QStringLiteral("`;");
+    if (!n.ok()) return -1;
     result = send(*this, sql);
   }
   return refreshed(*this, refresh, result);
@@ -128,10 +113,8 @@ namespace {
 // StructureAllowNULL and StructureDontAllowNULL, which differ in their
 // words only.
 qint64 changeNullability(QRXDatabase& db, const QString& table, const QString& field, bool refresh, bool allow) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = db.Engine();
   const QString operation = allow ? QStringLiteral("StructureAllowNULL") : QStringLiteral("StructureDontAllowNULL");
   qint64 result = -1;
@@ -149,10 +132,8 @@ qint64 changeNullability(QRXDatabase& db, const QString& table, const QString& f
                 n.inside(field, u'`') + QStringLiteral("` ") + text + QLatin1Char(';');
       }
     }
-    if (!n.ok())
-      return -1;
-    if (!sql.isEmpty())
-      result = send(db, sql);
+    if (!n.ok()) return -1;
+    if (!sql.isEmpty()) result = send(db, sql);
   }
   return refreshed(db, refresh, result);
 }
@@ -169,10 +150,8 @@ qint64 QRXDatabase::StructureDontAllowNULL(const QString& table, const QString& 
 
 qint64 QRXDatabase::StructureSetDefault(const QString& table, const QString& field, const QString& value,
                                         bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (servedOnServers(engine, QStringLiteral("StructureSetDefault"))) {
@@ -181,8 +160,7 @@ qint64 QRXDatabase::StructureSetDefault(const QString& table, const QString& fie
     if (engine == 6) {
       // PostgreSQL reads the value as an expression: only literals and a
       // few known expressions go through.
-      if (!isSafeDefaultExpression(value))
-        return -1;
+      if (!isSafeDefaultExpression(value)) return -1;
       sql = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ALTER COLUMN ") + n.id(field) +
             QStringLiteral(" SET DEFAULT ") + value + QLatin1Char(';');
     } else {
@@ -190,37 +168,32 @@ qint64 QRXDatabase::StructureSetDefault(const QString& table, const QString& fie
             n.inside(field, u'`') + QStringLiteral("` SET DEFAULT ") + StatementNames::literal(value) +
             QLatin1Char(';');
     }
-    if (!n.ok())
-      return -1;
+    if (!n.ok()) return -1;
     result = send(*this, sql);
   }
   return refreshed(*this, refresh, result);
 }
 
 qint64 QRXDatabase::StructureDropDefault(const QString& table, const QString& field, bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (servedOnServers(engine, QStringLiteral("StructureDropDefault"))) {
     StatementNames n(engine);
-    const QString sql = engine == 6 ? QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ALTER COLUMN ") +
-                                          n.id(field) + QStringLiteral(" DROP DEFAULT;")
-                                    : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
-                                          QStringLiteral("` ALTER `") + n.inside(field, u'`') +
-                                          QStringLiteral("` DROP DEFAULT;");
-    if (!n.ok())
-      return -1;
+    const QString sql = engine == 6
+                            ? QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ALTER COLUMN ") +
+                                  n.id(field) + QStringLiteral(" DROP DEFAULT;")
+                            : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` ALTER `") +
+                                  n.inside(field, u'`') + QStringLiteral("` DROP DEFAULT;");
+    if (!n.ok()) return -1;
     result = send(*this, sql);
   }
   return refreshed(*this, refresh, result);
 }
 
 QString QRXDatabase::StructureGetDefault(const QString& table, const QString& field) {
-  if (table.isEmpty() || field.isEmpty())
-    return QString();
+  if (table.isEmpty() || field.isEmpty()) return QString();
   QString sql;
   switch (Engine()) {
     case 5: {
@@ -230,17 +203,14 @@ QString QRXDatabase::StructureGetDefault(const QString& table, const QString& fi
     case 6:
       sql = QStringLiteral("Select column_default FROM information_schema.columns WHERE (table_schema, "
                            "table_name,column_name) = ('public', ") +
-            StatementNames::literal(table) + QStringLiteral(", ") + StatementNames::literal(field) +
-            QLatin1Char(')');
+            StatementNames::literal(table) + QStringLiteral(", ") + StatementNames::literal(field) + QLatin1Char(')');
       break;
     case 2:
       sql = QStringLiteral("Select Column_Default FROM Information_Schema.Columns WHERE Table_Schema = ") +
             StatementNames::literal(DatabaseName()) + QStringLiteral(" And Table_Name = ") +
             StatementNames::literal(table) + QStringLiteral(" And Column_Name = ") + StatementNames::literal(field);
       break;
-    default:
-      otherEngine(int(Engine()), QStringLiteral("StructureGetDefault"));
-      return QString();
+    default: otherEngine(int(Engine()), QStringLiteral("StructureGetDefault")); return QString();
   }
   QString result;
   if (RecordSetPtr rs = SQLSelect(sql, false); rs && rs->RecordCount() == 1) {

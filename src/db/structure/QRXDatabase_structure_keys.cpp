@@ -11,24 +11,20 @@
 using namespace qrxstructure;
 
 qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& field, bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   StatementNames n(engine);
   qint64 result = -1;
   switch (engine) {
-    case 5:
-      notYet(QStringLiteral("StructureSetPrimaryKey for sqlite"));
-      break;
+    case 5: notYet(QStringLiteral("StructureSetPrimaryKey for sqlite")); break;
     case 6: {
-      const QString drop = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") +
-                           n.id(table + QStringLiteral("_pkey")) + QLatin1Char(';');
+      const QString drop = QStringLiteral("ALTER TABLE ") + n.id(table) +
+                           QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + n.id(table + QStringLiteral("_pkey")) +
+                           QLatin1Char(';');
       const QString add = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ADD PRIMARY KEY (") +
                           n.id(field) + QStringLiteral(");");
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       // The ADD goes even when the drop failed; its code is the answer.
       send(*this, drop);
       result = send(*this, add);
@@ -38,42 +34,35 @@ qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& 
       const QString sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
                           QStringLiteral("` DROP PRIMARY KEY, ADD PRIMARY KEY ( `") + n.inside(field, u'`') +
                           QStringLiteral("`);");
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       result = send(*this, sql);
       break;
     }
-    default:
-      otherEngine(engine, QStringLiteral("StructureSetPrimaryKey"));
+    default: otherEngine(engine, QStringLiteral("StructureSetPrimaryKey"));
   }
   return refreshed(*this, refresh, result);
 }
 
 qint64 QRXDatabase::StructureDropPrimaryKey(const QString& table, bool refresh) {
-  if (table.isEmpty())
-    return -1;
-  if (!isSafeName(table))
-    return -1;
+  if (table.isEmpty()) return -1;
+  if (!isSafeName(table)) return -1;
   const int engine = Engine();
   StatementNames n(engine);
   qint64 result = -1;
   switch (engine) {
-    case 5:
-      notYet(QStringLiteral("StructureDropPrimaryKey for sqlite"));
-      break;
-    case 6: case 2: {
+    case 5: notYet(QStringLiteral("StructureDropPrimaryKey for sqlite")); break;
+    case 6:
+    case 2: {
       const QString sql = engine == 6 ? QStringLiteral("ALTER TABLE ") + n.id(table) +
                                             QStringLiteral(" DROP CONSTRAINT IF EXISTS ") +
                                             n.id(table + QStringLiteral("_pkey")) + QLatin1Char(';')
                                       : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
                                             QStringLiteral("`DROP PRIMARY KEY;");
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       result = send(*this, sql);
       break;
     }
-    default:
-      otherEngine(engine, QStringLiteral("StructureDropPrimaryKey"));
+    default: otherEngine(engine, QStringLiteral("StructureDropPrimaryKey"));
   }
   return refreshed(*this, refresh, result);
 }
@@ -83,54 +72,51 @@ QString QRXDatabase::indexNameForTableField(const QString& table, const QString&
 }
 
 qint64 QRXDatabase::StructureCreateIndex(const QString& table, const QString& field, bool unique, bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   StatementNames n(engine);
   const QString prefix = unique ? QStringLiteral("UNIQUE ") : QString();
   const QString name = n.id(indexNameForTableField(table, field));
   qint64 result = -1;
   switch (engine) {
-    case 5: case 6: case 2: {
-      const QString sql =
-          engine == 2 ? QStringLiteral("CREATE ") + prefix + QStringLiteral("INDEX ") + name + QStringLiteral(" ON `") +
-                            n.inside(table, u'`') + QStringLiteral("` (`") + n.inside(field, u'`') + QStringLiteral("`);")
-                      : QStringLiteral("CREATE ") + prefix + QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") +
-                            n.id(table) + QStringLiteral(" (") + n.id(field) + QStringLiteral(");");
-      if (!n.ok())
-        return -1;
+    case 5:
+    case 6:
+    case 2: {
+      const QString sql = engine == 2 ? QStringLiteral("CREATE ") + prefix + QStringLiteral("INDEX ") + name +
+                                            QStringLiteral(" ON `") + n.inside(table, u'`') + QStringLiteral("` (`") +
+                                            n.inside(field, u'`') + QStringLiteral("`);")
+                                      : QStringLiteral("CREATE ") + prefix + QStringLiteral("INDEX ") + name +
+                                            QStringLiteral(" ON ") + n.id(table) + QStringLiteral(" (") + n.id(field) +
+                                            QStringLiteral(");");
+      if (!n.ok()) return -1;
       result = send(*this, sql);
       break;
     }
-    default:
-      otherEngine(engine, QStringLiteral("StructureCreateIndex"));
+    default: otherEngine(engine, QStringLiteral("StructureCreateIndex"));
   }
   return refreshed(*this, refresh, result);
 }
 
 qint64 QRXDatabase::StructureDropIndex(const QString& table, const QString& field, bool refresh) {
-  if (table.isEmpty() || field.isEmpty())
-    return -1;
-  if (!safeNames({table, field}))
-    return -1;
+  if (table.isEmpty() || field.isEmpty()) return -1;
+  if (!safeNames({table, field})) return -1;
   const int engine = Engine();
   StatementNames n(engine);
   const QString name = n.id(indexNameForTableField(table, field));
   qint64 result = -1;
   switch (engine) {
-    case 5: case 6: case 2: {
+    case 5:
+    case 6:
+    case 2: {
       const QString sql = engine == 2 ? QStringLiteral("DROP INDEX ") + name + QStringLiteral(" ON `") +
                                             n.inside(table, u'`') + QStringLiteral("`;")
                                       : QStringLiteral("DROP INDEX ") + name + QLatin1Char(';');
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       result = send(*this, sql);
       break;
     }
-    default:
-      otherEngine(engine, QStringLiteral("StructureDropIndex"));
+    default: otherEngine(engine, QStringLiteral("StructureDropIndex"));
   }
   return refreshed(*this, refresh, result);
 }

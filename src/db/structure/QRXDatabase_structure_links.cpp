@@ -20,8 +20,7 @@ namespace {
 // before the first "."; the field part: after it, up to the next "]" or ".".
 QString referenceTable(const QString& reference) {
   const qsizetype bracket = reference.indexOf(QLatin1Char(']'));
-  if (bracket >= 0)
-    return reference.left(bracket).remove(QLatin1Char('['));
+  if (bracket >= 0) return reference.left(bracket).remove(QLatin1Char('['));
   const qsizetype dot = reference.indexOf(QLatin1Char('.'));
   return dot >= 0 ? reference.left(dot) : QString();
 }
@@ -33,8 +32,7 @@ QString referenceField(const QString& reference) {
     return next < 0 ? reference.mid(bracket + 1) : reference.mid(bracket + 1, next - bracket - 1);
   }
   const qsizetype dot = reference.indexOf(QLatin1Char('.'));
-  if (dot < 0)
-    return QString();
+  if (dot < 0) return QString();
   const qsizetype next = reference.indexOf(QLatin1Char('.'), dot + 1);
   return next < 0 ? reference.mid(dot + 1) : reference.mid(dot + 1, next - dot - 1);
 }
@@ -42,20 +40,16 @@ QString referenceField(const QString& reference) {
 // An action, bare or after its clause words: one of the five action words.
 bool isActionText(const QString& text, const QString& clause) {
   QString words = text.simplified().toUpper();
-  if (words.startsWith(clause + QLatin1Char(' ')))
-    words = words.mid(clause.size() + 1);
+  if (words.startsWith(clause + QLatin1Char(' '))) words = words.mid(clause.size() + 1);
   for (qint64 a = NoAction; a <= SetDefault; ++a)
-    if (words == QRXLink::ActionAsSQL(static_cast<QRXLinkActions>(a)))
-      return true;
+    if (words == QRXLink::ActionAsSQL(static_cast<QRXLinkActions>(a))) return true;
   return false;
 }
 
 // " ON UPDATE CASCADE", or the text itself when it already holds its clause.
 QString actionClause(const QString& action, const QString& clause) {
-  if (action.isEmpty())
-    return QString();
-  if (Utilitaires::Contains(action, clause))
-    return action;
+  if (action.isEmpty()) return QString();
+  if (Utilitaires::Contains(action, clause)) return action;
   return QLatin1Char(' ') + clause + QLatin1Char(' ') + action;
 }
 
@@ -71,16 +65,13 @@ void notServed(int engine, const QString& sqliteNote, const QString& mysqlNote, 
 }  // namespace
 
 qint64 QRXDatabase::StructureCreateForeignKey(const QString& source, const QString& destination,
-                                              const QString& deleteAction, const QString& updateAction,
-                                              bool refresh) {
-  if (source.isEmpty() || destination.isEmpty())
-    return -1;
+                                              const QString& deleteAction, const QString& updateAction, bool refresh) {
+  if (source.isEmpty() || destination.isEmpty()) return -1;
   const QString sourceTable = referenceTable(source);
   const QString sourceField = referenceField(source);
   const QString destinationTable = referenceTable(destination);
   const QString destinationField = referenceField(destination);
-  if (!safeNames({sourceTable, sourceField, destinationTable, destinationField}))
-    return -1;
+  if (!safeNames({sourceTable, sourceField, destinationTable, destinationField})) return -1;
   if ((!updateAction.isEmpty() && !isActionText(updateAction, QStringLiteral("ON UPDATE"))) ||
       (!deleteAction.isEmpty() && !isActionText(deleteAction, QStringLiteral("ON DELETE"))))
     return -1;
@@ -96,8 +87,7 @@ qint64 QRXDatabase::StructureCreateForeignKey(const QString& source, const QStri
                     n.id(destinationTable) + QLatin1Char('(') + n.id(destinationField) + QLatin1Char(')');
       sql += actionClause(updateAction, QStringLiteral("ON UPDATE"));
       sql += actionClause(deleteAction, QStringLiteral("ON DELETE"));
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       result = send(*this, sql + QLatin1Char(';'));
       break;
     }
@@ -112,8 +102,7 @@ qint64 QRXDatabase::StructureCreateForeignKey(const QString& source, const QStri
 }
 
 qint64 QRXDatabase::StructureDropLink(const std::shared_ptr<QRXLink>& link, bool refresh) {
-  if (!link)
-    return -1;
+  if (!link) return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (engine != 6) {
@@ -125,8 +114,7 @@ qint64 QRXDatabase::StructureDropLink(const std::shared_ptr<QRXLink>& link, bool
     StatementNames n(engine);
     const QString sql = QStringLiteral("ALTER TABLE ") + n.id(link->mSourceTableName) +
                         QStringLiteral(" DROP CONSTRAINT \"") + n.inside(link->mLinkName, u'"') + QLatin1Char('"');
-    if (!n.ok())
-      return -1;
+    if (!n.ok()) return -1;
     result = send(*this, sql);
   }
   return refreshed(*this, refresh, result);
@@ -137,8 +125,7 @@ qint64 QRXDatabase::StructureDropLink(const QString& table, const QString& linkN
     Utilitaires::Alerte(QStringLiteral("StructureDropLink: ") + kLinkAndSourceTableMustHaveAName(), QString(), false);
     return -1;
   }
-  if (!safeNames({table, linkName}))
-    return -1;
+  if (!safeNames({table, linkName})) return -1;
   const int engine = Engine();
   qint64 result = -1;
   if (engine != 6) {

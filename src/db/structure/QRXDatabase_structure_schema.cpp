@@ -18,8 +18,7 @@ using namespace qrxstructure;
 using namespace QRXDatabaseModule;
 
 qint64 QRXDatabase::CreateTable(const QString& table, const std::vector<std::shared_ptr<QRXField>>& fields) {
-  if (table.isEmpty())
-    return MissingTableName;
+  if (table.isEmpty()) return MissingTableName;
   QString name = table;
   name.remove(QLatin1Char(' '));
   StatementNames n(Engine());
@@ -27,26 +26,20 @@ qint64 QRXDatabase::CreateTable(const QString& table, const std::vector<std::sha
 
   QString columns, key;
   for (const auto& field : fields) {
-    if (!field)
-      throw NilObjectException(QStringLiteral("CreateTable: missing field"));
+    if (!field) throw NilObjectException(QStringLiteral("CreateTable: missing field"));
     field->ColumnName.remove(QLatin1Char(' '));
     const QString column = n.id(field->ColumnName);
-    if (!columns.isEmpty())
-      columns += QLatin1Char(',');
+    if (!columns.isEmpty()) columns += QLatin1Char(',');
     columns += column + QLatin1Char(' ') + field->FieldStringType(0);
-    if (field->NotNull)
-      columns += QStringLiteral(" NOT NULL");
-    if (field->IsPrimary)
-      key = column;
+    if (field->NotNull) columns += QStringLiteral(" NOT NULL");
+    if (field->IsPrimary) key = column;
   }
-  if (!n.ok())
-    return -1;
+  if (!n.ok()) return -1;
 
   QString sql = QStringLiteral("CREATE TABLE ") + t;
   if (!columns.isEmpty()) {
     sql += QStringLiteral(" ( ") + columns;
-    if (!key.isEmpty())
-      sql += QStringLiteral(", PRIMARY KEY( ") + key + QLatin1Char(')');
+    if (!key.isEmpty()) sql += QStringLiteral(", PRIMARY KEY( ") + key + QLatin1Char(')');
     sql += QLatin1Char(')');
   }
   SQLExecute(sql);
@@ -55,10 +48,8 @@ qint64 QRXDatabase::CreateTable(const QString& table, const std::vector<std::sha
 }
 
 qint64 QRXDatabase::CreateIndex(const QString& table, const QString& fields, bool unique, const QString& indexName) {
-  if (table.isEmpty())
-    return MissingTableName;
-  if (fields.isEmpty())
-    return MissingFieldName;
+  if (table.isEmpty()) return MissingTableName;
+  if (fields.isEmpty()) return MissingFieldName;
   StatementNames n(Engine());
   // Each column of the list is a name of its own; a list of plain names is
   // written exactly as given.
@@ -73,8 +64,7 @@ qint64 QRXDatabase::CreateIndex(const QString& table, const QString& fields, boo
   const QString sql = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) +
                       QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + n.id(table) + QLatin1Char('(') +
                       (asGiven ? fields : columns.join(QLatin1Char(','))) + QLatin1Char(')');
-  if (!n.ok())
-    return -1;
+  if (!n.ok()) return -1;
   SQLExecute(sql);
   ShowLastError();
   return NoError;
@@ -82,29 +72,24 @@ qint64 QRXDatabase::CreateIndex(const QString& table, const QString& fields, boo
 
 qint64 QRXDatabase::CreateForeignKey(const QString& table, const QString& field, const QString& destinationTable,
                                      const QString& destinationField) {
-  if (table.isEmpty() || destinationTable.isEmpty())
-    return MissingTableName;
-  if (field.isEmpty() || destinationField.isEmpty())
-    return MissingFieldName;
+  if (table.isEmpty() || destinationTable.isEmpty()) return MissingTableName;
+  if (field.isEmpty() || destinationField.isEmpty()) return MissingFieldName;
   const int engine = Engine();
   StatementNames n(engine);
   const QString clause = QStringLiteral("FOREIGN KEY (") + n.id(field) + QStringLiteral(") REFERENCES ") +
                          n.id(destinationTable) + QStringLiteral(" (") + n.id(destinationField) + QLatin1Char(')');
   const QString t = n.id(table);
-  if (!n.ok())
-    return -1;
+  if (!n.ok()) return -1;
 
   switch (engine) {
     case 5: {
       RecordSetPtr rs = SQLSelect(QStringLiteral("select * from sqlite_master where tbl_name=") +
                                       StatementNames::literal(table) + QStringLiteral(" and type='table'"),
                                   false);
-      if (!rs || rs->RecordCount() <= 0)
-        break;
+      if (!rs || rs->RecordCount() <= 0) break;
       rs->MoveFirst();
       const QString create = rs->Field(QStringLiteral("sql")).StringValue();
-      if (Utilitaires::Contains(create, clause))
-        break;
+      if (Utilitaires::Contains(create, clause)) break;
       const QString extended = withTableConstraint(create, clause);
       if (extended.isEmpty()) {
         Utilitaires::Alerte(kTableDefinitionNotUnderstood(), QString(), false);
@@ -114,14 +99,12 @@ qint64 QRXDatabase::CreateForeignKey(const QString& table, const QString& field,
     }
     case 6: {
       const QString constraint = n.id(QStringLiteral("fk_") + table + field);
-      if (!n.ok())
-        return -1;
+      if (!n.ok()) return -1;
       SQLExecute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD CONSTRAINT ") + constraint +
                  QLatin1Char(' ') + clause);
       break;
     }
-    default:
-      notYet();
+    default: notYet();
   }
   ShowLastError();
   return NoError;

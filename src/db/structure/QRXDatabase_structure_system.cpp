@@ -18,7 +18,7 @@ struct SystemColumn {
   const char* name;
   const char* sqlite;
   const char* postgres;
-  const char* mysql;   // after the column name's opening backquote
+  const char* mysql;  // after the column name's opening backquote
 };
 
 // __list_order is INT on MySQL: a TINYINT stops at 127 rows.
@@ -33,20 +33,19 @@ constexpr SystemColumn kListLineColor{"__list_line_color", " TEXT", " TEXT", "` 
 // end (also when nothing was sent).
 qint64 install(QRXDatabase& db, const QString& operation, const QString& table, bool reload,
                std::initializer_list<SystemColumn> columns) {
-  if (table.isEmpty())
-    return refreshed(db, reload, 0);
-  if (!isSafeName(table))
-    return -1;
+  if (table.isEmpty()) return refreshed(db, reload, 0);
+  if (!isSafeName(table)) return -1;
   const int engine = db.Engine();
   qint64 result = 0;
   switch (engine) {
-    case 5: case 6: case 2: {
+    case 5:
+    case 6:
+    case 2: {
       StatementNames n(engine);
       QStringList texts;
       for (const SystemColumn& column : columns) {
         const QString name = QString::fromLatin1(column.name);
-        if (db.FieldExists(table, name))
-          continue;
+        if (db.FieldExists(table, name)) continue;
         if (engine == 2)
           texts << QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') + QStringLiteral("` ADD COLUMN `") + name +
                        QString::fromLatin1(column.mysql);
@@ -54,19 +53,15 @@ qint64 install(QRXDatabase& db, const QString& operation, const QString& table, 
           texts << QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ADD COLUMN ") + name +
                        QString::fromLatin1(engine == 5 ? column.sqlite : column.postgres);
       }
-      if (!n.ok())
-        return -1;
-      for (const QString& sql : texts)
-        db.SQLExecute(sql);
+      if (!n.ok()) return -1;
+      for (const QString& sql : texts) db.SQLExecute(sql);
       result = db.ShowLastError(false);
       break;
     }
-    case 1: case 3: case 4:
-      notYet();
-      break;
-    default:
-      alertUnknownEngine(operation);
-      result = -1;
+    case 1:
+    case 3:
+    case 4: notYet(); break;
+    default: alertUnknownEngine(operation); result = -1;
   }
   return refreshed(db, reload, result);
 }

@@ -47,7 +47,7 @@ struct QRXSchemaTexts {
 namespace qrxschema {
 
 // ---- reports
-void alert(const QString& message);   // Alerte with no explanation
+void alert(const QString& message);            // Alerte with no explanation
 void notYet(const QString& name = QString());  // the "not yet" note, after the name when there is one
 [[noreturn]] void throwNilObject(const char* what);
 
@@ -75,7 +75,7 @@ bool isReservedWord(int engine, const QString& word);
 // comparisons) or more than the engine keeps (PostgreSQL cuts names to 63
 // bytes): such a name is refused, never looked up or written into a
 // statement.
-constexpr int kMaxNameLength = 128;   // the longest name on engines without a limit of their own
+constexpr int kMaxNameLength = 128;  // the longest name on engines without a limit of their own
 // No control, format or line-separator character, no lone surrogate, no
 // blank at either end (an empty text has none of them).
 bool hasPlainCharacters(const QString& name);

@@ -17,8 +17,8 @@ namespace {
 
 struct Token {
   enum Kind { Word, Name, Text, Open, Close, Comma, Comment, Other } kind;
-  qsizetype start, end;   // in the text read
-  int depth;              // parentheses around it
+  qsizetype start, end;  // in the text read
+  int depth;             // parentheses around it
 };
 
 // The end (one past the closing quote) of the quoted text or name that
@@ -79,8 +79,7 @@ std::vector<Token> tokenize(const QString& text) {
       t.kind = Token::Comma;
     } else {
       t.kind = Token::Word;
-      while (t.end < text.size() && !endsWord(text, t.end))
-        ++t.end;
+      while (t.end < text.size() && !endsWord(text, t.end)) ++t.end;
     }
     tokens.push_back(t);
     i = t.end;
@@ -93,7 +92,9 @@ QString unquotedName(const QString& text, const Token& t) {
   return name.replace(QLatin1String("``"), QLatin1String("`"));
 }
 
-QString quotedName(QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'); }
+QString quotedName(QString name) {
+  return QLatin1Char('`') + name.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
 
 // A quoted text as the server writes it (backslash escapes, doubled
 // quotes) written again for a session without backslash escapes: quotes
@@ -115,7 +116,11 @@ bool rewriteText(const QString& quoted, QString* out) {
         case 't': c = QLatin1Char('\t'); break;
         case 'Z': c = QChar(26); break;
         // Kept with their backslash, for LIKE patterns.
-        case '%': case '_': value += QLatin1Char('\\'); c = e; break;
+        case '%':
+        case '_':
+          value += QLatin1Char('\\');
+          c = e;
+          break;
         default: c = e;
       }
     } else if (c == quote && i + 1 < last && quoted.at(i + 1) == quote) {
@@ -132,14 +137,16 @@ bool rewriteText(const QString& quoted, QString* out) {
 // The words after which a column's attributes begin: NOT NULL goes before
 // the first of them, after the type and its character set.
 const QSet<QString>& attributeWords() {
-  static const QSet<QString> words = {
-      QStringLiteral("DEFAULT"),   QStringLiteral("AUTO_INCREMENT"), QStringLiteral("ON"),
-      QStringLiteral("COMMENT"),   QStringLiteral("CHECK"),          QStringLiteral("INVISIBLE"),
-      QStringLiteral("GENERATED"), QStringLiteral("AS"),             QStringLiteral("PERSISTENT"),
-      QStringLiteral("VIRTUAL"),   QStringLiteral("STORED"),         QStringLiteral("COLUMN_FORMAT"),
-      QStringLiteral("STORAGE"),   QStringLiteral("REFERENCES"),     QStringLiteral("WITH"),
-      QStringLiteral("WITHOUT"),   QStringLiteral("UNIQUE"),         QStringLiteral("PRIMARY"),
-      QStringLiteral("KEY"),       QStringLiteral("SERIAL")};
+  static const QSet<QString> words = {QStringLiteral("DEFAULT"),    QStringLiteral("AUTO_INCREMENT"),
+                                      QStringLiteral("ON"),         QStringLiteral("COMMENT"),
+                                      QStringLiteral("CHECK"),      QStringLiteral("INVISIBLE"),
+                                      QStringLiteral("GENERATED"),  QStringLiteral("AS"),
+                                      QStringLiteral("PERSISTENT"), QStringLiteral("VIRTUAL"),
+                                      QStringLiteral("STORED"),     QStringLiteral("COLUMN_FORMAT"),
+                                      QStringLiteral("STORAGE"),    QStringLiteral("REFERENCES"),
+                                      QStringLiteral("WITH"),       QStringLiteral("WITHOUT"),
+                                      QStringLiteral("UNIQUE"),     QStringLiteral("PRIMARY"),
+                                      QStringLiteral("KEY"),        QStringLiteral("SERIAL")};
   return words;
 }
 
@@ -149,16 +156,14 @@ public:
   explicit Words(const QString& text) : mText(text), mTokens(tokenize(text)) {}
   qsizetype size() const { return static_cast<qsizetype>(mTokens.size()); }
   QString at(qsizetype i) const {
-    if (i < 0 || i >= size())
-      return QString();
+    if (i < 0 || i >= size()) return QString();
     const Token& t = mTokens[static_cast<size_t>(i)];
     return t.kind == Token::Word && t.depth == 0 ? mText.mid(t.start, t.end - t.start).toUpper() : QString();
   }
   // The first index of the pair a b (b empty: of a alone); -1 when none.
   qsizetype find(const QString& a, const QString& b = QString()) const {
     for (qsizetype i = 0; i < size(); ++i)
-      if (at(i) == a && (b.isEmpty() || at(i + 1) == b))
-        return i;
+      if (at(i) == a && (b.isEmpty() || at(i + 1) == b)) return i;
     return -1;
   }
   const Token& token(qsizetype i) const { return mTokens[static_cast<size_t>(i)]; }
@@ -183,17 +188,14 @@ void MysqlColumnDefinition::setNullAllowed(bool allowed) {
                     QStringLiteral("NULL"));
     return;
   }
-  if (notNull >= 0)
-    return;
+  if (notNull >= 0) return;
   // A bare NULL (timestamps write it) becomes NOT NULL; otherwise NOT NULL
   // goes before the attributes.
   qsizetype bare = -1;
   qsizetype attributes = -1;
   for (qsizetype i = 0; i < words.size(); ++i) {
-    if (bare < 0 && words.at(i) == QLatin1String("NULL") && words.at(i - 1) != QLatin1String("DEFAULT"))
-      bare = i;
-    if (attributes < 0 && attributeWords().contains(words.at(i)))
-      attributes = i;
+    if (bare < 0 && words.at(i) == QLatin1String("NULL") && words.at(i - 1) != QLatin1String("DEFAULT")) bare = i;
+    if (attributes < 0 && attributeWords().contains(words.at(i))) attributes = i;
   }
   if (bare >= 0)
     mText.insert(words.token(bare).start, QStringLiteral("NOT "));
@@ -205,8 +207,7 @@ void MysqlColumnDefinition::setNullAllowed(bool allowed) {
   const qsizetype nullDefault = after.find(QStringLiteral("DEFAULT"), QStringLiteral("NULL"));
   if (nullDefault >= 0) {
     qsizetype start = after.token(nullDefault).start;
-    while (start > 0 && mText.at(start - 1).isSpace())
-      --start;
+    while (start > 0 && mText.at(start - 1).isSpace()) --start;
     mText.remove(start, after.token(nullDefault + 1).end - start);
   }
 }
@@ -214,11 +215,9 @@ void MysqlColumnDefinition::setNullAllowed(bool allowed) {
 void MysqlColumnDefinition::removeAutoIncrement() {
   Words words(mText);
   const qsizetype i = words.find(QStringLiteral("AUTO_INCREMENT"));
-  if (i < 0)
-    return;
+  if (i < 0) return;
   qsizetype start = words.token(i).start;
-  while (start > 0 && mText.at(start - 1).isSpace())
-    --start;
+  while (start > 0 && mText.at(start - 1).isSpace()) --start;
   mText.remove(start, words.token(i).end - start);
 }
 
@@ -233,11 +232,9 @@ QString MysqlColumnDefinition::sql() const {
   QString out;
   qsizetype done = 0;
   for (const Token& t : tokenize(mText)) {
-    if (t.kind != Token::Text)
-      continue;
+    if (t.kind != Token::Text) continue;
     QString text;
-    if (!rewriteText(mText.mid(t.start, t.end - t.start), &text))
-      return QString();
+    if (!rewriteText(mText.mid(t.start, t.end - t.start), &text)) return QString();
     out += mText.mid(done, t.start - done) + text;
     done = t.end;
   }
@@ -248,8 +245,7 @@ std::vector<MysqlColumn> mysqlColumnsOfCreateText(const QString& createText) {
   std::vector<MysqlColumn> columns;
   const std::vector<Token> tokens = tokenize(createText);
   size_t i = 0;
-  while (i < tokens.size() && tokens[i].kind != Token::Open)
-    ++i;
+  while (i < tokens.size() && tokens[i].kind != Token::Open) ++i;
   // The elements of the table's parentheses, split at their commas.
   for (size_t first = i + 1; first < tokens.size();) {
     size_t last = first;
@@ -261,8 +257,7 @@ std::vector<MysqlColumn> mysqlColumnsOfCreateText(const QString& createText) {
       columns.push_back({unquotedName(createText, tokens[first]),
                          MysqlColumnDefinition(createText.mid(start, tokens[last - 1].end - start))});
     }
-    if (last >= tokens.size() || tokens[last].kind == Token::Close)
-      break;
+    if (last >= tokens.size() || tokens[last].kind == Token::Close) break;
     first = last + 1;
   }
   return columns;
@@ -270,8 +265,7 @@ std::vector<MysqlColumn> mysqlColumnsOfCreateText(const QString& createText) {
 
 std::optional<std::vector<MysqlColumn>> mysqlColumns(QRXDatabase& db, const QString& table) {
   RecordSetPtr rs = db.SQLSelect(QStringLiteral("SHOW CREATE TABLE ") + quotedName(table), false);
-  if (!rs || rs->RecordCount() != 1)
-    return std::nullopt;
+  if (!rs || rs->RecordCount() != 1) return std::nullopt;
   rs->MoveFirst();
   return mysqlColumnsOfCreateText(rs->IdxField(2).StringValue());
 }
@@ -283,8 +277,7 @@ std::optional<MysqlColumnDefinition> mysqlColumn(QRXDatabase& db, const QString&
     return std::nullopt;
   }
   for (const MysqlColumn& c : *columns)
-    if (qrxschema::sameName(c.name, column))
-      return c.definition;
+    if (qrxschema::sameName(c.name, column)) return c.definition;
   return std::nullopt;
 }
 
@@ -307,13 +300,11 @@ std::optional<std::vector<PostgresColumn>> postgresColumns(QRXDatabase& db, cons
           "WHERE n.nspname = 'public' AND c.relname = ? AND a.attnum > 0 AND NOT a.attisdropped "
           "ORDER BY a.attnum"),
       {table});
-  if (!rs)
-    return std::nullopt;
+  if (!rs) return std::nullopt;
   std::vector<PostgresColumn> columns;
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
     QString definition = rs->IdxField(2).StringValue();
-    if (!rs->IdxField(3).IsNull())
-      definition += QStringLiteral(" COLLATE ") + rs->IdxField(3).StringValue();
+    if (!rs->IdxField(3).IsNull()) definition += QStringLiteral(" COLLATE ") + rs->IdxField(3).StringValue();
     const QString expression = rs->IdxField(5).StringValue();
     const QString identity = rs->IdxField(6).StringValue();
     if (rs->IdxField(7).StringValue() == QLatin1String("s"))
@@ -324,11 +315,9 @@ std::optional<std::vector<PostgresColumn>> postgresColumns(QRXDatabase& db, cons
       definition += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
     else if (!rs->IdxField(5).IsNull())
       definition += QStringLiteral(" DEFAULT ") + expression;
-    if (rs->IdxField(4).BooleanValue())
-      definition += QStringLiteral(" NOT NULL");
+    if (rs->IdxField(4).BooleanValue()) definition += QStringLiteral(" NOT NULL");
     std::optional<QString> comment;
-    if (!rs->IdxField(8).IsNull())
-      comment = rs->IdxField(8).StringValue();
+    if (!rs->IdxField(8).IsNull()) comment = rs->IdxField(8).StringValue();
     columns.push_back({rs->IdxField(1).StringValue(), definition, comment});
   }
   return columns;

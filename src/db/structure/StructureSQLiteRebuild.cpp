@@ -34,8 +34,7 @@ bool definitionList(const QString& text, qsizetype* open, qsizetype* close) {
       const QChar closer = c == QLatin1Char('[') ? QLatin1Char(']') : c;
       qsizetype j = i + 1;
       for (;; ++j) {
-        if (j >= text.size())
-          return false;
+        if (j >= text.size()) return false;
         if (text.at(j) == closer) {
           if (closer != QLatin1Char(']') && j + 1 < text.size() && text.at(j + 1) == closer) {
             ++j;
@@ -47,20 +46,16 @@ bool definitionList(const QString& text, qsizetype* open, qsizetype* close) {
       i = j;
     } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
       const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
-      if (end < 0)
-        return false;
+      if (end < 0) return false;
       i = end;
     } else if (c == QLatin1Char('/') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('*')) {
       const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-      if (end < 0)
-        return false;
+      if (end < 0) return false;
       i = end + 1;
     } else if (c == QLatin1Char('(')) {
-      if (depth++ == 0 && *open < 0)
-        *open = i;
+      if (depth++ == 0 && *open < 0) *open = i;
     } else if (c == QLatin1Char(')')) {
-      if (--depth < 0)
-        return false;
+      if (--depth < 0) return false;
       if (depth == 0) {
         *close = i;
         return true;
@@ -72,11 +67,12 @@ bool definitionList(const QString& text, qsizetype* open, qsizetype* close) {
 
 // What may follow the definition list: table options only.
 bool onlyTableOptions(const QString& tail) {
-  const QStringList words = tail.simplified().toUpper().replace(QLatin1Char(','), QLatin1Char(' ')).split(
-      QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QStringList words = tail.simplified()
+                                .toUpper()
+                                .replace(QLatin1Char(','), QLatin1Char(' '))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (const QString& w : words)
-    if (w != QLatin1String("WITHOUT") && w != QLatin1String("ROWID") && w != QLatin1String("STRICT"))
-      return false;
+    if (w != QLatin1String("WITHOUT") && w != QLatin1String("ROWID") && w != QLatin1String("STRICT")) return false;
   return true;
 }
 
@@ -118,8 +114,7 @@ private:
 
 bool Rebuild::collectColumns() {
   RecordSetPtr rs = query(QStringLiteral("PRAGMA table_xinfo(") + StatementNames::literal(mTable) + QLatin1Char(')'));
-  if (!rs)
-    return false;
+  if (!rs) return false;
   const int nameColumn = rs->ColumnIndex(QStringLiteral("name"));
   const int hiddenColumn = rs->ColumnIndex(QStringLiteral("hidden"));
   for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
@@ -139,10 +134,8 @@ bool Rebuild::collectIndexesAndTriggers() {
                           StatementNames::literal(mTable) +
                           QStringLiteral(" and type in ('index','trigger') and sql is not null "
                                          "order by case type when 'index' then 0 else 1 end, rowid"));
-  if (!rs)
-    return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-    mSchemaTexts << rs->IdxField(1).StringValue();
+  if (!rs) return false;
+  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) mSchemaTexts << rs->IdxField(1).StringValue();
   return true;
 }
 
@@ -171,8 +164,8 @@ bool Rebuild::restoreSequence(const QString& literal, qint64 sequence) {
   const QString value = QString::number(sequence);
   return run(QStringLiteral("UPDATE sqlite_sequence SET seq=") + value + QStringLiteral(" WHERE name=") + literal +
              QStringLiteral(" AND seq<") + value) &&
-         run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ") + literal + QStringLiteral(", ") + value +
-             QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name=") + literal +
+         run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ") + literal + QStringLiteral(", ") +
+             value + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name=") + literal +
              QLatin1Char(')'));
 }
 
@@ -187,11 +180,9 @@ qint64 Rebuild::fail() {
 }
 
 qint64 Rebuild::perform(const QString& createText, const QString& newText) {
-  if (!run(QStringLiteral("SAVEPOINT ") + kSavepoint))
-    return fail();
+  if (!run(QStringLiteral("SAVEPOINT ") + kSavepoint)) return fail();
   mInSavepoint = true;
-  if (!collectColumns() || !collectIndexesAndTriggers())
-    return fail();
+  if (!collectColumns() || !collectIndexesAndTriggers()) return fail();
 
   qsizetype open = -1, close = -1;
   definitionList(createText, &open, &close);
@@ -208,8 +199,7 @@ qint64 Rebuild::perform(const QString& createText, const QString& newText) {
   qint64 sequence = -1;
   if (createText.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
     RecordSetPtr rs = query(QStringLiteral("select seq from sqlite_sequence where name=") + literal);
-    if (!rs)
-      return fail();
+    if (!rs) return fail();
     if (rs->RecordCount() > 0) {
       rs->MoveFirst();
       sequence = rs->IdxField(1).IntegerValue();
@@ -220,22 +210,18 @@ qint64 Rebuild::perform(const QString& createText, const QString& newText) {
       !restoreRows(rowid))
     return fail();
   for (const QString& text : mSchemaTexts)
-    if (!run(text))
-      return fail();
-  if (sequence >= 0 && !restoreSequence(literal, sequence))
-    return fail();
+    if (!run(text)) return fail();
+  if (sequence >= 0 && !restoreSequence(literal, sequence)) return fail();
 
   RecordSetPtr violations = query(QStringLiteral("PRAGMA foreign_key_check(") + literal + QLatin1Char(')'));
-  if (!violations)
-    return fail();
+  if (!violations) return fail();
   if (violations->RecordCount() > 0) {
     mDb.SQLExecute(QStringLiteral("ROLLBACK TO ") + kSavepoint);
     mDb.SQLExecute(QStringLiteral("RELEASE ") + kSavepoint);
     Utilitaires::Alerte(QRXDatabase::kForeignKeyNotSatisfied(), QString(), false);
     return -1;
   }
-  if (!run(QStringLiteral("RELEASE ") + kSavepoint))
-    return fail();
+  if (!run(QStringLiteral("RELEASE ") + kSavepoint)) return fail();
   return 0;
 }
 
@@ -249,8 +235,7 @@ QString withTableConstraint(const QString& createText, const QString& constraint
 }
 
 qint64 rebuildSQLiteTable(QRXDatabase& db, const QString& table, const QString& createText, const QString& newText) {
-  if (!db.mDatabase)
-    return -1;
+  if (!db.mDatabase) return -1;
   RecordSetPtr state = db.SQLSelect(QStringLiteral("PRAGMA foreign_keys"), false);
   bool enforced = false;
   if (state && state->RecordCount() > 0) {
@@ -261,11 +246,9 @@ qint64 rebuildSQLiteTable(QRXDatabase& db, const QString& table, const QString& 
     Utilitaires::Alerte(QRXDatabase::kTableRebuildInTransaction(), QString(), false);
     return -1;
   }
-  if (enforced)
-    db.SQLExecute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+  if (enforced) db.SQLExecute(QStringLiteral("PRAGMA foreign_keys=OFF"));
   const qint64 result = Rebuild(db, table).perform(createText, newText);
-  if (enforced)
-    db.SQLExecute(QStringLiteral("PRAGMA foreign_keys=ON"));
+  if (enforced) db.SQLExecute(QStringLiteral("PRAGMA foreign_keys=ON"));
   return result;
 }
 

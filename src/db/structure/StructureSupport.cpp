@@ -39,13 +39,10 @@ QSet<QString> typeVocabulary(int engine) {
     for (bool primary : {false, true}) {
       QString written = QRXField::StringTypeFor(engine, code, 1, primary);
       const qsizetype open = written.indexOf(QLatin1Char('('));
-      if (open >= 0)
-        written = written.left(open);
+      if (open >= 0) written = written.left(open);
       bool word = !written.isEmpty();
-      for (QChar c : written)
-        word = word && (isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char(' '));
-      if (word)
-        names.insert(written.toCaseFolded());
+      for (QChar c : written) word = word && (isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char(' '));
+      if (word) names.insert(written.toCaseFolded());
     }
   }
   return names;
@@ -56,8 +53,7 @@ const QSet<QString>& vocabulary(int engine) {
   static QHash<int, QSet<QString>> cache;
   std::lock_guard<std::mutex> guard(lock);
   auto it = cache.find(engine);
-  if (it == cache.end())
-    it = cache.insert(engine, typeVocabulary(engine));
+  if (it == cache.end()) it = cache.insert(engine, typeVocabulary(engine));
   return *it;
 }
 
@@ -69,19 +65,16 @@ struct Scanner {
   bool atEnd() const { return pos >= text.size(); }
   QChar peek() const { return atEnd() ? QChar() : text.at(pos); }
   void skipBlanks() {
-    while (!atEnd() && text.at(pos) == QLatin1Char(' '))
-      ++pos;
+    while (!atEnd() && text.at(pos) == QLatin1Char(' ')) ++pos;
   }
   bool take(QChar c) {
-    if (peek() != c)
-      return false;
+    if (peek() != c) return false;
     ++pos;
     return true;
   }
   bool takeDigits() {
     const qsizetype start = pos;
-    while (!atEnd() && isAsciiDigit(text.at(pos)))
-      ++pos;
+    while (!atEnd() && isAsciiDigit(text.at(pos))) ++pos;
     return pos > start;
   }
   // A word of letters, digits and "_", starting with a letter or "_".
@@ -89,15 +82,15 @@ struct Scanner {
     const qsizetype start = pos;
     if (!atEnd() && (isAsciiLetter(text.at(pos)) || text.at(pos) == QLatin1Char('_'))) {
       ++pos;
-      while (!atEnd() && (isAsciiLetter(text.at(pos)) || isAsciiDigit(text.at(pos)) || text.at(pos) == QLatin1Char('_')))
+      while (!atEnd() &&
+             (isAsciiLetter(text.at(pos)) || isAsciiDigit(text.at(pos)) || text.at(pos) == QLatin1Char('_')))
         ++pos;
     }
     return text.mid(start, pos - start);
   }
   // A string literal with its quotes doubled inside.
   bool takeLiteral() {
-    if (!take(QLatin1Char('\'')))
-      return false;
+    if (!take(QLatin1Char('\''))) return false;
     while (!atEnd()) {
       if (text.at(pos) == QLatin1Char('\'')) {
         if (pos + 1 < text.size() && text.at(pos + 1) == QLatin1Char('\'')) {
@@ -107,36 +100,30 @@ struct Scanner {
         ++pos;
         return true;
       }
-      if (text.at(pos).unicode() < 0x20)
-        return false;
+      if (text.at(pos).unicode() < 0x20) return false;
       ++pos;
     }
     return false;
   }
   // "(n)" or "(n,m)", blanks allowed inside.
   bool takeLength() {
-    if (!take(QLatin1Char('(')))
-      return false;
+    if (!take(QLatin1Char('('))) return false;
     skipBlanks();
-    if (!takeDigits())
-      return false;
+    if (!takeDigits()) return false;
     skipBlanks();
     if (take(QLatin1Char(','))) {
       skipBlanks();
-      if (!takeDigits())
-        return false;
+      if (!takeDigits()) return false;
       skipBlanks();
     }
     return take(QLatin1Char(')'));
   }
   // "('a','b',…)" as MySQL writes the values of ENUM and SET.
   bool takeLiteralList() {
-    if (!take(QLatin1Char('(')))
-      return false;
+    if (!take(QLatin1Char('('))) return false;
     do {
       skipBlanks();
-      if (!takeLiteral())
-        return false;
+      if (!takeLiteral()) return false;
       skipBlanks();
     } while (take(QLatin1Char(',')));
     return take(QLatin1Char(')'));
@@ -146,28 +133,25 @@ struct Scanner {
 // Words PostgreSQL writes in the casts of its catalogue defaults, beside
 // its type names ('x'::character varying, NULL::timestamp with time zone).
 bool isCastWord(const QString& folded) {
-  static const QSet<QString> kWords = {QStringLiteral("character"), QStringLiteral("varying"),
-                                       QStringLiteral("with"),      QStringLiteral("without"),
-                                       QStringLiteral("time"),      QStringLiteral("zone"),
-                                       QStringLiteral("precision"), QStringLiteral("regclass"),
-                                       QStringLiteral("jsonb"),     QStringLiteral("double")};
+  static const QSet<QString> kWords = {QStringLiteral("character"), QStringLiteral("varying"),  QStringLiteral("with"),
+                                       QStringLiteral("without"),   QStringLiteral("time"),     QStringLiteral("zone"),
+                                       QStringLiteral("precision"), QStringLiteral("regclass"), QStringLiteral("jsonb"),
+                                       QStringLiteral("double")};
   return kWords.contains(folded) || vocabulary(6).contains(folded);
 }
 
 // An optional "::type" cast, repeated.
 bool takeCasts(Scanner& s) {
-  while (s.pos + 1 < s.text.size() && s.text.at(s.pos) == QLatin1Char(':') && s.text.at(s.pos + 1) == QLatin1Char(':')) {
+  while (s.pos + 1 < s.text.size() && s.text.at(s.pos) == QLatin1Char(':') &&
+         s.text.at(s.pos + 1) == QLatin1Char(':')) {
     s.pos += 2;
     bool any = false;
     for (;;) {
       const QString word = s.takeWord();
-      if (word.isEmpty())
-        break;
-      if (!isCastWord(word.toCaseFolded()))
-        return false;
+      if (word.isEmpty()) break;
+      if (!isCastWord(word.toCaseFolded())) return false;
       any = true;
-      if (s.peek() == QLatin1Char('(') && !s.takeLength())
-        return false;
+      if (s.peek() == QLatin1Char('(') && !s.takeLength()) return false;
       const qsizetype before = s.pos;
       s.skipBlanks();
       if (!isAsciiLetter(s.peek())) {
@@ -175,56 +159,55 @@ bool takeCasts(Scanner& s) {
         break;
       }
     }
-    if (!any)
-      return false;
+    if (!any) return false;
   }
   return true;
 }
 
 bool takeNumber(Scanner& s) {
   s.take(QLatin1Char('-')) || s.take(QLatin1Char('+'));
-  if (!s.takeDigits())
-    return false;
-  if (s.take(QLatin1Char('.')) && !s.takeDigits())
-    return false;
+  if (!s.takeDigits()) return false;
+  if (s.take(QLatin1Char('.')) && !s.takeDigits()) return false;
   if (s.take(QLatin1Char('e')) || s.take(QLatin1Char('E'))) {
     s.take(QLatin1Char('-')) || s.take(QLatin1Char('+'));
-    if (!s.takeDigits())
-      return false;
+    if (!s.takeDigits()) return false;
   }
   return true;
 }
 
 bool takeKnownExpression(Scanner& s) {
-  static const QSet<QString> kKeywords = {
-      QStringLiteral("null"),         QStringLiteral("true"),           QStringLiteral("false"),
-      QStringLiteral("current_date"), QStringLiteral("current_time"),   QStringLiteral("current_timestamp"),
-      QStringLiteral("localtime"),    QStringLiteral("localtimestamp")};
-  static const QSet<QString> kFunctions = {
-      QStringLiteral("now"),           QStringLiteral("current_timestamp"), QStringLiteral("current_date"),
-      QStringLiteral("current_time"),  QStringLiteral("curdate"),           QStringLiteral("curtime"),
-      QStringLiteral("localtimestamp"), QStringLiteral("uuid"),             QStringLiteral("gen_random_uuid"),
-      QStringLiteral("clock_timestamp"), QStringLiteral("statement_timestamp"),
-      QStringLiteral("transaction_timestamp"), QStringLiteral("random")};
+  static const QSet<QString> kKeywords = {QStringLiteral("null"),         QStringLiteral("true"),
+                                          QStringLiteral("false"),        QStringLiteral("current_date"),
+                                          QStringLiteral("current_time"), QStringLiteral("current_timestamp"),
+                                          QStringLiteral("localtime"),    QStringLiteral("localtimestamp")};
+  static const QSet<QString> kFunctions = {QStringLiteral("now"),
+                                           QStringLiteral("current_timestamp"),
+                                           QStringLiteral("current_date"),
+                                           QStringLiteral("current_time"),
+                                           QStringLiteral("curdate"),
+                                           QStringLiteral("curtime"),
+                                           QStringLiteral("localtimestamp"),
+                                           QStringLiteral("uuid"),
+                                           QStringLiteral("gen_random_uuid"),
+                                           QStringLiteral("clock_timestamp"),
+                                           QStringLiteral("statement_timestamp"),
+                                           QStringLiteral("transaction_timestamp"),
+                                           QStringLiteral("random")};
 
   const QString word = s.takeWord().toCaseFolded();
-  if (word.isEmpty())
-    return false;
-  if (s.peek() != QLatin1Char('('))
-    return kKeywords.contains(word);
+  if (word.isEmpty()) return false;
+  if (s.peek() != QLatin1Char('(')) return kKeywords.contains(word);
   if (word == QLatin1String("nextval")) {
     s.take(QLatin1Char('('));
     s.skipBlanks();
-    if (!s.takeLiteral() || !takeCasts(s))
-      return false;
+    if (!s.takeLiteral() || !takeCasts(s)) return false;
     s.skipBlanks();
     return s.take(QLatin1Char(')'));
   }
-  if (!kFunctions.contains(word))
-    return false;
+  if (!kFunctions.contains(word)) return false;
   s.take(QLatin1Char('('));
   s.skipBlanks();
-  s.takeDigits();   // a precision, as in current_timestamp(6)
+  s.takeDigits();  // a precision, as in current_timestamp(6)
   s.skipBlanks();
   return s.take(QLatin1Char(')'));
 }
@@ -237,8 +220,7 @@ bool isSafeName(const QString& name) {
 
 bool safeNames(std::initializer_list<QString> names) {
   for (const QString& name : names) {
-    if (isSafeName(name))
-      continue;
+    if (isSafeName(name)) continue;
     // Only a name refused for its length alone is worth a word: the others
     // were never a name anyone typed.
     if (name.size() > kMaxNameLength && qrxschema::hasPlainCharacters(name))
@@ -255,8 +237,7 @@ bool isAllowedType(int engine, const QString& type) {
   QString name;
   for (;;) {
     const QString word = s.takeWord();
-    if (word.isEmpty())
-      break;
+    if (word.isEmpty()) break;
     name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     const qsizetype before = s.pos;
     s.skipBlanks();
@@ -265,14 +246,12 @@ bool isAllowedType(int engine, const QString& type) {
       break;
     }
   }
-  if (name.isEmpty() || !vocabulary(engine).contains(name.toCaseFolded()))
-    return false;
+  if (name.isEmpty() || !vocabulary(engine).contains(name.toCaseFolded())) return false;
   s.skipBlanks();
   if (s.peek() == QLatin1Char('(')) {
     const QString folded = name.toCaseFolded();
     const bool valueList = engine == 2 && (folded == QLatin1String("enum") || folded == QLatin1String("set"));
-    if (!(valueList ? s.takeLiteralList() : s.takeLength()))
-      return false;
+    if (!(valueList ? s.takeLiteralList() : s.takeLength())) return false;
   }
   s.skipBlanks();
   return s.atEnd();
@@ -281,8 +260,7 @@ bool isAllowedType(int engine, const QString& type) {
 bool isSafeDefaultExpression(const QString& value) {
   Scanner s{value};
   s.skipBlanks();
-  if (s.atEnd())
-    return true;
+  if (s.atEnd()) return true;
   const QChar first = s.peek();
   bool ok = false;
   if (first == QLatin1Char('\''))
@@ -291,8 +269,7 @@ bool isSafeDefaultExpression(const QString& value) {
     ok = takeNumber(s);
   else
     ok = takeKnownExpression(s);
-  if (!ok || !takeCasts(s))
-    return false;
+  if (!ok || !takeCasts(s)) return false;
   s.skipBlanks();
   return s.atEnd();
 }
@@ -303,8 +280,7 @@ bool StatementNames::accept(const QString& name) {
     return false;
   }
   if (!qrxschema::fitsEngine(mEngine, name)) {
-    if (mOk)
-      qrxschema::alert(qrxschema::nameTooLongMessage(mEngine, name));
+    if (mOk) qrxschema::alert(qrxschema::nameTooLongMessage(mEngine, name));
     mOk = false;
     return false;
   }
@@ -316,8 +292,7 @@ QString StatementNames::id(const QString& name) {
 }
 
 QString StatementNames::inside(const QString& name, QChar quote) {
-  if (!accept(name))
-    return QString();
+  if (!accept(name)) return QString();
   QString body = name;
   body.replace(quote, QString(quote) + quote);
   return body;
@@ -342,8 +317,7 @@ qint64 send(QRXDatabase& db, const QString& sql) {
 }
 
 qint64 refreshed(QRXDatabase& db, bool refresh, qint64 result) {
-  if (refresh)
-    db.Refresh(true);
+  if (refresh) db.Refresh(true);
   return result;
 }
 

@@ -22,14 +22,12 @@ void QRXTableDictionary::Set(const QString& key, const std::shared_ptr<QRXTable>
 
 void QRXTableDictionary::AddAlias(const QString& alias, const QString& key) {
   const QString foldedAlias = alias.toCaseFolded();
-  if (!mIndex.contains(foldedAlias))
-    mAliases.insert(foldedAlias, key.toCaseFolded());
+  if (!mIndex.contains(foldedAlias)) mAliases.insert(foldedAlias, key.toCaseFolded());
 }
 
 bool QRXTableDictionary::Remove(const QString& key) {
   const qsizetype i = indexOf(key);
-  if (i < 0)
-    return false;
+  if (i < 0) return false;
   mEntries.erase(mEntries.begin() + i);
   mIndex.clear();
   for (qsizetype j = 0; j < static_cast<qsizetype>(mEntries.size()); ++j)
@@ -40,13 +38,11 @@ bool QRXTableDictionary::Remove(const QString& key) {
 qsizetype QRXTableDictionary::indexOf(const QString& key) const {
   const QString folded = key.toCaseFolded();
   auto it = mIndex.constFind(folded);
-  if (it != mIndex.constEnd())
-    return *it;
+  if (it != mIndex.constEnd()) return *it;
   auto alias = mAliases.constFind(folded);
   if (alias != mAliases.constEnd()) {
     auto target = mIndex.constFind(*alias);
-    if (target != mIndex.constEnd())
-      return *target;
+    if (target != mIndex.constEnd()) return *target;
   }
   return -1;
 }
@@ -59,15 +55,13 @@ std::shared_ptr<QRXTable> QRXTableDictionary::Value(const QString& key) const {
 QStringList QRXTableDictionary::Keys() const {
   QStringList keys;
   keys.reserve(static_cast<qsizetype>(mEntries.size()));
-  for (const auto& e : mEntries)
-    keys << e.key;
+  for (const auto& e : mEntries) keys << e.key;
   return keys;
 }
 
 std::vector<std::shared_ptr<QRXTable>> QRXTableDictionary::Values() const {
   std::vector<std::shared_ptr<QRXTable>> values;
   values.reserve(mEntries.size());
-  for (const auto& e : mEntries)
-    values.push_back(e.table);
+  for (const auto& e : mEntries) values.push_back(e.table);
   return values;
 }

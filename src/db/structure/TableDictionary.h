@@ -34,6 +34,6 @@ private:
   qsizetype indexOf(const QString& key) const;
 
   std::vector<Entry> mEntries;
-  QHash<QString, qsizetype> mIndex;     // folded key -> position
-  QHash<QString, QString> mAliases;     // folded alias -> folded key
+  QHash<QString, qsizetype> mIndex;  // folded key -> position
+  QHash<QString, QString> mAliases;  // folded alias -> folded key
 };

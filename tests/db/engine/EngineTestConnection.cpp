@@ -74,7 +74,8 @@ QString TestDatabase::autoKey() const {
 }
 
 QString TestDatabase::type(const QString& kind) const {
-  if (kind == QLatin1String("blob")) return mEngine == Engine::PostgreSQL ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+  if (kind == QLatin1String("blob"))
+    return mEngine == Engine::PostgreSQL ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
   if (kind == QLatin1String("timestamp"))
     return mEngine == Engine::MariaDB ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
   if (kind == QLatin1String("integer"))

@@ -28,7 +28,7 @@ public:
   Engine engine() const { return mEngine; }
 
   // Column types by kind, written the way each engine spells them.
-  QString autoKey() const;          // an auto-increment integer primary key
+  QString autoKey() const;  // an auto-increment integer primary key
   QString type(const QString& kind) const;
 
 private:

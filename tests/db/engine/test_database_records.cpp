@@ -1,6 +1,6 @@
 // The utility module's helpers over database records and record sets.
-#include "db/engine/SQLiteDatabase.h"
 #include "db/engine/DatabaseRecords.h"
+#include "db/engine/SQLiteDatabase.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -13,12 +13,12 @@ protected:
   void SetUp() override {
     db = SQLiteDatabase::create(folder.filePath(QStringLiteral("records.sqlite")));
     ASSERT_TRUE(db->CreateDatabaseFile());
-    ASSERT_TRUE(db->SQLExecute(QStringLiteral(
-        "CREATE TABLE album (id_album INTEGER PRIMARY KEY, title VARCHAR(20), price MONEY, rate DOUBLE, "
-        "share DECIMAL(5,2), n BIGINT, small SMALLINT);"
-        "INSERT INTO album VALUES (1, 'beta', 1.5, 0.5, 1.25, 7, 1);"
-        "INSERT INTO album VALUES (2, 'Alpha', 2.5, 1.5, 2.25, 8, 2);"
-        "INSERT INTO album VALUES (3, 'alpha', 3.5, 2.5, 3.25, 9, 3);")));
+    ASSERT_TRUE(db->SQLExecute(
+        QStringLiteral("CREATE TABLE album (id_album INTEGER PRIMARY KEY, title VARCHAR(20), price MONEY, rate DOUBLE, "
+                       "share DECIMAL(5,2), n BIGINT, small SMALLINT);"
+                       "INSERT INTO album VALUES (1, 'beta', 1.5, 0.5, 1.25, 7, 1);"
+                       "INSERT INTO album VALUES (2, 'Alpha', 2.5, 1.5, 2.25, 8, 2);"
+                       "INSERT INTO album VALUES (3, 'alpha', 3.5, 2.5, 3.25, 9, 3);")));
   }
   QTemporaryDir folder;
   std::shared_ptr<SQLiteDatabase> db;
@@ -53,8 +53,8 @@ TEST_F(DatabaseRecords, ColumnTypeTests) {
   struct Case {
     int column;
     bool currency, real, integer;
-  } cases[] = {{1, false, false, true}, {2, false, false, false}, {3, true, false, false}, {4, false, true, false},
-               {5, false, false, false}, {6, false, false, true}, {7, false, false, true}};
+  } cases[] = {{1, false, false, true},  {2, false, false, false}, {3, true, false, false}, {4, false, true, false},
+               {5, false, false, false}, {6, false, false, true},  {7, false, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     EXPECT_EQ(Utilitaires::isCurrency(rows.get(), c.column), c.currency);
@@ -80,7 +80,7 @@ TEST(DatabaseRecordHelpers, CloneCopiesEachFieldThroughItsType) {
   // The 64-bit integer and the currency travel as their texts.
   EXPECT_EQ(copy.Value(2), QVariant(QStringLiteral("9000000000")));
   EXPECT_EQ(copy.Column(QStringLiteral("price")), QStringLiteral("1.2345"));
-  EXPECT_EQ(copy.Value(4), QVariant(2.5));   // decimals as doubles
+  EXPECT_EQ(copy.Value(4), QVariant(2.5));  // decimals as doubles
   EXPECT_TRUE(copy.IsNull(QStringLiteral("nothing")));
   EXPECT_EQ(copy.BlobColumn(QStringLiteral("bytes")), QByteArray("\x00\x01", 2));
   for (int i = 0; i < copy.FieldCount(); ++i) EXPECT_EQ(copy.FieldName(i), record.FieldName(i));

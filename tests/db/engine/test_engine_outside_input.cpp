@@ -79,8 +79,8 @@ TEST_P(OutsideInput, AQueryRunsExactlyOneStatement) {
     ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
     EXPECT_EQ(rows->IdxField(1).StringValue(), QString::fromUtf8(c.first));
   }
-  RecordSetPtr quoted = db->SQLSelect(QStringLiteral("SELECT note AS %1 FROM canary WHERE id = 2")
-                                          .arg(db->QuoteIdentifier(QStringLiteral("a;b"))));
+  RecordSetPtr quoted = db->SQLSelect(
+      QStringLiteral("SELECT note AS %1 FROM canary WHERE id = 2").arg(db->QuoteIdentifier(QStringLiteral("a;b"))));
   ASSERT_TRUE(quoted) << db->ErrorMessage().toStdString();
   EXPECT_EQ(quoted->Field(QStringLiteral("a;b")).StringValue(), QStringLiteral("two"));
 
@@ -146,12 +146,14 @@ TEST_P(OutsideInput, CountRecordsForTableTakesTheNameAsAName) {
   EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), evil, QString()), 2);
   EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), evil, QStringLiteral("id > 1")), 1);
   EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), QStringLiteral("canary; DROP TABLE canary"), QString()), -1);
-  EXPECT_EQ(Utilitaires::CountRecordsForTable(db.get(), QStringLiteral("canary"), QStringLiteral("1=1; DROP TABLE canary")),
-            -1);
+  EXPECT_EQ(
+      Utilitaires::CountRecordsForTable(db.get(), QStringLiteral("canary"), QStringLiteral("1=1; DROP TABLE canary")),
+      -1);
   expectCanaryWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEngines, OutsideInput, ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
+INSTANTIATE_TEST_SUITE_P(AllEngines, OutsideInput,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            return enginetest::engineName(info.param).toStdString();
                          });
@@ -168,13 +170,15 @@ TEST(MariaDBUnsigned, LargeUnsignedValuesStayExact) {
       "CREATE TABLE big (id INT PRIMARY KEY,\n  u BIGINT UNSIGNED NOT NULL,\n  bits BIT(64) NOT NULL)")));
   const char* const values[] = {"0", "9223372036854775807", "9223372036854775808", "18446744073709551615"};
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO big VALUES (%1, %2, %2)").arg(i).arg(QString::fromLatin1(values[i]))))
+    ASSERT_TRUE(db->SQLExecute(
+        QStringLiteral("INSERT INTO big VALUES (%1, %2, %2)").arg(i).arg(QString::fromLatin1(values[i]))))
         << db->ErrorMessage().toStdString();
   }
   PreparedStatementPtr prepared = db->Prepare(QStringLiteral("SELECT u, bits FROM big WHERE id >= ? ORDER BY id"));
   ASSERT_TRUE(prepared);
   prepared->Bind(0, QVariant::fromValue(qint64(0)));
-  for (RecordSetPtr rows : {db->SQLSelect(QStringLiteral("SELECT u, bits FROM big ORDER BY id")), prepared->SQLSelect()}) {
+  for (RecordSetPtr rows :
+       {db->SQLSelect(QStringLiteral("SELECT u, bits FROM big ORDER BY id")), prepared->SQLSelect()}) {
     ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
     ASSERT_EQ(rows->RecordCount(), 4);
     for (int i = 0; i < 4; ++i, rows->MoveNext()) {

@@ -31,10 +31,10 @@ protected:
 };
 
 struct TypeCase {
-  const char* kind;       // column kind for TestDatabase::type
-  const char* literal;    // SQL literal inserted
-  int code;               // expected field type code
-  const char* text;       // expected StringValue
+  const char* kind;     // column kind for TestDatabase::type
+  const char* literal;  // SQL literal inserted
+  int code;             // expected field type code
+  const char* text;     // expected StringValue
 };
 
 TEST_P(EngineSuite, ColumnsCarryTheFrameworkTypeCodesAndTypedValues) {
@@ -150,8 +150,9 @@ TEST_P(EngineSuite, SeveralStatementsRunInOneCallAndStopAtTheFirstFailure) {
 }
 
 TEST_P(EngineSuite, PreparedStatementsBindEveryKindAndRunAgain) {
-  exec(QStringLiteral("CREATE TABLE bound (t VARCHAR(40), i BIGINT, d DOUBLE PRECISION, b BOOLEAN, dt %1, n VARCHAR(5))")
-           .arg(mTest->type("timestamp")));
+  exec(
+      QStringLiteral("CREATE TABLE bound (t VARCHAR(40), i BIGINT, d DOUBLE PRECISION, b BOOLEAN, dt %1, n VARCHAR(5))")
+          .arg(mTest->type("timestamp")));
   PreparedStatementPtr insert = db->Prepare(QStringLiteral("INSERT INTO bound VALUES (?, ?, ?, ?, ?, ?)"));
   ASSERT_TRUE(insert);
   EXPECT_EQ(insert->ParameterCount(), 6);
@@ -190,7 +191,8 @@ TEST_P(EngineSuite, PreparedStatementsBindEveryKindAndRunAgain) {
 }
 
 TEST_P(EngineSuite, InsertRecordWritesTypedColumnsByName) {
-  exec(QStringLiteral("CREATE TABLE rec (id %1, name VARCHAR(40), qty INTEGER, paid BOOLEAN, born DATE, note VARCHAR(9))")
+  exec(QStringLiteral(
+           "CREATE TABLE rec (id %1, name VARCHAR(40), qty INTEGER, paid BOOLEAN, born DATE, note VARCHAR(9))")
            .arg(mTest->autoKey()));
   DatabaseRecord record;
   record.Column(QStringLiteral("name"), QStringLiteral("Zoë"));
@@ -214,7 +216,7 @@ TEST_P(EngineSuite, TransactionsAreVisibleToOthersOnlyWhenCommitted) {
   ASSERT_TRUE(other);
 
   EXPECT_FALSE(db->InTransaction());
-  EXPECT_TRUE(db->Commit());     // nothing open: nothing happens
+  EXPECT_TRUE(db->Commit());  // nothing open: nothing happens
   EXPECT_TRUE(db->Rollback());
   EXPECT_FALSE(db->Error());
 
@@ -275,11 +277,11 @@ TEST_P(EngineSuite, OneTableResultsAreEditedThroughTheirKey) {
   makePeople();
   RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT id, name, age FROM people ORDER BY id"));
   ASSERT_TRUE(rows);
-  rows->MoveNext();   // Bob
+  rows->MoveNext();  // Bob
   ASSERT_TRUE(rows->Edit()) << db->ErrorMessage().toStdString();
   rows->Field("name").StringValue(QStringLiteral("Robert"));
   rows->Field("age").IntegerValue(43);
-  EXPECT_EQ(rows->Field("name").StringValue(), QStringLiteral("Robert"));   // reads see the edit
+  EXPECT_EQ(rows->Field("name").StringValue(), QStringLiteral("Robert"));  // reads see the edit
   ASSERT_TRUE(rows->Update()) << db->ErrorMessage().toStdString();
   EXPECT_EQ(rows->Field("name").StringValue(), QStringLiteral("Robert"));
   RecordSetPtr check = db->SQLSelect(QStringLiteral("SELECT name, age FROM people WHERE name = 'Robert'"));
@@ -322,10 +324,10 @@ TEST_P(EngineSuite, ResultsWithoutTheirTableKeyAreNotEditable) {
   exec(QStringLiteral("CREATE TABLE pets (owner INTEGER, pet VARCHAR(10))"));
   exec(QStringLiteral("INSERT INTO pets VALUES (1, 'cat')"));
   const char* queries[] = {
-      "SELECT name FROM people",                                   // key missing
-      "SELECT COUNT(*) AS n FROM people",                          // an expression
-      "SELECT p.id, p.name, q.pet FROM people p JOIN pets q ON q.owner = p.id",   // two tables
-      "SELECT owner, pet FROM pets",                               // no primary key
+      "SELECT name FROM people",                                                 // key missing
+      "SELECT COUNT(*) AS n FROM people",                                        // an expression
+      "SELECT p.id, p.name, q.pet FROM people p JOIN pets q ON q.owner = p.id",  // two tables
+      "SELECT owner, pet FROM pets",                                             // no primary key
   };
   for (const char* sql : queries) {
     SCOPED_TRACE(sql);

@@ -18,29 +18,51 @@ TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
     const char* declared;
     int code;
   } cases[] = {
-      {"INTEGER", FieldTypes::kInt64},      {"int", FieldTypes::kInt64},          {"smallint", FieldTypes::kSmallInteger},
-      {"TINYINT", FieldTypes::kByte},       {"VARCHAR(40)", FieldTypes::kText},   {"varchar (40)", FieldTypes::kText},
-      {"CHAR(3)", FieldTypes::kFixedChar},  {"TEXT", FieldTypes::kText},          {"REAL", FieldTypes::kDouble},
-      {"double precision", FieldTypes::kDouble}, {"DECIMAL(10,2)", FieldTypes::kDecimal},
-      {"DATE", FieldTypes::kDate},          {"DATETIME", FieldTypes::kTimestamp}, {"TIME", FieldTypes::kTime},
-      {"BOOLEAN", FieldTypes::kBoolean},    {"MONEY", FieldTypes::kCurrency},     {"BLOB", FieldTypes::kBinary},
+      {"INTEGER", FieldTypes::kInt64},
+      {"int", FieldTypes::kInt64},
+      {"smallint", FieldTypes::kSmallInteger},
+      {"TINYINT", FieldTypes::kByte},
+      {"VARCHAR(40)", FieldTypes::kText},
+      {"varchar (40)", FieldTypes::kText},
+      {"CHAR(3)", FieldTypes::kFixedChar},
+      {"TEXT", FieldTypes::kText},
+      {"REAL", FieldTypes::kDouble},
+      {"double precision", FieldTypes::kDouble},
+      {"DECIMAL(10,2)", FieldTypes::kDecimal},
+      {"DATE", FieldTypes::kDate},
+      {"DATETIME", FieldTypes::kTimestamp},
+      {"TIME", FieldTypes::kTime},
+      {"BOOLEAN", FieldTypes::kBoolean},
+      {"MONEY", FieldTypes::kCurrency},
+      {"BLOB", FieldTypes::kBinary},
       {"LONGTEXT", FieldTypes::kLongText},
       // Names SQLite does not know by name take its affinity rules.
-      {"UNSIGNED MEDIUM INTEGER", FieldTypes::kInt64}, {"NATIONAL VARYING CHARACTER(9)", FieldTypes::kText},
-      {"FLOATING", FieldTypes::kDouble},    {"POINT", FieldTypes::kInt64},        {"whatever", FieldTypes::kDecimal},
+      {"UNSIGNED MEDIUM INTEGER", FieldTypes::kInt64},
+      {"NATIONAL VARYING CHARACTER(9)", FieldTypes::kText},
+      {"FLOATING", FieldTypes::kDouble},
+      {"POINT", FieldTypes::kInt64},
+      {"whatever", FieldTypes::kDecimal},
       {"", FieldTypes::kUnknown},
       // Names of several words: the affinity, refined by the first word that
       // names a type of that affinity.
-      {"TIMESTAMP WITHOUT TIME ZONE", FieldTypes::kTimestamp}, {"timestamp(3)  with\ttime zone", FieldTypes::kTimestamp},
-      {"TIME WITH TIME ZONE", FieldTypes::kTime},             {"DOUBLE PRECISION", FieldTypes::kDouble},
-      {"CHARACTER VARYING(255)", FieldTypes::kText},          {"NATIONAL CHARACTER(10)", FieldTypes::kFixedChar},
-      {"UNSIGNED BIG INT", FieldTypes::kInt64},               {"BIGINT UNSIGNED", FieldTypes::kInt64},
-      {"SMALLINT UNSIGNED", FieldTypes::kSmallInteger},       {"NUMERIC(10, 2) UNSIGNED", FieldTypes::kDecimal},
-      {"DOUBLE(10,2) UNSIGNED", FieldTypes::kDouble},         {"LONG VARCHAR", FieldTypes::kText},
+      {"TIMESTAMP WITHOUT TIME ZONE", FieldTypes::kTimestamp},
+      {"timestamp(3)  with\ttime zone", FieldTypes::kTimestamp},
+      {"TIME WITH TIME ZONE", FieldTypes::kTime},
+      {"DOUBLE PRECISION", FieldTypes::kDouble},
+      {"CHARACTER VARYING(255)", FieldTypes::kText},
+      {"NATIONAL CHARACTER(10)", FieldTypes::kFixedChar},
+      {"UNSIGNED BIG INT", FieldTypes::kInt64},
+      {"BIGINT UNSIGNED", FieldTypes::kInt64},
+      {"SMALLINT UNSIGNED", FieldTypes::kSmallInteger},
+      {"NUMERIC(10, 2) UNSIGNED", FieldTypes::kDecimal},
+      {"DOUBLE(10,2) UNSIGNED", FieldTypes::kDouble},
+      {"LONG VARCHAR", FieldTypes::kText},
       // A word of another affinity does not override SQLite's own rule.
-      {"DATE INT", FieldTypes::kInt64},                       {"BOOLEAN TEXT", FieldTypes::kText},
+      {"DATE INT", FieldTypes::kInt64},
+      {"BOOLEAN TEXT", FieldTypes::kText},
   };
-  for (const auto& c : cases) EXPECT_EQ(FieldTypes::fromSQLiteDeclaration(QString::fromLatin1(c.declared)), c.code) << c.declared;
+  for (const auto& c : cases)
+    EXPECT_EQ(FieldTypes::fromSQLiteDeclaration(QString::fromLatin1(c.declared)), c.code) << c.declared;
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("VARCHAR( 40 )")), 40);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
@@ -54,17 +76,19 @@ TEST(FieldTypeTable, ServerTypes) {
   EXPECT_EQ(FieldTypes::fromPostgresOid(1042), FieldTypes::kFixedChar);
   EXPECT_EQ(FieldTypes::fromPostgresOid(1700), FieldTypes::kDecimal);
   EXPECT_EQ(FieldTypes::fromPostgresOid(17), FieldTypes::kBinary);
-  EXPECT_EQ(FieldTypes::fromPostgresOid(869), FieldTypes::kText);      // inet
-  EXPECT_EQ(FieldTypes::fromPostgresOid(650), FieldTypes::kText);      // cidr
-  EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);   // point
+  EXPECT_EQ(FieldTypes::fromPostgresOid(869), FieldTypes::kText);     // inet
+  EXPECT_EQ(FieldTypes::fromPostgresOid(650), FieldTypes::kText);     // cidr
+  EXPECT_EQ(FieldTypes::fromPostgresOid(600), FieldTypes::kUnknown);  // point
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 1, 63), FieldTypes::kBoolean);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_TINY, 4, 63), FieldTypes::kByte);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_BLOB, 65535, 63), FieldTypes::kBinary);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_BLOB, 65535, 45), FieldTypes::kLongText);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_VAR_STRING, 160, 63), FieldTypes::kBinary);
   EXPECT_EQ(FieldTypes::fromMariaDBField(MYSQL_TYPE_LONGLONG, 20, 63), FieldTypes::kInt64);
-  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(1)")), FieldTypes::kBoolean);
-  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(4)")), FieldTypes::kByte);
+  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(1)")),
+            FieldTypes::kBoolean);
+  EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("tinyint"), QStringLiteral("tinyint(4)")),
+            FieldTypes::kByte);
   EXPECT_EQ(FieldTypes::fromMariaDBTypeName(QStringLiteral("longblob"), QString()), FieldTypes::kLongBinary);
 }
 
@@ -73,8 +97,10 @@ TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
   EXPECT_EQ(ValueText::toInteger(QStringLiteral("12.9")), 12);
   EXPECT_EQ(ValueText::toInteger(QStringLiteral("7 apples")), 7);
   EXPECT_EQ(ValueText::toInteger(QStringLiteral("none")), 0);
-  for (const char* yes : {"1", "t", "TRUE", "yes", "On", "2.5"}) EXPECT_TRUE(ValueText::toBoolean(QString::fromLatin1(yes))) << yes;
-  for (const char* no : {"0", "f", "false", "", "no", "0.0"}) EXPECT_FALSE(ValueText::toBoolean(QString::fromLatin1(no))) << no;
+  for (const char* yes : {"1", "t", "TRUE", "yes", "On", "2.5"})
+    EXPECT_TRUE(ValueText::toBoolean(QString::fromLatin1(yes))) << yes;
+  for (const char* no : {"0", "f", "false", "", "no", "0.0"})
+    EXPECT_FALSE(ValueText::toBoolean(QString::fromLatin1(no))) << no;
   EXPECT_EQ(ValueText::toCurrency(QStringLiteral("$1,234.50")), 12345000);
   EXPECT_EQ(ValueText::toCurrency(QStringLiteral("-0.5")), -5000);
   EXPECT_EQ(ValueText::toCurrency(QStringLiteral("0.00005")), 1);
@@ -121,11 +147,29 @@ TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
     EXPECT_EQ(ValueText::toCurrency(text), c.amount);
   }
   const char* const refused[] = {
-      "",           "-",          "$",           ".",           "twelve",       "12abc34",
-      "1.2.3",      "1); DROP TABLE x; --",       "1e3",         "1 234",        "1,2,3",
-      "12,34",      ",123",       "(-2)",        "(2",          "--1",          "$$1",
-      "922337203685477.5808",     "999999999999999",             "99999999999999999999999",
-      "922337203685477.58075",    "\u0661\u0662",              "\uff11\uff12",
+      "",
+      "-",
+      "$",
+      ".",
+      "twelve",
+      "12abc34",
+      "1.2.3",
+      "1); DROP TABLE x; --",
+      "1e3",
+      "1 234",
+      "1,2,3",
+      "12,34",
+      ",123",
+      "(-2)",
+      "(2",
+      "--1",
+      "$$1",
+      "922337203685477.5808",
+      "999999999999999",
+      "99999999999999999999999",
+      "922337203685477.58075",
+      "\u0661\u0662",
+      "\uff11\uff12",
   };
   for (const char* raw : refused) {
     SCOPED_TRACE(raw);
@@ -137,22 +181,21 @@ TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
 
 TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {
   int count = 0;
-  EXPECT_EQ(PostgreSQLDatabase::numberPlaceholders(
-                QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = ? AND b = 'it''s ?' /* ? */ AND c = ?"),
-                &count),
-            QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = $1 AND b = 'it''s ?' /* ? */ AND c = $2"));
+  EXPECT_EQ(
+      PostgreSQLDatabase::numberPlaceholders(
+          QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = ? AND b = 'it''s ?' /* ? */ AND c = ?"), &count),
+      QStringLiteral("SELECT '?', \"a?\" FROM t -- why?\nWHERE a = $1 AND b = 'it''s ?' /* ? */ AND c = $2"));
   EXPECT_EQ(count, 2);
   EXPECT_EQ(PostgreSQLDatabase::sslModeName(0), QStringLiteral("disable"));
   EXPECT_EQ(PostgreSQLDatabase::sslModeName(3), QStringLiteral("require"));
   EXPECT_EQ(PostgreSQLDatabase::sslModeName(5), QStringLiteral("verify-full"));
 }
 
-
 TEST(RecordSetByHand, CursorAndGuardsWithoutAConnection) {
   RecordSet set;
   set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kInt64));
   set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("Label"), FieldTypes::kText));
-  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kText));   // a repeated name
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kText));  // a repeated name
   for (int i = 1; i <= 3; ++i) {
     set.appendInteger(i);
     set.appendText("abc", i);
@@ -160,7 +203,7 @@ TEST(RecordSetByHand, CursorAndGuardsWithoutAConnection) {
   }
   set.finish();
   EXPECT_EQ(set.RecordCount(), 3);
-  EXPECT_EQ(set.ColumnIndex(QStringLiteral("N")), 1);   // the first of that name
+  EXPECT_EQ(set.ColumnIndex(QStringLiteral("N")), 1);  // the first of that name
   EXPECT_EQ(set.Field("label").StringValue(), QStringLiteral("a"));
   set.MoveLast();
   EXPECT_EQ(set.IdxField(2).StringValue(), QStringLiteral("abc"));
@@ -210,7 +253,7 @@ TEST(DatabaseRecordFields, SettersReplaceTheSameNameAndKeepOrder) {
   EXPECT_EQ(record.IntegerColumn(QStringLiteral("a")), 2);
   EXPECT_EQ(record.FieldTypeAt(1), FieldTypes::kInteger);
   record.Column(QStringLiteral("c"), QString());
-  EXPECT_FALSE(record.IsNull(QStringLiteral("c")));   // the empty text is not NULL
+  EXPECT_FALSE(record.IsNull(QStringLiteral("c")));  // the empty text is not NULL
   EXPECT_TRUE(record.IsNull(QStringLiteral("missing")));
   record.CurrencyColumn(QStringLiteral("price"), 19900);
   EXPECT_EQ(record.Column(QStringLiteral("price")), QStringLiteral("1.9900"));

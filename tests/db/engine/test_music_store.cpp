@@ -38,16 +38,20 @@ TEST_P(MusicStoreFixture, FillsEveryTableConsistently) {
   // Foreign keys point at existing rows (the engines enforce them on the
   // servers; SQLite's are checked here).
   EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM track t LEFT JOIN album a ON a.AlbumId = t.AlbumId "
-                                       "WHERE a.AlbumId IS NULL")), 0);
+                                       "WHERE a.AlbumId IS NULL")),
+            0);
   EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM invoiceline l LEFT JOIN track t ON t.TrackId = l.TrackId "
-                                       "WHERE t.TrackId IS NULL")), 0);
+                                       "WHERE t.TrackId IS NULL")),
+            0);
   // Each invoice's total is the sum of its lines, to the cent.
   EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM invoice i WHERE i.Total * 100 <> (SELECT "
                                        "SUM(l.UnitPrice * l.Quantity * 100) FROM invoiceline l WHERE l.InvoiceId = "
-                                       "i.InvoiceId)")), 0);
+                                       "i.InvoiceId)")),
+            0);
   // The demonstration's joins work as written.
   EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM track JOIN album USING (albumid) JOIN artist USING "
-                                       "(artistid) JOIN genre USING (genreid)")), scale.tracks);
+                                       "(artistid) JOIN genre USING (genreid)")),
+            scale.tracks);
 
   // What was stored is what the generator gives, NULLs and quotes included.
   RecordSetPtr artist = db->SQLSelect(QStringLiteral("SELECT ArtistId, Name FROM artist WHERE ArtistId = 8"));
@@ -55,7 +59,8 @@ TEST_P(MusicStoreFixture, FillsEveryTableConsistently) {
   const QVariantList expected = fixtures::musicStoreRow(QStringLiteral("artist"), 7, scale);
   EXPECT_EQ(artist->IdxField(2).StringValue(), expected[1].toString());
   EXPECT_TRUE(expected[1].toString().startsWith(QLatin1String("O'")));
-  RecordSetPtr tracks = db->SQLSelect(QStringLiteral("SELECT TrackId, Composer, UnitPrice FROM track ORDER BY TrackId"));
+  RecordSetPtr tracks = db->SQLSelect(
+      QStringLiteral("SELECT TrackId, Composer, UnitPrice FROM track ORDER BY TrackId"));
   ASSERT_TRUE(tracks);
   qint64 nulls = 0;
   for (qint64 n = 0; !tracks->IsEOF(); tracks->MoveNext(), ++n) {

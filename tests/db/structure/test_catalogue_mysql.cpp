@@ -6,12 +6,12 @@
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
+#include "CountingDatabase.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 #include "db/engine/MySQLCommunityServer.h"
-#include "CountingDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,7 @@ INSERT INTO artist (name) VALUES ('First'), ('Second'), ('Third');
 class MySQLCatalogue : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!qrxtest::mysqlParams().valid())
-      return;
+    if (!qrxtest::mysqlParams().valid()) return;
     scratch = std::make_unique<qrxtest::MySQLScratchDatabase>();
     ASSERT_TRUE(scratch->ok());
     QString error;
@@ -75,7 +74,7 @@ TEST_F(MySQLCatalogue, SchemaLoadsIntoTheModel) {
   auto id = artist->GetField(QStringLiteral("id"));
   EXPECT_TRUE(id->IsPrimary);
   EXPECT_TRUE(id->NotNull);
-  EXPECT_FALSE(id->AutoIncrement);   // not read on MySQL
+  EXPECT_FALSE(id->AutoIncrement);  // not read on MySQL
   EXPECT_EQ(id->FieldType, 2);
   EXPECT_EQ(id->FieldStringType(0), QStringLiteral("INT"));
   auto name = artist->GetField(QStringLiteral("name"));
@@ -118,8 +117,9 @@ TEST_F(MySQLCatalogue, ForeignKeysAndIndexDefinitions) {
 
   QStringList definitions = db->mysqlGetIndexDefinitionForTable(QStringLiteral("album"));
   definitions.sort();
-  EXPECT_EQ(definitions, QStringList({"KEY `fk_album_artist` (`artist_id`)", "KEY `k_title_artist` (`title`,`artist_id`)",
-                                      "UNIQUE KEY `PRIMARY` (`id`)", "UNIQUE KEY `uq_code_id` (`code`)"}));
+  EXPECT_EQ(definitions,
+            QStringList({"KEY `fk_album_artist` (`artist_id`)", "KEY `k_title_artist` (`title`,`artist_id`)",
+                         "UNIQUE KEY `PRIMARY` (`id`)", "UNIQUE KEY `uq_code_id` (`code`)"}));
   const int k = db->mysqlIndexName.indexOf(QStringLiteral("k_title_artist"));
   ASSERT_GE(k, 0);
   EXPECT_EQ(db->mysqlIndexKeys.at(k), QStringLiteral("`title`,`artist_id`"));
@@ -163,7 +163,7 @@ TEST_F(MySQLCatalogue, ALoadSendsAFixedNumberOfStatements) {
   EXPECT_EQ(db->statements.size(), 4);
   EXPECT_EQ(db->CountTables(), 23);
   EXPECT_FALSE(db->mysqlTableRowCounts->contains(QStringLiteral("extra0")));
-  EXPECT_EQ(db->GetTable(QStringLiteral("extra0"))->CountRecords(false), 0);   // counted on demand
+  EXPECT_EQ(db->GetTable(QStringLiteral("extra0"))->CountRecords(false), 0);  // counted on demand
   db->statements.clear();
   db->Refresh(true);
   EXPECT_EQ(db->statements.size(), 5);
@@ -239,7 +239,7 @@ TEST_F(MySQLCatalogue, OperationsMySQLDoesNotServe) {
 
   EXPECT_GT(db->CountTableSize(QStringLiteral("artist")), 0);
   EXPECT_EQ(db->CountTableSize(QStringLiteral("no such table")), 0);
-  EXPECT_EQ(db->CountDataSize(QStringLiteral("artist")), 0);   // after the "not yet" note
+  EXPECT_EQ(db->CountDataSize(QStringLiteral("artist")), 0);  // after the "not yet" note
   EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
   EXPECT_EQ(db->SQLDataTypesList().size(), 24);
   EXPECT_EQ(db->SQLDataTypesList().at(5), QStringLiteral("FLOAT(M,D)"));
@@ -265,10 +265,10 @@ TEST_F(MySQLCatalogue, NamesThatNeedQuotesStayQueryable) {
 // the first is a default all the same: an empty but not null text.
 TEST_F(MySQLCatalogue, AnEmptyTextDefaultIsADefault) {
   QRX_REQUIRE_MYSQL();
-  ASSERT_TRUE(scratch->exec(QStringLiteral(
-      "CREATE TABLE defaults (\n  id INT PRIMARY KEY,\n  label VARCHAR(10) NOT NULL DEFAULT '',\n"
-      "  quoted VARCHAR(10) DEFAULT '''',\n  plain VARCHAR(10),\n  nulled VARCHAR(10) DEFAULT NULL,\n"
-      "  word VARCHAR(10) DEFAULT 'NULL'\n) ENGINE=InnoDB")));
+  ASSERT_TRUE(scratch->exec(
+      QStringLiteral("CREATE TABLE defaults (\n  id INT PRIMARY KEY,\n  label VARCHAR(10) NOT NULL DEFAULT '',\n"
+                     "  quoted VARCHAR(10) DEFAULT '''',\n  plain VARCHAR(10),\n  nulled VARCHAR(10) DEFAULT NULL,\n"
+                     "  word VARCHAR(10) DEFAULT 'NULL'\n) ENGINE=InnoDB")));
   auto db = open();
   auto table = db->GetTable(QStringLiteral("defaults"));
   ASSERT_TRUE(table);

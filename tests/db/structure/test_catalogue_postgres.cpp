@@ -5,12 +5,12 @@
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
+#include "CountingDatabase.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 #include "db/engine/PostgreSQLDatabase.h"
-#include "CountingDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ INSERT INTO album (title, artistid, price) SELECT 'Album ' || g, 1, g FROM gener
 class PostgresCatalogue : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (qrxtest::postgresConninfo().isEmpty())
-      return;
+    if (qrxtest::postgresConninfo().isEmpty()) return;
     scratch = std::make_unique<qrxtest::PgScratchDatabase>();
     ASSERT_TRUE(scratch->ok());
     QString error;
@@ -63,8 +62,7 @@ protected:
 
 QStringList fieldNames(const std::vector<std::shared_ptr<QRXField>>& fields) {
   QStringList names;
-  for (const auto& f : fields)
-    names << f->ColumnName;
+  for (const auto& f : fields) names << f->ColumnName;
   return names;
 }
 
@@ -81,7 +79,7 @@ TEST_F(PostgresCatalogue, SchemaLoadsIntoTheModel) {
   EXPECT_EQ(album->GetListOfFieldsNames(),
             QStringList({"albumid", "title", "artistid", "price", "released", "notes", "cover"}));
   auto albumid = album->GetField(QStringLiteral("albumid"));
-  EXPECT_TRUE(albumid->IsPrimary);   // the same-named table of schema aaa does not take the key
+  EXPECT_TRUE(albumid->IsPrimary);  // the same-named table of schema aaa does not take the key
   EXPECT_TRUE(albumid->NotNull);
   EXPECT_TRUE(albumid->AutoIncrement);
   EXPECT_EQ(albumid->postgres_sequence_name, QStringLiteral("album_albumid_seq"));
@@ -134,8 +132,7 @@ TEST_F(PostgresCatalogue, ForeignKeysAndIndexesComeFromTheCaches) {
   }
 
   QStringList indexes;
-  for (const auto& i : album->Indexes)
-    indexes << i->IndexName;
+  for (const auto& i : album->Indexes) indexes << i->IndexName;
   indexes.sort();
   EXPECT_EQ(indexes, QStringList({"album_lower_idx", "album_partial_idx", "album_pkey", "album_title_idx"}));
   for (const auto& i : album->Indexes) {
@@ -182,7 +179,8 @@ TEST_F(PostgresCatalogue, ALoadSendsFiveCatalogueQueriesWhateverTheNumberOfTable
 
   QString more;
   for (int i = 0; i < 30; ++i)
-    more += QStringLiteral("CREATE TABLE extra%1 (id serial PRIMARY KEY, ref int REFERENCES artist (artistid), v text);")
+    more += QStringLiteral(
+                "CREATE TABLE extra%1 (id serial PRIMARY KEY, ref int REFERENCES artist (artistid), v text);")
                 .arg(i);
   ASSERT_TRUE(scratch->exec(more));
   db->statements.clear();
@@ -200,7 +198,7 @@ TEST_F(PostgresCatalogue, ALoadSendsFiveCatalogueQueriesWhateverTheNumberOfTable
   const int keys = db->postgresPKtable.size();
   db->postgresLoadPK(true);
   EXPECT_EQ(db->statements.size(), 1);
-  EXPECT_EQ(db->postgresPKtable.size(), 2 * keys);   // loaders append; the schema load resets first
+  EXPECT_EQ(db->postgresPKtable.size(), 2 * keys);  // loaders append; the schema load resets first
 }
 
 TEST_F(PostgresCatalogue, TwoLoadsLeaveTheSameCaches) {
@@ -262,7 +260,7 @@ TEST_F(PostgresCatalogue, SizesAndTypeNames) {
   const qint64 data = db->CountDataSize(QStringLiteral("artist"));
   const qint64 total = db->CountTableSize(QStringLiteral("artist"));
   EXPECT_GT(data, 0);
-  EXPECT_GT(total, data);   // the key's index counts in the total
+  EXPECT_GT(total, data);  // the key's index counts in the total
   EXPECT_EQ(db->CountIndexSize(QStringLiteral("artist")), total - data);
   // "album" also exists in schema aaa: which one is meant is unclear, 0.
   EXPECT_EQ(db->CountDataSize(QStringLiteral("album")), 0);
@@ -288,7 +286,7 @@ TEST_F(PostgresCatalogue, NamesThatNeedQuotesStayQueryable) {
   EXPECT_EQ(db->GetTable(QStringLiteral("Order Lines")), lines);
   EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"LineId", "Qty", "artist"}));
   EXPECT_TRUE(lines->GetField(QStringLiteral("LineId"))->IsPrimary);
-  EXPECT_EQ(lines->ForeignKeyNames.size(), 1);   // the server quotes the table in the key's row
+  EXPECT_EQ(lines->ForeignKeyNames.size(), 1);  // the server quotes the table in the key's row
   EXPECT_EQ(lines->CountRecords(false), 3);
   EXPECT_EQ(lines->GetField(QStringLiteral("Qty"))->CountRecords(QStringLiteral("2")), 2);
   EXPECT_TRUE(lines->GetField(QStringLiteral("Qty"))->HasIndexes());
@@ -300,23 +298,21 @@ TEST_F(PostgresCatalogue, NamesThatNeedQuotesStayQueryable) {
 TEST_F(PostgresCatalogue, AnyNextvalDefaultMarksAutoIncrement) {
   QRX_REQUIRE_PG();
   QString error;
-  ASSERT_TRUE(scratch->exec(QStringLiteral(
-      "CREATE SEQUENCE users_seq; CREATE SEQUENCE \"Odd Seq\";\n"
-      "CREATE TABLE users (\n  id integer DEFAULT nextval(('users_seq'::text)::regclass) PRIMARY KEY,\n"
-      "  other bigint DEFAULT nextval('\"Odd Seq\"'::regclass),\n"
-      "  twice bigint DEFAULT (NEXTVAL('public.users_seq'::regclass) * 2),\n"
-      "  fake text DEFAULT 'nextval(''x'')',\n  plain integer DEFAULT 0\n)"),
+  ASSERT_TRUE(scratch->exec(
+      QStringLiteral("CREATE SEQUENCE users_seq; CREATE SEQUENCE \"Odd Seq\";\n"
+                     "CREATE TABLE users (\n  id integer DEFAULT nextval(('users_seq'::text)::regclass) PRIMARY KEY,\n"
+                     "  other bigint DEFAULT nextval('\"Odd Seq\"'::regclass),\n"
+                     "  twice bigint DEFAULT (NEXTVAL('public.users_seq'::regclass) * 2),\n"
+                     "  fake text DEFAULT 'nextval(''x'')',\n  plain integer DEFAULT 0\n)"),
       &error))
       << error.toStdString();
   auto db = open();
   auto users = db->GetTable(QStringLiteral("users"));
   ASSERT_TRUE(users);
   const std::vector<std::tuple<const char*, bool, const char*>> cases = {
-      {"id", true, "users_seq"},
-      {"other", true, "\"Odd Seq\""},
-      {"twice", true, "users_seq"},   // the server writes the name as the search path reads it
-      {"fake", false, ""},
-      {"plain", false, ""},
+      {"id", true, "users_seq"},    {"other", true, "\"Odd Seq\""},
+      {"twice", true, "users_seq"},  // the server writes the name as the search path reads it
+      {"fake", false, ""},          {"plain", false, ""},
   };
   for (const auto& [name, automatic, sequence] : cases) {
     auto field = users->GetField(QString::fromUtf8(name));

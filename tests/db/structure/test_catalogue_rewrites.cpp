@@ -15,10 +15,10 @@
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
+#include "CountingDatabase.h"
 #include "db/QRXTable.h"
 #include "db/engine/MySQLCommunityServer.h"
 #include "db/engine/PostgreSQLDatabase.h"
-#include "CountingDatabase.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -85,16 +85,16 @@ public:
     Result out;
     PGresult* result = PQexec(mConn, sql.toUtf8().constData());
     out.ok = PQresultStatus(result) == PGRES_TUPLES_OK;
-    if (!out.ok)
-      out.error = PQerrorMessage(mConn);
+    if (!out.ok) out.error = PQerrorMessage(mConn);
     for (int c = 0; out.ok && c < PQnfields(result); ++c)
-      out.columns.push_back(std::string(PQfname(result, c)) + " type " + std::to_string(PQftype(result, c)) +
-                            " mod " + std::to_string(PQfmod(result, c)));
+      out.columns.push_back(std::string(PQfname(result, c)) + " type " + std::to_string(PQftype(result, c)) + " mod " +
+                            std::to_string(PQfmod(result, c)));
     for (int r = 0; out.ok && r < PQntuples(result); ++r) {
       std::string row;
       for (int c = 0; c < PQnfields(result); ++c)
         row += value(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c)),
-                     PQgetisnull(result, r, c)) + " ";
+                     PQgetisnull(result, r, c)) +
+               " ";
       out.rows.push_back(row);
     }
     PQclear(result);
@@ -113,8 +113,7 @@ public:
   }
   ~PgRole() {
     mAdmin.exec(QStringLiteral("RESET ROLE"));
-    if (mOk)
-      mAdmin.exec(QStringLiteral("DROP OWNED BY ") + mName + QStringLiteral("; DROP ROLE ") + mName);
+    if (mOk) mAdmin.exec(QStringLiteral("DROP OWNED BY ") + mName + QStringLiteral("; DROP ROLE ") + mName);
   }
   bool ok() const { return mOk; }
 
@@ -183,8 +182,8 @@ QStringList generatedPostgresTables() {
   const QStringList schemas = {QStringLiteral("public"), QStringLiteral("\"Sales Dept\""), QStringLiteral("zeta")};
   QStringList statements;
   for (int i = 0; i < 30; ++i) {
-    const QStringList key = QStringList({QStringLiteral("\"C2\""), QStringLiteral("c1"), QStringLiteral("c0")})
-                                .mid(2 - i % 3);
+    const QStringList key =
+        QStringList({QStringLiteral("\"C2\""), QStringLiteral("c1"), QStringLiteral("c0")}).mid(2 - i % 3);
     statements << QStringLiteral("CREATE TABLE %1.\"Gen %2\" (c0 int, c1 int, \"C2\" int, note text, "
                                  "PRIMARY KEY (%3))")
                       .arg(schemas.at(i % 3))
@@ -197,8 +196,7 @@ QStringList generatedPostgresTables() {
 class PostgresRewrites : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (qrxtest::postgresConninfo().isEmpty())
-      return;
+    if (qrxtest::postgresConninfo().isEmpty()) return;
     scratch = std::make_unique<qrxtest::PgScratchDatabase>();
     ASSERT_TRUE(scratch->ok());
     QString error;
@@ -241,9 +239,9 @@ TEST_F(PostgresRewrites, PrimaryKeysFromPgCatalogMatchTheInformationSchemaRows) 
   const Result old = conn.select(QString::fromUtf8(kOldPostgresPrimaryKeys));
   expectSameResult(old, conn.select(newText), "superuser");
   // The rows are those of the tables, in key order, not column order.
-  const std::vector<std::string> expected = {
-      "'Sales Dept' 'Order \"Lines\"' 'sku' ", "'Sales Dept' 'Order \"Lines\"' 'OrderNo' ",
-      "'Sales Dept' 'Order \"Lines\"' 'line' "};
+  const std::vector<std::string> expected = {"'Sales Dept' 'Order \"Lines\"' 'sku' ",
+                                             "'Sales Dept' 'Order \"Lines\"' 'OrderNo' ",
+                                             "'Sales Dept' 'Order \"Lines\"' 'line' "};
   EXPECT_NE(std::search(old.rows.begin(), old.rows.end(), expected.begin(), expected.end()), old.rows.end());
   int temporary = 0;
   for (const std::string& row : old.rows) {
@@ -271,15 +269,15 @@ TEST_F(PostgresRewrites, ARoleSeesTheSameKeysThroughBothQueries) {
   // column, TRIGGER shows the constraint but no column, and membership in
   // the owner's role shows everything of its tables.
   QString error;
-  ASSERT_TRUE(conn.exec(
-      QStringLiteral("GRANT SELECT ON artist TO %1; GRANT INSERT ON album TO %1;"
-                     "GRANT REFERENCES (\"Id\") ON \"MixedCase\" TO %1;"
-                     "GRANT UPDATE (qty), SELECT (sku) ON \"Sales Dept\".\"Order \"\"Lines\"\"\" TO %1;"
-                     "GRANT TRIGGER ON sale TO %1; GRANT UPDATE ON sale_north TO %1;"
-                     "GRANT INSERT (c1) ON zeta.\"Gen 2\" TO %1;"
-                     "ALTER TABLE manager OWNER TO %2; ALTER TABLE zeta.artist OWNER TO %2; GRANT %2 TO %1")
-          .arg(limited, owner),
-      &error))
+  ASSERT_TRUE(
+      conn.exec(QStringLiteral("GRANT SELECT ON artist TO %1; GRANT INSERT ON album TO %1;"
+                               "GRANT REFERENCES (\"Id\") ON \"MixedCase\" TO %1;"
+                               "GRANT UPDATE (qty), SELECT (sku) ON \"Sales Dept\".\"Order \"\"Lines\"\"\" TO %1;"
+                               "GRANT TRIGGER ON sale TO %1; GRANT UPDATE ON sale_north TO %1;"
+                               "GRANT INSERT (c1) ON zeta.\"Gen 2\" TO %1;"
+                               "ALTER TABLE manager OWNER TO %2; ALTER TABLE zeta.artist OWNER TO %2; GRANT %2 TO %1")
+                    .arg(limited, owner),
+                &error))
       << error.toStdString();
   ASSERT_TRUE(conn.exec(QStringLiteral("SET ROLE ") + limited));
 
@@ -337,10 +335,8 @@ public:
 
   bool exec(const QString& sql) {
     const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(mConn, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-      return false;
-    if (MYSQL_RES* result = mysql_store_result(mConn))
-      mysql_free_result(result);
+    if (mysql_real_query(mConn, text.constData(), static_cast<unsigned long>(text.size())) != 0) return false;
+    if (MYSQL_RES* result = mysql_store_result(mConn)) mysql_free_result(result);
     return true;
   }
 
@@ -377,8 +373,7 @@ public:
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
       const unsigned long* lengths = mysql_fetch_lengths(result);
       std::string line;
-      for (unsigned c = 0; c < count; ++c)
-        line += value(row[c] ? row[c] : "", lengths[c], row[c] == nullptr) + " ";
+      for (unsigned c = 0; c < count; ++c) line += value(row[c] ? row[c] : "", lengths[c], row[c] == nullptr) + " ";
       out.rows.push_back(line);
     }
     mysql_free_result(result);
@@ -431,9 +426,10 @@ QStringList mysqlSchema() {
                      "  UNIQUE KEY uq_title (title),\n"
                      "  CONSTRAINT fk_album_artist FOREIGN KEY (artist_id) REFERENCES artist (id)\n"
                      "    ON DELETE CASCADE ON UPDATE SET NULL\n) ENGINE=InnoDB"),
-      QStringLiteral("CREATE TABLE line_ref (id INT PRIMARY KEY, a VARCHAR(20), b INT, c INT,\n"
-                     "  CONSTRAINT `Fk; Lines` FOREIGN KEY (a, b, c) REFERENCES `Order ``Lines``` (sku, OrderNo, line)\n"
-                     "    ON DELETE RESTRICT ON UPDATE CASCADE) ENGINE=InnoDB"),
+      QStringLiteral(
+          "CREATE TABLE line_ref (id INT PRIMARY KEY, a VARCHAR(20), b INT, c INT,\n"
+          "  CONSTRAINT `Fk; Lines` FOREIGN KEY (a, b, c) REFERENCES `Order ``Lines``` (sku, OrderNo, line)\n"
+          "    ON DELETE RESTRICT ON UPDATE CASCADE) ENGINE=InnoDB"),
       QStringLiteral("CREATE TABLE logs (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (b, a)) ENGINE=MyISAM"),
       QStringLiteral("CREATE VIEW album_view AS SELECT id, title FROM album"),
       QStringLiteral("CREATE TRIGGER album_bi BEFORE INSERT ON album FOR EACH ROW SET NEW.title = TRIM(NEW.title)"),
@@ -454,8 +450,7 @@ QStringList mysqlSchema() {
 class MySQLRewrites : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!qrxtest::mysqlParams().valid())
-      return;
+    if (!qrxtest::mysqlParams().valid()) return;
     scratch = std::make_unique<qrxtest::MySQLScratchDatabase>();
     other = std::make_unique<qrxtest::MySQLScratchDatabase>();
     ASSERT_TRUE(scratch->ok() && other->ok());
@@ -557,7 +552,7 @@ TEST_F(MySQLRewrites, AUserWithSomePrivilegesGetsTheSameRowsFromBoth) {
     expectSameResult(conn.select(QString::fromUtf8(oldText), other->name()), conn.select(newText, other->name()),
                      "other schema");
   }
-  EXPECT_GT(seen, 0);   // the user sees part of the schema, not nothing
+  EXPECT_GT(seen, 0);  // the user sees part of the schema, not nothing
 }
 
 // The replaced statements also returned rows of a database whose name
@@ -578,15 +573,13 @@ TEST_F(MySQLRewrites, NamesDifferingOnlyInCaseAreOtherDatabasesAndTables) {
     ~Drop() { conn.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name)); }
   } dropUpper{conn, upper};
   for (QString statement : mysqlSchema().mid(0, 4) + mysqlSchema().mid(7, 1))
-    ASSERT_TRUE(conn.exec(statement.replace(QStringLiteral("CREATE TABLE "),
-                                            QStringLiteral("CREATE TABLE `%1`.").arg(upper))
-                              .replace(QStringLiteral("CREATE TRIGGER album_bi BEFORE INSERT ON album"),
-                                       QStringLiteral("CREATE TRIGGER `%1`.album_bi BEFORE INSERT ON `%1`.album")
-                                           .arg(upper))
-                              .replace(QStringLiteral("REFERENCES artist"),
-                                       QStringLiteral("REFERENCES `%1`.artist").arg(upper))
-                              // InnoDB names foreign keys without regard to the database's case
-                              .replace(QStringLiteral("fk_album_artist"), QStringLiteral("fk_upper_album_artist"))))
+    ASSERT_TRUE(
+        conn.exec(statement.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE `%1`.").arg(upper))
+                      .replace(QStringLiteral("CREATE TRIGGER album_bi BEFORE INSERT ON album"),
+                               QStringLiteral("CREATE TRIGGER `%1`.album_bi BEFORE INSERT ON `%1`.album").arg(upper))
+                      .replace(QStringLiteral("REFERENCES artist"), QStringLiteral("REFERENCES `%1`.artist").arg(upper))
+                      // InnoDB names foreign keys without regard to the database's case
+                      .replace(QStringLiteral("fk_album_artist"), QStringLiteral("fk_upper_album_artist"))))
         << conn.error();
   ASSERT_TRUE(conn.exec(QStringLiteral("CREATE TABLE Pair (a INT PRIMARY KEY, b INT)")));
   ASSERT_TRUE(conn.exec(QStringLiteral("CREATE TABLE pair (x INT PRIMARY KEY)")));
@@ -598,8 +591,8 @@ TEST_F(MySQLRewrites, NamesDifferingOnlyInCaseAreOtherDatabasesAndTables) {
       QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?"),
       scratch->name());
   ASSERT_TRUE(oldFields.ok && newFields.ok && columns.ok);
-  EXPECT_GT(oldFields.rows.size(), columns.rows.size());    // why the comparison leaves this case out
-  EXPECT_EQ(newFields.rows.size(), columns.rows.size());    // each column once
+  EXPECT_GT(oldFields.rows.size(), columns.rows.size());  // why the comparison leaves this case out
+  EXPECT_EQ(newFields.rows.size(), columns.rows.size());  // each column once
   // Each table's columns together, in column order.
   std::vector<std::string> pairRows;
   for (const std::string& row : newFields.rows)
@@ -614,7 +607,7 @@ TEST_F(MySQLRewrites, NamesDifferingOnlyInCaseAreOtherDatabasesAndTables) {
   EXPECT_EQ(newKeys.rows.size(), keyColumns.rows.size());
   const Result oldTriggers = conn.select(QString::fromUtf8(queries[2].first), scratch->name());
   const Result newTriggers = conn.select(queries[2].second, scratch->name());
-  EXPECT_EQ(oldTriggers.rows.size(), 3u);   // the other database's trigger too
+  EXPECT_EQ(oldTriggers.rows.size(), 3u);  // the other database's trigger too
   EXPECT_EQ(newTriggers.rows.size(), 2u);
 
   // The model of this database has each column, key and trigger once.

@@ -18,7 +18,7 @@ namespace {
 struct Expected {
   const char* field;
   qint64 type;
-  qint64 length = -1;   // -1: not checked
+  qint64 length = -1;  // -1: not checked
 };
 
 QStringList alerts() { return qrxtest::doubles().dialogs->shownTexts(); }
@@ -87,9 +87,19 @@ TEST(CatalogueTypes, PostgresCommonTypesHaveTheirNearestKind) {
   QRXDatabase& db = *database;
   ASSERT_TRUE(db.Connect());
   expectFields(db, "hosts",
-               {{"id", 3},       {"country", 4, 2}, {"address", 5},  {"network", 5}, {"mac", 5},
-                {"token", 5},    {"settings", 5},   {"facts", 5},    {"uptime", 5},  {"seen_at", 9},
-                {"ports", 5},    {"tags", 5},       {"DisplayName", 5, 80}});
+               {{"id", 3},
+                {"country", 4, 2},
+                {"address", 5},
+                {"network", 5},
+                {"mac", 5},
+                {"token", 5},
+                {"settings", 5},
+                {"facts", 5},
+                {"uptime", 5},
+                {"seen_at", 9},
+                {"ports", 5},
+                {"tags", 5},
+                {"DisplayName", 5, 80}});
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(db.DatabaseFieldTypeToDrelm(QStringLiteral("bpchar")), 4);
   EXPECT_EQ(db.DatabaseFieldTypeToDrelm(QStringLiteral("_int4")), 5);
@@ -106,9 +116,21 @@ TEST(CatalogueTypes, MariaDBCommonTypesHaveTheirNearestKind) {
   QRXDatabase& db = *database;
   ASSERT_TRUE(db.Connect());
   expectFields(db, "messages",
-               {{"id", 3},      {"folder", 5},    {"flags", 5},       {"subject", 5},      {"body", 15},
-                {"raw", 15},    {"meta", 15},     {"thumb", 14},      {"attachment", 14},  {"archive", 16},
-                {"digest", 14, 32}, {"signature", 14, 512}, {"year_sent", 2}, {"client", 5}, {"ref", 5}});
+               {{"id", 3},
+                {"folder", 5},
+                {"flags", 5},
+                {"subject", 5},
+                {"body", 15},
+                {"raw", 15},
+                {"meta", 15},
+                {"thumb", 14},
+                {"attachment", 14},
+                {"archive", 16},
+                {"digest", 14, 32},
+                {"signature", 14, 512},
+                {"year_sent", 2},
+                {"client", 5},
+                {"ref", 5}});
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(db.mysqlFindFieldsType(QStringLiteral("folder"), QStringLiteral("messages")), 5);
   EXPECT_EQ(db.DatabaseFieldTypeToDrelm(QStringLiteral("year")), 2);

@@ -8,6 +8,7 @@
 
 #include "fixtures/MusicStore.h"
 
+#include "CountingDatabase.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXIndex.h"
@@ -16,7 +17,6 @@
 #include "db/engine/MySQLCommunityServer.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
-#include "CountingDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ QStringList describe(QRXDatabase& db) {
   for (const QString& name : tables) {
     auto table = db.GetTable(name);
     for (const auto& f : table->Fields) {
-      QString kind = f->IsaInteger() ? QStringLiteral("int")
+      QString kind = f->IsaInteger()  ? QStringLiteral("int")
                      : f->IsaString() ? QStringLiteral("text")
                      : f->IsaDate()   ? QStringLiteral("date")
                      : f->IsaNumber() ? QStringLiteral("number")
@@ -52,8 +52,7 @@ QStringList linkLines(QRXDatabase& db) {
   QStringList lines = qrxtest::linkLines(db);
   // MariaDB reports the rule of a clause written without one as RESTRICT,
   // which InnoDB enforces exactly as NO ACTION.
-  if (db.isMySql())
-    lines.replaceInStrings(QStringLiteral("=restrict"), QStringLiteral("=no action"));
+  if (db.isMySql()) lines.replaceInStrings(QStringLiteral("=restrict"), QStringLiteral("=no action"));
   lines.sort();
   return lines;
 }
@@ -87,7 +86,7 @@ protected:
 TEST_F(MusicStoreModel, SQLiteModel) {
   auto db = sqlite();
   EXPECT_EQ(db->GetListOfTablesNames().size(), fixtures::musicStoreTables().size());
-  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size() + 1);   // and sqlite_sequence
+  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size() + 1);  // and sqlite_sequence
   auto album = db->GetTable(QStringLiteral("album"));
   ASSERT_TRUE(album);
   auto albumId = album->GetField(QStringLiteral("AlbumId"));
@@ -119,8 +118,10 @@ TEST_F(MusicStoreModel, PostgreSQLGivesTheSameModel) {
   conn->Close();
   auto pg = connect(conn, false);
   auto local = sqlite();
-  EXPECT_EQ(describe(*pg).join(QLatin1Char('\n')).toStdString(), describe(*local).join(QLatin1Char('\n')).toStdString());
-  EXPECT_EQ(linkLines(*pg).join(QLatin1Char('\n')).toStdString(), linkLines(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(describe(*pg).join(QLatin1Char('\n')).toStdString(),
+            describe(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(linkLines(*pg).join(QLatin1Char('\n')).toStdString(),
+            linkLines(*local).join(QLatin1Char('\n')).toStdString());
   auto albumId = pg->GetField(QStringLiteral("album.albumid"));
   ASSERT_TRUE(albumId);
   EXPECT_EQ(albumId->postgres_sequence_name, QStringLiteral("album_albumid_seq"));
@@ -150,8 +151,10 @@ TEST_F(MusicStoreModel, MariaDBGivesTheSameModel) {
   conn->Close();
   auto my = connect(conn, false);
   auto local = sqlite();
-  EXPECT_EQ(describe(*my).join(QLatin1Char('\n')).toStdString(), describe(*local).join(QLatin1Char('\n')).toStdString());
-  EXPECT_EQ(linkLines(*my).join(QLatin1Char('\n')).toStdString(), linkLines(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(describe(*my).join(QLatin1Char('\n')).toStdString(),
+            describe(*local).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(linkLines(*my).join(QLatin1Char('\n')).toStdString(),
+            linkLines(*local).join(QLatin1Char('\n')).toStdString());
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
       << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
   my->statements.clear();

@@ -89,10 +89,13 @@ TEST(StructureGuards, NamesThatCannotBeWrittenSafelySendNothing) {
                                 QString(200, QLatin1Char('a'))};
   const std::vector<std::pair<const char*, std::function<qint64(TracingDatabase&, const QString&)>>> operations = {
       {"create table", [](TracingDatabase& db, const QString& n) { return db.StructureCreateTable(n, true, ""); }},
-      {"create table, key", [](TracingDatabase& db, const QString& n) { return db.StructureCreateTable("t", true, n); }},
+      {"create table, key",
+       [](TracingDatabase& db, const QString& n) { return db.StructureCreateTable("t", true, n); }},
       {"rename table", [](TracingDatabase& db, const QString& n) { return db.StructureRenameTable("t", n); }},
-      {"duplicate table", [](TracingDatabase& db, const QString& n) { return db.StructureDuplicateTable("t", n, true); }},
-      {"create field", [](TracingDatabase& db, const QString& n) { return db.StructureCreateField("t", n, "TEXT", true); }},
+      {"duplicate table",
+       [](TracingDatabase& db, const QString& n) { return db.StructureDuplicateTable("t", n, true); }},
+      {"create field",
+       [](TracingDatabase& db, const QString& n) { return db.StructureCreateField("t", n, "TEXT", true); }},
       {"rename field", [](TracingDatabase& db, const QString& n) { return db.StructureRenameField("t", "f", n); }},
       {"drop field", [](TracingDatabase& db, const QString& n) { return db.StructureDropField(n, "f", true); }},
       {"forbid NULL", [](TracingDatabase& db, const QString& n) { return db.StructureDontAllowNULL("t", n, true); }},
@@ -101,20 +104,23 @@ TEST(StructureGuards, NamesThatCannotBeWrittenSafelySendNothing) {
       {"system column", [](TracingDatabase& db, const QString& n) { return db.StructureInstallListOrder(n, true); }},
       {"set key", [](TracingDatabase& db, const QString& n) { return db.StructureSetPrimaryKey(n, "f", true); }},
       {"drop key", [](TracingDatabase& db, const QString& n) { return db.StructureDropPrimaryKey(n, true); }},
-      {"create index", [](TracingDatabase& db, const QString& n) { return db.StructureCreateIndex("t", n, false, true); }},
+      {"create index",
+       [](TracingDatabase& db, const QString& n) { return db.StructureCreateIndex("t", n, false, true); }},
       {"drop index", [](TracingDatabase& db, const QString& n) { return db.StructureDropIndex(n, "f", true); }},
-      {"auto-increment", [](TracingDatabase& db, const QString& n) { return db.StructureSetAutoIncrement(n, "f", 1, true); }},
+      {"auto-increment",
+       [](TracingDatabase& db, const QString& n) { return db.StructureSetAutoIncrement(n, "f", 1, true); }},
       {"drop auto-increment",
        [](TracingDatabase& db, const QString& n) { return db.StructureDropAutoincrement("t", n, true); }},
       {"create sequence",
        [](TracingDatabase& db, const QString& n) { return db.postgresCreateSequence("t", "f", n, "public"); }},
       {"drop sequence", [](TracingDatabase& db, const QString& n) { return db.postgresDropSequence(n, "f", "", ""); }},
-      {"foreign key",
-       [](TracingDatabase& db, const QString& n) { return db.StructureCreateForeignKey("t." + n, "u.g", "", "", true); }},
+      {"foreign key", [](TracingDatabase& db,
+                         const QString& n) { return db.StructureCreateForeignKey("t." + n, "u.g", "", "", true); }},
       {"drop link", [](TracingDatabase& db, const QString& n) { return db.StructureDropLink("t", n, true, true); }},
       {"older table", [](TracingDatabase& db, const QString& n) { return db.CreateTable(n, {}); }},
       {"older index", [](TracingDatabase& db, const QString& n) { return db.CreateIndex("t", "a," + n, false, ""); }},
-      {"older foreign key", [](TracingDatabase& db, const QString& n) { return db.CreateForeignKey("t", "f", n, "g"); }},
+      {"older foreign key",
+       [](TracingDatabase& db, const QString& n) { return db.CreateForeignKey("t", "f", n, "g"); }},
   };
   for (int engine : {5, 6, 2}) {
     for (const auto& [label, run] : operations) {
@@ -122,8 +128,7 @@ TEST(StructureGuards, NamesThatCannotBeWrittenSafelySendNothing) {
         // The older operations remove the blanks of a table name and trim
         // the columns of a list before they look.
         const bool trims = QString(label) == "older table" || QString(label) == "older index";
-        if (trims && name.trimmed() != name && !name.contains('\n'))
-          continue;
+        if (trims && name.trimmed() != name && !name.contains('\n')) continue;
         SCOPED_TRACE(std::to_string(engine) + " " + label + " [" + name.left(20).toStdString() + "]");
         auto db = unconnected(engine);
         EXPECT_EQ(run(*db, name), -1);
@@ -141,12 +146,24 @@ TEST(StructureGuards, TypeTextsAndDefaultValues) {
     bool allowed;
   };
   const std::vector<TypeCase> types = {
-      {5, "TEXT", true},          {5, "integer", true},          {5, "VARCHAR(40)", true},
-      {5, "NUMERIC(10, 2)", true}, {5, "TEXT NOT NULL", false},  {5, "TEXT;DROP TABLE t", false},
-      {5, "TEXT)", false},        {5, "INTEGER(x)", false},      {6, "double precision", true},
-      {6, "timestamptz", true},   {6, "varchar(120)", true},     {6, "text[]", false},
-      {6, "int4 default 1", false}, {2, "VARCHAR(255)", true},   {2, "DECIMAL(10,2)", true},
-      {2, "ENUM('a','it''s')", true}, {2, "ENUM('a'); drop table t", false}, {2, "MEDIUMINT", true},
+      {5, "TEXT", true},
+      {5, "integer", true},
+      {5, "VARCHAR(40)", true},
+      {5, "NUMERIC(10, 2)", true},
+      {5, "TEXT NOT NULL", false},
+      {5, "TEXT;DROP TABLE t", false},
+      {5, "TEXT)", false},
+      {5, "INTEGER(x)", false},
+      {6, "double precision", true},
+      {6, "timestamptz", true},
+      {6, "varchar(120)", true},
+      {6, "text[]", false},
+      {6, "int4 default 1", false},
+      {2, "VARCHAR(255)", true},
+      {2, "DECIMAL(10,2)", true},
+      {2, "ENUM('a','it''s')", true},
+      {2, "ENUM('a'); drop table t", false},
+      {2, "MEDIUMINT", true},
       {2, "INT UNSIGNED", false},
   };
   for (const TypeCase& c : types)
@@ -178,8 +195,7 @@ TEST(StructureGuards, TypeTextsAndDefaultValues) {
       {"1 -- comment", false},
       {"'x'::text; drop", false},
   };
-  for (const DefaultCase& c : defaults)
-    EXPECT_EQ(qrxstructure::isSafeDefaultExpression(c.value), c.safe) << c.value;
+  for (const DefaultCase& c : defaults) EXPECT_EQ(qrxstructure::isSafeDefaultExpression(c.value), c.safe) << c.value;
 
   // A refused type or default sends nothing and does not refresh.
   auto db = unconnected(6);
@@ -243,7 +259,8 @@ TEST(StructureGuards, WithoutAConnectionTheEngineIsUnknown) {
     const char* alert;
   };
   const std::vector<Case> cases = {
-      {"create table", [](TracingDatabase& db) { return db.StructureCreateTable("t", true, ""); }, "StructureCreateTable"},
+      {"create table", [](TracingDatabase& db) { return db.StructureCreateTable("t", true, ""); },
+       "StructureCreateTable"},
       {"rename table", [](TracingDatabase& db) { return db.StructureRenameTable("t", "u"); }, "StructureRenameTable"},
       {"create field", [](TracingDatabase& db) { return db.StructureCreateField("t", "f", "TEXT", true); },
        "StructureCreateField"},
@@ -259,7 +276,7 @@ TEST(StructureGuards, WithoutAConnectionTheEngineIsUnknown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto db = unconnected(-1);   // the object's own answer: 0 without a connection
+    auto db = unconnected(-1);  // the object's own answer: 0 without a connection
     EXPECT_EQ(c.run(*db), -1);
     EXPECT_TRUE(db->statements.isEmpty());
     ASSERT_FALSE(alerts().isEmpty());
@@ -267,7 +284,7 @@ TEST(StructureGuards, WithoutAConnectionTheEngineIsUnknown) {
   }
   auto db = unconnected(-1);
   EXPECT_EQ(db->StructureCreateTable("t", true, ""), -1);
-  EXPECT_EQ(db->refreshes, 1);   // asked for, so made after the alert too
+  EXPECT_EQ(db->refreshes, 1);  // asked for, so made after the alert too
   EXPECT_EQ(db->StructureGetDefault("t", "f"), "");
   EXPECT_THROW(db->postgresSequenceRestart("s", 1), NilObjectException);
   EXPECT_THROW(db->postgresSequenceRestart("", 1), NilObjectException);
@@ -280,8 +297,11 @@ TEST(StructureGuards, NamesOfIndexesAndSequences) {
   EXPECT_EQ(db->sequenceNameForTableField("album", "id"), "album_id_seq");
   // The default key name loses one final "s" whatever its case.
   auto sqlite = unconnected(5);
-  for (const auto& [table, key] : std::vector<std::pair<QString, QString>>{
-           {"Albums", "id_Album"}, {"ITEMS", "id_ITEM"}, {"Genre", "id_Genre"}, {"Address", "id_Addres"}, {"s", "id_"}}) {
+  for (const auto& [table, key] : std::vector<std::pair<QString, QString>>{{"Albums", "id_Album"},
+                                                                           {"ITEMS", "id_ITEM"},
+                                                                           {"Genre", "id_Genre"},
+                                                                           {"Address", "id_Addres"},
+                                                                           {"s", "id_"}}) {
     sqlite->clearTrace();
     sqlite->StructureCreateTable(table, false, "");
     ASSERT_EQ(sqlite->statements.size(), 1);

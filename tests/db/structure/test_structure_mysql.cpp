@@ -24,11 +24,15 @@ const QString kNotYet = "This function is not yet implemented.\nplease come back
 
 TEST_F(StructureMySQL, TablesAndColumns) {
   const std::vector<Step> steps = {
-      {"create a table", [](TracingDatabase& db) { return db.StructureCreateTable("albums", true, ""); }, 0,
+      {"create a table",
+       [](TracingDatabase& db) { return db.StructureCreateTable("albums", true, ""); },
+       0,
        {"create table albums( id_album MEDIUMINT Not NULL AUTO_INCREMENT, PRIMARY KEY (id_album));"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("albums"), "id_album"); }},
       {"adding a column is not done on MySQL",
-       [](TracingDatabase& db) { return db.StructureCreateField("albums", "title", "VARCHAR(120)", true); }, -1, {},
+       [](TracingDatabase& db) { return db.StructureCreateField("albums", "title", "VARCHAR(120)", true); },
+       -1,
+       {},
        [](Bed& b) {
          // The reload of the created table is silent: its MEDIUMINT key is a known type.
          EXPECT_EQ(alerts(), QStringList{kNotYet});
@@ -36,24 +40,35 @@ TEST_F(StructureMySQL, TablesAndColumns) {
          b.setUp("alter table albums add column title varchar(120), add column year int");
        }},
       {"rename a column with the server's definition",
-       [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "name"); }, 0,
+       [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "name"); },
+       0,
        {"ALTER TABLE `albums` CHANGE `title` `name` varchar(120) DEFAULT NULL"},
        [](Bed& b) {
          EXPECT_EQ(b.db->refreshes, 0);
          b.db->Refresh(true);
        }},
       {"rename a column the model does not know: nothing sent",
-       [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "other"); }, -1, {}},
-      {"forbid NULL", [](TracingDatabase& db) { return db.StructureDontAllowNULL("albums", "name", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureRenameField("albums", "title", "other"); },
+       -1,
+       {}},
+      {"forbid NULL",
+       [](TracingDatabase& db) { return db.StructureDontAllowNULL("albums", "name", true); },
+       0,
        {"ALTER TABLE `albums` MODIFY `name` varchar(120) NOT NULL;"},
        [](Bed& b) { EXPECT_TRUE(b.db->GetField("albums", "name")->NotNull); }},
-      {"allow NULL", [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "name", true); }, 0,
+      {"allow NULL",
+       [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "name", true); },
+       0,
        {"ALTER TABLE `albums` MODIFY `name` varchar(120) NULL;"},
        [](Bed& b) { EXPECT_FALSE(b.db->GetField("albums", "name")->NotNull); }},
       {"allow NULL in a column the model lacks: nothing sent, the refresh still made",
-       [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "missing", true); }, -1, {},
+       [](TracingDatabase& db) { return db.StructureAllowNULL("albums", "missing", true); },
+       -1,
+       {},
        [](Bed& b) { EXPECT_EQ(b.db->refreshes, 1); }},
-      {"set a default", [](TracingDatabase& db) { return db.StructureSetDefault("albums", "name", "none", true); }, 0,
+      {"set a default",
+       [](TracingDatabase& db) { return db.StructureSetDefault("albums", "name", "none", true); },
+       0,
        {"ALTER TABLE `albums` ALTER `name` SET DEFAULT 'none';"},
        [](Bed& b) {
          b.db->clearTrace();
@@ -63,23 +78,37 @@ TEST_F(StructureMySQL, TablesAndColumns) {
          EXPECT_EQ(lines(b.db->queries), query.toStdString());
        }},
       {"a quote inside the default stays inside the text",
-       [](TracingDatabase& db) { return db.StructureSetDefault("albums", "name", "it's", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureSetDefault("albums", "name", "it's", true); },
+       0,
        {"ALTER TABLE `albums` ALTER `name` SET DEFAULT 'it''s';"},
        [](Bed& b) { EXPECT_EQ(b.db->StructureGetDefault("albums", "name"), "'it''s'"); }},
-      {"drop the default", [](TracingDatabase& db) { return db.StructureDropDefault("albums", "name", true); }, 0,
+      {"drop the default",
+       [](TracingDatabase& db) { return db.StructureDropDefault("albums", "name", true); },
+       0,
        {"ALTER TABLE `albums` ALTER `name` DROP DEFAULT;"}},
-      {"drop a column", [](TracingDatabase& db) { return db.StructureDropField("albums", "year", true); }, 0,
+      {"drop a column",
+       [](TracingDatabase& db) { return db.StructureDropField("albums", "year", true); },
+       0,
        {"ALTER TABLE `albums` DROP COLUMN `year`;"},
        [](Bed& b) { EXPECT_FALSE(b.db->FieldExists("albums", "year")); }},
       {"duplicate: the table is made, then its columns as the server defines them",
-       [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "copies", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureDuplicateTable("albums", "copies", true); },
+       0,
        {"create table copies( id_copie MEDIUMINT Not NULL AUTO_INCREMENT, PRIMARY KEY (id_copie));",
         "ALTER TABLE `copies` ADD COLUMN `name` varchar(120) DEFAULT NULL"},
-       [](Bed& b) { EXPECT_EQ(b.db->GetListOfFieldsNames("copies"), QStringList({"id_copie", "name"})); }},
-      {"rename a table", [](TracingDatabase& db) { return db.StructureRenameTable("copies", "copies2"); }, 0,
-       {"ALTER TABLE `copies` RENAME TO `copies2`"}, [](Bed& b) { b.db->Refresh(true); }},
-      {"drop a table", [](TracingDatabase& db) { return db.StructureDropTable("copies2", true); }, 0,
-       {"DROP TABLE `copies2`;"}, [](Bed& b) { EXPECT_FALSE(b.db->TableExists("copies2")); }},
+       [](Bed& b) {
+         EXPECT_EQ(b.db->GetListOfFieldsNames("copies"), QStringList({"id_copie", "name"}));
+       }},
+      {"rename a table",
+       [](TracingDatabase& db) { return db.StructureRenameTable("copies", "copies2"); },
+       0,
+       {"ALTER TABLE `copies` RENAME TO `copies2`"},
+       [](Bed& b) { b.db->Refresh(true); }},
+      {"drop a table",
+       [](TracingDatabase& db) { return db.StructureDropTable("copies2", true); },
+       0,
+       {"DROP TABLE `copies2`;"},
+       [](Bed& b) { EXPECT_FALSE(b.db->TableExists("copies2")); }},
   };
   runSteps(bed, steps);
 }
@@ -88,15 +117,26 @@ TEST_F(StructureMySQL, SystemColumnsKeysIndexesAndAutoIncrement) {
   bed.setUp("create table pk (a int not null, b int not null, c varchar(20), primary key (a));"
             "create table auto (id int not null primary key, n int not null default 0, v int);");
   const std::vector<Step> steps = {
-      {"list order is an INT", [](TracingDatabase& db) { return db.StructureInstallListOrder("pk", true); }, 0,
+      {"list order is an INT",
+       [](TracingDatabase& db) { return db.StructureInstallListOrder("pk", true); },
+       0,
        {"ALTER TABLE `pk` ADD COLUMN `__list_order` INT"}},
-      {"dates", [](TracingDatabase& db) { return db.StructureInstallCreationModificationDate("pk", true); }, 0,
-       {"ALTER TABLE `pk` ADD COLUMN `_creationdate` timestamp", "ALTER TABLE `pk` ADD COLUMN `_modificationdate` timestamp"}},
-      {"uuid", [](TracingDatabase& db) { return db.StructureInstallUUIDField("pk"); }, 0,
+      {"dates",
+       [](TracingDatabase& db) { return db.StructureInstallCreationModificationDate("pk", true); },
+       0,
+       {"ALTER TABLE `pk` ADD COLUMN `_creationdate` timestamp",
+        "ALTER TABLE `pk` ADD COLUMN `_modificationdate` timestamp"}},
+      {"uuid",
+       [](TracingDatabase& db) { return db.StructureInstallUUIDField("pk"); },
+       0,
        {"ALTER TABLE `pk` ADD COLUMN `_uuid` TEXT"}},
-      {"last user", [](TracingDatabase& db) { return db.StructureInstallLastUserID("pk", true); }, 0,
+      {"last user",
+       [](TracingDatabase& db) { return db.StructureInstallLastUserID("pk", true); },
+       0,
        {"ALTER TABLE `pk` ADD COLUMN `__last_user_id` INT"}},
-      {"line colour", [](TracingDatabase& db) { return db.StructureInstallListLineColor("pk", true); }, 0,
+      {"line colour",
+       [](TracingDatabase& db) { return db.StructureInstallListLineColor("pk", true); },
+       0,
        {"ALTER TABLE `pk` ADD COLUMN `__list_line_color` TEXT"},
        [](Bed& b) {
          EXPECT_EQ(b.value("select group_concat(column_name, ' ', data_type order by ordinal_position separator ', ') "
@@ -107,30 +147,45 @@ TEST_F(StructureMySQL, SystemColumnsKeysIndexesAndAutoIncrement) {
          for (const char* name : {"__list_order", "_uuid", "__list_line_color"})
            EXPECT_TRUE(b.db->FieldExists("pk", name)) << name;
        }},
-      {"move the key", [](TracingDatabase& db) { return db.StructureSetPrimaryKey("pk", "b", true); }, 0,
+      {"move the key",
+       [](TracingDatabase& db) { return db.StructureSetPrimaryKey("pk", "b", true); },
+       0,
        {"ALTER TABLE `pk` DROP PRIMARY KEY, ADD PRIMARY KEY ( `b`);"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("pk"), "b"); }},
-      {"drop the key", [](TracingDatabase& db) { return db.StructureDropPrimaryKey("pk", true); }, 0,
+      {"drop the key",
+       [](TracingDatabase& db) { return db.StructureDropPrimaryKey("pk", true); },
+       0,
        {"ALTER TABLE `pk`DROP PRIMARY KEY;"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("pk"), ""); }},
-      {"unique index", [](TracingDatabase& db) { return db.StructureCreateIndex("pk", "c", true, true); }, 0,
+      {"unique index",
+       [](TracingDatabase& db) { return db.StructureCreateIndex("pk", "c", true, true); },
+       0,
        {"CREATE UNIQUE INDEX pk_c_idx ON `pk` (`c`);"},
        [](Bed& b) { EXPECT_TRUE(b.db->GetTable("pk")->IndexExists("pk_c_idx")); }},
-      {"drop the index", [](TracingDatabase& db) { return db.StructureDropIndex("pk", "c", true); }, 0,
-       {"DROP INDEX pk_c_idx ON `pk`;"}, [](Bed& b) { EXPECT_FALSE(b.db->GetTable("pk")->IndexExists("pk_c_idx")); }},
-      {"auto-increment from 50", [](TracingDatabase& db) { return db.StructureSetAutoIncrement("auto", "id", 50, true); },
-       0, {"ALTER TABLE `auto` MODIFY `id` BIGINT NOT NULL AUTO_INCREMENT;", "ALTER TABLE `auto` AUTO_INCREMENT=50;"},
+      {"drop the index",
+       [](TracingDatabase& db) { return db.StructureDropIndex("pk", "c", true); },
+       0,
+       {"DROP INDEX pk_c_idx ON `pk`;"},
+       [](Bed& b) { EXPECT_FALSE(b.db->GetTable("pk")->IndexExists("pk_c_idx")); }},
+      {"auto-increment from 50",
+       [](TracingDatabase& db) { return db.StructureSetAutoIncrement("auto", "id", 50, true); },
+       0,
+       {"ALTER TABLE `auto` MODIFY `id` BIGINT NOT NULL AUTO_INCREMENT;", "ALTER TABLE `auto` AUTO_INCREMENT=50;"},
        [](Bed& b) {
          ASSERT_TRUE(b.db->mDatabase->SQLExecute("insert into auto (v) values (1)"));
          EXPECT_EQ(b.value("select max(id) from auto"), "50");
        }},
       {"no start: the counter is left alone",
-       [](TracingDatabase& db) { return db.StructureSetAutoIncrement("auto", "id", -1, true); }, 0,
+       [](TracingDatabase& db) { return db.StructureSetAutoIncrement("auto", "id", -1, true); },
+       0,
        {"ALTER TABLE `auto` MODIFY `id` BIGINT NOT NULL AUTO_INCREMENT;"}},
-      {"drop auto-increment", [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "id", true); }, 0,
+      {"drop auto-increment",
+       [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "id", true); },
+       0,
        {"ALTER TABLE `auto` MODIFY `id` bigint(20) NOT NULL;"}},
       {"redefinition keeps NOT NULL and the default",
-       [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "n", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureDropAutoincrement("auto", "n", true); },
+       0,
        {"ALTER TABLE `auto` MODIFY `n` int(11) NOT NULL DEFAULT 0;"}},
   };
   runSteps(bed, steps);
@@ -152,7 +207,8 @@ TEST_F(StructureMySQL, OlderCreateTableWritesTheModelsTypes) {
 }
 
 TEST_F(StructureMySQL, ForeignKeysAnswerNotYet) {
-  bed.setUp("create table artist (artistid int primary key); create table album (albumid int primary key, artistid int)");
+  bed.setUp(
+      "create table artist (artistid int primary key); create table album (albumid int primary key, artistid int)");
   bed.db->clearTrace();
   EXPECT_EQ(bed.db->StructureCreateForeignKey("album.artistid", "artist.artistid", "CASCADE", "", true), -1);
   EXPECT_EQ(lines(alerts()), ("MySQLCommunityServer: StructureCreateForeignKey: \n" + kNotYet).toStdString());

@@ -45,7 +45,8 @@ TEST(MysqlColumnDefinitions, EditsTouchOnlyTheirAttribute) {
        "varchar(9) DEFAULT 'DEFAULT NULL' COMMENT 'NOT NULL'"},
       {"int(11) DEFAULT NULL CHECK (`a` is not null)", Edit::ForbidNull, "int(11) NOT NULL CHECK (`a` is not null)"},
       {"blob /*!100301 COMPRESSED*/ DEFAULT NULL", Edit::ForbidNull, "blob /*!100301 COMPRESSED*/ NOT NULL"},
-      {"int(11) GENERATED ALWAYS AS (`a` + 1) VIRTUAL", Edit::AllowNull, "int(11) GENERATED ALWAYS AS (`a` + 1) VIRTUAL"},
+      {"int(11) GENERATED ALWAYS AS (`a` + 1) VIRTUAL", Edit::AllowNull,
+       "int(11) GENERATED ALWAYS AS (`a` + 1) VIRTUAL"},
       {"int(10) unsigned NOT NULL AUTO_INCREMENT", Edit::AllowNull, "int(10) unsigned NULL AUTO_INCREMENT"},
       {"bigint(20) unsigned NOT NULL AUTO_INCREMENT COMMENT 'auto_increment'", Edit::DropAutoIncrement,
        "bigint(20) unsigned NOT NULL COMMENT 'auto_increment'"},
@@ -90,15 +91,14 @@ TEST(MysqlColumnDefinitions, RenamesTheColumnsOwnReferences) {
 }
 
 TEST(MysqlColumnDefinitions, ColumnsOfACreateText) {
-  const QString text = QStringLiteral(
-      "CREATE TABLE `t (x)` (\n"
-      "  `a,b` decimal(10,2) DEFAULT 1.50,\n"
-      "  `x``y` enum('p,q','r)') NOT NULL,\n"
-      "  `c` int(11) DEFAULT NULL CHECK (`c` in (1,2)),\n"
-      "  PRIMARY KEY (`a,b`),\n"
-      "  KEY `k` (`c`),\n"
-      "  CONSTRAINT `f` FOREIGN KEY (`c`) REFERENCES `o` (`id`) ON DELETE CASCADE\n"
-      ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+  const QString text = QStringLiteral("CREATE TABLE `t (x)` (\n"
+                                      "  `a,b` decimal(10,2) DEFAULT 1.50,\n"
+                                      "  `x``y` enum('p,q','r)') NOT NULL,\n"
+                                      "  `c` int(11) DEFAULT NULL CHECK (`c` in (1,2)),\n"
+                                      "  PRIMARY KEY (`a,b`),\n"
+                                      "  KEY `k` (`c`),\n"
+                                      "  CONSTRAINT `f` FOREIGN KEY (`c`) REFERENCES `o` (`id`) ON DELETE CASCADE\n"
+                                      ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
   const std::vector<qrxcolumns::MysqlColumn> columns = qrxcolumns::mysqlColumnsOfCreateText(text);
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0].name, QStringLiteral("a,b"));
@@ -110,21 +110,20 @@ TEST(MysqlColumnDefinitions, ColumnsOfACreateText) {
 
 // ------------------------------------------------------------------ MariaDB
 
-const char* const kMysqlTyped =
-    "CREATE TABLE typed (\n"
-    "  id bigint unsigned NOT NULL AUTO_INCREMENT,\n"
-    "  body text NOT NULL,\n"
-    "  note text CHARACTER SET latin1 COMMENT 'latin ''one''',\n"
-    "  counter int unsigned NOT NULL DEFAULT 7 COMMENT 'hits',\n"
-    "  small smallint NOT NULL DEFAULT -3,\n"
-    "  happened datetime(3) NOT NULL DEFAULT '2024-01-02 03:04:05.678',\n"
-    "  stamp timestamp NULL DEFAULT NULL,\n"
-    "  label varchar(40) NOT NULL DEFAULT '',\n"
-    "  odd varchar(40) DEFAULT 'it''s \\ back\ntwo',\n"
-    "  kind enum('a''b','c,d') NOT NULL DEFAULT 'c,d',\n"
-    "  positive int CHECK (positive > 0 AND positive <> 'x''y'),\n"
-    "  PRIMARY KEY (id)\n"
-    ")";
+const char* const kMysqlTyped = "CREATE TABLE typed (\n"
+                                "  id bigint unsigned NOT NULL AUTO_INCREMENT,\n"
+                                "  body text NOT NULL,\n"
+                                "  note text CHARACTER SET latin1 COMMENT 'latin ''one''',\n"
+                                "  counter int unsigned NOT NULL DEFAULT 7 COMMENT 'hits',\n"
+                                "  small smallint NOT NULL DEFAULT -3,\n"
+                                "  happened datetime(3) NOT NULL DEFAULT '2024-01-02 03:04:05.678',\n"
+                                "  stamp timestamp NULL DEFAULT NULL,\n"
+                                "  label varchar(40) NOT NULL DEFAULT '',\n"
+                                "  odd varchar(40) DEFAULT 'it''s \\ back\ntwo',\n"
+                                "  kind enum('a''b','c,d') NOT NULL DEFAULT 'c,d',\n"
+                                "  positive int CHECK (positive > 0 AND positive <> 'x''y'),\n"
+                                "  PRIMARY KEY (id)\n"
+                                ")";
 
 class MySQLRedefinitions : public ::testing::Test {
 protected:
@@ -136,8 +135,7 @@ protected:
   }
   QString createText(const QString& table) {
     RecordSetPtr rs = bed.db->mDatabase->SQLSelect(QStringLiteral("SHOW CREATE TABLE `%1`").arg(table));
-    if (!rs || rs->RecordCount() != 1)
-      return QStringLiteral("<none>");
+    if (!rs || rs->RecordCount() != 1) return QStringLiteral("<none>");
     rs->MoveFirst();
     return rs->IdxField(2).StringValue();
   }
@@ -146,8 +144,7 @@ protected:
     QStringList columns;
     for (QString line : createText(table).split(QLatin1Char('\n')))
       if (line.startsWith(QStringLiteral("  `"))) {
-        if (line.endsWith(QLatin1Char(',')))
-          line.chop(1);
+        if (line.endsWith(QLatin1Char(','))) line.chop(1);
         columns << line.trimmed();
       }
     return columns;
@@ -170,11 +167,12 @@ TEST_F(MySQLRedefinitions, NullChangesAndAutoIncrementDropKeepTheRestOfTheColumn
   struct Case {
     const char* column;
     Edit edit;
-    const char* line;   // the column's definition afterwards, as the server writes it
+    const char* line;  // the column's definition afterwards, as the server writes it
   };
   const std::vector<Case> cases = {
       {"body", Edit::AllowNull, "text DEFAULT NULL"},
-      {"note", Edit::ForbidNull, "text CHARACTER SET latin1 COLLATE latin1_swedish_ci NOT NULL COMMENT 'latin ''one'''"},
+      {"note", Edit::ForbidNull,
+       "text CHARACTER SET latin1 COLLATE latin1_swedish_ci NOT NULL COMMENT 'latin ''one'''"},
       {"counter", Edit::AllowNull, "int(10) unsigned DEFAULT 7 COMMENT 'hits'"},
       {"counter", Edit::ForbidNull, "int(10) unsigned NOT NULL DEFAULT 7 COMMENT 'hits'"},
       {"small", Edit::AllowNull, "smallint(6) DEFAULT -3"},
@@ -258,8 +256,7 @@ TEST_F(MySQLRedefinitions, ADefinitionTheServerDoesNotGiveIsNeverGuessed) {
 QStringList databaseErrors() {
   QStringList errors;
   for (const QString& text : alerts())
-    if (text.startsWith(QStringLiteral("Database Error: ")))
-      errors << text;
+    if (text.startsWith(QStringLiteral("Database Error: "))) errors << text;
   return errors;
 }
 

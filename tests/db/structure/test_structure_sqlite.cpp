@@ -15,20 +15,25 @@ TEST(StructureSQLite, TablesColumnsSystemColumnsAndIndexes) {
 
   const std::vector<Step> steps = {
       {"create a table with the default key name",
-       [](TracingDatabase& db) { return db.StructureCreateTable("Albums", true, ""); }, 0,
+       [](TracingDatabase& db) { return db.StructureCreateTable("Albums", true, ""); },
+       0,
        {"create table Albums( id_Album INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL);"},
        [](Bed& b) {
          EXPECT_TRUE(b.db->TableExists("Albums"));
          EXPECT_EQ(b.db->GetPrimaryKeyForTable("Albums"), "id_Album");
        }},
-      {"add a text column", [](TracingDatabase& db) { return db.StructureCreateField("Albums", "title", "TEXT", true); },
-       0, {"ALTER TABLE Albums ADD COLUMN title TEXT;"},
+      {"add a text column",
+       [](TracingDatabase& db) { return db.StructureCreateField("Albums", "title", "TEXT", true); },
+       0,
+       {"ALTER TABLE Albums ADD COLUMN title TEXT;"},
        [](Bed& b) { EXPECT_TRUE(b.db->FieldExists("Albums", "title")); }},
       {"add a column with a length",
-       [](TracingDatabase& db) { return db.StructureCreateField("Albums", "year", "VARCHAR(4)", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureCreateField("Albums", "year", "VARCHAR(4)", true); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN year VARCHAR(4);"}},
       {"rename a column: the model keeps the old name until a refresh",
-       [](TracingDatabase& db) { return db.StructureRenameField("Albums", "year", "released"); }, 0,
+       [](TracingDatabase& db) { return db.StructureRenameField("Albums", "year", "released"); },
+       0,
        {"ALTER TABLE Albums RENAME COLUMN year TO released"},
        [](Bed& b) {
          EXPECT_EQ(b.db->refreshes, 0);
@@ -37,67 +42,94 @@ TEST(StructureSQLite, TablesColumnsSystemColumnsAndIndexes) {
          EXPECT_TRUE(b.db->FieldExists("Albums", "released"));
        }},
       {"duplicate a table: a key of its own, then the other columns with their types",
-       [](TracingDatabase& db) { return db.StructureDuplicateTable("Albums", "copies", false); }, 0,
+       [](TracingDatabase& db) { return db.StructureDuplicateTable("Albums", "copies", false); },
+       0,
        {"create table copies( id_copie INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL);",
         "ALTER TABLE copies ADD COLUMN title TEXT;", "ALTER TABLE copies ADD COLUMN released VARCHAR(4);"},
        [](Bed& b) {
          EXPECT_EQ(b.db->GetListOfFieldsNames("copies"), QStringList({"id_copie", "title", "released"}));
-         EXPECT_EQ(b.db->refreshes, 2);   // after the table and after the last column
+         EXPECT_EQ(b.db->refreshes, 2);  // after the table and after the last column
        }},
       {"rename a table: no refresh",
-       [](TracingDatabase& db) { return db.StructureRenameTable("copies", "copies2"); }, 0,
+       [](TracingDatabase& db) { return db.StructureRenameTable("copies", "copies2"); },
+       0,
        {"ALTER TABLE copies RENAME TO copies2"},
        [](Bed& b) {
          EXPECT_TRUE(b.db->TableExists("copies"));
          EXPECT_EQ(b.value("select count(*) from sqlite_master where name='copies2'"), "1");
        }},
       {"drop under the old name the model still knows: the engine refuses",
-       [](TracingDatabase& db) { return db.StructureDropTable("copies", true); }, kDatabaseError,
-       {"DROP TABLE 'copies';"}, [](Bed& b) { EXPECT_TRUE(b.db->TableExists("copies2")); }},
-      {"drop the renamed table", [](TracingDatabase& db) { return db.StructureDropTable("copies2", true); }, 0,
-       {"DROP TABLE 'copies2';"}, [](Bed& b) { EXPECT_FALSE(b.db->TableExists("copies2")); }},
+       [](TracingDatabase& db) { return db.StructureDropTable("copies", true); },
+       kDatabaseError,
+       {"DROP TABLE 'copies';"},
+       [](Bed& b) { EXPECT_TRUE(b.db->TableExists("copies2")); }},
+      {"drop the renamed table",
+       [](TracingDatabase& db) { return db.StructureDropTable("copies2", true); },
+       0,
+       {"DROP TABLE 'copies2';"},
+       [](Bed& b) { EXPECT_FALSE(b.db->TableExists("copies2")); }},
       {"drop a table the model does not know: nothing sent",
-       [](TracingDatabase& db) { return db.StructureDropTable("nowhere", true); }, 0, {}},
+       [](TracingDatabase& db) { return db.StructureDropTable("nowhere", true); },
+       0,
+       {}},
       {"creation and modification dates",
-       [](TracingDatabase& db) { return db.StructureInstallCreationModificationDate("Albums", true); }, 0,
+       [](TracingDatabase& db) { return db.StructureInstallCreationModificationDate("Albums", true); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN _creationdate DATE", "ALTER TABLE Albums ADD COLUMN _modificationdate DATE"},
        [](Bed& b) {
          EXPECT_TRUE(b.db->FieldExists("Albums", "_creationdate"));
          EXPECT_TRUE(b.db->FieldExists("Albums", "_modificationdate"));
        }},
-      {"UUID: never refreshes", [](TracingDatabase& db) { return db.StructureInstallUUIDField("Albums"); }, 0,
+      {"UUID: never refreshes",
+       [](TracingDatabase& db) { return db.StructureInstallUUIDField("Albums"); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN _uuid TEXT"},
        [](Bed& b) {
          EXPECT_EQ(b.db->refreshes, 0);
          EXPECT_FALSE(b.db->FieldExists("Albums", "_uuid"));
        }},
-      {"last user", [](TracingDatabase& db) { return db.StructureInstallLastUserID("Albums", true); }, 0,
+      {"last user",
+       [](TracingDatabase& db) { return db.StructureInstallLastUserID("Albums", true); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN __last_user_id INTEGER"}},
-      {"list order", [](TracingDatabase& db) { return db.StructureInstallListOrder("Albums", true); }, 0,
+      {"list order",
+       [](TracingDatabase& db) { return db.StructureInstallListOrder("Albums", true); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN __list_order INTEGER"}},
-      {"line colour", [](TracingDatabase& db) { return db.StructureInstallListLineColor("Albums", true); }, 0,
+      {"line colour",
+       [](TracingDatabase& db) { return db.StructureInstallListLineColor("Albums", true); },
+       0,
        {"ALTER TABLE Albums ADD COLUMN __list_line_color TEXT"},
        [](Bed& b) {
          for (const char* name : {"_uuid", "__last_user_id", "__list_order", "__list_line_color"})
            EXPECT_TRUE(b.db->FieldExists("Albums", name)) << name;
        }},
       {"installing again sends nothing",
-       [](TracingDatabase& db) { return db.StructureInstallListOrder("Albums", true); }, 0, {}},
-      {"unique index", [](TracingDatabase& db) { return db.StructureCreateIndex("Albums", "title", true, false); }, 0,
+       [](TracingDatabase& db) { return db.StructureInstallListOrder("Albums", true); },
+       0,
+       {}},
+      {"unique index",
+       [](TracingDatabase& db) { return db.StructureCreateIndex("Albums", "title", true, false); },
+       0,
        {"CREATE UNIQUE INDEX Albums_title_idx ON Albums (title);"},
        [](Bed& b) {
          EXPECT_EQ(b.value("select count(*) from sqlite_master where type='index' and name='Albums_title_idx' "
                            "and sql like 'CREATE UNIQUE%'"),
                    "1");
        }},
-      {"drop the index", [](TracingDatabase& db) { return db.StructureDropIndex("Albums", "title", false); }, 0,
+      {"drop the index",
+       [](TracingDatabase& db) { return db.StructureDropIndex("Albums", "title", false); },
+       0,
        {"DROP INDEX Albums_title_idx;"},
        [](Bed& b) { EXPECT_EQ(b.value("select count(*) from sqlite_master where type='index'"), "0"); }},
-      {"plain index", [](TracingDatabase& db) { return db.StructureCreateIndex("Albums", "released", false, true); },
-       0, {"CREATE INDEX Albums_released_idx ON Albums (released);"},
+      {"plain index",
+       [](TracingDatabase& db) { return db.StructureCreateIndex("Albums", "released", false, true); },
+       0,
+       {"CREATE INDEX Albums_released_idx ON Albums (released);"},
        [](Bed& b) { EXPECT_TRUE(b.db->GetTable("Albums")->IndexExists("Albums_released_idx")); }},
       {"older CreateIndex names the index after the table and the fields",
-       [](TracingDatabase& db) { return db.CreateIndex("Albums", "title,released", false, ""); }, 0,
+       [](TracingDatabase& db) { return db.CreateIndex("Albums", "title,released", false, ""); },
+       0,
        {"CREATE INDEX \"Albumstitle,released\" ON Albums(title,released)"}},
   };
   runSteps(bed, steps);
@@ -112,7 +144,7 @@ TEST(StructureSQLite, WhatSQLiteCannotAlterAnswersNotYet) {
     const char* label;
     std::function<qint64(TracingDatabase&)> run;
     qint64 result;
-    QString note;   // the name before the not-yet text, empty for none
+    QString note;  // the name before the not-yet text, empty for none
   };
   const std::vector<Case> cases = {
       {"drop column", [](TracingDatabase& db) { return db.StructureDropField("t", "a", true); }, -1,
@@ -133,8 +165,8 @@ TEST(StructureSQLite, WhatSQLiteCannotAlterAnswersNotYet) {
        "StructureSetAutoIncrement for sqlite"},
       {"drop auto-increment", [](TracingDatabase& db) { return db.StructureDropAutoincrement("t", "id", true); }, -1,
        "StructureDropAutoincrement pour SQLite"},
-      {"foreign key", [](TracingDatabase& db) { return db.StructureCreateForeignKey("t.a", "u.b", "", "", true); },
-       -1, "SQLite: StructureCreateForeignKey"},
+      {"foreign key", [](TracingDatabase& db) { return db.StructureCreateForeignKey("t.a", "u.b", "", "", true); }, -1,
+       "SQLite: StructureCreateForeignKey"},
       {"drop link", [](TracingDatabase& db) { return db.StructureDropLink("t", "fk", true, true); }, -1,
        "Not implemented on sqlite databases"},
   };
@@ -146,7 +178,7 @@ TEST(StructureSQLite, WhatSQLiteCannotAlterAnswersNotYet) {
     ASSERT_EQ(alerts().size(), 1);
     EXPECT_EQ(alerts().first(), c.note + ": \nThis function is not yet implemented."
                                          "\nplease come back later or ask the developper of the application !");
-    EXPECT_EQ(bed.db->refreshes, 1);   // asked for, so made after the note too
+    EXPECT_EQ(bed.db->refreshes, 1);  // asked for, so made after the note too
   }
 
   // The default of an SQLite column is the model's, read without a query.
@@ -202,10 +234,11 @@ TEST(StructureSQLite, NamesThatNeedQuotesAreQuoted) {
   EXPECT_EQ(bed.db->StructureCreateTable("order lines", true, "key"), 0);
   EXPECT_EQ(bed.db->StructureCreateField("order lines", "unit \"price\"", "REAL", true), 0);
   EXPECT_EQ(bed.db->StructureCreateIndex("order lines", "unit \"price\"", false, false), 0);
-  EXPECT_EQ(lines(bed.db->statements),
-            lines({"create table \"order lines\"( key INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL);",
-                   "ALTER TABLE \"order lines\" ADD COLUMN \"unit \"\"price\"\"\" REAL;",
-                   "CREATE INDEX \"order lines_unit \"\"price\"\"_idx\" ON \"order lines\" (\"unit \"\"price\"\"\");"}));
+  EXPECT_EQ(
+      lines(bed.db->statements),
+      lines({"create table \"order lines\"( key INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL);",
+             "ALTER TABLE \"order lines\" ADD COLUMN \"unit \"\"price\"\"\" REAL;",
+             "CREATE INDEX \"order lines_unit \"\"price\"\"_idx\" ON \"order lines\" (\"unit \"\"price\"\"\");"}));
   EXPECT_EQ(bed.value("select count(*) from pragma_table_info('order lines') where name='unit \"price\"'"), "1");
   EXPECT_EQ(bed.db->StructureDropTable("order lines", true), 0);
   EXPECT_EQ(bed.db->statements.last(), "DROP TABLE 'order lines';");
@@ -233,7 +266,7 @@ protected:
   }
   Bed bed{Kind::SQLite};
   QString original;
-  QString enforced;   // the foreign-key switch before the call
+  QString enforced;  // the foreign-key switch before the call
 };
 
 TEST_F(SQLiteForeignKey, RebuildsTheTableWithTheConstraint) {
@@ -271,9 +304,10 @@ TEST_F(SQLiteForeignKey, RebuildsTheTableWithTheConstraint) {
 TEST_F(SQLiteForeignKey, ForeignKeysOnAreSwitchedOffForTheRebuildOnly) {
   // With foreign keys on, dropping album during the rebuild would run the
   // ON DELETE action of review, which refers to it: review must keep its rows.
-  bed.setUp("CREATE TABLE review (id INTEGER PRIMARY KEY, albumid INTEGER REFERENCES album (albumid) ON DELETE CASCADE);"
-            "INSERT INTO review VALUES (1, 10), (2, 11);"
-            "PRAGMA foreign_keys=ON;");
+  bed.setUp(
+      "CREATE TABLE review (id INTEGER PRIMARY KEY, albumid INTEGER REFERENCES album (albumid) ON DELETE CASCADE);"
+      "INSERT INTO review VALUES (1, 10), (2, 11);"
+      "PRAGMA foreign_keys=ON;");
   EXPECT_EQ(bed.db->CreateForeignKey("album", "artistid", "artist", "artistid"), 0);
   EXPECT_EQ(bed.value("select count(*) from review"), "2");
   EXPECT_EQ(bed.value("PRAGMA foreign_keys"), "1");
@@ -293,8 +327,7 @@ TEST_F(SQLiteForeignKey, RefusesAndLeavesTheTableAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (*c.setUp)
-      bed.setUp(c.setUp);
+    if (*c.setUp) bed.setUp(c.setUp);
     const QString rows = bed.value("select group_concat(albumid, ',') from album");
     bed.db->clearTrace();
     const QString destinationField = *c.setUp ? "artistid" : "name";
@@ -305,8 +338,7 @@ TEST_F(SQLiteForeignKey, RefusesAndLeavesTheTableAsItWas) {
     EXPECT_EQ(bed.value("select group_concat(albumid, ',') from album"), rows);
     EXPECT_EQ(bed.value("select count(*) from sqlite_master where name in ('album_title', 'album_log')"), "2");
     EXPECT_EQ(bed.value("select count(*) from sqlite_temp_master"), "0");
-    if (*c.setUp)
-      bed.setUp("DELETE FROM album WHERE albumid = 13");
+    if (*c.setUp) bed.setUp("DELETE FROM album WHERE albumid = 13");
   }
 
   // Foreign keys on inside the caller's transaction cannot be switched off.
@@ -323,7 +355,7 @@ TEST(StructureSQLiteRebuild, TableConstraintGoesAtTheEndOfTheDefinitionList) {
   const QString clause = "FOREIGN KEY (a) REFERENCES b (c)";
   struct Case {
     const char* create;
-    const char* expected;   // "" for a text that is refused
+    const char* expected;  // "" for a text that is refused
   };
   const std::vector<Case> cases = {
       {"CREATE TABLE album (albumid INTEGER, artistid INTEGER)",

@@ -17,8 +17,8 @@
 #include "db/engine/SQLiteDatabase.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
@@ -28,26 +28,23 @@ namespace structuretest {
 
 class TracingDatabase : public QRXDatabase {
 public:
-  QStringList statements;   // SQLExecute, in order
-  QStringList queries;      // SQLSelect, in order
+  QStringList statements;  // SQLExecute, in order
+  QStringList queries;     // SQLSelect, in order
   int refreshes = 0;
   // When 0 or more, the engine code the object answers (1, 3 and 4 are
   // never detected, so they can only be met this way).
   int engineOverride = -1;
 
   bool SQLExecute(const QString& sql) override {
-    if (mReloading == 0)
-      statements << sql;
+    if (mReloading == 0) statements << sql;
     return QRXDatabase::SQLExecute(sql);
   }
   qint64 SQLExecute(const QString& sql, const QString& table) override {
-    if (mReloading == 0)
-      statements << sql;
+    if (mReloading == 0) statements << sql;
     return QRXDatabase::SQLExecute(sql, table);
   }
   RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    if (mReloading == 0)
-      queries << sql;
+    if (mReloading == 0) queries << sql;
     return QRXDatabase::SQLSelect(sql, unused);
   }
   void Refresh(bool force = true) override {
@@ -87,28 +84,23 @@ public:
         auto conn = SQLiteDatabase::create(mFolder->filePath(QStringLiteral("structure.sqlite")));
         db->mDatabase = conn;
         db->IsLocale = true;
-        if (!conn->CreateDatabaseFile())
-          return false;
+        if (!conn->CreateDatabaseFile()) return false;
         conn->Close();
         break;
       }
       case Kind::PostgreSQL: {
-        if (qrxtest::postgresConninfo().isEmpty())
-          return false;
+        if (qrxtest::postgresConninfo().isEmpty()) return false;
         mPg = std::make_unique<qrxtest::PgScratchDatabase>();
-        if (!mPg->ok())
-          return false;
+        if (!mPg->ok()) return false;
         auto conn = PostgreSQLDatabase::create();
         conn->setConnectionString(mPg->conninfo());
         db->mDatabase = conn;
         break;
       }
       case Kind::MariaDB: {
-        if (!qrxtest::mysqlParams().valid())
-          return false;
+        if (!qrxtest::mysqlParams().valid()) return false;
         mMy = std::make_unique<qrxtest::MySQLScratchDatabase>();
-        if (!mMy->ok())
-          return false;
+        if (!mMy->ok()) return false;
         const qrxtest::MySQLParams p = mMy->params();
         auto conn = MySQLCommunityServer::create();
         conn->setHost(p.host);
@@ -136,8 +128,7 @@ public:
   // as text; "<none>" when no row comes back.
   QString value(const QString& sql) const {
     RecordSetPtr rs = db->mDatabase->SQLSelect(sql);
-    if (!rs || rs->RecordCount() <= 0)
-      return QStringLiteral("<none>");
+    if (!rs || rs->RecordCount() <= 0) return QStringLiteral("<none>");
     rs->MoveFirst();
     return rs->IdxField(1).StringValue();
   }
@@ -174,8 +165,7 @@ inline void runSteps(Bed& bed, const std::vector<Step>& steps) {
     bed.db->clearTrace();
     const qint64 result = step.run(*bed.db);
     bool errorShown = false;
-    for (const QString& text : alerts())
-      errorShown = errorShown || text.startsWith(QStringLiteral("Database Error: "));
+    for (const QString& text : alerts()) errorShown = errorShown || text.startsWith(QStringLiteral("Database Error: "));
     if (step.result == kDatabaseError) {
       EXPECT_NE(result, 0);
       EXPECT_NE(result, -1);
@@ -185,18 +175,15 @@ inline void runSteps(Bed& bed, const std::vector<Step>& steps) {
       EXPECT_FALSE(errorShown) << lines(alerts());
     }
     EXPECT_EQ(lines(bed.db->statements), lines(step.statements));
-    if (step.check)
-      step.check(bed);
+    if (step.check) step.check(bed);
   }
 }
 
 }  // namespace structuretest
 
-#define STRUCTURE_OPEN(bed, kind)                                  \
-  do {                                                             \
-    if ((kind) == ::structuretest::Kind::PostgreSQL)               \
-      QRX_REQUIRE_PG();                                            \
-    if ((kind) == ::structuretest::Kind::MariaDB)                  \
-      QRX_REQUIRE_MYSQL();                                         \
-    ASSERT_TRUE((bed).open());                                     \
+#define STRUCTURE_OPEN(bed, kind)                                      \
+  do {                                                                 \
+    if ((kind) == ::structuretest::Kind::PostgreSQL) QRX_REQUIRE_PG(); \
+    if ((kind) == ::structuretest::Kind::MariaDB) QRX_REQUIRE_MYSQL(); \
+    ASSERT_TRUE((bed).open());                                         \
   } while (0)
