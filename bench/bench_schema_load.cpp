@@ -345,12 +345,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  bool met = true;
   for (const std::string engine : {"PostgreSQL", "MariaDB"})
     for (const std::string analysed : {"0", "1"})
-      met = reporter.printRatio("BM_SchemaLoad" + engine + "/tables:1000/analysed:" + analysed,
-                                "BM_SchemaLoad" + engine + "/tables:100/analysed:" + analysed, 15.0) &&
-            met;
+      reporter.printRatio("BM_SchemaLoad" + engine + "/tables:1000/analysed:" + analysed,
+                          "BM_SchemaLoad" + engine + "/tables:100/analysed:" + analysed, 15.0);
   benchmark::Shutdown();
-  return met ? 0 : 1;
+  return reporter.exitStatus();
 }
