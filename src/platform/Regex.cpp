@@ -122,7 +122,7 @@ bool crlfIsNewline(const pcre2_code* code) {
 
 Regex::Regex() { compile(NoOptions); }
 
-Regex::Regex(const QString& pattern, unsigned options) : mPattern(pattern), mOptions(options) { compile(options); }
+Regex::Regex(const QString& pattern, unsigned options) : mPattern(pattern) { compile(options); }
 
 Regex::~Regex() = default;
 Regex::Regex(const Regex& other) = default;

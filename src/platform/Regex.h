@@ -127,7 +127,6 @@ private:
   std::vector<RegexMatch> matchAll(const RegexSubject& subject, qsizetype offset) const;
 
   QString mPattern;
-  unsigned mOptions = NoOptions;
   std::shared_ptr<Compiled> mCompiled;  // immutable once built: shared by copies
   QString mErrorString;
   qsizetype mErrorOffset = -1;
