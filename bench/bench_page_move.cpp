@@ -9,10 +9,10 @@
 // Goal: ours costs at most 3 times the raw statements.
 #include "BenchRatio.h"
 
+#include "BenchDatabases.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
-#include "fixtures/MusicStore.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/Session.h"
@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
@@ -29,19 +28,7 @@ namespace {
 constexpr qint64 kRows = 1000000;
 const char* const kKeyJoin = "JOIN track ON album.AlbumId=track.AlbumId";
 
-QString& databasePath() {
-  static QTemporaryDir folder;
-  static QString path;
-  if (path.isEmpty()) {
-    path = folder.filePath(QStringLiteral("musicstore.sqlite"));
-    auto db = SQLiteDatabase::create(path);
-    QString error;
-    if (!db->CreateDatabaseFile() ||
-        !fixtures::createMusicStore(*db, fixtures::MusicStoreScale::forTracks(kRows), &error))
-      qFatal("cannot build the benchmark database: %s", qPrintable(error));
-  }
-  return path;
-}
+const QString& databasePath() { return benchdb::musicStoreFile(kRows); }
 
 // A bound text field as the field controls behave: the column's text, or
 // the text kept for a missing column or NULL.

@@ -6,12 +6,11 @@
 // Goal: ours costs at most 1.5 times the raw loop.
 #include "BenchRatio.h"
 
+#include "BenchDatabases.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
-#include "fixtures/MusicStore.h"
 
-#include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
@@ -19,19 +18,7 @@ namespace {
 constexpr qint64 kRows = 1000000;
 const char* const kQuery = "SELECT TrackId, Name, AlbumId, Milliseconds, UnitPrice FROM track";
 
-QString& databasePath() {
-  static QTemporaryDir folder;
-  static QString path;
-  if (path.isEmpty()) {
-    path = folder.filePath(QStringLiteral("musicstore.sqlite"));
-    auto db = SQLiteDatabase::create(path);
-    QString error;
-    if (!db->CreateDatabaseFile() ||
-        !fixtures::createMusicStore(*db, fixtures::MusicStoreScale::forTracks(kRows), &error))
-      qFatal("cannot build the benchmark database: %s", qPrintable(error));
-  }
-  return path;
-}
+const QString& databasePath() { return benchdb::musicStoreFile(kRows); }
 
 struct Totals {
   qint64 integers = 0;
