@@ -54,9 +54,11 @@ std::optional<DateTime> slashedDate(const QString& text) {
   return DateTime::parse(QStringLiteral("%1/%2/%3").arg(a).arg(b).arg(year));
 }
 
-// A time field made two digits; fields at or beyond the limit are 0.
+// A time field made two digits; fields at or beyond the limit are 0. The
+// field is rounded before the test: 59.7 minutes would otherwise be written
+// "60", a time no server takes.
 QString timeField(const QString& field, double limit) {
-  double value = readNumber(field);
+  double value = std::round(readNumber(field));
   if (value >= limit) value = 0;
   return formatNumber(value, QStringLiteral("00"), QLocale::c());
 }
