@@ -13,8 +13,8 @@
 #include <QToolButton>
 
 namespace Rules = DateFieldRules;
-using Rules::Segment;
 using platform::DateTime;
+using Rules::Segment;
 
 namespace {
 constexpr QRgb kDisabledText = 0xA2A2A2;

@@ -16,9 +16,9 @@
 #include "windows/QRXPageWindow.h"
 
 #include <QFocusEvent>
-#include <algorithm>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -111,8 +111,8 @@ void QRXEditRecordButton::Event_Action() {
 QWidget* QRXEditRecordButton::editLinkedRecord(QRXTextField& field) {
   const QRXDatabasePtr database = field.GetDatabase();
   if (field.mForeignRowID < 1 || !database) return nullptr;
-  QRXPageWindowInterface* page =
-      QRXDatabaseModule::QRXOpenPageWindow(database, field.GetTableName(), field.mForeignRowID, false, QString());
+  QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(database, field.GetTableName(),
+                                                                      field.mForeignRowID, false, QString());
   return dynamic_cast<QWidget*>(page);
 }
 
