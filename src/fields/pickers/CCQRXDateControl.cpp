@@ -1,7 +1,6 @@
 // The date field's value, binding and the operations that replace its date.
 #include "fields/pickers/CCQRXDateControl.h"
 
-#include "db/engine/FieldTypes.h"
 #include "fields/FieldWindows.h"
 #include "records/QRXDatabaseModule.h"
 
@@ -27,14 +26,6 @@ void CCQRXDateControl::Change() {
 // ------------------------------------------------------------------ binding
 
 QRXDatabasePtr CCQRXDateControl::GetDatabase() { return QRXDatabaseModule::QRXGetDatabase(mDatabaseIndex); }
-
-void CCQRXDateControl::SaveToDatabaseRecord(DatabaseRecord& record) {
-  const QString value = GetValue();
-  if (value.isEmpty())
-    record.NullColumn(GetFieldName(), mState.showHours ? FieldTypes::kTimestamp : FieldTypes::kDate);
-  else
-    record.Column(GetFieldName(), value);
-}
 
 void CCQRXDateControl::SetValue(const QString& value) {
   DatePicker_Open();

@@ -19,8 +19,6 @@
 // The control opens (takes the current moment, or becomes undefined when it
 // does not show today by default) at the first operation or showing,
 // whichever comes first, so a value loaded before the window shows is kept.
-// An undefined date is written as NULL: an empty text is no date for a
-// date column and would make the save fail.
 //
 // Split by concern:
 //   CCQRXDateControl.cpp            value, binding, SetDate, SetUndefined
@@ -96,7 +94,9 @@ public:
 
   // ---- QRXPageControlInterface
   void PopulateFromRecordSet(RecordSet* recordSet) override { CCQRXControl::PopulateFromRecordSet(recordSet); }
-  void SaveToDatabaseRecord(DatabaseRecord& record) override;
+  // An undefined date writes the empty text, which the page stores as NULL
+  // in a date column.
+  void SaveToDatabaseRecord(DatabaseRecord& record) override { CCQRXControl::SaveToDatabaseRecord(record); }
   // An empty text shows now (today by default) or zeros; any other text is
   // read as SQL date (date-time with hours) and raises Change.
   void SetValue(const QString& value) override;

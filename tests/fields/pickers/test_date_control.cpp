@@ -3,6 +3,7 @@
 // the calendar button, Copy and Paste, and values loaded from and saved to
 // date and timestamp columns of SQLite and PostgreSQL. The fake clock stands
 // at Friday 2024-03-15 10:30:00.
+#include "appbase/MenuModel.h"
 #include "fields/pickers/CCQRXDateChooserWindow.h"
 #include "fields/pickers/CCQRXDateControl.h"
 #include "fields/pickers/UpDownArrows.h"
@@ -21,8 +22,8 @@
 #include <memory>
 
 using namespace windowstest;
-using recordstest::Engine;
 using DateFieldRules::Segment;
+using recordstest::Engine;
 
 namespace {
 
@@ -455,6 +456,33 @@ TEST_P(DateControlWidget, OtherProgramsTextIsNotPasted) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), q("kept"));
 }
 
+TEST_P(DateControlWidget, TheEditMenuFollowsTheFocusedFieldAndItsCommandsGoOn) {
+  showPage();
+  auto bar = std::make_shared<MenuBar>();
+  auto edit = MenuItem::create(q("EditMenu"), q("Edit"));
+  for (const char* name : {"EditCopy", "EditPaste", "EditClear"}) edit->append(MenuItem::create(q(name), q(name)));
+  bar->append(edit);
+  const auto enabled = [&](const char* name) { return bar->child(q(name))->isEnabled(); };
+
+  focusWith(signedAt, q("2021-06-30 23:15:42"));
+  QGuiApplication::clipboard()->setText(q("2020-01-01 00:00:00"));  // another program's text
+  MenuCommands::runEnablingPass(bar.get());
+  EXPECT_TRUE(enabled("EditCopy"));
+  EXPECT_FALSE(enabled("EditPaste"));
+  EXPECT_FALSE(enabled("EditClear"));  // left as the menu bar sets it
+
+  EXPECT_FALSE(MenuCommands::dispatch(q("EditCopy")));  // handled, and offered on
+  focusWith(birth, q(""));
+  birth->ClearDate();
+  MenuCommands::runEnablingPass(bar.get());
+  EXPECT_FALSE(enabled("EditCopy"));
+  EXPECT_TRUE(enabled("EditPaste"));
+  MenuCommands::dispatch(q("EditPaste"));
+  EXPECT_EQ(birth->GetValue(), q("2021-06-30"));
+  MenuCommands::dispatch(q("EditClear"));
+  EXPECT_TRUE(birth->IsUndefined());
+}
+
 // ------------------------------------------------------- load and save
 
 TEST_P(DateControlTest, DateAndTimestampColumnsLoadAndSaveBack) {
@@ -473,7 +501,8 @@ TEST_P(DateControlTest, DateAndTimestampColumnsLoadAndSaveBack) {
   ASSERT_TRUE(page->SaveChanges(QString(), QString())) << recordstest::alerts().join(u'|').toStdString();
   RecordSetPtr row = scratch.query(q("select \"birth date\", hired from \"staff; dates\" where id=1"));
   ASSERT_NE(row, nullptr);
-  EXPECT_TRUE(row->IdxField(1).StringValue().startsWith(q("1961-03-01"))) << row->IdxField(1).StringValue().toStdString();
+  EXPECT_TRUE(row->IdxField(1).StringValue().startsWith(q("1961-03-01")))
+      << row->IdxField(1).StringValue().toStdString();
   EXPECT_TRUE(row->IdxField(2).StringValue().startsWith(q("2019-07-01 07:30:00")))
       << row->IdxField(2).StringValue().toStdString();
 }

@@ -226,9 +226,9 @@ TEST_P(EditRecordButton, OnAWindowThatIsNoPageItOnlyRecordsTheTick) {
 
 TEST_P(EditRecordButton, AClickOpensTheSupplierWhoseCloseHandsItsRowIdBack) {
   QRXDatabaseModule::pageWindowServices().openPageWindows = [] { return std::vector<QRXPageWindowInterface*>{}; };
-  QRXDatabaseModule::pageWindowServices().newPageWindow =
-      [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID, bool,
-             const QString&) -> QRXPageWindowInterface* {
+  QRXDatabaseModule::pageWindowServices().newPageWindow = [this](const QRXDatabasePtr& database, const QString& table,
+                                                                 qint64 rowID, bool,
+                                                                 const QString&) -> QRXPageWindowInterface* {
     opened = QRXPageWindow::make<TestPage>(database, table, rowID);
     return static_cast<TestPage*>(opened.data());
   };
