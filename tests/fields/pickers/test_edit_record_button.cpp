@@ -3,12 +3,17 @@
 // what each row count does to the controls, the one-second throttle with
 // its coalesced reload (fake clock), a window that is no page, and the
 // supplier page opened by a click handing its row id back when it closes.
+#include "appbase/NamedPictures.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
 #include "fields/QRXTextField.h"
 #include "fields/pickers/QRXEditRecordButton.h"
 #include "support/Doubles.h"
+#include "util/WindowsAndControls.h"
 #include "windows/WindowsTestSupport.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -270,6 +275,36 @@ TEST_P(EditRecordButton, AMainControlThatIsNoTextFieldIsFilledButOpensNothing) {
   hooks.events.clear();
   button->click();
   EXPECT_EQ(hooks.events, QStringList{q("Action")});
+}
+
+TEST_P(EditRecordButton, TheIconFollowsTheAppearancePreference) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Preference::overrideConfigFolder(folder.path());
+  const std::shared_ptr<Preference> saved = Utilitaires::mLocalPreferences;
+  const struct {
+    const char* editButton;  // nullptr: the preferences lack the key
+    NamedPictures::Picture picture;
+  } cases[] = {{nullptr, NamedPictures::pencilIcon()},
+               {"0", NamedPictures::pencilIcon()},
+               {"1", NamedPictures::crayonvert20x20()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.editButton ? c.editButton : "none");
+    ASSERT_NE(c.picture, nullptr);
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(
+        q("button-%1.prefs").arg(c.editButton ? c.editButton : "none"), QString(), QString());
+    Utilitaires::SetPreferenceExistsFunction([](const QString& name) { return Utilitaires::PreferenceExists(name); });
+    Utilitaires::SetPrefValue(q("AppearenceAddRemoveButton"), q("1"), true);
+    if (c.editButton) Utilitaires::SetPrefValue(q("AppearenceEditButton"), q(c.editButton), true);
+    auto* fresh = new QRXEditRecordButton(page->area);
+    fresh->mainControl = q("QRXTFSupplier_Name");
+    fresh->Event_Open();
+    const QImage shown = fresh->icon().pixmap(c.picture->size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, c.picture->convertToFormat(QImage::Format_ARGB32));
+  }
+  Utilitaires::mLocalPreferences = saved;
+  Utilitaires::SetPreferenceExistsFunction(nullptr);
+  Preference::overrideConfigFolder(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditRecordButton, testing::Values(Engine::SQLite, Engine::PostgreSQL),
