@@ -28,7 +28,6 @@ constexpr qreal kCornerRadius = 3;  // arcs 6 wide and 6 high
 CCQRXDateControlCanvas::CCQRXDateControlCanvas(CCQRXDateControl& control) : QWidget(&control), mControl(control) {
   setObjectName(QStringLiteral("DatePicker"));
   setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void CCQRXDateControlCanvas::paintEvent(QPaintEvent*) {
@@ -47,7 +46,6 @@ void CCQRXDateControl::buildControls() {
   using namespace WksUITools;
   resize(127, 22);
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_MacShowFocusRect, true);
 
   mUpDownArrows = new UpDownArrows(this);
   mUpDownArrows->setObjectName(QStringLiteral("theUpDownArrows"));

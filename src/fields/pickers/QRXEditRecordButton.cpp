@@ -93,6 +93,8 @@ void QRXEditRecordButton::chooseIcon() {
 }
 
 QPointer<QWidget> QRXEditRecordButton::resolve(const QString& name) {
+  // An empty piece ("a,,b") names nothing, not the first unnamed control.
+  if (name.trimmed().isEmpty()) return nullptr;
   QWidget* widget = Utilitaires::GetControlByName(window(), name.trimmed());
   QRXPageControlInterface* control = bound(widget);
   if (control == nullptr) return nullptr;

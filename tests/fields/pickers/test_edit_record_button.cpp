@@ -71,7 +71,7 @@ protected:
 
   // The key field, the supplier's name (the main control), its city and
   // post code, and the button naming them as a layout does.
-  void build(QWidget* area, const QString& associated = q(" city , nosuch,post ")) {
+  void build(QWidget* area, const QString& associated = q(" city , nosuch,,post ")) {
     key = new TestField(area, q("QRXTFProduct_Supplier"), q("product"), q("id_supplier"));
     key->SetValue(q("1"));
     name = new QRXTextField(area);
