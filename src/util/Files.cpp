@@ -283,6 +283,9 @@ constexpr TypePair kTypePairs[] = {
     {"com.compuserve.gif", "image/gif"},
     {"com.microsoft.bmp", "image/bmp"},
     {"com.adobe.pdf", "application/pdf"},
+    // Dates copied from a date field: a private type, so no other program's
+    // text reads as one.
+    {"CCQRXDateControl", "application/x-qrx-date-control"},
 };
 
 const QClipboard* clipboardOf(const QClipboard* clipboard) {
