@@ -45,10 +45,7 @@ void WindowQRXTextEditor::_CreateControls0() {
   mText->BindMenuHandlers(this);
 }
 
-void WindowQRXTextEditor::SetContentsChanged(bool changed) {
-  mContentsChanged = changed;
-  setWindowModified(changed);
-}
+void WindowQRXTextEditor::SetContentsChanged(bool changed) { mContentsChanged = changed; }
 
 bool WindowQRXTextEditor::Event_CancelClose(bool /*appQuitting*/) {
   if (!mContentsChanged || mReturned) return false;
