@@ -62,9 +62,7 @@ public:
   virtual void Open(QRXTextArea* /*area*/) {}
   virtual void GotFocus(QRXTextArea* /*area*/) {}
   virtual void LostFocus(QRXTextArea* /*area*/) {}
-  virtual QString ReturnPrintValue(QRXTextArea* /*area*/, int, int, const QString&, QRXRecordSet*, int) {
-    return {};
-  }
+  virtual QString ReturnPrintValue(QRXTextArea* /*area*/, int, int, const QString&, QRXRecordSet*, int) { return {}; }
 };
 
 // A font entry of the Format menu: choosing it sets the area's selection

@@ -55,7 +55,8 @@ bool QRXTextArea::isRecordDrag(const QMimeData* data) const { return data && !Re
 
 void QRXTextArea::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* data = event->mimeData();
-  const std::vector<TextFieldRules::DragItem> items = data ? ReadDragItems(*data) : std::vector<TextFieldRules::DragItem>{};
+  const std::vector<TextFieldRules::DragItem> items = data ? ReadDragItems(*data)
+                                                           : std::vector<TextFieldRules::DragItem>{};
   if (DragEnter(items, data, int(event->proposedAction()))) {
     event->ignore();
     return;
@@ -77,8 +78,10 @@ void QRXTextArea::dragMoveEvent(QDragMoveEvent* event) {
 
 void QRXTextArea::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
-  const std::vector<TextFieldRules::DragItem> items = data ? ReadDragItems(*data) : std::vector<TextFieldRules::DragItem>{};
-  if (items.empty()) QTextEdit::dropEvent(event);
+  const std::vector<TextFieldRules::DragItem> items = data ? ReadDragItems(*data)
+                                                           : std::vector<TextFieldRules::DragItem>{};
+  if (items.empty())
+    QTextEdit::dropEvent(event);
   else
     event->acceptProposedAction();
   DropObject(items, data, int(event->dropAction()));

@@ -90,9 +90,10 @@ MenuItem::Ptr QRXTextArea::MakeNewFontFormatMenu() {
   }
   format->append(fonts);
 
-  auto size = submenu(Utilitaires::kFontMenuSize(),
-                      {namedItem(Utilitaires::kFontMenuBigger(), QStringLiteral("TextBigger"), QStringLiteral("cmd-+")),
-                       namedItem(Utilitaires::kFontMenuSmaller(), QStringLiteral("TextSmaller"), QStringLiteral("cmd--"))});
+  auto size = submenu(
+      Utilitaires::kFontMenuSize(),
+      {namedItem(Utilitaires::kFontMenuBigger(), QStringLiteral("TextBigger"), QStringLiteral("cmd-+")),
+       namedItem(Utilitaires::kFontMenuSmaller(), QStringLiteral("TextSmaller"), QStringLiteral("cmd--"))});
   auto separator = std::make_shared<MenuItem>(QStringLiteral("-"));
   separator->setEnabled(false);
   size->append(separator);
@@ -152,8 +153,7 @@ bool QRXTextArea::TextBold() {
 }
 
 bool QRXTextArea::TextItalic() {
-  toggleSelection(
-      [](QTextCharFormat& change, const QTextCharFormat& now) { change.setFontItalic(!now.fontItalic()); });
+  toggleSelection([](QTextCharFormat& change, const QTextCharFormat& now) { change.setFontItalic(!now.fontItalic()); });
   MarkWindowChanged();
   return true;
 }
@@ -263,8 +263,8 @@ bool QRXTextArea::ContextualMenuAction(const platform::MenuItem& item) {
 void QRXTextArea::ShowContextualMenu(const QPoint& position) {
   std::vector<platform::MenuItem> base;
   if (!ConstructContextualMenu(base, position.x(), position.y()) || base.empty()) return;
-  const std::optional<platform::MenuItem> chosen =
-      platform::popupMenus().choose(base, viewport()->mapToGlobal(position), this);
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+      base, viewport()->mapToGlobal(position), this);
   if (chosen) ContextualMenuAction(*chosen);
 }
 

@@ -174,7 +174,7 @@ TEST_F(TextArea, OnlyTheUsersChangesMarkThePage) {
   EXPECT_TRUE(page->ContentsChanged());
 
   page->SetContentsChanged(false);
-  a->SetValue(a->toPlainText().toUpper());  // a reload marks nothing
+  a->SetValue(a->toPlainText().toUpper());      // a reload marks nothing
   a->setPlainText(a->toPlainText().toLower());  // nor does letter case alone
   EXPECT_FALSE(page->ContentsChanged());
   a->insertPlainText(q("!"));
@@ -247,10 +247,20 @@ TEST_F(TextArea, DraggedRecordsFollowTheAreasRules) {
       {"two records", q("JOIN album USING (albumid)"), false, false, {album2}, true, false},
       {"another table", q("JOIN album USING (albumid)"), false, false, {artist1}, true, false},
       {"no item", q("JOIN album USING (albumid)"), false, false, {}, true, false},
-      {"a count read as a number", q("JOIN album USING (albumid)"), false, false, {{q("album"), q(" 1.0"), {}}},
-       false, false},
-      {"single and table on different items", q("JOIN album USING (albumid)"), false, false,
-       {{q("album"), q("3"), {}}, {q("artist"), q("1"), {}}}, false, false},
+      {"a count read as a number",
+       q("JOIN album USING (albumid)"),
+       false,
+       false,
+       {{q("album"), q(" 1.0"), {}}},
+       false,
+       false},
+      {"single and table on different items",
+       q("JOIN album USING (albumid)"),
+       false,
+       false,
+       {{q("album"), q("3"), {}}, {q("artist"), q("1"), {}}},
+       false,
+       false},
       {"no join clause", {}, false, false, {album2}, true, true},
       {"drops turned off", q("JOIN album USING (albumid)"), true, false, {album1}, true, true},
       {"read-only", q("JOIN album USING (albumid)"), false, true, {album1}, true, true},
@@ -465,3 +475,23 @@ TEST_P(TextAreaStorage, StoredFormsLoadAndSaveBack) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextAreaStorage, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
+
+TEST_F(TextArea, PastedRichTextKeepsItsStylesOnlyInAStyledArea) {
+  for (const bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "styled" : "unstyled");
+    QRXTextArea* a = area();
+    a->SetStyled(styled);
+    a->SetValue(QString());
+    QMimeData* copy = new QMimeData;
+    copy->setHtml(q("<b>Bold</b> and <i>italic</i>"));
+    copy->setText(q("Bold and italic"));
+    QGuiApplication::clipboard()->setMimeData(copy);
+    a->paste();
+    EXPECT_EQ(a->toPlainText(), q("Bold and italic"));
+    EXPECT_EQ(a->StyleRunCount() > 1, styled);
+    EXPECT_EQ(a->GetValue().startsWith(q("{\\rtf1")), styled);
+    EXPECT_TRUE(page->ContentsChanged());
+    page->SetContentsChanged(false);
+    delete a;
+  }
+}

@@ -95,12 +95,23 @@ TEST_F(FormatMenu, ItemsNamesAndShortcuts) {
     EXPECT_EQ(font->myQRXTextArea, a);
   }
 
-  const Expected size[] = {{"Bigger", "TextBigger", "cmd-+"}, {"Smaller", "TextSmaller", "cmd--"}, {"-", "", ""},
-                           {"6", "TextSize", ""},             {"7", "TextSize", ""},               {"8", "TextSize", ""},
-                           {"9", "TextSize", ""},             {"10", "TextSize", ""},              {"11", "TextSize", ""},
-                           {"12", "TextSize", ""},            {"14", "TextSize", ""},              {"16", "TextSize", ""},
-                           {"18", "TextSize", ""},            {"20", "TextSize", ""},              {"24", "TextSize", ""},
-                           {"36", "TextSize", ""},            {"48", "TextSize", ""}};
+  const Expected size[] = {{"Bigger", "TextBigger", "cmd-+"},
+                           {"Smaller", "TextSmaller", "cmd--"},
+                           {"-", "", ""},
+                           {"6", "TextSize", ""},
+                           {"7", "TextSize", ""},
+                           {"8", "TextSize", ""},
+                           {"9", "TextSize", ""},
+                           {"10", "TextSize", ""},
+                           {"11", "TextSize", ""},
+                           {"12", "TextSize", ""},
+                           {"14", "TextSize", ""},
+                           {"16", "TextSize", ""},
+                           {"18", "TextSize", ""},
+                           {"20", "TextSize", ""},
+                           {"24", "TextSize", ""},
+                           {"36", "TextSize", ""},
+                           {"48", "TextSize", ""}};
   const Expected style[] = {
       {"Bold", "TextBold", "cmd-B"}, {"Italic", "TextItalic", "cmd-I"}, {"Underline", "TextUnderline", "cmd-U"}};
   const Expected align[] = {{"Align Left", "TextAlignLeft", "cmd-("},
@@ -217,9 +228,9 @@ TEST_F(FormatMenu, HandlersMarkPageAndEditorButNoOtherWindow) {
       {loose, [] { return false; }},
   };
   bool (QRXTextArea::*handlers[])() = {&QRXTextArea::TextBold,        &QRXTextArea::TextItalic,
-                                        &QRXTextArea::TextUnderline,   &QRXTextArea::TextAlignLeft,
-                                        &QRXTextArea::TextAlignCenter, &QRXTextArea::TextAlignRight,
-                                        &QRXTextArea::TextBigger,      &QRXTextArea::TextSmaller};
+                                       &QRXTextArea::TextUnderline,   &QRXTextArea::TextAlignLeft,
+                                       &QRXTextArea::TextAlignCenter, &QRXTextArea::TextAlignRight,
+                                       &QRXTextArea::TextBigger,      &QRXTextArea::TextSmaller};
   for (auto handler : handlers) {
     page.SetContentsChanged(false);
     editor.SetContentsChanged(false);
@@ -245,7 +256,7 @@ TEST_F(FormatMenu, CommandsReachTheFocusedAreaByName) {
   MenuCommands::runEnablingPass();
   const MenuItem::Ptr bold = format->child(q("TextBold"));
   EXPECT_TRUE(bold->isEnabled());
-  EXPECT_TRUE(format->item(1)->item(3)->isEnabled());  // a size item
+  EXPECT_TRUE(format->item(1)->item(3)->isEnabled());   // a size item
   EXPECT_FALSE(format->item(1)->item(2)->isEnabled());  // the separator
   EXPECT_TRUE(MenuCommands::dispatch(*bold));
   EXPECT_GE(a->textCursor().charFormat().fontWeight(), QFont::Bold);

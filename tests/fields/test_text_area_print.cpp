@@ -11,8 +11,8 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrinter>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <memory>
 
 using namespace windowstest;
