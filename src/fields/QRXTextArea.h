@@ -97,6 +97,7 @@ public:
   QRX_TEXT(QRXTextArea, kBold, "Bold");
   QRX_TEXT(QRXTextArea, kItalic, "Italic");
   QRX_TEXT(QRXTextArea, kUnderlined, "Underlined");
+  QRX_TEXT(QRXTextArea, kFieldUnknown, "Field unknown: ");
 
   // Reads the dragged records of a drag's data (one entry per item).
   using DragItemReader = std::function<std::vector<TextFieldRules::DragItem>(const QMimeData&)>;

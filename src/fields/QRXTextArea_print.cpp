@@ -73,7 +73,7 @@ void QRXTextArea::DrawInPrinter(QPainter& graphics, int a, int b, const QString&
       const QString own = toPlainText();
       if (own.contains(QLatin1String("[1]"))) value = QString(own).replace(QLatin1String("[1]"), value);
     } else {
-      Utilitaires::Alerte(QStringLiteral("Field unknown: ") + mFieldName, QString());
+      Utilitaires::Alerte(kFieldUnknown() + mFieldName, QString());
     }
   } else if (value.isEmpty()) {
     value = toPlainText();
