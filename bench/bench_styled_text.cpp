@@ -2,13 +2,17 @@
 // RTF and filling the document through the bridge) against
 // QTextDocument::setHtml of the same content, and writing the document back
 // as RTF against QTextDocument::toHtml. Goal: each at most 1.5 times Qt's
-// own HTML path, on CPU time in the same run.
+// own HTML path, on CPU time in the same run. The same goal holds for the
+// styled text area's own path: SetValue of the RTF (load, change test) and
+// GetValue (the run count and the RTF written back).
 //
 // The text is a deterministic mix of what a styled text area holds: short
 // paragraphs of several runs in three fonts, a range of sizes, bold, italic,
 // underline and colours, the four alignments, accented letters, some CJK and
 // an emoji now and then.
 #include "BenchRatio.h"
+
+#include "fields/QRXTextArea.h"
 
 #include "util/RTFTextDocument.h"
 #include "util/RTFWriter.h"
@@ -123,10 +127,32 @@ void BM_ToHtml(benchmark::State& state) {
   }
 }
 
+void BM_AreaSetValue(benchmark::State& state) {
+  const QString value = QString::fromLatin1(content().rtf);
+  QRXTextArea area;
+  area.resize(600, 400);
+  for (auto _ : state) {
+    area.SetValue(value);
+    benchmark::DoNotOptimize(area.document()->characterCount());
+  }
+}
+
+void BM_AreaGetValue(benchmark::State& state) {
+  QRXTextArea area;
+  area.resize(600, 400);
+  area.SetValue(QString::fromLatin1(content().rtf));
+  for (auto _ : state) {
+    const QString value = area.GetValue();
+    benchmark::DoNotOptimize(value.size());
+  }
+}
+
 BENCHMARK(BM_LoadRTF)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SetHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteRTF)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ToHtml)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AreaSetValue)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AreaGetValue)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -139,6 +165,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_LoadRTF/iterations:5", "BM_SetHtml/iterations:5", 1.5);
   reporter.printRatio("BM_WriteRTF/iterations:5", "BM_ToHtml/iterations:5", 1.5);
+  reporter.printRatio("BM_AreaSetValue/iterations:5", "BM_SetHtml/iterations:5", 1.5);
+  reporter.printRatio("BM_AreaGetValue/iterations:5", "BM_ToHtml/iterations:5", 1.5);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }
