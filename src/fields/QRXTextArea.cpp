@@ -53,6 +53,7 @@ void QRXTextArea::SetValue(const QString& value) {
     Utilitaires::RTFTextDocument::loadRTF(value.toUtf8(), *document());
     mLoading = false;
     mLoadedPlainText = toPlainText();
+    document()->setModified(false);
     onTextChanged();
     return;
   }
@@ -63,6 +64,7 @@ void QRXTextArea::showPlainText(const QString& text) {
   mLoadedPlainText = text;
   mLoading = true;
   setPlainText(text);
+  document()->setModified(false);
   mLoading = false;
   onTextChanged();
 }
@@ -86,9 +88,13 @@ void QRXTextArea::PopulateFromRecordSet(RecordSet* recordSet) {
   if (keyColumn.isValid()) mForeignRowID = keyColumn.IntegerValue();
 }
 
+// An area nobody touched since its value was set writes that value back
+// as it came: our reader skips what it does not show (pictures, tables,
+// another writer's groups), so writing the shown document again would
+// lose them on every save of the record.
 void QRXTextArea::SaveToDatabaseRecord(DatabaseRecord& record) {
   if (!isEnabled()) return;
-  record.Column(mFieldName, GetValue());
+  record.Column(mFieldName, document()->isModified() ? GetValue() : mPreviousValue);
 }
 
 // ------------------------------------------------------------ text change

@@ -462,15 +462,45 @@ TEST_P(TextAreaStorage, StoredFormsLoadAndSaveBack) {
     a->SetDatabase(db);
     a->PopulateFromRecordSet(rows.get());
     EXPECT_GT(a->mForeignRowID, 0);
+    // Untouched, the column is written back as it was stored.
+    DatabaseRecord untouched;
+    a->SaveToDatabaseRecord(untouched);
+    EXPECT_EQ(untouched.Column(q("the; notes")), rows->Field(q("the; notes")).StringValue());
+    // Edited, the run rule: several runs stay RTF that reads back the same
+    // (with the edit); one style is stored as its text.
+    a->moveCursor(QTextCursor::End);
+    a->insertPlainText(q("!"));
     DatabaseRecord saved;
     a->SaveToDatabaseRecord(saved);
-    // The run rule: several runs stay RTF that reads back the same; one
-    // style is stored as its text.
-    if (value == several)
-      EXPECT_EQ(Utilitaires::RTFReader::read(saved.Column(q("the; notes")).toLatin1()), twoStyles());
-    else
-      EXPECT_EQ(saved.Column(q("the; notes")), Utilitaires::RTFtoText(value));
+    if (value == several) {
+      Utilitaires::RTFDocument expected = twoStyles();
+      expected.runs.back().text += q("!");
+      EXPECT_EQ(Utilitaires::RTFReader::read(saved.Column(q("the; notes")).toLatin1()), expected);
+    } else {
+      EXPECT_EQ(saved.Column(q("the; notes")), Utilitaires::RTFtoText(value) + q("!"));
+    }
   }
+}
+
+TEST_F(TextArea, AnUntouchedAreaKeepsWhatTheReaderSkips) {
+  // A picture group and a table cell mark: shown as text only, yet stored
+  // again byte for byte until the user edits.
+  const QString stored = q("{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0 Cover {\\b bold}"
+                           "{\\pict\\pngblip 89504e47}\\cell end}");
+  QRXTextArea* a = area();
+  a->SetValue(stored);
+  DatabaseRecord record;
+  a->SaveToDatabaseRecord(record);
+  EXPECT_EQ(record.Column(q("the text")), stored);
+
+  QTextCursor cursor(a->document());
+  cursor.select(QTextCursor::Document);
+  QTextCharFormat italic;
+  italic.setFontItalic(true);
+  cursor.mergeCharFormat(italic);  // a format change alone is an edit
+  a->SaveToDatabaseRecord(record);
+  EXPECT_NE(record.Column(q("the text")), stored);
+  EXPECT_TRUE(record.Column(q("the text")).startsWith(q("{\\rtf1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextAreaStorage, testing::Values(Engine::SQLite, Engine::PostgreSQL),
