@@ -3,8 +3,8 @@
 // when untouched), clearing, and the events raised to the holder.
 #include "fields/QRXPicture.h"
 
-#include "fields/FieldWindows.h"
 #include "db/engine/FieldTypes.h"
+#include "fields/FieldWindows.h"
 #include "util/Encodings.h"
 #include "util/Files.h"
 

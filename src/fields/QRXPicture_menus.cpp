@@ -88,8 +88,8 @@ bool QRXPicture::ContextualMenuAction(const platform::MenuItem& chosen) {
 
 void QRXPicture::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  const std::optional<platform::MenuItem> chosen =
-      platform::popupMenus().choose(ConstructContextualMenu(), event->globalPos(), this);
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(ConstructContextualMenu(),
+                                                                                 event->globalPos(), this);
   if (chosen) ContextualMenuAction(*chosen);
 }
 

@@ -178,7 +178,8 @@ void QRXPicture::mouseMoveEvent(QMouseEvent* event) {
   auto* drag = new QDrag(this);
   drag->setMimeData(DragData());
   if (!mPicture.isNull())
-    drag->setPixmap(QPixmap::fromImage(mPicture.scaled(QSize(128, 128), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    drag->setPixmap(
+        QPixmap::fromImage(mPicture.scaled(QSize(128, 128), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   drag->exec(Qt::CopyAction);
 }
 

@@ -30,7 +30,14 @@ inline QByteArray encoded(const QImage& image, const char* format, int quality =
   return bytes;
 }
 
-// One page of 200 x 100 points for each text, the text written large.
+// The colour of the square in the top left corner of page i (from 0).
+inline QColor pageColour(qsizetype i) {
+  static const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
+  return colours[i % 6];
+}
+
+// One page of 200 x 100 points for each text, the text written large
+// beside a square of the page's colour.
 inline QByteArray pdfPages(const QStringList& texts) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -45,7 +52,7 @@ inline QByteArray pdfPages(const QStringList& texts) {
   g.setFont(font);
   for (qsizetype i = 0; i < texts.size(); ++i) {
     if (i > 0) writer.newPage();
-    g.fillRect(QRect(0, 0, 40, 40), Qt::green);
+    g.fillRect(QRect(0, 0, 40, 40), pageColour(i));
     g.drawText(QPointF(50, 60), texts[i]);
   }
   g.end();

@@ -187,8 +187,8 @@ protected:
   void TearDown() override { recordstest::resetModule(); }
 
   void insert(qint64 id, const QVariant& text, const QVariant& bytes) {
-    PreparedStatementPtr insert =
-        db->Prepare(q(R"(INSERT INTO "__users" (id, "user name", user_signature, "scan; raw") VALUES (?, 'o''neil', ?, ?))"));
+    PreparedStatementPtr insert = db->Prepare(
+        q(R"(INSERT INTO "__users" (id, "user name", user_signature, "scan; raw") VALUES (?, 'o''neil', ?, ?))"));
     ASSERT_TRUE(insert);
     insert->Bind(0, id);
     insert->Bind(1, text);
@@ -369,8 +369,8 @@ TEST(PictureGeometry, PictureRectangles) {
            {{475, 164}, {640, 480}, true, {0, 0, 218, 164}},  // 218.66 truncated
            {{400, 100}, {100, 100}, false, {-7, -9, 100, 100}},
        }) {
-    EXPECT_EQ(pictureRect(c.control, c.picture, c.fit, 7, 9), c.expected) << c.control.width() << "x"
-                                                                           << c.control.height();
+    EXPECT_EQ(pictureRect(c.control, c.picture, c.fit, 7, 9), c.expected)
+        << c.control.width() << "x" << c.control.height();
   }
   EXPECT_EQ(pictureRect(QSize(10, 10), QSize(), true, 0, 0), QRect());
   EXPECT_EQ(QRXPictureGeometry::cueTextTop(164, 17), 65);
@@ -382,12 +382,8 @@ TEST(PictureGeometry, WheelBounds) {
   struct Case {
     qint64 offset, delta, extent, expected;
   };
-  for (const Case& c : std::vector<Case>{{0, -5, 100, 0},
-                                         {20, 30, 100, 50},
-                                         {80, 30, 100, 90},
-                                         {0, 3, 8, -2},
-                                         {0, -3, 8, -2},
-                                         {40, 0, 100, 40}}) {
+  for (const Case& c : std::vector<Case>{
+           {0, -5, 100, 0}, {20, 30, 100, 50}, {80, 30, 100, 90}, {0, 3, 8, -2}, {0, -3, 8, -2}, {40, 0, 100, 40}}) {
     EXPECT_EQ(wheelScroll(c.offset, c.delta, c.extent), c.expected) << c.offset << "+" << c.delta;
   }
   EXPECT_EQ(QRXPictureGeometry::wheelSteps(QPoint(0, -240), QPoint()), QPoint(0, 2));
@@ -778,7 +774,8 @@ TEST(PictureViewer, DefaultOpenerShowsANewViewerForEachKind) {
   const QList<QRXWindowPDFViewer*> open = viewers();
   ASSERT_EQ(open.size(), 2);
   QStringList titles;
-  for (QRXWindowPDFViewer* v : open) titles << v->windowTitle() + u':' + QString::number(v->PDFPagePanel()->currentIndex());
+  for (QRXWindowPDFViewer* v : open)
+    titles << v->windowTitle() + u':' + QString::number(v->PDFPagePanel()->currentIndex());
   titles.sort();
   EXPECT_EQ(titles, QStringList({q("View PDF:0"), q("View Picture:1")}));
   QList<QPointer<QRXWindowPDFViewer>> guarded(open.begin(), open.end());

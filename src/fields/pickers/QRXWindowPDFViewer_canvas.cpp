@@ -22,11 +22,12 @@ void QRXWindowPDFViewer::drawCanvas(QPainter& g) const {
 void QRXWindowPDFViewer::CanvasPicture_Paint(QPainter& g) {
   if (mPicture.isNull()) return;
   drawCanvas(g);
-  const QSize maxima = scrollMaxima(drawnSize(mPicture.size(), zoomFactor), mPDFPagePanel->size(),
-                                    mVScrollBar->width(), mHScrollBar->height());
+  const QSize maxima = scrollMaxima(drawnSize(mPicture.size(), zoomFactor), mPDFPagePanel->size(), mVScrollBar->width(),
+                                    mHScrollBar->height());
   // Set once the paint is over: a bar whose value a smaller maximum cuts
   // reports it, and its scroll must not run inside this paint.
-  QMetaObject::invokeMethod(this, [this, maxima] { applyScrollMaxima(maxima); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, maxima] { applyScrollMaxima(maxima); }, Qt::QueuedConnection);
 }
 
 void QRXWindowPDFViewer::applyScrollMaxima(QSize maxima) {

@@ -81,8 +81,8 @@ void QRXWindowPDFViewer::printPDF(QPrinter& printer) {
     for (int page : pages) {
       if (!first) printer.newPage();
       first = false;
-      const QImage rendered =
-          document.render(page, PDFViewerGeometry::renderPixels(document.pagePointSize(page), printer.resolution()));
+      const QImage rendered = document.render(
+          page, PDFViewerGeometry::renderPixels(document.pagePointSize(page), printer.resolution()));
       // The page fills the printable width or height, its shape kept.
       const QSize fitted = rendered.size().scaled(paper.size(), Qt::KeepAspectRatio);
       g.drawImage(QRect(QPoint(0, 0), fitted), rendered);
