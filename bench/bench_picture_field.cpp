@@ -135,8 +135,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  jpegText();  // built before any timing
-  pdfText();
+  // Built before any timing, and decoded once so that neither side pays for
+  // loading the JPEG plugin or starting the PDF library.
+  QRXPicture warmUp;
+  warmUp.SetValue(jpegText());
+  warmUp.SetValue(pdfText());
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_FieldJpeg/iterations:8", "BM_RawJpeg/iterations:8", 1.2);

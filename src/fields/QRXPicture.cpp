@@ -94,6 +94,12 @@ void QRXPicture::loadStored(const QByteArray& bytes, bool binary) {
   update();
 }
 
+void QRXPicture::SetPDF(const QByteArray& bytes) {
+  if (bytes == mPDF) return;
+  mPDF = bytes;
+  contentEdited();
+}
+
 QString QRXPicture::GetValue() { return EncodeStoredValue(mPDF, mPicture); }
 
 void QRXPicture::PopulateFromRecordSet(RecordSet* recordSet) {

@@ -88,9 +88,9 @@ public:
   bool ContainsPDF() const { return !mPDF.isEmpty(); }
   bool ContainsPicture() const { return !mPicture.isNull(); }
   // The PDF bytes; setting them changes nothing else (no redraw, no event,
-  // no change mark, the picture kept).
+  // no change mark, the picture kept), but new bytes are what a save writes.
   QByteArray PDF() const { return mPDF; }
-  void SetPDF(const QByteArray& bytes) { mPDF = bytes; }
+  void SetPDF(const QByteArray& bytes);
   // Empties the field unless it refuses pastes and force is false.
   bool DoClear(bool force);
 

@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -308,6 +309,13 @@ TEST_P(PictureBinding, MissingColumnKeepsContentAndDisabledFieldWritesNothing) {
   field.SaveToDatabaseRecord(record);
   EXPECT_EQ(record.FieldCount(), 1);
   EXPECT_EQ(record.Column(q("user_signature")), QString());
+
+  // PDF bytes without a picture (set through the PDF setter) are still
+  // the field's content: they are saved, not replaced by the empty text.
+  const QByteArray pdf = pdfPages({q("kept")});
+  field.SetPDF(pdf);
+  field.SaveToDatabaseRecord(record);
+  EXPECT_EQ(record.Column(q("user_signature")), QString::fromLatin1(pdf.toBase64()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PictureBinding,
@@ -348,6 +356,14 @@ TEST(PictureChanges, OnlyUserEditsMarkThePageWindow) {
   drop.setImageData(twoColours(QSize(3, 3)));
   field->DropObject(drop);
   EXPECT_TRUE(page.ContentsChanged());
+
+  windowstest::calls().clear();
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(field, &popup);
+  EXPECT_TRUE(windowstest::calls().isEmpty()) << "a popup taking the focus is no loss of focus";
+  QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(field, &tab);
+  EXPECT_EQ(windowstest::calls(), QStringList({q("page.ControlJustLostFocus QRXPICuser_signature")}));
 }
 
 // --------------------------------------------------------------- geometry

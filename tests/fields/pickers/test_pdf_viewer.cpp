@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfView>
 #include <QPrinter>
 #include <QScrollBar>
@@ -62,8 +62,8 @@ QList<int> printedPages(const QString& pdfFile) {
     int nearest = -1, best = INT_MAX;
     for (int i = 0; i < 6; ++i) {
       const QColor c = pageColour(i);
-      const int distance =
-          qAbs(qRed(corner) - c.red()) + qAbs(qGreen(corner) - c.green()) + qAbs(qBlue(corner) - c.blue());
+      const int distance = qAbs(qRed(corner) - c.red()) + qAbs(qGreen(corner) - c.green()) +
+                           qAbs(qBlue(corner) - c.blue());
       if (distance < best) best = distance, nearest = i;
     }
     pages << nearest;
@@ -353,8 +353,8 @@ TEST_F(ViewerPrinting, APDFPrintsTheDialogsRangeAndCopies) {
 TEST_F(ViewerPrinting, AZoomedScrolledPicturePrintsAsShown) {
   QRXWindowPDFViewer viewer;
   viewer.SetPicture(twoColours(QSize(200, 100)), QString());
-  viewer.ZoomAction(true);             // 400 x 200 drawn
-  viewer.HScrollBar()->setValue(5);    // from x = -40
+  viewer.ZoomAction(true);           // 400 x 200 drawn
+  viewer.HScrollBar()->setValue(5);  // from x = -40
   scriptPrinter(0, 0, 1);
   EXPECT_TRUE(viewer._FichierImprimer_Action());
 
