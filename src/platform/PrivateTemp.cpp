@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -35,6 +36,34 @@ QString privateTempFolder() {
 QString privateTempFileTemplate(const QString& pattern) {
   const QString path = privateTempFolder();
   return path.isEmpty() ? QString() : path + QLatin1Char('/') + pattern;
+}
+
+QString safeFileName(const QString& name) {
+  QString safe;
+  safe.reserve(name.size());
+  for (QChar c : name) safe += (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u'_') : c;
+  // Most file systems allow 255 bytes to a name: keep both ends, where the
+  // extension is.
+  if (safe.size() > 200) safe = safe.left(100) + safe.right(100);
+  bool onlyDots = true;
+  for (QChar c : safe) onlyDots = onlyDots && c == u'.';
+  return onlyDots ? QStringLiteral("_") + safe : safe;
+}
+
+QString writePrivateTempFile(const QString& name, const QByteArray& bytes) {
+  const QString folderPath = privateTempFolder();
+  if (folderPath.isEmpty()) return QString();
+  const QString path = folderPath + QLatin1Char('/') + safeFileName(name);
+  // Whatever stands under the name goes first (a link is removed itself).
+  QFile::remove(path);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return QString();
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    file.close();
+    file.remove();
+    return QString();
+  }
+  return path;
 }
 
 }  // namespace platform

@@ -17,4 +17,17 @@ QString privateTempFolder();
 // replaced by a unique part); empty when there is no folder.
 QString privateTempFileTemplate(const QString& pattern);
 
+// One plain path component made from any text (a window title, a table
+// name, a generated identifier): separators, control characters and NUL
+// become "_", and a name that is empty or only dots becomes "_" too, so the
+// result always names an entry of the folder it is joined to.
+QString safeFileName(const QString& name);
+
+// Writes the bytes into the private folder under safeFileName(name),
+// replacing an earlier file of that name. The file is created exclusively
+// (O_EXCL), so nothing planted under that name, a link least of all, is
+// followed. The file's path, or empty when it could not be written (no
+// folder, a full disk: nothing is left behind then).
+QString writePrivateTempFile(const QString& name, const QByteArray& bytes);
+
 }  // namespace platform

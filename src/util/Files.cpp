@@ -5,6 +5,7 @@
 #include "platform/PrivateTemp.h"
 #include "platform/Services.h"
 #include "util/Encodings.h"
+#include "util/PdfChecks.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -180,40 +181,8 @@ QImage imageFromBytes(const QByteArray& bytes) {
   return reader.read();
 }
 
-// A whole PDF ends with "startxref", the offset of its cross-reference
-// section (a table or a stream object) and "%%EOF". QtPdf leaks what it
-// allocated for a document it fails to load, so damaged data is turned away
-// here first.
-bool looksLikeWholePdf(const QByteArray& bytes) {
-  const qsizetype tailStart = qMax<qsizetype>(0, bytes.size() - 1024);
-  const qsizetype pointer = bytes.lastIndexOf("startxref");
-  if (pointer < tailStart || bytes.indexOf("%%EOF", pointer) < 0) return false;
-  qsizetype at = pointer + 9;
-  while (at < bytes.size() && std::isspace(uchar(bytes[at]))) ++at;
-  qsizetype digitsEnd = at;
-  while (digitsEnd < bytes.size() && std::isdigit(uchar(bytes[digitsEnd]))) ++digitsEnd;
-  bool ok = false;
-  const qint64 offset = bytes.mid(at, digitsEnd - at).toLongLong(&ok);
-  if (!ok || offset <= 0 || offset >= pointer) return false;
-  const QByteArray section = bytes.mid(offset, 32);
-  if (section.startsWith("xref")) return true;
-  // "<number> <number> obj": a cross-reference stream.
-  qsizetype i = 0;
-  auto skipDigits = [&] {
-    const qsizetype start = i;
-    while (i < section.size() && std::isdigit(uchar(section[i]))) ++i;
-    return i > start;
-  };
-  auto skipSpaces = [&] {
-    const qsizetype start = i;
-    while (i < section.size() && std::isspace(uchar(section[i]))) ++i;
-    return i > start;
-  };
-  return skipDigits() && skipSpaces() && skipDigits() && skipSpaces() && section.mid(i).startsWith("obj");
-}
-
 QImage firstPageOfPdf(const QByteArray& bytes) {
-  if (!looksLikeWholePdf(bytes)) return QImage();
+  if (!IsLoadablePdf(bytes)) return QImage();
   // Loading from a file is synchronous; loading from a device goes through
   // QtPdf's asynchronous loader, which leaks on a damaged document. The
   // bytes may be anyone's document: they go to the process's own folder.
