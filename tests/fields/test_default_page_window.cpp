@@ -302,8 +302,9 @@ TEST_P(DefaultPage, ANewRecordIsInsertedThroughThePageBase) {
   ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
 
   ASSERT_GT(page->mRowID, 3);
-  RecordSetPtr row = scratch.query(q("select FirstName, SupportRepId, Active, Company from customer where CustomerId=") +
-                                   QString::number(page->mRowID));
+  RecordSetPtr row = scratch.query(
+      q("select FirstName, SupportRepId, Active, Company from customer where CustomerId=") +
+      QString::number(page->mRowID));
   ASSERT_TRUE(row && !row->IsEOF());
   EXPECT_EQ(row->IdxField(1).StringValue(), q("Night; \"drive\""));
   EXPECT_EQ(row->IdxField(2).IntegerValue(), 2);
