@@ -101,13 +101,12 @@ CCQRXControl* QRXWindowPageDefaut::newControlFor(const std::shared_ptr<QRXField>
 
 void QRXWindowPageDefaut::PopulateCCQRXPage() {
   if (mDatabase == nullptr) return;
-  // The model's names, kept only where the model resolves them into a
+  // The model's columns, kept only where the model resolves a name into a
   // field: a model out of step with the table never gives a control
-  // without a column type.
-  // Each container shows and binds the column under the name the engine
-  // gives it, which is the name the record set of the page carries: the
-  // model's name drops blanks ("bill to; city" is "billto;city" there) and
-  // would find no value to load.
+  // without a column type. Each container shows and binds its column under
+  // the name the engine gives it, the name the page's record set carries:
+  // the model's name drops blanks ("bill to; city" is "billto;city" there)
+  // and would find no value to load.
   std::vector<std::pair<QString, std::shared_ptr<QRXField>>> columns;
   for (const QString& name : mDatabase->GetListOfFieldsNames(mTableName))
     if (std::shared_ptr<QRXField> field = mDatabase->GetField(mTableName, name))
