@@ -183,6 +183,19 @@ TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
   }
 }
 
+TEST_P(DefaultPage, AColumnTheModelDoesNotKnowYetGetsNoContainer) {
+  // Added behind the loaded model: the record set has four columns, the
+  // model names three.
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE trio ADD COLUMN extra TEXT")));
+  QRXWindowPageDefaut* page = open(q("trio"), 1);
+  QStringList bound;
+  for (CCQRXControl* c : page->generatedControls()) bound << c->GetFieldName();
+  EXPECT_EQ(bound, (QStringList{q("id"), q("title"), q("live")}));
+  EXPECT_EQ(page->inCCQRXPage()->mContentHeight, 100);
+  page->BeforeEditing();
+  EXPECT_EQ(textOf(page, q("title"))->inTextField->text(), q("Highway"));
+}
+
 TEST_P(DefaultPage, TheBarsAreSizedForTheContent) {
   QRXWindowPageDefaut* page = open(q("wide"), 0);
   CCQRXPage* host = page->inCCQRXPage();
