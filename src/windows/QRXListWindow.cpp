@@ -6,8 +6,11 @@
 #include "list/CCQRXList.h"
 #include "windows/WindowToolbarPreferences.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QScreen>
+#include <algorithm>
 
 QRXListWindow::QRXListWindow(QWidget* parent) : PositionSavingWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -54,6 +57,8 @@ bool QRXListWindow::_FichierClose_Action() {
 // ------------------------------------------------------------ window events
 
 void QRXListWindow::Open() {
+  // The saved geometry is restored by now: the stagger works on it.
+  if (mStaggered) staggerFromOpenWindows();
   ShowOrHideToolbarWhenOpening();
   drawFirstPages();
   ActivateFirstCCQRXList();
@@ -101,4 +106,22 @@ void QRXListWindow::ActivateFirstCCQRXList() {
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   list->setFocus(Qt::OtherFocusReason);
   if (CommonListBox* grid = list->inListbox()) grid->setFocus(Qt::OtherFocusReason);
+}
+
+void QRXListWindow::staggerFromOpenWindows() {
+  std::vector<QPoint> taken;
+  for (const QWidget* other : QApplication::topLevelWidgets())
+    if (other != this && other->isVisible() && other->windowType() == Qt::Window) taken.push_back(other->pos());
+  const QScreen* display = screen();
+  const QRect area = display != nullptr ? display->availableGeometry() : QRect();
+  QPoint place = pos();
+  // One step per window at most: a place is taken by at most every window.
+  for (size_t steps = 0; steps <= taken.size(); ++steps) {
+    if (std::find(taken.begin(), taken.end(), place) == taken.end()) break;
+    place += QPoint(kStaggerStep, kStaggerStep);
+    // A window whose title bar would leave the screen starts again at its
+    // top left.
+    if (area.isValid() && !area.contains(place)) place = area.topLeft();
+  }
+  move(place);
 }

@@ -44,6 +44,9 @@ public:
   // window when its design is visible. Runs once.
   void FinishConstruction();
 
+  // The offset of a staggered window from the window it would cover.
+  static constexpr int kStaggerStep = 22;
+
   // A page window associated with the list window; the base neither sets
   // nor reads it.
   QPointer<QWidget> mPageWindow;
@@ -64,6 +67,11 @@ protected:
   // The window design's Visible: false keeps a list window hidden after the
   // finishing step until its opener shows it.
   void setDesignVisible(bool visible) { mDesignVisible = visible; }
+  // The window design's staggered placement: a window opening exactly where
+  // another open document window stands (both unplaced, or both restored
+  // from the same saved position) moves down and right by kStaggerStep
+  // until it stands alone.
+  void setStaggered(bool staggered) { mStaggered = staggered; }
   // Binds the two menu items every list window handles: "FichierClose" to
   // _FichierClose_Action, "EditArrayPaste" to the paste-array handler
   // (PositionSavingWindow binds the latter for every window it builds).
@@ -86,7 +94,9 @@ private:
   void ShowOrHideToolbarWhenOpening();
   void drawFirstPages();
   void ActivateFirstCCQRXList();
+  void staggerFromOpenWindows();
 
   bool mFinished = false;
   bool mDesignVisible = true;
+  bool mStaggered = false;
 };

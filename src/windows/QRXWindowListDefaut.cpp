@@ -47,6 +47,7 @@ void QRXWindowListDefaut::Layout() {
   background.setColor(QPalette::Window, Qt::white);
   setPalette(background);
   setDesignVisible(true);
+  setStaggered(true);
 }
 
 void QRXWindowListDefaut::CreateControls() { _CreateControls0(); }

@@ -1,0 +1,175 @@
+// The default page window: its design, the generated field containers and
+// its sizing to the content on Zoom.
+#include "fields/QRXWindowPageDefaut.h"
+
+#include "appbase/MenuModel.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "fields/CCQRXCheckBoxField.h"
+#include "fields/CCQRXTextField.h"
+#include "records/QRXDatabaseModule.h"
+#include "windows/CCQRXPage.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <utility>
+
+// ------------------------------------------------------------ construction
+
+QRXWindowPageDefaut::QRXWindowPageDefaut(const QRXDatabasePtr& database, const QString& tableName, qint64 rowID)
+    : QRXPageWindow(database, tableName, rowID, nullptr, false) {
+  // The host of the object form names no registry entry.
+  construct(0);
+}
+
+QRXWindowPageDefaut::QRXWindowPageDefaut(qint64 databaseIndex, const QString& tableName, qint64 rowID)
+    : QRXPageWindow(databaseIndex, tableName, rowID, nullptr, false) {
+  construct(databaseIndex);
+}
+
+void QRXWindowPageDefaut::construct(qint64 hostDatabaseIndex) {
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+  mPage->mRowID = mRowID;
+  mPage->mTableName = mTableName;
+  mPage->mDBIndex = hostDatabaseIndex;
+  PopulateCCQRXPage();
+}
+
+void QRXWindowPageDefaut::Layout() {
+  setWindowTitle(QStringLiteral("Saisie"));
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, Qt::white);
+  setPalette(background);
+}
+
+void QRXWindowPageDefaut::CreateControls() { _CreateControls0(); }
+
+void QRXWindowPageDefaut::_CreateControls0() {
+  // The host is the central widget: it follows the window on all four sides.
+  mPage = new CCQRXPage(this);
+  mPage->setObjectName(QStringLiteral("inCCQRXPage"));
+  setCentralWidget(mPage);
+  mPage->mDBIndex = 1;
+  mPage->mContentWidth = 0;
+  mPage->mContentHeight = 0;
+  mPage->mRowID = 0;
+  mPage->mTableName.clear();
+}
+
+void QRXWindowPageDefaut::AddMenuHandlers() {
+  // Closing goes through the page's close policy (closeEvent); the command
+  // is always taken. Paste Array is bound by the window base, Print and
+  // Page Setup by the page window base.
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
+    close();
+    return true;
+  });
+}
+
+// ------------------------------------------------------------ the generated page
+
+bool QRXWindowPageDefaut::recordIsQueryable() {
+  // A table without a key has no record to show: the page stays empty, as
+  // it would after the database refused a condition without a column.
+  if (mPrimaryKeyFieldName.isEmpty()) return false;
+  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
+  const std::shared_ptr<QRXField> key = mDatabase->GetField(mTableName, mPrimaryKeyFieldName);
+  const QString sql = QStringLiteral("select * from ") + (table ? table->SQLName() : mTableName) +
+                      QStringLiteral(" where ") + (key ? key->SQLName() : mPrimaryKeyFieldName) + QLatin1Char('=') +
+                      QString::number(mRowID);
+  const RecordSetPtr rows = mDatabase->SQLSelect(sql, false);
+  if (rows == nullptr) return false;
+  rows->Close();
+  return true;
+}
+
+CCQRXControl* QRXWindowPageDefaut::newControlFor(const std::shared_ptr<QRXField>& field) {
+  if (field->IsaInteger()) return new CCQRXNumberField();
+  if (field->IsaBoolean()) return new CCQRXCheckBoxField();
+  return new CCQRXTextField();
+}
+
+void QRXWindowPageDefaut::PopulateCCQRXPage() {
+  if (mDatabase == nullptr) return;
+  // The model's columns, kept only where the model resolves a name into a
+  // field: a model out of step with the table never gives a control
+  // without a column type. Each container shows and binds its column under
+  // the name the engine gives it, the name the page's record set carries:
+  // the model's name drops blanks ("bill to; city" is "billto;city" there)
+  // and would find no value to load.
+  std::vector<std::pair<QString, std::shared_ptr<QRXField>>> columns;
+  for (const QString& name : mDatabase->GetListOfFieldsNames(mTableName))
+    if (std::shared_ptr<QRXField> field = mDatabase->GetField(mTableName, name))
+      columns.emplace_back(field->mCatalogueName.isEmpty() ? name : field->mCatalogueName, field);
+  if (!recordIsQueryable()) return;
+
+  const qint64 count = qint64(columns.size());
+  mPage->mContentHeight = kRowStep * count + kRowTop;
+  qint64 contentWidth = 0;
+  const int controlWidth = mPage->inCanvas()->width() - 50;
+  // Top to bottom, so that the keyboard's Tab moves down the page.
+  for (qint64 i = 0; i < count; ++i) {
+    const auto& [name, field] = columns[size_t(i)];
+    CCQRXControl* control = newControlFor(field);
+    contentWidth = std::max<qint64>(contentWidth, control->width() + 20);
+    control->SetLabel(name);
+    control->SetTableName(mTableName);
+    control->SetFieldName(name);
+    control->mWindow = this;
+    // The container keeps its designed height.
+    control->resize(controlWidth, control->height());
+    mPage->EmbedWithin(control, kControlLeft, int(kRowTop + kRowStep * i));
+  }
+  PopulateQRXControls(nullptr);
+  mPage->mContentWidth = contentWidth;
+  mPage->DoResizeScrollBars();
+}
+
+std::vector<CCQRXControl*> QRXWindowPageDefaut::generatedControls() const {
+  std::vector<CCQRXControl*> controls;
+  for (QObject* child : mPage->inCanvas()->children())
+    if (auto* control = qobject_cast<CCQRXControl*>(child)) controls.push_back(control);
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](const CCQRXControl* a, const CCQRXControl* b) { return a->y() < b->y(); });
+  return controls;
+}
+
+// ------------------------------------------------------------ Zoom
+
+void QRXWindowPageDefaut::changeEvent(QEvent* event) {
+  QRXPageWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((windowState() & Qt::WindowMaximized) && !(change->oldState() & Qt::WindowMaximized)) Event_Maximize();
+}
+
+void QRXWindowPageDefaut::Event_Maximize() {
+  // Leave the maximised state first, or the window manager keeps the
+  // screen's size over the one set here.
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  // The window's content area, below its menu bar, takes the content's size.
+  const QWidget* menus = menuWidget();
+  const int menuHeight = menus != nullptr && !menus->isHidden() ? menus->height() : 0;
+  resize(int(mPage->mContentWidth), height());
+  resize(width(), int(mPage->mContentHeight) + menuHeight);
+}
+
+// ------------------------------------------------------------ factory
+
+namespace qrxfields {
+
+QRXWindowPageDefaut* newDefaultPageWindow(const QRXDatabasePtr& database, const QString& tableName, qint64 rowID) {
+  return QRXPageWindow::make<QRXWindowPageDefaut>(database, tableName, rowID);
+}
+
+}  // namespace qrxfields

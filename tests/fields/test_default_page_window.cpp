@@ -1,0 +1,342 @@
+// The generated page window on an SQLite file and a PostgreSQL database:
+// one container per column by type with its label, binding and place, the
+// content's size, pages that stay empty, Zoom, and a record opened, edited
+// and saved through the page window base, read back from a second
+// connection.
+#include "fields/CCQRXCheckBoxField.h"
+#include "fields/CCQRXTextField.h"
+#include "fields/QRXWindowPageDefaut.h"
+#include "platform/Errors.h"
+#include "support/Doubles.h"
+#include "windows/CCQRXPage.h"
+#include "windows/WindowsTestSupport.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using namespace windowstest;
+using recordstest::Engine;
+
+namespace {
+
+// Tables beside the page schema: the Part's three-column case, integers
+// only, Booleans only (a Boolean key) and twenty columns of which one text.
+QString extraSchema() {
+  QStringList wide;
+  for (int i = 2; i <= 19; ++i) wide << q("  c%1 INTEGER").arg(i);
+  return q(R"(
+CREATE TABLE trio (
+  id INTEGER PRIMARY KEY,
+  title TEXT,
+  live BOOLEAN
+);
+CREATE TABLE counters (
+  id INTEGER PRIMARY KEY,
+  plays INTEGER,
+  skips BIGINT
+);
+CREATE TABLE switches (
+  on_air BOOLEAN PRIMARY KEY,
+  muted BOOLEAN
+);
+CREATE TABLE wide (
+  c1 INTEGER PRIMARY KEY,
+%1,
+  note TEXT
+);
+INSERT INTO trio (id, title, live) VALUES (1, 'Highway', TRUE);
+)")
+      .arg(wide.join(q(",\n")));
+}
+
+enum class Kind { Number, Check, Text };
+
+Kind kindOf(const CCQRXControl* control) {
+  if (qobject_cast<const CCQRXNumberField*>(control)) return Kind::Number;
+  if (qobject_cast<const CCQRXCheckBoxField*>(control)) return Kind::Check;
+  return Kind::Text;
+}
+
+QString labelOf(CCQRXControl* control) {
+  if (auto* box = qobject_cast<CCQRXCheckBoxField*>(control)) return box->inCheckBox->text();
+  return static_cast<CCQRXTextField*>(control)->inLabel->text();
+}
+
+class DefaultPage : public PageTest {
+protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(scratch.exec(extraSchema()));
+    db->Refresh();
+  }
+  void TearDown() override {
+    pages.clear();
+    PageTest::TearDown();
+  }
+  QRXWindowPageDefaut* open(const QString& table, qint64 rowID) {
+    pages.emplace_back(qrxfields::newDefaultPageWindow(db, table, rowID));
+    return pages.back().get();
+  }
+  // The container whose binding is the column (as the engine names it).
+  static CCQRXControl* control(QRXWindowPageDefaut* page, const QString& column) {
+    for (CCQRXControl* c : page->generatedControls())
+      if (c->GetFieldName() == column) return c;
+    return nullptr;
+  }
+  static CCQRXTextField* textOf(QRXWindowPageDefaut* page, const QString& column) {
+    return qobject_cast<CCQRXTextField*>(control(page, column));
+  }
+
+  std::vector<std::unique_ptr<QRXWindowPageDefaut>> pages;
+};
+
+TEST_P(DefaultPage, DesignAndTheHostOfEachForm) {
+  QRXWindowPageDefaut* page = open(q("trio"), 1);
+  EXPECT_FALSE(page->isVisible());
+  EXPECT_EQ(page->size(), QSize(650, 450));
+  EXPECT_EQ(page->minimumSize(), QSize(64, 64));
+  EXPECT_EQ(page->windowTitle(), q("Saisie"));
+  EXPECT_TRUE(page->IsDefaultPageWindow());
+  TestPage designed(db, q("trio"), 1);
+  EXPECT_FALSE(designed.IsDefaultPageWindow());
+
+  CCQRXPage* host = page->inCCQRXPage();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->objectName(), q("inCCQRXPage"));
+  EXPECT_EQ(page->centralWidget(), host);
+  EXPECT_EQ(host->mTableName, q("trio"));
+  EXPECT_EQ(host->mRowID, 1);
+  EXPECT_EQ(host->mDBIndex, 0);  // the database-object form names no registry entry
+  EXPECT_EQ(host->inCanvas()->width(), 635);
+
+  pages.emplace_back(QRXPageWindow::make<QRXWindowPageDefaut>(qint64(1), q("trio"), qint64(1)));
+  EXPECT_EQ(pages.back()->inCCQRXPage()->mDBIndex, 1);
+  EXPECT_EQ(pages.back()->mDatabase, db);
+  EXPECT_EQ(pages.back()->generatedControls().size(), 3u);
+}
+
+TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
+  struct Case {
+    const char* table;
+    std::vector<std::pair<const char*, Kind>> columns;
+    qint64 contentWidth;
+  };
+  const std::vector<Case> cases = {
+      {"trio", {{"id", Kind::Number}, {"title", Kind::Text}, {"live", Kind::Check}}, 347},
+      {"counters", {{"id", Kind::Number}, {"plays", Kind::Number}, {"skips", Kind::Number}}, 347},
+      // Key and system columns appear like any other, in the model's order;
+      // numeric, date, blob and time-stamp columns get text fields.
+      {"customer",
+       {{"CustomerId", Kind::Number},
+        {"FirstName", Kind::Text},
+        {"LastName", Kind::Text},
+        {"Company", Kind::Text},
+        {"SupportRepId", Kind::Number},
+        {"Credit", Kind::Text},
+        {"Active", Kind::Check},
+        {"Born", Kind::Text},
+        {"Photo", Kind::Text},
+        {"_creationdate", Kind::Text},
+        {"_modificationdate", Kind::Text},
+        {"__last_user_id", Kind::Number},
+        {"_uuid", Kind::Text}},
+       347},
+      {"employee",
+       {{"EmployeeId", Kind::Number}, {"LastName", Kind::Text}, {"FirstName", Kind::Text}, {"HireDate", Kind::Text}},
+       347},
+      {"invoice",
+       {{"InvoiceId", Kind::Number},
+        {"CustomerId", Kind::Number},
+        {"Total", Kind::Text},
+        {"bill to; city", Kind::Text}},
+       347},
+  };
+  std::vector<Case> all = cases;
+  // A row id against a Boolean key is refused by PostgreSQL: that page stays empty there.
+  if (!isPostgres()) all.push_back({"switches", {{"on_air", Kind::Check}, {"muted", Kind::Check}}, 270});
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.table);
+    QRXWindowPageDefaut* page = open(q(c.table), 1);
+    const std::vector<CCQRXControl*> controls = page->generatedControls();
+    ASSERT_EQ(controls.size(), c.columns.size());
+    for (size_t k = 0; k < controls.size(); ++k) {
+      const QString column = col(c.columns[k].first);
+      SCOPED_TRACE(column.toStdString());
+      CCQRXControl* ctl = controls[k];
+      EXPECT_EQ(kindOf(ctl), c.columns[k].second);
+      EXPECT_EQ(labelOf(ctl), column);
+      EXPECT_EQ(ctl->GetTableName(), q(c.table));
+      EXPECT_EQ(ctl->GetFieldName(), column);
+      EXPECT_EQ(ctl->mWindow.data(), page);
+      EXPECT_EQ(ctl->parentWidget(), page->inCCQRXPage()->inCanvas());
+      EXPECT_EQ(ctl->pos(), QPoint(10, int(10 + 30 * k)));
+      EXPECT_EQ(ctl->width(), 585);
+      EXPECT_EQ(ctl->height(), kindOf(ctl) == Kind::Check ? 20 : 22);  // the design height is kept
+    }
+    EXPECT_EQ(page->inCCQRXPage()->mContentHeight, qint64(30 * c.columns.size() + 10));
+    EXPECT_EQ(page->inCCQRXPage()->mContentWidth, c.contentWidth);
+    // The page base collected the fields inside the containers, one per column.
+    EXPECT_EQ(page->qrxcontrols.size(), c.columns.size());
+  }
+}
+
+TEST_P(DefaultPage, AColumnTheModelDoesNotKnowYetGetsNoContainer) {
+  // Added behind the loaded model: the record set has four columns, the
+  // model names three.
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE trio ADD COLUMN extra TEXT")));
+  QRXWindowPageDefaut* page = open(q("trio"), 1);
+  QStringList bound;
+  for (CCQRXControl* c : page->generatedControls()) bound << c->GetFieldName();
+  EXPECT_EQ(bound, (QStringList{q("id"), q("title"), q("live")}));
+  EXPECT_EQ(page->inCCQRXPage()->mContentHeight, 100);
+  page->BeforeEditing();
+  EXPECT_EQ(textOf(page, q("title"))->inTextField->text(), q("Highway"));
+}
+
+TEST_P(DefaultPage, TheBarsAreSizedForTheContent) {
+  QRXWindowPageDefaut* page = open(q("wide"), 0);
+  CCQRXPage* host = page->inCCQRXPage();
+  ASSERT_EQ(host->mContentHeight, 610);
+  EXPECT_EQ(host->VerticalMaximum(), 610 - host->inVScrollBar()->height());
+  EXPECT_EQ(host->inVScrollBar()->maximum(), 610 - host->inVScrollBar()->height());
+  EXPECT_EQ(host->HorizontalMaximum(), 347 - host->inHScrollBar()->width());  // negative: it fits
+  EXPECT_EQ(host->inHScrollBar()->maximum(), 0);
+}
+
+TEST_P(DefaultPage, ANewRecordGetsEveryColumnAndTwoWindowsTheirOwnControls) {
+  QRXWindowPageDefaut* fresh = open(q("customer"), 0);
+  EXPECT_EQ(fresh->generatedControls().size(), 13u);
+  EXPECT_EQ(fresh->inCCQRXPage()->mRowID, 0);
+
+  QRXWindowPageDefaut* first = open(q("customer"), 1);
+  QRXWindowPageDefaut* second = open(q("customer"), 2);
+  first->BeforeEditing();
+  second->BeforeEditing();
+  EXPECT_EQ(textOf(first, col("LastName"))->inTextField->text(), q("O'Hara"));
+  EXPECT_EQ(textOf(second, col("LastName"))->inTextField->text(), q("Kohler"));
+  EXPECT_NE(control(first, col("LastName")), control(second, col("LastName")));
+  EXPECT_EQ(first->windowTitle(), q("Saisie (1)"));
+  EXPECT_EQ(second->windowTitle(), q("Saisie (2)"));
+}
+
+TEST_P(DefaultPage, PagesThatStayEmpty) {
+  // A table without a key and a table the model does not know: no
+  // container, sizes left at 0; the unknown table is alerted.
+  for (const char* table : {"nokey", "no_such_table"}) {
+    SCOPED_TRACE(table);
+    QRXWindowPageDefaut* page = open(q(table), 1);
+    EXPECT_TRUE(page->generatedControls().empty());
+    EXPECT_TRUE(page->qrxcontrols.empty());
+    EXPECT_EQ(page->inCCQRXPage()->mContentWidth, 0);
+    EXPECT_EQ(page->inCCQRXPage()->mContentHeight, 0);
+  }
+  EXPECT_FALSE(alerts().isEmpty());
+  // Without a database there is no page window at all.
+  EXPECT_THROW(qrxfields::newDefaultPageWindow(nullptr, q("trio"), 1), platform::NilObjectError);
+  EXPECT_THROW(QRXPageWindow::make<QRXWindowPageDefaut>(qint64(9), q("trio"), qint64(1)), platform::NilObjectError);
+}
+
+TEST_P(DefaultPage, ZoomSizesTheWindowToTheContent) {
+  struct Case {
+    const char* table;
+    QSize content;
+  };
+  for (const Case& c : {Case{"wide", QSize(347, 610)}, Case{"trio", QSize(347, 100)}}) {
+    SCOPED_TRACE(c.table);
+    QRXWindowPageDefaut* page = open(q(c.table), 0);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    page->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isMaximized());
+    EXPECT_EQ(page->centralWidget()->size(), c.content);
+  }
+}
+
+TEST_P(DefaultPage, ARecordIsEditedAndSavedThroughThePageBase) {
+  QRXWindowPageDefaut* page = open(q("customer"), 1);
+  page->BeforeEditing();
+  EXPECT_EQ(textOf(page, col("FirstName"))->inTextField->text(), q("Luis"));
+  EXPECT_EQ(textOf(page, col("SupportRepId"))->inTextField->text(), q("2"));
+  EXPECT_FALSE(page->ContentsChanged());
+
+  QRXTextField* first = textOf(page, col("FirstName"))->inTextField;
+  first->setFocus();
+  first->selectAll();
+  QTest::keyClicks(first, q("Luisa; 'x'"));
+  EXPECT_TRUE(page->ContentsChanged());  // typing marks the page
+  textOf(page, col("LastName"))->inTextField->setText(q("Oñate"));
+  textOf(page, col("SupportRepId"))->inTextField->setText(q("1"));
+  auto* active = qobject_cast<CCQRXCheckBoxField*>(control(page, col("Active")));
+  ASSERT_NE(active, nullptr);
+  active->inCheckBox->setChecked(true);
+
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+
+  std::shared_ptr<QRXDatabase> other = scratch.otherClient();
+  ASSERT_NE(other, nullptr);
+  RecordSetPtr row = other->SQLSelect(q("select FirstName, LastName, SupportRepId, Active from customer where "
+                                        "CustomerId=1"));
+  ASSERT_TRUE(row && !row->IsEOF());
+  EXPECT_EQ(row->IdxField(1).StringValue(), q("Luisa; 'x'"));
+  EXPECT_EQ(row->IdxField(2).StringValue(), q("Oñate"));
+  EXPECT_EQ(row->IdxField(3).IntegerValue(), 1);
+  EXPECT_TRUE(row->IdxField(4).BooleanValue());
+  EXPECT_EQ(scratch.count(q("customer")), 3);
+}
+
+TEST_P(DefaultPage, AColumnWhoseNameNeedsQuotesLoadsAndSaves) {
+  QRXWindowPageDefaut* page = open(q("invoice"), 2);
+  page->BeforeEditing();
+  CCQRXTextField* city = textOf(page, q("bill to; city"));
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->inTextField->text(), q("Porto"));
+  city->inTextField->setText(q("Nice; 'vieux port'"));
+  page->SetContentsChanged(true);
+
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+
+  RecordSetPtr row = scratch.query(q(R"(select "bill to; city" from invoice where InvoiceId=2)"));
+  ASSERT_TRUE(row && !row->IsEOF());
+  EXPECT_EQ(row->IdxField(1).StringValue(), q("Nice; 'vieux port'"));
+}
+
+TEST_P(DefaultPage, ANewRecordIsInsertedThroughThePageBase) {
+  QRXWindowPageDefaut* page = open(q("customer"), 0);
+  page->BeforeEditing();
+  textOf(page, col("FirstName"))->inTextField->setText(q("Night; \"drive\""));
+  textOf(page, col("SupportRepId"))->inTextField->setText(q("2"));
+  qobject_cast<CCQRXCheckBoxField*>(control(page, col("Active")))->inCheckBox->setChecked(true);
+  page->SetContentsChanged(true);
+
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+
+  ASSERT_GT(page->mRowID, 3);
+  RecordSetPtr row = scratch.query(
+      q("select FirstName, SupportRepId, Active, Company from customer where CustomerId=") +
+      QString::number(page->mRowID));
+  ASSERT_TRUE(row && !row->IsEOF());
+  EXPECT_EQ(row->IdxField(1).StringValue(), q("Night; \"drive\""));
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), 2);
+  EXPECT_TRUE(row->IdxField(3).BooleanValue());
+  EXPECT_TRUE(row->IdxField(4).IsNull());  // an empty field of a new record writes nothing
+  EXPECT_EQ(textOf(page, col("CustomerId"))->inTextField->text(), QString::number(page->mRowID));
+}
+
+TEST_P(DefaultPage, FileCloseClosesThePage) {
+  QRXWindowPageDefaut* page = open(q("trio"), 1);
+  page->BeforeEditing();
+  page->show();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+  EXPECT_TRUE(MenuCommands::dispatch(q("FichierClose")));
+  EXPECT_FALSE(page->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DefaultPage, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
+
+}  // namespace
