@@ -35,8 +35,8 @@ QString storedValuesQuery(int engine, bool textOrUnknownColumn, const QString& t
     return QStringLiteral("select distinct ") + field + QStringLiteral(" from ") + table +
            QStringLiteral(" order by ") + field + QStringLiteral(" asc");
   }
-  return QStringLiteral("select distinct ") + field + QStringLiteral(" from ") + table +
-         QStringLiteral(" order by ") + field + QStringLiteral(" collate nocase asc");
+  return QStringLiteral("select distinct ") + field + QStringLiteral(" from ") + table + QStringLiteral(" order by ") +
+         field + QStringLiteral(" collate nocase asc");
 }
 
 qint64 leadingInteger(const QString& code) {

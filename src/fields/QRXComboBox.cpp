@@ -61,8 +61,8 @@ void QRXComboBox::fillFromStoredValues() {
   clear();
   if (!database) return;
   const std::shared_ptr<QRXField> field = database->GetField(mTableName, mFieldName);
-  const QString sql =
-      ChoiceRows::storedValuesQuery(database->Engine(), !field || field->IsaString(), mTableName, mFieldName);
+  const QString sql = ChoiceRows::storedValuesQuery(database->Engine(), !field || field->IsaString(), mTableName,
+                                                    mFieldName);
   RecordSetPtr rows = database->SQLSelect(sql);
   if (!rows) return;  // a failed stored-values query leaves the list empty, silently
   for (; !rows->IsEOF(); rows->MoveNext()) {

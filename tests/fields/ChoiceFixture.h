@@ -79,9 +79,7 @@ protected:
   }
 
   bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
-  RecordSetPtr track(qint64 id) {
-    return db->SQLSelect(q("select * from track where TrackId=") + QString::number(id));
-  }
+  RecordSetPtr track(qint64 id) { return db->SQLSelect(q("select * from track where TrackId=") + QString::number(id)); }
   static QStringList rowsOf(const QComboBox& box) {
     QStringList rows;
     for (int i = 0; i < box.count(); ++i) rows << box.itemText(i);

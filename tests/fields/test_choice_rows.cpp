@@ -38,7 +38,8 @@ TEST(ChoiceRows, LeadingIntegerOfACode) {
   const struct {
     const char* code;
     qint64 id;
-  } cases[] = {{"12", 12},  {" 12.9x", 12}, {"-3", -3}, {"+7", 7}, {"abc", 0}, {"", 0}, {"0", 0},
-               {"99999999999999999999", std::numeric_limits<qint64>::max()}, {"\u0663", 0}};
+  } cases[] = {{"12", 12},   {" 12.9x", 12}, {"-3", -3}, {"+7", 7},
+               {"abc", 0},   {"", 0},        {"0", 0},   {"99999999999999999999", std::numeric_limits<qint64>::max()},
+               {"\u0663", 0}};
   for (const auto& c : cases) EXPECT_EQ(ChoiceRows::leadingInteger(q(c.code)), c.id) << c.code;
 }

@@ -65,7 +65,7 @@ TEST_P(ComboBox, DesignedRowsExchangeTheirCodes) {
     const char* got;
   };
   const Case cases[] = {
-      {"G", false, "Green", 1, "G"},       {"g", false, "Green", 1, "G"},   {"X", false, "X", -1, "X"},
+      {"G", false, "Green", 1, "G"},      {"g", false, "Green", 1, "G"},        {"X", false, "X", -1, "X"},
       {"Green", false, "Green", -1, "G"}, {"green", true, "Green", 1, "Green"}, {"G", true, "G", -1, "G"},
   };
   for (const Case& c : cases) {
@@ -237,8 +237,8 @@ TEST_P(ComboBox, EditRemoteRecordOpensThePageOfAPositiveCode) {
   std::vector<qint64> opened;
   windowstest::TestPage remote(db, q("label"), 1);
   QRXDatabaseModule::pageWindowServices().openPageWindows = [] { return std::vector<QRXPageWindowInterface*>{}; };
-  QRXDatabaseModule::pageWindowServices().newPageWindow =
-      [&](const QRXDatabasePtr&, const QString& table, qint64 rowID, bool, const QString&) -> QRXPageWindowInterface* {
+  QRXDatabaseModule::pageWindowServices().newPageWindow = [&](const QRXDatabasePtr&, const QString& table, qint64 rowID,
+                                                              bool, const QString&) -> QRXPageWindowInterface* {
     EXPECT_EQ(table, q("label"));
     opened.push_back(rowID);
     return &remote;

@@ -76,8 +76,9 @@ QString QRXPopupMenu::ComposeSQLSearch(const QString& condition, const QString& 
     const QRXPageWindow* page = PageWindow();
     const QRXDatabasePtr database = page != nullptr && page->mDatabase ? page->mDatabase : mDatabase;
     const int engine = database ? database->Engine() : 0;
-    return QLatin1Char('(') + column + QStringLiteral("='") + QRXDatabaseModule::SQLFriendlyString(currentText(), engine) +
-           QStringLiteral("') and (") + condition + QLatin1Char(')');
+    return QLatin1Char('(') + column + QStringLiteral("='") +
+           QRXDatabaseModule::SQLFriendlyString(currentText(), engine) + QStringLiteral("') and (") + condition +
+           QLatin1Char(')');
   }
   return QLatin1Char('(') + column + QLatin1Char('=') + QString::number(tagOfRow(row).value_or(0)) +
          QStringLiteral(") and (") + condition + QLatin1Char(')');

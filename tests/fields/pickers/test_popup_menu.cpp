@@ -58,9 +58,9 @@ protected:
 TEST_P(PopupMenu, TheTrackPagesMediaTypeShowsLabelsAndStoresCodes) {
   Menu* menu = mediaType();
   menu->Event_Open();
-  EXPECT_EQ(rowsOf(*menu), (QStringList{q("Compressed audio file"), q("Lossless audio file"),
-                                        q("Lossless audio file"), q("O'Neil; \"live\""), q("Protected audio file"),
-                                        q("Purchased video file"), q("Streamed audio file")}));
+  EXPECT_EQ(rowsOf(*menu), (QStringList{q("Compressed audio file"), q("Lossless audio file"), q("Lossless audio file"),
+                                        q("O'Neil; \"live\""), q("Protected audio file"), q("Purchased video file"),
+                                        q("Streamed audio file")}));
   EXPECT_EQ(menu->mListedesCodesAEnregistrer.value(0), q("1"));
   EXPECT_EQ(menu->mListedesCodesAEnregistrer.value(4), q("2"));
   RecordSetPtr rows = track(1);
@@ -89,8 +89,8 @@ TEST_P(PopupMenu, ModesAndCodesOfTheDesignedRows) {
     const char* got;
   };
   const Case cases[] = {
-      {"", false, "Blue", "Blue", "Blue"},         {"a\rB\rc", false, "b", "Green", "B"},
-      {"a\rB\rc", false, "Green", "", ""},         {"a\rB\rc", true, "green", "Green", "Green"},
+      {"", false, "Blue", "Blue", "Blue"}, {"a\rB\rc", false, "b", "Green", "B"},
+      {"a\rB\rc", false, "Green", "", ""}, {"a\rB\rc", true, "green", "Green", "Green"},
       {"a\rB", false, "Blue", "", ""},  // the row without a code answers no code
   };
   for (const Case& c : cases) {
@@ -175,8 +175,8 @@ TEST_P(PopupMenu, FocusNoticesFollowTheValue) {
   QCoreApplication::sendEvent(menu, &in);
   QCoreApplication::sendEvent(menu, &out);
   EXPECT_EQ(calls(), (QStringList{q("GotFocus"), q("Change Protected audio file"), q("UserChanged"), q("LostFocus"),
-                                  q("page.ControlJustLostFocus QRXTFTrack_MediaTypeId"), q("GotFocus"),
-                                  q("LostFocus"), q("page.ControlJustLostFocus QRXTFTrack_MediaTypeId")}));
+                                  q("page.ControlJustLostFocus QRXTFTrack_MediaTypeId"), q("GotFocus"), q("LostFocus"),
+                                  q("page.ControlJustLostFocus QRXTFTrack_MediaTypeId")}));
 }
 
 TEST_P(PopupMenu, SearchModeTagsRowsAndComposesTheCondition) {
