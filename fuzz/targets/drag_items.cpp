@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<platform::DragItems> items = platform::decodeDragItems(input);
   if (items) {
     const QByteArray again = platform::encodeDragItems(*items);
-    FUZZ_CHECK(again == input, QStringLiteral("%1 encodes back as %2").arg(fuzz::shown(input.toHex()),
-                                                                          fuzz::shown(again.toHex())));
+    FUZZ_CHECK(again == input,
+               QStringLiteral("%1 encodes back as %2").arg(fuzz::shown(input.toHex()), fuzz::shown(again.toHex())));
     for (const platform::DragItem& item : *items)
       for (const auto& entry : item.entries) FUZZ_CHECK(entry.first.size() == 4, fuzz::shown(input.toHex()));
   }

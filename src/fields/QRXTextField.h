@@ -105,7 +105,8 @@ private:
   void tellOwnerButtonOfLink();
   // Mouse and contextual menu (QRXTextField_mouse.cpp); they also reach a
   // locked field, which Qt leaves without mouse events.
-  void MouseDown();
+  // True when it unlocked the field.
+  bool MouseDown();
   void ShowContextualMenu(const QPoint& globalPos);
   std::vector<platform::MenuItem> contextualItems() const;
   void Unlock();

@@ -39,9 +39,14 @@ std::vector<TextFieldRules::DragItem> recordItems(const platform::DragItems& ite
 bool QRXTextField::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      MouseDown();
-      break;  // the platform goes on with its own handling
+    case QEvent::MouseButtonDblClick: {
+      // The platform goes on with its own handling, which would place the
+      // caret in the text an unlock has just selected.
+      const bool unlocked = MouseDown();
+      const bool handled = QLineEdit::event(event);
+      if (unlocked) selectAll();
+      return handled;
+    }
     case QEvent::ContextMenu:
       if (isReadOnly() || !isEnabled() || mAllowRemoteSearch) {
         ShowContextualMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -49,21 +54,23 @@ bool QRXTextField::event(QEvent* event) {
         return true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return QLineEdit::event(event);
 }
 
-void QRXTextField::MouseDown() {
+bool QRXTextField::MouseDown() {
   const qint64 now = platform::clock().ticks();
+  bool unlocked = false;
   if (mAllowRemoteSearch) {
-    if (IsLocked() && now - mLastMouseDown < platform::clock().doubleClickTicks())
+    unlocked = IsLocked() && now - mLastMouseDown < platform::clock().doubleClickTicks();
+    if (unlocked)
       Unlock();
     else
       mPhaseStartEdition = false;
   }
   mLastMouseDown = now;
+  return unlocked;
 }
 
 void QRXTextField::Unlock() {
@@ -79,7 +86,8 @@ std::vector<platform::MenuItem> QRXTextField::contextualItems() const {
   if (isReadOnly() || !isEnabled()) {
     platform::MenuItem copy;
     copy.name = QStringLiteral("Copy");
-    copy.text = text().isEmpty() ? Utilitaires::kCopyMenu() : Utilitaires::kCopyMenu() + QStringLiteral(" \"") + text() + QLatin1Char('"');
+    copy.text = text().isEmpty() ? Utilitaires::kCopyMenu()
+                                 : Utilitaires::kCopyMenu() + QStringLiteral(" \"") + text() + QLatin1Char('"');
     copy.enabled = !text().isEmpty();
     items.push_back(copy);
   }
@@ -137,8 +145,8 @@ void QRXTextField::dragMoveEvent(QDragMoveEvent* event) {
 
 // The field does not link itself: the holder may call SetForeignRowID.
 void QRXTextField::dropEvent(QDropEvent* event) {
-  const std::optional<platform::DragItems> items =
-      event->mimeData() ? platform::readDragItems(*event->mimeData()) : std::nullopt;
+  const std::optional<platform::DragItems> items = event->mimeData() ? platform::readDragItems(*event->mimeData())
+                                                                     : std::nullopt;
   if (!items || !takesDrag(event->mimeData())) {
     event->ignore();
     return;

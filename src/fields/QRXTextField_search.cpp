@@ -77,8 +77,8 @@ void QRXTextField::ChooseSearchResult() {
   if (results.size() == 1) {
     takeResult(results.front());
   } else {
-    const std::optional<platform::MenuItem> chosen =
-        platform::popupMenus().choose(results, mapToGlobal(QPoint(0, height() + 5)), this);
+    const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+        results, mapToGlobal(QPoint(0, height() + 5)), this);
     if (chosen && chosen->name == QLatin1String("CreateNew") && mAllowRemoteCreation)
       CreateRemoteRecord();
     else if (chosen && chosen->text != QLatin1String("-") && chosen->name != QLatin1String("CreateNew"))
@@ -121,9 +121,9 @@ void QRXTextField::SetForeignRowID(qint64 rowID) {
   RecordSetPtr rows;
   if (!key.isEmpty()) {
     // Two rows at most: only a single record shows.
-    PreparedStatementPtr statement =
-        mDatabase->Prepare(QStringLiteral("select ") + mFieldName + QStringLiteral(" from ") + mTableName +
-                           QStringLiteral(" where ") + key + QStringLiteral("=? limit 2"));
+    PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
+                                                        QStringLiteral(" from ") + mTableName +
+                                                        QStringLiteral(" where ") + key + QStringLiteral("=? limit 2"));
     if (statement) {
       statement->Bind(0, rowID);
       rows = statement->SQLSelect();
@@ -171,8 +171,8 @@ private:
 
 QRXPageWindow* QRXTextField::CreateRemoteRecord() {
   if (!mAllowRemoteSearch || !mAllowRemoteCreation || !mDatabase) return nullptr;
-  auto* page =
-      dynamic_cast<QRXPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(mDatabase, mTableName, 0, false, QString()));
+  auto* page = dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(mDatabase, mTableName, 0, false, QString()));
   if (page == nullptr) return nullptr;
   if (mCreatedRecordReturn == nullptr) mCreatedRecordReturn = new QRXTextFieldCreatedRecord(this);
   page->mReturnRowIDtoControl = QRXPageControlRef(static_cast<QRXTextFieldCreatedRecord*>(mCreatedRecordReturn));
@@ -188,9 +188,9 @@ void QRXTextField::LinkCreatedRecord(qint64 rowID) {
   mSearchResults.clear();
   const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
   if (key.isEmpty()) return;
-  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName + QStringLiteral(" from ") +
-                                                      mTableName + QStringLiteral(" where ") + key +
-                                                      QStringLiteral("=?"));
+  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
+                                                      QStringLiteral(" from ") + mTableName +
+                                                      QStringLiteral(" where ") + key + QStringLiteral("=?"));
   if (!statement) return;
   statement->Bind(0, rowID);
   RecordSetPtr rows = statement->SQLSelect();
