@@ -92,9 +92,9 @@ protected:
   // A page for a new employee, opened by the window factory.
   void factoryMakesEmployeePages() {
     QRXDatabaseModule::pageWindowServices().openPageWindows = [] { return std::vector<QRXPageWindowInterface*>{}; };
-    QRXDatabaseModule::pageWindowServices().newPageWindow =
-        [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID, bool,
-               const QString&) -> QRXPageWindowInterface* {
+    QRXDatabaseModule::pageWindowServices().newPageWindow = [this](const QRXDatabasePtr& database, const QString& table,
+                                                                   qint64 rowID, bool,
+                                                                   const QString&) -> QRXPageWindowInterface* {
       opened << q("%1 %2").arg(table).arg(rowID);
       remote.reset(QRXPageWindow::make<TestPage>(database, table, rowID, [](TestPage& p) {
         at(1, new TestField(p.area, q("last"), q("employee"), q("LastName")));
