@@ -40,6 +40,13 @@ void BoundChoiceBox::afterRowsInserted() {
 
 QRXPageWindow* BoundChoiceBox::PageWindow() const { return FieldWindows::pageWindowOf(this); }
 
+QRXDatabasePtr BoundChoiceBox::PageDatabase() const {
+  const QRXPageWindow* page = PageWindow();
+  if (page == nullptr) return nullptr;
+  QRXDatabasePtr database = page->mDBIndex > 0 ? QRXDatabaseModule::QRXGetDatabase(page->mDBIndex) : nullptr;
+  return database ? database : page->mDatabase;
+}
+
 bool BoundChoiceBox::IsCodeMode() const {
   return ChoiceRows::isCodeMode(mListedesCodesAEnregistrer, mForeignTableName, mStoreForeignValuesInsteadOfCode);
 }
@@ -89,10 +96,7 @@ void BoundChoiceBox::LoadDesignedCodes() {
 }
 
 void BoundChoiceBox::AppendForeignRows() {
-  QRXPageWindow* page = PageWindow();
-  if (page == nullptr) return;
-  QRXDatabasePtr database = page->mDBIndex > 0 ? QRXDatabaseModule::QRXGetDatabase(page->mDBIndex) : nullptr;
-  if (!database) database = page->mDatabase;
+  const QRXDatabasePtr database = PageDatabase();
   if (!database) return;
   QString sql = ComposeSQLSelectForForeignTable();
   if (sql.isEmpty()) sql = ChoiceRows::foreignQuery(mForeignTableName, mForeignCodeFieldName, mForeignValueFieldName);
@@ -125,6 +129,14 @@ void BoundChoiceBox::ShowTextQuietly(const QString& text) {
   mListIndex = -1;
   setCurrentIndex(-1);
   if (isEditable()) setEditText(text);
+  --mQuiet;
+}
+
+void BoundChoiceBox::ClearRowsQuietly() {
+  ++mQuiet;
+  mListedesCodesAEnregistrer.clear();
+  mListIndex = -1;
+  clear();
   --mQuiet;
 }
 

@@ -60,6 +60,10 @@ public:
   QString PreviousValue() const { return mPreviousValue; }
   // The page window that holds the control (its top-level window).
   QRXPageWindow* PageWindow() const;
+  // The database the rows are read from: the registry's database of the
+  // page's index (the page's own when it is not registered); none without
+  // a page window.
+  QRXDatabasePtr PageDatabase() const;
 
   QString mFieldName;
   QString mJoinClause;
@@ -95,6 +99,8 @@ protected:
   // A row the user picked in the list.
   void TakeUserSelection(int row);
   void ShowTextQuietly(const QString& text);
+  // Deletes every row and code, selecting none, without a change notice.
+  void ClearRowsQuietly();
   // The first row whose text equals text, ignoring case; -1 when none.
   int RowOfText(const QString& text) const;
   // The selection follows a text that names another row or no row.

@@ -52,13 +52,9 @@ void QRXComboBox::OpenRows() {
 
 // The stored values replace every row, designed or added by the holder.
 void QRXComboBox::fillFromStoredValues() {
-  QRXPageWindow* page = PageWindow();
-  if (page == nullptr) return;
-  QRXDatabasePtr database = page->mDBIndex > 0 ? QRXDatabaseModule::QRXGetDatabase(page->mDBIndex) : nullptr;
-  if (!database) database = page->mDatabase;
-  mListedesCodesAEnregistrer.clear();
-  SelectQuietly(-1);
-  clear();
+  if (PageWindow() == nullptr) return;
+  const QRXDatabasePtr database = PageDatabase();
+  ClearRowsQuietly();
   if (!database) return;
   const std::shared_ptr<QRXField> field = database->GetField(mTableName, mFieldName);
   const QString sql = ChoiceRows::storedValuesQuery(database->Engine(), !field || field->IsaString(), mTableName,
@@ -69,7 +65,6 @@ void QRXComboBox::fillFromStoredValues() {
     const DatabaseField value = rows->IdxField(1);
     if (!value.IsNull() && !value.StringValue().isEmpty()) addItem(value.StringValue());
   }
-  SelectQuietly(-1);
 }
 
 void QRXComboBox::onEditTextChanged() {

@@ -130,7 +130,8 @@ TEST_P(TextFieldColumns, ShownReadBackAndSavedByType) {
 }
 
 TEST_P(TextFieldColumns, AShownDateReadsBackTheSameUnderEveryLocale) {
-  const QLocale locales[] = {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::English, QLocale::UnitedStates)};
+  const QLocale locales[] = {QLocale(QLocale::French, QLocale::France),
+                             QLocale(QLocale::English, QLocale::UnitedStates)};
   for (const QLocale& locale : locales) {
     SCOPED_TRACE(locale.name().toStdString());
     qrxtest::doubles().desktop->pinnedLocale = locale;
