@@ -341,3 +341,31 @@ TEST_P(TextFieldLinks, ReloadReadsThePagesRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, TextFieldLinks, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
+
+TEST_P(TextFieldLinks, OpeningUnlocksASearchFieldAndTakesDropsWithAJoin) {
+  struct Painter : QObject, QRXTextFieldHolder {
+    QColor offered;
+    bool ChangeBackgroundColor(QRXTextField*, QColor& colour) override {
+      offered = colour;
+      colour = Qt::cyan;
+      return true;
+    }
+  } painter;
+  rep->SetHolder(&painter, &painter);
+  rep->setEnabled(false);
+  rep->setReadOnly(true);
+  rep->Event_Open();
+  EXPECT_FALSE(rep->IsLocked());
+  EXPECT_EQ(painter.offered, QColor(255, 255, 231));
+  EXPECT_EQ(rep->palette().color(QPalette::Base), QColor(Qt::cyan));
+  EXPECT_FALSE(rep->acceptDrops()) << "read-only when it opened";
+
+  auto* own = new QRXTextField(page->area);
+  own->mTableName = q("customer");
+  own->mFieldName = q("Company");
+  own->mJoinClause = q("left join employee on employee.EmployeeId = customer.SupportRepId");
+  own->SetHolder(&painter, &painter);
+  own->Event_Open();
+  EXPECT_TRUE(own->acceptDrops());
+  EXPECT_EQ(painter.offered, QColor(Qt::black));
+}
