@@ -33,3 +33,21 @@ public:
   virtual void JustAfterSetValue(QRXTextField* /*field*/) {}
   virtual void ValueChanged(QRXTextField* /*field*/, const QString& /*value*/, const QString& /*old*/) {}
 };
+
+class QRXComboBox;
+
+class QRXComboBoxHolder {
+public:
+  virtual ~QRXComboBoxHolder() = default;
+  // First thing of the opening, before the rows are filled.
+  virtual void Open(QRXComboBox* /*box*/) {}
+  virtual void JustAfterSetValue(QRXComboBox* /*box*/) {}
+  virtual void JustBeforeGetValue(QRXComboBox* /*box*/) {}
+  // At a loss of focus, when the value differs from the one at focus-in.
+  virtual void UserChangedComboboxValue(QRXComboBox* /*box*/) {}
+  virtual void LostFocus(QRXComboBox* /*box*/) {}
+  virtual void GotFocus(QRXComboBox* /*box*/) {}
+  // A non-empty answer replaces the foreign table's query (code column
+  // first, label column second).
+  virtual QString ComposeSQLSelectForForeignTable(QRXComboBox* /*box*/) { return {}; }
+};

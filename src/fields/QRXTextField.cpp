@@ -76,10 +76,36 @@ void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
 }
 
 void QRXTextField::onTextChanged(const QString& text) {
+  beforeTextChange();
   const bool differs = differsFromPrevious(text);
   if (holder() && ((!isReadOnly() && isEnabled()) || differs)) holder()->TextChange(this);
   if (differs) FieldWindows::markChanged(this);
   if (mAllowRemoteSearch) RemoteSearch();
+}
+
+void QRXTextField::showEvent(QShowEvent* event) {
+  QLineEdit::showEvent(event);
+  Event_Open();
+}
+
+void QRXTextField::Event_Open() {
+  if (mOpened) return;
+  mOpened = true;
+  setAcceptDrops(!mJoinClause.isEmpty() && !isReadOnly());
+  QColor colour = Qt::black;
+  if (mAllowRemoteSearch && IsForeignTable()) {
+    setEnabled(true);
+    setReadOnly(false);
+    colour = QColor(255, 255, 231);
+    setBackground(colour);
+  }
+  if (holder() && holder()->ChangeBackgroundColor(this, colour)) setBackground(colour);
+}
+
+void QRXTextField::setBackground(const QColor& colour) {
+  QPalette shades = palette();
+  shades.setColor(QPalette::Base, colour);
+  setPalette(shades);
 }
 
 void QRXTextField::focusOutEvent(QFocusEvent* event) {

@@ -14,6 +14,8 @@
 #include <QPointer>
 
 class QRXPageWindow;
+class QRXEditRecordButtonInterface;
+class QMimeData;
 
 class QRXTextField : public QLineEdit, public QRXPageControlInterface {
   Q_OBJECT
@@ -44,11 +46,30 @@ public:
   // Remote search: the choice menu of the last search that found records
   // (items with the caption and, as tag, the row id); empty when none.
   const std::vector<platform::MenuItem>& SearchResults() const { return mSearchResults; }
-  // Shows the value of the row id of mTableName and links it.
+  // Links a foreign field to the record of mTableName of that row id and
+  // shows its column (empty when no single record has it); nothing for a
+  // row id below 1 or a field of the page's own table.
   void SetForeignRowID(qint64 rowID);
+  // The page window of the linked record, brought forward or opened; none
+  // without a database or a linked row id.
+  QRXPageWindow* EditRemoteRecord();
+  // Opens a page window for a new record of mTableName, whose row id, once
+  // stored, links this field (or reaches the edit-record button that owns
+  // it); none when remote creation is off or no window came.
+  QRXPageWindow* CreateRemoteRecord();
+  // Reads the field's column of the page's record again.
+  void ReloadFromDatabase();
+  // The open step, run once (at the first show when nobody ran it):
+  // drops, the unlocked state and background of a remote-search field.
+  void Event_Open();
+  // Locked: a linked value of a remote-search field (disabled, read-only).
+  bool IsLocked() const { return !isEnabled() && isReadOnly(); }
+  bool IsInStartEditionPhase() const { return mPhaseStartEdition; }
 
   QRX_TEXT(QRXTextField, kCreateNew, "Create new\u2026");
   QRX_TEXT(QRXTextField, kChangeValue, "Change Value");
+  QRX_TEXT(QRXTextField, kReloadError, ":ReloadFromDatabase error");
+  QRX_TEXT(QRXTextField, kOwnerIsNil, "mOwner is nil !");
 
   QString mTableName;
   QString mFieldName;
@@ -64,11 +85,35 @@ public:
   qint64 mDatabaseIndex = 1;
 
 protected:
+  bool event(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   QRXTextFieldHolder* holder() const { return mHolderObject ? mHolder : nullptr; }
 
 private:
+  friend class QRXTextFieldCreatedRecord;
+
   void RemoteSearch();
+  // The text change's first steps: the end of an unlock phase and the
+  // reload of the edit-record button served by this field.
+  void beforeTextChange();
+  // The edit-record button that owns the field, none otherwise.
+  QRXEditRecordButtonInterface* ownerButton() const;
+  void tellOwnerButtonOfLink();
+  // Mouse and contextual menu (QRXTextField_mouse.cpp); they also reach a
+  // locked field, which Qt leaves without mouse events.
+  // True when it unlocked the field.
+  bool MouseDown();
+  void ShowContextualMenu(const QPoint& globalPos);
+  std::vector<platform::MenuItem> contextualItems() const;
+  void Unlock();
+  bool takesDrag(const QMimeData* data) const;
+  // A record created from this field was stored with that row id.
+  void LinkCreatedRecord(qint64 rowID);
+  void setBackground(const QColor& colour);
   // Takes the single result, or offers the results under the field.
   void ChooseSearchResult();
   void takeResult(const platform::MenuItem& item);
@@ -81,4 +126,9 @@ private:
   QPointer<QObject> mHolderObject;
   QRXTextFieldHolder* mHolder = nullptr;
   std::vector<platform::MenuItem> mSearchResults;
+  qint64 mLastMouseDown = 0;
+  bool mPhaseStartEdition = false;
+  bool mOpened = false;
+  // Receives the row id of a record created from the field.
+  QObject* mCreatedRecordReturn = nullptr;
 };

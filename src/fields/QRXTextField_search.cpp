@@ -1,10 +1,15 @@
 // The bound text field's search in its foreign table: one bound query per
-// change of the text, the choice of a result at focus loss, and the link to
-// a row id given from outside.
+// change of the text, the choice of a result at focus loss, the link to a
+// row id given from outside or to a record created from the field, the
+// linked record's page window, and the reload of the field's column.
 #include "fields/QRXTextField.h"
 
+#include "appbase/Alerts.h"
 #include "fields/FieldWindows.h"
 #include "fields/TextFieldRules.h"
+#include "records/PageWindowFunctions.h"
+#include "windows/QRXEditRecordButtonInterface.h"
+#include "windows/QRXPageWindow.h"
 
 namespace {
 
@@ -71,19 +76,117 @@ void QRXTextField::ChooseSearchResult() {
   mSearchResults.clear();
   if (results.size() == 1) {
     takeResult(results.front());
-    return;
+  } else {
+    const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+        results, mapToGlobal(QPoint(0, height() + 5)), this);
+    if (chosen && chosen->name == QLatin1String("CreateNew") && mAllowRemoteCreation)
+      CreateRemoteRecord();
+    else if (chosen && chosen->text != QLatin1String("-") && chosen->name != QLatin1String("CreateNew"))
+      takeResult(*chosen);
   }
-  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
-      results, mapToGlobal(QPoint(0, height())), this);
-  if (!chosen || chosen->text == QLatin1String("-")) return;
-  if (chosen->name == QLatin1String("CreateNew")) return;  // record creation: not built yet
-  takeResult(*chosen);
+  // Dismissed or not, the button learns the field's current link.
+  tellOwnerButtonOfLink();
 }
 
+QRXEditRecordButtonInterface* QRXTextField::ownerButton() const {
+  return dynamic_cast<QRXEditRecordButtonInterface*>(mOwner.data());
+}
+
+void QRXTextField::tellOwnerButtonOfLink() {
+  QRXEditRecordButtonInterface* button = ownerButton();
+  if (button == nullptr) return;
+  button->SetForeignRowID(mForeignRowID);
+  button->ReloadAssociatedFields(true);
+}
+
+void QRXTextField::beforeTextChange() {
+  if (mPhaseStartEdition) {
+    // The first change after an unlock drops the old link.
+    mForeignRowID = 0;
+    mPhaseStartEdition = false;
+  }
+  QRXEditRecordButtonInterface* button = ownerButton();
+  if (button == nullptr || objectName().isEmpty()) return;
+  if (button->mainControlName().compare(objectName(), Qt::CaseInsensitive) == 0 ||
+      button->foreignRowidControlName().compare(objectName(), Qt::CaseInsensitive) == 0)
+    button->ReloadAssociatedFields(false);
+}
+
+// -------------------------------------------------------------- links
+
 void QRXTextField::SetForeignRowID(qint64 rowID) {
+  if (!IsForeignTable() || rowID <= 0) return;
   mForeignRowID = rowID;
-  if (!mDatabase) return;
-  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
+  RecordSetPtr rows;
+  if (!key.isEmpty()) {
+    // Two rows at most: only a single record shows.
+    PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
+                                                        QStringLiteral(" from ") + mTableName +
+                                                        QStringLiteral(" where ") + key + QStringLiteral("=? limit 2"));
+    if (statement) {
+      statement->Bind(0, rowID);
+      rows = statement->SQLSelect();
+    }
+  }
+  SetValue(rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : QString());
+}
+
+QRXPageWindow* QRXTextField::EditRemoteRecord() {
+  if (mForeignRowID < 1 || !mDatabase) return nullptr;
+  return dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(mDatabase, mTableName, mForeignRowID, false, QString()));
+}
+
+// What a page window opened by CreateRemoteRecord hands the row id of the
+// record it stored to: the field links that record (it shows its column,
+// keeps its row id and tells its holder as for a chosen result), instead
+// of showing the id as the field's text.
+class QRXTextFieldCreatedRecord : public QObject, public QRXPageControlInterface {
+public:
+  explicit QRXTextFieldCreatedRecord(QRXTextField* field) : QObject(field), mField(field) {}
+
+  void SetValue(const QString& value) override {
+    bool ok = false;
+    const qint64 rowID = value.trimmed().toLongLong(&ok);
+    if (ok && rowID > 0) mField->LinkCreatedRecord(rowID);
+  }
+  QString GetValue() override { return QString::number(mField->mForeignRowID); }
+  void PopulateFromRecordSet(RecordSet*) override {}
+  void SaveToDatabaseRecord(DatabaseRecord&) override {}
+  QString GetTableName() override { return mField->mTableName; }
+  QString GetFieldName() override { return mField->mFieldName; }
+  QString GetJoinClause() override { return mField->mJoinClause; }
+  void SetTableName(const QString&) override {}
+  void SetJoinClause(const QString&) override {}
+  void SetFieldName(const QString&) override {}
+  void SetDatabase(const QRXDatabasePtr&) override {}
+  QObject* GetOwner() override { return mField; }
+  void SetOwner(QObject*) override {}
+  QRXDatabasePtr GetDatabase() override { return mField->GetDatabase(); }
+
+private:
+  QRXTextField* mField;
+};
+
+QRXPageWindow* QRXTextField::CreateRemoteRecord() {
+  if (!mAllowRemoteSearch || !mAllowRemoteCreation || !mDatabase) return nullptr;
+  auto* page = dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(mDatabase, mTableName, 0, false, QString()));
+  if (page == nullptr) return nullptr;
+  if (mCreatedRecordReturn == nullptr) mCreatedRecordReturn = new QRXTextFieldCreatedRecord(this);
+  page->mReturnRowIDtoControl = QRXPageControlRef(static_cast<QRXTextFieldCreatedRecord*>(mCreatedRecordReturn));
+  if (ownerButton() != nullptr) {
+    // The new record's id goes to the button, which links its controls.
+    page->mFromEditButton = qobject_cast<QWidget*>(mOwner.data());
+    page->mReturnRowIDtoControl = QRXPageControlRef();
+  }
+  return page;
+}
+
+void QRXTextField::LinkCreatedRecord(qint64 rowID) {
+  mSearchResults.clear();
+  const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
   if (key.isEmpty()) return;
   PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
                                                       QStringLiteral(" from ") + mTableName +
@@ -91,5 +194,26 @@ void QRXTextField::SetForeignRowID(qint64 rowID) {
   if (!statement) return;
   statement->Bind(0, rowID);
   RecordSetPtr rows = statement->SQLSelect();
-  if (rows && !rows->IsEOF()) SetValue(rows->IdxField(1).StringValue());
+  if (!rows || rows->IsEOF()) return;
+  const QString caption = rows->IdxField(1).StringValue();
+  platform::MenuItem item;
+  item.text = caption;
+  item.tag = rowID;
+  takeResult(item);
+}
+
+void QRXTextField::ReloadFromDatabase() {
+  QString sql = QStringLiteral("select ") + mFieldName + QStringLiteral(" from ") + mTableName;
+  if (parentWidget() == nullptr) {
+    Utilitaires::Alerte(QString::fromLatin1(metaObject()->className()) + kReloadError(), kOwnerIsNil());
+    return;
+  }
+  if (!mDatabase) return;
+  if (const QRXPageWindow* page = GetPageWindow())
+    sql += QStringLiteral(" where ") + mDatabase->GetPrimaryKeyForTable(mTableName) + QLatin1Char('=') +
+           QString::number(page->mRowID);
+  // Only a single row is loaded: two tell that there is not one.
+  RecordSetPtr rows = mDatabase->SQLSelect(sql + QStringLiteral(" limit 2"));
+  mDatabase->ShowLastError();
+  if (rows && rows->RecordCount() == 1) PopulateFromRecordSet(rows.get());
 }

@@ -6,6 +6,7 @@
 // controls by it.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QRXEditRecordButtonInterface {
@@ -16,4 +17,10 @@ public:
   // Reads the linked record again and shows its fields; without force, a
   // button that reloaded less than a second ago does nothing.
   virtual void ReloadAssociatedFields(bool force) = 0;
+  // The names of the button's main control and of the control holding the
+  // linked row id (its design properties mainControl and
+  // foreignRowidControl): a linked field whose own text changes asks the
+  // button to reload only when it is one of these two. Empty: none.
+  virtual QString mainControlName() const { return {}; }
+  virtual QString foreignRowidControlName() const { return {}; }
 };

@@ -1,0 +1,157 @@
+// The bound text field's mouse: the unlock of a linked value by double
+// click or by "Change Value", the contextual menu (Copy, "Create new…",
+// "Change Value") and the drop of a dragged record. A locked field is
+// disabled, and Qt gives a disabled widget no mouse or contextual-menu
+// event of its own: event() takes them first, before QLineEdit sends them
+// on to the parent.
+#include "fields/QRXTextField.h"
+
+#include "appbase/Captions.h"
+#include "fields/TextFieldRules.h"
+#include "platform/DragItems.h"
+#include "windows/QRXEditRecordButtonInterface.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// The record drag as the field rules read it: "TABL", "NBDR", "ROID" as
+// text, null for an item without one.
+std::vector<TextFieldRules::DragItem> recordItems(const platform::DragItems& items) {
+  std::vector<TextFieldRules::DragItem> records;
+  for (const platform::DragItem& item : items) {
+    TextFieldRules::DragItem record;
+    if (item.has("TABL")) record.table = QString::fromUtf8(item.value("TABL"));
+    if (item.has("NBDR")) record.count = QString::fromUtf8(item.value("NBDR"));
+    if (item.has("ROID")) record.rowID = QString::fromUtf8(item.value("ROID"));
+    records.push_back(record);
+  }
+  return records;
+}
+
+}  // namespace
+
+bool QRXTextField::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // The platform goes on with its own handling, which would place the
+      // caret in the text an unlock has just selected.
+      const bool unlocked = MouseDown();
+      const bool handled = QLineEdit::event(event);
+      if (unlocked) selectAll();
+      return handled;
+    }
+    case QEvent::ContextMenu:
+      if (isReadOnly() || !isEnabled() || mAllowRemoteSearch) {
+        ShowContextualMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return QLineEdit::event(event);
+}
+
+bool QRXTextField::MouseDown() {
+  const qint64 now = platform::clock().ticks();
+  bool unlocked = false;
+  if (mAllowRemoteSearch) {
+    unlocked = IsLocked() && now - mLastMouseDown < platform::clock().doubleClickTicks();
+    if (unlocked)
+      Unlock();
+    else
+      mPhaseStartEdition = false;
+  }
+  mLastMouseDown = now;
+  return unlocked;
+}
+
+void QRXTextField::Unlock() {
+  setReadOnly(false);
+  setEnabled(true);
+  mPhaseStartEdition = true;
+  selectAll();
+  if (QRXEditRecordButtonInterface* button = ownerButton()) button->SetForeignRowID(0);
+}
+
+std::vector<platform::MenuItem> QRXTextField::contextualItems() const {
+  std::vector<platform::MenuItem> items;
+  if (isReadOnly() || !isEnabled()) {
+    platform::MenuItem copy;
+    copy.name = QStringLiteral("Copy");
+    copy.text = text().isEmpty() ? Utilitaires::kCopyMenu()
+                                 : Utilitaires::kCopyMenu() + QStringLiteral(" \"") + text() + QLatin1Char('"');
+    copy.enabled = !text().isEmpty();
+    items.push_back(copy);
+  }
+  if (mAllowRemoteSearch && mAllowRemoteCreation) {
+    platform::MenuItem create;
+    create.name = QStringLiteral("CreateNew");
+    create.text = kCreateNew();
+    items.push_back(create);
+  }
+  if (mAllowRemoteSearch && IsLocked()) {
+    platform::MenuItem change;
+    change.name = QStringLiteral("ChangeValue");
+    change.text = kChangeValue();
+    items.push_back(change);
+  }
+  return items;
+}
+
+void QRXTextField::ShowContextualMenu(const QPoint& globalPos) {
+  const std::vector<platform::MenuItem> items = contextualItems();
+  if (items.empty()) return;
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(items, globalPos, this);
+  if (!chosen) return;
+  if (chosen->text.startsWith(Utilitaires::kCopyMenu(), Qt::CaseInsensitive)) {
+    QApplication::clipboard()->setText(text());
+  } else if (chosen->text == kCreateNew()) {
+    CreateRemoteRecord();
+  } else if (chosen->text == kChangeValue()) {
+    Unlock();
+  }
+}
+
+// ------------------------------------------------------------------ drops
+
+bool QRXTextField::takesDrag(const QMimeData* data) const {
+  if (data == nullptr) return false;
+  const std::optional<platform::DragItems> items = platform::readDragItems(*data);
+  if (!items) return false;
+  return TextFieldRules::acceptsDrag(recordItems(*items), mTableName, mJoinClause, mNoDataDrop, isReadOnly());
+}
+
+void QRXTextField::dragEnterEvent(QDragEnterEvent* event) {
+  if (takesDrag(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void QRXTextField::dragMoveEvent(QDragMoveEvent* event) {
+  if (takesDrag(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+// The field does not link itself: the holder may call SetForeignRowID.
+void QRXTextField::dropEvent(QDropEvent* event) {
+  const std::optional<platform::DragItems> items = event->mimeData() ? platform::readDragItems(*event->mimeData())
+                                                                     : std::nullopt;
+  if (!items || !takesDrag(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  const qint64 rowID = TextFieldRules::droppedRowID(recordItems(*items));
+  if (rowID >= 0 && holder()) holder()->DropForeignRowID(this, rowID);
+}
