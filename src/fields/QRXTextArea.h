@@ -143,7 +143,8 @@ public:
   // True refuses the drag.
   bool DragEnter(const std::vector<TextFieldRules::DragItem>& items, const QMimeData* drag, int action);
   void DropObject(const std::vector<TextFieldRules::DragItem>& items, const QMimeData* drag, int action);
-  // How drags' data is read into records; the default reads none.
+  // How drags' data is read into records; the default reads this
+  // program's item lists as the text field does.
   static void SetDragItemReader(DragItemReader reader);
   static std::vector<TextFieldRules::DragItem> ReadDragItems(const QMimeData& data);
 

@@ -7,7 +7,8 @@
 // rules let them in.
 //
 // QTextEdit receives drags on its viewport and hands them to these
-// handlers; the records of a drag are read by the installed reader.
+// handlers; the records of a drag are read as the text field reads them,
+// unless a reader is installed.
 #include "fields/QRXTextArea.h"
 
 #include <QDragEnterEvent>
@@ -27,7 +28,7 @@ void QRXTextArea::SetDragItemReader(DragItemReader reader) { dragItemReader() = 
 
 std::vector<TextFieldRules::DragItem> QRXTextArea::ReadDragItems(const QMimeData& data) {
   const DragItemReader& reader = dragItemReader();
-  return reader ? reader(data) : std::vector<TextFieldRules::DragItem>{};
+  return reader ? reader(data) : TextFieldRules::readDragItems(data);
 }
 
 bool QRXTextArea::DragEnter(const std::vector<TextFieldRules::DragItem>& items, const QMimeData* drag, int action) {

@@ -18,24 +18,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-namespace {
-
-// The record drag as the field rules read it: "TABL", "NBDR", "ROID" as
-// text, null for an item without one.
-std::vector<TextFieldRules::DragItem> recordItems(const platform::DragItems& items) {
-  std::vector<TextFieldRules::DragItem> records;
-  for (const platform::DragItem& item : items) {
-    TextFieldRules::DragItem record;
-    if (item.has("TABL")) record.table = QString::fromUtf8(item.value("TABL"));
-    if (item.has("NBDR")) record.count = QString::fromUtf8(item.value("NBDR"));
-    if (item.has("ROID")) record.rowID = QString::fromUtf8(item.value("ROID"));
-    records.push_back(record);
-  }
-  return records;
-}
-
-}  // namespace
-
 bool QRXTextField::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -124,9 +106,8 @@ void QRXTextField::ShowContextualMenu(const QPoint& globalPos) {
 
 bool QRXTextField::takesDrag(const QMimeData* data) const {
   if (data == nullptr) return false;
-  const std::optional<platform::DragItems> items = platform::readDragItems(*data);
-  if (!items) return false;
-  return TextFieldRules::acceptsDrag(recordItems(*items), mTableName, mJoinClause, mNoDataDrop, isReadOnly());
+  return TextFieldRules::acceptsDrag(TextFieldRules::readDragItems(*data), mTableName, mJoinClause, mNoDataDrop,
+                                     isReadOnly());
 }
 
 void QRXTextField::dragEnterEvent(QDragEnterEvent* event) {
@@ -145,13 +126,11 @@ void QRXTextField::dragMoveEvent(QDragMoveEvent* event) {
 
 // The field does not link itself: the holder may call SetForeignRowID.
 void QRXTextField::dropEvent(QDropEvent* event) {
-  const std::optional<platform::DragItems> items = event->mimeData() ? platform::readDragItems(*event->mimeData())
-                                                                     : std::nullopt;
-  if (!items || !takesDrag(event->mimeData())) {
+  if (!takesDrag(event->mimeData())) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  const qint64 rowID = TextFieldRules::droppedRowID(recordItems(*items));
+  const qint64 rowID = TextFieldRules::droppedRowID(TextFieldRules::readDragItems(*event->mimeData()));
   if (rowID >= 0 && holder()) holder()->DropForeignRowID(this, rowID);
 }

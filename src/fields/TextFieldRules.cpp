@@ -1,6 +1,7 @@
 // The bound text field's display, read-back, save, search and drop rules.
 #include "fields/TextFieldRules.h"
 
+#include "platform/DragItems.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
@@ -105,6 +106,20 @@ QString resultCaption(const QStringList& columns) {
   QString caption = columns.first();
   for (qsizetype i = 1; i < columns.size(); ++i) caption += QStringLiteral(" -") + columns.at(i);
   return caption;
+}
+
+std::vector<DragItem> readDragItems(const QMimeData& data) {
+  std::vector<DragItem> records;
+  const std::optional<platform::DragItems> items = platform::readDragItems(data);
+  if (!items) return records;
+  for (const platform::DragItem& item : *items) {
+    DragItem record;
+    if (item.has("TABL")) record.table = QString::fromUtf8(item.value("TABL"));
+    if (item.has("NBDR")) record.count = QString::fromUtf8(item.value("NBDR"));
+    if (item.has("ROID")) record.rowID = QString::fromUtf8(item.value("ROID"));
+    records.push_back(record);
+  }
+  return records;
 }
 
 bool acceptsDrag(const std::vector<DragItem>& items, const QString& fieldTable, const QString& joinClause,

@@ -11,6 +11,7 @@
 #include "db/QRXField.h"
 #include "db/engine/DatabaseRecord.h"
 
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -58,6 +59,10 @@ struct DragItem {
   QString count;
   QString rowID;
 };
+
+// The records of a drag as the fields read them; none when the data holds
+// no item list of this program.
+std::vector<DragItem> readDragItems(const QMimeData& data);
 
 // Whether a bound field takes a dragged record: it has a join clause,
 // allows drops and is editable, some item is a single record and some item

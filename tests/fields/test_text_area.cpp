@@ -2,6 +2,7 @@
 // plain values, loads from real SQLite and PostgreSQL columns, the change
 // test, the rules for dragged records and the contextual menu.
 #include "fields/QRXTextArea.h"
+#include "platform/DragItems.h"
 #include "support/Doubles.h"
 #include "util/Encodings.h"
 #include "util/RTFReader.h"
@@ -310,15 +311,6 @@ TEST_F(TextArea, ADropHandsTheLastRowIDOrTheDrag) {
 }
 
 TEST_F(TextArea, RecordDragsReachTheRulesThroughTheViewport) {
-  // A reader of a test format: one record per "table;count;rowid" line.
-  QRXTextArea::SetDragItemReader([](const QMimeData& data) {
-    std::vector<DragItem> items;
-    for (const QString& line : QString::fromUtf8(data.data(q("application/x-test-records"))).split(u'\n')) {
-      const QStringList parts = line.split(u';');
-      if (parts.size() == 3) items.push_back({parts[0], parts[1], parts[2]});
-    }
-    return items;
-  });
   page->show();
   QRXTextArea* a = area();
   a->mTableName = q("album");
@@ -330,11 +322,20 @@ TEST_F(TextArea, RecordDragsReachTheRulesThroughTheViewport) {
   EXPECT_TRUE(a->AcceptsRecordDrags());
   EXPECT_EQ(holder.events, QStringList{q("Open")});
 
-  QMimeData one, two, text;
-  one.setData(q("application/x-test-records"), "album;1;31");
-  two.setData(q("application/x-test-records"), "album;2;31\nalbum;2;32");
+  // Records as the list drags them, in the program's own item lists.
+  const auto record = [](const char* count, const char* rowID) {
+    platform::DragItem item;
+    item.set("TABL", "album");
+    item.set("NBDR", count);
+    item.set("ROID", rowID);
+    return item;
+  };
+  QMimeData one, two, text, forged;
+  platform::writeDragItems(one, {record("1", "31")});
+  platform::writeDragItems(two, {record("2", "31"), record("2", "32")});
   text.setText(q("plain words"));
-  for (const auto& [data, accepted] : {std::pair{&one, true}, {&two, false}, {&text, false}}) {
+  forged.setData(platform::dragItemsMimeType(), platform::encodeDragItems({record("1", "31")}, "another process"));
+  for (const auto& [data, accepted] : {std::pair{&one, true}, {&two, false}, {&text, false}, {&forged, false}}) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(a->viewport(), &enter);
     EXPECT_EQ(enter.isAccepted(), accepted);
@@ -343,7 +344,6 @@ TEST_F(TextArea, RecordDragsReachTheRulesThroughTheViewport) {
   QApplication::sendEvent(a->viewport(), &drop);
   EXPECT_EQ(holder.events.last(), q("DropForeignRowID 31"));
   EXPECT_EQ(a->toPlainText(), QString());
-  QRXTextArea::SetDragItemReader({});
 }
 
 TEST_F(TextArea, AReadOnlyOrDisabledAreaOffersCopy) {

@@ -106,16 +106,8 @@ QPointer<QWidget> QRXEditRecordButton::resolve(const QString& name) {
 
 void QRXEditRecordButton::Event_Action() {
   if (auto* field = qobject_cast<QRXTextField*>(mMainControl.data()))
-    if (auto* page = dynamic_cast<QRXPageWindow*>(editLinkedRecord(*field))) page->mFromEditButton = this;
+    if (QRXPageWindow* page = field->EditRemoteRecord()) page->mFromEditButton = this;
   if (mHolderObject && mHolder) mHolder->Action(this);
-}
-
-QWidget* QRXEditRecordButton::editLinkedRecord(QRXTextField& field) {
-  const QRXDatabasePtr database = field.GetDatabase();
-  if (field.mForeignRowID < 1 || !database) return nullptr;
-  QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(database, field.GetTableName(),
-                                                                      field.mForeignRowID, false, QString());
-  return dynamic_cast<QWidget*>(page);
 }
 
 void QRXEditRecordButton::focusOutEvent(QFocusEvent* event) {

@@ -73,6 +73,8 @@ public:
 
   void ReloadAssociatedFields(bool force) override;
   void SetForeignRowID(qint64 rowID) override;
+  QString mainControlName() const override { return mainControl; }
+  QString foreignRowidControlName() const override { return foreignRowidControl; }
 
   // The resolved controls; none (or empty) before Open.
   QRXPageControlInterface* resolvedMainControl() const;
@@ -94,8 +96,6 @@ private:
   void deferReload(qint64 elapsedTicks);
   void reload();
   QString selectText(QRXDatabase& database, qint64 rowID) const;
-  // Opens the linked record of the text field; none without a linked row.
-  QWidget* editLinkedRecord(QRXTextField& field);
 
   QPointer<QWidget> mMainControl;
   QPointer<QWidget> mForeignRowidControl;
