@@ -17,6 +17,7 @@
 
 #include <QFocusEvent>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 
@@ -123,6 +124,9 @@ void QRXEditRecordButton::SetForeignRowID(qint64 rowID) {
 }
 
 void QRXEditRecordButton::ReloadAssociatedFields(bool force) {
+  // Showing the linked record changes the main control's text, which asks
+  // the button again: that request is the reload under way.
+  if (mReloading) return;
   const qint64 now = platform::clock().ticks();
   // A button that never reloaded is not held back, whatever the clock reads.
   if (!force && mReloaded && now - mLastTickReload < kReloadTicks) {
@@ -132,6 +136,7 @@ void QRXEditRecordButton::ReloadAssociatedFields(bool force) {
   mLastTickReload = now;
   mReloaded = true;
   mPendingReload->stop();
+  const QScopedValueRollback<bool> reloading(mReloading, true);
   reload();
 }
 

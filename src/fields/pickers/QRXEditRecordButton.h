@@ -103,6 +103,7 @@ private:
   qint64 mLastTickReload = 0;
   bool mReloaded = false;  // a reload passed the throttle once
   bool mOpened = false;
+  bool mReloading = false;
   QTimer* mPendingReload = nullptr;
 
   QPointer<QObject> mHolderObject;
