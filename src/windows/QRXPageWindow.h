@@ -384,9 +384,9 @@ private:
   bool mFinished = false;               // FinishConstruction ran
   bool mPageOpened = false;             // the page's Open ran
   bool mContentsChanged = false;
-  bool mHeldByOtherUser = false;  // the lock found another holder
-  bool mLoadFailed = false;       // the last load gave no record set
-  bool mHoldsLock = false;        // this window took the lock of mLockedRowID
+  bool mHeldByOtherUser = false;     // the lock found another holder
+  bool mLoadFailed = false;          // the last load gave no record set
+  bool mHoldsLock = false;           // this window took the lock of mLockedRowID
   bool mKeepClearOfMenuBar = false;  // the class key decided the toolbar: the top is clamped at the first show
   std::pair<quint64, QPointF> mLastMouseMove;  // (time, screen point) of the move last seen
   qint64 mLockedRowID = 0;

@@ -33,8 +33,9 @@ bool QRXPageWindow::_FichierImprimer_Action() {
   for (const QRXPrintClassPtr& module : modules)
     if (module && offeredOnPage(*module, mTableName)) offered << module->DisplayName();
   if (offered.isEmpty()) return false;
-  const QString choice =
-      offered.size() == 1 ? offered.first() : Utilitaires::SelectFromList(kChooseModelToPrint(), QString(), offered, false, false);
+  const QString choice = offered.size() == 1
+                             ? offered.first()
+                             : Utilitaires::SelectFromList(kChooseModelToPrint(), QString(), offered, false, false);
   if (choice.isEmpty()) return false;
   // Every module of that name prints, as the choice cannot tell them apart.
   for (const QRXPrintClassPtr& module : modules) {

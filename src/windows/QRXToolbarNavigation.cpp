@@ -15,9 +15,7 @@
 
 namespace {
 
-QIcon iconOf(const NamedPictures::Picture& picture) {
-  return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
-}
+QIcon iconOf(const NamedPictures::Picture& picture) { return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon(); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -145,8 +143,7 @@ void QRXToolbarNavigation::eraseForNext(RecordSet& row, const QStringList& keep,
     if (erasedForNext(row.columnInfo(i - 1).name, keep, erase)) row.IdxField(i).SetNull();
 }
 
-void QRXToolbarNavigation::emptyErasedControls(QRXPageWindow& page, const QStringList& keep,
-                                               const QStringList& erase) {
+void QRXToolbarNavigation::emptyErasedControls(QRXPageWindow& page, const QStringList& keep, const QStringList& erase) {
   // A text field keeps its text for a NULL value: the erased values, the
   // key included, would stay on the page and be inserted again.
   for (const QRXPageControlRef& ref : page.qrxcontrols) {
