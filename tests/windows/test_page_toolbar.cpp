@@ -105,9 +105,9 @@ protected:
   QTemporaryDir folder;
 };
 
-const QStringList kNineItems = {q("ToolItemIcon"),  q("ToolItem2"),    q("ToolItemFirst"),
-                                q("ToolItemPrec"),  q("ToolItemNext"), q("ToolItemLast"),
-                                q("ToolItem1"),     q("ToolItemCancel"), q("ToolItemOk")};
+const QStringList kNineItems = {q("ToolItemIcon"), q("ToolItem2"),      q("ToolItemFirst"),
+                                q("ToolItemPrec"), q("ToolItemNext"),   q("ToolItemLast"),
+                                q("ToolItem1"),    q("ToolItemCancel"), q("ToolItemOk")};
 
 TEST_P(PageToolbar, OkAndNextIsKeptOnlyOnAPageBuiltForItOpenedForANewRecord) {
   const struct {
@@ -171,7 +171,8 @@ TEST_P(PageToolbar, MoveItemsFollowTheSelectionsCursor) {
     std::vector<qint64> ids;
     qint64 at;
     const char* enabled;
-  } cases[] = {{{1, 2, 3}, 1, "0011"}, {{1, 2, 3}, 2, "1111"}, {{1, 2, 3}, 3, "1100"}, {{2}, 2, "0000"}, {{}, 2, "0000"}};
+  } cases[] = {
+      {{1, 2, 3}, 1, "0011"}, {{1, 2, 3}, 2, "1111"}, {{1, 2, 3}, 3, "1100"}, {{2}, 2, "0000"}, {{}, 2, "0000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.enabled);
     auto p = page(2);
@@ -259,7 +260,7 @@ TEST_P(PageToolbar, OkStaysOpenAfterARefusedSaveAndKeepsTheClosePolicy) {
   EXPECT_FALSE(p->mDoNotCancelClose);
   EXPECT_EQ(scratch.count(q("customer")), 3);
   const size_t shown = dialogs().messages.size();
-  ASSERT_GT(shown, 0u);  // the refused insert was reported
+  ASSERT_GT(shown, 0u);                   // the refused insert was reported
   dialogs().messageAnswers.push_back(2);  // the close asks again; Cancel keeps the page
   p->close();
   EXPECT_TRUE(p->isVisible());
@@ -318,7 +319,8 @@ TEST_P(PageToolbar, OkAndNextStopsAfterARefusedSave) {
   EXPECT_EQ(p->shown("key"), QString());
   EXPECT_EQ(p->shown("first"), q("Twin"));
   EXPECT_TRUE(p->ContentsChanged());
-  for (const QString& line : userLog().mid(before.size())) EXPECT_FALSE(line.contains(q("OK and next"))) << line.toStdString();
+  for (const QString& line : userLog().mid(before.size()))
+    EXPECT_FALSE(line.contains(q("OK and next"))) << line.toStdString();
 }
 
 TEST_P(PageToolbar, ABarOnAnotherWindowHasNoPageAndDoesNothing) {
