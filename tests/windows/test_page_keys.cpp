@@ -244,7 +244,8 @@ TEST_P(PageKeys, TheToolbarPreferencesShowTheBarAndKeepTheWindowClearOfTheMenuBa
                {"no keys", nullptr, nullptr, false, limit + 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx keys test ") + q(c.name), q("QRXT"), q("pref"));
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx keys test ") + q(c.name), q("QRXT"),
+                                                                  q("pref"));
     if (c.allWindows) Utilitaires::SetPrefValue(q("ShowToolbarFor:AllWindows"), c.allWindows);
     if (c.classKey) Utilitaires::SetPrefValue(q("ShowToolbarFor:QRXPageWindow"), c.classKey);
     auto p = page(2, true, QRect(40, 10, 640, 400));
