@@ -122,8 +122,7 @@ TEST_P(PageClose, EachClosePolicyAndAnswer) {
       {"missing, Cancel", nullptr, 2, true, true, "Leonie", nullptr},
       {"0, Yes", "0", 1, true, false, "Saved", nullptr},
       {"1 saves without asking", "1", 0, false, false, "Saved", nullptr},
-      {"2 discards", "2", 0, false, false, "Leonie",
-       "customer 2 Application always close page window without saving"},
+      {"2 discards", "2", 0, false, false, "Leonie", "customer 2 Application always close page window without saving"},
       {"3 closes and writes nothing", "3", 0, false, false, "Leonie", nullptr},
       {"-1 closes and writes nothing", "-1", 0, false, false, "Leonie", nullptr},
   };
@@ -231,6 +230,28 @@ TEST_P(PageClose, ASonOfAnUnsavedFatherHidesOrCloses) {
     closeForGood(*son);
     closeForGood(*father);
   }
+}
+
+TEST_P(PageClose, OkOnASonOfAnUnsavedFatherKeepsItsRecordAndHides) {
+  auto father = page(0, q("father"));
+  auto* list = new CCQRXList(father->area);
+  list->mFatherFieldName = q("customer.CustomerId");
+  list->mSonFieldName = q("invoice.CustomerId");
+  father->PopulateQRXControls(nullptr);
+  auto son = page(0, q("son"));
+  son->setFatherList(list);
+  list->pOpenedQRXPages.emplace_back(son.get());
+  son->change(q("Kept"));
+  calls().clear();
+  son->okAndClose();
+  // Closing would drop the kept record: the son waits, hidden, in its list.
+  EXPECT_FALSE(son->isVisible());
+  EXPECT_FALSE(calls().contains(q("son.Close")));
+  EXPECT_NE(son->GetDatabaseRecord(), nullptr);
+  EXPECT_EQ(list->pOpenedQRXPages.size(), 1u);
+  EXPECT_EQ(scratch.count(q("customer")), 3);
+  closeForGood(*father);
+  EXPECT_TRUE(calls().contains(q("son.Close")));
 }
 
 TEST_P(PageClose, TheCloseWorkRunsInItsOrder) {
