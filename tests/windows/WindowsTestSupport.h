@@ -9,6 +9,8 @@
 
 #include "appbase/ControlGeometry.h"
 #include "appbase/ControlIndexes.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXPageControlInterface.h"
@@ -17,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -339,6 +342,29 @@ protected:
 
   recordstest::ScratchDatabase scratch;
   QRXDatabasePtr db;
+};
+
+// The page tests that read window preferences: a preference store of the
+// test's own in a temporary folder, holding none of them at first.
+class PageTestWithPreferences : public PageTest {
+protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    Preference::overrideConfigFolder(folder.path());
+    openPreferences(q("qrx page test"));
+  }
+  void TearDown() override {
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+    PageTest::TearDown();
+  }
+  // A store of another name: a new file, without the preferences written so far.
+  void openPreferences(const QString& name) {
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(name, q("QRXT"), q("pref"));
+  }
+
+  QTemporaryDir folder;
 };
 
 }  // namespace windowstest

@@ -6,12 +6,9 @@
 // subclass's Close); on an SQLite file and a PostgreSQL database.
 #include "WindowsTestSupport.h"
 
-#include "appbase/Preference.h"
-#include "appbase/PreferenceFunctions.h"
 #include "support/Doubles.h"
 #include "windows/QRXEditRecordButtonInterface.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 using namespace windowstest;
@@ -60,19 +57,11 @@ public:
   }
 };
 
-class PageClose : public PageTest {
+class PageClose : public PageTestWithPreferences {
 protected:
   void SetUp() override {
-    PageTest::SetUp();
-    ASSERT_TRUE(folder.isValid());
-    Preference::overrideConfigFolder(folder.path());
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx close test"), q("QRXT"), q("pref"));
+    PageTestWithPreferences::SetUp();
     startTracedSession();
-  }
-  void TearDown() override {
-    Utilitaires::mLocalPreferences.reset();
-    Preference::overrideConfigFolder(QString());
-    PageTest::TearDown();
   }
 
   std::unique_ptr<ClosePage> page(qint64 rowID, const QString& name = q("page"), const TestPage::Build& more = {}) {
@@ -102,8 +91,6 @@ protected:
     return held;
   }
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
-
-  QTemporaryDir folder;
 };
 
 // Dialog answers: 1 Yes, 3 No, 2 Cancel; 0 for a policy that asks nothing.
@@ -128,7 +115,7 @@ TEST_P(PageClose, EachClosePolicyAndAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx close ") + q(c.name), q("QRXT"), q("pref"));
+    openPreferences(q("qrx close ") + q(c.name));
     policy(c.preference);
     dialogs().messages.clear();
     const int lines = int(closeLines().size());

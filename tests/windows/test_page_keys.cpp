@@ -5,8 +5,6 @@
 // an SQLite file and a PostgreSQL database.
 #include "WindowsTestSupport.h"
 
-#include "appbase/Preference.h"
-#include "appbase/PreferenceFunctions.h"
 #include "records/QRXSelection.h"
 #include "support/Doubles.h"
 #include "windows/QRXToolbarNavigation.h"
@@ -15,7 +13,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <memory>
@@ -46,19 +43,11 @@ protected:
   void Hook_MouseMove(qint64 x, qint64 y) override { moves.emplace_back(int(x), int(y)); }
 };
 
-class PageKeys : public PageTest {
+class PageKeys : public PageTestWithPreferences {
 protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    ASSERT_TRUE(folder.isValid());
-    Preference::overrideConfigFolder(folder.path());
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx keys test"), q("QRXT"), q("pref"));
-  }
   void TearDown() override {
     QToolTip::hideText();
-    Utilitaires::mLocalPreferences.reset();
-    Preference::overrideConfigFolder(QString());
-    PageTest::TearDown();
+    PageTestWithPreferences::TearDown();
   }
 
   std::unique_ptr<KeysPage> page(qint64 rowID, bool withToolbar = true, QRect frame = QRect(40, 200, 640, 400)) {
@@ -79,8 +68,6 @@ protected:
     QApplication::sendEvent(over, &move);
   }
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
-
-  QTemporaryDir folder;
 };
 
 TEST_P(PageKeys, EachCommandKeyHasItsCharacterCode) {
@@ -244,8 +231,7 @@ TEST_P(PageKeys, TheToolbarPreferencesShowTheBarAndKeepTheWindowClearOfTheMenuBa
                {"no keys", nullptr, nullptr, false, limit + 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx keys test ") + q(c.name), q("QRXT"),
-                                                                  q("pref"));
+    openPreferences(q("qrx keys test ") + q(c.name));
     if (c.allWindows) Utilitaires::SetPrefValue(q("ShowToolbarFor:AllWindows"), c.allWindows);
     if (c.classKey) Utilitaires::SetPrefValue(q("ShowToolbarFor:QRXPageWindow"), c.classKey);
     auto p = page(2, true, QRect(40, 10, 640, 400));

@@ -85,8 +85,8 @@ TEST_P(PageRealFields, ThePageShowsTheRecordAndItsJoinedField) {
   ASSERT_TRUE(scratch.exec(isPostgres() ? q("update customer set Active=true where CustomerId=1")
                                         : q("update customer set Active=1 where CustomerId=1")));
   auto p = page(1);
-  EXPECT_EQ(QStringList({p->value("key"), p->value("first"), p->value("last"), p->value("active"),
-                         p->value("company"), p->value("rep"), p->value("repName")}),
+  EXPECT_EQ(QStringList({p->value("key"), p->value("first"), p->value("last"), p->value("active"), p->value("company"),
+                         p->value("rep"), p->value("repName")}),
             QStringList({q("1"), q("Luis"), q("O'Hara"), q("true"), q("Embraer"), q("2"), q("O'Hara")}));
   EXPECT_FALSE(p->ContentsChanged());
 }

@@ -6,15 +6,12 @@
 #include "WindowsTestSupport.h"
 
 #include "appbase/NamedPictures.h"
-#include "appbase/Preference.h"
-#include "appbase/PreferenceFunctions.h"
 #include "records/QRXSelection.h"
 #include "support/Doubles.h"
 #include "windows/QRXToolbarNavigation.h"
 
 #include <QAction>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
 
@@ -60,20 +57,8 @@ private:
   NamedPictures::Picture mIcon;
 };
 
-class PageToolbar : public PageTest {
+class PageToolbar : public PageTestWithPreferences {
 protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    ASSERT_TRUE(folder.isValid());
-    Preference::overrideConfigFolder(folder.path());
-    Utilitaires::mLocalPreferences = std::make_shared<Preference>(q("qrx toolbar test"), q("QRXT"), q("pref"));
-  }
-  void TearDown() override {
-    Utilitaires::mLocalPreferences.reset();
-    Preference::overrideConfigFolder(QString());
-    PageTest::TearDown();
-  }
-
   std::unique_ptr<ToolbarPage> page(qint64 rowID, bool showOkNext = false, NamedPictures::Picture icon = nullptr) {
     std::unique_ptr<ToolbarPage> p(QRXPageWindow::make<ToolbarPage>(db, rowID, showOkNext, std::move(icon)));
     p->BeforeEditing();
@@ -101,8 +86,6 @@ protected:
     return text;
   }
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
-
-  QTemporaryDir folder;
 };
 
 const QStringList kNineItems = {q("ToolItemIcon"), q("ToolItem2"),      q("ToolItemFirst"),
