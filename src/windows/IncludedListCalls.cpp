@@ -21,34 +21,6 @@ QString flags(bool a, bool b) {
   return QLatin1Char('(') + text(a) + QStringLiteral(", ") + text(b) + QLatin1Char(')');
 }
 
-// The two events below call the list's own operation once the list has one.
-template <class List>
-void beforeEditing(List& list) {
-  if constexpr (requires(List & l) { l.CallWindowbeforeediting(); }) {
-    list.CallWindowbeforeediting();
-  } else if (CCQRXListOwner* owner = list.listOwner()) {
-    owner->WindowBeforeEditing(list);
-  }
-}
-
-template <class List>
-void defaultValues(List& list, DatabaseRecord& record) {
-  if constexpr (requires(List & l, DatabaseRecord & r) { l.CallAddRecordDefaultValue(r); }) {
-    list.CallAddRecordDefaultValue(record);
-  } else if (CCQRXListOwner* owner = list.listOwner()) {
-    owner->AddRecordDefaultValues(list, record);
-  }
-}
-
-template <class List>
-void treatment(List& list, QRXPageWindowInterface* page, DatabaseRecord& record) {
-  if constexpr (requires(List & l, DatabaseRecord & r) { l.TreatmentOfUnsavedQRXPageWindow(page, r); }) {
-    list.TreatmentOfUnsavedQRXPageWindow(page, record);
-  } else if (CCQRXListOwner* owner = list.listOwner()) {
-    owner->DoTreatmentOfUnsavedQRXPageWindow(list, page, record);
-  }
-}
-
 }  // namespace
 
 void RedrawListbox(CCQRXList& list, bool recount, bool announceRecords) {
@@ -62,17 +34,19 @@ void RecalcTheRecords(CCQRXList& list) {
 }
 
 void CallWindowbeforeediting(CCQRXList& list) {
-  beforeEditing(list);
+  list.CallWindowbeforeediting();
   notify(list, QStringLiteral("CallWindowbeforeediting"));
 }
 
 void CallAddRecordDefaultValue(CCQRXList& list, DatabaseRecord& record) {
-  defaultValues(list, record);
+  // The list has no operation of its own for this event: it goes to the
+  // list's owner, as the list would send it.
+  if (CCQRXListOwner* owner = list.listOwner()) owner->AddRecordDefaultValues(list, record);
   notify(list, QStringLiteral("CallAddRecordDefaultValue"));
 }
 
 void TreatmentOfUnsavedQRXPageWindow(CCQRXList& list, QRXPageWindowInterface* page, DatabaseRecord& record) {
-  treatment(list, page, record);
+  list.TreatmentOfUnsavedQRXPageWindow(page, record);
   notify(list, QStringLiteral("TreatmentOfUnsavedQRXPageWindow"));
 }
 

@@ -3,12 +3,11 @@
 // records, raise the list's before-editing and default-values events to the
 // window that holds it.
 //
-// They go through these functions rather than straight to CCQRXList for two
-// reasons. The list gains its two event-raising operations in a later step
-// of its own layer; until then those are raised to the list's owner
-// directly, which is all the list's operations do. And a watcher sees every
-// call, in order, right after it, so that the windows' rules (which lists
-// are redrawn, which only recounted) can be checked without painting.
+// They go through these functions rather than straight to CCQRXList so that
+// a watcher sees every call, in order, right after it: the windows' rules
+// (which lists are redrawn, which only recounted) can then be checked
+// without painting. The default-values event has no operation on the list
+// and goes to the list's owner directly.
 #pragma once
 
 #include <QString>

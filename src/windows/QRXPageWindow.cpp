@@ -14,6 +14,7 @@
 #include "util/WindowsAndControls.h"
 #include "windows/CCQRXPage.h"
 #include "windows/QRXTabPanel.h"
+#include "windows/QRXToolbarNavigation.h"
 
 #include <QEvent>
 #include <QPrinter>
@@ -60,6 +61,9 @@ void QRXPageWindow::constructFor(const QRXDatabasePtr& database, const QString& 
   setVisible(false);
   mTableName = tableName;
   mDatabase = database;
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] { return _FichierClose_Action(); });
+  MenuCommands::bind(this, QStringLiteral("FichierImprimer"), [this] { return _FichierImprimer_Action(); });
+  MenuCommands::bind(this, QStringLiteral("FichierMiseEnPage"), [this] { return _FichierMiseEnPage_Action(); });
 }
 
 void QRXPageWindow::captureDesignedTitle() {
@@ -81,6 +85,9 @@ void QRXPageWindow::FinishConstruction() {
 }
 
 void QRXPageWindow::openControls() {
+  placeToolbar();
+  for (QRXToolbarNavigation* bar : findChildren<QRXToolbarNavigation*>())
+    if (bar->window() == this) bar->Event_Open();
   for (CCQRXList* list : GetCCQRXListInsideWindow()) list->Event_Open();
   for (QRXTabPanel* panel : findChildren<QRXTabPanel*>())
     if (panel->window() == this && !panel->isOpened()) panel->Event_Open();
@@ -88,18 +95,8 @@ void QRXPageWindow::openControls() {
 
 void QRXPageWindow::openPage() {
   mPageOpened = true;
-  // The picture goes to the navigation toolbar's icon item; a window
-  // without that toolbar keeps nothing of it.
-  Hook_GetToolbarIcon();
+  showToolbarIcon(Hook_GetToolbarIcon());
   Hook_Open();
-}
-
-void QRXPageWindow::ShowOrHideToolbarWhenOpening() {
-  // The toolbar preferences are applied by the navigation toolbar's step.
-}
-
-void QRXPageWindow::EnableToolbarItems() {
-  // The navigation toolbar enables its move items from the selection's cursor.
 }
 
 // ------------------------------------------------------------ window events
@@ -107,6 +104,9 @@ void QRXPageWindow::EnableToolbarItems() {
 void QRXPageWindow::Open() {
   // A window made without the finishing step opens its page at its first show.
   if (!mPageOpened) openPage();
+  // The geometry was restored just now: it may have put the window under
+  // the menu bar again.
+  if (mKeepClearOfMenuBar) keepClearOfMenuBar();
 }
 
 void QRXPageWindow::Close() {
@@ -276,6 +276,10 @@ void QRXPageWindow::setFatherList(QWidget* list) { pFatherCCQRXList = qobject_ca
 void QRXPageWindow::SetSelection(const QRXSelectionPtr& selection, qint64 rowID) {
   mSelection = selection;
   if (mSelection != nullptr) mSelection->MoveToRowID(rowID);
+  if (QRXToolbarNavigation* bar = navigationToolbar()) {
+    bar->mSelection = selection;
+    if (selection != nullptr) selection->MoveToRowID(rowID);
+  }
   EnableToolbarItems();
 }
 

@@ -37,6 +37,8 @@
 //   QRXPageWindow_fields.cpp   filling, joins, field access
 //   QRXPageWindow_saving.cpp   saving, presetting a parent key, early insert
 //   QRXPageWindow_navigation.cpp  moves, close policy, parent page
+//   QRXPageWindow_window.cpp   toolbar, command keys, tooltip, menu commands
+//   QRXPageWindow_printing.cpp Print and Page Setup
 #pragma once
 
 #include "appbase/NamedPictures.h"
@@ -51,6 +53,7 @@
 #include "windows/QRXEditRecordButtonInterface.h"
 #include "windows/QRXPageControlRef.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -61,6 +64,8 @@
 class CCQRXList;
 class QPrinter;
 class QCloseEvent;
+class QKeyEvent;
+class QRXToolbarNavigation;
 
 class QRXPageWindow : public PositionSavingWindow, public QRXPageWindowInterface {
   Q_OBJECT
@@ -178,6 +183,41 @@ public:
   virtual void MoveLast();
   virtual void MoveNext();
   virtual void MovePrevious();
+
+  // What the command keys and the navigation toolbar do, with the user-log
+  // line each writes afterwards.
+  enum class Move { First, Previous, Next, Last };
+  // The move, then its line with the row id reached.
+  void moveAndLog(Move move);
+  // OK: saves and closes without the close policy. The page stays open when
+  // the subclass's AfterEditing answers true, and when the save was refused
+  // (its close policy then still guards the values). A son whose father is
+  // not stored yet keeps its record and hides, waiting for the father.
+  void okAndClose();
+  // Cancel: gives the record up (an early insert is deleted) and closes
+  // without the close policy.
+  void cancelAndClose();
+  // The character code of the command key (Home 1, Enter 3, End 4,
+  // Page Up 11, Page Down 12, Return 13, Escape 27, Left 28, Right 29,
+  // Up 30, Down 31, keypad Clear 63289); 0 for every other key.
+  static int commandKeyCode(int qtKey);
+  // A key typed with its character code: taken (true) only on a window
+  // with a toolbar while Command is held.
+  bool KeyDown(int characterCode);
+  // The window's first toolbar when it is the navigation bar; none otherwise.
+  QRXToolbarNavigation* navigationToolbar() const;
+  // The toolbar shown or hidden by the toolbar preferences, and the window
+  // kept clear of the menu bar and toolbar when the class key decides.
+  void ShowOrHideToolbarWhenOpening();
+  // The navigation bar's move items follow the selection's cursor.
+  void EnableToolbarItems();
+
+  // Menu commands: File > Close (taken), Print (offers the print modules
+  // for this page; not taken, so the application's Print follows) and Page
+  // Setup (the window's own page setup; taken).
+  bool _FichierClose_Action();
+  bool _FichierImprimer_Action();
+  bool _FichierMiseEnPage_Action();
   // The close policy: true keeps the window open.
   virtual bool CancelClose(bool appQuitting);
   // Opened from an included list whose father record is not stored yet.
@@ -245,6 +285,8 @@ protected:
   void EnableMenuItems() final;
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Command keys the focused control left to the window.
+  void keyPressEvent(QKeyEvent* event) override;
 
   // The window's own controls: every control placed on it and on its tab
   // and page panels, toolbar included, containers listed but not looked
@@ -259,13 +301,17 @@ private:
   QRX_TEXT(QRXPageWindow, kAlwaysCloseWithoutSaving, "Application always close page window without saving");
   QRX_TEXT(QRXPageWindow, kModifyRecordError, "ModifyRecord Error ");
   QRX_TEXT(QRXPageWindow, kAddRecordError, "AddRecord Error ");
+  QRX_TEXT(QRXPageWindow, kUserMovesToFirst, "User moves to first record");
+  QRX_TEXT(QRXPageWindow, kUserMovesToLast, "User moves to last record");
+  QRX_TEXT(QRXPageWindow, kUserMovesToNext, "User moves to next record");
+  QRX_TEXT(QRXPageWindow, kUserMovesToPrevious, "User moves to previous record");
+  QRX_TEXT(QRXPageWindow, kUserHitsOkAndSaves, "User hits OK and saves the window");
+  QRX_TEXT(QRXPageWindow, kUserCancelsWithoutSaving, "User cancels window without saving");
 
   void constructFor(const QRXDatabasePtr& database, const QString& tableName);
   void captureDesignedTitle();
   void openControls();
   void openPage();
-  void ShowOrHideToolbarWhenOpening();
-  void EnableToolbarItems();
   void markRecordListsAsContainers();
   void collectHostControls(QWidget* host);
 
@@ -283,8 +329,16 @@ private:
   // Navigation (QRXPageWindow_navigation.cpp).
   enum class Leave { Stay, Go };
   Leave applyUnsavedChangesPolicy();
+  void hideWhilePending();
   template <class Step>
   void moveBy(Step step);
+
+  // The window's toolbar, keys and mouse (QRXPageWindow_window.cpp).
+  friend class PageMouseWatcher;
+  void placeToolbar();
+  void showToolbarIcon(const NamedPictures::Picture& icon);
+  void keepClearOfMenuBar();
+  void MouseMove(qint64 x, qint64 y);
 
   // SaveChanges' paths (QRXPageWindow_saving.cpp).
   enum class SaveVariant { Insert, Update, HandOver };
@@ -330,9 +384,11 @@ private:
   bool mFinished = false;               // FinishConstruction ran
   bool mPageOpened = false;             // the page's Open ran
   bool mContentsChanged = false;
-  bool mHeldByOtherUser = false;  // the lock found another holder
-  bool mLoadFailed = false;       // the last load gave no record set
-  bool mHoldsLock = false;        // this window took the lock of mLockedRowID
+  bool mHeldByOtherUser = false;     // the lock found another holder
+  bool mLoadFailed = false;          // the last load gave no record set
+  bool mHoldsLock = false;           // this window took the lock of mLockedRowID
+  bool mKeepClearOfMenuBar = false;  // the class key decided the toolbar: the top is clamped at the first show
+  std::pair<quint64, QPointF> mLastMouseMove;  // (time, screen point) of the move last seen
   qint64 mLockedRowID = 0;
   qint64 mEarlyInsertedRowID = 0;                      // the row StoreForcedRowID inserted, 0 when none
   std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled

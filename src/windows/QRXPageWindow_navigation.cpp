@@ -59,15 +59,17 @@ bool QRXPageWindow::CancelClose(bool appQuitting) {
                             ? Utilitaires::GetPrefIntegerValue(kCloseActionPreference)
                             : 0;
   if (applyUnsavedChangesPolicy() == Leave::Stay) return true;
-  if (policy == 0 || policy == 1) {
-    // A son waiting for its father stays alive, hidden, for the father's save.
-    if (HasFatherCCQRXList()) {
-      hide();
-      if (SimpleApplication* app = SimpleApplication::instance()) app->RemoveWindowFromWindowMenu(this);
-      return true;
-    }
+  if ((policy == 0 || policy == 1) && HasFatherCCQRXList()) {
+    hideWhilePending();
+    return true;
   }
   return false;
+}
+
+void QRXPageWindow::hideWhilePending() {
+  // A son waiting for its father stays alive, hidden, for the father's save.
+  hide();
+  if (SimpleApplication* app = SimpleApplication::instance()) app->RemoveWindowFromWindowMenu(this);
 }
 
 void QRXPageWindow::closeEvent(QCloseEvent* event) {

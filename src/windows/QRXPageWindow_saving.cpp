@@ -54,6 +54,8 @@ bool QRXPageWindow::isPendingSon() const {
 
 void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant) {
   const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  // An administrator writes every field, as the page showed every field.
+  const bool admin = mDatabase->IsCurrentUserAdmin();
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
     if (control == nullptr) continue;
@@ -68,7 +70,7 @@ void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant)
     if (!QRXDatabaseModule::isQRXPCIVisible(ref.widget())) continue;
     // A field the user may not write is disabled on the page; its value is
     // not written either, whatever code put into it.
-    if (!QRXDatabaseModule::QRXcanUserWriteTableField(mTableName, field)) continue;
+    if (!admin && !QRXDatabaseModule::QRXcanUserWriteTableField(mTableName, field)) continue;
     control->SaveToDatabaseRecord(record);
   }
 }

@@ -9,6 +9,8 @@
 
 #include "appbase/ControlGeometry.h"
 #include "appbase/ControlIndexes.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXPageControlInterface.h"
@@ -17,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -305,6 +308,33 @@ protected:
   }
 
   bool isPostgres() const { return GetParam() == recordstest::Engine::PostgreSQL; }
+
+  // A session whose every action is written to the user log: the
+  // administration tables with one traced administrator, logged in.
+  void startTracedSession() {
+    ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
+    ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password,is_admin,trace_user) values "
+                               "('root','secret',") +
+                             (isPostgres() ? q("true,true)") : q("1,1)"))));
+    db->Refresh(true);
+    ASSERT_TRUE(QRXDatabaseModule::QRXHasUsersAndGroups(1));
+    RecordSetPtr user = scratch.query(q("select id_user from __users where user_name='root'"));
+    ASSERT_TRUE(user && !user->IsEOF());
+    QRXDatabaseModule::QRXCurrentUserID = user->IdxField(1).IntegerValue();
+    QRXDatabaseModule::QRXCurrentUserRights.is_admin = true;
+    QRXDatabaseModule::QRXCurrentUserRights.trace_user = true;
+  }
+  // The user log, "table row action" per line, in the order written.
+  QStringList userLog() {
+    QStringList lines;
+    RecordSetPtr rows = scratch.query(
+        q("select table_involved,record_id_involved,action from __user_logs order by id_user_log"));
+    for (; rows && !rows->IsEOF(); rows->MoveNext())
+      lines << rows->IdxField(1).StringValue() + u' ' + rows->IdxField(2).StringValue() + u' ' +
+                   rows->IdxField(3).StringValue();
+    return lines;
+  }
+
   // A column name as the engine's catalogue holds it (PostgreSQL folds
   // unquoted names to lower case).
   QString col(const char* name) const { return isPostgres() ? q(name).toLower() : q(name); }
@@ -312,6 +342,29 @@ protected:
 
   recordstest::ScratchDatabase scratch;
   QRXDatabasePtr db;
+};
+
+// The page tests that read window preferences: a preference store of the
+// test's own in a temporary folder, holding none of them at first.
+class PageTestWithPreferences : public PageTest {
+protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    Preference::overrideConfigFolder(folder.path());
+    openPreferences(q("qrx page test"));
+  }
+  void TearDown() override {
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+    PageTest::TearDown();
+  }
+  // A store of another name: a new file, without the preferences written so far.
+  void openPreferences(const QString& name) {
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(name, q("QRXT"), q("pref"));
+  }
+
+  QTemporaryDir folder;
 };
 
 }  // namespace windowstest

@@ -1,0 +1,44 @@
+// The ten items of the page windows' toolbar (see ToolbarNavigation.h).
+#include "windows/ToolbarNavigation.h"
+
+#include "appbase/Alerts.h"
+
+#include <QAction>
+#include <QWidget>
+
+ToolbarNavigation::ToolbarNavigation(QWidget* parent) : QToolBar(parent) {
+  setObjectName(QStringLiteral("ToolbarNavigation"));
+  setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolItemIcon = addButton(QStringLiteral("ToolItemIcon"), QString());
+  ToolItem2 = addSeparator();
+  ToolItem2->setObjectName(QStringLiteral("ToolItem2"));
+  ToolItem2->setText(QStringLiteral("Untitled"));
+  ToolItemFirst = addButton(QStringLiteral("ToolItemFirst"), kFirstButton());
+  ToolItemPrec = addButton(QStringLiteral("ToolItemPrec"), kPreviousButton());
+  ToolItemNext = addButton(QStringLiteral("ToolItemNext"), kNextButton());
+  ToolItemLast = addButton(QStringLiteral("ToolItemLast"), kLastButton());
+  ToolItem1 = addFlexibleSpace(QStringLiteral("ToolItem1"));
+  ToolItemCancel = addButton(QStringLiteral("ToolItemCancel"), Utilitaires::kCancel());
+  ToolItemOk = addButton(QStringLiteral("ToolItemOk"), Utilitaires::kOK());
+  ToolItemOkNext = addButton(QStringLiteral("ToolItemOkNext"), kOkNextButton());
+}
+
+ToolbarNavigation::~ToolbarNavigation() = default;
+
+QAction* ToolbarNavigation::addButton(const QString& name, const QString& caption) {
+  QAction* item = addAction(caption);
+  item->setObjectName(name);
+  item->setEnabled(true);
+  item->setToolTip(QString());
+  return item;
+}
+
+QAction* ToolbarNavigation::addFlexibleSpace(const QString& name) {
+  // An expanding spacer pushes Cancel, OK and "OK && Next" to the far end.
+  auto* space = new QWidget(this);
+  space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QAction* item = addWidget(space);
+  item->setObjectName(name);
+  item->setText(QStringLiteral("Sans_titre"));
+  return item;
+}
