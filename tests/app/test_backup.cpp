@@ -34,12 +34,12 @@ protected:
     const QString path = dir.filePath(QStringLiteral("data/") + name);
     auto db = SQLiteDatabase::create(path);
     EXPECT_TRUE(db->CreateDatabaseFile());
-    EXPECT_TRUE(db->SQLExecute(QStringLiteral(
-        "CREATE TABLE \"the tracks; all\" (id INTEGER PRIMARY KEY,\n  title VARCHAR(200) NOT NULL,\n"
-        "  price NUMERIC(8,2), added DATETIME, cover BLOB);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-        "INSERT INTO \"the tracks; all\" (title, price) SELECT 'track ' || i, i * 0.5 FROM n;")
-                                   .arg(rows)));
+    EXPECT_TRUE(db->SQLExecute(
+        QStringLiteral("CREATE TABLE \"the tracks; all\" (id INTEGER PRIMARY KEY,\n  title VARCHAR(200) NOT NULL,\n"
+                       "  price NUMERIC(8,2), added DATETIME, cover BLOB);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+                       "INSERT INTO \"the tracks; all\" (title, price) SELECT 'track ' || i, i * 0.5 FROM n;")
+            .arg(rows)));
     db->Close();
     return path;
   }
@@ -115,8 +115,8 @@ TEST_F(BackupTest, RowsStillInAnotherConnectionsWriteAheadLogAreInTheCopy) {
   auto writer = SQLiteDatabase::create(music);
   ASSERT_TRUE(writer->Connect());
   ASSERT_TRUE(writer->SQLExecute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;")));
-  ASSERT_TRUE(writer->SQLExecute(QStringLiteral(
-      "INSERT INTO \"the tracks; all\" (title) VALUES ('late one'), ('late two'), ('it''s late');")));
+  ASSERT_TRUE(writer->SQLExecute(
+      QStringLiteral("INSERT INTO \"the tracks; all\" (title) VALUES ('late one'), ('late two'), ('it''s late');")));
   ASSERT_GT(QFileInfo(music + QStringLiteral("-wal")).size(), 0);
   registerFile(music);
   program->DoesBackup();
@@ -136,7 +136,8 @@ TEST_F(BackupTest, FailuresAreReportedAndTheOtherDatabasesStillCopied) {
   program->DoesBackup();
   EXPECT_EQ(backupNames(), QStringList{"music.sqlite 2024-03-05 140709"});
   ASSERT_EQ(alerts().size(), 1);
-  EXPECT_TRUE(alerts().first().startsWith("The backup could not be made: gone.sqlite")) << alerts().first().toStdString();
+  EXPECT_TRUE(alerts().first().startsWith("The backup could not be made: gone.sqlite"))
+      << alerts().first().toStdString();
 
   // A folder that is gone: each copy fails and says so.
   qrxtest::installFreshDoubles();
@@ -154,8 +155,8 @@ TEST_F(BackupTest, PruningKeepsTheNewestCopiesOfEachDatabaseAndLeavesOtherFilesA
     int expectedMusicCopies;
   };
   const std::vector<Case> cases = {
-      {"1", "2", 2}, {"1", "2.9", 2}, {"1", "1", 1}, {"1", "10", 4},
-      {"1", "", 4},  {"1", "abc", 4}, {"1", "0", 4}, {"1", "-3", 4}, {"0", "1", 4},
+      {"1", "2", 2},   {"1", "2.9", 2}, {"1", "1", 1},  {"1", "10", 4}, {"1", "", 4},
+      {"1", "abc", 4}, {"1", "0", 4},   {"1", "-3", 4}, {"0", "1", 4},
   };
   registerFile(createFile(QStringLiteral("music.sqlite"), 2));
   for (const Case& c : cases) {
@@ -173,7 +174,8 @@ TEST_F(BackupTest, PruningKeepsTheNewestCopiesOfEachDatabaseAndLeavesOtherFilesA
 
     program->DoesBackup();
     const QStringList names = backupNames();
-    const QStringList music = names.filter(QRegularExpression(QStringLiteral("^music\\.sqlite \\d{4}-\\d\\d-\\d\\d \\d{6}$")));
+    const QStringList music = names.filter(
+        QRegularExpression(QStringLiteral("^music\\.sqlite \\d{4}-\\d\\d-\\d\\d \\d{6}$")));
     EXPECT_EQ(music.size(), c.expectedMusicCopies) << c.number.toStdString() << " " << names.join('|').toStdString();
     // The newest copies stay: this run's and the latest older ones.
     EXPECT_TRUE(music.contains("music.sqlite 2024-03-05 140709")) << c.number.toStdString();

@@ -127,15 +127,17 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
   // The schema model names a table without its blanks. The user sees
   // neither the administration tables nor album (no right to see it).
   const QStringList user = {"shop.Artist", "theartists;all"};
-  const QStringList all = {"__groups",       "__rights_of_groups", "__user_logs",     "__users",
-                           "__users_of_groups", "__usersandgroups_preferences", "shop.album", "shop.Artist",
-                           "sqlite_sequence", "theartists;all"};
+  const QStringList all = {"__groups",      "__rights_of_groups", "__user_logs",
+                           "__users",       "__users_of_groups",  "__usersandgroups_preferences",
+                           "shop.album",    "shop.Artist",        "sqlite_sequence",
+                           "theartists;all"};
   const std::vector<Case> cases = {
       {0, true, user},
       {Control, true, user},
       {Option, true, user},
       {Option | Command, true, all},
-      {Option | Command | Control, true,
+      {Option | Command | Control,
+       true,
        {"__groups\t1", "__rights_of_groups\t0", "__user_logs\t0", "__users\t2", "__users_of_groups\t2",
         "__usersandgroups_preferences\t0", "shop.album\t0", "shop.Artist\t3", "sqlite_sequence\t3",
         "theartists;all\t0"}},

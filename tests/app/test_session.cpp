@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "app/QRXWindowFilePalette.h"
+#include "db/engine/PostgreSQLDatabase.h"
 #include "records/Passwords.h"
 
 #include <QCloseEvent>
@@ -221,8 +222,7 @@ TEST_F(SessionTest, ThePasswordChangeStoresAHashOnlyWhenEverythingAgrees) {
     const auto& asked = qrxtest::doubles().dialogs->textRequests;
     ASSERT_FALSE(asked.empty()) << c.name;
     for (const auto& request : asked) EXPECT_TRUE(request.masked) << c.name;
-    EXPECT_EQ(asked.front().prompt.isEmpty() ? asked.front().title : asked.front().prompt,
-              "Type the actual password:")
+    EXPECT_EQ(asked.front().prompt.isEmpty() ? asked.front().title : asked.front().prompt, "Type the actual password:")
         << c.name;
     EXPECT_EQ(alerts(), c.expectedAlert.isEmpty() ? QStringList{} : QStringList{c.expectedAlert}) << c.name;
     const QString stored = storedPassword(2);
@@ -277,6 +277,69 @@ TEST_F(SessionTest, TheUsersLogOpensForAdministratorsOnlyAndTheHookMakesEveryone
       EXPECT_TRUE(windows.back()->isVisible());
     }
   }
+}
+
+// The same administration tables on the PostgreSQL test server: the session
+// ends and a new one begins with their log rows, and the password change
+// binds its values there too.
+TEST_F(SessionTest, OnPostgreSQLTheSessionIsLoggedAndThePasswordStored) {
+  QRX_REQUIRE_PG();
+  qrxtest::PgScratchDatabase scratch;
+  ASSERT_TRUE(scratch.ok());
+  QString error;
+  ASSERT_TRUE(scratch.exec(
+      QStringLiteral(
+          "CREATE TABLE __groups (id_group serial PRIMARY KEY, group_name varchar(80));\n"
+          "CREATE TABLE __users (id_user serial PRIMARY KEY, user_name varchar(80),\n"
+          "  user_password text, is_admin boolean, trace_user boolean, show_disconnect_user boolean, user_oid bigint);\n"
+          "CREATE TABLE __users_of_groups (id_user_of_group serial PRIMARY KEY,\n"
+          "  id_user integer REFERENCES __users (id_user), id_group integer REFERENCES __groups (id_group));\n"
+          "CREATE TABLE __rights_of_groups (id_right_of_group serial PRIMARY KEY, id_group integer,\n"
+          "  table_name varchar(255), field_name varchar(255), allow_see_table boolean,\n"
+          "  allow_see_table_in_palette boolean, allow_read boolean, allow_write boolean, allow_delete boolean,\n"
+          "  admin_rights boolean);\n"
+          "CREATE TABLE __usersandgroups_preferences (id_usersandgroups_preference serial PRIMARY KEY,\n"
+          "  pref_name text);\n"
+          "CREATE TABLE __user_logs (id_user_log serial PRIMARY KEY, log_date_time timestamp,\n"
+          "  table_involved varchar(255), record_id_involved bigint, action varchar(80), id_user integer,\n"
+          "  id_group integer);\n"
+          "INSERT INTO __groups (group_name) VALUES ('staff');\n"
+          "INSERT INTO __users (user_name, user_password, is_admin, trace_user, show_disconnect_user)\n"
+          "  VALUES ('ann', 'x', true, false, true), ('o''brien', 'y', false, true, false);\n"
+          "INSERT INTO __users_of_groups (id_user, id_group) VALUES (1, 1), (2, 1);"),
+      &error))
+      << error.toStdString();
+  auto conn = PostgreSQLDatabase::create();
+  conn->setConnectionString(scratch.conninfo());
+  QRXAppendDatabase(conn, QString(), false);
+  ASSERT_TRUE(QRXConnect());
+  apptest::logIn(1, true, false);
+  attempts = {{0}, {2}};
+  program->EndUserSession();
+  EXPECT_EQ(logins, 2);
+
+  for (const char* answer : {"y", "it's new", "it's new"})
+    qrxtest::doubles().dialogs->textAnswers.push_back(QString::fromUtf8(answer));
+  program->ChangeUserPassword();
+  EXPECT_EQ(alerts(), QStringList{"The new password has been stored for user 'o'brien'"});
+
+  auto reader = PostgreSQLDatabase::create();
+  reader->setConnectionString(scratch.conninfo());
+  ASSERT_TRUE(reader->Connect());
+  QStringList rows;
+  auto logs = reader->SQLSelect(QStringLiteral(
+      "SELECT coalesce(table_involved, ''), record_id_involved, action, id_user FROM __user_logs ORDER BY id_user_log"));
+  ASSERT_TRUE(logs);
+  for (logs->MoveFirst(); !logs->IsEOF(); logs->MoveNext())
+    rows << QStringLiteral("%1|%2|%3|%4")
+                .arg(logs->IdxField(1).StringValue(), logs->IdxField(2).StringValue(), logs->IdxField(3).StringValue(),
+                     logs->IdxField(4).StringValue());
+  EXPECT_EQ(rows, (QStringList{"|-1|Logout|1", "|-1|Login|2"}));
+  auto stored = reader->SQLSelect(QStringLiteral("SELECT user_password FROM __users WHERE id_user = 2"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Passwords::CheckPassword(stored->IdxField(1).StringValue(), QStringLiteral("it's new")),
+            Passwords::Match::Yes);
+  reader->Close();
 }
 
 }  // namespace
