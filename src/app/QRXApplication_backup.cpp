@@ -35,8 +35,7 @@ QList<QFileInfo> localDatabaseFiles() {
   QList<QFileInfo> files;
   for (qint64 i = 0; i <= QRXDatabaseModule::QRXCountDatabases(); ++i) {
     const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(i + 1);
-    if (database && database->IsLocale && !database->mFolderItem.isEmpty())
-      files << QFileInfo(database->mFolderItem);
+    if (database && database->IsLocale && !database->mFolderItem.isEmpty()) files << QFileInfo(database->mFolderItem);
   }
   return files;
 }

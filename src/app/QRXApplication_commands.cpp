@@ -78,10 +78,9 @@ bool QRXApplication::_FichierOpen_Action() {
   if (!QRXDatabaseModule::QRXAreDatabasesOpened()) return true;
   const platform::KeyState& keys = platform::keys();
   // The administration tables are listed to administrators only.
-  const bool administrationView =
-      keys.optionDown() && keys.commandDown() && QRXDatabaseModule::QRXIsCurrentUserAdmin();
-  const QString choice = chooseOne(kChooseTableToOpen(), tableChoices(administrationView,
-                                                                      administrationView && keys.controlDown()));
+  const bool administrationView = keys.optionDown() && keys.commandDown() && QRXDatabaseModule::QRXIsCurrentUserAdmin();
+  const QString choice = chooseOne(kChooseTableToOpen(),
+                                   tableChoices(administrationView, administrationView && keys.controlDown()));
   if (choice.isEmpty()) return true;
   const auto [index, table] = tableReference(choice);
   GetWindowListForTableName(index, table, false);

@@ -9,8 +9,7 @@
 
 void QRXApplication::DefineNewWindowFilePalette(QRXWindowFilePalette* palette) {
   if (!palette)
-    throw NilObjectException(QStringLiteral("QRXApplication.DefineNewWindowFilePalette"),
-                             QStringLiteral("no palette"));
+    throw NilObjectException(QStringLiteral("QRXApplication.DefineNewWindowFilePalette"), QStringLiteral("no palette"));
   mPaletteWindow.append(palette);
   palette->show();
 }

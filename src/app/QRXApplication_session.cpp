@@ -111,8 +111,8 @@ bool QRXApplication::storeUserPassword(qint64 userID, const QString& password, Q
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   const QString hash = Passwords::HashPassword(password);
   if (!database || hash.isEmpty()) return false;
-  PreparedStatementPtr statement =
-      database->Prepare(QStringLiteral("UPDATE __users SET user_password=? WHERE id_user=?"));
+  PreparedStatementPtr statement = database->Prepare(
+      QStringLiteral("UPDATE __users SET user_password=? WHERE id_user=?"));
   if (statement) {
     statement->Bind(0, hash);
     statement->Bind(1, userID);
@@ -144,7 +144,6 @@ bool QRXApplication::_showuserslogs_Action() {
     if (QWidget* window = make()) window->show();
     return true;
   }
-  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__user_logs"),
-                            true);
+  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__user_logs"), true);
   return true;
 }
