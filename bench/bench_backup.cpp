@@ -33,8 +33,7 @@ Folders& folders() {
 
 void emptyBackups() {
   QDir folder(folders().backups.path());
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-    folder.remove(name);
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) folder.remove(name);
 }
 
 qint64 backupBytes() {
@@ -46,9 +45,8 @@ qint64 backupBytes() {
 
 void BM_DoesBackup(benchmark::State& state) {
   const QString& file = benchdb::musicStoreFile(kTracks);
-  QRXApplication application;
-  Utilitaires::SetPrefValue(QStringLiteral("ChooseFileButtonBackupFolder"), QFileInfo(folders().backups.path()),
-                            false);
+  QRXApplication& application = *QRXApp();
+  Utilitaires::SetPrefValue(QStringLiteral("ChooseFileButtonBackupFolder"), QFileInfo(folders().backups.path()), false);
   QRXDatabaseModule::QRXAppendDatabase(SQLiteDatabase::create(file), QString(), false);
   for (auto _ : state) {
     state.PauseTiming();
@@ -81,6 +79,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
   Preference::overrideConfigFolder(folders().preferences.path());
+  QRXApplication application;  // the preference store belongs to it
   Utilitaires::InitPreferences();
   benchmark::Initialize(&argc, argv);
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
