@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -125,6 +128,38 @@ TEST_F(BackupTest, RowsStillInAnotherConnectionsWriteAheadLogAreInTheCopy) {
   // The writer goes on after the copy.
   EXPECT_TRUE(writer->SQLExecute(QStringLiteral("INSERT INTO \"the tracks; all\" (title) VALUES ('after');")));
   writer->Close();
+}
+
+// A writer in the middle of a transaction when the backup starts: the copy
+// waits for its commit and holds all of it, in either journal mode.
+TEST_F(BackupTest, TheCopyWaitsForAWriterAndHoldsItsWholeTransaction) {
+  for (const char* mode : {"DELETE", "WAL"}) {
+    const QString music = createFile(QStringLiteral("music %1.sqlite").arg(QLatin1String(mode)), 10);
+    {
+      auto db = SQLiteDatabase::create(music);
+      ASSERT_TRUE(db->Connect());
+      ASSERT_TRUE(db->SQLExecute(QStringLiteral("PRAGMA journal_mode=%1;").arg(QLatin1String(mode))));
+      db->Close();
+    }
+    QRXDisconnect();
+    registerFile(music);
+    std::atomic<bool> locked{false};
+    std::thread writer([&] {
+      auto db = SQLiteDatabase::create(music);
+      if (!db->Connect()) return;
+      db->SQLExecute(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"the tracks; all\" (title) VALUES ('one');"));
+      locked = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      db->SQLExecute(QStringLiteral("INSERT INTO \"the tracks; all\" (title) VALUES ('two'); COMMIT;"));
+      db->Close();
+    });
+    while (!locked) std::this_thread::yield();
+    program->DoesBackup();
+    writer.join();
+    const QString copy = backups.filePath(QFileInfo(music).fileName() + QStringLiteral(" 2024-03-05 140709"));
+    EXPECT_EQ(rowsIn(copy), 12) << mode;
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join('|').toStdString();
+  }
 }
 
 TEST_F(BackupTest, FailuresAreReportedAndTheOtherDatabasesStillCopied) {
