@@ -43,6 +43,12 @@ bool QRXApplication::AskForUserLogin() {
 void QRXApplication::EndUserSession() {
   using namespace QRXDatabaseModule;
   if (!QRXGetDatabase(1) || !QRXHasUsersAndGroups(1)) return;
+  // Without the login window the loop below could never end: the session
+  // goes on.
+  if (!framework().runLogin) {
+    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
+    return;
+  }
   // A window that kept itself open (a page whose changes the user chose to
   // keep) would be left to the next user: the session goes on instead.
   if (!closeWindowsOfEndingUser()) return;

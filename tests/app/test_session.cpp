@@ -139,6 +139,15 @@ TEST_F(SessionTest, TheLoginLoopEndsWhenTheLoginWindowQuits) {
   EXPECT_EQ(logins, 1);
   EXPECT_EQ(QRXCurrentUserID, -1);
   EXPECT_EQ(apptest::userLogRows(path), QStringList{"|-1|Logout|1"});
+
+  // No login window registered: nobody could log in again, so the session
+  // is not ended (the "not yet" note says why).
+  apptest::logIn(1, true, false);
+  framework().runLogin = nullptr;
+  program->EndUserSession();
+  EXPECT_EQ(QRXCurrentUserID, 1);
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_EQ(apptest::userLogRows(path).size(), 1);
 }
 
 class Window : public QWidget {
