@@ -52,6 +52,22 @@ QString CleanLinkName(const QString& name) {
       QStringLiteral("]"));
 }
 
+bool NamesSeveralColumns(const QString& columns) {
+  QChar closing;
+  for (const QChar c : columns) {
+    if (!closing.isNull()) {
+      if (c == closing) closing = QChar();
+    } else if (c == u'"' || c == u'`') {
+      closing = c;
+    } else if (c == u'[') {
+      closing = u']';
+    } else if (c == u',') {
+      return true;
+    }
+  }
+  return false;
+}
+
 ForeignKeyClause ParseForeignKeyClause(const QString& clause) {
   ForeignKeyClause parts;
   // The line feed is the only line end of these patterns: a CR stays part

@@ -22,6 +22,11 @@ struct ForeignKeyClause {
 // is not seen. A key of several columns keeps its whole column list.
 ForeignKeyClause ParseForeignKeyClause(const QString& clause);
 
+// The column list names more than one column: a comma outside double
+// quotes, backquotes and square brackets. A key over several columns has
+// no single-column link to give.
+bool NamesSeveralColumns(const QString& columns);
+
 // An enclosing pair of square brackets, then one of backquotes, removed.
 QString UnwrapClauseName(const QString& name);
 // An enclosing pair of double quotes, then one of square brackets, removed.

@@ -27,6 +27,7 @@ public:
   // ---- windows of the users layer
   // The modal login on the users-and-groups database; true when a user is
   // logged in (the session globals are set), false when refused or cancelled.
+  // Its Quit button quits through QRXApplication::QuitApplication().
   std::function<bool(const QRXDatabasePtr& usersDatabase)> runLogin;
   // The list window of "__user_logs".
   std::function<QWidget*()> newUserLogsListWindow;
@@ -39,6 +40,10 @@ public:
   // ---- windows of the preferences layer
   // The database-location window, shown modally; returns when it closes.
   std::function<void()> showDatabaseLocationWindow;
+  // The application's one preferences window, its panels listed (the
+  // administrator-only ones with the flag) and their values read; the
+  // application then adds it to the Window menu and shows it.
+  std::function<QWidget*(bool showAdministratorPanels)> preferencesWindow;
 
   // ---- default windows of the windows layer
   // A QRXWindowListDefaut of the table (visible from its construction).
@@ -58,6 +63,8 @@ public:
 
   // ---- online update: the start-up check (false: no update offered)
   std::function<bool()> checkForUpdate;
+  // The versions-history window (not yet shown).
+  std::function<QWidget*()> newVersionsWindow;
 
   // A panel or module of that class, or none when its layer did not
   // register it.

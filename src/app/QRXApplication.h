@@ -9,6 +9,11 @@
 //   the window factory                 QRXApplication_factory.cpp
 //   links from the application         QRXApplication_links.cpp
 //   module registries                  QRXApplication_registries.cpp
+//   user sessions                      QRXApplication_session.cpp
+//   application menu commands          QRXApplication_commands.cpp
+//   menu enabling, panels, Window menu QRXApplication_menus.cpp
+//   backups                            QRXApplication_backup.cpp
+//   palettes of table buttons          QRXApplication_palettes.cpp
 //
 // The program customises the framework through the protected Hook_…
 // virtuals: each default is the answer of a hook nobody handles (nothing,
@@ -37,8 +42,12 @@
 #include <memory>
 #include <vector>
 
+class QDir;
+class QFileInfo;
+class QPrinter;
 class QRXPageWindowInterface;
 class QRXDatabase;
+class QRXWindowFilePalette;
 
 class QRXApplication : public SimpleApplication, public QRXDatabaseModule::RegistryApplication {
   Q_OBJECT
@@ -55,6 +64,20 @@ public:
   QRX_TEXT(QRXApplication, kChangePassword, "Change password…");
   QRX_TEXT(QRXApplication, kEndUserSession, "End User Session");
   QRX_TEXT(QRXApplication, kUnknownLinkField, "DefineQRXLink: unknown table/field : ");
+  QRX_TEXT(QRXApplication, kEndUserSessionShort, "End Session");
+  QRX_TEXT(QRXApplication, kTypeTheActualPassword, "Type the actual password:");
+  QRX_TEXT(QRXApplication, kWrongPassword, "Wrong password !");
+  QRX_TEXT(QRXApplication, kTypeTheNewPassword, "Type the new password :");
+  QRX_TEXT(QRXApplication, kTypeTheNewPasswordAgain, "Type the new password again :");
+  QRX_TEXT(QRXApplication, kPasswordsDoNotMatch, "Passwords do not match !");
+  QRX_TEXT(QRXApplication, kTheNewPasswordHasBeenStoredForUser, "The new password has been stored for user '");
+  QRX_TEXT(QRXApplication, kPasswordNotStored, "The new password could not be stored.");
+  QRX_TEXT(QRXApplication, kChooseTableToOpen, "Choose a table to open…");
+  QRX_TEXT(QRXApplication, kChooseModelToImport, "Choose Import Model…");
+  QRX_TEXT(QRXApplication, kChooseModelToExport, "Choose Export Model…");
+  QRX_TEXT(QRXApplication, kChooseModelToPrint, "Choose Print Model…");
+  QRX_TEXT(QRXApplication, kBackupFailed, "The backup could not be made: ");
+  QRX_TEXT(QRXApplication, kBackupNotDeleted, "An old backup could not be deleted: ");
 
   // Keyring keys (service: the bundle identifier) of the server password
   // and of the accounting database's fallback password.
@@ -74,12 +97,17 @@ public:
   std::vector<QRXSearchExtensionPtr> mSearchExtensions;
   std::vector<QRXPrintClassPtr> mPrintModules;
   std::vector<QRXImportOptionPtr> mImportOptions;
-  QList<QPointer<QWidget>> mPaletteWindow;
+  // The registered palettes, in registration order; only ever appended to
+  // (a closed palette reads as none).
+  QList<QPointer<QRXWindowFilePalette>> mPaletteWindow;
   std::unique_ptr<QTimer> theMenuTimer;
   QString tovuReplacementAppFolder;
   QString tovuReplacementExecutableName;
   MenuBar::Ptr theSavedMenuBar;
   QString mPrinterSetupString;
+  // The page setup of the application's Print command; none until the
+  // first Page Setup.
+  std::shared_ptr<QPrinter> mPrinterSetup;
 
   // ---- start-up and shutdown                  (QRXApplication_startup.cpp)
   virtual bool OpenDatabasesAtStartup() { return true; }
@@ -89,10 +117,6 @@ public:
   virtual void MenuTimerAction();
   // The backup of the local database files (start, quit, timer).
   virtual void DoesBackup();
-  // The login on the users-and-groups database: true when a user is logged
-  // in or none is needed; false when refused, cancelled or impossible.
-  virtual bool AskForUserLogin();
-  virtual bool DoesHaveQRXAdminRights() override { return Hook_HasQRXAdminRights(); }
   virtual bool IsOnlineUpdateAvailable();
   virtual bool HasOnlineUpdate();
   // The Quit command: the windows close front to back; one that refuses
@@ -100,6 +124,49 @@ public:
   virtual bool QuitApplication();
   // The quit has begun (windows closing now ask nothing).
   bool appQuitting() const override { return mQuitting; }
+
+  // ---- user sessions                           (QRXApplication_session.cpp)
+  // The login on the users-and-groups database: true when a user is logged
+  // in or none is needed; false when refused, cancelled or impossible.
+  virtual bool AskForUserLogin();
+  // Closes the ending user's windows, logs him out and asks for a login
+  // until one succeeds; stops (nothing logged, user kept) when a window
+  // refused to close.
+  virtual void EndUserSession();
+  virtual void ChangeUserPassword();
+  virtual bool DoesHaveQRXAdminRights() override { return Hook_HasQRXAdminRights(); }
+
+  // ---- application menu commands              (QRXApplication_commands.cpp)
+  // Binds the framework's application-level menu handlers by item name.
+  // The process entry calls it once, before the event loop (the program
+  // binds its own items beside them).
+  void BindApplicationMenuHandlers();
+  // The handlers, by item name; each answers "handled".
+  virtual bool _FichierOpen_Action();
+  virtual bool _FichierImporter_Action();
+  virtual bool _FichierExporter_Action();
+  virtual bool _ApplePreferences_Action();
+  virtual bool _endusersession_Action();
+  virtual bool _changeuserpassword_Action();
+  virtual bool _showuserslogs_Action();
+  virtual bool _FichierShowWindowVersions_Action();
+  virtual bool _FichierImprimer_Action();
+  virtual bool _FichierMiseEnPage_Action();
+
+  // ---- Window menu and panels                   (QRXApplication_menus.cpp)
+  void AddWindowToWindowMenu(QWidget* window) override;
+  void RemoveWindowFromWindowMenu(QWidget* window) override;
+  void AddPreferencePanel(QWidget* panel) override;
+  // The About item's text while Option and Command are held.
+  static QString BuildIdentification();
+
+  // ---- palettes                                (QRXApplication_palettes.cpp)
+  // Appends the palette to mPaletteWindow and shows it; none raises
+  // NilObjectException.
+  virtual void DefineNewWindowFilePalette(QRXWindowFilePalette* palette);
+  // Every registered palette: its buttons for the current user, shown, and
+  // its end-session button after the user's flag.
+  void RefreshPalettes();
 
   // ---- databases and the server address     (QRXApplication_databases.cpp)
   virtual void DefineDatabases();
@@ -230,6 +297,15 @@ private:
   void defineServerDatabases();
   void definePreferenceDatabases();
   QWidget* finishListWindow(QWidget* window, const QString& table);
+  bool backUpFile(const QFileInfo& file, const QDir& folder);
+  void pruneBackups(const QDir& folder, qint64 keep);
+  bool closeWindowsOfEndingUser();
+  bool storeUserPassword(qint64 userID, const QString& password, QString* error);
+  void removeSessionMenuItems();
+  void runImportModule(QRXImportClass& module);
+  static QStringList tableChoices(bool administrationView, bool withCounts);
+
+  QPointer<QWidget> mPreferencesWindow;
 
   bool mQuitting = false;
 };

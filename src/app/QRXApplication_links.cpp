@@ -99,7 +99,10 @@ void QRXApplication::DefineLinksFromForeignKeys(QRXDatabase& database) {
     const QStringList& clauses = table->ForeignKeyDefinitionString;
     for (qsizetype j = 0; j < clauses.size(); ++j) {
       const qrxlinks::ForeignKeyClause clause = qrxlinks::ParseForeignKeyClause(clauses.at(j));
-      if (clause.matched) {
+      // A key over several columns is valid schema, not an unknown name:
+      // it gives no single-column link and nothing to report.
+      if (clause.matched && !qrxlinks::NamesSeveralColumns(clause.column) &&
+          !qrxlinks::NamesSeveralColumns(clause.referencedColumn)) {
         DefineQRXLink(&database, table->TableName + QLatin1Char('.') + clause.column,
                       clause.referencedTable + QLatin1Char('.') + clause.referencedColumn, NVersUn,
                       QRXDatabaseModule::ToQRXLinkAction(clause.updateAction),

@@ -11,6 +11,7 @@
 // and run() does not enter the loop (Close still runs).
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
+#include "app/QRXBackupTimer.h"
 
 #include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
@@ -57,8 +58,10 @@ void QRXApplication::Open() {
 
   if (OpenDatabasesAtStartup())
     openDatabasesAndSession();
-  else
+  else {
     Hook_Open();
+    RefreshPalettes();
+  }
 
   if (!HasOnlineUpdate() && menuBar())
     if (auto item = menuBar()->child(QStringLiteral("FichierShowWindowVersions"))) item->setVisible(false);
@@ -106,9 +109,16 @@ void QRXApplication::openDatabasesAndSession() {
     return;
   }
   Hook_Open();
-  // The palettes (table buttons) refresh themselves when their class
-  // registers them here; until then the list holds none.
+  RefreshPalettes();
   if (QRXHasUsersAndGroups(1)) appendSessionMenuItems();
+}
+
+void QRXApplication::removeSessionMenuItems() {
+  MenuItem::Ptr file = menuBar() ? menuBar()->child(QStringLiteral("FileMenu")) : nullptr;
+  if (!file) return;
+  for (const char* name : {"showuserslogs", "changeuserpassword", "endusersession"})
+    while (MenuItem::Ptr item = file->child(QString::fromLatin1(name)))
+      if (!item->parent() || !item->parent()->remove(item)) break;
 }
 
 void QRXApplication::appendSessionMenuItems() {
@@ -135,34 +145,11 @@ void QRXApplication::startBackups() {
   const double minutes = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("TextFieldBackupNbMinutes")));
   const qint64 period = static_cast<qint64>(std::trunc(minutes * 60000.0));
   if (period <= 0 || period > std::numeric_limits<int>::max()) return;
-  theBackupTimer = std::make_unique<QTimer>();
-  theBackupTimer->setInterval(static_cast<int>(period));
-  connect(theBackupTimer.get(), &QTimer::timeout, this, [this] { guard([this] { DoesBackup(); }); });
+  theBackupTimer = std::make_unique<QRXBackupTimer>(static_cast<int>(period));
   theBackupTimer->start();
 }
 
 void QRXApplication::MenuTimerAction() { Hook_EnableMenuItems(); }
-
-// The backups of the local files belong to their own change; until then a
-// backup does nothing.
-void QRXApplication::DoesBackup() {}
-
-bool QRXApplication::AskForUserLogin() {
-  using namespace QRXDatabaseModule;
-  if (QRXCountDatabases() < 0 || !QRXGetDatabase(1)) return false;
-  if (!QRXHasUsersAndGroups(1)) {
-    QRXCurrentUserID = 0;
-    return true;
-  }
-  const QRXDatabasePtr database = QRXGetUserAndGroupDatabase();
-  // A login is needed: without the login window nobody may enter.
-  const auto& login = framework().runLogin;
-  if (!login) {
-    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
-    return false;
-  }
-  return login(database) && QRXCurrentUserID > 0 && !QRXCurrentGroupID.isEmpty();
-}
 
 bool QRXApplication::IsOnlineUpdateAvailable() {
   const auto& check = framework().checkForUpdate;
@@ -209,11 +196,3 @@ bool QRXApplication::QuitApplication() {
   requestQuit(0);
   return true;
 }
-
-// ------------------------------------------------------- menu enabling
-
-void QRXApplication::EnableMenuItems() { Hook_EnableMenuItems(); }
-
-// The framework's own panels are registered by the preferences layer
-// (FrameworkRegistry::panels) before the program's.
-void QRXApplication::DefineApplicationPreferencesModules() { Hook_DefineApplicationPreferencesModules(); }

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+// Texts in failure messages as text, not as arrays of 16-bit units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace apptest {
 
 // Every hook answers from a field when the field is set; otherwise the
@@ -34,6 +37,8 @@ public:
       cogilogPassword;
   std::optional<qint64> serverPort;
   std::optional<bool> serverIsLocal, hasCogilog, handleDefineDatabases;
+  std::optional<bool> adminRights;
+  bool realBackup = false;  // DoesBackup copies files (else it is only recorded)
   bool openAtStartup = true;
   bool confirmAtStartup = true;
   std::function<QWidget*(const QRXDatabasePtr&, const QString&, qint64)> listHook;
@@ -49,7 +54,10 @@ public:
 
   bool OpenDatabasesAtStartup() override { return openAtStartup; }
   bool confirmDatabaseAtStartup() override { return confirmAtStartup; }
-  void DoesBackup() override { events << QStringLiteral("backup"); }
+  void DoesBackup() override {
+    events << QStringLiteral("backup");
+    if (realBackup) QRXApplication::DoesBackup();
+  }
 
   using QRXApplication::Hook_DefineWindowListForTableName;
 
@@ -70,6 +78,7 @@ protected:
   qint64 Hook_QRXServerIPPort() override { return serverPort.value_or(0); }
   bool Hook_QRXServerIsLocal() override { return serverIsLocal.value_or(false); }
   bool Hook_QRXServerHasCogilogDB() override { return hasCogilog.value_or(false); }
+  bool Hook_HasQRXAdminRights() override { return adminRights.value_or(false); }
   bool Hook_HandleOpenDefineDatabases() override { return handleDefineDatabases.value_or(false); }
   QWidget* Hook_DefineWindowListForTableName(const QRXDatabasePtr& db, const QString& table, qint64 i) override {
     events << QStringLiteral("list hook ") + table;

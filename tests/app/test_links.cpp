@@ -73,7 +73,7 @@ protected:
     ASSERT_TRUE(conn->SQLExecute(
         QStringLiteral("CREATE TABLE artist (artistid INTEGER PRIMARY KEY, name TEXT);"
                        "CREATE TABLE album (albumid INTEGER PRIMARY KEY, title VARCHAR(160) NOT NULL,\n"
-                       "  artistid INTEGER, labelid INTEGER, \"the label; maybe\" TEXT);"
+                       "  artistid INTEGER, labelid INTEGER, \"the label; maybe\" TEXT, \"credit, share\" INTEGER);"
                        "CREATE TABLE \"the artists\" (\"artist id\" INTEGER PRIMARY KEY);")));
     conn->Close();
     program = &makeApp();
@@ -132,8 +132,12 @@ TEST_F(LinksTest, UnknownEndsAreAlertedAndDeclareNothing) {
     QString expectedAlert;  // empty: nothing shown
   };
   const std::vector<Case> cases = {
-      {"FOREIGN KEY (artistid, labelid) REFERENCES artist(artistid, name)",
-       "DefineQRXLink: unknown table/field : \nalbum.artistid, labelid"},
+      // Keys over several columns are valid schema: no link, nothing said.
+      {"FOREIGN KEY (artistid, labelid) REFERENCES artist(artistid, name)", ""},
+      {"FOREIGN KEY (\"artistid\", [labelid]) REFERENCES artist(\"artistid\", `name`) ON DELETE CASCADE", ""},
+      {"FOREIGN KEY (artistid) REFERENCES artist(artistid, name)", ""},
+      // A comma inside a quoted name is one column.
+      {"FOREIGN KEY (\"credit, share\") REFERENCES nowhere(id)", "DefineQRXLink: unknown table/field : \nnowhere.id"},
       {"FOREIGN KEY (artistid) REFERENCES main.artist(artistid)",
        "DefineQRXLink: unknown table/field : \nmain.artist.artistid"},
       {"FOREIGN KEY (nothere) REFERENCES artist(artistid)", "DefineQRXLink: unknown table/field : \nalbum.nothere"},
@@ -218,6 +222,37 @@ TEST_F(FixtureLinks, SQLite) {
   ASSERT_TRUE(fixtures::createMusicStore(*conn, fixtures::MusicStoreScale(), &error)) << error.toStdString();
   conn->Close();
   expectLinksOf(conn, true);
+}
+
+// A valid schema with keys over several columns, read from the file: the
+// single-column key becomes a link, the others are passed over in silence.
+TEST_F(FixtureLinks, SQLiteKeysOverSeveralColumnsAreSkippedSilently) {
+  auto conn = SQLiteDatabase::create(sqliteFile("composite.sqlite"));
+  ASSERT_TRUE(conn->CreateDatabaseFile());
+  ASSERT_TRUE(conn->SQLExecute(
+      QStringLiteral("CREATE TABLE \"release; pressing\" (label TEXT NOT NULL, \"catalog no\" TEXT NOT NULL,\n"
+                     "  title VARCHAR(200), PRIMARY KEY (label, \"catalog no\"));"
+                     "CREATE TABLE artist (artistid INTEGER PRIMARY KEY, name TEXT);"
+                     "CREATE TABLE track (trackid INTEGER PRIMARY KEY,\n"
+                     "  artistid INTEGER REFERENCES artist (artistid) ON DELETE CASCADE,\n"
+                     "  label TEXT, \"catalog no\" TEXT,\n"
+                     "  FOREIGN KEY (label, \"catalog no\")\n"
+                     "    REFERENCES \"release; pressing\" (label, \"catalog no\") ON UPDATE CASCADE);"
+                     "CREATE TABLE sleeve (sleeveid INTEGER PRIMARY KEY, label TEXT, cat TEXT,\n"
+                     "  FOREIGN KEY (label, cat) REFERENCES \"release; pressing\");")))
+      << conn->ErrorMessage().toStdString();
+  conn->Close();
+  auto database = std::make_shared<QRXDatabase>();
+  database->mDatabase = conn;
+  database->IsLocale = true;
+  ASSERT_TRUE(database->Connect());
+  EXPECT_EQ(database->CountLinks(), 1);
+  auto track = database->GetTable(QStringLiteral("track"));
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->GetLinkedTableDestField(QStringLiteral("artist")).toLower(), "artistid");
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+  database->Close();
 }
 
 TEST_F(FixtureLinks, PostgreSQL) {

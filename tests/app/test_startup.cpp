@@ -238,7 +238,7 @@ TEST_F(StartupTest, TheShutdownBacksUpLogsClosesThenRaisesClose) {
   EXPECT_TRUE(openAtBackup);  // the timers go before the databases
   EXPECT_EQ(QRXCountDatabases(), -1);
   EXPECT_EQ(program.theMenuTimer, nullptr);
-  EXPECT_EQ(apptest::userLogRows(path), QStringList{"|-1|Quit Application|1"});
+  EXPECT_EQ(apptest::userLogRows(path), (QStringList{"|-1|Login|1", "|-1|Quit Application|1"}));
 }
 
 TEST_F(StartupTest, TheMenuTimerRaisesOnlyTheEnablingHook) {

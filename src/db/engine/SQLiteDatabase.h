@@ -28,6 +28,13 @@ public:
   // ATTACH DATABASE ? AS ?: the file and the schema name are bound values.
   bool AttachDatabase(const QString& filePath, const QString& schemaName);
 
+  // Copies the database file byte for byte to destination (which must not
+  // exist) on a connection of its own: the write-ahead log is first moved
+  // into the file, then the copy is made while the write lock is held, so
+  // that no other program changes the file during the copy. False, with
+  // the error set, when the lock cannot be had or the copy fails.
+  static bool CopyFileLocked(const QString& file, const QString& destination, QString* error);
+
   bool SQLExecute(const QString& sql) override;
   RecordSetPtr SQLSelect(const QString& sql) override;
   PreparedStatementPtr Prepare(const QString& sql) override;

@@ -1,0 +1,155 @@
+// User sessions: the login at start-up and after a session ends, the end of
+// a session, and the change of one's own password. Without users and
+// groups nobody logs in (user id 0) and the other two do nothing.
+//
+// The login window belongs to the users layer and comes through
+// FrameworkRegistry::runLogin. Its Quit button quits through
+// QuitApplication, which is how the login loop of EndUserSession ends
+// without a login.
+#include "app/FrameworkRegistry.h"
+#include "app/QRXApplication.h"
+#include "app/QRXWindowFilePalette.h"
+
+#include "appbase/Alerts.h"
+#include "records/Passwords.h"
+#include "records/Session.h"
+
+#include <QApplication>
+#include <QWidget>
+
+bool QRXApplication::AskForUserLogin() {
+  using namespace QRXDatabaseModule;
+  const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
+  if (!database) return false;
+  if (!QRXHasUsersAndGroups(1) || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
+    QRXEndSession();
+    QRXCurrentUserID = 0;
+    return true;
+  }
+  for (const auto& palette : mPaletteWindow)
+    if (palette) palette->hide();
+  // A login is needed: without the login window nobody may enter.
+  const auto& login = framework().runLogin;
+  if (!login) {
+    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
+    return false;
+  }
+  login(database);
+  if (QRXCurrentUserID <= 0 || QRXCurrentGroupID.isEmpty()) return false;
+  QRXTraceCurrentUser(QString(), -1, QStringLiteral("Login"), true);
+  return true;
+}
+
+void QRXApplication::EndUserSession() {
+  using namespace QRXDatabaseModule;
+  if (!QRXGetDatabase(1) || !QRXHasUsersAndGroups(1)) return;
+  // Without the login window the loop below could never end: the session
+  // goes on.
+  if (!framework().runLogin) {
+    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
+    return;
+  }
+  // A window that kept itself open (a page whose changes the user chose to
+  // keep) would be left to the next user: the session goes on instead.
+  if (!closeWindowsOfEndingUser()) return;
+  QRXTraceCurrentUser(QString(), -1, QStringLiteral("Logout"), true);
+  QRXEndSession();
+  while (!AskForUserLogin())
+    if (appQuitting() || pendingQuit()) return;
+  // The session items follow the new user's rights.
+  removeSessionMenuItems();
+  appendSessionMenuItems();
+  RefreshPalettes();
+}
+
+// Palettes and the preferences window are hidden, every other window is
+// closed, from the back to the front. Closing may only be scheduled (a
+// window deleted on close), so the windows are checked after the walk.
+bool QRXApplication::closeWindowsOfEndingUser() {
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) windows << w;
+  QList<QPointer<QWidget>> closed;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    QWidget* w = *it;
+    if (!w) continue;
+    if (qobject_cast<QRXWindowFilePalette*>(w) || w == mPreferencesWindow.data()) {
+      w->hide();
+    } else {
+      closed << w;
+      w->close();
+    }
+  }
+  for (const auto& w : closed)
+    if (w && w->isVisible()) return false;
+  return true;
+}
+
+void QRXApplication::ChangeUserPassword() {
+  using namespace QRXDatabaseModule;
+  if (!QRXGetDatabase(1) || !QRXHasUsersAndGroups(1)) return;
+  const QString current = Utilitaires::Demander(kTypeTheActualPassword(), QString(), true);
+  if (current.isEmpty()) return;
+  if (!QRXCheckUserPassword(QRXCurrentUserID, current)) {
+    Utilitaires::Alerte(kWrongPassword(), QString(), false);
+    return;
+  }
+  const QString typed = Utilitaires::Demander(kTypeTheNewPassword(), QString(), true);
+  if (typed.isEmpty()) return;
+  const QString again = Utilitaires::Demander(kTypeTheNewPasswordAgain(), QString(), true);
+  if (again.isEmpty()) return;
+  // Letter case counts: the password is checked case-sensitively.
+  if (typed != again) {
+    Utilitaires::Alerte(kPasswordsDoNotMatch(), QString(), false);
+    return;
+  }
+  QString error;
+  if (!storeUserPassword(QRXCurrentUserID, typed, &error)) {
+    Utilitaires::Alerte(kPasswordNotStored(), error, false);
+    return;
+  }
+  Utilitaires::Alerte(kTheNewPasswordHasBeenStoredForUser() + QRXGetUserName(QRXCurrentUserID) + QLatin1Char('\''),
+                      QString(), false);
+}
+
+// The hash goes to the users-and-groups database, where the login reads it.
+bool QRXApplication::storeUserPassword(qint64 userID, const QString& password, QString* error) {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  const QString hash = Passwords::HashPassword(password);
+  if (!database || hash.isEmpty()) return false;
+  PreparedStatementPtr statement = database->Prepare(
+      QStringLiteral("UPDATE __users SET user_password=? WHERE id_user=?"));
+  if (statement) {
+    statement->Bind(0, hash);
+    statement->Bind(1, userID);
+    if (statement->SQLExecute()) {
+      if (database->mDatabase && database->mDatabase->RowsAffected() == 1) return true;
+      *error = QStringLiteral("No user of id %1.").arg(userID);
+      return false;
+    }
+  }
+  *error = database->ErrorMessage();
+  return false;
+}
+
+bool QRXApplication::_endusersession_Action() {
+  EndUserSession();
+  return true;
+}
+
+bool QRXApplication::_changeuserpassword_Action() {
+  ChangeUserPassword();
+  return true;
+}
+
+// The log shows every user's actions: administrators only, whoever put the
+// item in the menu.
+bool QRXApplication::_showuserslogs_Action() {
+  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return true;
+  if (const auto& make = framework().newUserLogsListWindow) {
+    if (QWidget* window = make()) window->show();
+    return true;
+  }
+  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__user_logs"), true);
+  return true;
+}

@@ -1,0 +1,144 @@
+// The table-button palette: restacking and visibility, the see-in-palette
+// right of the user's groups over a users fixture, the end-session button,
+// and the registry of palettes.
+#include "AppTestSupport.h"
+
+#include "app/QRXWindowFilePalette.h"
+#include "db/QRXTable.h"
+#include "windows/QRXBevelTableBtn.h"
+
+namespace {
+
+using apptest::AppTest;
+using namespace QRXDatabaseModule;
+
+class PaletteTest : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    program = &makeApp();
+    palette = std::make_unique<QRXWindowFilePalette>();
+    palette->setCentralWidget(new QWidget);
+  }
+  QRXBevelTableBtn* button(const QString& table, int top, int height) {
+    auto* b = new QRXBevelTableBtn(palette->centralWidget());
+    b->mTableName = table;
+    b->setGeometry(5, top, 80, height);
+    return b;
+  }
+  // "table@top" of each button in control order, "-" before a hidden one.
+  QStringList layout() const {
+    QStringList out;
+    for (QRXBevelTableBtn* b : palette->tableButtons())
+      out << (b->isHidden() ? "-" : "") + b->mTableName + "@" + QString::number(b->y());
+    return out;
+  }
+
+  apptest::ScriptedApp* program = nullptr;
+  std::unique_ptr<QRXWindowFilePalette> palette;
+};
+
+TEST_F(PaletteTest, VisibleButtonsArePackedFromTheTopInTheOrderOfTheirPlaces) {
+  struct Case {
+    std::vector<std::pair<int, int>> topsAndHeights;  // buttons a, b, c
+    QString table;
+    bool visible;
+    QStringList expected;
+  };
+  const std::vector<Case> cases = {
+      {{{40, 24}, {100, 24}, {70, 24}}, "nothing", true, {"a@1", "b@51", "c@26"}},
+      {{{0, 24}, {30, 30}, {90, 24}}, "A", true, {"a@1", "b@26", "c@57"}},
+      {{{1, 24}, {26, 24}, {51, 24}}, "b", false, {"a@1", "-b@26", "c@26"}},
+      // Equal places keep the order they were in.
+      {{{10, 24}, {10, 24}, {10, 24}}, "c", true, {"a@1", "b@26", "c@51"}},
+  };
+  for (const Case& c : cases) {
+    qDeleteAll(palette->tableButtons());
+    button("a", c.topsAndHeights[0].first, c.topsAndHeights[0].second);
+    button("b", c.topsAndHeights[1].first, c.topsAndHeights[1].second);
+    button("c", c.topsAndHeights[2].first, c.topsAndHeights[2].second);
+    palette->ShowTableButton(c.table, c.visible);
+    EXPECT_EQ(layout(), c.expected) << c.table.toStdString();
+  }
+  // Shown again, the hidden one ties with c at 26 and stays before it.
+  palette->ShowTableButton("B", true);
+  EXPECT_EQ(layout(), (QStringList{"a@1", "b@26", "c@51"}));
+}
+
+TEST_F(PaletteTest, ButtonsOfOneTableGoTogetherAndOtherControlsStay) {
+  auto* other = new QWidget(palette->centralWidget());
+  other->setGeometry(0, 300, 10, 10);
+  button("artist", 0, 20);
+  button("album", 21, 20);
+  button("ARTIST", 42, 20);
+  palette->ShowTableButton("Artist", false);
+  EXPECT_EQ(layout(), (QStringList{"-artist@0", "album@1", "-ARTIST@42"}));
+  palette->ShowTableButton("artist", true);
+  EXPECT_EQ(layout(), (QStringList{"artist@1", "album@22", "ARTIST@43"}));
+  EXPECT_EQ(other->y(), 300);
+}
+
+TEST_F(PaletteTest, TheEndSessionButtonIsShownOrHiddenWhenThereIsOne) {
+  button("artist", 50, 20);
+  palette->ShowOrHideEndSessionButton(false);  // none: nothing changes
+  EXPECT_EQ(layout(), QStringList{"artist@50"});
+  auto* end = new QWidget(palette->centralWidget());
+  end->setObjectName(QStringLiteral("QRXBevelTableBtnFinSession"));
+  palette->ShowOrHideEndSessionButton(false);
+  EXPECT_TRUE(end->isHidden());
+  palette->ShowOrHideEndSessionButton(true);
+  EXPECT_FALSE(end->isHidden());
+  EXPECT_EQ(layout(), QStringList{"artist@50"});
+}
+
+TEST_F(PaletteTest, TheRefreshAppliesTheGroupsPaletteRightsNotTheAdministratorFlag) {
+  const QString path = sqliteFile("users.sqlite");
+  apptest::createUsersDatabase(path);
+  QRXAppendDatabase(SQLiteDatabase::create(path), QString(), false);
+  ASSERT_TRUE(QRXConnect());
+  // The button carries the table's name in the schema model (its blanks
+  // removed), which is what the palette compares.
+  const QString artists = QRXGetDatabase(1)->GetTable(QStringLiteral("the artists; all"))->TableName;
+  ASSERT_EQ(artists, "theartists;all");
+  button(artists, 0, 20);
+  button("__users", 21, 20);
+  button("not in any database", 42, 20)->hide();
+  auto* end = new QWidget(palette->centralWidget());
+  end->setObjectName(QStringLiteral("QRXBevelTableBtnFinSession"));
+
+  apptest::logIn(1, true, false);  // an administrator whose group sees only __users in the palette
+  QRXGroupRights users;
+  users.tableName = QStringLiteral("__USERS");
+  users.fieldName = QStringLiteral("*");
+  users.allow_see_table_in_palette = true;
+  QRXGroupRights seeArtists = users;
+  seeArtists.tableName = QStringLiteral("TheArtists;All");
+  seeArtists.allow_see_table_in_palette = false;
+  seeArtists.allow_see_table = true;
+  QRXCurrentGroupRights = {users, seeArtists};
+  QRXCurrentUserRights.show_disconnect_user = false;
+  program->DefineNewWindowFilePalette(palette.get());
+  program->DefineNewWindowFilePalette(palette.get());
+  EXPECT_EQ(program->mPaletteWindow.size(), 2);
+  program->RefreshPalettes();
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_EQ(layout(), (QStringList{"-theartists;all@1", "__users@1", "-not in any database@42"}))
+      << layout().join('|').toStdString();
+  EXPECT_TRUE(end->isHidden());
+
+  QRXCurrentGroupRights = {seeArtists};
+  QRXCurrentGroupRights.front().allow_see_table_in_palette = true;
+  QRXCurrentUserRights.show_disconnect_user = true;
+  program->RefreshPalettes();
+  EXPECT_EQ(layout(), (QStringList{"theartists;all@1", "-__users@1", "-not in any database@42"}))
+      << layout().join('|').toStdString();
+  EXPECT_FALSE(end->isHidden());
+}
+
+TEST_F(PaletteTest, RegisteringNoPaletteIsAnErrorAndChangesNothing) {
+  EXPECT_THROW(program->DefineNewWindowFilePalette(nullptr), NilObjectException);
+  EXPECT_TRUE(program->mPaletteWindow.isEmpty());
+  EXPECT_EQ(palette->windowType(), Qt::Tool);
+}
+
+}  // namespace
