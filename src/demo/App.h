@@ -44,16 +44,14 @@ public:
   virtual bool _ShowBrenlowStructure_Action();
   virtual void Constructor() {}
 
-  // The hooks' answers, callable from outside (tests, the start-up).
-  using QRXApplication::Hook_DefineWindowListForTableName;
-  using QRXApplication::Hook_DefineWindowPageForTableName;
-
-protected:
-  void Hook_Open() override;
+  // The factory's hooks are public: their answers are plain table look-ups.
   QWidget* Hook_DefineWindowListForTableName(const QRXDatabasePtr& database, const QString& table,
                                              qint64 databaseIndex) override;
   QRXPageWindowInterface* Hook_DefineWindowPageForTableName(const QRXDatabasePtr& database, const QString& table,
                                                             qint64 rowID, const QString& alternateTableName) override;
+
+protected:
+  void Hook_Open() override;
   void Hook_DefineApplicationLinks(QRXDatabase& database) override { DefineLinksFromForeignKeys(database); }
 };
 

@@ -98,8 +98,8 @@ QString WindowListeTracks::CCQRXList1_FormatRawCell(CCQRXList&, RecordSet&, qint
   return musicstore::trackLengthText(value, code);
 }
 
-QString WindowListeInvoices::CCQRXList1_FormatRawCell(CCQRXList&, RecordSet& row, qint64, qint64,
-                                                      const QString& value, const QString& code) {
+QString WindowListeInvoices::CCQRXList1_FormatRawCell(CCQRXList&, RecordSet& row, qint64, qint64, const QString& value,
+                                                      const QString& code) {
   return musicstore::invoiceCellText(row, value, code);
 }
 

@@ -133,8 +133,7 @@ public:
                                            const QString& field);
 
 protected:
-  QString FieldForHeaderPressed(CCQRXList& list, qint64 column, const QString& columns,
-                                const QString& field) override {
+  QString FieldForHeaderPressed(CCQRXList& list, qint64 column, const QString& columns, const QString& field) override {
     return CCQRXList1_FieldForHeaderPressed(list, column, columns, field);
   }
 };

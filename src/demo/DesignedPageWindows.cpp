@@ -23,8 +23,8 @@ const PageWindowDesign& pageWindowDesign(const QString& windowClass) {
 
 // ------------------------------------------------------------- the builder
 
-DesignedPageWindow::DesignedPageWindow(const QString& windowClass, const QRXDatabasePtr& database,
-                                       const QString& table, qint64 rowID)
+DesignedPageWindow::DesignedPageWindow(const QString& windowClass, const QRXDatabasePtr& database, const QString& table,
+                                       qint64 rowID)
     : QRXPageWindow(database, table, rowID, nullptr, false), mDesign(musicstore::pageWindowDesign(windowClass)) {
   setObjectName(windowClass);
   Layout();

@@ -69,11 +69,11 @@ ListConfiguration clauses(ListConfiguration c, const char* where, const char* so
 
 std::vector<ListWindowDesign> makeDesigns() {
   std::vector<ListWindowDesign> all;
-  all.push_back(design(
-      "WindowListeArtists", "artist", "Artists List", 541, 495,
-      clauses(columns("Artist", headings({"ID", "Name"}), "Artist.ArtistId,Artist.Name", "80,", ",", "L,", 2),
-              "upper(artist.name) like upper('%§§%')", "", ""),
-      {}));
+  all.push_back(
+      design("WindowListeArtists", "artist", "Artists List", 541, 495,
+             clauses(columns("Artist", headings({"ID", "Name"}), "Artist.ArtistId,Artist.Name", "80,", ",", "L,", 2),
+                     "upper(artist.name) like upper('%§§%')", "", ""),
+             {}));
   all.push_back(design("WindowListeCustomers", "customer", "Customers List", 773, 495,
                        clauses(columns("Customer",
                                        headings({"Customer Id", "First Name", "Last Name", "Company", "City", "Country",
@@ -101,13 +101,12 @@ std::vector<ListWindowDesign> makeDesigns() {
               "(UPPER(Employee.Email) LIKE UPPER('%§§%'))",
               "Employee.LastName asc", ""),
       {.canDuplicate = false}));
-  all.push_back(design(
-      "WindowListeAlbums", "album", "Albums List", 687, 495,
-      clauses(columns("Album", headings({"ID", "Title", "Artist Name"}), "Album.AlbumId,Album.Title,Artist.Name",
-                      "80,,", ",,", "L,,", 3),
-              "upper(album.title) like upper('%§§%') or upper(artist.name) like upper('%§§%')", "",
-              "JOIN artist USING (artistid)"),
-      {}));
+  all.push_back(design("WindowListeAlbums", "album", "Albums List", 687, 495,
+                       clauses(columns("Album", headings({"ID", "Title", "Artist Name"}),
+                                       "Album.AlbumId,Album.Title,Artist.Name", "80,,", ",,", "L,,", 3),
+                               "upper(album.title) like upper('%§§%') or upper(artist.name) like upper('%§§%')", "",
+                               "JOIN artist USING (artistid)"),
+                       {}));
   all.push_back(design(
       "WindowListeTracks", "track", "Tracks List", 833, 495,
       clauses(columns("Track",
@@ -132,25 +131,23 @@ std::vector<ListWindowDesign> makeDesigns() {
               "invoice.invoicedate desc",
               "JOIN customer USING (customerid) JOIN employee ON employee.EmployeeId=Customer.SupportRepId"),
       {.canDuplicate = false}));
-  all.push_back(design("WindowListeGenres", "genre", "Genres List", 385, 495,
-                       clauses(columns("Genre", headings({"ID", "Name"}), "Genre.GenreId,Genre.Name", "80,", ",",
-                                       "L,", 2),
-                               "", "Genre.Name asc", ""),
+  all.push_back(
+      design("WindowListeGenres", "genre", "Genres List", 385, 495,
+             clauses(columns("Genre", headings({"ID", "Name"}), "Genre.GenreId,Genre.Name", "80,", ",", "L,", 2), "",
+                     "Genre.Name asc", ""),
+             {.plusMinus = true, .editable = "F,T"}));
+  all.push_back(design("WindowListeMedias", "MediaType", "Medias List", 385, 329,
+                       clauses(columns("MediaType", headings({"ID", "Name"}), "MediaType.MediaTypeId,MediaType.Name",
+                                       "80,", ",", "L,", 2),
+                               "", "MediaType.Name asc", ""),
                        {.plusMinus = true, .editable = "F,T"}));
-  all.push_back(design(
-      "WindowListeMedias", "MediaType", "Medias List", 385, 329,
-      clauses(columns("MediaType", headings({"ID", "Name"}), "MediaType.MediaTypeId,MediaType.Name", "80,", ",", "L,",
-                      2),
-              "", "MediaType.Name asc", ""),
-      {.plusMinus = true, .editable = "F,T"}));
-  all.push_back(design(
-      "WindowListePlaylists", "Playlist", "Playlists List", 385, 495,
-      clauses(columns("Playlist tPL", headings({"Playlist Id", "Playlist Name", "Nb Tracks"}),
-                      "tPL.PlaylistId,tPL.Name,\r(select count(*) from PlaylistTrack as tPLT where "
-                      "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks",
-                      "80,,70", ",,NOZERO", "L,,R", 3),
-              "(UPPER(tPL.Name) LIKE UPPER('%§§%'))", "", ""),
-      {.canDuplicate = false, .plusMinus = true, .editable = "F,T"}));
+  all.push_back(design("WindowListePlaylists", "Playlist", "Playlists List", 385, 495,
+                       clauses(columns("Playlist tPL", headings({"Playlist Id", "Playlist Name", "Nb Tracks"}),
+                                       "tPL.PlaylistId,tPL.Name,\r(select count(*) from PlaylistTrack as tPLT where "
+                                       "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks",
+                                       "80,,70", ",,NOZERO", "L,,R", 3),
+                               "(UPPER(tPL.Name) LIKE UPPER('%§§%'))", "", ""),
+                       {.canDuplicate = false, .plusMinus = true, .editable = "F,T"}));
   ListWindowDesign playlistTracks = design(
       "WindowListePlaylistTracks", "PlaylistTrack", "Playlist Tracks List", 911, 495,
       clauses(columns("PlaylistTrack", headings({"Name", "Artist", "Media Type", "Genre"}),

@@ -70,10 +70,8 @@ const std::vector<MenuEntry>& menuBar1Entries() {
       {"EditMenu", "UntitledMenu0", "MenuItem", "", "", "-", ""},
       {"EditMenu", "EditSelectAll", "MenuItem", "SimpleApplication", "kEditSelectAll", "Select All", "Cmd+A"},
       {"EditMenu", "EditionShowAllMenu", "MenuItem", "Utilitaires", "kShowAllMenu", "Show All", "Cmd++"},
-      {"EditMenu", "EditionShowSelectedMenu", "MenuItem", "Utilitaires", "kShowSelectedMenu", "Show Selected",
-       "Cmd+-"},
-      {"EditMenu", "EditInvertSelection", "MenuItem", "Utilitaires", "kInvertSelection", "Invert Selection",
-       "Cmd+/"},
+      {"EditMenu", "EditionShowSelectedMenu", "MenuItem", "Utilitaires", "kShowSelectedMenu", "Show Selected", "Cmd+-"},
+      {"EditMenu", "EditInvertSelection", "MenuItem", "Utilitaires", "kInvertSelection", "Invert Selection", "Cmd+/"},
       {"EditMenu", "UntitledSeparator0", "MenuItem", "", "", "-", ""},
       {"EditMenu", "EditionChercher", "MenuItem", "Utilitaires", "kFindMenu", "Find…", "Cmd+F"},
       {"EditMenu", "EditReplace", "MenuItem", "Utilitaires", "kReplaceMenu", "Replace…", "Cmd+Shift+R"},
@@ -97,17 +95,15 @@ const std::vector<MenuEntry>& menuBar1Entries() {
       {"EditionSets", "EditSaveOneSet", "MenuItem", "QRXDatabaseModule", "kEditSaveOneSet", "Save", "Cmd+S"},
       {"EditionSets", "EditViewOneSet", "MenuItem", "QRXDatabaseModule", "kEditViewOneSet", "View Current", ""},
       {"EditionSets", "EditUnionOneSet", "MenuItem", "QRXDatabaseModule", "kEditUnionOneSet", "Union", ""},
-      {"EditionSets", "EditIntersectOneSet", "MenuItem", "QRXDatabaseModule", "kEditIntersectOneSet", "Intersect",
-       ""},
+      {"EditionSets", "EditIntersectOneSet", "MenuItem", "QRXDatabaseModule", "kEditIntersectOneSet", "Intersect", ""},
       {"EditionSets", "EditDifferenceOneSet", "MenuItem", "QRXDatabaseModule", "kEditDifferenceOneSet", "Difference",
        ""},
       {"EditionSets", "UntitledSeparator70", "MenuItem", "", "", "-", ""},
       {"EditionSets", "EditLoadSet", "MenuItem", "QRXDatabaseModule", "kEditLoadSet", "Load Set…", "Cmd+Option+O"},
-      {"EditionSets", "EditSaveSet", "MenuItem", "QRXDatabaseModule", "kEditSaveSet", "Save Set As…",
-       "Cmd+Option+S"},
+      {"EditionSets", "EditSaveSet", "MenuItem", "QRXDatabaseModule", "kEditSaveSet", "Save Set As…", "Cmd+Option+S"},
       {"EditionSets", "EditUnionSet", "MenuItem", "QRXDatabaseModule", "kEditUnionSet", "Union with Set…", ""},
-      {"EditionSets", "EditIntersectSet", "MenuItem", "QRXDatabaseModule", "kEditIntersectSet",
-       "Intersect with Set…", ""},
+      {"EditionSets", "EditIntersectSet", "MenuItem", "QRXDatabaseModule", "kEditIntersectSet", "Intersect with Set…",
+       ""},
       {"EditionSets", "EditDifferenceSet", "MenuItem", "QRXDatabaseModule", "kEditDifferenceSet",
        "Difference with Set…", ""},
   };
@@ -137,21 +133,23 @@ QString captionOf(const musicstore::MenuEntry& entry) {
 
 std::shared_ptr<MenuBar1> MenuBar1::instance() {
   static std::shared_ptr<MenuBar1> bar;
-  if (!bar) {
-    std::shared_ptr<MenuBar1> built(new MenuBar1);
-    built->Untitled0();
-    built->Untitled1();
-    bar = built;
-  }
+  if (!bar) bar = build();
   return bar;
 }
 
-void MenuBar1::Untitled0() { build("FileMenu"); }
-void MenuBar1::Untitled1() { build("EditMenu"); }
+std::shared_ptr<MenuBar1> MenuBar1::build() {
+  std::shared_ptr<MenuBar1> bar(new MenuBar1);
+  bar->Untitled0();
+  bar->Untitled1();
+  return bar;
+}
+
+void MenuBar1::Untitled0() { buildMenu("FileMenu"); }
+void MenuBar1::Untitled1() { buildMenu("EditMenu"); }
 
 // Builds one top-level menu and everything below it, in table order; a
 // parent is found by name in the bar built so far.
-void MenuBar1::build(const char* topMenu) {
+void MenuBar1::buildMenu(const char* topMenu) {
   bool inMenu = false;
   for (const musicstore::MenuEntry& entry : musicstore::menuBar1Entries()) {
     if (*entry.parent == '\0') inMenu = qstrcmp(entry.name, topMenu) == 0;

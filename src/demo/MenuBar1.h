@@ -63,8 +63,10 @@ const std::vector<MenuEntry>& menuBar1Entries();
 
 class MenuBar1 : public MenuBar {
 public:
-  // The one bar, built at the first call.
+  // The one bar of the program, built at the first call.
   static std::shared_ptr<MenuBar1> instance();
+  // A new bar built from the table (instance() builds its one this way).
+  static std::shared_ptr<MenuBar1> build();
 
   // The item of that name in the application's current menu bar, typed as
   // its class: none when absent, IllegalCastException when of another class.
@@ -96,6 +98,6 @@ private:
   MenuBar1() = default;
   void Untitled0();  // the File menu
   void Untitled1();  // the Edit menu
-  void build(const char* topMenu);
+  void buildMenu(const char* topMenu);
   [[noreturn]] static void throwWrongClass(const QString& name);
 };

@@ -12,9 +12,9 @@
 
 #include "db/engine/Database.h"
 
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
 namespace musicstore {

@@ -36,8 +36,8 @@ bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QSt
   if (!QDir().mkpath(target.absolutePath()))
     return failWith(error, QStringLiteral("cannot create the folder ") + target.absolutePath(), QString());
   // A name of this process's own, so two first runs never write one file.
-  const QString partial =
-      target.absoluteFilePath() + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+  const QString partial = target.absoluteFilePath() +
+                          QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
   QFile::remove(partial);
   {
     auto db = SQLiteDatabase::create(partial);

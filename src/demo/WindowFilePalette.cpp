@@ -132,9 +132,13 @@ QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnLogs1() const {
 
 // The session commands are the application's, bound by name: the button
 // runs the same command as the menu item.
-void WindowFilePalette::QRXBevelTableBtnFinSession_Action() { MenuCommands::dispatch(QStringLiteral("endusersession")); }
+void WindowFilePalette::QRXBevelTableBtnFinSession_Action() {
+  MenuCommands::dispatch(QStringLiteral("endusersession"));
+}
 
-void WindowFilePalette::QRXBevelTableBtnFinSession_Open() { setIcon(QRXBevelTableBtnFinSession(), NamedPictures::exitIcon); }
+void WindowFilePalette::QRXBevelTableBtnFinSession_Open() {
+  setIcon(QRXBevelTableBtnFinSession(), NamedPictures::exitIcon);
+}
 
 QList<QRXBevelTableBtn*> WindowFilePalette::tableButtons() const {
   QList<QRXBevelTableBtn*> buttons;

@@ -2,9 +2,9 @@
 #include "demo/WindowStructure.h"
 
 #include "app/QRXApplication.h"
+#include "appbase/ControlIndexes.h"
 #include "appbase/Exceptions.h"
 #include "appbase/MenuModel.h"
-#include "appbase/ControlIndexes.h"
 #include "demo/MusicStore.h"
 #include "demo/QRXTransparentButton.h"
 
@@ -143,9 +143,7 @@ void WindowStructure::CreateControls() {
   }
 }
 
-QLabel* WindowStructure::ImageWellStructure() const {
-  return findChild<QLabel*>(QStringLiteral("ImageWellStructure"));
-}
+QLabel* WindowStructure::ImageWellStructure() const { return findChild<QLabel*>(QStringLiteral("ImageWellStructure")); }
 
 QRXTransparentButton* WindowStructure::Zone(const QString& name) const {
   auto* zone = findChild<QRXTransparentButton*>(name);
@@ -155,6 +153,5 @@ QRXTransparentButton* WindowStructure::Zone(const QString& name) const {
 
 void WindowStructure::ZoneAction(const QString& zoneName) {
   for (const musicstore::StructureZone& zone : musicstore::structureZones())
-    if (zoneName == QLatin1String(zone.name))
-      QRXApp()->GetWindowListForTableName(1, QLatin1String(zone.table), false);
+    if (zoneName == QLatin1String(zone.name)) QRXApp()->GetWindowListForTableName(1, QLatin1String(zone.table), false);
 }

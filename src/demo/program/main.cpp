@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
   app.setMenuBar(MenuBar1::instance());
-  MenuCommands::bind(&app, QStringLiteral("ShowBrenlowStructure"), [&app] { return app._ShowBrenlowStructure_Action(); });
+  MenuCommands::bind(&app, QStringLiteral("ShowBrenlowStructure"),
+                     [&app] { return app._ShowBrenlowStructure_Action(); });
 
   QString error;
   if (!musicstore::prepareSampleDatabase(&error)) Utilitaires::Alerte(error, QString(), false);
