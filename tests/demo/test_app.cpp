@@ -141,7 +141,7 @@ TEST_F(DemoTest, ListsShowTheGeneratorsValuesAndTheirHandlersAnswers) {
   EXPECT_EQ(invoiceGrid->Cell(0, 1), text(q("select substr(max(InvoiceDate), 1, 10) from invoice")));
   const qint64 invoiceId = invoiceGrid->RowTag(0).toLongLong();
   const QString company = text(q("select coalesce(c.Company, '') from invoice i join customer c using (CustomerId) "
-                                  "where i.InvoiceId = %1")
+                                 "where i.InvoiceId = %1")
                                    .arg(invoiceId));
   const QString lastName = text(
       q("select c.LastName from invoice i join customer c using (CustomerId) where i.InvoiceId = %1").arg(invoiceId));
@@ -245,7 +245,8 @@ TEST_F(DemoTest, PencilsOpenTheLinkedRecordOnceAndNothingForANewRecord) {
   };
   const Case cases[] = {
       {"album", 4, "BtnEditArtist", "WindowPageArtist", "select ArtistId from album where AlbumId = 4"},
-      {"customer", 5, "BtnEditSalesRep", "WindowPageEmployee", "select SupportRepId from customer where CustomerId = 5"},
+      {"customer", 5, "BtnEditSalesRep", "WindowPageEmployee",
+       "select SupportRepId from customer where CustomerId = 5"},
       {"invoice", 8, "BtnEditCustomer", "WindowPageCustomer", "select CustomerId from invoice where InvoiceId = 8"},
       {"employee", 4, "BtnEditSuperior", "WindowPageEmployee", "select ReportsTo from employee where EmployeeId = 4"},
   };
@@ -316,9 +317,9 @@ TEST_F(DemoTest, TheStructureWindowIsOneAndEachZoneOpensItsList) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
     QWidget* opened = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* list = qobject_cast<QRXListWindow*>(widget); list && list->isVisible() &&
-                                                           list->GetCCQRXList()->mTableName.section(u' ', 0, 0)
-                                                                   .compare(q(zone.table), Qt::CaseInsensitive) == 0)
+      if (auto* list = qobject_cast<QRXListWindow*>(widget);
+          list && list->isVisible() &&
+          list->GetCCQRXList()->mTableName.section(u' ', 0, 0).compare(q(zone.table), Qt::CaseInsensitive) == 0)
         opened = widget;
     ASSERT_TRUE(opened);
     EXPECT_EQ(windowsOf<QRXListWindow>().size(), before + 1);

@@ -200,9 +200,8 @@ TEST(ListHandlersTest, TrackLengthsReadAsMinutesAndSeconds) {
     const char* shown;
   };
   const Case cases[] = {
-      {"343719", "1", "5:44"}, {"90000", "1", "1:30"}, {"59999", "1", "1:00"}, {"0", "1", "0:00"},
-      {"", "1", "0:00"},       {"abc", "1", "0:00"},   {"3600000", "1", "60:00"}, {"343719", "2", ""},
-      {"343719", "", ""},
+      {"343719", "1", "5:44"}, {"90000", "1", "1:30"},    {"59999", "1", "1:00"}, {"0", "1", "0:00"}, {"", "1", "0:00"},
+      {"abc", "1", "0:00"},    {"3600000", "1", "60:00"}, {"343719", "2", ""},    {"343719", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " [" + c.code + "]");
@@ -235,8 +234,11 @@ TEST(ListHandlersTest, InvoiceCellsShowTheDateAndTheCompanyOrTheLastName) {
     const char* shown;
   };
   const Case cases[] = {
-      {"2009-01-01 00:00:00", "1", "2009-01-01"}, {"2013-12-22", "1", "2013-12-22"}, {"", "1", ""},
-      {"not a date", "1", ""},                    {"2009-01-01", "3", ""},
+      {"2009-01-01 00:00:00", "1", "2009-01-01"},
+      {"2013-12-22", "1", "2013-12-22"},
+      {"", "1", ""},
+      {"not a date", "1", ""},
+      {"2009-01-01", "3", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -252,8 +254,8 @@ TEST(ListHandlersTest, OnlyTheCountColumnOfPlaylistsSortsAsANumber) {
 
 TEST_F(DemoTest, TheCustomerPageShowsInvoiceDatesWithoutTheirTime) {
   startApp();
-  auto* page = dynamic_cast<WindowPageCustomer*>(QRXDatabaseModule::QRXOpenPageWindow(
-      QRXDatabaseModule::QRXGetDatabase(1), q("customer"), 1, false, QString()));
+  auto* page = dynamic_cast<WindowPageCustomer*>(
+      QRXDatabaseModule::QRXOpenPageWindow(QRXDatabaseModule::QRXGetDatabase(1), q("customer"), 1, false, QString()));
   ASSERT_TRUE(page);
   auto* list = page->Control<CCQRXList>(q("CCQRXList1"));
   RecordSet none;
@@ -274,9 +276,9 @@ TEST_F(DemoTest, TheCustomerPageShowsInvoiceDatesWithoutTheirTime) {
 
 QList<int> tops(WindowFilePalette& palette) {
   QList<int> result;
-  for (QRXBevelTableBtn* button : {palette.QRXBevelTableBtnProjects(), palette.QRXBevelTableBtnContacts(),
-                                   palette.QRXBevelTableBtnVersions(), palette.QRXBevelTableBtnEvents(),
-                                   palette.QRXBevelTableBtnLogs(), palette.QRXBevelTableBtnLogs1()})
+  for (QRXBevelTableBtn* button :
+       {palette.QRXBevelTableBtnProjects(), palette.QRXBevelTableBtnContacts(), palette.QRXBevelTableBtnVersions(),
+        palette.QRXBevelTableBtnEvents(), palette.QRXBevelTableBtnLogs(), palette.QRXBevelTableBtnLogs1()})
     result << (button->isHidden() ? -button->y() : button->y());
   return result;
 }
