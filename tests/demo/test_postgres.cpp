@@ -11,13 +11,16 @@
 #include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
 
+#include <QHash>
+
 namespace {
 
 using demotest::q;
 
 class PostgresDemoTest : public demotest::DemoTest {
 protected:
-  // The application on database 1 = a fresh PostgreSQL fixture.
+  // The program's start with its location preferences on a fresh
+  // PostgreSQL fixture (the server chosen instead of a local file).
   bool startOnPostgres() {
     if (!scratch.ok()) return false;
     auto connection = PostgreSQLDatabase::create();
@@ -30,10 +33,24 @@ protected:
       return false;
     }
     connection->Close();
+    QHash<QString, QString> server;
+    for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
+      server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
     app = std::make_unique<App>();
+    app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
+    bar = MenuBar1::build();
+    app->setMenuBar(bar);
     Utilitaires::InitPreferences();
-    QRXDatabaseModule::QRXAppendDatabase(connection, QString(), false);
-    return QRXDatabaseModule::QRXConnect();
+    using Utilitaires::SetPrefValue;
+    SetPrefValue(q("qrx-connect-databases"), true);
+    SetPrefValue(q("baselocalechoice0"), false);
+    SetPrefValue(q("ipserveur"), server.value(q("host")));
+    SetPrefValue(q("ipport"), server.value(q("port")));
+    SetPrefValue(q("remoteuser"), server.value(q("user")));
+    SetPrefValue(q("remotepassword"), server.value(q("password")));
+    SetPrefValue(q("ipschema"), scratch.name());
+    app->Event_Open();
+    return !app->pendingQuit().has_value() && QRXDatabaseModule::QRXGetDatabase(1) != nullptr;
   }
 
   qrxtest::PgScratchDatabase scratch;
@@ -45,8 +62,8 @@ TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
   ASSERT_TRUE(startOnPostgres());
   for (const musicstore::ListWindowDesign& design : musicstore::listWindowDesigns()) {
     SCOPED_TRACE(design.windowClass.toStdString());
-    auto* window =
-        qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, design.factoryTable.toLower(), false));
+    auto* window = qobject_cast<DesignedListWindow*>(
+        QRXApp()->GetWindowListForTableName(1, design.factoryTable.toLower(), false));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->CCQRXList1()->mActualRecordCount, scale.rowsIn(design.factoryTable));
     EXPECT_GT(window->CCQRXList1()->inListbox()->RowCount(), 0);
@@ -63,8 +80,8 @@ TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
                         {"invoice", "QRXTFInvoice_BillingCity", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
-    auto* page =
-        dynamic_cast<DesignedPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(db, q(c.table), 3, false, QString()));
+    auto* page = dynamic_cast<DesignedPageWindow*>(
+        QRXDatabaseModule::QRXOpenPageWindow(db, q(c.table), 3, false, QString()));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Control<QRXTextField>(q(c.field))->text(),
               musicstore::musicStoreRow(q(c.table), 2, scale).at(c.column).toString());
