@@ -18,11 +18,9 @@
 
 #include "appbase/ControlGeometry.h"
 
-#include <QColor>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 class QWidget;

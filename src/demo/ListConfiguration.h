@@ -1,9 +1,11 @@
 // The configuration of a designed record list: every property a layout
 // sets on a CCQRXList, with the defaults the demonstration's designs share
-// (alternate rows in pale cyan, database 1, adding, deleting, editing,
-// dragging and switching allowed, recent searches kept). A design states
-// only what differs.
+// (alternate rows in the grid's pale cyan, database 1, adding, deleting,
+// editing, dragging and switching allowed, recent searches kept). A design
+// states only what differs.
 #pragma once
+
+#include "grid/GridTypes.h"
 
 #include <QString>
 
@@ -41,9 +43,6 @@ struct ListConfiguration {
   bool showContentOfCellInHelptag = true;
   bool showContentOfHeaderInHelptag = false;
 };
-
-// The colour of the alternate rows of every designed list.
-constexpr unsigned kAlternateRowColor = 0xC6FFFB;
 
 // Sets every configured property of the list (before it opens).
 void applyListConfiguration(CCQRXList& list, const ListConfiguration& configuration);

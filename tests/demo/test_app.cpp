@@ -110,7 +110,7 @@ TEST_F(DemoTest, EveryDesignedListOpensThroughTheFactoryWithItsRows) {
     CCQRXList* records = list->CCQRXList1();
     EXPECT_EQ(records->mTableName, design.list.mTableName);
     EXPECT_EQ(records->mColumnFields, design.list.mColumnFields);
-    EXPECT_EQ(records->mAlternateRowBackColor, musicstore::kAlternateRowColor);
+    EXPECT_EQ(records->mAlternateRowBackColor, kAlternateRowColor);
     const QString table = design.factoryTable.toLower();
     EXPECT_EQ(records->mDBRecordCount, sampleScale().rowsIn(table));
     EXPECT_GT(records->inListbox()->RowCount(), 0);
