@@ -24,8 +24,8 @@ namespace demobench {
 // The music-store file of that many tracks in the build folder, made on the
 // first run (the generator builds it under another name and renames it).
 inline QString musicStoreFile(qint64 tracks) {
-  const QString path = QDir(QCoreApplication::applicationDirPath())
-                           .filePath(QStringLiteral("bench_musicstore_%1.sqlite").arg(tracks));
+  const QString path =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_musicstore_%1.sqlite").arg(tracks));
   QString error;
   if (!musicstore::ensureSampleDatabase(path, musicstore::MusicStoreScale::forTracks(tracks), &error))
     qFatal("cannot make %s: %s", qPrintable(path), qPrintable(error));

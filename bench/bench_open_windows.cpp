@@ -44,8 +44,8 @@ QStringList pageStatements() {
 
 void BM_WindowListeTracks(benchmark::State& state) {
   for (auto _ : state) {
-    auto* window =
-        qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, QStringLiteral("track"), false));
+    auto* window = qobject_cast<DesignedListWindow*>(
+        QRXApp()->GetWindowListForTableName(1, QStringLiteral("track"), false));
     QCoreApplication::processEvents();
     state.PauseTiming();
     if (!window || window->CCQRXList1()->mActualRecordCount != kTracks ||
@@ -90,8 +90,8 @@ void BM_RawListeTracks(benchmark::State& state) {
 void BM_WindowPageTrack(benchmark::State& state) {
   const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
   for (auto _ : state) {
-    QRXPageWindowInterface* page =
-        QRXDatabaseModule::QRXOpenPageWindow(db, QStringLiteral("track"), kTrackId, false, QString());
+    QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(db, QStringLiteral("track"), kTrackId, false,
+                                                                        QString());
     QCoreApplication::processEvents();
     state.PauseTiming();
     auto* window = dynamic_cast<QWidget*>(page);
