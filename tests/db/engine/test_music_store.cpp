@@ -82,7 +82,9 @@ TEST(MusicStoreSchema, DeclaresKeysAndForeignKeysOnEveryEngine) {
     ASSERT_EQ(schema.size(), fixtures::musicStoreTables().size());
     const QString text = schema.join(u'\n');
     EXPECT_TRUE(text.contains(QLatin1String("FOREIGN KEY (ArtistId) REFERENCES artist (ArtistId)")));
-    EXPECT_TRUE(text.contains(QLatin1String("PRIMARY KEY (PlaylistId, TrackId)")));
+    // Every table, the link table too, has a one-column key; the link's pair is unique.
+    EXPECT_FALSE(text.contains(QLatin1String("PRIMARY KEY (")));
+    EXPECT_TRUE(text.contains(QLatin1String("UNIQUE (PlaylistId, TrackId)")));
     EXPECT_EQ(text.count(QLatin1String("PRIMARY KEY")), schema.size());
   }
 }

@@ -97,8 +97,10 @@ TEST_F(MusicStoreModel, SQLiteModel) {
   EXPECT_TRUE(title->IsaString());
   EXPECT_GT(title->Length, 0);
   auto playlisttrack = db->GetTable(QStringLiteral("playlisttrack"));
-  EXPECT_TRUE(playlisttrack->GetField(QStringLiteral("PlaylistId"))->IsPrimary);
-  EXPECT_TRUE(playlisttrack->GetField(QStringLiteral("TrackId"))->IsPrimary);
+  // A link row is addressed by its own key; its pair of references is unique, not the key.
+  EXPECT_TRUE(playlisttrack->GetField(QStringLiteral("PlaylistTrackId"))->IsPrimary);
+  EXPECT_FALSE(playlisttrack->GetField(QStringLiteral("PlaylistId"))->IsPrimary);
+  EXPECT_FALSE(playlisttrack->GetField(QStringLiteral("TrackId"))->IsPrimary);
   EXPECT_GT(db->CountLinks(), 5);
   EXPECT_EQ(album->GetLinkedTableDestField(QStringLiteral("artist")), QStringLiteral("ArtistId"));
   EXPECT_EQ(album->CountRecords(false), fixtures::MusicStoreScale().albums);

@@ -1,0 +1,157 @@
+// Opening the demonstration's track windows on a 1,000,000-track file:
+// WindowListeTracks until its first page is shown, and WindowPageTrack
+// until its record is loaded. Baseline, in the same run: the statements the
+// window sent, replayed through sqlite3 (for the list, its count and its
+// first page as the list sent it; for the page, the track's row and the
+// album and artist of its joined fields), plus a plain widget tree of the
+// window's controls filled with the values read. Goal: at most 2 times.
+#include "BenchRatio.h"
+#include "DemoBench.h"
+
+#include "appbase/Alerts.h"
+#include "demo/DesignedListWindows.h"
+#include "fields/QRXTextField.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "records/PageWindowFunctions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+constexpr qint64 kTracks = 1000000;
+constexpr qint64 kTrackId = 123457;
+
+QString& listPageSQL() {
+  static QString sql;
+  return sql;
+}
+
+const QString kListCountSQL = QStringLiteral(
+    "select count(*) from Track JOIN album USING (albumid) JOIN artist USING (artistid) JOIN genre USING (genreid)");
+
+QStringList pageStatements() {
+  return {QStringLiteral("select * from track where TrackId=%1").arg(kTrackId),
+          QStringLiteral("select Album.Title,Album.AlbumId from Album JOIN Track USING (AlbumId) where "
+                         "track.TrackId=%1")
+              .arg(kTrackId),
+          QStringLiteral("select Artist.Name,Artist.ArtistId from Artist JOIN Album USING (ArtistId)\rJOIN Track "
+                         "USING (AlbumId) where track.TrackId=%1")
+              .arg(kTrackId)};
+}
+
+void BM_WindowListeTracks(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* window = qobject_cast<DesignedListWindow*>(
+        QRXApp()->GetWindowListForTableName(1, QStringLiteral("track"), false));
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (!window || window->CCQRXList1()->mActualRecordCount != kTracks ||
+        window->CCQRXList1()->inListbox()->RowCount() == 0)
+      state.SkipWithError("the track list did not show its first page");
+    else
+      listPageSQL() = window->CCQRXList1()->mLastSQLSearchString;
+    delete window;
+    state.ResumeTiming();
+  }
+}
+
+void BM_RawListeTracks(benchmark::State& state) {
+  const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
+  if (listPageSQL().isEmpty()) {
+    state.SkipWithError("the list's own run gave no statement to replay");
+    return;
+  }
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    demobench::stepAll(db, kListCountSQL);
+    QStringList cells;
+    const qint64 rows = demobench::stepAll(db, listPageSQL(), &cells);
+    sqlite3_close(db);
+    QWidget window;
+    auto* table = new QTableWidget(int(rows), 8, &window);
+    const int columns = rows > 0 ? int(cells.size() / rows) : 0;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < std::min(columns, 8); ++c)
+        table->setItem(r, c, new QTableWidgetItem(cells.at(r * columns + c)));
+    window.resize(833, 495);
+    window.show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (rows == 0) state.SkipWithError("the replayed page read no rows");
+    window.hide();
+    state.ResumeTiming();
+  }
+}
+
+void BM_WindowPageTrack(benchmark::State& state) {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  for (auto _ : state) {
+    QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(db, QStringLiteral("track"), kTrackId, false,
+                                                                        QString());
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    auto* window = dynamic_cast<QWidget*>(page);
+    auto* name = window ? window->findChild<QRXTextField*>(QStringLiteral("QRXTFArtist_Name")) : nullptr;
+    if (!name || name->text().isEmpty()) state.SkipWithError("the track page did not load its record");
+    if (window) {
+      window->hide();
+      delete window;
+    }
+    state.ResumeTiming();
+  }
+}
+
+void BM_RawPageTrack(benchmark::State& state) {
+  const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QStringList values;
+    for (const QString& sql : pageStatements()) demobench::stepAll(db, sql, &values);
+    sqlite3_close(db);
+    // The page's controls: eleven labels and eleven fields.
+    QWidget window;
+    for (int i = 0; i < 11; ++i) {
+      auto* label = new QLabel(QStringLiteral("Label %1").arg(i), &window);
+      label->setGeometry(20, 20 + i * 26, 100, 20);
+      auto* field = new QLineEdit(i < values.size() ? values.at(i) : QString(), &window);
+      field->setGeometry(132, 20 + i * 26, 300, 22);
+    }
+    window.resize(621, 320);
+    window.show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (values.size() < 11) state.SkipWithError("the replayed statements read too little");
+    window.hide();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_WindowListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WindowPageTrack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawPageTrack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  GuardedApplication qt(argc, argv);
+  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
+  benchmark::Initialize(&argc, argv);
+  int status = 0;
+  {
+    demobench::StartedApp started(demobench::musicStoreFile(kTracks));
+    benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_WindowListeTracks/iterations:3/real_time", "BM_RawListeTracks/iterations:3/real_time", 2.0);
+    reporter.printRatio("BM_WindowPageTrack/iterations:3/real_time", "BM_RawPageTrack/iterations:3/real_time", 2.0);
+    status = reporter.exitStatus();
+  }
+  benchmark::Shutdown();
+  return status;
+}

@@ -1,0 +1,148 @@
+// The builder of the designed record pages and the pages' own answers.
+#include "demo/DesignedPageWindows.h"
+
+#include "appbase/Exceptions.h"
+#include "appbase/MenuModel.h"
+#include "db/engine/RecordSet.h"
+#include "fields/QRXTextField.h"
+#include "records/PageWindowFunctions.h"
+#include "records/ValueFormats.h"
+
+#include <QToolButton>
+
+namespace musicstore {
+
+const PageWindowDesign& pageWindowDesign(const QString& windowClass) {
+  for (const PageWindowDesign& design : pageWindowDesigns())
+    if (design.windowClass == windowClass) return design;
+  throw OutOfBoundsException(QStringLiteral("OutOfBoundsException"),
+                             QStringLiteral("no page window design named ") + windowClass);
+}
+
+}  // namespace musicstore
+
+// ------------------------------------------------------------- the builder
+
+DesignedPageWindow::DesignedPageWindow(const QString& windowClass, const QRXDatabasePtr& database, const QString& table,
+                                       qint64 rowID)
+    : QRXPageWindow(database, table, rowID, nullptr, false), mDesign(musicstore::pageWindowDesign(windowClass)) {
+  setObjectName(windowClass);
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+}
+
+DesignedPageWindow::~DesignedPageWindow() = default;
+
+void DesignedPageWindow::Layout() {
+  setWindowTitle(mDesign.title);
+  resize(mDesign.width, mDesign.height);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+  setWindowFlag(Qt::WindowCloseButtonHint, true);
+}
+
+void DesignedPageWindow::CreateControls() {
+  auto* area = new QWidget(this);
+  area->setObjectName(QStringLiteral("PageArea"));
+  setCentralWidget(area);
+  area->resize(mDesign.width, mDesign.height);
+  mMissing = musicstore::buildControls(area, mDesign.controls, this);
+  WksUITools::KeepLocks(area, QSize(mDesign.width, mDesign.height));
+}
+
+// Closing goes through the page's close policy (closeEvent); Paste Array is
+// the window base's own binding.
+void DesignedPageWindow::AddMenuHandlers() {
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
+    close();
+    return true;
+  });
+}
+
+void DesignedPageWindow::onAction(const QString& buttonName, std::function<void()> action) {
+  connect(Control<QToolButton>(buttonName), &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void DesignedPageWindow::throwMissing(const QString& name) {
+  throw NilObjectException(QStringLiteral("NilObjectException"), QStringLiteral("no control named ") + name);
+}
+
+QRXPageWindowInterface* DesignedPageWindow::EditRemoteRecord(QRXTextField& field) {
+  const QRXDatabasePtr database = field.GetDatabase();
+  if (field.mForeignRowID <= 0 || !database) return nullptr;
+  return QRXDatabaseModule::QRXOpenPageWindow(database, field.mTableName, field.mForeignRowID, false, QString());
+}
+
+// ------------------------------------------------------------- the pages
+
+WindowPageArtist::WindowPageArtist(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageArtist"), database, table, rowID) {}
+
+WindowPageAlbum::WindowPageAlbum(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageAlbum"), database, table, rowID) {
+  onAction(QStringLiteral("BtnEditArtist"), [this] { BtnEditArtist_Action(); });
+}
+
+void WindowPageAlbum::BtnEditArtist_Action() {
+  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFArtist_Name")));
+}
+
+WindowPagePlaylist::WindowPagePlaylist(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPagePlaylist"), database, table, rowID) {}
+
+WindowPageTrack::WindowPageTrack(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageTrack"), database, table, rowID) {}
+
+WindowPageCustomer::WindowPageCustomer(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageCustomer"), database, table, rowID) {
+  onAction(QStringLiteral("BtnEditSalesRep"), [this] { BtnEditSalesRep_Action(); });
+}
+
+QString WindowPageCustomer::CCQRXList1_FormatRawCell(CCQRXList&, RecordSet&, qint64, qint64, const QString& value,
+                                                     const QString& code) {
+  if (code != QLatin1String("1")) return QString();
+  return QRXDatabaseModule::QRXFormatDate(value, QStringLiteral("SQLDATE"));
+}
+
+void WindowPageCustomer::BtnEditSalesRep_Action() {
+  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFEmployee_LastName")));
+}
+
+WindowPageEmployee::WindowPageEmployee(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageEmployee"), database, table, rowID) {
+  onAction(QStringLiteral("BtnEditSuperior"), [this] { BtnEditSuperior_Action(); });
+}
+
+void WindowPageEmployee::BtnEditSuperior_Action() {
+  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFEmployee_FirstName1")));
+}
+
+void WindowPageEmployee::PopulateFromRecordset(RecordSet* recordSet) {
+  QRXPageWindow::PopulateFromRecordset(recordSet);
+  const QString reportsTo = QStringLiteral("ReportsTo");
+  qint64 superior = 0;
+  if (recordSet && !recordSet->IsEOF() && recordSet->HasColumn(reportsTo)) {
+    const DatabaseField value = recordSet->Field(reportsTo);
+    if (!value.IsNull()) superior = value.IntegerValue();
+  }
+  for (const char* name : {"QRXTFEmployee_LastName1", "QRXTFEmployee_FirstName1"}) {
+    auto* field = Control<QRXTextField>(QLatin1String(name));
+    field->SetValue(QString());
+    field->mForeignRowID = 0;
+    // A bound select of the superior's row by its key; no row leaves the field empty.
+    if (superior > 0) field->SetForeignRowID(superior);
+    if (field->GetValue().isEmpty()) field->mForeignRowID = 0;
+  }
+}
+
+WindowPageInvoice::WindowPageInvoice(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
+    : DesignedPageWindow(QStringLiteral("WindowPageInvoice"), database, table, rowID) {
+  onAction(QStringLiteral("BtnEditCustomer"), [this] { BtnEditCustomer_Action(); });
+}
+
+void WindowPageInvoice::BtnEditCustomer_Action() {
+  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFCustomer_LastName")));
+}

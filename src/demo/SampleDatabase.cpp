@@ -1,0 +1,77 @@
+// Generating the sample file and pointing the location preferences at it.
+#include "demo/SampleDatabase.h"
+
+#include "appbase/PreferenceFunctions.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "records/QRXDatabaseModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace musicstore {
+
+MusicStoreScale sampleScale() { return MusicStoreScale::forTracks(3500); }
+
+QString defaultSampleDatabasePath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+      .filePath(QStringLiteral("MusicStore.sqlite"));
+}
+
+namespace {
+
+bool failWith(QString* error, const QString& reason, const QString& partial) {
+  if (error) *error = reason;
+  if (!partial.isEmpty()) QFile::remove(partial);
+  return false;
+}
+
+}  // namespace
+
+bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QString* error) {
+  if (QFileInfo::exists(path)) return true;
+  const QFileInfo target(path);
+  if (!QDir().mkpath(target.absolutePath()))
+    return failWith(error, QStringLiteral("cannot create the folder ") + target.absolutePath(), QString());
+  // A name of this process's own, so two first runs never write one file.
+  const QString partial = target.absoluteFilePath() +
+                          QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+  QFile::remove(partial);
+  {
+    auto db = SQLiteDatabase::create(partial);
+    if (!db->CreateDatabaseFile()) return failWith(error, db->ErrorMessage(), partial);
+    QString reason;
+    const bool filled = createMusicStore(*db, scale, &reason);
+    db->Close();
+    if (!filled) return failWith(error, reason, partial);
+  }
+  if (!QFile::rename(partial, target.absoluteFilePath())) {
+    // Another first run finished before this one: its file serves.
+    if (QFileInfo::exists(path)) {
+      QFile::remove(partial);
+      return true;
+    }
+    return failWith(error, QStringLiteral("cannot rename ") + partial, partial);
+  }
+  return true;
+}
+
+void pointLocationPreferencesAt(const QString& path) {
+  using namespace Utilitaires;
+  if (QRXDatabaseModule::QRXDatabasePreferenceExists()) return;
+  SetPrefValue(QStringLiteral("baselocalechoice0"), true);
+  SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path));
+  SetPrefValue(QStringLiteral("qrx-connect-databases"), true);
+}
+
+bool prepareSampleDatabase(QString* error) {
+  const QString path = defaultSampleDatabasePath();
+  if (!ensureSampleDatabase(path, sampleScale(), error)) return false;
+  Utilitaires::InitPreferences();
+  pointLocationPreferencesAt(path);
+  return true;
+}
+
+}  // namespace musicstore

@@ -1,0 +1,33 @@
+// The demonstration's sample database: the music-store file the program
+// opens when the user has chosen no database. It is generated on the
+// first run into the XDG data folder (about 3,500 tracks), built in a
+// temporary file beside its final place and renamed only when complete, so
+// an interrupted first run never leaves a half-filled sample behind.
+#pragma once
+
+#include "demo/MusicStore.h"
+
+#include <QString>
+
+namespace musicstore {
+
+// The sample's size: about 3,500 tracks, the other tables in proportion.
+MusicStoreScale sampleScale();
+
+// "MusicStore.sqlite" in the application's XDG data folder.
+QString defaultSampleDatabasePath();
+
+// Creates the sample file at path unless it exists. False with the reason
+// in *error when it cannot be made (nothing is left at path then).
+bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QString* error = nullptr);
+
+// When no database location was ever chosen ("qrx-connect-databases" is
+// missing), points the location preferences at the local file path. The
+// preference store must be open.
+void pointLocationPreferencesAt(const QString& path);
+
+// The program's first-run step: the sample file in the data folder, and the
+// location preferences pointed at it when none was chosen.
+bool prepareSampleDatabase(QString* error = nullptr);
+
+}  // namespace musicstore

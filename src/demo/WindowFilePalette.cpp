@@ -1,0 +1,176 @@
+// The "Tables" palette: its design, its buttons and their restacking.
+#include "demo/WindowFilePalette.h"
+
+#include "appbase/ControlGeometry.h"
+#include "appbase/Exceptions.h"
+#include "appbase/NamedPictures.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Rights.h"
+#include "windows/QRXBevelTableBtn.h"
+
+#include <QPixmap>
+#include <algorithm>
+
+namespace {
+
+struct PaletteButton {
+  const char* name;
+  const char* caption;
+  NamedPictures::Picture (*icon)();
+  const char* table;  // none: the end-session button
+  int top;
+};
+
+// The control names do not match the tables the buttons open.
+constexpr PaletteButton kButtons[] = {
+    {"QRXBevelTableBtnProjects", "Artists", NamedPictures::client, "artist", 4},
+    {"QRXBevelTableBtnContacts", "Albums", NamedPictures::cd, "album", 30},
+    {"QRXBevelTableBtnEvents", "Customers", NamedPictures::entreprise, "customer", 90},
+    {"QRXBevelTableBtnVersions", "Playlists", NamedPictures::playlist, "playlist", 56},
+    {"QRXBevelTableBtnLogs", "Invoices", NamedPictures::documents, "invoice", 116},
+    {"QRXBevelTableBtnFinSession", nullptr, NamedPictures::exitIcon, nullptr, 223},
+    {"QRXBevelTableBtnLogs1", "Employees", NamedPictures::notes, "employee", 152},
+};
+
+constexpr int kDesignWidth = 126;
+constexpr int kDesignHeight = 255;
+
+QPointer<WindowFilePalette>& shared() {
+  static QPointer<WindowFilePalette> palette;
+  return palette;
+}
+
+void setIcon(QToolButton* button, NamedPictures::Picture (*icon)()) {
+  if (NamedPictures::Picture picture = icon()) button->setIcon(QPixmap::fromImage(*picture));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+}  // namespace
+
+WindowFilePalette* WindowFilePalette::instance() {
+  if (!shared()) shared() = new WindowFilePalette;
+  return shared();
+}
+
+WindowFilePalette::WindowFilePalette() : PositionSavingWindow(nullptr, Qt::Tool) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("WindowFilePalette"));
+  Layout();
+  CreateControls();
+  show();
+}
+
+void WindowFilePalette::Layout() {
+  setWindowTitle(QStringLiteral("Tables"));
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(64, 64);
+  // A palette has no close, minimise or maximise button.
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+void WindowFilePalette::CreateControls() { _CreateControls0(); }
+
+void WindowFilePalette::_CreateControls0() {
+  auto* area = new QWidget(this);
+  setCentralWidget(area);
+  area->resize(kDesignWidth, kDesignHeight);
+  for (const PaletteButton& spec : kButtons) {
+    QToolButton* button = nullptr;
+    if (spec.table) {
+      auto* tableButton = new QRXBevelTableBtn(area);
+      tableButton->mTableName = QLatin1String(spec.table);
+      tableButton->mDbIndex = 1;
+      tableButton->mDefaultColumns = false;
+      tableButton->setText(QLatin1String(spec.caption));
+      setIcon(tableButton, spec.icon);
+      button = tableButton;
+    } else {
+      button = new QToolButton(area);
+      button->setText(kEndUserSessionShort());
+    }
+    button->setObjectName(QLatin1String(spec.name));
+    const bool endSession = spec.table == nullptr;
+    WksUITools::Place(button, 4, spec.top, 116, 24,
+                      WksUITools::LockLeft | (endSession ? WksUITools::LockBottom : WksUITools::LockTop));
+    button->setVisible(!endSession);
+  }
+  WksUITools::KeepLocks(area, QSize(kDesignWidth, kDesignHeight));
+  connect(QRXBevelTableBtnFinSession(), &QToolButton::clicked, this, [this] { QRXBevelTableBtnFinSession_Action(); });
+  QRXBevelTableBtnFinSession_Open();
+}
+
+template <class T>
+T* WindowFilePalette::control(const char* name) const {
+  T* found = findChild<T*>(QLatin1String(name));
+  if (!found) throw NilObjectException(QStringLiteral("NilObjectException"), QLatin1String(name));
+  return found;
+}
+
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnProjects() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnProjects");
+}
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnContacts() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnContacts");
+}
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnEvents() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnEvents");
+}
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnVersions() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnVersions");
+}
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnLogs() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnLogs");
+}
+QToolButton* WindowFilePalette::QRXBevelTableBtnFinSession() const {
+  return control<QToolButton>("QRXBevelTableBtnFinSession");
+}
+QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnLogs1() const {
+  return control<QRXBevelTableBtn>("QRXBevelTableBtnLogs1");
+}
+
+// The session commands are the application's, bound by name: the button
+// runs the same command as the menu item.
+void WindowFilePalette::QRXBevelTableBtnFinSession_Action() {
+  MenuCommands::dispatch(QStringLiteral("endusersession"));
+}
+
+void WindowFilePalette::QRXBevelTableBtnFinSession_Open() {
+  setIcon(QRXBevelTableBtnFinSession(), NamedPictures::exitIcon);
+}
+
+QList<QRXBevelTableBtn*> WindowFilePalette::tableButtons() const {
+  QList<QRXBevelTableBtn*> buttons;
+  for (QWidget* control : WksUITools::HolderControls(centralWidget()))
+    if (auto* button = qobject_cast<QRXBevelTableBtn*>(control)) buttons << button;
+  return buttons;
+}
+
+qint64 WindowFilePalette::QRXBevelTableBtnsCompare(const QRXBevelTableBtn* a, const QRXBevelTableBtn* b) {
+  if (a->y() < b->y()) return -1;
+  if (b->y() < a->y()) return 1;
+  return 0;
+}
+
+void WindowFilePalette::ShowTableButton(const QString& tableName, bool visible) {
+  QList<QRXBevelTableBtn*> buttons = tableButtons();
+  for (QRXBevelTableBtn* button : buttons)
+    if (button->mTableName.compare(tableName, Qt::CaseInsensitive) == 0) button->setVisible(visible);
+  std::stable_sort(buttons.begin(), buttons.end(), [](const QRXBevelTableBtn* a, const QRXBevelTableBtn* b) {
+    return QRXBevelTableBtnsCompare(a, b) < 0;
+  });
+  int y = 5;
+  for (QRXBevelTableBtn* button : buttons) {
+    if (button->isHidden()) continue;
+    WksUITools::CtrlSetTop(button, y);
+    y += 28;
+  }
+}
+
+void WindowFilePalette::UpdateVisibilityOfButtons() {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(1);
+  if (!database) return;
+  for (const QString& table : database->GetListOfAdminTablesNames())
+    ShowTableButton(table, QRXDatabaseModule::QRXcanUserSeeInPaletteTableField(table, QStringLiteral("*")));
+}

@@ -1,0 +1,53 @@
+// WindowFilePalette: the demonstration's main window, the floating "Tables"
+// palette. Each table button opens the list window of its table (or brings
+// forward the one it opened); the end-session button, hidden by design,
+// ends the user session.
+//
+// ShowTableButton shows or hides the buttons of a table and restacks the
+// visible ones from the top, 28 pixels apart; UpdateVisibilityOfButtons
+// applies the user's palette rights on database 1 that way.
+//
+// One shared instance (instance()), kept until the window closes.
+#pragma once
+
+#include "appbase/PositionSavingWindow.h"
+#include "platform/Localization.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+class QRXBevelTableBtn;
+
+class WindowFilePalette : public PositionSavingWindow {
+  Q_OBJECT
+public:
+  QRX_TEXT(QRXApplication, kEndUserSessionShort, "End Session");
+
+  // The open palette, or a new one (visible from its construction).
+  static WindowFilePalette* instance();
+
+  QRXBevelTableBtn* QRXBevelTableBtnProjects() const;
+  QRXBevelTableBtn* QRXBevelTableBtnContacts() const;
+  QRXBevelTableBtn* QRXBevelTableBtnEvents() const;
+  QRXBevelTableBtn* QRXBevelTableBtnVersions() const;
+  QRXBevelTableBtn* QRXBevelTableBtnLogs() const;
+  QToolButton* QRXBevelTableBtnFinSession() const;
+  QRXBevelTableBtn* QRXBevelTableBtnLogs1() const;
+
+  virtual void QRXBevelTableBtnFinSession_Action();
+  virtual void QRXBevelTableBtnFinSession_Open();
+  virtual void ShowTableButton(const QString& tableName, bool visible);
+  virtual void UpdateVisibilityOfButtons();
+
+  // The table buttons in control order.
+  QList<QRXBevelTableBtn*> tableButtons() const;
+
+private:
+  WindowFilePalette();
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  static qint64 QRXBevelTableBtnsCompare(const QRXBevelTableBtn* a, const QRXBevelTableBtn* b);
+  template <class T>
+  T* control(const char* name) const;
+};

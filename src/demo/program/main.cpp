@@ -1,0 +1,28 @@
+// The music-store demonstration program: the application object, its menu
+// bar and command bindings, each layer's registration, the sample database
+// on the first run, then the framework's start-up and event loop.
+#include "app/WindowsLayerRegistration.h"
+#include "appbase/Alerts.h"
+#include "demo/App.h"
+#include "demo/MenuBar1.h"
+#include "demo/SampleDatabase.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+  GuardedApplication qt(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("musicstore"));
+
+  qrxapp::registerWindowsLayer();
+
+  App app;
+  app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
+  app.setMenuBar(MenuBar1::instance());
+  MenuCommands::bind(&app, QStringLiteral("ShowBrenlowStructure"),
+                     [&app] { return app._ShowBrenlowStructure_Action(); });
+
+  QString error;
+  if (!musicstore::prepareSampleDatabase(&error)) Utilitaires::Alerte(error, QString(), false);
+
+  return app.run();
+}

@@ -1,0 +1,129 @@
+// Shared set-up of the demonstration's tests: a fresh copy of the sample
+// database in a temporary folder, preferences there too, the App started
+// on it as the program starts it (no start-up dialog), and everything
+// global put back afterwards.
+#pragma once
+
+#include "support/Doubles.h"
+#include "support/TestSupport.h"
+
+#include "app/FrameworkRegistry.h"
+#include "app/WindowsLayerRegistration.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "demo/App.h"
+#include "demo/MenuBar1.h"
+#include "demo/SampleDatabase.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace demotest {
+
+inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The sample file, generated once per test program (the generator is
+// deterministic) and copied for every test, which may change it.
+inline QString sampleTemplate() {
+  static QTemporaryDir folder;
+  static const QString path = folder.filePath(QStringLiteral("template.sqlite"));
+  static const bool made = musicstore::ensureSampleDatabase(path, musicstore::sampleScale());
+  return made ? path : QString();
+}
+
+// The test doubles' clock stands still; a wait on it (a zone's press) needs
+// it to move. While one of these lives, the clock runs 50 ms per 1 ms.
+class RunningClock {
+public:
+  RunningClock() {
+    QObject::connect(&mTimer, &QTimer::timeout, [] { qrxtest::doubles().clock->advanceMs(50); });
+    mTimer.start(1);
+  }
+
+private:
+  QTimer mTimer;
+};
+
+class DemoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    Preference::overrideConfigFolder(dir.filePath(QStringLiteral("config")));
+    SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
+    qrxapp::registerWindowsLayer();
+    const QString source = sampleTemplate();
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_TRUE(QFile::copy(source, samplePath()));
+  }
+
+  void TearDown() override {
+    closeAllWindows();
+    if (app) app->Event_Close();
+    app.reset();
+    QRXDatabaseModule::QRXDisconnect();
+    QRXDatabaseModule::theQrxDatabases.clear();
+    QRXDatabaseModule::QRXEndSession();
+    QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
+    QRXDatabaseModule::QRXCurrentUserRights = {};
+    framework() = FrameworkRegistry{};
+    MenuBar::setApplication(nullptr);
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+    SimpleApplication::setExitFunction(nullptr);
+  }
+
+  QString samplePath() const { return dir.filePath(QStringLiteral("MusicStore.sqlite")); }
+
+  // The program's start: the application object, its menu bar and
+  // command, the location pointed at the sample, then Open.
+  App& startApp() {
+    app = std::make_unique<App>();
+    app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
+    bar = MenuBar1::build();
+    app->setMenuBar(bar);
+    MenuCommands::bind(app.get(), QStringLiteral("ShowBrenlowStructure"),
+                       [this] { return app->_ShowBrenlowStructure_Action(); });
+    Utilitaires::InitPreferences();
+    musicstore::pointLocationPreferencesAt(samplePath());
+    app->Event_Open();
+    return *app;
+  }
+
+  // The visible top-level windows of class T.
+  template <class T>
+  QList<T*> windowsOf() const {
+    QList<T*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<T*>(widget); window && window->isVisible()) found << window;
+    return found;
+  }
+  // The visible top-level windows whose object name is name.
+  QList<QWidget*> windowsNamed(const QString& name) const {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == name && widget->isVisible()) found << widget;
+    return found;
+  }
+
+  static void closeAllWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<App> app;
+  MenuBar::Ptr bar;
+  std::vector<int> exitCodes;
+};
+
+}  // namespace demotest

@@ -1,0 +1,341 @@
+// The demonstration started as the program starts it, on a fresh sample
+// database in temporary folders: the palette, a list window per table, the
+// designed pages with the generator's values, an edit saved, the pencils,
+// the superior of an employee, the structure window and its zones.
+#include "DemoTestSupport.h"
+
+#include "db/QRXTable.h"
+#include "db/engine/RecordSet.h"
+#include "demo/DesignedListWindows.h"
+#include "demo/DesignedPageWindows.h"
+#include "demo/QRXTransparentButton.h"
+#include "demo/WindowFilePalette.h"
+#include "demo/WindowStructure.h"
+#include "fields/QRXTextField.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "records/PageWindowFunctions.h"
+#include "windows/QRXBevelTableBtn.h"
+#include "windows/QRXWindowListDefaut.h"
+
+#include <QTest>
+
+namespace {
+
+using demotest::DemoTest;
+using demotest::q;
+using musicstore::sampleScale;
+
+QRXDatabasePtr mainDatabase() { return QRXDatabaseModule::QRXGetDatabase(1); }
+
+qint64 scalar(const QString& sql) {
+  RecordSetPtr rows = mainDatabase()->SQLSelect(sql);
+  return rows && !rows->IsEOF() ? rows->IdxField(1).IntegerValue() : -1;
+}
+
+QString text(const QString& sql) {
+  RecordSetPtr rows = mainDatabase()->SQLSelect(sql);
+  return rows && !rows->IsEOF() ? rows->IdxField(1).StringValue() : QStringLiteral("<none>");
+}
+
+// The generated value of a column of row id of a table.
+QString generated(const char* table, qint64 id, int column) {
+  return musicstore::musicStoreRow(q(table), id - 1, sampleScale()).at(column).toString();
+}
+
+// Opens (or brings forward) the page of a record, as a double click does.
+DesignedPageWindow* openPage(const char* table, qint64 id) {
+  QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(mainDatabase(), q(table), id, false, QString());
+  return dynamic_cast<DesignedPageWindow*>(page);
+}
+
+TEST_F(DemoTest, StartsOnTheSampleWithoutAnyDialogAndShowsThePalette) {
+  App& program = startApp();
+  EXPECT_FALSE(program.pendingQuit().has_value());
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+  ASSERT_TRUE(mainDatabase());
+  EXPECT_EQ(scalar(q("select count(*) from track")), sampleScale().tracks);
+  EXPECT_EQ(QRXDatabaseModule::QRXCurrentUserID, 0);  // the sample needs no login
+  const QList<WindowFilePalette*> palettes = windowsOf<WindowFilePalette>();
+  ASSERT_EQ(palettes.size(), 1);
+  EXPECT_EQ(palettes[0]->windowTitle(), q("Tables"));
+  EXPECT_TRUE(palettes[0]->QRXBevelTableBtnFinSession()->isHidden());
+  // Open replaced the About item's text.
+  EXPECT_EQ(MenuBar1::AppleVersion()->text(), program.GetAboutMenuVersionInfos());
+  EXPECT_NE(MenuBar1::AppleVersion()->text(), q("Version"));
+  // Links come from the FOREIGN KEY clauses.
+  EXPECT_EQ(mainDatabase()->GetTable(q("album"))->GetLinkedTableDestField(q("artist")), q("ArtistId"));
+}
+
+TEST_F(DemoTest, EachPaletteButtonOpensItsListOnceAndThenBringsItForward) {
+  startApp();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  struct Case {
+    QRXBevelTableBtn* button;
+    const char* windowClass;
+    const char* table;
+  };
+  const Case cases[] = {
+      {palette->QRXBevelTableBtnProjects(), "WindowListeArtists", "artist"},
+      {palette->QRXBevelTableBtnContacts(), "WindowListeAlbums", "album"},
+      {palette->QRXBevelTableBtnVersions(), "WindowListePlaylists", "playlist"},
+      {palette->QRXBevelTableBtnEvents(), "WindowListeCustomers", "customer"},
+      {palette->QRXBevelTableBtnLogs(), "WindowListeInvoices", "invoice"},
+      {palette->QRXBevelTableBtnLogs1(), "WindowListeEmployees", "employee"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowClass);
+    c.button->click();
+    QList<QWidget*> opened = windowsNamed(q(c.windowClass));
+    ASSERT_EQ(opened.size(), 1);
+    auto* window = qobject_cast<DesignedListWindow*>(opened[0]);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->CCQRXList1()->mDBRecordCount, sampleScale().rowsIn(q(c.table)));
+    c.button->click();
+    EXPECT_EQ(windowsNamed(q(c.windowClass)).size(), 1);
+  }
+}
+
+TEST_F(DemoTest, EveryDesignedListOpensThroughTheFactoryWithItsRows) {
+  startApp();
+  for (const musicstore::ListWindowDesign& design : musicstore::listWindowDesigns()) {
+    SCOPED_TRACE(design.windowClass.toStdString());
+    QWidget* window = QRXApp()->GetWindowListForTableName(1, design.factoryTable.toLower(), false);
+    auto* list = qobject_cast<DesignedListWindow*>(window);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->objectName(), design.windowClass);
+    EXPECT_EQ(list->windowTitle(), design.title);
+    EXPECT_TRUE(list->isVisible());
+    CCQRXList* records = list->CCQRXList1();
+    EXPECT_EQ(records->mTableName, design.list.mTableName);
+    EXPECT_EQ(records->mColumnFields, design.list.mColumnFields);
+    EXPECT_EQ(records->mAlternateRowBackColor, kAlternateRowColor);
+    const QString table = design.factoryTable.toLower();
+    EXPECT_EQ(records->mDBRecordCount, sampleScale().rowsIn(table));
+    EXPECT_GT(records->inListbox()->RowCount(), 0);
+  }
+}
+
+TEST_F(DemoTest, ListsShowTheGeneratorsValuesAndTheirHandlersAnswers) {
+  startApp();
+  auto* artists = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("artist"), false));
+  ASSERT_TRUE(artists);
+  CommonListBox* grid = artists->CCQRXList1()->inListbox();
+  const qint64 artistId = grid->RowTag(0).toLongLong();
+  ASSERT_GT(artistId, 0);
+  EXPECT_EQ(grid->Cell(0, 1), generated("artist", artistId, 1));
+
+  auto* tracks = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("track"), false));
+  ASSERT_TRUE(tracks);
+  CommonListBox* trackGrid = tracks->CCQRXList1()->inListbox();
+  const qint64 trackId = trackGrid->RowTag(0).toLongLong();
+  ASSERT_GT(trackId, 0);
+  EXPECT_EQ(trackGrid->Cell(0, 6), musicstore::trackLengthText(generated("track", trackId, 6), q("1")));
+  EXPECT_TRUE(trackGrid->Cell(0, 6).contains(u':'));
+
+  // Newest invoice first, its date without the time, the customer's company or name.
+  auto* invoices = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("invoice"), false));
+  ASSERT_TRUE(invoices);
+  CommonListBox* invoiceGrid = invoices->CCQRXList1()->inListbox();
+  EXPECT_EQ(invoiceGrid->Cell(0, 1), text(q("select substr(max(InvoiceDate), 1, 10) from invoice")));
+  const qint64 invoiceId = invoiceGrid->RowTag(0).toLongLong();
+  const QString company = text(q("select coalesce(c.Company, '') from invoice i join customer c using (CustomerId) "
+                                 "where i.InvoiceId = %1")
+                                   .arg(invoiceId));
+  const QString lastName = text(
+      q("select c.LastName from invoice i join customer c using (CustomerId) where i.InvoiceId = %1").arg(invoiceId));
+  EXPECT_EQ(invoiceGrid->Cell(0, 2), company.isEmpty() ? lastName : company);
+}
+
+TEST_F(DemoTest, DesignedPagesLoadTheRecordAndTheirIncludedList) {
+  startApp();
+  struct Case {
+    const char* table;
+    qint64 id;
+    const char* windowClass;
+    const char* field;  // a bound field of the page's own table
+    int column;         // its column in the generator's row
+    const char* list;   // the included list, and the count of its rows
+    const char* countSql;
+    QStringList missing;  // controls whose class the framework lacks for now
+  };
+  const QStringList toolbar = {q("QRXToolbarNavigation1")};
+  const Case cases[] = {
+      {"artist", 3, "WindowPageArtist", "QRXTFArtist_Name", 1, "CCQRXListAlbums",
+       "select count(*) from album where ArtistId = 3", toolbar},
+      {"album", 5, "WindowPageAlbum", "QRXTFAlbum_Title", 1, "CCQRXListTracks",
+       "select count(*) from track where AlbumId = 5", toolbar},
+      {"playlist", 2, "WindowPagePlaylist", "QRXTFPlaylist_Name", 1, "CCQRXListTracks",
+       "select count(*) from playlisttrack where PlaylistId = 2", toolbar},
+      {"track", 7, "WindowPageTrack", "QRXTFTrack_Name", 1, nullptr, nullptr,
+       toolbar + QStringList{q("QRXTFTrack_MediaTypeId"), q("QRXTFTrack_GenreId")}},
+      {"customer", 4, "WindowPageCustomer", "QRXTFCustomer_Email", 11, "CCQRXList1",
+       "select count(*) from invoice where CustomerId = 4", toolbar},
+      {"employee", 3, "WindowPageEmployee", "QRXTFEmployee_LastName", 1, "CCQRXListCustomers",
+       "select count(*) from customer where SupportRepId = 3",
+       toolbar + QStringList{q("CCQRXBirthDateControl"), q("CCQRXHireDateControl")}},
+      {"invoice", 6, "WindowPageInvoice", "QRXTFInvoice_BillingCity", 4, "CCQRXList1",
+       "select count(*) from invoiceline where InvoiceId = 6", toolbar + QStringList{q("CCQRXDateControl1")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windowClass);
+    DesignedPageWindow* page = openPage(c.table, c.id);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), q(c.windowClass));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->missingControls(), c.missing);
+    EXPECT_EQ(page->Control<QRXTextField>(q(c.field))->text(), generated(c.table, c.id, c.column));
+    // The key field shows the id and can never be typed into.
+    const QString table = q(c.table);
+    const QString key = QStringLiteral("QRXTF%1%2_%3")
+                            .arg(table.left(1).toUpper(), table.mid(1), musicstore::musicStoreColumns(table).first());
+    auto* keyField = page->Control<QRXTextField>(key);
+    EXPECT_EQ(keyField->text(), QString::number(c.id));
+    EXPECT_FALSE(keyField->isEnabled());
+    if (c.list) {
+      // The included list holds the record's sons.
+      auto* list = page->Control<CCQRXList>(q(c.list));
+      const qint64 sons = scalar(q(c.countSql));
+      ASSERT_GT(sons, 0);
+      EXPECT_EQ(list->mActualRecordCount, sons);
+      EXPECT_GT(list->inListbox()->RowCount(), 0);
+    }
+  }
+}
+
+TEST_F(DemoTest, FieldsOfAnotherTableShowTheJoinedRecord) {
+  startApp();
+  DesignedPageWindow* track = openPage("track", 10);
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->Control<QRXTextField>(q("QRXTFAlbum_Title"))->text(),
+            text(q("select a.Title from track t join album a using (AlbumId) where t.TrackId = 10")));
+  EXPECT_EQ(track->Control<QRXTextField>(q("QRXTFArtist_Name"))->text(),
+            text(q("select r.Name from track t join album a using (AlbumId) join artist r using (ArtistId) "
+                   "where t.TrackId = 10")));
+  DesignedPageWindow* customer = openPage("customer", 2);
+  ASSERT_TRUE(customer);
+  EXPECT_EQ(customer->Control<QRXTextField>(q("QRXTFEmployee_LastName"))->text(),
+            text(q("select e.LastName from customer c join employee e on e.EmployeeId = c.SupportRepId "
+                   "where c.CustomerId = 2")));
+}
+
+TEST_F(DemoTest, SavingAnEditedPageWritesOnlyItsOwnTable) {
+  startApp();
+  DesignedPageWindow* album = openPage("album", 4);
+  ASSERT_TRUE(album);
+  const QString artistBefore = text(q("select Name from artist where ArtistId = %1")
+                                        .arg(album->Control<QRXTextField>(q("QRXTFAlbum_ArtistId"))->text()));
+  album->Control<QRXTextField>(q("QRXTFAlbum_Title"))->setText(q("Kind of “Blue”; take 2"));
+  EXPECT_TRUE(album->SaveChanges(QString(), QString()));
+  EXPECT_EQ(text(q("select Title from album where AlbumId = 4")), q("Kind of “Blue”; take 2"));
+  EXPECT_EQ(text(q("select Name from artist where ArtistId = %1")
+                     .arg(album->Control<QRXTextField>(q("QRXTFAlbum_ArtistId"))->text())),
+            artistBefore);
+}
+
+TEST_F(DemoTest, PencilsOpenTheLinkedRecordOnceAndNothingForANewRecord) {
+  startApp();
+  struct Case {
+    const char* table;
+    qint64 id;
+    const char* button;
+    const char* openedClass;
+    const char* linkedSql;  // the id of the record the pencil should open
+  };
+  const Case cases[] = {
+      {"album", 4, "BtnEditArtist", "WindowPageArtist", "select ArtistId from album where AlbumId = 4"},
+      {"customer", 5, "BtnEditSalesRep", "WindowPageEmployee",
+       "select SupportRepId from customer where CustomerId = 5"},
+      {"invoice", 8, "BtnEditCustomer", "WindowPageCustomer", "select CustomerId from invoice where InvoiceId = 8"},
+      {"employee", 4, "BtnEditSuperior", "WindowPageEmployee", "select ReportsTo from employee where EmployeeId = 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    closeAllWindows();
+    DesignedPageWindow* page = openPage(c.table, c.id);
+    ASSERT_TRUE(page);
+    const qint64 linked = scalar(q(c.linkedSql));
+    page->Control<QToolButton>(q(c.button))->click();
+    page->Control<QToolButton>(q(c.button))->click();
+    QList<DesignedPageWindow*> opened;
+    for (DesignedPageWindow* window : windowsOf<DesignedPageWindow>())
+      if (window->objectName() == q(c.openedClass) && window->pageRowID() == linked) opened << window;
+    EXPECT_EQ(opened.size(), 1);
+  }
+  closeAllWindows();
+  DesignedPageWindow* fresh = openPage("album", 0);
+  ASSERT_TRUE(fresh);
+  fresh->Control<QToolButton>(q("BtnEditArtist"))->click();
+  EXPECT_TRUE(windowsNamed(q("WindowPageArtist")).isEmpty());
+}
+
+TEST_F(DemoTest, AnEmployeePageShowsTheSuperiorNamedByReportsToAndNeverSavesIt) {
+  startApp();
+  DesignedPageWindow* page = openPage("employee", 3);
+  ASSERT_TRUE(page);
+  const qint64 superior = scalar(q("select ReportsTo from employee where EmployeeId = 3"));
+  ASSERT_GT(superior, 0);
+  ASSERT_NE(superior, 3);
+  auto* lastName = page->Control<QRXTextField>(q("QRXTFEmployee_LastName1"));
+  auto* firstName = page->Control<QRXTextField>(q("QRXTFEmployee_FirstName1"));
+  EXPECT_EQ(lastName->text(), generated("employee", superior, 1));
+  EXPECT_EQ(firstName->text(), generated("employee", superior, 2));
+  EXPECT_EQ(firstName->mForeignRowID, superior);
+  // The employee's own names stay in their own fields and in the row.
+  EXPECT_EQ(page->Control<QRXTextField>(q("QRXTFEmployee_LastName"))->text(), generated("employee", 3, 1));
+  page->Control<QRXTextField>(q("QRXTFEmployee_Title"))->setText(q("Buyer"));
+  EXPECT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(text(q("select LastName from employee where EmployeeId = 3")), generated("employee", 3, 1));
+  EXPECT_EQ(text(q("select Title from employee where EmployeeId = 3")), q("Buyer"));
+
+  // The general manager reports to nobody: empty, and the pencil opens nothing.
+  closeAllWindows();
+  DesignedPageWindow* top = openPage("employee", 1);
+  ASSERT_TRUE(top);
+  EXPECT_TRUE(top->Control<QRXTextField>(q("QRXTFEmployee_LastName1"))->text().isEmpty());
+  EXPECT_EQ(top->Control<QRXTextField>(q("QRXTFEmployee_FirstName1"))->mForeignRowID, 0);
+  top->Control<QToolButton>(q("BtnEditSuperior"))->click();
+  EXPECT_EQ(windowsNamed(q("WindowPageEmployee")).size(), 1);
+}
+
+TEST_F(DemoTest, TheStructureWindowIsOneAndEachZoneOpensItsList) {
+  startApp();
+  EXPECT_TRUE(MenuCommands::dispatch(q("ShowBrenlowStructure")));
+  EXPECT_TRUE(MenuCommands::dispatch(q("ShowBrenlowStructure")));
+  const QList<WindowStructure*> structures = windowsOf<WindowStructure>();
+  ASSERT_EQ(structures.size(), 1);
+  WindowStructure* structure = structures[0];
+  EXPECT_EQ(structure->windowTitle(), q("Brenlow Database Structure"));
+
+  demotest::RunningClock clock;
+  for (const musicstore::StructureZone& zone : musicstore::structureZones()) {
+    SCOPED_TRACE(zone.name);
+    QRXTransparentButton* button = structure->Zone(q(zone.name));
+    const qsizetype before = windowsOf<QRXListWindow>().size();
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QWidget* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* list = qobject_cast<QRXListWindow*>(widget);
+          list && list->isVisible() &&
+          list->GetCCQRXList()->mTableName.section(u' ', 0, 0).compare(q(zone.table), Qt::CaseInsensitive) == 0)
+        opened = widget;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(windowsOf<QRXListWindow>().size(), before + 1);
+    if (q(zone.table) == q("invoiceline"))
+      EXPECT_TRUE(qobject_cast<QRXWindowListDefaut*>(opened));
+    else
+      EXPECT_TRUE(qobject_cast<DesignedListWindow*>(opened));
+  }
+}
+
+TEST_F(DemoTest, QuittingClosesTheWindows) {
+  startApp();
+  QRXApp()->GetWindowListForTableName(1, q("genre"), false);
+  EXPECT_TRUE(QRXApp()->QuitApplication());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(windowsOf<DesignedListWindow>().isEmpty());
+}
+
+}  // namespace

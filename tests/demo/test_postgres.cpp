@@ -1,0 +1,93 @@
+// The designed windows on the music-store fixture in PostgreSQL, where the
+// unquoted names read back in lower case and the layouts' mixed-case SQL
+// must still find them.
+#include "DemoTestSupport.h"
+
+#include "db/engine/PostgreSQLDatabase.h"
+#include "demo/DesignedListWindows.h"
+#include "demo/DesignedPageWindows.h"
+#include "fields/QRXTextField.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "records/PageWindowFunctions.h"
+
+#include <QHash>
+
+namespace {
+
+using demotest::q;
+
+class PostgresDemoTest : public demotest::DemoTest {
+protected:
+  // The program's start with its location preferences on a fresh
+  // PostgreSQL fixture (the server chosen instead of a local file).
+  bool startOnPostgres() {
+    if (!scratch.ok()) return false;
+    auto connection = PostgreSQLDatabase::create();
+    connection->setConnectionString(scratch.conninfo());
+    connection->setDatabaseName(scratch.name());
+    if (!connection->Connect()) return false;
+    QString error;
+    if (!musicstore::createMusicStore(*connection, scale, &error)) {
+      ADD_FAILURE() << error.toStdString();
+      return false;
+    }
+    connection->Close();
+    QHash<QString, QString> server;
+    for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
+      server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    app = std::make_unique<App>();
+    app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
+    bar = MenuBar1::build();
+    app->setMenuBar(bar);
+    Utilitaires::InitPreferences();
+    using Utilitaires::SetPrefValue;
+    SetPrefValue(q("qrx-connect-databases"), true);
+    SetPrefValue(q("baselocalechoice0"), false);
+    SetPrefValue(q("ipserveur"), server.value(q("host")));
+    SetPrefValue(q("ipport"), server.value(q("port")));
+    SetPrefValue(q("remoteuser"), server.value(q("user")));
+    SetPrefValue(q("remotepassword"), server.value(q("password")));
+    SetPrefValue(q("ipschema"), scratch.name());
+    app->Event_Open();
+    return !app->pendingQuit().has_value() && QRXDatabaseModule::QRXGetDatabase(1) != nullptr;
+  }
+
+  qrxtest::PgScratchDatabase scratch;
+  const musicstore::MusicStoreScale scale = musicstore::MusicStoreScale::forTracks(300);
+};
+
+TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  for (const musicstore::ListWindowDesign& design : musicstore::listWindowDesigns()) {
+    SCOPED_TRACE(design.windowClass.toStdString());
+    auto* window = qobject_cast<DesignedListWindow*>(
+        QRXApp()->GetWindowListForTableName(1, design.factoryTable.toLower(), false));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->CCQRXList1()->mActualRecordCount, scale.rowsIn(design.factoryTable));
+    EXPECT_GT(window->CCQRXList1()->inListbox()->RowCount(), 0);
+  }
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  struct Case {
+    const char* table;
+    const char* field;
+    int column;
+  };
+  const Case cases[] = {{"artist", "QRXTFArtist_Name", 1},         {"album", "QRXTFAlbum_Title", 1},
+                        {"playlist", "QRXTFPlaylist_Name", 1},     {"track", "QRXTFTrack_Name", 1},
+                        {"customer", "QRXTFCustomer_Email", 11},   {"employee", "QRXTFEmployee_LastName", 1},
+                        {"invoice", "QRXTFInvoice_BillingCity", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    auto* page = dynamic_cast<DesignedPageWindow*>(
+        QRXDatabaseModule::QRXOpenPageWindow(db, q(c.table), 3, false, QString()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Control<QRXTextField>(q(c.field))->text(),
+              musicstore::musicStoreRow(q(c.table), 2, scale).at(c.column).toString());
+  }
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
+}  // namespace
