@@ -5,10 +5,12 @@
 // missing window classes answering "not yet". On SQLite and PostgreSQL.
 #include "AppTestSupport.h"
 
+#include "app/FieldsLayerRegistration.h"
 #include "app/WindowChoice.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/QRXWindowMenu.h"
 #include "db/engine/PostgreSQLDatabase.h"
+#include "fields/QRXWindowPageDefaut.h"
 #include "list/CCQRXList.h"
 #include "list/CCQRXListOwner.h"
 #include "util/WindowsAndControls.h"
@@ -322,8 +324,10 @@ protected:
     // What the application's opening does once the store is open.
     Utilitaires::SetPreferenceExistsFunction([](const QString& name) { return Utilitaires::PreferenceExists(name); });
     qrxapp::registerWindowsLayer();
+    qrxapp::registerFieldsLayer();
   }
   void TearDown() override {
+    framework().newDefaultPageWindow = nullptr;
     std::vector<QPointer<QRXListWindow>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
       if (auto* list = qobject_cast<QRXListWindow*>(window)) windows.emplace_back(list);
@@ -342,6 +346,19 @@ TEST_F(RegisteredWindowsTest, DefaultListWindowFromTheFactory) {
   EXPECT_TRUE(list->isVisible());
   EXPECT_EQ(list->windowTitle(), QStringLiteral("__Groups"));
   EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__Groups"));
+}
+
+// A table the program does not map opens its record in the framework's
+// page of labelled fields, filled from the row.
+TEST_F(RegisteredWindowsTest, DefaultPageWindowFromTheFactory) {
+  QRXPageWindowInterface* opened = QRXDatabaseModule::QRXOpenPageWindow(QRXGetDatabase(1), QStringLiteral("__groups"),
+                                                                        1, true, QString());
+  QPointer<QRXWindowPageDefaut> page = dynamic_cast<QRXWindowPageDefaut*>(opened);
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->IsDefaultPageWindow());
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->GetFieldValue(QStringLiteral("__groups"), QStringLiteral("group_name")), QStringLiteral("staff"));
+  delete page.data();
 }
 
 TEST_F(RegisteredWindowsTest, WindowMenuNamesAndFindsAsTheWindowsDo) {
