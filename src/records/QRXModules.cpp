@@ -27,7 +27,7 @@ void QRXExportClass::RunExport(const QString&) {}
 
 bool QRXPrintClass::CanPrintFromApplication() { return false; }
 bool QRXPrintClass::CanPrintFromTable(const QString&) { return false; }
-bool QRXPrintClass::CanPrintFromPageWindow() { return false; }
+bool QRXPrintClass::CanPrintFromPageWindow(const QString&) { return false; }
 QString QRXPrintClass::DisplayName() { return mDisplayName; }
 void QRXPrintClass::DoPrint(const QString&) {}
 

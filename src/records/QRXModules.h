@@ -76,7 +76,7 @@ public:
   virtual bool CanPrintFromApplication();
   virtual bool CanPrintFromTable(const QString& table);
   // The module prints the record of a page window (offered there, not in lists).
-  virtual bool CanPrintFromPageWindow();
+  virtual bool CanPrintFromPageWindow(const QString& table);
   virtual QString DisplayName();
   // Prints, starting from the table ("" from the application).
   virtual void DoPrint(const QString& startTable);

@@ -21,7 +21,7 @@ std::vector<QRXPrintClassPtr> printModules() {
 
 bool offeredOnPage(QRXPrintClass& module, const QString& table) {
   if (module.CanPrintFromApplication()) return true;
-  return module.CanPrintFromTable(table) && module.CanPrintFromPageWindow();
+  return module.CanPrintFromTable(table) && module.CanPrintFromPageWindow(table);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace {
 // given when it printed.
 class FakePrintModule : public QRXPrintClass {
 public:
-  FakePrintModule(const QString& name, bool fromApplication, QStringList tables, bool fromPage)
-      : mFromApplication(fromApplication), mTables(std::move(tables)), mFromPage(fromPage) {
+  FakePrintModule(const QString& name, bool fromApplication, QStringList tables, QStringList pageTables)
+      : mFromApplication(fromApplication), mTables(std::move(tables)), mPageTables(std::move(pageTables)) {
     mDisplayName = name;
   }
   bool CanPrintFromApplication() override { return mFromApplication; }
   bool CanPrintFromTable(const QString& table) override { return mTables.contains(table); }
-  bool CanPrintFromPageWindow() override { return mFromPage; }
+  bool CanPrintFromPageWindow(const QString& table) override { return mPageTables.contains(table); }
   QString DisplayName() override { return mDisplayName; }
   void DoPrint(const QString& table) override {
     printedFrom << table;
@@ -39,7 +39,7 @@ public:
 private:
   bool mFromApplication;
   QStringList mTables;
-  bool mFromPage;
+  QStringList mPageTables;
 };
 
 using Module = std::shared_ptr<FakePrintModule>;
@@ -66,8 +66,13 @@ protected:
     p->BeforeEditing();
     return p;
   }
-  Module add(const char* name, bool fromApplication, QStringList tables = {}, bool fromPage = false) {
-    modules.push_back(std::make_shared<FakePrintModule>(q(name), fromApplication, std::move(tables), fromPage));
+  // A module printing from the page windows of its tables when fromPage,
+  // or of pageTables when given.
+  Module add(const char* name, bool fromApplication, QStringList tables = {}, bool fromPage = false,
+             QStringList pageTables = {}) {
+    if (fromPage && pageTables.isEmpty()) pageTables = tables;
+    modules.push_back(
+        std::make_shared<FakePrintModule>(q(name), fromApplication, std::move(tables), std::move(pageTables)));
     return modules.back();
   }
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
@@ -84,6 +89,7 @@ TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
     bool fromApplication;
     QStringList tables;
     bool fromPage;
+    QStringList pageTables = {};
   };
   const struct {
     const char* name;
@@ -93,7 +99,14 @@ TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
     QStringList printed;
   } cases[] = {
       // "Report" prints its table but not from a page.
-      {"none qualifies", {{"Labels", false, employee, true}, {"Report", false, customer, false}}, std::nullopt, {}, {}},
+      // "Cards" prints customers, but from the pages of employees only.
+      {"none qualifies",
+       {{"Labels", false, employee, true},
+        {"Report", false, customer, false},
+        {"Cards", false, customer, true, employee}},
+       std::nullopt,
+       {},
+       {}},
       {"one prints at once",
        {{"Automatic Report\u2026", false, customer, false}, {"Print window\u2026", false, customer, true}},
        std::nullopt,
@@ -122,7 +135,7 @@ TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
     modules.clear();
     calls().clear();
     dialogs().choiceRequests.clear();
-    for (const Spec& m : c.registry) add(m.name, m.fromApplication, m.tables, m.fromPage);
+    for (const Spec& m : c.registry) add(m.name, m.fromApplication, m.tables, m.fromPage, m.pageTables);
     dialogs().choiceAnswers.push_back(c.choice);
     auto p = page(1);
     EXPECT_FALSE(p->_FichierImprimer_Action());  // never taken
