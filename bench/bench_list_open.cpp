@@ -9,6 +9,7 @@
 //
 // The table is made once by one INSERT … SELECT over a recursive CTE and
 // kept in the build folder between runs.
+#include "BenchDatabases.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -63,28 +64,7 @@ void makeDatabase() {
   if (!QFile::rename(partial, databasePath())) qFatal("cannot keep the benchmark database");
 }
 
-// The list's database, watching the size of every result it hands out.
-class WatchedDatabase : public QRXDatabase {
-public:
-  qint64 largestResult = 0;
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    RecordSetPtr rows = QRXDatabase::SQLSelect(sql, unused);
-    if (rows) largestResult = std::max(largestResult, rows->RecordCount());
-    return rows;
-  }
-};
-
-std::shared_ptr<WatchedDatabase>& database() {
-  static std::shared_ptr<WatchedDatabase> db;
-  if (db == nullptr) {
-    db = std::make_shared<WatchedDatabase>();
-    db->mDatabase = SQLiteDatabase::create(databasePath());
-    db->IsLocale = true;
-    if (!db->Connect()) qFatal("cannot open the benchmark database");
-    QRXDatabaseModule::theQrxDatabases = {db};
-  }
-  return db;
-}
+std::shared_ptr<benchdb::WatchedDatabase>& database() { return benchdb::watchedDatabase(databasePath()); }
 
 // A list window's list on the table, set up and shown, not drawn yet.
 struct ListWindow {

@@ -29,28 +29,7 @@ constexpr qint64 kRows = 1000000;
 
 const QString& databasePath() { return benchdb::musicStoreFile(kRows); }
 
-// The list's database, watching the size of every result it hands out.
-class WatchedDatabase : public QRXDatabase {
-public:
-  qint64 largestResult = 0;
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    RecordSetPtr rows = QRXDatabase::SQLSelect(sql, unused);
-    if (rows) largestResult = std::max(largestResult, rows->RecordCount());
-    return rows;
-  }
-};
-
-std::shared_ptr<WatchedDatabase>& database() {
-  static std::shared_ptr<WatchedDatabase> db;
-  if (db == nullptr) {
-    db = std::make_shared<WatchedDatabase>();
-    db->mDatabase = SQLiteDatabase::create(databasePath());
-    db->IsLocale = true;
-    if (!db->Connect()) qFatal("cannot open the benchmark database");
-    QRXDatabaseModule::theQrxDatabases = {db};
-  }
-  return db;
-}
+std::shared_ptr<benchdb::WatchedDatabase>& database() { return benchdb::watchedDatabase(databasePath()); }
 
 // The statements the window's list sent, for the raw side.
 QString& countSQL() {
