@@ -133,7 +133,7 @@ RoundedDigits roundDigits(double magnitude, int decimals) {
   RoundedDigits r;
   r.whole = digits.substr(0, digits.size() - size_t(decimals));
   r.fraction = digits.substr(digits.size() - size_t(decimals));
-  if (r.whole.empty()) r.whole = "0";
+  if (r.whole.empty()) r.whole.push_back('0');
   return r;
 }
 
