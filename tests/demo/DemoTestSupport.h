@@ -85,8 +85,11 @@ protected:
 
   // The program's start: the application object, its menu bar and
   // command, the location pointed at the sample, then Open.
-  App& startApp() {
-    app = std::make_unique<App>();
+  template <class T = App>
+  T& startApp() {
+    auto made = std::make_unique<T>();
+    T& started = *made;
+    app = std::move(made);
     app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     bar = MenuBar1::build();
     app->setMenuBar(bar);
@@ -96,7 +99,7 @@ protected:
     Utilitaires::InitPreferences();
     musicstore::pointLocationPreferencesAt(samplePath());
     app->Event_Open();
-    return *app;
+    return started;
   }
 
   // The visible top-level windows of class T.

@@ -74,6 +74,28 @@ TEST_F(DemoTest, StartsOnTheSampleWithoutAnyDialogAndShowsThePalette) {
   EXPECT_EQ(mainDatabase()->GetTable(q("album"))->GetLinkedTableDestField(q("artist")), q("ArtistId"));
 }
 
+// The application as the program runs it, noting each end of session asked for.
+class SessionNotingApp : public App {
+public:
+  void EndUserSession() override {
+    ++endings;
+    App::EndUserSession();
+  }
+  int endings = 0;
+};
+
+TEST_F(DemoTest, ThePaletteIsRefreshedByTheApplicationAndItsButtonEndsTheSession) {
+  SessionNotingApp& program = startApp<SessionNotingApp>();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  palette->hide();
+  program.RefreshPalettes();
+  EXPECT_TRUE(palette->isVisible());
+  palette->QRXBevelTableBtnFinSession()->click();
+  EXPECT_EQ(program.endings, 1);
+  // The sample has no users: the session goes on, the palette stays.
+  EXPECT_EQ(windowsOf<WindowFilePalette>().size(), 1);
+}
+
 TEST_F(DemoTest, EachPaletteButtonOpensItsListOnceAndThenBringsItForward) {
   startApp();
   WindowFilePalette* palette = WindowFilePalette::instance();
