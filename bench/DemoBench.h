@@ -4,6 +4,8 @@
 // steps of the baselines.
 #pragma once
 
+#include "app/FieldsLayerRegistration.h"
+#include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "demo/App.h"
@@ -38,9 +40,12 @@ class StartedApp {
 public:
   explicit StartedApp(const QString& file) {
     Preference::overrideConfigFolder(mPrefs.path());
+    qrxapp::registerWindowsLayer();
+    qrxapp::registerFieldsLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());
+    mApp->BindApplicationMenuHandlers();
     Utilitaires::InitPreferences();
     musicstore::pointLocationPreferencesAt(file);
     mApp->Event_Open();
