@@ -61,8 +61,9 @@ bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QSt
 void pointLocationPreferencesAt(const QString& path) {
   using namespace Utilitaires;
   if (QRXDatabaseModule::QRXDatabasePreferenceExists()) return;
-  SetPrefValue(QStringLiteral("baselocalechoice0"), true);
-  SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path));
+  // One write of the file for the three: each write is a synced replace.
+  SetPrefValue(QStringLiteral("baselocalechoice0"), true, true);
+  SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path), true);
   SetPrefValue(QStringLiteral("qrx-connect-databases"), true);
 }
 
