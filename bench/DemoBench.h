@@ -34,7 +34,8 @@ inline QString musicStoreFile(qint64 tracks) {
   return path;
 }
 
-// The application started on a file as the program starts it, in private
+// The application started on a file as the program starts it (its first
+// run: the location pointed at the file), in private
 // preferences; stopped and forgotten by its destructor.
 class StartedApp {
 public:
@@ -46,8 +47,7 @@ public:
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());
     mApp->BindApplicationMenuHandlers();
-    Utilitaires::InitPreferences();
-    musicstore::pointLocationPreferencesAt(file);
+    musicstore::pointApplicationLocationAt(file);
     mApp->Event_Open();
   }
   ~StartedApp() {

@@ -85,6 +85,16 @@ TEST_F(SampleDatabaseTest, TheLocationIsPointedAtTheSampleOnlyWhenNoneWasChosen)
   EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
 }
 
+TEST_F(SampleDatabaseTest, BeforeTheApplicationOpensTheLocationIsWrittenToItsFile) {
+  App program;
+  musicstore::pointApplicationLocationAt(q("/data/first/MusicStore.sqlite"));
+  musicstore::pointApplicationLocationAt(q("/data/second/MusicStore.sqlite"));
+  Utilitaires::InitPreferences();  // what Open reads
+  EXPECT_TRUE(QRXDatabaseModule::QRXDatabasePreferenceExists());
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
+}
+
 // ------------------------------------------------------------ zones
 
 // A picture well 300 × 200 whose every pixel differs from its neighbours.
