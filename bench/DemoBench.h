@@ -4,6 +4,8 @@
 // steps of the baselines.
 #pragma once
 
+#include "app/FieldsLayerRegistration.h"
+#include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "demo/App.h"
@@ -32,17 +34,20 @@ inline QString musicStoreFile(qint64 tracks) {
   return path;
 }
 
-// The application started on a file as the program starts it, in private
+// The application started on a file as the program starts it (its first
+// run: the location pointed at the file), in private
 // preferences; stopped and forgotten by its destructor.
 class StartedApp {
 public:
   explicit StartedApp(const QString& file) {
     Preference::overrideConfigFolder(mPrefs.path());
+    qrxapp::registerWindowsLayer();
+    qrxapp::registerFieldsLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());
-    Utilitaires::InitPreferences();
-    musicstore::pointLocationPreferencesAt(file);
+    mApp->BindApplicationMenuHandlers();
+    musicstore::pointApplicationLocationAt(file);
     mApp->Event_Open();
   }
   ~StartedApp() {

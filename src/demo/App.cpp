@@ -70,8 +70,7 @@ bool App::_ShowBrenlowStructure_Action() {
 
 void App::Hook_Open() {
   if (auto version = MenuBar1::AppleVersion()) version->setText(GetAboutMenuVersionInfos());
-  WindowFilePalette* palette = WindowFilePalette::instance();
-  palette->show();
+  DefineNewWindowFilePalette(WindowFilePalette::instance());
 }
 
 QWidget* App::Hook_DefineWindowListForTableName(const QRXDatabasePtr&, const QString& table, qint64) {

@@ -6,11 +6,15 @@
 #include "appbase/NamedPictures.h"
 #include "demo/ListConfiguration.h"
 #include "fields/QRXTextField.h"
+#include "fields/pickers/CCQRXDateControl.h"
+#include "fields/pickers/QRXPopupMenu.h"
 #include "list/CCQRXList.h"
+#include "windows/QRXToolbarNavigation.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QPixmap>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
@@ -59,10 +63,11 @@ ControlRecord pencilButton(const char* name, int left, int top, int width, int h
   return r;
 }
 
-ControlRecord popupMenu(const char* name, const char* table, const char* field, int left, int top, int width,
-                        int height) {
+ControlRecord popupMenu(const char* name, const char* table, const char* field, const ForeignRows& foreign, int left,
+                        int top, int width, int height) {
   ControlRecord r = textField(name, table, field, left, top, width, height);
   r.controlClass = QStringLiteral("QRXPopupMenu");
+  r.foreign = foreign;
   return r;
 }
 
@@ -143,12 +148,40 @@ QWidget* makeBevelButton(QWidget* area, const ControlRecord& record, CCQRXListOw
   return control;
 }
 
+QWidget* makePopupMenu(QWidget* area, const ControlRecord& record, CCQRXListOwner*) {
+  auto* control = new QRXPopupMenu(area);
+  control->mTableName = record.binding.table;
+  control->mFieldName = record.binding.field;
+  control->mJoinClause = record.binding.join;
+  control->mForeignTableName = record.foreign.table;
+  control->mForeignCodeFieldName = record.foreign.codeField;
+  control->mForeignValueFieldName = record.foreign.valueField;
+  return control;
+}
+
+QWidget* makeDateControl(QWidget* area, const ControlRecord& record, CCQRXListOwner*) {
+  auto* control = new CCQRXDateControl(area);
+  control->mTableName = record.binding.table;
+  control->mFieldName = record.binding.field;
+  control->mJoinClause = record.binding.join;
+  control->mDatabaseIndex = record.binding.databaseIndex;
+  return control;
+}
+
+// Made on the window itself: the page moves it into its toolbar area.
+QWidget* makeNavigationToolbar(QWidget* area, const ControlRecord&, CCQRXListOwner*) {
+  return new QRXToolbarNavigation(area->window());
+}
+
 const QHash<QString, Maker>& controlClasses() {
   static const QHash<QString, Maker> classes = {
       {QStringLiteral("Label"), makeLabel},
       {QStringLiteral("QRXTextField"), makeTextField},
       {QStringLiteral("CCQRXList"), makeList},
       {QStringLiteral("BevelButton"), makeBevelButton},
+      {QStringLiteral("QRXPopupMenu"), makePopupMenu},
+      {QStringLiteral("CCQRXDateControl"), makeDateControl},
+      {QStringLiteral("QRXToolbarNavigation"), makeNavigationToolbar},
   };
   return classes;
 }
@@ -172,6 +205,7 @@ QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& recor
     }
     QWidget* control = (*maker)(area, record, owner);
     control->setObjectName(record.name);
+    if (qobject_cast<QToolBar*>(control)) continue;
     Place(control, record.left, record.top, record.width, record.height, record.locks);
     SetTabIndex(control, tabIndex++);
     control->show();

@@ -10,9 +10,8 @@
 // digits allowed after the field, is bound to that table and field, which
 // conventionalBinding() reads back from the name.
 //
-// A class whose control the framework does not offer yet has no row in the
-// class table: the builder creates nothing for its records and lists them
-// in missingControls(), so that a window says what it lacks instead of
+// A record whose class has no row in the class table creates nothing: the
+// builder lists its name, so that a window says what it lacks instead of
 // standing something else in for it.
 #pragma once
 
@@ -46,6 +45,13 @@ struct Binding {
   qint64 databaseIndex = 1;
 };
 
+// The foreign table whose code and label columns fill a pop-up menu.
+struct ForeignRows {
+  QString table;
+  QString codeField;
+  QString valueField;
+};
+
 struct ControlRecord {
   QString name;
   QString controlClass;
@@ -55,6 +61,7 @@ struct ControlRecord {
   Binding binding;
   unsigned flags = NoFlags;
   const ListConfiguration* list = nullptr;  // CCQRXList records
+  ForeignRows foreign;                      // QRXPopupMenu records
 };
 
 // Record makers, so that the window tables read like the designs.
@@ -65,8 +72,8 @@ ControlRecord textField(const char* name, const char* table, const char* field, 
 ControlRecord recordList(const char* name, const ListConfiguration& list, int left, int top, int width, int height,
                          WksUITools::Locks locks = WksUITools::LockAll);
 ControlRecord pencilButton(const char* name, int left, int top, int width, int height);
-ControlRecord popupMenu(const char* name, const char* table, const char* field, int left, int top, int width,
-                        int height);
+ControlRecord popupMenu(const char* name, const char* table, const char* field, const ForeignRows& foreign, int left,
+                        int top, int width, int height);
 ControlRecord dateControl(const char* name, const char* table, const char* field, int left, int top, int width,
                           int height);
 ControlRecord navigationToolbar(const char* name);
@@ -80,7 +87,9 @@ QStringList availableControlClasses();
 
 // Builds the records' controls on area (the window's content), in order,
 // tab index by position in the table. Lists are configured and report to
-// owner. Answers the names of the records whose class is not available.
+// owner. The navigation toolbar is made on the window, which places it at
+// the top when it finishes. Answers the names of the records whose class
+// is not available.
 QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& records, CCQRXListOwner* owner);
 
 }  // namespace musicstore

@@ -2,9 +2,9 @@
 #include "demo/DesignedPageWindows.h"
 
 #include "appbase/Exceptions.h"
-#include "appbase/MenuModel.h"
 #include "db/engine/RecordSet.h"
 #include "fields/QRXTextField.h"
+#include "fields/pickers/CCQRXDateControl.h"
 #include "records/PageWindowFunctions.h"
 #include "records/ValueFormats.h"
 
@@ -29,7 +29,6 @@ DesignedPageWindow::DesignedPageWindow(const QString& windowClass, const QRXData
   setObjectName(windowClass);
   Layout();
   CreateControls();
-  AddMenuHandlers();
 }
 
 DesignedPageWindow::~DesignedPageWindow() = default;
@@ -53,15 +52,6 @@ void DesignedPageWindow::CreateControls() {
   WksUITools::KeepLocks(area, QSize(mDesign.width, mDesign.height));
 }
 
-// Closing goes through the page's close policy (closeEvent); Paste Array is
-// the window base's own binding.
-void DesignedPageWindow::AddMenuHandlers() {
-  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
-    close();
-    return true;
-  });
-}
-
 void DesignedPageWindow::onAction(const QString& buttonName, std::function<void()> action) {
   connect(Control<QToolButton>(buttonName), &QToolButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -70,10 +60,14 @@ void DesignedPageWindow::throwMissing(const QString& name) {
   throw NilObjectException(QStringLiteral("NilObjectException"), QStringLiteral("no control named ") + name);
 }
 
-QRXPageWindowInterface* DesignedPageWindow::EditRemoteRecord(QRXTextField& field) {
-  const QRXDatabasePtr database = field.GetDatabase();
-  if (field.mForeignRowID <= 0 || !database) return nullptr;
-  return QRXDatabaseModule::QRXOpenPageWindow(database, field.mTableName, field.mForeignRowID, false, QString());
+void DesignedPageWindow::editRemoteRecordOf(const QString& fieldName) {
+  Control<QRXTextField>(fieldName)->EditRemoteRecord();
+}
+
+void DesignedPageWindow::PopulateFromRecordset(RecordSet* recordSet) {
+  const bool newRecord = mRowID == 0;
+  for (CCQRXDateControl* date : findChildren<CCQRXDateControl*>()) date->setDateduJour(newRecord);
+  QRXPageWindow::PopulateFromRecordset(recordSet);
 }
 
 // ------------------------------------------------------------- the pages
@@ -86,9 +80,7 @@ WindowPageAlbum::WindowPageAlbum(const QRXDatabasePtr& database, const QString& 
   onAction(QStringLiteral("BtnEditArtist"), [this] { BtnEditArtist_Action(); });
 }
 
-void WindowPageAlbum::BtnEditArtist_Action() {
-  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFArtist_Name")));
-}
+void WindowPageAlbum::BtnEditArtist_Action() { editRemoteRecordOf(QStringLiteral("QRXTFArtist_Name")); }
 
 WindowPagePlaylist::WindowPagePlaylist(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
     : DesignedPageWindow(QStringLiteral("WindowPagePlaylist"), database, table, rowID) {}
@@ -107,21 +99,17 @@ QString WindowPageCustomer::CCQRXList1_FormatRawCell(CCQRXList&, RecordSet&, qin
   return QRXDatabaseModule::QRXFormatDate(value, QStringLiteral("SQLDATE"));
 }
 
-void WindowPageCustomer::BtnEditSalesRep_Action() {
-  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFEmployee_LastName")));
-}
+void WindowPageCustomer::BtnEditSalesRep_Action() { editRemoteRecordOf(QStringLiteral("QRXTFEmployee_LastName")); }
 
 WindowPageEmployee::WindowPageEmployee(const QRXDatabasePtr& database, const QString& table, qint64 rowID)
     : DesignedPageWindow(QStringLiteral("WindowPageEmployee"), database, table, rowID) {
   onAction(QStringLiteral("BtnEditSuperior"), [this] { BtnEditSuperior_Action(); });
 }
 
-void WindowPageEmployee::BtnEditSuperior_Action() {
-  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFEmployee_FirstName1")));
-}
+void WindowPageEmployee::BtnEditSuperior_Action() { editRemoteRecordOf(QStringLiteral("QRXTFEmployee_FirstName1")); }
 
 void WindowPageEmployee::PopulateFromRecordset(RecordSet* recordSet) {
-  QRXPageWindow::PopulateFromRecordset(recordSet);
+  DesignedPageWindow::PopulateFromRecordset(recordSet);
   const QString reportsTo = QStringLiteral("ReportsTo");
   qint64 superior = 0;
   if (recordSet && !recordSet->IsEOF() && recordSet->HasColumn(reportsTo)) {
@@ -143,6 +131,4 @@ WindowPageInvoice::WindowPageInvoice(const QRXDatabasePtr& database, const QStri
   onAction(QStringLiteral("BtnEditCustomer"), [this] { BtnEditCustomer_Action(); });
 }
 
-void WindowPageInvoice::BtnEditCustomer_Action() {
-  EditRemoteRecord(*Control<QRXTextField>(QStringLiteral("QRXTFCustomer_LastName")));
-}
+void WindowPageInvoice::BtnEditCustomer_Action() { editRemoteRecordOf(QStringLiteral("QRXTFCustomer_LastName")); }

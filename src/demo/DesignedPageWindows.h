@@ -7,6 +7,12 @@
 // a field links to, the customer page's invoice dates, and the employee
 // page's superior.
 //
+// A date field shows today when it is empty, which suits a new record; a
+// stored record whose date was never set would get today's date written
+// by the next OK without the user having touched it. The date fields of a
+// stored record therefore show an empty date as empty, and only a new
+// record gets today.
+//
 // Pages are made through the base's finishing step,
 // QRXPageWindow::make<T>(database, table, rowID).
 #pragma once
@@ -56,20 +62,18 @@ public:
     return control;
   }
 
-  // Opens the page of the record the field links to (its foreign row id):
-  // an open page of it comes forward, else a new one opens. None when the
-  // field links no record.
-  static QRXPageWindowInterface* EditRemoteRecord(QRXTextField& field);
+  void PopulateFromRecordset(RecordSet* recordSet) override;
 
 protected:
   DesignedPageWindow(const QString& windowClass, const QRXDatabasePtr& database, const QString& table, qint64 rowID);
   // Runs action when the button of that name is pressed.
   void onAction(const QString& buttonName, std::function<void()> action);
+  // The pencils: the record the field links to, brought forward or opened.
+  void editRemoteRecordOf(const QString& fieldName);
 
 private:
   void Layout();
   void CreateControls();
-  void AddMenuHandlers();
   [[noreturn]] static void throwMissing(const QString& name);
 
   const musicstore::PageWindowDesign& mDesign;

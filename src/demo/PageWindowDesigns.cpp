@@ -146,6 +146,8 @@ std::vector<PageWindowDesign> makeDesigns() {
                       label("Label1", "Playlist_Name", 20, 52, 100, 20),
                       textField("QRXTFPlaylist_Name", "Playlist", "Name", 132, 52, 233, 22),
                       recordList("CCQRXListTracks", playlistTracks(), 20, 101, 581, 298)}));
+  const ForeignRows mediaTypes{QStringLiteral("MediaType"), QStringLiteral("MediaTypeId"), QStringLiteral("Name")};
+  const ForeignRows genres{QStringLiteral("Genre"), QStringLiteral("GenreId"), QStringLiteral("Name")};
   all.push_back(
       page("WindowPageTrack", "track", "Edit Track", 621, 320,
            {navigationToolbar("QRXToolbarNavigation1"),
@@ -161,9 +163,9 @@ std::vector<PageWindowDesign> makeDesigns() {
             textField("QRXTFArtist_Name", "Artist", "Name", 294, 117, 307, 22, ReadOnly,
                       "JOIN Album USING (ArtistId)\rJOIN Track USING (AlbumId)"),
             label("Label5", "Media Type", 20, 182, 100, 20),
-            popupMenu("QRXTFTrack_MediaTypeId", "Track", "MediaTypeId", 132, 181, 233, 22),
+            popupMenu("QRXTFTrack_MediaTypeId", "Track", "MediaTypeId", mediaTypes, 132, 181, 233, 22),
             label("Label6", "Genre", 20, 214, 100, 20),
-            popupMenu("QRXTFTrack_GenreId", "Track", "GenreId", 132, 214, 233, 22),
+            popupMenu("QRXTFTrack_GenreId", "Track", "GenreId", genres, 132, 214, 233, 22),
             label("Label7", "Composer", 20, 149, 100, 20),
             textField("QRXTFTrack_Composer", "Track", "Composer", 132, 149, 233, 22),
             label("Label8", "Milliseconds", 20, 246, 100, 20),

@@ -1,7 +1,10 @@
 // Generating the sample file and pointing the location preferences at it.
 #include "demo/SampleDatabase.h"
 
+#include "appbase/Exceptions.h"
+#include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
+#include "appbase/SimpleApplication.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "records/QRXDatabaseModule.h"
 
@@ -58,19 +61,37 @@ bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QSt
   return true;
 }
 
+void pointLocationPreferencesAt(Preference& store, const QString& path) {
+  if (store.PrefExists(QStringLiteral("qrx-connect-databases"))) return;
+  store.SetPrefValue(QStringLiteral("baselocalechoice0"), true, true);
+  store.SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path), true);
+  store.SetPrefValue(QStringLiteral("qrx-connect-databases"), true, true);
+}
+
 void pointLocationPreferencesAt(const QString& path) {
-  using namespace Utilitaires;
-  if (QRXDatabaseModule::QRXDatabasePreferenceExists()) return;
-  SetPrefValue(QStringLiteral("baselocalechoice0"), true);
-  SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path));
-  SetPrefValue(QStringLiteral("qrx-connect-databases"), true);
+  if (!Utilitaires::mLocalPreferences)
+    throw NilObjectException(QStringLiteral("pointLocationPreferencesAt"), QStringLiteral("no preference store"));
+  Preference& store = *Utilitaires::mLocalPreferences;
+  if (store.PrefExists(QStringLiteral("qrx-connect-databases"))) return;
+  pointLocationPreferencesAt(store, path);
+  store.WriteAll();
+}
+
+// Each write of the file is a synced replace, the costliest step of a
+// start: a store of its own writes it once, and Open's store is not
+// opened (and written again) twice.
+void pointApplicationLocationAt(const QString& path) {
+  SimpleApplication* app = SimpleApplication::instance();
+  if (!app) throw NilObjectException(QStringLiteral("pointApplicationLocationAt"), QStringLiteral("no application"));
+  Preference store(app->NameOfLocalPreferenceFile(), app->CreatorOfLocalPreferenceFile(),
+                   app->TypeOfLocalPreferenceFile());
+  pointLocationPreferencesAt(store, path);
 }
 
 bool prepareSampleDatabase(QString* error) {
   const QString path = defaultSampleDatabasePath();
   if (!ensureSampleDatabase(path, sampleScale(), error)) return false;
-  Utilitaires::InitPreferences();
-  pointLocationPreferencesAt(path);
+  pointApplicationLocationAt(path);
   return true;
 }
 

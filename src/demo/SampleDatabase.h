@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class Preference;
+
 namespace musicstore {
 
 // The sample's size: about 3,500 tracks, the other tables in proportion.
@@ -22,9 +24,15 @@ QString defaultSampleDatabasePath();
 bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QString* error = nullptr);
 
 // When no database location was ever chosen ("qrx-connect-databases" is
-// missing), points the location preferences at the local file path. The
-// preference store must be open.
+// missing), points the location preferences of store at the local file
+// path; the store writes them once, when it goes away or is told to.
+void pointLocationPreferencesAt(Preference& store, const QString& path);
+// The same on the application's open preference store, written at once.
 void pointLocationPreferencesAt(const QString& path);
+// The same on the running application's preference file before the
+// application opens: the file is read and written once here, and the
+// application reads it again when it opens.
+void pointApplicationLocationAt(const QString& path);
 
 // The program's first-run step: the sample file in the data folder, and the
 // location preferences pointed at it when none was chosen.

@@ -1,6 +1,7 @@
 // The "Tables" palette: its design, its buttons and their restacking.
 #include "demo/WindowFilePalette.h"
 
+#include "app/QRXApplication.h"
 #include "appbase/ControlGeometry.h"
 #include "appbase/Exceptions.h"
 #include "appbase/NamedPictures.h"
@@ -52,7 +53,7 @@ WindowFilePalette* WindowFilePalette::instance() {
   return shared();
 }
 
-WindowFilePalette::WindowFilePalette() : PositionSavingWindow(nullptr, Qt::Tool) {
+WindowFilePalette::WindowFilePalette() {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("WindowFilePalette"));
   Layout();
@@ -130,21 +131,12 @@ QRXBevelTableBtn* WindowFilePalette::QRXBevelTableBtnLogs1() const {
   return control<QRXBevelTableBtn>("QRXBevelTableBtnLogs1");
 }
 
-// The session commands are the application's, bound by name: the button
-// runs the same command as the menu item.
 void WindowFilePalette::QRXBevelTableBtnFinSession_Action() {
-  MenuCommands::dispatch(QStringLiteral("endusersession"));
+  if (QRXApplication* app = QRXApp()) app->EndUserSession();
 }
 
 void WindowFilePalette::QRXBevelTableBtnFinSession_Open() {
   setIcon(QRXBevelTableBtnFinSession(), NamedPictures::exitIcon);
-}
-
-QList<QRXBevelTableBtn*> WindowFilePalette::tableButtons() const {
-  QList<QRXBevelTableBtn*> buttons;
-  for (QWidget* control : WksUITools::HolderControls(centralWidget()))
-    if (auto* button = qobject_cast<QRXBevelTableBtn*>(control)) buttons << button;
-  return buttons;
 }
 
 qint64 WindowFilePalette::QRXBevelTableBtnsCompare(const QRXBevelTableBtn* a, const QRXBevelTableBtn* b) {

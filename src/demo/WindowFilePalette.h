@@ -3,14 +3,15 @@
 // forward the one it opened); the end-session button, hidden by design,
 // ends the user session.
 //
-// ShowTableButton shows or hides the buttons of a table and restacks the
-// visible ones from the top, 28 pixels apart; UpdateVisibilityOfButtons
-// applies the user's palette rights on database 1 that way.
+// The application registers the palette, which refreshes it after every
+// login. Its own ShowTableButton restacks the visible buttons from the top,
+// 28 pixels apart, and its UpdateVisibilityOfButtons applies the user's
+// palette rights on database 1 only.
 //
 // One shared instance (instance()), kept until the window closes.
 #pragma once
 
-#include "appbase/PositionSavingWindow.h"
+#include "app/QRXWindowFilePalette.h"
 #include "platform/Localization.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@
 
 class QRXBevelTableBtn;
 
-class WindowFilePalette : public PositionSavingWindow {
+class WindowFilePalette : public QRXWindowFilePalette {
   Q_OBJECT
 public:
   QRX_TEXT(QRXApplication, kEndUserSessionShort, "End Session");
@@ -36,11 +37,8 @@ public:
 
   virtual void QRXBevelTableBtnFinSession_Action();
   virtual void QRXBevelTableBtnFinSession_Open();
-  virtual void ShowTableButton(const QString& tableName, bool visible);
-  virtual void UpdateVisibilityOfButtons();
-
-  // The table buttons in control order.
-  QList<QRXBevelTableBtn*> tableButtons() const;
+  void ShowTableButton(const QString& tableName, bool visible) override;
+  void UpdateVisibilityOfButtons() override;
 
 private:
   WindowFilePalette();

@@ -7,6 +7,7 @@
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
+#include "app/FieldsLayerRegistration.h"
 #include "app/FrameworkRegistry.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
@@ -58,6 +59,7 @@ protected:
     Preference::overrideConfigFolder(dir.filePath(QStringLiteral("config")));
     SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
     qrxapp::registerWindowsLayer();
+    qrxapp::registerFieldsLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));
@@ -83,17 +85,21 @@ protected:
 
   // The program's start: the application object, its menu bar and
   // command, the location pointed at the sample, then Open.
-  App& startApp() {
-    app = std::make_unique<App>();
+  template <class T = App>
+  T& startApp() {
+    auto made = std::make_unique<T>();
+    T& started = *made;
+    app = std::move(made);
     app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     bar = MenuBar1::build();
     app->setMenuBar(bar);
+    app->BindApplicationMenuHandlers();
     MenuCommands::bind(app.get(), QStringLiteral("ShowBrenlowStructure"),
                        [this] { return app->_ShowBrenlowStructure_Action(); });
     Utilitaires::InitPreferences();
     musicstore::pointLocationPreferencesAt(samplePath());
     app->Event_Open();
-    return *app;
+    return started;
   }
 
   // The visible top-level windows of class T.

@@ -11,11 +11,17 @@
 #include "demo/QRXTransparentButton.h"
 #include "demo/WindowFilePalette.h"
 #include "demo/WindowStructure.h"
+#include "fields/CCQRXControl.h"
 #include "fields/QRXTextField.h"
+#include "fields/QRXWindowPageDefaut.h"
+#include "fields/pickers/CCQRXDateControl.h"
+#include "fields/pickers/QRXPopupMenu.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "platform/DateTime.h"
 #include "records/PageWindowFunctions.h"
 #include "windows/QRXBevelTableBtn.h"
+#include "windows/QRXToolbarNavigation.h"
 #include "windows/QRXWindowListDefaut.h"
 
 #include <QTest>
@@ -66,6 +72,28 @@ TEST_F(DemoTest, StartsOnTheSampleWithoutAnyDialogAndShowsThePalette) {
   EXPECT_NE(MenuBar1::AppleVersion()->text(), q("Version"));
   // Links come from the FOREIGN KEY clauses.
   EXPECT_EQ(mainDatabase()->GetTable(q("album"))->GetLinkedTableDestField(q("artist")), q("ArtistId"));
+}
+
+// The application as the program runs it, noting each end of session asked for.
+class SessionNotingApp : public App {
+public:
+  void EndUserSession() override {
+    ++endings;
+    App::EndUserSession();
+  }
+  int endings = 0;
+};
+
+TEST_F(DemoTest, ThePaletteIsRefreshedByTheApplicationAndItsButtonEndsTheSession) {
+  SessionNotingApp& program = startApp<SessionNotingApp>();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  palette->hide();
+  program.RefreshPalettes();
+  EXPECT_TRUE(palette->isVisible());
+  palette->QRXBevelTableBtnFinSession()->click();
+  EXPECT_EQ(program.endings, 1);
+  // The sample has no users: the session goes on, the palette stays.
+  EXPECT_EQ(windowsOf<WindowFilePalette>().size(), 1);
 }
 
 TEST_F(DemoTest, EachPaletteButtonOpensItsListOnceAndThenBringsItForward) {
@@ -158,25 +186,21 @@ TEST_F(DemoTest, DesignedPagesLoadTheRecordAndTheirIncludedList) {
     int column;         // its column in the generator's row
     const char* list;   // the included list, and the count of its rows
     const char* countSql;
-    QStringList missing;  // controls whose class the framework lacks for now
   };
-  const QStringList toolbar = {q("QRXToolbarNavigation1")};
   const Case cases[] = {
       {"artist", 3, "WindowPageArtist", "QRXTFArtist_Name", 1, "CCQRXListAlbums",
-       "select count(*) from album where ArtistId = 3", toolbar},
+       "select count(*) from album where ArtistId = 3"},
       {"album", 5, "WindowPageAlbum", "QRXTFAlbum_Title", 1, "CCQRXListTracks",
-       "select count(*) from track where AlbumId = 5", toolbar},
+       "select count(*) from track where AlbumId = 5"},
       {"playlist", 2, "WindowPagePlaylist", "QRXTFPlaylist_Name", 1, "CCQRXListTracks",
-       "select count(*) from playlisttrack where PlaylistId = 2", toolbar},
-      {"track", 7, "WindowPageTrack", "QRXTFTrack_Name", 1, nullptr, nullptr,
-       toolbar + QStringList{q("QRXTFTrack_MediaTypeId"), q("QRXTFTrack_GenreId")}},
+       "select count(*) from playlisttrack where PlaylistId = 2"},
+      {"track", 7, "WindowPageTrack", "QRXTFTrack_Name", 1, nullptr, nullptr},
       {"customer", 4, "WindowPageCustomer", "QRXTFCustomer_Email", 11, "CCQRXList1",
-       "select count(*) from invoice where CustomerId = 4", toolbar},
+       "select count(*) from invoice where CustomerId = 4"},
       {"employee", 3, "WindowPageEmployee", "QRXTFEmployee_LastName", 1, "CCQRXListCustomers",
-       "select count(*) from customer where SupportRepId = 3",
-       toolbar + QStringList{q("CCQRXBirthDateControl"), q("CCQRXHireDateControl")}},
+       "select count(*) from customer where SupportRepId = 3"},
       {"invoice", 6, "WindowPageInvoice", "QRXTFInvoice_BillingCity", 4, "CCQRXList1",
-       "select count(*) from invoiceline where InvoiceId = 6", toolbar + QStringList{q("CCQRXDateControl1")}},
+       "select count(*) from invoiceline where InvoiceId = 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.windowClass);
@@ -184,7 +208,11 @@ TEST_F(DemoTest, DesignedPagesLoadTheRecordAndTheirIncludedList) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->objectName(), q(c.windowClass));
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->missingControls(), c.missing);
+    EXPECT_TRUE(page->missingControls().isEmpty()) << page->missingControls().join(u' ').toStdString();
+    // The navigation bar sits at the top, bound to its page.
+    auto* bar = page->Control<QRXToolbarNavigation>(q("QRXToolbarNavigation1"));
+    EXPECT_EQ(bar->mPageWindow.data(), page);
+    EXPECT_EQ(page->toolBarArea(bar), Qt::TopToolBarArea);
     EXPECT_EQ(page->Control<QRXTextField>(q(c.field))->text(), generated(c.table, c.id, c.column));
     // The key field shows the id and can never be typed into.
     const QString table = q(c.table);
@@ -218,6 +246,105 @@ TEST_F(DemoTest, FieldsOfAnotherTableShowTheJoinedRecord) {
   EXPECT_EQ(customer->Control<QRXTextField>(q("QRXTFEmployee_LastName"))->text(),
             text(q("select e.LastName from customer c join employee e on e.EmployeeId = c.SupportRepId "
                    "where c.CustomerId = 2")));
+}
+
+TEST_F(DemoTest, TheTrackPageMenusShowItsMediaTypeAndGenreAndSaveAPick) {
+  startApp();
+  DesignedPageWindow* track = openPage("track", 12);
+  ASSERT_TRUE(track);
+  struct Case {
+    const char* menu;
+    const char* column;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"QRXTFTrack_MediaTypeId", "MediaTypeId", "MediaType"},
+      {"QRXTFTrack_GenreId", "GenreId", "Genre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    auto* menu = track->Control<QRXPopupMenu>(q(c.menu));
+    const qint64 code = scalar(q("select %1 from track where TrackId = 12").arg(q(c.column)));
+    ASSERT_GT(code, 0);
+    EXPECT_EQ(menu->GetValue(), QString::number(code));
+    EXPECT_EQ(menu->currentText(), text(q("select Name from %1 where %2 = %3").arg(q(c.table), q(c.column)).arg(code)));
+    EXPECT_EQ(menu->count(), scalar(q("select count(*) from %1").arg(q(c.table))));
+  }
+  // Another genre picked is the track's genre once saved; the media type stays.
+  const qint64 mediaType = scalar(q("select MediaTypeId from track where TrackId = 12"));
+  auto* genres = track->Control<QRXPopupMenu>(q("QRXTFTrack_GenreId"));
+  const int other = (genres->ListIndex() + 1) % genres->count();
+  const std::optional<QString> picked = genres->CodeOfRow(other);
+  ASSERT_TRUE(picked.has_value());
+  genres->SetListIndex(other);
+  EXPECT_TRUE(track->SaveChanges(QString(), QString()));
+  EXPECT_EQ(QString::number(scalar(q("select GenreId from track where TrackId = 12"))), *picked);
+  EXPECT_EQ(scalar(q("select MediaTypeId from track where TrackId = 12")), mediaType);
+}
+
+TEST_F(DemoTest, AnEmptyDateOfAStoredRecordStaysEmptyThroughOkAndOnlyANewRecordGetsToday) {
+  startApp();
+  ASSERT_TRUE(
+      mainDatabase()->SQLExecute(q("update employee set BirthDate = NULL, HireDate = NULL where EmployeeId = 5")));
+  DesignedPageWindow* employee = openPage("employee", 5);
+  ASSERT_TRUE(employee);
+  for (const char* name : {"CCQRXBirthDateControl", "CCQRXHireDateControl"}) {
+    auto* date = employee->Control<CCQRXDateControl>(q(name));
+    EXPECT_TRUE(date->IsUndefined()) << name;
+    EXPECT_EQ(date->GetValue(), QString()) << name;
+  }
+  employee->Control<QRXTextField>(q("QRXTFEmployee_City"))->setText(q("Saint-Jean; \"Nord\""));
+  EXPECT_TRUE(employee->SaveChanges(QString(), QString()));
+  EXPECT_EQ(text(q("select City from employee where EmployeeId = 5")), q("Saint-Jean; \"Nord\""));
+  EXPECT_EQ(scalar(q("select count(*) from employee where EmployeeId = 5 and BirthDate is null and HireDate is null")),
+            1);
+
+  // A stored date shows as it is and is written back unchanged.
+  closeAllWindows();
+  const QString invoiceDate = text(q("select substr(InvoiceDate, 1, 10) from invoice where InvoiceId = 9"));
+  DesignedPageWindow* invoice = openPage("invoice", 9);
+  ASSERT_TRUE(invoice);
+  EXPECT_EQ(invoice->Control<CCQRXDateControl>(q("CCQRXDateControl1"))->GetValue(), invoiceDate);
+  invoice->Control<QRXTextField>(q("QRXTFInvoice_BillingCity"))->setText(q("Lyon"));
+  EXPECT_TRUE(invoice->SaveChanges(QString(), QString()));
+  EXPECT_EQ(text(q("select substr(InvoiceDate, 1, 10) from invoice where InvoiceId = 9")), invoiceDate);
+
+  // New records start on today.
+  const QString today = platform::DateTime::now().sqlDate();
+  struct Case {
+    const char* table;
+    const char* control;
+  };
+  const Case cases[] = {
+      {"employee", "CCQRXBirthDateControl"}, {"employee", "CCQRXHireDateControl"}, {"invoice", "CCQRXDateControl1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    closeAllWindows();
+    DesignedPageWindow* fresh = openPage(c.table, 0);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->Control<CCQRXDateControl>(q(c.control))->GetValue(), today);
+  }
+}
+
+TEST_F(DemoTest, ADoubleClickInTheListOfATableWithoutDesignedPageOpensTheDefaultPage) {
+  startApp();
+  auto* genres = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("genre"), false));
+  ASSERT_TRUE(genres);
+  CommonListBox* grid = genres->CCQRXList1()->inListbox();
+  ASSERT_GT(grid->RowCount(), 1);
+  const qint64 genreId = grid->RowTag(1).toLongLong();
+  ASSERT_GT(genreId, 0);
+  CCQRXList* list = genres->CCQRXList1();
+  qrxtest::doubles().clock->advanceMs(2000);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel().index(1, 0)).center());
+  list->hasFocus = true;  // an offscreen window never gets the keyboard focus
+  list->inListbox_DoubleClick(*grid, 1);
+  const QList<QRXWindowPageDefaut*> pages = windowsOf<QRXWindowPageDefaut>();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(pages[0]->pageRowID(), genreId);
+  QStringList values;
+  for (CCQRXControl* control : pages[0]->generatedControls()) values << control->GetValue();
+  EXPECT_EQ(values, (QStringList{QString::number(genreId), generated("genre", genreId, 1)}));
 }
 
 TEST_F(DemoTest, SavingAnEditedPageWritesOnlyItsOwnTable) {

@@ -4,9 +4,12 @@
 #include "DemoTestSupport.h"
 
 #include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/RecordSet.h"
 #include "demo/DesignedListWindows.h"
 #include "demo/DesignedPageWindows.h"
 #include "fields/QRXTextField.h"
+#include "fields/pickers/CCQRXDateControl.h"
+#include "fields/pickers/QRXPopupMenu.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
@@ -86,6 +89,18 @@ TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
     EXPECT_EQ(page->Control<QRXTextField>(q(c.field))->text(),
               musicstore::musicStoreRow(q(c.table), 2, scale).at(c.column).toString());
   }
+  // The track's menus read their rows there too, and the invoice date shows.
+  auto* track = dynamic_cast<DesignedPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("track"), 3, false, QString()));
+  ASSERT_TRUE(track);
+  RecordSetPtr genre = db->SQLSelect(q("select g.name from track t join genre g using (genreid) where t.trackid = 3"));
+  ASSERT_TRUE(genre && !genre->IsEOF());
+  EXPECT_EQ(track->Control<QRXPopupMenu>(q("QRXTFTrack_GenreId"))->currentText(), genre->IdxField(1).StringValue());
+  auto* invoice = dynamic_cast<DesignedPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("invoice"), 3, false, QString()));
+  ASSERT_TRUE(invoice);
+  EXPECT_EQ(invoice->Control<CCQRXDateControl>(q("CCQRXDateControl1"))->GetValue(),
+            musicstore::musicStoreRow(q("invoice"), 2, scale).at(2).toString().left(10));
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
       << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
 }

@@ -75,8 +75,23 @@ TEST_F(SampleDatabaseTest, TheLocationIsPointedAtTheSampleOnlyWhenNoneWasChosen)
   EXPECT_TRUE(QRXDatabaseModule::QRXDatabasePreferenceExists());
   EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
   EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
+  // All three are in the file: a store read afresh finds them.
+  Utilitaires::InitPreferences();
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("qrx-connect-databases")));
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
   // A location the user chose stays.
   musicstore::pointLocationPreferencesAt(q("/data/second/MusicStore.sqlite"));
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
+}
+
+TEST_F(SampleDatabaseTest, BeforeTheApplicationOpensTheLocationIsWrittenToItsFile) {
+  App program;
+  musicstore::pointApplicationLocationAt(q("/data/first/MusicStore.sqlite"));
+  musicstore::pointApplicationLocationAt(q("/data/second/MusicStore.sqlite"));
+  Utilitaires::InitPreferences();  // what Open reads
+  EXPECT_TRUE(QRXDatabaseModule::QRXDatabasePreferenceExists());
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
   EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
 }
 

@@ -1,6 +1,7 @@
 // The music-store demonstration program: the application object, its menu
 // bar and command bindings, each layer's registration, the sample database
 // on the first run, then the framework's start-up and event loop.
+#include "app/FieldsLayerRegistration.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Alerts.h"
 #include "demo/App.h"
@@ -14,10 +15,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("musicstore"));
 
   qrxapp::registerWindowsLayer();
+  qrxapp::registerFieldsLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
   app.setMenuBar(MenuBar1::instance());
+  app.BindApplicationMenuHandlers();
   MenuCommands::bind(&app, QStringLiteral("ShowBrenlowStructure"),
                      [&app] { return app._ShowBrenlowStructure_Action(); });
 
