@@ -196,8 +196,23 @@ bool Preference::ReadAll() {
   if (mFile.isEmpty()) return false;
   QFile file(mFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  deserialize(file.readAll());
+  const QByteArray bytes = file.readAll();
+  deserialize(bytes);
+  rememberFile(bytes);
   return true;
+}
+
+void Preference::rememberFile(const QByteArray& bytes) {
+  const QFileInfo info(mFile);
+  mFileBytes = bytes;
+  mFileSize = info.size();
+  mFileTime = info.lastModified();
+}
+
+bool Preference::fileHoldsRemembered(const QByteArray& bytes) const {
+  if (bytes != mFileBytes) return false;
+  const QFileInfo info(mFile);
+  return info.isFile() && info.size() == mFileSize && info.lastModified() == mFileTime;
 }
 
 bool Preference::WriteAll() {
@@ -207,14 +222,19 @@ bool Preference::WriteAll() {
   // therefore made owner-only (or created so) first: the new content is
   // then never readable by others, not even for a moment.
   if (!makeFilePrivate(mFile)) return false;
+  // Every write replaces and syncs the whole file: a store whose entries say
+  // what the file, untouched since, already holds has nothing to write.
+  const QByteArray bytes = serialize();
+  if (fileHoldsRemembered(bytes)) return true;
   QSaveFile file(mFile);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = serialize();
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  if (!file.commit()) return false;
+  rememberFile(bytes);
+  return true;
 }
 
 QByteArray Preference::serialize() const {

@@ -132,10 +132,17 @@ protected:
 private:
   void setUpFile(const QString& name);
   void reportNoFile(const QString& explanation);
+  // Notes the bytes the file holds now (as read or written), with its size
+  // and time, so that a store with nothing new to say leaves it alone.
+  void rememberFile(const QByteArray& bytes);
+  bool fileHoldsRemembered(const QByteArray& bytes) const;
 
   QStringList mNames;
   QStringList mValues;
   QString mFile;
   QString mCreator;
   QString mType;
+  QByteArray mFileBytes;
+  qint64 mFileSize = -1;
+  QDateTime mFileTime;
 };

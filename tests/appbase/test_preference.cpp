@@ -231,6 +231,42 @@ TEST_F(PreferenceTest, DeferredSetsAndRemovalsLeaveTheFileAlone) {
   EXPECT_EQ(readFile(store.filePath()).toHex(), hex("01 01 00 00 00").toHex());
 }
 
+// The file's inode: a write puts a new file in place.
+ino_t inodeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(PreferenceTest, AStoreWithNothingNewLeavesItsFileAlone) {
+  Preference store(QStringLiteral("same"), QString(), QString());
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("1"));
+  const ino_t written = inodeOf(store.filePath());
+  ASSERT_NE(written, 0u);
+  EXPECT_TRUE(store.WriteAll());
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("1"));  // the value it has
+  EXPECT_EQ(inodeOf(store.filePath()), written);
+
+  // A store reading the file has nothing new either, until it changes.
+  {
+    Preference reader(QStringLiteral("same"), QString(), QString());
+    EXPECT_TRUE(reader.WriteAll());
+    EXPECT_EQ(inodeOf(store.filePath()), written);
+  }
+  store.SetPrefValue(QStringLiteral("a"), QStringLiteral("2"));
+  const ino_t changed = inodeOf(store.filePath());
+  EXPECT_NE(changed, written);
+
+  // A file another program rewrote since is written again, as before.
+  writeFile(store.filePath(), QByteArray("other"));
+  EXPECT_TRUE(store.WriteAll());
+  Preference again(QStringLiteral("same"), QString(), QString());
+  EXPECT_EQ(again.GetPrefValue(QStringLiteral("a")), QStringLiteral("2"));
+  // So is a file that is gone.
+  ASSERT_TRUE(QFile::remove(store.filePath()));
+  EXPECT_TRUE(store.WriteAll());
+  EXPECT_TRUE(QFile::exists(store.filePath()));
+}
+
 // ---------------------------------------------------------------- values
 
 TEST_F(PreferenceTest, TypedValuesReadBackAsTheirTextsSay) {
