@@ -77,23 +77,23 @@ void WindowFilePalette::_CreateControls0() {
   auto* area = new QWidget(this);
   setCentralWidget(area);
   area->resize(kDesignWidth, kDesignHeight);
-  for (const PaletteButton& spec : kButtons) {
+  for (const PaletteButton& design : kButtons) {
     QToolButton* button = nullptr;
-    if (spec.table) {
+    if (design.table) {
       auto* tableButton = new QRXBevelTableBtn(area);
-      tableButton->mTableName = QLatin1String(spec.table);
+      tableButton->mTableName = QLatin1String(design.table);
       tableButton->mDbIndex = 1;
       tableButton->mDefaultColumns = false;
-      tableButton->setText(QLatin1String(spec.caption));
-      setIcon(tableButton, spec.icon);
+      tableButton->setText(QLatin1String(design.caption));
+      setIcon(tableButton, design.icon);
       button = tableButton;
     } else {
       button = new QToolButton(area);
       button->setText(kEndUserSessionShort());
     }
-    button->setObjectName(QLatin1String(spec.name));
-    const bool endSession = spec.table == nullptr;
-    WksUITools::Place(button, 4, spec.top, 116, 24,
+    button->setObjectName(QLatin1String(design.name));
+    const bool endSession = design.table == nullptr;
+    WksUITools::Place(button, 4, design.top, 116, 24,
                       WksUITools::LockLeft | (endSession ? WksUITools::LockBottom : WksUITools::LockTop));
     button->setVisible(!endSession);
   }

@@ -84,7 +84,7 @@ protected:
 TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
   const QStringList customer = {q("customer")};
   const QStringList employee = {q("employee")};
-  struct Spec {
+  struct Registered {
     const char* name;
     bool fromApplication;
     QStringList tables;
@@ -93,7 +93,7 @@ TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
   };
   const struct {
     const char* name;
-    std::vector<Spec> registry;
+    std::vector<Registered> registry;
     std::optional<QList<int>> choice;
     QStringList offered;  // the names of the choice; empty: no choice shown
     QStringList printed;
@@ -135,7 +135,7 @@ TEST_P(PagePrinting, PrintOffersTheModulesThatPrintFromThePage) {
     modules.clear();
     calls().clear();
     dialogs().choiceRequests.clear();
-    for (const Spec& m : c.registry) add(m.name, m.fromApplication, m.tables, m.fromPage, m.pageTables);
+    for (const Registered& m : c.registry) add(m.name, m.fromApplication, m.tables, m.fromPage, m.pageTables);
     dialogs().choiceAnswers.push_back(c.choice);
     auto p = page(1);
     EXPECT_FALSE(p->_FichierImprimer_Action());  // never taken
