@@ -156,6 +156,22 @@ inline QStringList userLogRows(const QString& path) {
   return rows;
 }
 
+// Puts back what an application and its session leave in global state:
+// databases, session and rights, the framework registry, the menu bar's
+// application, the preference store and folder, the exit function.
+inline void putGlobalsBack() {
+  QRXDatabaseModule::QRXDisconnect();
+  QRXDatabaseModule::theQrxDatabases.clear();
+  QRXDatabaseModule::QRXEndSession();
+  QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
+  QRXDatabaseModule::QRXCurrentUserRights = {};
+  framework() = FrameworkRegistry{};
+  MenuBar::setApplication(nullptr);
+  Utilitaires::mLocalPreferences.reset();
+  Preference::overrideConfigFolder(QString());
+  SimpleApplication::setExitFunction(nullptr);
+}
+
 // Preferences in a temporary folder, an application menu bar with a File
 // menu, exits recorded, and everything global put back afterwards.
 class AppTest : public ::testing::Test {
@@ -170,16 +186,7 @@ protected:
   }
   void TearDown() override {
     app.reset();
-    QRXDatabaseModule::QRXDisconnect();
-    QRXDatabaseModule::theQrxDatabases.clear();
-    QRXDatabaseModule::QRXEndSession();
-    QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
-    QRXDatabaseModule::QRXCurrentUserRights = {};
-    framework() = FrameworkRegistry{};
-    MenuBar::setApplication(nullptr);
-    Utilitaires::mLocalPreferences.reset();
-    Preference::overrideConfigFolder(QString());
-    SimpleApplication::setExitFunction(nullptr);
+    putGlobalsBack();
   }
 
   // The application, with the menu bar; the preference store open (as the

@@ -4,6 +4,7 @@
 // global put back afterwards.
 #pragma once
 
+#include "app/AppTestSupport.h"
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
@@ -69,16 +70,7 @@ protected:
     closeAllWindows();
     if (app) app->Event_Close();
     app.reset();
-    QRXDatabaseModule::QRXDisconnect();
-    QRXDatabaseModule::theQrxDatabases.clear();
-    QRXDatabaseModule::QRXEndSession();
-    QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
-    QRXDatabaseModule::QRXCurrentUserRights = {};
-    framework() = FrameworkRegistry{};
-    MenuBar::setApplication(nullptr);
-    Utilitaires::mLocalPreferences.reset();
-    Preference::overrideConfigFolder(QString());
-    SimpleApplication::setExitFunction(nullptr);
+    apptest::putGlobalsBack();
   }
 
   QString samplePath() const { return dir.filePath(QStringLiteral("MusicStore.sqlite")); }
