@@ -56,6 +56,16 @@ QToolBar* PositionSavingWindow::GetToolbar() const { return findChild<QToolBar*>
 
 // ------------------------------------------------------------ open, close
 
+void PositionSavingWindow::setDocumentDesign(const QString& title, QSize size, bool maximizeButton) {
+  setWindowTitle(title);
+  resize(size);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, maximizeButton);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+  setWindowFlag(Qt::WindowCloseButtonHint, true);
+}
+
 void PositionSavingWindow::setVisible(bool visible) {
   if (visible && !mOpened) openWindow();
   QMainWindow::setVisible(visible);

@@ -64,6 +64,11 @@ public:
   void setVisible(bool visible) override;
 
 protected:
+  // The design document windows share: the title and size, resizable from
+  // 64×64 to 32000×32000, minimise and close buttons, and a maximise
+  // button only when asked for.
+  void setDocumentDesign(const QString& title, QSize size, bool maximizeButton = false);
+
   // Events raised to the subclass (defaults: nothing, false, "").
   virtual void Open() {}
   virtual void Close() {}

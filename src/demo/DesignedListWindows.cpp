@@ -57,13 +57,7 @@ DesignedListWindow::DesignedListWindow(const QString& windowClass)
 DesignedListWindow::~DesignedListWindow() = default;
 
 void DesignedListWindow::Layout() {
-  setWindowTitle(mDesign.title);
-  resize(mDesign.width, mDesign.height);
-  setMinimumSize(64, 64);
-  setMaximumSize(32000, 32000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, mDesign.fullScreenButton);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  setDocumentDesign(mDesign.title, QSize(mDesign.width, mDesign.height), mDesign.fullScreenButton);
   setDesignVisible(true);
 }
 

@@ -33,15 +33,7 @@ DesignedPageWindow::DesignedPageWindow(const QString& windowClass, const QRXData
 
 DesignedPageWindow::~DesignedPageWindow() = default;
 
-void DesignedPageWindow::Layout() {
-  setWindowTitle(mDesign.title);
-  resize(mDesign.width, mDesign.height);
-  setMinimumSize(64, 64);
-  setMaximumSize(32000, 32000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
-}
+void DesignedPageWindow::Layout() { setDocumentDesign(mDesign.title, QSize(mDesign.width, mDesign.height)); }
 
 void DesignedPageWindow::CreateControls() {
   auto* area = new QWidget(this);

@@ -40,13 +40,7 @@ void QRXWindowPageDefaut::construct(qint64 hostDatabaseIndex) {
 }
 
 void QRXWindowPageDefaut::Layout() {
-  setWindowTitle(QStringLiteral("Saisie"));
-  resize(kDesignWidth, kDesignHeight);
-  setMinimumSize(64, 64);
-  setMaximumSize(32000, 32000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  setDocumentDesign(QStringLiteral("Saisie"), QSize(kDesignWidth, kDesignHeight));
   QPalette background = palette();
   background.setColor(QPalette::Window, Qt::white);
   setPalette(background);

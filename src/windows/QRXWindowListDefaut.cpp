@@ -36,13 +36,7 @@ void QRXWindowListDefaut::SetAdmin(bool flag) {
 }
 
 void QRXWindowListDefaut::Layout() {
-  setWindowTitle(QStringLiteral("-"));
-  resize(kDesignWidth, kDesignHeight);
-  setMinimumSize(64, 64);
-  setMaximumSize(32000, 32000);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  setDocumentDesign(QStringLiteral("-"), QSize(kDesignWidth, kDesignHeight));
   QPalette background = palette();
   background.setColor(QPalette::Window, Qt::white);
   setPalette(background);
