@@ -165,6 +165,13 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
   invalidateCounts();
 }
 
+QString QRXSelection::keySubSelect() {
+  QueryNames names;
+  if (!isSQLBasedSelection || !queryNames(&names)) return QString();
+  return QStringLiteral("select ") + names.qualifier + QLatin1Char('.') + names.key + QStringLiteral(" from ") +
+         names.from + mSQLJoinWhere;
+}
+
 bool QRXSelection::hasPlaceholders() const {
   return isSQLBasedSelection && std::any_of(mRowIDList.begin(), mRowIDList.end(), [](qint64 id) { return id < 0; });
 }

@@ -171,7 +171,7 @@ public:
   // handing its new key to a pending son. True when the record was stored
   // (or kept, or handed over); false after a refused write (rolled back,
   // alerted, logged) and on a read-only page, which writes nothing.
-  virtual bool SaveChanges(const QString& fatherField, const QString& fatherValue);
+  bool SaveChanges(const QString& fatherField, const QString& fatherValue) override;
   // Deletes the row this window's early insert created, when the page is
   // given up; never a row reached by a move, never when no row was made.
   virtual void DeleteRecordIfAddingAndCancel();

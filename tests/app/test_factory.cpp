@@ -61,6 +61,7 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString&) override { return QString(); }
   void QRXControlJustLostFocus(const QString&) override {}
+  bool SaveChanges(const QString&, const QString&) override { return false; }
   QString kind;
   QRXDatabasePtr database;
   QString table;

@@ -162,14 +162,16 @@ inline void resetModule() {
 inline QStringList alerts() { return qrxtest::doubles().dialogs->shownTexts(); }
 
 // A parameterised test over both engines, with one registered database
-// holding the schema above, connected.
+// holding the schema above (or a test's own, through databaseSchema()), connected.
 class BothEngines : public testing::TestWithParam<Engine> {
 protected:
+  virtual QString databaseSchema(Engine engine) const { return schemaFor(engine); }
+
   void SetUp() override {
     resetModule();
     if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
     QString error;
-    ASSERT_TRUE(scratch.open(GetParam(), schemaFor(GetParam()), &error)) << error.toStdString();
+    ASSERT_TRUE(scratch.open(GetParam(), databaseSchema(GetParam()), &error)) << error.toStdString();
     db = scratch.registerIn();
     ASSERT_TRUE(QRXDatabaseModule::QRXConnect());
   }
