@@ -130,8 +130,8 @@ ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
   process.write(run.input);
   process.closeWriteChannel();
 
-  // Collected in slices, so that output beyond the bound ends the child
-  // before the buffers grow far past it.
+  // Collected every few milliseconds, so that output beyond the bound ends
+  // the child before the buffers grow far past it.
   const auto collect = [&] {
     result.output += process.readAllStandardOutput();
     result.errorOutput += process.readAllStandardError();
@@ -145,7 +145,7 @@ ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
       result.end = ConfinedResult::End::TimedOut;
       return result;
     }
-    process.waitForReadyRead(int(qMin<qint64>(left, 50)));
+    process.waitForFinished(int(qMin<qint64>(left, 20)));
     if (!collect()) {
       stop(process);
       result.end = ConfinedResult::End::TooMuchOutput;

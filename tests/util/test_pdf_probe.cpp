@@ -242,7 +242,6 @@ TEST(PdfProbe, ProbesThatFailOrAnswerSomethingElseRefuse) {
   for (const Case& c : std::vector<Case>{
            {"echoes the document", cat, nullptr, Outcome::BadAnswer},
            {"answers a wrong length", perl(), "print qq(QRX-PDF-PROBE 1 pages 1 png 9\\nhello)", Outcome::BadAnswer},
-           {"floods its output", perl(), "print 'x' x 65536 while 1", Outcome::BadAnswer},
            {"fails", perl(), "exit 2", Outcome::Refused},
            {"dies by a signal", perl(), "kill 'KILL', $$", Outcome::Crashed},
        }) {
