@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -156,8 +157,19 @@ void BM_FieldPdf(benchmark::State& state) {
   }
 }
 
+// CPU time of the child processes waited for so far, in milliseconds.
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The probe's own CPU time is shown beside the wall time, as "probe_cpu_ms":
+// the process's CPU time counts only the field's part.
 void BM_FieldPdfFirstLoad(benchmark::State& state) {
   QRXPicture field;
+  const double before = childrenCpuMs();
   for (auto _ : state) {
     state.PauseTiming();
     field.SetValue(QString());
@@ -167,6 +179,7 @@ void BM_FieldPdfFirstLoad(benchmark::State& state) {
     if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
     benchmark::DoNotOptimize(field.mPicture.constBits());
   }
+  state.counters["probe_cpu_ms"] = (childrenCpuMs() - before) / double(state.iterations());
 }
 
 // QtPdf reads a document synchronously only from a file, as the field does.
