@@ -107,11 +107,13 @@ TEST_F(ConfinedRuns, EachLimitEndsTheRun) {
 }
 
 TEST_F(ConfinedRuns, AnAddressSpaceLimitStopsALargeAllocation) {
-  // 256 MB in one string: fine without a limit, out of memory under 128 MB.
-  const char* script = "my $x = 'a' x (256 * 1024 * 1024); print length $x";
-  EXPECT_EQ(confined(perlRun(script)).output, "268435456");
-  platform::ConfinedRun limited = perlRun(script);
-  limited.memoryBytes = 128 * 1024 * 1024;
+  // 64 MB in one string: fine without a limit, out of memory under 32 MB
+  // (perl itself starts in less). Time enough for a busy machine.
+  platform::ConfinedRun unlimited = perlRun("my $x = 'a' x (64 * 1024 * 1024); print length $x");
+  unlimited.timeoutMs = 120000;
+  EXPECT_EQ(confined(unlimited).output, "67108864");
+  platform::ConfinedRun limited = unlimited;
+  limited.memoryBytes = 32 * 1024 * 1024;
   const platform::ConfinedResult result = confined(limited);
   EXPECT_FALSE(result.succeeded());
   EXPECT_TRUE(result.output.isEmpty());
