@@ -29,7 +29,7 @@ struct FixtureGroup {
 struct FixtureUser {
   QString name;
   std::optional<QString> password = QStringLiteral("secret");  // none: NULL
-  bool hashed = false;                                          // stored as its argon2id hash
+  bool hashed = false;                                         // stored as its argon2id hash
   bool admin = false;
   bool trace = false;
   bool showDisconnect = false;

@@ -27,8 +27,8 @@ protected:
     QStringList rows;
     for (const QRXGroupRights& r : QRXCurrentGroupRights)
       rows << r.tableName + u'|' + r.fieldName + u'|' +
-                  flags({r.allow_see_table, r.allow_see_table_in_palette, r.allow_read, r.allow_write,
-                         r.allow_delete, r.admin_rights});
+                  flags({r.allow_see_table, r.allow_see_table_in_palette, r.allow_read, r.allow_write, r.allow_delete,
+                         r.admin_rights});
     return sorted(rows);
   }
   static QString flags(std::initializer_list<bool> values) {
@@ -50,26 +50,26 @@ TEST_P(LoginCheck, NamesAndPasswordsAsTheUserTypesThem) {
   };
   const Case cases[] = {
       {"clerk", "Open Sesame", "clerk"},
-      {"CLERK", "Open Sesame", "clerk"},          // other letter case
+      {"CLERK", "Open Sesame", "clerk"},  // other letter case
       {"cLeRk", "Open Sesame", "clerk"},
-      {"clerk ", "Open Sesame", nullptr},         // blanks are not trimmed
+      {"clerk ", "Open Sesame", nullptr},  // blanks are not trimmed
       {" clerk", "Open Sesame", nullptr},
       {"o'neil", "it's me", "O'Neil"},            // a quote simply matches
       {"ANNE MARIE", "pass word", "Anne Marie"},  // a blank inside the name
       {"AnneMarie", "pass word", nullptr},
-      {"JOSÉ", "sécurité", "José"},               // non-ASCII, on SQLite too
-      {"jose\xCC\x81", "sécurité", "José"},       // é decomposed
+      {"JOSÉ", "sécurité", "José"},          // non-ASCII, on SQLite too
+      {"jose\xCC\x81", "sécurité", "José"},  // é decomposed
       {"Jose", "sécurité", nullptr},
-      {"Dup", "secret", nullptr},                 // two names differing by case: neither
+      {"Dup", "secret", nullptr},  // two names differing by case: neither
       {"DUP", "secret", nullptr},
       {"clerk", "wrong", nullptr},
-      {"clerk", "open sesame", nullptr},          // the password in other letter case
+      {"clerk", "open sesame", nullptr},  // the password in other letter case
       {"clerk", "Open Sesame ", nullptr},
       {"", "Open Sesame", nullptr},
       {"clerk", "", nullptr},
-      {"disabled", "", nullptr},                  // NULL stored password
+      {"disabled", "", nullptr},  // NULL stored password
       {"disabled", "secret", nullptr},
-      {"blank", "", nullptr},                     // empty stored password
+      {"blank", "", nullptr},  // empty stored password
       {"blank", "x", nullptr},
       {"nobody", "secret", nullptr},
       {"' or '1'='1", "' or '1'='1", nullptr},
@@ -176,8 +176,8 @@ TEST_P(LoginCheck, WithoutTheUsersDatabaseItAlertsAndRefuses) {
                                    "CheckUserPassword: mDatabase is nil !"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LoginCheck, testing::Values(recordstest::Engine::SQLite,
-                                                              recordstest::Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, LoginCheck,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
                          recordstest::engineName);
 
 }  // namespace

@@ -47,10 +47,10 @@ TEST_P(LoginDialog, TheLayoutAsDesignedWithTheFocusOrder) {
   EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
   const std::vector<std::pair<QWidget*, QRect>> places = {
-      {w.Canvas1(), {20, 20, 60, 68}},       {w.Label1(), {92, 21, 100, 20}},
-      {w.CBName(), {204, 20, 218, 20}},      {w.Label2(), {92, 53, 100, 20}},
-      {w.TFPassword(), {204, 52, 218, 22}},  {w.LabelIncorrectPassword(), {20, 117, 402, 20}},
-      {w.BtnCancel(), {250, 149, 80, 20}},   {w.BtnOK(), {342, 149, 80, 20}},
+      {w.Canvas1(), {20, 20, 60, 68}},      {w.Label1(), {92, 21, 100, 20}},
+      {w.CBName(), {204, 20, 218, 20}},     {w.Label2(), {92, 53, 100, 20}},
+      {w.TFPassword(), {204, 52, 218, 22}}, {w.LabelIncorrectPassword(), {20, 117, 402, 20}},
+      {w.BtnCancel(), {250, 149, 80, 20}},  {w.BtnOK(), {342, 149, 80, 20}},
       {w.BtnQuit(), {20, 149, 98, 20}}};
   for (const auto& [control, place] : places) {
     ASSERT_NE(control, nullptr);
@@ -75,16 +75,23 @@ TEST_P(LoginDialog, TheLayoutAsDesignedWithTheFocusOrder) {
   for (int i = 0; i < 40 && order.size() < focusable.size(); ++i, next = next->nextInFocusChain()) {
     QWidget* control = next;
     while (control && !focusable.contains(control->objectName())) control = control->parentWidget();
-    if (control && (control->focusPolicy() & Qt::TabFocus) && (order.isEmpty() || order.last() != control->objectName()))
+    if (control && (control->focusPolicy() & Qt::TabFocus) &&
+        (order.isEmpty() || order.last() != control->objectName()))
       order << control->objectName();
   }
   EXPECT_EQ(order, focusable);
 }
 
 TEST_P(LoginDialog, TheNamesInTheEnginesOrderAndNothingTyped) {
+  auto counting = scratch.otherClient<CountingDatabase>();
+  ASSERT_TRUE(counting);
+  counting->statements.clear();  // the schema load
   WindowLogin w;
-  w.Constructor(db);
-  EXPECT_EQ(w.mDatabase, db);
+  w.Constructor(counting);
+  EXPECT_EQ(w.mDatabase, counting);
+  // Only the names are read: no password or signature is loaded.
+  EXPECT_EQ(counting->statements.filter(QStringLiteral("__users ")),
+            QStringList{"select user_name from __users order by user_name asc"});
   QStringList engineOrder;
   RecordSetPtr rows = scratch.query(QStringLiteral("select user_name from __users order by user_name asc"));
   ASSERT_TRUE(rows);
@@ -207,7 +214,10 @@ TEST_P(LoginDialog, QuitEndsTheProgramWithCodeZeroAndChangesNothing) {
     w.BtnQuit()->click();
     EXPECT_TRUE(sessionMarked());
   }});
-  QTimer::singleShot(0, [&] { framework().runLogin(db); });
+  QTimer::singleShot(0, [&] {
+    framework().runLogin(db);
+    if (app->quits == 0) QCoreApplication::exit(7);  // the dialog closed without quitting
+  });
   const int code = QApplication::exec();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(app->quits, 1);
@@ -240,8 +250,8 @@ TEST_P(LoginDialog, WithoutADatabaseOrUsersItClosesAtOnce) {
   EXPECT_FALSE(shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LoginDialog, testing::Values(recordstest::Engine::SQLite,
-                                                               recordstest::Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, LoginDialog,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
                          recordstest::engineName);
 
 // The title names the place of the database and its encryption.

@@ -76,8 +76,7 @@ TEST_F(LoginStartup, TheStartUpLogsInThroughTheDialogAndWritesLogin) {
 
 TEST_F(LoginStartup, EndingASessionAsksAgainUntilSomebodyLogsIn) {
   bool adminWhileAsked = true;
-  LoginDriver driver({logIn("boss", "Chief!"),
-                      [](WindowLogin& w) { QTest::keyClick(w.TFPassword(), Qt::Key_Escape); },
+  LoginDriver driver({logIn("boss", "Chief!"), [](WindowLogin& w) { QTest::keyClick(w.TFPassword(), Qt::Key_Escape); },
                       [&](WindowLogin& w) {
                         adminWhileAsked = QRXCurrentUserRights.is_admin;
                         type(w, q("clerk"), q("wrong"));
@@ -96,8 +95,8 @@ TEST_F(LoginStartup, EndingASessionAsksAgainUntilSomebodyLogsIn) {
   EXPECT_EQ(QRXCurrentUserID, ids["clerk"]);
   EXPECT_FALSE(QRXCurrentUserRights.is_admin);
   const QString boss = QString::number(ids["boss"]);
-  EXPECT_EQ(apptest::userLogRows(usersPath), (QStringList{"|-1|Login|" + boss, "|-1|Logout|" + boss,
-                                                          "|-1|Login|" + QString::number(ids["clerk"])}));
+  EXPECT_EQ(apptest::userLogRows(usersPath),
+            (QStringList{"|-1|Login|" + boss, "|-1|Logout|" + boss, "|-1|Login|" + QString::number(ids["clerk"])}));
   program.Event_Close();
 }
 
@@ -122,14 +121,14 @@ TEST_F(LoginStartup, TheUsersDatabaseAsDatabaseTwoBehavesAlike) {
   {
     auto data = SQLiteDatabase::create(dataPath);
     ASSERT_TRUE(data->CreateDatabaseFile());
-    ASSERT_TRUE(data->SQLExecute(QStringLiteral(
-        "CREATE TABLE \"the artists\" (\n"
-        "  \"artist id\" INTEGER PRIMARY KEY,\n"
-        "  name VARCHAR(120) NOT NULL\n"
-        ");\n"
-        "CREATE TABLE __user_logs (id_user_log INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,\n"
-        "  log_date_time DATETIME, table_involved TEXT, record_id_involved INTEGER, action TEXT,\n"
-        "  id_user INTEGER, id_group INTEGER);")));
+    ASSERT_TRUE(data->SQLExecute(
+        QStringLiteral("CREATE TABLE \"the artists\" (\n"
+                       "  \"artist id\" INTEGER PRIMARY KEY,\n"
+                       "  name VARCHAR(120) NOT NULL\n"
+                       ");\n"
+                       "CREATE TABLE __user_logs (id_user_log INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,\n"
+                       "  log_date_time DATETIME, table_involved TEXT, record_id_involved INTEGER, action TEXT,\n"
+                       "  id_user INTEGER, id_group INTEGER);")));
     data->Close();
   }
   QStringList listed;
@@ -153,8 +152,8 @@ TEST_F(LoginStartup, TheUsersDatabaseAsDatabaseTwoBehavesAlike) {
   EXPECT_EQ(driver.dialogs, 3);
   EXPECT_EQ(QRXCurrentUserID, ids["boss"]);
   const QString clerk = QString::number(ids["clerk"]);
-  EXPECT_EQ(apptest::userLogRows(dataPath), (QStringList{"|-1|Login|" + clerk, "|-1|Logout|" + clerk,
-                                                         "|-1|Login|" + QString::number(ids["boss"])}));
+  EXPECT_EQ(apptest::userLogRows(dataPath),
+            (QStringList{"|-1|Login|" + clerk, "|-1|Logout|" + clerk, "|-1|Login|" + QString::number(ids["boss"])}));
   program.Event_Close();
 }
 
