@@ -14,6 +14,7 @@
 // Needs the PostgreSQL test server (QRX_TEST_PG, set by
 // tests/servers/with-servers) for its half.
 #include "BenchRatio.h"
+#include "BenchServer.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
@@ -28,11 +29,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
 #include <memory>
 #include <sodium.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,8 +53,7 @@ bool fillAdministration(QRXDatabase& db, QString usersSQL) {
   const QString yes = db.isPostgreSql() ? QStringLiteral("true") : QStringLiteral("1");
   const QString no = db.isPostgreSql() ? QStringLiteral("false") : QStringLiteral("0");
   const bool filled =
-      db.SQLExecute(usersSQL) &&
-      db.SQLExecute(QStringLiteral("insert into __groups (group_name) values ('staff')")) &&
+      db.SQLExecute(usersSQL) && db.SQLExecute(QStringLiteral("insert into __groups (group_name) values ('staff')")) &&
       db.SQLExecute(QStringLiteral("insert into __users_of_groups (id_user,id_group) values (5001,1)")) &&
       db.SQLExecute(QStringLiteral("insert into __rights_of_groups (id_group,table_name,field_name,allow_read,"
                                    "allow_write) values (1,'artist','*',%1,%1),(1,'album','*',%1,%2),"
@@ -94,28 +92,8 @@ std::shared_ptr<QRXDatabase>& sqliteDatabase() {
 
 // -------------------------------------------------------------- PostgreSQL
 
-QString serverConninfo() { return QString::fromLocal8Bit(qgetenv("QRX_TEST_PG")); }
-
-// A database of the benchmark's own on the test server, dropped at exit.
-struct ScratchDatabase {
-  QString name = QStringLiteral("qrx_bench_login_%1").arg(getpid());
-  bool ok = false;
-  ScratchDatabase() { ok = !serverConninfo().isEmpty() && run(QStringLiteral("CREATE DATABASE ") + name); }
-  ~ScratchDatabase() {
-    if (ok) run(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
-  }
-  static bool run(const QString& sql) {
-    PGconn* conn = PQconnectdb(serverConninfo().toUtf8().constData());
-    bool done = false;
-    if (PQstatus(conn) == CONNECTION_OK) {
-      PGresult* result = PQexec(conn, sql.toUtf8().constData());
-      done = PQresultStatus(result) == PGRES_COMMAND_OK;
-      PQclear(result);
-    }
-    PQfinish(conn);
-    return done;
-  }
-};
+using benchserver::ScratchDatabase;
+using benchserver::serverConninfo;
 
 ScratchDatabase* gScratch = nullptr;
 
@@ -123,7 +101,7 @@ std::shared_ptr<QRXDatabase>& postgresDatabase() {
   static std::shared_ptr<QRXDatabase> db;
   if (db || !gScratch || !gScratch->ok) return db;
   auto connection = PostgreSQLDatabase::create();
-  connection->setConnectionString(serverConninfo() + QStringLiteral(" dbname=") + gScratch->name);
+  connection->setConnectionString(gScratch->conninfo());
   connection->setDatabaseName(gScratch->name);
   auto made = std::make_shared<QRXDatabase>();
   made->mDatabase = connection;
@@ -206,9 +184,17 @@ void BM_RawSQLiteNames(benchmark::State& state) {
   sqlite3_close(db);
 }
 
-BENCHMARK(BM_VerifyHash)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoginSQLite)->Arg(kRight)->Arg(kWrong)->Arg(kUnknown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoginPostgres)->Arg(kRight)->Arg(kWrong)->Arg(kUnknown)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A hash check takes a sizeable part of a second and a busy machine slows
+// some runs far more than others: each side counts by its fastest of five.
+BENCHMARK(BM_VerifyHash)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoginSQLite)->Arg(kRight)->Arg(kWrong)->Arg(kUnknown)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoginPostgres)
+    ->Arg(kRight)
+    ->Arg(kWrong)
+    ->Arg(kUnknown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 BENCHMARK(BM_LoginDialogNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSQLiteNames)->Unit(benchmark::kMillisecond);
 
@@ -220,22 +206,23 @@ int main(int argc, char** argv) {
   Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
   benchmark::Initialize(&argc, argv);
   if (sodium_init() < 0) return 1;
-  ScratchDatabase scratch;
+  ScratchDatabase scratch(QStringLiteral("qrx_bench_login"));
   gScratch = &scratch;
   if (!scratch.ok) std::printf("bench_login: no PostgreSQL test server (QRX_TEST_PG); its half is not measured\n");
   sqliteDatabase();
   postgresDatabase();  // both made before any timing
 
-  benchratio::RatioReporter cpu(benchratio::Clock::Cpu);
+  benchratio::RatioReporter cpu(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&cpu, "BM_VerifyHash|BM_LoginSQLite|Names");
   for (const char* attempt : {"0", "1", "2"})
-    cpu.printRatio(std::string("BM_LoginSQLite/") + attempt, "BM_VerifyHash", 1.2);
+    cpu.printRatio(std::string("BM_LoginSQLite/") + attempt + "/repeats:5", "BM_VerifyHash/repeats:5", 1.2);
   cpu.printRatio("BM_LoginDialogNames", "BM_RawSQLiteNames", 2.0);
 
-  benchratio::RatioReporter wall(benchratio::Clock::Wall);
+  benchratio::RatioReporter wall(benchratio::Clock::Wall, true);
   benchmark::RunSpecifiedBenchmarks(&wall, "BM_VerifyHash|BM_LoginPostgres");
   for (const char* attempt : {"0", "1", "2"})
-    wall.printRatio(std::string("BM_LoginPostgres/") + attempt + "/real_time", "BM_VerifyHash", 1.2);
+    wall.printRatio(std::string("BM_LoginPostgres/") + attempt + "/repeats:5/real_time", "BM_VerifyHash/repeats:5",
+                    1.2);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   return cpu.exitStatus() | wall.exitStatus();
