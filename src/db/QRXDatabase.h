@@ -445,6 +445,11 @@ public:
   // is accepted once and replaced by its hash.
   virtual bool CheckUserPassword(const QString& userName, const QString& password);
   virtual bool CheckUserPassword(qint64 userID, const QString& password);
+  // The login's form: the id of the one user whose name (under the login's
+  // Unicode folding) and password match; 0 when refused. An empty name or
+  // password is refused before any statement, a NULL or empty stored
+  // password never matches, and every refusal costs one hash check.
+  virtual qint64 CheckUserLogin(const QString& userName, const QString& password);
   virtual bool mustTraceCurrentUser();
   // Appends a row to __user_logs of database 1.
   virtual void TraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force);
@@ -456,6 +461,9 @@ public:
   virtual bool BelongsToGroup(qint64 groupID);
   virtual QString GetUserFonction(qint64 userID);
   virtual QImage GetUserSignature(qint64 userID);  // null image: none
+  // A stored user_signature value as a picture: image bytes, Base64 text or
+  // PostgreSQL's hex form of bytea; a null image for none.
+  static QImage UserSignatureFromStoredValue(QByteArray stored);
 
   // ---- administration tables
   virtual qint64 StructureInstallUsersAndGroups(bool refresh);
