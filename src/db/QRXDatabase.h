@@ -161,6 +161,21 @@ public:
   // silent and answers the code.
   virtual void ShowLastError();
   virtual qint64 ShowLastError(bool silent);
+  // While one of these lives, the database shows none of its errors:
+  // ShowLastError and the refusals of the record writes leave them in the
+  // error state (ErrorCode, ErrorMessage) for a caller that shows one alert
+  // of its own, as a page window's save does.
+  class SilentErrors {
+  public:
+    explicit SilentErrors(QRXDatabase& database) : mQuiet(database) { ++mQuiet.mSilentErrors; }
+    ~SilentErrors() { --mQuiet.mSilentErrors; }
+    SilentErrors(const SilentErrors&) = delete;
+    SilentErrors& operator=(const SilentErrors&) = delete;
+
+  private:
+    QRXDatabase& mQuiet;
+  };
+  bool ErrorsAreSilent() const { return mSilentErrors > 0; }
   virtual QString ValueFalseForCurrentDatabase();
   virtual QString ValueTrueForCurrentDatabase();
   virtual QString ValueBooleanForCurrentDatabase(bool value);
@@ -479,6 +494,7 @@ protected:
   bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
+  int mSilentErrors = 0;  // SilentErrors objects alive
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
   bool mGroupInsertActive = false;

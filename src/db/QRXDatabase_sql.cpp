@@ -86,7 +86,7 @@ void QRXDatabase::ShowLastError() { ShowLastError(false); }
 qint64 QRXDatabase::ShowLastError(bool silent) {
   const qint64 code = ErrorCode();
   mLastErrorCode = code;
-  if (code != 0 && !silent)
+  if (code != 0 && !silent && !ErrorsAreSilent())
     Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), ErrorMessage());
   return code;
 }
