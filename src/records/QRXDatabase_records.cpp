@@ -44,6 +44,8 @@
 #include "util/Dates.h"
 #include "util/Files.h"
 
+#include <utility>
+
 using namespace QRXDatabaseModule;
 
 namespace {
@@ -405,6 +407,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
 qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& record) {
   std::vector<Assignment> assignments;
   if (!collectAssignments(*this, table, record, WriteKind::Insert, &assignments)) {
+    mGroupInsertFailed = mGroupInsertFailed || mGroupInsertActive;
     mLastTableInsert.clear();
     return -1;
   }
@@ -418,6 +421,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   if (mGroupInsertActive) {
     QStringList literals;
     if (!groupedLiterals(*this, assignments, &literals)) {
+      mGroupInsertFailed = true;
       mLastTableInsert.clear();
       return -1;
     }
@@ -487,14 +491,20 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
     return;
   }
   std::vector<Assignment> assignments;
-  if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) return;
+  if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) {
+    mGroupUpdateFailed = mGroupUpdateFailed || mGroupUpdateActive;
+    return;
+  }
   std::shared_ptr<QRXTable> t = GetTable(table);
   const QString tableName = t->SQLName();
   const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + keyName(*t) + u'=' + QString::number(rowID);
 
   if (mGroupUpdateActive) {
     QStringList literals;
-    if (!groupedLiterals(*this, assignments, &literals)) return;
+    if (!groupedLiterals(*this, assignments, &literals)) {
+      mGroupUpdateFailed = true;
+      return;
+    }
     QStringList sets;
     for (size_t i = 0; i < assignments.size(); ++i) sets << assignments[i].column + u'=' + literals[i];
     queueUpdate(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
@@ -519,6 +529,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, c
   const std::shared_ptr<QRXTable> t = GetTable(table);
   if (!t) {
     if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: unknown table ") + table);
+    mGroupUpdateFailed = mGroupUpdateFailed || mGroupUpdateActive;
     return;
   }
   QString sql = QStringLiteral("UPDATE ") + t->SQLName() + QStringLiteral(" SET ") + setClause;
@@ -537,7 +548,7 @@ void QRXDatabase::queueUpdate(const QString& sql) {
   mGroupUpdateBuffer += sql;
   mGroupUpdateBuffer += QStringLiteral(";\r");
   ++mGroupUpdateCountLines;
-  if (mGroupUpdateCountLines >= kGroupBatchSize) UpdateRecordGroupFlushBuffer();
+  if (mGroupUpdateCountLines >= kGroupBatchSize) sendUpdateBuffer();
 }
 
 bool QRXDatabase::UpdateRecordStartGrouping() {
@@ -547,6 +558,7 @@ bool QRXDatabase::UpdateRecordStartGrouping() {
   mGroupUpdateActive = true;
   mGroupUpdateBuffer.clear();
   mGroupUpdateCountLines = 0;
+  mGroupUpdateFailed = false;
   return sent;
 }
 
@@ -557,10 +569,16 @@ bool QRXDatabase::UpdateRecordStopGrouping() {
 }
 
 bool QRXDatabase::UpdateRecordGroupFlushBuffer() {
+  sendUpdateBuffer();
+  return !std::exchange(mGroupUpdateFailed, false);
+}
+
+bool QRXDatabase::sendUpdateBuffer() {
   if (IsLocale || mGroupUpdateBuffer.isEmpty()) return true;
   const bool sent = sendGroupedBatch(mGroupUpdateBuffer);
   mGroupUpdateBuffer.clear();
   mGroupUpdateCountLines = 0;
+  mGroupUpdateFailed = mGroupUpdateFailed || !sent;
   return sent;
 }
 

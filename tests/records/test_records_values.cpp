@@ -283,7 +283,8 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
 }
 
 // A refused value is refused before it is queued: the rows already queued
-// in the batch are still sent, none is lost.
+// in the batch are still sent, none is lost, and the group answers that one
+// of its records was not written.
 TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   const QString refused[] = {kNul, QStringLiteral("\u0661\u0662"), QStringLiteral("12abc34")};
   const char* const columns[] = {"tag", "qty", "price"};
@@ -300,7 +301,8 @@ TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   }
   EXPECT_EQ(db->mGroupInsertCountLines, 3);
   EXPECT_EQ(alerts().size(), 3);
-  EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  // The queued rows go; the group says that not all of it did.
+  EXPECT_FALSE(db->InsertRecordStopGrouping());
   EXPECT_EQ(scratch.count(QStringLiteral("measure")), 3);
   EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("tag like 'queued %'")), 3);
 
@@ -316,8 +318,16 @@ TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   bad.Column(QStringLiteral("tag"), kNul);
   db->UpdateRecord(QStringLiteral("measure"), bad, id);
   EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
-  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_FALSE(db->UpdateRecordStopGrouping());
   EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("qty=7 and tag='queued 0'")), 1);
+  // A group of refused records only is no group sent either; the next
+  // group answers for itself.
+  db->UpdateRecordStartGrouping();
+  db->UpdateRecord(QStringLiteral("measure"), bad, id);
+  EXPECT_FALSE(db->UpdateRecordStopGrouping());
+  db->UpdateRecordStartGrouping();
+  db->UpdateRecord(QStringLiteral("measure"), good, id);
+  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
   expectCanaryWhole();
 }
 
