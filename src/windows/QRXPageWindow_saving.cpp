@@ -4,10 +4,16 @@
 // insert of a new record that the subclass asks for with its deletion on
 // cancel. See QRXPageWindow.h.
 //
+// Before anything is written or begun, every control that would write is
+// asked whether its text can be written at all (a typo in a number field);
+// a refused text stops the save with one alert and the field focused.
+//
 // A save is one transaction: the error code is read right after each
 // write, and a refused write rolls everything back (the pending sons stored
 // with the father included), so the window is left as it was and stays
-// open for the user to mend the values.
+// open for the user to mend the values. The records layer stays silent
+// while the page writes (QRXDatabase::SilentErrors): the page's own alert
+// is the only one a failure gives.
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"

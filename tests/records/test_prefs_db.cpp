@@ -265,7 +265,9 @@ TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
   ASSERT_TRUE(QRXSetPreferenceValue(QStringLiteral("list"), list, false, true, false));
   EXPECT_EQ(QRXSetPreferenceValue(QStringLiteral("kept"), withNul, false, QStringLiteral("TEXT"), true, false),
             !postgres);
-  if (postgres) EXPECT_NE(database->ErrorCode(), 0);
+  if (postgres) {
+    EXPECT_NE(database->ErrorCode(), 0);
+  }
   EXPECT_EQ(
       QRXSetPreferenceValue(QStringLiteral("list"), QStringList{QStringLiteral("z"), withNul}, false, true, false),
       !postgres);
