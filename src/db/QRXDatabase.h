@@ -161,6 +161,21 @@ public:
   // silent and answers the code.
   virtual void ShowLastError();
   virtual qint64 ShowLastError(bool silent);
+  // While one of these lives, the database shows none of its errors:
+  // ShowLastError and the refusals of the record writes leave them in the
+  // error state (ErrorCode, ErrorMessage) for a caller that shows one alert
+  // of its own, as a page window's save does.
+  class SilentErrors {
+  public:
+    explicit SilentErrors(QRXDatabase& database) : mQuiet(database) { ++mQuiet.mSilentErrors; }
+    ~SilentErrors() { --mQuiet.mSilentErrors; }
+    SilentErrors(const SilentErrors&) = delete;
+    SilentErrors& operator=(const SilentErrors&) = delete;
+
+  private:
+    QRXDatabase& mQuiet;
+  };
+  bool ErrorsAreSilent() const { return mSilentErrors > 0; }
   virtual QString ValueFalseForCurrentDatabase();
   virtual QString ValueTrueForCurrentDatabase();
   virtual QString ValueBooleanForCurrentDatabase(bool value);
@@ -175,7 +190,8 @@ public:
   // Server databases only: statements passed to SQLExecute (sql) are kept
   // and sent 1000 at a time, each followed by ";" and a carriage return.
   // Each batch is all or nothing. Start and Stop answer false when the
-  // batch they sent failed.
+  // batch they sent failed, and when a record of the group was refused
+  // before it was queued (the other records are still sent).
   virtual bool InsertRecordStartGrouping();
   virtual bool InsertRecordStopGrouping();
   bool InsertRecordGroupingActive() const { return mGroupInsertActive; }
@@ -416,7 +432,8 @@ public:
   // the -1 of a failed insert). Also removes the record's lock rows.
   virtual void DeleteRecord(const QString& table, qint64 rowID);
   // Update grouping (server databases only): statements of UpdateRecord
-  // are sent 1000 at a time. False when the batch they sent failed.
+  // are sent 1000 at a time. False when the batch they sent failed or a
+  // record of the group was refused, as for the insert group.
   virtual bool UpdateRecordStartGrouping();
   virtual bool UpdateRecordStopGrouping();
   virtual bool UpdateRecordGroupFlushBuffer();
@@ -487,12 +504,21 @@ protected:
   bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
+  int mSilentErrors = 0;  // SilentErrors objects alive
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
   bool mGroupInsertActive = false;
   QString mGroupInsertBuffer;
   bool mGroupUpdateActive = false;
   QString mGroupUpdateBuffer;
+  // Since the group last answered (Start, Stop, Flush), a record of it was
+  // refused before it could join the buffer, or a batch sent on the way
+  // failed: the group's next answer is false.
+  bool mGroupInsertFailed = false;
+  bool mGroupUpdateFailed = false;
+  // Send what the group holds; false when that batch failed.
+  bool sendInsertBuffer();
+  bool sendUpdateBuffer();
   static constexpr int kGroupBatchSize = 1000;
 
   // ---- schema model
