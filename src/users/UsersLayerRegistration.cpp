@@ -30,8 +30,8 @@ bool runLogin(const QRXDatabasePtr& usersDatabase) {
 
 // The administration pages this layer builds, by their class name; the
 // others give the "not yet" note.
-QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXDatabasePtr& database,
-                                              const QString& table, qint64 rowID) {
+QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXDatabasePtr& database, const QString& table,
+                                              qint64 rowID) {
   if (kind == QLatin1String("WindowPageUser")) return QRXPageWindow::make<WindowPageUser>(database, table, rowID);
   Utilitaires::NotYet(kind);
   return nullptr;

@@ -65,8 +65,7 @@ ControlRecord onTab(ControlRecord record, int page) {
 }  // namespace
 
 std::vector<ControlRecord> WindowPageUser::userPageDesign() {
-  const auto checkBox = [](const char* name, const QString& caption, const char* field, int left, int top,
-                           int width) {
+  const auto checkBox = [](const char* name, const QString& caption, const char* field, int left, int top, int width) {
     return bound(control("QRXCheckBox", name, caption, left, top, width, 20), field);
   };
   return {
@@ -85,9 +84,9 @@ std::vector<ControlRecord> WindowPageUser::userPageDesign() {
       control(classes::TabPanel, "QRXTabPanel1", kQRXTabPanel1Groups() + QLatin1Char('\t') + kQRXTabPanel1Signature(),
               20, 180, 515, 222, LockAll),
       onTab(recordList("CCQRXListGroups", groupsList(), 20, 218, 515, 184), 0),
-      onTab(bound(control("QRXPicture", "QRXPictureSignature", QString(), 40, 218, 475, 164, LockAll),
-                  "user_signature"),
-            1),
+      onTab(
+          bound(control("QRXPicture", "QRXPictureSignature", QString(), 40, 218, 475, 164, LockAll), "user_signature"),
+          1),
       qrxwindows::navigationToolbar("QRXToolbarNavigation1"),
   };
 }

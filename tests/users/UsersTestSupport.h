@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -217,7 +217,8 @@ public:
     if (!mDatabase->Connect()) return failed("connect");
     if (mDatabase->StructureInstallUsersAndGroups(false) != 0) return failed("tables");
     // Memberships of users this database does not hold.
-    QString sql = QStringLiteral("PRAGMA foreign_keys=OFF;insert into __groups (id_group,group_name,is_admin) values (900,'Decoy',1);");
+    QString sql = QStringLiteral(
+        "PRAGMA foreign_keys=OFF;insert into __groups (id_group,group_name,is_admin) values (900,'Decoy',1);");
     for (qint64 id : userIDs)
       sql += QStringLiteral("insert into __users_of_groups (id_user,id_group) values (%1,900);").arg(id);
     if (!mDatabase->mDatabase->SQLExecute(sql)) return failed("rows");

@@ -59,8 +59,8 @@ protected:
 
   // The window the factory gives, shown so that its list draws.
   WindowListUserLogs* open() {
-    QWidget* made =
-        app->GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), q("__user_logs"), false);
+    QWidget* made = app->GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(),
+                                                   q("__user_logs"), false);
     auto* window = qobject_cast<WindowListUserLogs*>(made);
     if (window) window->show();
     return window;
@@ -105,9 +105,9 @@ TEST_P(UserLogsWindow, DesignAndConfiguration) {
 TEST_P(UserLogsWindow, NewestFirstWithGroupAndUserNamesAndNoRowOfARemovedUser) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(rows(*window), QStringList({q("42|Staff|clerk|album|7|Open List Window"), q("3||loner||-1|Logout"),
-                                        q("2|O'Brien's team|boss|artist|42|Open Page Window"),
-                                        q("1|Staff|clerk||-1|Login")}));
+  EXPECT_EQ(rows(*window),
+            QStringList({q("42|Staff|clerk|album|7|Open List Window"), q("3||loner||-1|Logout"),
+                         q("2|O'Brien's team|boss|artist|42|Open Page Window"), q("1|Staff|clerk||-1|Login")}));
   // PostgreSQL hands a timestamptz with its zone ("+00"), which the list's
   // date reader does not take: the text is then shown as it came.
   const QString date = window->CCQRXList1()->inListbox()->Cell(0, 1);
@@ -127,13 +127,13 @@ TEST_P(UserLogsWindow, TheSearchTemplate) {
     QStringList ids;
   };
   for (const Case& c : std::vector<Case>{
-           {"login", {q("1")}},                    // any letter case; the removed user's row stays out
-           {"OPEN", {q("42"), q("2")}},            // in the action
-           {"42", {q("42"), q("2")}},              // the log id and the record id
-           {"4x2", {}},                            // no whole number: never the record id
-           {"o'brien", {q("2")}},                  // a quote is looked for
-           {"'; drop table __users; --", {}},      // and runs nothing
-           {"ALBUM", {q("42")}},                   // in the table
+           {"login", {q("1")}},                     // any letter case; the removed user's row stays out
+           {"OPEN", {q("42"), q("2")}},             // in the action
+           {"42", {q("42"), q("2")}},               // the log id and the record id
+           {"4x2", {}},                             // no whole number: never the record id
+           {"o'brien", {q("2")}},                   // a quote is looked for
+           {"'; drop table __users; --", {}},       // and runs nothing
+           {"ALBUM", {q("42")}},                    // in the table
            {"", {q("42"), q("3"), q("2"), q("1")}}  // everything again
        }) {
     list->FindRows(q(c.text));
@@ -176,8 +176,8 @@ TEST_P(UserLogsWindow, TheMenuLogsNothingTheFactoryLogsATracedUserAndWindowsMult
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(scratch.count(q("__user_logs")), before);
 
-  QWidget* made =
-      app->GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), q("__user_logs"), false);
+  QWidget* made = app->GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), q("__user_logs"),
+                                                 false);
   ASSERT_NE(qobject_cast<WindowListUserLogs*>(made), nullptr);
   EXPECT_FALSE(made->isVisible());
   EXPECT_EQ(scratch.count(q("__user_logs"), q("action='Open List Window' and table_involved='__user_logs' and "

@@ -322,8 +322,8 @@ TEST_P(UserPage, SavingTheLoggedInUsersFlagsLeavesTheRunningSessionAlone) {
   finish(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UserPage, testing::Values(recordstest::Engine::SQLite,
-                                                             recordstest::Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, UserPage,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
                          recordstest::engineName);
 
 }  // namespace
