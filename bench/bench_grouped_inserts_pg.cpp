@@ -7,13 +7,13 @@
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchRatio.h"
 
+#include "BenchServers.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/PostgreSQLDatabase.h"
 
 #include <QCoreApplication>
 #include <libpq-fe.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,31 +24,7 @@ QString statement(int i) {
   return QStringLiteral("INSERT INTO grouped_bench (id, name, qty) VALUES (%1, 'track %1', %2)").arg(i).arg(i % 7);
 }
 
-QString serverConninfo() { return QString::fromLocal8Bit(qgetenv("QRX_TEST_PG")); }
-
-// A database of the benchmark's own on the test server, dropped at exit.
-struct ScratchDatabase {
-  QString name = QStringLiteral("qrx_bench_%1").arg(getpid());
-  bool ok = false;
-  ScratchDatabase() { ok = run(serverConninfo(), QStringLiteral("CREATE DATABASE ") + name); }
-  ~ScratchDatabase() {
-    if (ok) run(serverConninfo(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
-  }
-  QString conninfo() const { return serverConninfo() + QStringLiteral(" dbname=") + name; }
-  static bool run(const QString& conninfo, const QString& sql) {
-    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
-    bool done = false;
-    if (PQstatus(conn) == CONNECTION_OK) {
-      PGresult* result = PQexec(conn, sql.toUtf8().constData());
-      done = PQresultStatus(result) == PGRES_COMMAND_OK;
-      PQclear(result);
-    }
-    PQfinish(conn);
-    return done;
-  }
-};
-
-ScratchDatabase* gScratch = nullptr;
+benchdb::PgScratchDatabase* gScratch = nullptr;
 
 void resetTable(PGconn* conn) {
   PGresult* result = PQexec(conn, "TRUNCATE grouped_bench");
@@ -108,13 +84,13 @@ BENCHMARK(BM_QRXDatabaseGrouped)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
   benchmark::Initialize(&argc, argv);
-  if (serverConninfo().isEmpty()) {
+  if (benchdb::serverConninfo().isEmpty()) {
     std::printf("bench_grouped_inserts_pg: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
     return 1;
   }
-  ScratchDatabase scratch;
+  benchdb::PgScratchDatabase scratch;
   if (!scratch.ok ||
-      !ScratchDatabase::run(
+      !benchdb::PgScratchDatabase::run(
           scratch.conninfo(),
           QStringLiteral("CREATE TABLE grouped_bench (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)"))) {
     std::printf("bench_grouped_inserts_pg: cannot create the benchmark database\n");
