@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,14 +21,18 @@ enum class Clock { Cpu, Wall };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  explicit RatioReporter(Clock clock = Clock::Wall) : mClock(clock) {}
+  // With fastestRepetition, a benchmark run several times (Repetitions)
+  // counts by its fastest repetition: the one a busy machine disturbed
+  // least, on both sides of a ratio alike.
+  explicit RatioReporter(Clock clock = Clock::Wall, bool fastestRepetition = false)
+      : mClock(clock), mFastest(fastestRepetition) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations <= 0 || run.error_occurred) continue;
+      if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const double iterations = static_cast<double>(run.iterations);
-      mCpuSeconds[run.benchmark_name()] = run.cpu_accumulated_time / iterations;
-      mWallSeconds[run.benchmark_name()] = run.real_accumulated_time / iterations;
+      keep(mCpuSeconds, run.benchmark_name(), run.cpu_accumulated_time / iterations);
+      keep(mWallSeconds, run.benchmark_name(), run.real_accumulated_time / iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -78,7 +83,13 @@ public:
   int exitStatus() const { return mUnmeasured ? 1 : 0; }
 
 private:
+  void keep(std::map<std::string, double>& seconds, const std::string& name, double value) const {
+    const auto [kept, added] = seconds.emplace(name, value);
+    if (!added) kept->second = mFastest ? std::min(kept->second, value) : value;
+  }
+
   Clock mClock;
+  bool mFastest;
   std::map<std::string, double> mCpuSeconds;
   std::map<std::string, double> mWallSeconds;
   bool mUnmeasured = false;

@@ -6,8 +6,8 @@
 // Goal: ours costs at most 1.3 times raw libpq. Needs the PostgreSQL test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchRatio.h"
+#include "BenchServer.h"
 
-#include "BenchServers.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/PostgreSQLDatabase.h"
@@ -24,7 +24,10 @@ QString statement(int i) {
   return QStringLiteral("INSERT INTO grouped_bench (id, name, qty) VALUES (%1, 'track %1', %2)").arg(i).arg(i % 7);
 }
 
-benchdb::PgScratchDatabase* gScratch = nullptr;
+using benchserver::ScratchDatabase;
+using benchserver::serverConninfo;
+
+ScratchDatabase* gScratch = nullptr;
 
 void resetTable(PGconn* conn) {
   PGresult* result = PQexec(conn, "TRUNCATE grouped_bench");
@@ -84,13 +87,13 @@ BENCHMARK(BM_QRXDatabaseGrouped)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
   benchmark::Initialize(&argc, argv);
-  if (benchdb::serverConninfo().isEmpty()) {
+  if (serverConninfo().isEmpty()) {
     std::printf("bench_grouped_inserts_pg: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
     return 1;
   }
-  benchdb::PgScratchDatabase scratch;
+  ScratchDatabase scratch(QStringLiteral("qrx_bench"));
   if (!scratch.ok ||
-      !benchdb::PgScratchDatabase::run(
+      !ScratchDatabase::run(
           scratch.conninfo(),
           QStringLiteral("CREATE TABLE grouped_bench (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)"))) {
     std::printf("bench_grouped_inserts_pg: cannot create the benchmark database\n");

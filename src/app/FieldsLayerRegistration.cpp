@@ -1,8 +1,11 @@
-// Fills the framework registry from the fields layer.
+// Fills the framework registry and the designed windows' class registry
+// from the fields layer.
 #include "app/FieldsLayerRegistration.h"
 
 #include "app/FrameworkRegistry.h"
+#include "fields/FieldControlClasses.h"
 #include "fields/QRXWindowPageDefaut.h"
+#include "windows/ControlClasses.h"
 
 namespace qrxapp {
 
@@ -11,6 +14,7 @@ void registerFieldsLayer() {
                                         qint64 rowID) -> QRXPageWindowInterface* {
     return qrxfields::newDefaultPageWindow(database, table, rowID);
   };
+  qrxwindows::registerControlClasses(qrxfields::fieldControlClasses());
 }
 
 }  // namespace qrxapp

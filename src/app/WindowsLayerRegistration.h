@@ -1,6 +1,8 @@
 // The registration of the windows layer: the default list window in the
 // framework registry and the Window menu's toolbar hooks. The process
-// entry calls it once, before the application object opens.
+// entry calls it once, before the application object opens. (The windows
+// layer's classes of designed windows need no call: they are in the class
+// registry from the start, windows/ControlClasses.h.)
 #pragma once
 
 namespace qrxapp {

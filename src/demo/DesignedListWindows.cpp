@@ -8,6 +8,7 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
+#include "windows/ListConfiguration.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ void DesignedListWindow::_CreateControls0() {
   mList->setObjectName(QStringLiteral("CCQRXList1"));
   setCentralWidget(mList);
   mList->resize(mDesign.width, mDesign.height);
-  musicstore::applyListConfiguration(*mList, mDesign.list);
+  qrxwindows::applyListConfiguration(*mList, mDesign.list);
   mList->setListOwner(this);
 }
 

@@ -10,8 +10,8 @@
 // (QRXListWindow::make<T>()), which opens the list and shows the window.
 #pragma once
 
-#include "demo/ListConfiguration.h"
 #include "list/CCQRXListOwner.h"
+#include "windows/ListConfiguration.h"
 #include "windows/QRXListWindow.h"
 
 #include <QString>
@@ -21,6 +21,8 @@
 class RecordSet;
 
 namespace musicstore {
+
+using qrxwindows::ListConfiguration;
 
 struct ListWindowDesign {
   QString windowClass;

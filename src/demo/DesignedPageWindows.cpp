@@ -40,7 +40,7 @@ void DesignedPageWindow::CreateControls() {
   area->setObjectName(QStringLiteral("PageArea"));
   setCentralWidget(area);
   area->resize(mDesign.width, mDesign.height);
-  mMissing = musicstore::buildControls(area, mDesign.controls, this);
+  mMissing = qrxwindows::buildControls(area, mDesign.controls, this);
   WksUITools::KeepLocks(area, QSize(mDesign.width, mDesign.height));
 }
 

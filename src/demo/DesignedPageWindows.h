@@ -1,8 +1,9 @@
 // The designed record pages of the music-store tables: artist, album,
 // playlist, track, customer, employee and invoice. Each is a page window
 // whose controls come from its design (PageWindowDesigns.cpp) through the
-// one builder of designed windows; loading, saving, locking, rights and
-// navigation are the page window base's, driven by the controls' bindings.
+// framework's builder of designed windows (windows/DesignLayout.h);
+// loading, saving, locking, rights and navigation are the page window
+// base's, driven by the controls' bindings.
 // A page adds only its own answers: the pencil buttons that open the record
 // a field links to, the customer page's invoice dates, and the employee
 // page's superior.
@@ -17,8 +18,8 @@
 // QRXPageWindow::make<T>(database, table, rowID).
 #pragma once
 
-#include "demo/DesignLayout.h"
 #include "list/CCQRXListOwner.h"
+#include "windows/DesignLayout.h"
 #include "windows/QRXPageWindow.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ class QRXTextField;
 class QToolButton;
 
 namespace musicstore {
+
+// The pages are tables of the framework's layout records.
+using qrxwindows::ControlRecord;
+using qrxwindows::conventionalBinding;
 
 struct PageWindowDesign {
   QString windowClass;

@@ -5,12 +5,13 @@
 // Join clauses are the layout's own SQL and are sent as written, carriage
 // returns included.
 #include "demo/DesignedPageWindows.h"
-#include "demo/ListConfiguration.h"
+#include "windows/ListConfiguration.h"
 
 namespace musicstore {
 namespace {
 
 using namespace WksUITools;
+using namespace qrxwindows;
 constexpr Locks kLeftTopRight = LockLeft | LockTop | LockRight;
 constexpr Locks kRightBottom = LockRight | LockBottom;
 

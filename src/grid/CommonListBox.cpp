@@ -7,6 +7,7 @@
 #include "grid/GridDelegate.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -417,6 +418,9 @@ bool CommonListBox::handleMouseDown(qint64 x, qint64 y) {
   lastMouseDownRow = RowFromXY(x, y);
   lastMouseDownColumn = ColumnFromXY(x, y);
   CloseEmbeddedContainers();
+  // An in-cell editor needs a cell: a press on the heading or below the
+  // rows asks for none.
+  if (lastMouseDownRow < 0 || lastMouseDownColumn < 0) return holder().MouseDown(*this, x, y);
   const std::optional<ChoiceDictionary> comboValues = holder().ValuesForCombobox(*this, lastMouseDownRow,
                                                                                  lastMouseDownColumn);
   if (comboValues) {
@@ -493,7 +497,9 @@ void CommonListBox::routePress(QMouseEvent* event, bool qtDoubleClick) {
   const QPoint inViewport = event->position().toPoint();
   const QPoint inGrid = viewport()->mapTo(this, inViewport);
   mPressConsumed = true;
+  mPressRow = -1;
   if (handleMouseDown(inGrid.x(), inGrid.y())) {
+    mPressClaimed = true;
     event->accept();
     return;
   }
@@ -507,6 +513,8 @@ void CommonListBox::routePress(QMouseEvent* event, bool qtDoubleClick) {
     }
   }
   mPressConsumed = false;
+  mPressRow = index.isValid() ? index.row() : -1;
+  mPressPoint = inViewport;
   QTableView::mousePressEvent(event);
   if (index.isValid() && CellType(index.row(), index.column()) == GridCodes::TypeCheckbox) {
     setCellCheck(index.row(), index.column(), !CellCheck(index.row(), index.column()));
@@ -534,6 +542,7 @@ void CommonListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CommonListBox::mouseReleaseEvent(QMouseEvent* event) {
+  mPressClaimed = false;
   if (mPressConsumed) {
     mPressConsumed = false;
     event->accept();
@@ -596,17 +605,69 @@ void CommonListBox::wheelEvent(QWheelEvent* event) {
 
 void CommonListBox::mouseMoveEvent(QMouseEvent* event) {
   const QPoint inGrid = viewport()->mapTo(this, event->position().toPoint());
+  // A claimed press ends with its release, which a drag started from
+  // MouseDrag takes: a move without the button is past the press.
+  mPressClaimed = mPressClaimed && (event->buttons() & Qt::LeftButton);
+  if (mPressClaimed) {
+    handleMouseDrag(inGrid.x(), inGrid.y());
+    event->accept();
+    return;
+  }
   handleMouseMove(inGrid.x(), inGrid.y());
   QTableView::mouseMoveEvent(event);
 }
 
 bool CommonListBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseMove) {
-    auto* move = static_cast<QMouseEvent*>(event);
-    const QPoint inGrid = horizontalHeader()->viewport()->mapTo(this, move->position().toPoint());
-    handleMouseMove(inGrid.x(), inGrid.y());
-  }
+  if (watched == horizontalHeader()->viewport() && headerEvent(event)) return true;
   return QTableView::eventFilter(watched, event);
+}
+
+// The heading's presses, moves, contextual menus and drags, in the grid's
+// coordinates. True when the event ends here.
+bool CommonListBox::headerEvent(QEvent* event) {
+  QWidget* headerViewport = horizontalHeader()->viewport();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() != Qt::LeftButton) return false;
+      const QPoint inGrid = headerViewport->mapTo(this, press->position().toPoint());
+      // A press the holder claims neither sorts nor resizes a column.
+      mPressClaimed = handleMouseDown(inGrid.x(), inGrid.y());
+      return mPressClaimed;
+    }
+    case QEvent::MouseMove: {
+      auto* move = static_cast<QMouseEvent*>(event);
+      const QPoint inGrid = headerViewport->mapTo(this, move->position().toPoint());
+      mPressClaimed = mPressClaimed && (move->buttons() & Qt::LeftButton);
+      if (!mPressClaimed) {
+        handleMouseMove(inGrid.x(), inGrid.y());
+        return false;
+      }
+      handleMouseDrag(inGrid.x(), inGrid.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!mPressClaimed) return false;
+      mPressClaimed = false;
+      return true;
+    case QEvent::ContextMenu: {
+      auto* menu = static_cast<QContextMenuEvent*>(event);
+      const QPoint inGrid = headerViewport->mapTo(this, menu->pos());
+      handleContextualMenu(inGrid.x(), inGrid.y(), menu->globalPos());
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop: {
+      QPoint inGrid;
+      if (event->type() != QEvent::DragLeave)
+        inGrid = headerViewport->mapTo(this, static_cast<QDropEvent*>(event)->position().toPoint());
+      return routeDragEvent(event, inGrid);
+    }
+    default: return false;
+  }
 }
 
 // ------------------------------------------------------------ sorting

@@ -18,14 +18,17 @@
 // The files: CommonListBox.cpp (properties, the list-box surface, focus and
 // mouse), CommonListBox_keys.cpp (keys, in-place editing, editable codes),
 // CommonListBox_paint.cpp (painting and help tags), CommonListBox_menus.cpp
-// (copy, select all, deletion of lines), CommonListBox_editors.cpp (in-cell
-// choice editors), CommonListBox_cells.cpp (cell selection and colours).
+// (copy, select all, deletion of lines, the contextual menu),
+// CommonListBox_drag.cpp (drags out, drops, reordering by dragging, moves
+// of a claimed press), CommonListBox_editors.cpp (in-cell choice editors),
+// CommonListBox_cells.cpp (cell selection and colours).
 #pragma once
 
 #include "appbase/PasteArrayTarget.h"
 #include "grid/CellAttributes.h"
 #include "grid/CellSelection.h"
 #include "grid/CommonListBoxOwner.h"
+#include "grid/GridDropTypes.h"
 #include "grid/GridModel.h"
 #include "grid/GridTypes.h"
 #include "grid/InCellEditors.h"
@@ -38,6 +41,8 @@
 #include <optional>
 
 class GridDelegate;
+class QDropEvent;
+class QMimeData;
 class QPrinter;
 class RecordSet;
 
@@ -191,12 +196,19 @@ public:
   void setScrollBarHorizontal(bool shown);
   bool ScrollBarVertical() const;
   void setScrollBarVertical(bool shown);
-  // Rows may be dragged out of the grid, and reordered by dragging; the
-  // holder carries the drags out (its drag events) and reads the flags.
+  // Rows may be dragged out of the grid (the holder fills the drag in
+  // DragRow), and reordered by dragging them within it (DragReorderRows).
   bool EnableDrag() const { return mEnableDrag; }
-  void setEnableDrag(bool on) { mEnableDrag = on; }
+  void setEnableDrag(bool on);
   bool EnableDragReorder() const { return mEnableDragReorder; }
-  void setEnableDragReorder(bool on) { mEnableDragReorder = on; }
+  void setEnableDragReorder(bool on);
+  // The drops the grid takes (a holder registers them in its Open): raw
+  // data of a four-letter type in the framework's item lists (false for
+  // another length), and files of a MIME type and extensions ("jpg;jpeg").
+  // Drags of any other kind never reach the holder's drag events.
+  bool AcceptRawDataDrop(const QString& type);
+  void AcceptFileDrop(const QString& mimeType, const QString& extensions);
+  const GridDropTypes& acceptedDrops() const { return mDropTypes; }
 
   int SelectionType() const;
   void setSelectionType(int type);
@@ -379,6 +391,14 @@ public:
   bool handleCellKeyDown(qint64 row, qint64 column, const QString& key);
   bool handleSortColumn(qint64 column);
   bool handleMouseWheel(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY);
+  void handleMouseDrag(qint64 x, qint64 y);
+  // A selected row moved past the start distance: DragRow, then the drag
+  // runs (platform::runDrag) when the holder filled it or the grid reorders
+  // its rows. True when a drag ran.
+  bool handleDragRow(qint64 row);
+  // The contextual menu asked for at (x, y), shown at globalPos. True when
+  // an item was chosen (and handed to the holder).
+  bool handleContextualMenu(qint64 x, qint64 y, const QPoint& globalPos);
   // The heading's sort indicator: the column and its order, -1 for none.
   qint64 SortedColumn() const { return mSortColumn; }
   Qt::SortOrder ColumnSortDirection() const { return mSortOrder; }
@@ -400,6 +420,13 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   using QTableView::edit;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -438,6 +465,21 @@ private:
   bool editorKey(QWidget* editor, QKeyEvent* event);
   QModelIndex cellIndex(qint64 row, qint64 column) const;
   bool mouseOverCutHeading(qint64 x, qint64 y, qint64* column) const;
+  bool overInCellEditor(const QPoint& inViewport) const;
+  bool headerEvent(QEvent* event);
+  // Drags (CommonListBox_drag.cpp).
+  static quint64 newDragSerial();
+  void updateDragAndDrop();
+  bool routeDragEvent(QEvent* event, const QPoint& inGrid);
+  void routeOwnRowDrag(QDropEvent& drop, const QPoint& inGrid);
+  void routeHolderDrag(QDropEvent& drop, const QPoint& inGrid);
+  Utilitaires::CellCoordinates cellAtGridPoint(const QPoint& inGrid) const;
+  void markOwnRows(QMimeData& data) const;
+  bool isOwnRowDrag(const QMimeData& data) const;
+  qint64 reorderInsertionAt(const QPoint& inGrid) const;
+  void reorderDroppedRows(qint64 insertion);
+  QPixmap rowDragPicture(qint64 row, QPoint* hotSpot) const;
+  void setDropIndicator(qint64 insertion);
 
   CommonListBoxOwner* mOwner = nullptr;
   CommonListBoxOwner mNoOwner;  // answers every event as unhandled
@@ -450,8 +492,16 @@ private:
   int mGridLinesHorizontal = GridCodes::BorderDefault;
   bool mEnableDrag = false;
   bool mEnableDragReorder = false;
+  GridDropTypes mDropTypes;
+  const quint64 mDragSerial = newDragSerial();  // names the grid in its own row drags
+  bool mDragTaken = false;                      // the drag over the grid was entered and accepted
+  bool mDropRefusedHere = false;                // the holder's last DragOver refused a drop there
+  qint64 mDropInsertion = -1;                   // where a reorder drop would put the rows; -1: none
   bool mOpened = false;
   bool mPressConsumed = false;
+  bool mPressClaimed = false;  // the holder's MouseDown took the press: its moves go to MouseDrag
+  qint64 mPressRow = -1;       // the row of the last press left to the view
+  QPoint mPressPoint;          // and where it was, in the viewport
   QPersistentModelIndex mEditingIndex;
   QPointer<QWidget> mCellEditor;
   qint64 mSortColumn = -1;

@@ -3,6 +3,7 @@
 // deletion of lines with its confirmation, which the preference
 // "QRXDeleteRecordAction" may answer in advance (0 or missing ask, 1 delete,
 // anything else keep). Each first offers the holder the chance to act.
+// Also the grid's contextual menu, which only the holder fills.
 #include "grid/CommonListBox.h"
 
 #include "appbase/Alerts.h"
@@ -11,6 +12,7 @@
 #include "grid/GridDecisions.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 
 namespace {
@@ -117,5 +119,39 @@ bool CommonListBox::EditionDeleteRecord() {
     decision.kind = confirmed ? DeletionDecision::Delete : DeletionDecision::Keep;
   }
   if (decision.kind == DeletionDecision::Delete && !holder().SpecificDeleteLines(*this)) RemoveSelectedRows();
+  return true;
+}
+
+// ------------------------------------------------------------ contextual menu
+
+void CommonListBox::contextMenuEvent(QContextMenuEvent* event) {
+  // A click comes from the viewport, in its coordinates; the menu key comes
+  // to the grid itself, in the grid's.
+  const bool fromMouse = event->reason() == QContextMenuEvent::Mouse;
+  // An in-cell editor's own menu is not the grid's, even when the editor
+  // leaves the click to its parent.
+  if (fromMouse && overInCellEditor(event->pos())) return;
+  const QPoint inGrid = fromMouse ? viewport()->mapTo(this, event->pos()) : event->pos();
+  handleContextualMenu(inGrid.x(), inGrid.y(), event->globalPos());
+  event->accept();
+}
+
+bool CommonListBox::overInCellEditor(const QPoint& inViewport) const {
+  for (const QWidget* editor :
+       {static_cast<const QWidget*>(mCellEditor.data()), static_cast<const QWidget*>(insideCombobox.data()),
+        static_cast<const QWidget*>(insidePopupMenu.data())})
+    if (editor != nullptr && editor->isVisible() && editor->geometry().contains(inViewport)) return true;
+  return false;
+}
+
+bool CommonListBox::handleContextualMenu(qint64 x, qint64 y, const QPoint& globalPos) {
+  std::vector<platform::MenuItem> base;
+  // The answer does not decide whether the menu shows: the items appended
+  // to base do.
+  holder().ConstructContextualMenu(*this, base, x, y);
+  if (base.empty()) return false;
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(base, globalPos, this);
+  if (!chosen) return false;
+  holder().ContextualMenuAction(*this, *chosen);
   return true;
 }

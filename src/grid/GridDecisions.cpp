@@ -1,6 +1,7 @@
 // Decisions of the grid control (see GridDecisions.h).
 #include "grid/GridDecisions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace GridDecisions {
@@ -98,6 +99,34 @@ ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 c
 qint64 selectionAfterEscape(qint64 row, qint64 rowCount, qint64 selectedIndex) {
   if (row < rowCount - 1 && selectedIndex >= 0) return selectedIndex - 1;
   return selectedIndex;
+}
+
+qint64 reorderInsertion(qint64 rowUnder, bool lowerHalf, qint64 rowCount) {
+  if (rowUnder < 0 || rowUnder >= rowCount) return rowCount;
+  return lowerHalf ? rowUnder + 1 : rowUnder;
+}
+
+std::optional<ReorderPlan> planReorder(std::vector<qint64> rows, qint64 insertion, qint64 rowCount) {
+  std::erase_if(rows, [rowCount](qint64 r) { return r < 0 || r >= rowCount; });
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) return std::nullopt;
+  insertion = std::clamp<qint64>(insertion, 0, rowCount);
+  std::vector<bool> dragged(static_cast<size_t>(rowCount), false);
+  for (qint64 r : rows) dragged[static_cast<size_t>(r)] = true;
+
+  ReorderPlan plan;
+  plan.order.reserve(static_cast<size_t>(rowCount));
+  for (qint64 r = 0; r <= rowCount; ++r) {
+    if (r == insertion) {
+      plan.newPosition = static_cast<qint64>(plan.order.size());
+      plan.order.insert(plan.order.end(), rows.begin(), rows.end());
+    }
+    if (r < rowCount && !dragged[static_cast<size_t>(r)]) plan.order.push_back(r);
+  }
+  for (qint64 i = 0; i < rowCount; ++i)
+    if (plan.order[static_cast<size_t>(i)] != i) return plan;
+  return std::nullopt;
 }
 
 DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selectedCount) {

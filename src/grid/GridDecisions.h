@@ -2,8 +2,9 @@
 // checked without pixels: how an alignment code reads, whether a click is a
 // double click and what a cell click does, which layers paint a cell's
 // background, where Return and Escape leave the editing and the selection,
-// and whether a deletion of lines asks, deletes or keeps. CommonListBox
-// gathers the state, calls these and carries out the answer.
+// where dragged rows land, and whether a deletion of lines asks, deletes or
+// keeps. CommonListBox gathers the state, calls these and carries out the
+// answer.
 #pragma once
 
 #include "grid/GridTypes.h"
@@ -97,6 +98,26 @@ ReturnKeyPlan planReturnKey(qint64 action, bool keepColumn, qint64 row, qint64 c
 // The row selected after Escape in a cell of `row`: one row up unless the
 // edited row is the last one or no row is selected.
 qint64 selectionAfterEscape(qint64 row, qint64 rowCount, qint64 selectedIndex);
+
+// ---------------------------------------------------------------- reordering
+
+// Where a reorder drop puts the dragged rows, as the row they are inserted
+// before (0..rowCount): the row under the pointer when the pointer is on
+// its upper half, the next one on its lower half, the end below the rows
+// (rowUnder -1).
+qint64 reorderInsertion(qint64 rowUnder, bool lowerHalf, qint64 rowCount);
+
+struct ReorderPlan {
+  // The row the first dragged row lands on once the rows left behind have
+  // closed up: what DragReorderRows hands the holder.
+  qint64 newPosition = -1;
+  std::vector<qint64> order;  // order[i]: the present row shown at i afterwards
+};
+
+// The dragged rows (in any order; repeats and rows outside the grid are
+// ignored) land together, in their present order, before the row
+// `insertion`. None when no row would change place, or nothing is dragged.
+std::optional<ReorderPlan> planReorder(std::vector<qint64> rows, qint64 insertion, qint64 rowCount);
 
 // ---------------------------------------------------------------- deletion
 

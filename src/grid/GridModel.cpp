@@ -47,7 +47,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  // Every cell may be dragged: whether a drag starts is the grid's
+  // decision (its drag flags), taken when the press moves.
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
   const int type = effectiveType(index.row(), index.column());
   if (type == GridCodes::TypeEditable || type == GridCodes::TypeEditableTextArea) f |= Qt::ItemIsEditable;
   return f;
@@ -57,6 +59,7 @@ void GridModel::setColumns(qint64 count) {
   count = std::max<qint64>(0, count);
   if (count == columns()) return;
   beginResetModel();
+  ++mRowChanges;
   mColumns.resize(count);
   for (Row& row : mRows) {
     while (row.texts.size() < count) row.texts.append(QString());
@@ -83,6 +86,7 @@ void GridModel::insertRowAt(qint64 row, const QStringList& texts) {
   // wider than the grid loses nothing.
   while (added.texts.size() < columns()) added.texts.append(QString());
   if (!inBatch()) beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+  ++mRowChanges;
   mRows.insert(mRows.begin() + row, std::move(added));
   mLastAdded = row;
   if (!inBatch()) endInsertRows();
@@ -91,6 +95,7 @@ void GridModel::insertRowAt(qint64 row, const QStringList& texts) {
 void GridModel::removeRowAt(qint64 row) {
   if (!validRow(row)) return;
   if (!inBatch()) beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+  ++mRowChanges;
   mRows.erase(mRows.begin() + row);
   if (mLastAdded >= rows()) mLastAdded = rows() - 1;
   if (!inBatch()) endRemoveRows();
@@ -98,6 +103,7 @@ void GridModel::removeRowAt(qint64 row) {
 
 void GridModel::removeAllRows() {
   if (!inBatch()) beginResetModel();
+  ++mRowChanges;
   mRows.clear();
   mLastAdded = -1;
   if (!inBatch()) endResetModel();
@@ -153,21 +159,37 @@ int GridModel::effectiveType(qint64 row, qint64 column) const {
 
 void GridModel::sortRows(qint64 column, Qt::SortOrder order) {
   if (!validColumn(column)) return;
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<qint64> order_(mRows.size());
-  std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(), [&](qint64 a, qint64 b) {
+  std::vector<qint64> sorted(mRows.size());
+  std::iota(sorted.begin(), sorted.end(), 0);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](qint64 a, qint64 b) {
     const int cmp = text(a, column).compare(text(b, column), Qt::CaseInsensitive);
     return order == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
   });
-  std::vector<Row> sorted;
-  sorted.reserve(mRows.size());
-  std::vector<int> newPosition(mRows.size());
-  for (size_t i = 0; i < order_.size(); ++i) {
-    newPosition[order_[i]] = static_cast<int>(i);
-    sorted.push_back(std::move(mRows[order_[i]]));
+  applyRowOrder(sorted);
+}
+
+bool GridModel::reorderRows(const std::vector<qint64>& order) {
+  if (order.size() != mRows.size()) return false;
+  std::vector<bool> seen(mRows.size(), false);
+  for (qint64 r : order) {
+    if (!validRow(r) || seen[static_cast<size_t>(r)]) return false;
+    seen[static_cast<size_t>(r)] = true;
   }
-  mRows = std::move(sorted);
+  applyRowOrder(order);
+  return true;
+}
+
+void GridModel::applyRowOrder(const std::vector<qint64>& order) {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  ++mRowChanges;
+  std::vector<Row> moved;
+  moved.reserve(mRows.size());
+  std::vector<int> newPosition(mRows.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    newPosition[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    moved.push_back(std::move(mRows[static_cast<size_t>(order[i])]));
+  }
+  mRows = std::move(moved);
   const QModelIndexList before = persistentIndexList();
   QModelIndexList after;
   after.reserve(before.size());

@@ -97,6 +97,14 @@ public:
 
   // Sorts the rows by the text of a column, stably, ignoring case.
   void sortRows(qint64 column, Qt::SortOrder order);
+  // Puts the rows in a new order: order[i] is the present row shown at i
+  // (a permutation of every row; anything else is refused: false). Rows
+  // keep their texts, tags and properties, and the selection follows them.
+  bool reorderRows(const std::vector<qint64>& order);
+  // Counts every change of the rows' number or order (inserts, removals,
+  // resets, sorts), so that a caller can tell that a holder refilled the
+  // grid while an event ran.
+  quint64 rowChanges() const { return mRowChanges; }
 
   bool validRow(qint64 row) const { return row >= 0 && row < rows(); }
   bool validColumn(qint64 c) const { return c >= 0 && c < columns(); }
@@ -114,8 +122,11 @@ private:
     QVariant tag;
     std::vector<GridCellProps> props;  // empty until a cell gets a property
   };
+  void applyRowOrder(const std::vector<qint64>& order);
+
   std::vector<Row> mRows;
   std::vector<GridColumnInfo> mColumns;
   qint64 mLastAdded = -1;
   int mBatchDepth = 0;
+  quint64 mRowChanges = 0;
 };

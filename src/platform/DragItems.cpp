@@ -4,6 +4,7 @@
 // integers big-endian.
 #include "platform/DragItems.h"
 
+#include <QDrag>
 #include <QMimeData>
 #include <QRandomGenerator>
 
@@ -151,6 +152,30 @@ void writeDragItems(QMimeData& data, const DragItems& items) {
 std::optional<DragItems> readDragItems(const QMimeData& data) {
   if (!data.hasFormat(dragItemsMimeType())) return std::nullopt;
   return decodeDragItems(data.data(dragItemsMimeType()));
+}
+
+namespace {
+
+DragRunner& dragRunner() {
+  static DragRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+Qt::DropAction runDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction) {
+  if (drag == nullptr) return Qt::IgnoreAction;
+  const DragRunner runner = dragRunner();
+  if (!runner) return drag->exec(supported, defaultAction);  // the drag loop deletes the drag itself
+  const Qt::DropAction action = runner(*drag, supported, defaultAction);
+  drag->deleteLater();
+  return action;
+}
+
+DragRunner installDragRunner(DragRunner runner) {
+  DragRunner previous = std::move(dragRunner());
+  dragRunner() = std::move(runner);
+  return previous;
 }
 
 }  // namespace platform

@@ -8,14 +8,21 @@
 // instance of the program, a forged drop) decodes to nothing. The decoder
 // reads outside bytes: every count and length is checked against what is
 // left, and a malformed list decodes to nothing, never to a part of it.
+//
+// Drags are run through runDrag, whose runner tests replace: the desktop's
+// drag loop needs a display and the pointer, and a test drives the drop
+// events itself while the drag is "running".
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QtCore/qnamespace.h>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QDrag;
 class QMimeData;
 
 namespace platform {
@@ -50,5 +57,17 @@ std::optional<DragItems> decodeDragItems(const QByteArray& encoded, const QByteA
 // no list of this process.
 void writeDragItems(QMimeData& data, const DragItems& items);
 std::optional<DragItems> readDragItems(const QMimeData& data);
+
+// Runs a drag to its end and answers the action the drop took (IgnoreAction
+// when none took it). The drop handlers run before it returns. It takes the
+// drag, which is deleted once the event loop runs again, so a handler that
+// closes the drag's source during the drop leaves nothing dangling.
+Qt::DropAction runDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction);
+
+// The runner runDrag calls; the default one is the desktop's drag loop
+// (QDrag::exec). Installing an empty runner puts the default back; the
+// runner in effect before is answered.
+using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supported, Qt::DropAction defaultAction)>;
+DragRunner installDragRunner(DragRunner runner);
 
 }  // namespace platform

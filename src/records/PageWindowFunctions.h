@@ -66,6 +66,13 @@ public:
   virtual QString GetFieldValue(const QString& reference) = 0;
   // A bound control (named) has just lost the keyboard focus.
   virtual void QRXControlJustLostFocus(const QString& controlName) = 0;
+  // Stores the window's record as its own save does (a record list saves
+  // the page that holds it before adding records to a new father). Both
+  // texts are empty except when a father hands its new key to a pending
+  // son: the son's column and the father's row id. True when the record was
+  // stored, kept for its father or handed over; pageRowID() then gives the
+  // id of a record just inserted.
+  virtual bool SaveChanges(const QString& fatherField, const QString& fatherValue) = 0;
 };
 
 namespace QRXDatabaseModule {

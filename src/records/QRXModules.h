@@ -36,6 +36,7 @@ class QRXImportClass : public QRXModule {
 public:
   QString mDisplayName;  // the name in the choosers
   bool mCanImportToApplication = false;
+  QPointer<QWidget> mCCQRXList;      // the record list that runs the import, if any
   bool mOpenFileAtImport = true;     // the import asks for a file first
   bool mOpenFolderAtImport = false;  // ... or for a folder
 
@@ -51,7 +52,8 @@ class QRXExportClass : public QRXModule {
 public:
   QString mDisplayName;
   bool mCanExportFromApplication = false;
-  QPointer<QWidget> mParent;  // the caller's front window
+  QPointer<QWidget> mCCQRXList;  // the record list that runs the export, if any
+  QPointer<QWidget> mParent;     // the caller's front window
 
   virtual bool CanExportFromTable(const QString& table);
   // Exports the table; "" exports at application level (every table).

@@ -181,6 +181,13 @@ public:
   // "... JOIN <this table> USING (<commonField>)", a column of both tables.
   virtual QRXSelectionPtr JoinToTable(const QString& destination, const QString& commonField);
 
+  // The query of an SQL-based selection reduced to its key, for use as a
+  // sub-select ("select <table or alias>.<key> from <table><joinWhere>",
+  // without order); empty for a selection that is not SQL-based or whose
+  // names the model does not know. It stands for the ids the query gives,
+  // not for ids added or removed by hand afterwards.
+  QString keySubSelect();
+
   // Fetches the page of 100 ids around a position (fetchAll false), or every
   // id at once the first time fetchAll is asked. Nothing for a selection
   // that is not SQL-based.

@@ -5,8 +5,11 @@
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/QRXSelection.h"
 #include "util/ShellAndNetwork.h"
 #include "util/Strings.h"
+
+#include <algorithm>
 
 namespace QRXDatabaseModule {
 namespace {
@@ -123,6 +126,36 @@ QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids
   }
   text += QLatin1Char(')');
   return text;
+}
+
+namespace {
+
+QString subSelectCondition(const QString& keyColumn, const QString& subSelect) {
+  return keyColumn + QStringLiteral(" IN (") + subSelect + QLatin1Char(')');
+}
+
+bool hasMissingIds(const std::vector<qint64>& ids) {
+  return std::any_of(ids.begin(), ids.end(), [](qint64 id) { return id < 0; });
+}
+
+}  // namespace
+
+QString SQLRestrictionToRows(const QString& keyColumn, const std::vector<qint64>& ids, const QString& subSelect) {
+  if (static_cast<qint64>(ids.size()) <= kMaxWrittenRowIDs || subSelect.isEmpty())
+    return SQLIdListCondition(keyColumn, ids);
+  return subSelectCondition(keyColumn, subSelect);
+}
+
+QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection) {
+  const std::vector<qint64>& ids = selection.ToListOfIntegers();
+  if (!selection.isSQLBasedSelection || ids.empty()) return SQLIdListCondition(keyColumn, ids);
+  if (selection.Count() <= kMaxWrittenRowIDs) {
+    if (hasMissingIds(ids)) selection.FillRowIDListWithValues(true);
+    // An id a failed fetch left missing is never written as a row.
+    if (!hasMissingIds(ids)) return SQLIdListCondition(keyColumn, ids);
+  }
+  const QString subSelect = selection.keySubSelect();
+  return subSelect.isEmpty() ? QStringLiteral("1=0") : subSelectCondition(keyColumn, subSelect);
 }
 
 qint64 RowIDValue(RecordSet& recordSet, const QString& column) {

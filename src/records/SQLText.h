@@ -2,7 +2,8 @@
 // references split into table and field, a list's table text split into
 // table and alias, the LEFT JOIN clause of a link of the schema model, the
 // code of a foreign-key action word, texts made safe inside SQL literals,
-// the row id of a query result and registry indexes by object or name.
+// the row id of a query result, the restriction of a list to its rows and
+// registry indexes by object or name.
 //
 // A column reference is table.field (the table ends at the first ".") or
 // [table]field, the form the field chooser and the report columns write.
@@ -19,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+class QRXSelection;
 
 namespace QRXDatabaseModule {
 
@@ -62,6 +65,24 @@ QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix
 // "column IN (1,2,3)"; for no id at all a condition that selects no row
 // ("1=0"), never the invalid "IN ()".
 QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids);
+
+// The most row ids a restriction to a list's rows writes out; beyond it
+// the rows are given by the query that selects them.
+constexpr qint64 kMaxWrittenRowIDs = 1000;
+
+// The condition that restricts keyColumn to a list's rows: its ids written
+// out ("key IN (4,9,12)") while there are at most kMaxWrittenRowIDs of them,
+// or when no sub-select is given; beyond that "key IN (<subSelect>)"; "1=0"
+// for no row. subSelect is the program's own SQL selecting exactly those
+// rows' keys in one column (a list's filter), appended as it is.
+QString SQLRestrictionToRows(const QString& keyColumn, const std::vector<qint64>& ids, const QString& subSelect);
+// The same for a selection, never reading every id of a long one: a plain
+// selection writes the ids it holds; an SQL-based one (a list's filter,
+// filled lazily) writes its ids while it holds at most kMaxWrittenRowIDs
+// (fetching the missing ones in one query), and beyond that is restricted
+// by its own query (QRXSelection::keySubSelect), or to no row ("1=0") when
+// that query cannot be written.
+QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection);
 
 // The integer value of the named column of the record set's current row.
 // With an empty name: the column "rowid" when there is one, else "id",

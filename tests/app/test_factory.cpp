@@ -61,6 +61,7 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString&) override { return QString(); }
   void QRXControlJustLostFocus(const QString&) override {}
+  bool SaveChanges(const QString&, const QString&) override { return false; }
   QString kind;
   QRXDatabasePtr database;
   QString table;
@@ -345,7 +346,8 @@ TEST_F(RegisteredWindowsTest, DefaultListWindowFromTheFactory) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
   EXPECT_EQ(list->windowTitle(), QStringLiteral("__Groups"));
-  EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__Groups"));
+  // The list names the table as the model does: its text is SQL.
+  EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__groups"));
 }
 
 // A table the program does not map opens its record in the framework's

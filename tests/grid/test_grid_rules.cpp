@@ -1,12 +1,17 @@
 // Table tests of the grid's rules that need no widget: editable-column
 // codes, the cell-selection anchor and rectangles, cell colours, alignment
-// codes, click decisions, the background layers, Return and Escape, and
-// the decision to delete lines.
+// codes, click decisions, the background layers, Return and Escape, where
+// reordered rows land, the drops a grid takes, and the decision to delete
+// lines.
 #include "grid/CellAttributes.h"
 #include "grid/CellSelection.h"
 #include "grid/EditableColumnCodes.h"
 #include "grid/GridDecisions.h"
+#include "grid/GridDropTypes.h"
+#include "platform/DragItems.h"
 
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace GridDecisions;
@@ -319,4 +324,122 @@ TEST(GridDecisions, DeletionByPreferenceAndSelection) {
     SCOPED_TRACE(c.preference.value_or(-99));
     EXPECT_EQ(decideDeletion(c.preference, c.selected).kind, c.kind);
   }
+}
+
+// ------------------------------------------------------------ reordering
+
+TEST(GridDecisions, ReorderInsertionFollowsTheHalfOfTheRowUnderThePointer) {
+  EXPECT_EQ(reorderInsertion(2, false, 5), 2);
+  EXPECT_EQ(reorderInsertion(2, true, 5), 3);
+  EXPECT_EQ(reorderInsertion(4, true, 5), 5);
+  EXPECT_EQ(reorderInsertion(-1, false, 5), 5);  // below the rows
+  EXPECT_EQ(reorderInsertion(9, false, 5), 5);
+}
+
+TEST(GridDecisions, ReorderPlanMovesTheDraggedRowsTogetherInTheirOrder) {
+  struct Case {
+    std::vector<qint64> rows;
+    qint64 insertion;
+    qint64 newPosition;
+    std::vector<qint64> order;  // empty: nothing moves
+  };
+  const Case cases[] = {
+      // D of A..E dropped above the first row: D, A, B, C, E.
+      {{3}, 0, 0, {3, 0, 1, 2, 4}},
+      // Moving row 1 down to land on position 3: A, C, D, B, E.
+      {{1}, 4, 3, {0, 2, 3, 1, 4}},
+      // Two rows, selected in any order, keep their order in the grid.
+      {{4, 1}, 0, 0, {1, 4, 0, 2, 3}},
+      {{0, 2}, 5, 3, {1, 3, 4, 0, 2}},
+      // Scattered rows dropped between themselves close up there.
+      {{0, 2}, 2, 1, {1, 0, 2, 3, 4}},
+      // Dropped on their own place, before or after themselves: no move.
+      {{2}, 2, -1, {}},
+      {{2}, 3, -1, {}},
+      {{1, 2}, 1, -1, {}},
+      {{3, 4}, 5, -1, {}},
+      // Repeats and rows outside the grid are ignored; nothing dragged: none.
+      {{3, 3, 9, -1}, 0, 0, {3, 0, 1, 2, 4}},
+      {{}, 0, -1, {}},
+      {{7}, 0, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rows " << ::testing::PrintToString(c.rows) << " at " << c.insertion);
+    const std::optional<ReorderPlan> plan = planReorder(c.rows, c.insertion, 5);
+    if (c.order.empty()) {
+      EXPECT_FALSE(plan.has_value());
+      continue;
+    }
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->newPosition, c.newPosition);
+    EXPECT_EQ(plan->order, c.order);
+  }
+}
+
+// ------------------------------------------------------------ drop types
+
+TEST(GridDropTypes, RawTypesOfThisProcessOnly) {
+  GridDropTypes types;
+  EXPECT_TRUE(types.empty());
+  EXPECT_FALSE(types.acceptRawData(QStringLiteral("TAB")));
+  EXPECT_FALSE(types.acceptRawData(QStringLiteral("TABLE")));
+  EXPECT_TRUE(types.acceptRawData(QStringLiteral("FILD")));
+  EXPECT_TRUE(types.acceptRawData(QStringLiteral("COLN")));
+
+  platform::DragItem first;
+  first.set("NBDR", "1");
+  platform::DragItem field;
+  field.set("FILD", "Title");
+  QMimeData ours;
+  ours.setData(platform::dragItemsMimeType(), platform::encodeDragItems({first, field}));
+  EXPECT_TRUE(types.accepts(ours));
+
+  // Rows of a record list carry no accepted type.
+  platform::DragItem rows;
+  rows.set("TABL", "Album");
+  rows.set("ROID", "7");
+  QMimeData records;
+  records.setData(platform::dragItemsMimeType(), platform::encodeDragItems({first, rows}));
+  EXPECT_FALSE(types.accepts(records));
+
+  // The same list from another process (another token), or cut short.
+  QMimeData foreign;
+  foreign.setData(platform::dragItemsMimeType(), platform::encodeDragItems({first, field}, QByteArray(16, '\x5a')));
+  EXPECT_FALSE(types.accepts(foreign));
+  QMimeData cut;
+  cut.setData(platform::dragItemsMimeType(), platform::encodeDragItems({first, field}).chopped(1));
+  EXPECT_FALSE(types.accepts(cut));
+
+  // Text naming the type is no item list.
+  QMimeData text;
+  text.setText(QStringLiteral("FILD Title"));
+  EXPECT_FALSE(types.accepts(text));
+}
+
+TEST(GridDropTypes, FilesByExtensionOrType) {
+  GridDropTypes types;
+  types.acceptFiles(QStringLiteral("image/jpeg"), QStringLiteral("jpg;jpeg"));
+  types.acceptFiles(QStringLiteral("application/pdf"), QStringLiteral(".PDF"));
+  EXPECT_FALSE(types.empty());
+  struct Case {
+    const char* path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"/music/Cover.JPG", true},  {"/music/cover.jpeg", true}, {"/music/Booklet.pdf", true},
+      {"/music/cover.jpe", true},  // an image/jpeg name not listed
+      {"/music/cover.png", false}, {"/music/notes.txt", false}, {"/music/README", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(types.acceptsFile(QString::fromUtf8(c.path)), c.accepted) << c.path;
+
+  QMimeData some;
+  some.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/notes.txt")),
+                QUrl::fromLocalFile(QStringLiteral("/music/Cover.jpg"))});
+  EXPECT_TRUE(types.accepts(some));
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/Cover.jpg"))});
+  EXPECT_FALSE(types.accepts(remote));
+  QMimeData none;
+  none.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/notes.txt"))});
+  EXPECT_FALSE(types.accepts(none));
 }

@@ -90,6 +90,8 @@ namespace listtest {
 class FakePageWindow : public QWidget, public QRXPageWindowInterface {
 public:
   QStringList lostFocus;
+  QStringList saves;  // "fatherField=fatherValue" of each SaveChanges
+  bool saveAnswer = true;
   QString pageTableName() const override { return q("artist"); }
   qint64 pageRowID() const override { return 1; }
   void setReturnRowIDControl(QRXBoundControlInterface*) override {}
@@ -104,6 +106,10 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString&) override { return QString(); }
   void QRXControlJustLostFocus(const QString& controlName) override { lostFocus << controlName; }
+  bool SaveChanges(const QString& fatherField, const QString& fatherValue) override {
+    saves << fatherField + QLatin1Char('=') + fatherValue;
+    return saveAnswer;
+  }
 };
 
 }  // namespace listtest

@@ -123,6 +123,7 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString&) override { return {}; }
   void QRXControlJustLostFocus(const QString&) override {}
+  bool SaveChanges(const QString&, const QString&) override { return false; }
 
 private:
   QStringList& mLog;

@@ -43,6 +43,7 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString& reference) override { return reference; }
   void QRXControlJustLostFocus(const QString&) override {}
+  bool SaveChanges(const QString&, const QString&) override { return false; }
 
   QRXDatabasePtr mDatabase;
   QWidget* mFather = nullptr;

@@ -46,6 +46,7 @@ public:
   bool HasOpenedQRXPageWindows() override { return false; }
   QString GetFieldValue(const QString&) override { return QString(); }
   void QRXControlJustLostFocus(const QString&) override {}
+  bool SaveChanges(const QString&, const QString&) override { return false; }
   QRXBoundControlInterface* returnTo = nullptr;
 
 private:

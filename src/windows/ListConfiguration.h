@@ -1,8 +1,10 @@
-// The configuration of a designed record list: every property a layout
-// sets on a CCQRXList, with the defaults the demonstration's designs share
-// (alternate rows in the grid's pale cyan, database 1, adding, deleting,
-// editing, dragging and switching allowed, recent searches kept). A design
-// states only what differs.
+// The configuration of a designed record list: every property a window's
+// layout table sets on a CCQRXList (a CCQRXList record of DesignLayout
+// points at one), with the defaults designed lists share (alternate rows in
+// the grid's pale cyan, database 1, adding, deleting, editing, dragging and
+// switching allowed, recent searches kept). A design states only what
+// differs. The clauses are the program's own SQL, trusted as CCQRXList.h
+// says.
 #pragma once
 
 #include "grid/GridTypes.h"
@@ -11,7 +13,7 @@
 
 class CCQRXList;
 
-namespace musicstore {
+namespace qrxwindows {
 
 struct ListConfiguration {
   QString mTableName;
@@ -47,4 +49,4 @@ struct ListConfiguration {
 // Sets every configured property of the list (before it opens).
 void applyListConfiguration(CCQRXList& list, const ListConfiguration& configuration);
 
-}  // namespace musicstore
+}  // namespace qrxwindows

@@ -1,9 +1,9 @@
 // Applying a designed list configuration to a record list.
-#include "demo/ListConfiguration.h"
+#include "windows/ListConfiguration.h"
 
 #include "list/CCQRXList.h"
 
-namespace musicstore {
+namespace qrxwindows {
 
 void applyListConfiguration(CCQRXList& list, const ListConfiguration& c) {
   list.mTableName = c.mTableName;
@@ -50,4 +50,4 @@ void applyListConfiguration(CCQRXList& list, const ListConfiguration& c) {
   list.mLockRedrawlistbox = false;
 }
 
-}  // namespace musicstore
+}  // namespace qrxwindows

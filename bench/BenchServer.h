@@ -1,28 +1,28 @@
 // The PostgreSQL test server as the benchmarks reach it: its connection
-// data from QRX_TEST_PG (set by tests/servers/with-servers) and a database
-// of the benchmark's own on it, dropped when the program ends.
+// string (QRX_TEST_PG, set by tests/servers/with-servers) and a database of
+// a benchmark's own on it, made through raw libpq and dropped at exit.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <libpq-fe.h>
 #include <unistd.h>
 
-namespace benchdb {
+namespace benchserver {
 
 inline QString serverConninfo() { return QString::fromLocal8Bit(qgetenv("QRX_TEST_PG")); }
 
-struct PgScratchDatabase {
-  QString name = QStringLiteral("qrx_bench_%1").arg(getpid());
+struct ScratchDatabase {
+  QString name;
   bool ok = false;
-  PgScratchDatabase() { ok = run(serverConninfo(), QStringLiteral("CREATE DATABASE ") + name); }
-  ~PgScratchDatabase() {
+  explicit ScratchDatabase(const QString& prefix) : name(QStringLiteral("%1_%2").arg(prefix).arg(getpid())) {
+    ok = !serverConninfo().isEmpty() && run(serverConninfo(), QStringLiteral("CREATE DATABASE ") + name);
+  }
+  ~ScratchDatabase() {
     if (ok) run(serverConninfo(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
   }
-  PgScratchDatabase(const PgScratchDatabase&) = delete;
-  PgScratchDatabase& operator=(const PgScratchDatabase&) = delete;
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
   QString conninfo() const { return serverConninfo() + QStringLiteral(" dbname=") + name; }
-  // Runs one statement (or script) on a connection of its own.
   static bool run(const QString& conninfo, const QString& sql) {
     PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
     bool done = false;
@@ -36,4 +36,4 @@ struct PgScratchDatabase {
   }
 };
 
-}  // namespace benchdb
+}  // namespace benchserver
