@@ -38,8 +38,8 @@ const std::vector<Row>& rows() {
   static std::vector<Row> made;
   if (made.empty())
     for (int i = 1; i <= kRows; ++i)
-      made.push_back({i, QStringLiteral("Track %1 — ünïcode").arg(i).toUtf8(), i / 12, 180000 + i % 240000,
-                      0.99 + i % 3});
+      made.push_back(
+          {i, QStringLiteral("Track %1 — ünïcode").arg(i).toUtf8(), i / 12, 180000 + i % 240000, 0.99 + i % 3});
   return made;
 }
 
@@ -60,14 +60,13 @@ const std::vector<DatabaseRecord>& records() {
 
 void createTable() {
   auto db = SQLiteDatabase::create(databasePath());
-  if (!db->CreateDatabaseFile() ||
-      !db->SQLExecute(QStringLiteral("CREATE TABLE track (\n"
-                                     "  TrackId INTEGER PRIMARY KEY,\n"
-                                     "  Name NVARCHAR(200) NOT NULL,\n"
-                                     "  AlbumId INTEGER,\n"
-                                     "  Milliseconds INTEGER NOT NULL,\n"
-                                     "  UnitPrice NUMERIC(10,2) NOT NULL\n"
-                                     ")")))
+  if (!db->CreateDatabaseFile() || !db->SQLExecute(QStringLiteral("CREATE TABLE track (\n"
+                                                                  "  TrackId INTEGER PRIMARY KEY,\n"
+                                                                  "  Name NVARCHAR(200) NOT NULL,\n"
+                                                                  "  AlbumId INTEGER,\n"
+                                                                  "  Milliseconds INTEGER NOT NULL,\n"
+                                                                  "  UnitPrice NUMERIC(10,2) NOT NULL\n"
+                                                                  ")")))
     qFatal("cannot create the benchmark table: %s", qPrintable(db->ErrorMessage()));
 }
 

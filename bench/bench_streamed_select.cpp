@@ -15,7 +15,7 @@
 #include "BenchRatio.h"
 
 #include "BenchDatabases.h"
-#include "BenchServers.h"
+#include "BenchServer.h"
 #include "TrackReads.h"
 #include "appbase/Alerts.h"
 #include "db/engine/PostgreSQLDatabase.h"
@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <charconv>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -35,7 +37,7 @@ using Totals = benchdb::TrackTotals;
 constexpr qint64 kFewerRows = 100000;
 
 const QString& sqliteFile() { return benchdb::musicStoreFile(kTrackRows); }
-benchdb::PgScratchDatabase* gScratch = nullptr;
+benchserver::ScratchDatabase* gScratch = nullptr;
 
 // Walks the blocks of a streamed read as a caller would; the row count,
 // -1 when the read fails.
@@ -105,9 +107,14 @@ BENCHMARK(BM_SqliteInBlocks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- peak memory, each read in a process of its own
 
-// The child's part: reads that many rows and prints its peak resident set
-// in kilobytes. Arguments: engine ("sqlite" or "pg"), rows, file or conninfo.
-int measurePeak(const QString& engine, qint64 rows, const QString& target) {
+// The child's part: waits for its database (a file or a conninfo) on its
+// standard input, reads that many rows and prints its peak resident set in
+// kilobytes. An empty line: nothing to read.
+int measurePeak(const QString& engine, qint64 rows) {
+  std::string line;
+  std::getline(std::cin, line);
+  const QString target = QString::fromStdString(line);
+  if (target.isEmpty()) return 0;
   DatabasePtr db;
   if (engine == QLatin1String("sqlite")) {
     db = SQLiteDatabase::create(target);
@@ -126,36 +133,55 @@ int measurePeak(const QString& engine, qint64 rows, const QString& target) {
   return 0;
 }
 
-double peakKilobytes(const QString& engine, qint64 rows, const QString& target) {
-  QProcess child;
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--peak-of"), engine, QString::number(rows), target});
-  if (!child.waitForFinished(600000) || child.exitCode() != 0) return -1;
-  return child.readAllStandardOutput().trimmed().toDouble();
+// A read in a process of its own, started before this program grows: a
+// Linux process starts with the peak resident set of the program it was
+// started from (getrusage), so it must come from a small one to measure
+// its own.
+class PeakReader {
+public:
+  PeakReader(const QString& engine, qint64 rows) : mEngine(engine) {
+    mProcess.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--peak-of"), engine, QString::number(rows)});
+  }
+  ~PeakReader() {
+    if (mProcess.state() != QProcess::NotRunning) peakKilobytes(QString());
+  }
+  QString engine() const { return mEngine; }
+  // Hands the child its database and waits for its figure; -1 when it failed.
+  double peakKilobytes(const QString& target) {
+    mProcess.write(target.toUtf8() + '\n');
+    mProcess.closeWriteChannel();
+    if (!mProcess.waitForFinished(600000) || mProcess.exitCode() != 0) return -1;
+    return mProcess.readAllStandardOutput().trimmed().toDouble();
+  }
+
+private:
+  QString mEngine;
+  QProcess mProcess;
+};
+
+void printPeaks(benchratio::RatioReporter& reporter, PeakReader& fewer, PeakReader& all, const QString& target) {
+  const double fewerPeak = fewer.peakKilobytes(target);
+  const double allPeak = all.peakKilobytes(target);
+  reporter.printFigureRatio("peak resident memory, " + all.engine().toStdString() + ", 1000000 rows / 100000 rows",
+                            allPeak, fewerPeak, "KB", 1.1);
 }
 
-void printPeaks(benchratio::RatioReporter& reporter, const QString& engine, const QString& target) {
-  const double fewer = peakKilobytes(engine, kFewerRows, target);
-  const double all = peakKilobytes(engine, kTrackRows, target);
-  reporter.printFigureRatio("peak resident memory, " + engine.toStdString() + ", 1000000 rows / 100000 rows", all,
-                            fewer, "KB", 1.1);
-}
-
-bool makePostgresTrack(const benchdb::PgScratchDatabase& scratch) {
+bool makePostgresTrack(const benchserver::ScratchDatabase& scratch) {
   // VACUUM runs apart: a text of several statements is one transaction.
-  return benchdb::PgScratchDatabase::run(
-      scratch.conninfo(),
-      QStringLiteral("CREATE TABLE track (\n"
-                     "  TrackId INTEGER PRIMARY KEY,\n"
-                     "  Name VARCHAR(200) NOT NULL,\n"
-                     "  AlbumId INTEGER,\n"
-                     "  Milliseconds INTEGER NOT NULL,\n"
-                     "  UnitPrice NUMERIC(10,2) NOT NULL\n"
-                     ");\n"
-                     "INSERT INTO track SELECT i, 'Track ' || i || ' of album ' || (i / 12), i / 12, "
-                     "180000 + i % 240000, 0.99 + (i % 3) FROM generate_series(1, %1) AS i")
-          .arg(kTrackRows)) &&
-         benchdb::PgScratchDatabase::run(scratch.conninfo(), QStringLiteral("VACUUM ANALYZE track"));
+  return benchserver::ScratchDatabase::run(
+             scratch.conninfo(),
+             QStringLiteral("CREATE TABLE track (\n"
+                            "  TrackId INTEGER PRIMARY KEY,\n"
+                            "  Name VARCHAR(200) NOT NULL,\n"
+                            "  AlbumId INTEGER,\n"
+                            "  Milliseconds INTEGER NOT NULL,\n"
+                            "  UnitPrice NUMERIC(10,2) NOT NULL\n"
+                            ");\n"
+                            "INSERT INTO track SELECT i, 'Track ' || i || ' of album ' || (i / 12), i / 12, "
+                            "180000 + i % 240000, 0.99 + (i % 3) FROM generate_series(1, %1) AS i")
+                 .arg(kTrackRows)) &&
+         benchserver::ScratchDatabase::run(scratch.conninfo(), QStringLiteral("VACUUM ANALYZE track"));
 }
 
 }  // namespace
@@ -163,14 +189,15 @@ bool makePostgresTrack(const benchdb::PgScratchDatabase& scratch) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Utilitaires::globalSilentAlerte = true;  // no dialog can show without an application
-  if (argc == 5 && QByteArray(argv[1]) == "--peak-of")
-    return measurePeak(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(),
-                       QString::fromLocal8Bit(argv[4]));
+  if (argc == 4 && QByteArray(argv[1]) == "--peak-of")
+    return measurePeak(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+  PeakReader sqliteFewer(QStringLiteral("sqlite"), kFewerRows), sqliteAll(QStringLiteral("sqlite"), kTrackRows);
+  PeakReader pgFewer(QStringLiteral("pg"), kFewerRows), pgAll(QStringLiteral("pg"), kTrackRows);
   benchmark::Initialize(&argc, argv);
   sqliteFile();  // built before any timing
-  std::unique_ptr<benchdb::PgScratchDatabase> scratch;
-  if (!benchdb::serverConninfo().isEmpty()) {
-    scratch = std::make_unique<benchdb::PgScratchDatabase>();
+  std::unique_ptr<benchserver::ScratchDatabase> scratch;
+  if (!benchserver::serverConninfo().isEmpty()) {
+    scratch = std::make_unique<benchserver::ScratchDatabase>(QStringLiteral("qrx_bench"));
     if (!scratch->ok || !makePostgresTrack(*scratch)) {
       std::printf("bench_streamed_select: cannot create the PostgreSQL benchmark database\n");
       return 1;
@@ -190,11 +217,11 @@ int main(int argc, char** argv) {
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_SqliteInBlocks/iterations:5", "BM_RawSqliteStep/iterations:5", 1.2, benchratio::Clock::Cpu);
-  printPeaks(reporter, QStringLiteral("sqlite"), sqliteFile());
+  printPeaks(reporter, sqliteFewer, sqliteAll, sqliteFile());
   if (gScratch) {
     reporter.printRatio("BM_PostgresInBlocks/iterations:3/real_time", "BM_RawLibpqExec/iterations:3/real_time", 1.2,
                         benchratio::Clock::Wall);
-    printPeaks(reporter, QStringLiteral("pg"), gScratch->conninfo());
+    printPeaks(reporter, pgFewer, pgAll, gScratch->conninfo());
   }
   benchmark::Shutdown();
   return reporter.exitStatus();

@@ -55,24 +55,44 @@ QString Database::QuoteString(const QString& text) {
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
   clearError();
-  QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table);
   if (record.FieldCount() == 0) {
-    sql += Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES");
-    return SQLExecute(sql);
+    return SQLExecute(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) +
+                      (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES")));
   }
-  QStringList names;
-  QStringList marks;
-  for (const DatabaseRecord::Entry& entry : record.columns()) {
-    names << QuoteIdentifier(entry.name);
-    marks << QStringLiteral("?");
-  }
-  sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-  PreparedStatementPtr statement = PrepareKept(sql);
+  PreparedSQLStatement* statement = keptInsert(table, record);
   if (!statement) return false;
   statement->ClearBindings();
   int index = 0;
   for (const DatabaseRecord::Entry& entry : record.columns()) statement->Bind(index++, entry.type, entry.value);
   return statement->SQLExecute();
+}
+
+PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseRecord& record) {
+  // A repeated insert is known by its names, before any SQL is written.
+  const std::vector<DatabaseRecord::Entry>& columns = record.columns();
+  for (const InsertShape& shape : mInsertShapes) {
+    if (shape.table != table || shape.columns.size() != columns.size()) continue;
+    size_t same = 0;
+    while (same < columns.size() && shape.columns[same] == columns[same].name) ++same;
+    if (same < columns.size()) continue;
+    shape.kept->lastUse = ++mKeptUses;
+    return shape.kept->statement.get();
+  }
+  QStringList names;
+  QStringList marks;
+  for (const DatabaseRecord::Entry& entry : columns) {
+    names << QuoteIdentifier(entry.name);
+    marks << QStringLiteral("?");
+  }
+  const QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") +
+                      names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+  if (!PrepareKept(sql)) return nullptr;
+  KeptStatement& kept = mKept.at(sql);
+  InsertShape shape{table, {}, &kept};
+  for (const DatabaseRecord::Entry& entry : columns) shape.columns.push_back(entry.name);
+  if (mInsertShapes.size() >= kMaxInsertShapes) mInsertShapes.pop_back();
+  mInsertShapes.insert(mInsertShapes.begin(), std::move(shape));
+  return kept.statement.get();
 }
 
 // ------------------------------------------------------- kept statements
@@ -82,8 +102,8 @@ PreparedStatementPtr Database::PrepareKept(const QString& sql) {
   const auto found = mKept.find(sql);
   if (found != mKept.end()) {
     clearError();
-    found->lastUse = use;
-    return found->statement;
+    found->second.lastUse = use;
+    return found->second.statement;
   }
   PreparedStatementPtr statement = prepareToKeep(sql);
   if (!statement) return nullptr;
@@ -92,11 +112,13 @@ PreparedStatementPtr Database::PrepareKept(const QString& sql) {
     // dozen entries, once per new text.
     auto oldest = mKept.begin();
     for (auto it = mKept.begin(); it != mKept.end(); ++it)
-      if (it->lastUse < oldest->lastUse) oldest = it;
-    oldest->statement->release(true);
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    const KeptStatement* gone = &oldest->second;
+    std::erase_if(mInsertShapes, [gone](const InsertShape& shape) { return shape.kept == gone; });
+    oldest->second.statement->release(true);
     mKept.erase(oldest);
   }
-  mKept.insert(sql, KeptStatement{statement, use});
+  mKept.emplace(sql, KeptStatement{statement, use});
   return statement;
 }
 
@@ -109,7 +131,8 @@ void Database::ForgetKeptStatements() {
 }
 
 void Database::releaseKeptStatements(bool told) {
-  for (KeptStatement& kept : mKept) kept.statement->release(told);
+  mInsertShapes.clear();
+  for (auto& [sql, kept] : mKept) kept.statement->release(told);
   mKept.clear();
 }
 
@@ -230,8 +253,13 @@ QVariant PreparedSQLStatement::boundValue(size_t index) const {
 }
 
 QVariant PreparedSQLStatement::bindable(int type, const QVariant& value) {
-  if (value.isNull()) return QVariant();
   const QMetaType meta = value.metaType();
+  // The kinds of most values first: a text binds as itself for any column,
+  // a 64-bit integer or a double for any but an amount.
+  if (meta == QMetaType::fromType<QString>()) return value;
+  if (type != FieldTypes::kCurrency && (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<double>()))
+    return value;
+  if (value.isNull()) return QVariant();
   if (meta == QMetaType::fromType<bool>()) return QVariant::fromValue(qint64(value.toBool() ? 1 : 0));
   if (type == FieldTypes::kCurrency && (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>()))
     return QVariant(ValueText::fromCurrency(value.toLongLong()));

@@ -19,11 +19,11 @@
 // Kept statements: a write repeated many times (an insert per record) asks
 // for its statement by text through PrepareKept and gets the one compiled the
 // first time, kept for the connection's life. A change of a table's
-// structure under a kept statement is the engine's to notice: SQLite
-// recompiles it by itself; PostgreSQL and MariaDB statements compile again,
-// once, when the server says they went stale. ForgetKeptStatements drops
-// them all (the schema model's reload calls it), and closing the connection
-// ends them.
+// structure under a kept statement is the engine's to notice: SQLite and
+// MariaDB compile it again by themselves, and one the server calls stale is
+// prepared once more and run again (on PostgreSQL outside a transaction
+// only). ForgetKeptStatements drops them all (the framework calls it when it
+// reloads its schema model), and closing the connection ends them.
 //
 // Streamed reads: SQLSelectInBlocks hands the rows of one statement to a
 // reader a block at a time, so that a result of millions of rows never sits
@@ -40,11 +40,11 @@
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class PreparedSQLStatement;
@@ -135,25 +135,6 @@ public:
   bool SQLSelectInBlocks(const QString& sql, const BlockReader& read, const QVariantList& values = {},
                          int blockRows = kDefaultBlockRows);
 
-  // Counts the closings of the connection, for the engines: a stream or a
-  // statement made on one session can tell that it ended under it.
-  quint64 session() const { return mSession; }
-
-  // The engines' side of a streamed read: one statement being read, opened
-  // by openRowStream. Its destructor lets go of whatever it holds and ends
-  // an unfinished statement quietly.
-  class RowStream {
-  public:
-    virtual ~RowStream() = default;
-    // Appends up to `rows` rows to the block, on the first call its columns
-    // first. Answers the rows appended, fewer than
-    // asked only at the end of the result; -1 with the error of the
-    // connection that opened it set when the statement fails.
-    virtual qint64 fill(RecordSet& block, qint64 rows) = 0;
-    // Ends the statement: complete once every row was read, else stopped or
-    // failed. False, with the error set, when ending it fails.
-    virtual bool end(bool complete) = 0;
-  };
   // The row id of the last insert on this connection; -1 when unknown.
   virtual qint64 LastRowID() = 0;
   // Rows changed by the last statement.
@@ -200,6 +181,26 @@ public:
   static constexpr qint64 kSeveralStatements = -1005;
   static constexpr qint64 kUnsupported = -1006;
   static constexpr qint64 kReadStopped = -1007;
+
+  // ---- for the engines
+  // Counts the closings of the connection: a stream or a statement made on
+  // one session can tell that it ended under it.
+  quint64 session() const { return mSession; }
+  // The engines' side of a streamed read: one statement being read, opened
+  // by openRowStream. Its destructor lets go of whatever it holds and ends
+  // an unfinished statement quietly.
+  class RowStream {
+  public:
+    virtual ~RowStream() = default;
+    // Appends up to `rows` rows to the block, on the first call its columns
+    // first. Answers the rows appended, fewer than asked only at the end of
+    // the result; -1 with the error of the connection that opened it set
+    // when the statement fails.
+    virtual qint64 fill(RecordSet& block, qint64 rows) = 0;
+    // Ends the statement: complete once every row was read, else stopped or
+    // failed. False, with the error set, when ending it fails.
+    virtual bool end(bool complete) = 0;
+  };
 
 protected:
   Database() = default;
@@ -262,8 +263,21 @@ private:
     PreparedStatementPtr statement;
     quint64 lastUse = 0;
   };
-  static constexpr int kMaxKeptStatements = 64;
-  QHash<QString, KeptStatement> mKept;
+  // The table and column names of a recent InsertRecord with its kept
+  // statement, so that the same insert again finds its statement without
+  // writing its SQL (entries of mKept stay where they are until erased).
+  struct InsertShape {
+    QString table;
+    std::vector<QString> columns;
+    KeptStatement* kept;
+  };
+  // The kept statement of an insert of the record's columns into the table.
+  PreparedSQLStatement* keptInsert(const QString& table, const DatabaseRecord& record);
+
+  static constexpr size_t kMaxKeptStatements = 64;
+  static constexpr size_t kMaxInsertShapes = 16;
+  std::unordered_map<QString, KeptStatement> mKept;
+  std::vector<InsertShape> mInsertShapes;  // the latest first
   quint64 mKeptUses = 0;
   quint64 mSession = 0;
 };

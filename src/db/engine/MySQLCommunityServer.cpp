@@ -424,11 +424,13 @@ public:
 
   bool end(bool complete) override {
     mEnded = true;
+    MYSQL* conn = mReader->handle();
     const bool reusable = (complete && mComplete) || !mResult;
-    if (!reusable) mariadb_cancel(mReader->handle());
+    if (!reusable) mariadb_cancel(conn);
     if (mResult) mysql_free_result(mResult);
     mResult = nullptr;
-    if (reusable) mOwner->giveBackReader(std::move(mReader));
+    // A procedure's further results would stand in the next read's way.
+    if (reusable && !mysql_more_results(conn)) mOwner->giveBackReader(std::move(mReader));
     return true;
   }
 

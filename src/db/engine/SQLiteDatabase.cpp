@@ -39,6 +39,7 @@ public:
     if (!bindAndReset()) return nullptr;
     RecordSetPtr rows = mDb->readRows(mStatement);
     sqlite3_reset(mStatement);
+    dropValues();
     return rows;
   }
 
@@ -51,13 +52,15 @@ public:
 
   sqlite3_stmt* handle() const { return mStatement; }
 
-  // Resets the statement and binds the values; false, with the error set,
-  // when a value cannot be bound or the statement was released.
+  // Resets the statement and binds every parameter (NULL where nothing is
+  // bound); false, with the error set, when a value cannot be bound or the
+  // statement was released. Texts and bytes are bound from buffers kept
+  // until the run ends, so that SQLite need not copy them.
   bool bindAndReset() {
     if (!mStatement) return false;
     mDb->clearError();
     sqlite3_reset(mStatement);
-    sqlite3_clear_bindings(mStatement);
+    mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
       const QVariant value = boundValue(static_cast<size_t>(i));
       int rc;
@@ -69,13 +72,13 @@ public:
       } else if (meta == QMetaType::fromType<double>()) {
         rc = sqlite3_bind_double(mStatement, i + 1, value.toDouble());
       } else if (meta == QMetaType::fromType<QByteArray>()) {
-        const QByteArray bytes = value.toByteArray();
+        const QByteArray& bytes = mBuffers[static_cast<size_t>(i)] = value.toByteArray();
         rc = sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                 SQLITE_TRANSIENT);
+                                 SQLITE_STATIC);
       } else {
-        const QByteArray text = value.toString().toUtf8();
+        const QByteArray& text = mBuffers[static_cast<size_t>(i)] = value.toString().toUtf8();
         rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+                                 SQLITE_STATIC, SQLITE_UTF8);
       }
       if (rc != SQLITE_OK) {
         mDb->setErrorFromHandle(rc);
@@ -90,12 +93,20 @@ private:
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
     sqlite3_reset(mStatement);
+    dropValues();
     return ok;
+  }
+
+  // A kept statement would otherwise hold the last picture it wrote.
+  void dropValues() {
+    sqlite3_clear_bindings(mStatement);
+    mBuffers.clear();
   }
 
   SQLiteDatabase* mDb;
   std::shared_ptr<SQLiteDatabase> mHold;
   sqlite3_stmt* mStatement;
+  std::vector<QByteArray> mBuffers;  // the bound texts and bytes, by position
 };
 
 // A statement stepped a block at a time. SQLite runs other statements of

@@ -131,7 +131,8 @@ TEST_P(StreamedReads, BlocksCarryEveryRowInOrderAsSQLSelectReadsThem) {
     int blockRows;
     bool readerKeepsBlocks;
     bool boundValues;
-  } cases[] = {{false, 700, false, false}, {false, 1000, true, true}, {true, 700, true, false}, {true, 1000, false, true}};
+  } cases[] = {
+      {false, 700, false, false}, {false, 1000, true, true}, {true, 700, true, false}, {true, 1000, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "transaction " << c.inTransaction << ", block " << c.blockRows << ", kept "
                                     << c.readerKeepsBlocks << ", bound " << c.boundValues);
@@ -171,15 +172,16 @@ TEST_P(StreamedReads, BlocksCarryEveryRowInOrderAsSQLSelectReadsThem) {
 TEST_P(StreamedReads, AResultWithoutRowsIsOneEmptyBlockWithItsColumns) {
   makeTracks();
   int calls = 0;
-  EXPECT_TRUE(db->SQLSelectInBlocks(everyTrack().replace(QStringLiteral("ORDER BY"), QStringLiteral("WHERE id < 0 ORDER BY")),
-                                    [&](const RecordSetPtr& block) {
-                                      ++calls;
-                                      EXPECT_EQ(block->RecordCount(), 0);
-                                      EXPECT_TRUE(block->IsEOF());
-                                      EXPECT_EQ(block->FieldCount(), 9);
-                                      EXPECT_EQ(block->ColumnName(1), QStringLiteral("title; name"));
-                                      return true;
-                                    }));
+  EXPECT_TRUE(
+      db->SQLSelectInBlocks(everyTrack().replace(QStringLiteral("ORDER BY"), QStringLiteral("WHERE id < 0 ORDER BY")),
+                            [&](const RecordSetPtr& block) {
+                              ++calls;
+                              EXPECT_EQ(block->RecordCount(), 0);
+                              EXPECT_TRUE(block->IsEOF());
+                              EXPECT_EQ(block->FieldCount(), 9);
+                              EXPECT_EQ(block->ColumnName(1), QStringLiteral("title; name"));
+                              return true;
+                            }));
   EXPECT_EQ(calls, 1);
   // A result of exactly two blocks ends without a third, empty one.
   calls = 0;
@@ -222,8 +224,9 @@ TEST_P(StreamedReads, AReaderThatStopsEndsTheStatementAndSaysSo) {
 TEST_P(StreamedReads, AStatementTheServerRefusesEndsCleanly) {
   makeTracks();
   const QString twoStatements = QStringLiteral("SELECT id FROM %1; DELETE FROM %1").arg(tracks());
-  const QString refused[] = {QStringLiteral("SELECT id FROM no_such_table"), QStringLiteral("SELEC id FROM ") + tracks(),
-                             twoStatements, QStringLiteral("SELECT 1 AS a;\nSELECT 2 AS b")};
+  const QString refused[] = {QStringLiteral("SELECT id FROM no_such_table"),
+                             QStringLiteral("SELEC id FROM ") + tracks(), twoStatements,
+                             QStringLiteral("SELECT 1 AS a;\nSELECT 2 AS b")};
   for (const QString& sql : refused) {
     SCOPED_TRACE(sql.toStdString());
     int calls = 0;
@@ -306,6 +309,18 @@ TEST_P(StreamedReads, TheConnectionAnswersOtherStatementsBetweenBlocks) {
           DatabaseRecord play;
           play.IntegerColumn(QStringLiteral("block_first"), block->IdxField(1).IntegerValue());
           EXPECT_TRUE(db->InsertRecord(QStringLiteral("plays"), play)) << db->ErrorMessage().toStdString();
+          // A read of its own inside the reader, a row per block.
+          QStringList names;
+          EXPECT_TRUE(db->SQLSelectInBlocks(
+              QStringLiteral("SELECT name FROM %1 ORDER BY id").arg(labels()),
+              [&](const RecordSetPtr& inner) {
+                names << inner->IdxField(1).StringValue();
+                return true;
+              },
+              {}, 1))
+              << db->ErrorMessage().toStdString();
+          EXPECT_EQ(names,
+                    (QStringList{QStringLiteral("Blue Note"), QStringLiteral("ECM"), QStringLiteral("Impulse!")}));
           read += block->RecordCount();
           return true;
         },
