@@ -162,6 +162,15 @@ public:
   // their first value and moves to the first row.
   void finish();
 
+  // ---- blocks of a streamed read (Database::SQLSelectInBlocks)
+  // Drops the rows, keeping the columns, the owner and the memory, so that
+  // the next block is filled into the same room.
+  void clearRows();
+  // A record set with the same columns, owner and edit target, no rows.
+  std::shared_ptr<RecordSet> emptyCopy() const;
+  // Columns typed by their first value keep the type found so far.
+  void settleColumnTypes();
+
   // Set by the connection when it resolves the edit target: the table as
   // SQL text (quoted, schema-qualified when needed) and the key columns.
   void setEditTarget(const QString& tableSql, const std::vector<int>& keyColumns);
