@@ -32,7 +32,9 @@ test: deps
 	tests/servers/with-servers ctest --test-dir $(DEBUG_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-replay
 
-# The libFuzzer targets (fuzz/), built with clang in a folder of their own.
+# The libFuzzer targets (fuzz/), built with clang in a folder of their own,
+# and with them every library of src/, so that the tree keeps compiling
+# with clang as well as gcc.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQRX_BUILD_FUZZ=ON -DQRX_BUILD_TESTS=OFF

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,13 +20,20 @@ enum class Clock { Cpu, Wall };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  explicit RatioReporter(Clock clock = Clock::Wall) : mClock(clock) {}
+  // With fastestRepetition, a benchmark run several times (Repetitions)
+  // counts by its fastest repetition: the one a busy machine disturbed
+  // least, on both sides of a ratio alike.
+  explicit RatioReporter(Clock clock = Clock::Wall, bool fastestRepetition = false)
+      : mClock(clock), mFastest(fastestRepetition) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.iterations > 0 && !run.error_occurred)
-        mSeconds[run.benchmark_name()] = (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
-                                         static_cast<double>(run.iterations);
+    for (const Run& run : runs) {
+      if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
+      const double seconds = (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
+                             static_cast<double>(run.iterations);
+      const auto [kept, added] = mSeconds.emplace(run.benchmark_name(), seconds);
+      if (!added) kept->second = mFastest ? std::min(kept->second, seconds) : seconds;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -52,6 +60,7 @@ public:
 
 private:
   Clock mClock;
+  bool mFastest;
   std::map<std::string, double> mSeconds;
   bool mUnmeasured = false;
 };

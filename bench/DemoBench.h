@@ -12,6 +12,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "records/QRXDatabaseModule.h"
+#include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ public:
     Preference::overrideConfigFolder(mPrefs.path());
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxusers::registerUsersLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

@@ -6,6 +6,7 @@
 // Goal: ours costs at most 1.3 times raw libpq. Needs the PostgreSQL test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchRatio.h"
+#include "BenchServer.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <libpq-fe.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,29 +24,8 @@ QString statement(int i) {
   return QStringLiteral("INSERT INTO grouped_bench (id, name, qty) VALUES (%1, 'track %1', %2)").arg(i).arg(i % 7);
 }
 
-QString serverConninfo() { return QString::fromLocal8Bit(qgetenv("QRX_TEST_PG")); }
-
-// A database of the benchmark's own on the test server, dropped at exit.
-struct ScratchDatabase {
-  QString name = QStringLiteral("qrx_bench_%1").arg(getpid());
-  bool ok = false;
-  ScratchDatabase() { ok = run(serverConninfo(), QStringLiteral("CREATE DATABASE ") + name); }
-  ~ScratchDatabase() {
-    if (ok) run(serverConninfo(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
-  }
-  QString conninfo() const { return serverConninfo() + QStringLiteral(" dbname=") + name; }
-  static bool run(const QString& conninfo, const QString& sql) {
-    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
-    bool done = false;
-    if (PQstatus(conn) == CONNECTION_OK) {
-      PGresult* result = PQexec(conn, sql.toUtf8().constData());
-      done = PQresultStatus(result) == PGRES_COMMAND_OK;
-      PQclear(result);
-    }
-    PQfinish(conn);
-    return done;
-  }
-};
+using benchserver::ScratchDatabase;
+using benchserver::serverConninfo;
 
 ScratchDatabase* gScratch = nullptr;
 
@@ -112,7 +91,7 @@ int main(int argc, char** argv) {
     std::printf("bench_grouped_inserts_pg: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
     return 1;
   }
-  ScratchDatabase scratch;
+  ScratchDatabase scratch(QStringLiteral("qrx_bench"));
   if (!scratch.ok ||
       !ScratchDatabase::run(
           scratch.conninfo(),

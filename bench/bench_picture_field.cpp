@@ -1,17 +1,24 @@
 // Loading a picture field from its stored text: QRXPicture::SetValue of the
 // Base64 of a 12-megapixel JPEG, against decoding the same text with Qt
 // alone (QByteArray::fromBase64, then QImage); and SetValue of the Base64
-// of a 50-page PDF, against decoding it, loading it into QPdfDocument and
-// rendering page 0 at the size the field draws it (144 dpi). Goal: each at
-// most 1.2 times the raw decode, on CPU time in the same run.
+// of a 50-page PDF whose verdict the PDF probe gave before, against
+// decoding it, loading it into QPdfDocument and rendering page 0 at the
+// size the field draws it (144 dpi). Goal: each at most 1.2 times the raw
+// decode, on CPU time in the same run.
 //
 // The field's extra work is what makes it safe and general: recognising the
-// stored form from its first bytes, and checking a PDF's structure before
-// QtPdf reads it. Both are single passes, small next to the decoding.
+// stored form from its first bytes, and finding the probe's verdict by the
+// bytes' content hash. Both are single passes, small next to the decoding.
+//
+// Beside them, the first load of a one-page PDF, probe included (its
+// verdict forgotten before each load: the probe starts, opens the document
+// and draws the page the field shows), on wall time since the work is the
+// probe's process. Goal: under 150 ms, printed as its share of that budget.
 #include "BenchRatio.h"
 
 #include "fields/QRXPicture.h"
 #include "platform/PrivateTemp.h"
+#include "util/PdfProbe.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,6 +28,10 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -51,32 +62,68 @@ QString jpegText() {
   return text;
 }
 
+// An invoice of that many A4 pages of 60 lines each.
+QString invoicePdfText(int pages) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  QPainter g(&writer);
+  QFont font = g.font();
+  font.setPointSize(11);
+  g.setFont(font);
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) writer.newPage();
+    for (int line = 0; line < 60; ++line)
+      g.drawText(
+          400, 400 + line * 200,
+          QStringLiteral("Invoice %1, line %2: Album \u00AB%3\u00BB, 1 \u00D7 0.99").arg(page).arg(line).arg(line * 7));
+    g.fillRect(QRect(400, 13000, 3000, 800), QColor(200, 220, 255));
+  }
+  g.end();
+  return QString::fromLatin1(pdf.toBase64());
+}
+
 QString pdfText() {
-  static const QString text = [] {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter g(&writer);
-    QFont font = g.font();
-    font.setPointSize(11);
-    g.setFont(font);
-    for (int page = 0; page < 50; ++page) {
-      if (page > 0) writer.newPage();
-      for (int line = 0; line < 60; ++line)
-        g.drawText(400, 400 + line * 200,
-                   QStringLiteral("Invoice %1, line %2: Album \u00AB%3\u00BB, 1 \u00D7 0.99")
-                       .arg(page)
-                       .arg(line)
-                       .arg(line * 7));
-      g.fillRect(QRect(400, 13000, 3000, 800), QColor(200, 220, 255));
-    }
-    g.end();
-    return QString::fromLatin1(pdf.toBase64());
-  }();
+  static const QString text = invoicePdfText(50);
   return text;
 }
+
+QString onePagePdfText() {
+  static const QString text = invoicePdfText(1);
+  return text;
+}
+
+// Reports as the ratio reporter does, and keeps the wall time of each run
+// too, for the figure measured against a fixed budget.
+class Reporter : public benchratio::RatioReporter {
+public:
+  Reporter() : RatioReporter(benchratio::Clock::Cpu) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.iterations > 0 && !run.error_occurred)
+        mWall[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    RatioReporter::ReportRuns(runs);
+  }
+  // "ratio <name> / <budget> ms" on wall time, goal 1: met within the budget.
+  void printWithinBudget(const std::string& name, double budgetMs) {
+    const auto found = mWall.find(name);
+    if (found == mWall.end()) {
+      std::printf("ratio %s / %.0f ms: not measured\n", name.c_str(), budgetMs);
+      mBudgetUnmeasured = true;
+      return;
+    }
+    const double ms = found->second * 1000.0;
+    std::printf("ratio %s / %.0f ms = %.2f (%.1f ms) on wall time (goal <= 1.00): %s\n", name.c_str(), budgetMs,
+                ms / budgetMs, ms, ms <= budgetMs ? "met" : "NOT MET");
+  }
+  int exitStatus() const { return mBudgetUnmeasured ? 1 : RatioReporter::exitStatus(); }
+
+private:
+  std::map<std::string, double> mWall;
+  bool mBudgetUnmeasured = false;
+};
 
 void BM_FieldJpeg(benchmark::State& state) {
   QRXPicture field;
@@ -110,6 +157,31 @@ void BM_FieldPdf(benchmark::State& state) {
   }
 }
 
+// CPU time of the child processes waited for so far, in milliseconds.
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The probe's own CPU time is shown beside the wall time, as "probe_cpu_ms":
+// the process's CPU time counts only the field's part.
+void BM_FieldPdfFirstLoad(benchmark::State& state) {
+  QRXPicture field;
+  const double before = childrenCpuMs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.SetValue(QString());
+    pdfprobe::forgetVerdicts();
+    state.ResumeTiming();
+    field.SetValue(onePagePdfText());
+    if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
+    benchmark::DoNotOptimize(field.mPicture.constBits());
+  }
+  state.counters["probe_cpu_ms"] = (childrenCpuMs() - before) / double(state.iterations());
+}
+
 // QtPdf reads a document synchronously only from a file, as the field does.
 void BM_RawPdf(benchmark::State& state) {
   for (auto _ : state) {
@@ -128,6 +200,7 @@ BENCHMARK(BM_FieldJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_RawJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_FieldPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_RawPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FieldPdfFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
 }  // namespace
 
@@ -135,15 +208,22 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  pdfprobe::Settings probe = pdfprobe::settings();
+  probe.program = QStringLiteral(QRX_PDF_PROBE_PROGRAM);
+  pdfprobe::setSettings(probe);
   // Built before any timing, and decoded once so that neither side pays for
-  // loading the JPEG plugin or starting the PDF library.
+  // loading the JPEG plugin or starting the PDF library, and the 50-page
+  // PDF's verdict is kept.
   QRXPicture warmUp;
   warmUp.SetValue(jpegText());
   warmUp.SetValue(pdfText());
-  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
+  warmUp.SetValue(onePagePdfText());
+  if (!warmUp.ContainsPicture()) std::printf("the PDF probe did not open the warm-up document\n");
+  Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_FieldJpeg/iterations:8", "BM_RawJpeg/iterations:8", 1.2);
   reporter.printRatio("BM_FieldPdf/iterations:8", "BM_RawPdf/iterations:8", 1.2);
+  reporter.printWithinBudget("BM_FieldPdfFirstLoad/iterations:8/real_time", 150);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -14,11 +14,15 @@
 //    character (NUL included) is refused; a short plain lower-case name that
 //    is no reserved word is accepted;
 //  - a type text or default expression accepted as safe holds no statement
-//    end, no comment and no open quote.
+//    end, no comment and no open quote;
+//  - a name as SQL writes it reads back as the name (unquoteIdentifier), and
+//    in a table text it is one word, whatever blanks, points and quotes it
+//    holds.
 #include "support/FuzzSupport.h"
 #include "support/RecordingDatabase.h"
 #include "support/SqlText.h"
 
+#include "db/structure/SchemaSupport.h"
 #include "db/structure/StructureSupport.h"
 
 #include <QRegularExpression>
@@ -111,6 +115,19 @@ void checkName(Engine& engine, const QString& name, const char* operationName, O
              what + QStringLiteral(": PostgreSQL keeps 63 bytes of a name"));
 }
 
+void checkNameReadsBack(const QString& name) {
+  for (int engine : {QRXDatabaseModule::dbMySQL, QRXDatabaseModule::dbSQLite, QRXDatabaseModule::dbPostgreSQL}) {
+    const QString written = qrxschema::quoteIdentifier(engine, name);
+    const QString what =
+        QStringLiteral("%1 on engine %2 as %3").arg(fuzz::shown(name)).arg(engine).arg(fuzz::shown(written));
+    FUZZ_CHECK(qrxschema::unquoteIdentifier(written) == name, what);
+    if (name.isEmpty()) continue;
+    FUZZ_CHECK(qrxschema::splitOutsideQuotedNames(written + QStringLiteral(" t"), u' ') ==
+                   QStringList({written, QStringLiteral("t")}),
+               what);
+  }
+}
+
 void checkTexts(const QString& text) {
   for (const Engine& engine : engines()) {
     if (!qrxstructure::isAllowedType(engine.code, text)) continue;
@@ -142,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkName(engine, name, "StructureRenameTable",
               [](QRXDatabase& db, const QString& n) { db.StructureRenameTable(QStringLiteral("fuzzed"), n); });
   }
+  checkNameReadsBack(name);
   checkTexts(name);
   return 0;
 }

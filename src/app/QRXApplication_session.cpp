@@ -28,12 +28,10 @@ bool QRXApplication::AskForUserLogin() {
   }
   for (const auto& palette : mPaletteWindow)
     if (palette) palette->hide();
-  // A login is needed: without the login window nobody may enter.
+  // A login is needed: without the login window (a program that did not
+  // register the users layer) nobody may enter.
   const auto& login = framework().runLogin;
-  if (!login) {
-    Utilitaires::NotYet(QStringLiteral("WindowLogin"));
-    return false;
-  }
+  if (!login) return false;
   login(database);
   if (QRXCurrentUserID <= 0 || QRXCurrentGroupID.isEmpty()) return false;
   QRXTraceCurrentUser(QString(), -1, QStringLiteral("Login"), true);

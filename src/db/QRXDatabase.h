@@ -161,6 +161,21 @@ public:
   // silent and answers the code.
   virtual void ShowLastError();
   virtual qint64 ShowLastError(bool silent);
+  // While one of these lives, the database shows none of its errors:
+  // ShowLastError and the refusals of the record writes leave them in the
+  // error state (ErrorCode, ErrorMessage) for a caller that shows one alert
+  // of its own, as a page window's save does.
+  class SilentErrors {
+  public:
+    explicit SilentErrors(QRXDatabase& database) : mQuiet(database) { ++mQuiet.mSilentErrors; }
+    ~SilentErrors() { --mQuiet.mSilentErrors; }
+    SilentErrors(const SilentErrors&) = delete;
+    SilentErrors& operator=(const SilentErrors&) = delete;
+
+  private:
+    QRXDatabase& mQuiet;
+  };
+  bool ErrorsAreSilent() const { return mSilentErrors > 0; }
   virtual QString ValueFalseForCurrentDatabase();
   virtual QString ValueTrueForCurrentDatabase();
   virtual QString ValueBooleanForCurrentDatabase(bool value);
@@ -175,7 +190,8 @@ public:
   // Server databases only: statements passed to SQLExecute (sql) are kept
   // and sent 1000 at a time, each followed by ";" and a carriage return.
   // Each batch is all or nothing. Start and Stop answer false when the
-  // batch they sent failed.
+  // batch they sent failed, and when a record of the group was refused
+  // before it was queued (the other records are still sent).
   virtual bool InsertRecordStartGrouping();
   virtual bool InsertRecordStopGrouping();
   bool InsertRecordGroupingActive() const { return mGroupInsertActive; }
@@ -416,7 +432,8 @@ public:
   // the -1 of a failed insert). Also removes the record's lock rows.
   virtual void DeleteRecord(const QString& table, qint64 rowID);
   // Update grouping (server databases only): statements of UpdateRecord
-  // are sent 1000 at a time. False when the batch they sent failed.
+  // are sent 1000 at a time. False when the batch they sent failed or a
+  // record of the group was refused, as for the insert group.
   virtual bool UpdateRecordStartGrouping();
   virtual bool UpdateRecordStopGrouping();
   virtual bool UpdateRecordGroupFlushBuffer();
@@ -445,6 +462,11 @@ public:
   // is accepted once and replaced by its hash.
   virtual bool CheckUserPassword(const QString& userName, const QString& password);
   virtual bool CheckUserPassword(qint64 userID, const QString& password);
+  // The login's form: the id of the one user whose name (under the login's
+  // Unicode folding) and password match; 0 when refused. An empty name or
+  // password is refused before any statement, a NULL or empty stored
+  // password never matches, and every refusal costs one hash check.
+  virtual qint64 CheckUserLogin(const QString& userName, const QString& password);
   virtual bool mustTraceCurrentUser();
   // Appends a row to __user_logs of database 1.
   virtual void TraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force);
@@ -456,6 +478,9 @@ public:
   virtual bool BelongsToGroup(qint64 groupID);
   virtual QString GetUserFonction(qint64 userID);
   virtual QImage GetUserSignature(qint64 userID);  // null image: none
+  // A stored user_signature value as a picture: image bytes, Base64 text or
+  // PostgreSQL's hex form of bytea; a null image for none.
+  static QImage UserSignatureFromStoredValue(QByteArray stored);
 
   // ---- administration tables
   virtual qint64 StructureInstallUsersAndGroups(bool refresh);
@@ -479,12 +504,21 @@ protected:
   bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
+  int mSilentErrors = 0;  // SilentErrors objects alive
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
   bool mGroupInsertActive = false;
   QString mGroupInsertBuffer;
   bool mGroupUpdateActive = false;
   QString mGroupUpdateBuffer;
+  // Since the group last answered (Start, Stop, Flush), a record of it was
+  // refused before it could join the buffer, or a batch sent on the way
+  // failed: the group's next answer is false.
+  bool mGroupInsertFailed = false;
+  bool mGroupUpdateFailed = false;
+  // Send what the group holds; false when that batch failed.
+  bool sendInsertBuffer();
+  bool sendUpdateBuffer();
   static constexpr int kGroupBatchSize = 1000;
 
   // ---- schema model

@@ -7,13 +7,16 @@
 // text as one implicit transaction, and on MySQL, which commits statement by
 // statement, the flush wraps it in a transaction of its own when the caller
 // has none open. A failed batch is shown to the user and answered false, so
-// a caller never counts its rows as written.
+// a caller never counts its rows as written; so is a group one of whose
+// records was refused before it was queued.
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/structure/SchemaSupport.h"
+
+#include <utility>
 
 bool QRXDatabase::InsertRecordStartGrouping() {
   if (IsLocale) return true;
@@ -22,6 +25,7 @@ bool QRXDatabase::InsertRecordStartGrouping() {
   mGroupInsertActive = true;
   mGroupInsertBuffer.clear();
   mGroupInsertCountLines = 0;
+  mGroupInsertFailed = false;
   return sent;
 }
 
@@ -32,6 +36,11 @@ bool QRXDatabase::InsertRecordStopGrouping() {
 }
 
 bool QRXDatabase::InsertRecordGroupFlushBuffer() {
+  sendInsertBuffer();
+  return !std::exchange(mGroupInsertFailed, false);
+}
+
+bool QRXDatabase::sendInsertBuffer() {
   if (IsLocale || mGroupInsertBuffer.isEmpty() || !mDatabase) return true;
   // Whole or not at all, and under a savepoint inside the caller's
   // transaction; shown, and kept in mLastFailedBatch when it fails
@@ -39,6 +48,7 @@ bool QRXDatabase::InsertRecordGroupFlushBuffer() {
   const bool sent = sendGroupedBatch(mGroupInsertBuffer);
   mGroupInsertBuffer.clear();
   mGroupInsertCountLines = 0;
+  mGroupInsertFailed = mGroupInsertFailed || !sent;
   return sent;
 }
 

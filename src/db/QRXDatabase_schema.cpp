@@ -102,7 +102,6 @@ void QRXDatabase::populateSQLiteTables() {
     auto table = QRXTable::Create(this, name, -1, create);
     if (table->TableName.isEmpty()) continue;
     TablesDictionnary.Set(table->TableName, table);
-    if (table->TableName != name) TablesDictionnary.AddAlias(name, table->TableName);
 
     QString text = create;
     text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -149,7 +148,6 @@ void QRXDatabase::populateServerTables(const QStringList& tableNames, const QStr
     }
     auto table = QRXTable::Create(this, name, count);
     TablesDictionnary.Set(table->TableName, table);
-    if (table->TableName != name) TablesDictionnary.AddAlias(name, table->TableName);
 
     for (int j : fkRows.value(name.toCaseFolded())) {
       table->ForeignKeyDefinitionString << fkDefinitions.value(j);

@@ -1,10 +1,12 @@
 // QRXDatabase: the common road of SQL to the engine. Each operation is safe
 // without a connection (it answers its empty result); SQLExecute buffers
 // statements while insert grouping is on; ShowLastError records the last
-// code and shows it to the user.
+// code and shows it to the user. The catalogue of a name no table can have
+// is that of no table.
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/structure/SchemaSupport.h"
 
 void QRXDatabase::Commit() {
   if (mDatabase) mDatabase->Commit();
@@ -29,7 +31,7 @@ bool QRXDatabase::SQLExecute(const QString& sql) {
   mGroupInsertBuffer += QStringLiteral(";\r");
   ++mGroupInsertCountLines;
   bool sent = true;
-  if (mGroupInsertCountLines >= kGroupBatchSize) sent = InsertRecordGroupFlushBuffer();
+  if (mGroupInsertCountLines >= kGroupBatchSize) sent = sendInsertBuffer();
   mLastTableInsert.clear();
   return sent;
 }
@@ -45,12 +47,26 @@ qint64 QRXDatabase::SQLExecute(const QString& sql, const QString& table) {
   return LastRowID();
 }
 
+namespace {
+
+// A name the engines would read as another table's: SQLite ends a name at
+// a NUL, PostgreSQL drops the blanks around a name it parses. Such a name
+// names no table, and its catalogue is that of no table: no rows.
+RecordSetPtr noSuchTable() {
+  auto rows = std::make_shared<RecordSet>();
+  rows->finish();
+  return rows;
+}
+
+}  // namespace
+
 RecordSetPtr QRXDatabase::FieldSchema(const QString& table) {
   if (!mDatabase) return nullptr;
   if (table.isEmpty()) {
     Utilitaires::Alerte(QStringLiteral("FieldSchema: no table name"), QString());
     return nullptr;
   }
+  if (!qrxschema::hasPlainCharacters(table)) return noSuchTable();
   return mDatabase->FieldSchema(table);
 }
 
@@ -66,6 +82,7 @@ RecordSetPtr QRXDatabase::IndexSchema(const QString& table) {
     Utilitaires::Alerte(QStringLiteral("IndexSchema: no table name"), QString());
     return nullptr;
   }
+  if (!qrxschema::hasPlainCharacters(table)) return noSuchTable();
   return mDatabase->IndexSchema(table);
 }
 
@@ -86,7 +103,7 @@ void QRXDatabase::ShowLastError() { ShowLastError(false); }
 qint64 QRXDatabase::ShowLastError(bool silent) {
   const qint64 code = ErrorCode();
   mLastErrorCode = code;
-  if (code != 0 && !silent)
+  if (code != 0 && !silent && !ErrorsAreSilent())
     Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), ErrorMessage());
   return code;
 }

@@ -12,7 +12,7 @@
 QRXField::QRXField(const std::shared_ptr<QRXTable>& table, const QString& name) {
   if (!table) return;
   mParent = table;
-  ColumnName = qrxschema::modelName(name);
+  ColumnName = name;
   mCatalogueName = name;
 }
 

@@ -20,8 +20,9 @@ class QRXField : public std::enable_shared_from_this<QRXField> {
 public:
   QRXField() = default;
   // Both forms do nothing without a table: the field keeps its defaults.
-  // The name loses its blanks and gets "_" in front of a leading digit; the
-  // name as given stays in mCatalogueName, which SQL uses.
+  // The name is kept as the engine spells it, blanks, quotes and leading
+  // digits included (ColumnName and mCatalogueName alike); SQL writes it
+  // through SQLName.
   QRXField(const std::shared_ptr<QRXTable>& table, const QString& name);
   QRXField(const std::shared_ptr<QRXTable>& table, const QString& name, qint64 type, bool isPrimary, bool notNull,
            qint64 length);

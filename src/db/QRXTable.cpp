@@ -14,10 +14,9 @@
 std::shared_ptr<QRXTable> QRXTable::Create(QRXDatabase* database, const QString& name, qint64 knownCount,
                                            const QString& engineDefinition) {
   auto table = std::make_shared<QRXTable>();
-  // The emptiness test is made on the name received, before blanks go.
   if (!database || name.isEmpty()) return table;
   table->mParent = database;
-  table->TableName = qrxschema::modelName(name);
+  table->TableName = name;
   table->mCatalogueName = name;
   if (knownCount >= 0) table->recordCount = knownCount;
   table->mEngineDefinition = engineDefinition;
@@ -50,10 +49,6 @@ bool QRXTable::FieldExists(const QString& name) const { return GetField(name) !=
 std::shared_ptr<QRXField> QRXTable::GetField(const QString& name) const {
   for (const auto& f : Fields)
     if (qrxschema::sameName(f->ColumnName, name)) return f;
-  // A column whose catalogue name differs from its model name (blanks, a
-  // leading digit) is also found under the catalogue name.
-  for (const auto& f : Fields)
-    if (!f->mCatalogueName.isEmpty() && qrxschema::sameName(f->mCatalogueName, name)) return f;
   return nullptr;
 }
 

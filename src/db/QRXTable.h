@@ -36,9 +36,11 @@ public:
   QRX_TEXT(QRXTable, kPopulateTriggersNoParent, "PopulateTriggers: no parent");
 
   // Builds the table and loads it (Refresh). Without a database, or with an
-  // empty name, the table stays empty and is not loaded. The name loses its
-  // blanks and gets "_" in front of a leading digit (TableName); SQL keeps
-  // using the name as given. A known count of 0 or more is cached as the
+  // empty name, the table stays empty and is not loaded. The name is kept
+  // as the engine spells it (TableName and mCatalogueName alike), so that
+  // what the user is shown, what the model is asked and what the engine
+  // holds are one name; SQL writes it through SQLName. A known count of 0
+  // or more is cached as the
   // record count. engineDefinition is the engine's CREATE text (SQLite),
   // from which defaults and auto-increment are read.
   static std::shared_ptr<QRXTable> Create(QRXDatabase* database, const QString& name, qint64 knownCount,

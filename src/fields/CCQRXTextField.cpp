@@ -4,6 +4,7 @@
 #include "appbase/ControlGeometry.h"
 #include "fields/FieldWindows.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/ValueFormats.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -45,6 +46,34 @@ void CCQRXTextField::SetFieldName(const QString& field) {
 QRXDatabasePtr CCQRXTextField::GetDatabase() { return QRXDatabaseModule::QRXGetDatabase(mDatabaseIndex); }
 
 void CCQRXTextField::LostFocus(QRXTextField* field) { FieldWindows::notifyLostFocus(field); }
+
+std::shared_ptr<QRXField> CCQRXTextField::numberField() const {
+  std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  return field && QRXDatabaseModule::QRXNumberKind(*field) ? field : nullptr;
+}
+
+// The container gives its inner field the value; what the field displayed
+// for it is the inner field's reference of an untouched text.
+TextFieldRules::NumberToSave CCQRXTextField::numberToSave(const QRXField& field) {
+  return TextFieldRules::numberToSave(field, GetStringValue(), inTextField->GetPreviousValue(), mPreviousValue);
+}
+
+void CCQRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
+  const std::shared_ptr<QRXField> field = numberField();
+  if (!field) {
+    CCQRXControl::SaveToDatabaseRecord(record);
+    return;
+  }
+  // No page row: an empty text is written as the empty value, as the
+  // container always wrote it.
+  TextFieldRules::saveNumber(record, *field, GetFieldName(), numberToSave(*field), -1);
+}
+
+std::optional<QRXPageControlInterface::RefusedText> CCQRXTextField::refusedText() {
+  const std::shared_ptr<QRXField> field = numberField();
+  if (!field || numberToSave(*field).outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
+  return RefusedText{GetStringValue(), inTextField, field->IsaInteger()};
+}
 
 CCQRXNumberField::CCQRXNumberField(QWidget* parent) : CCQRXTextField(parent) {
   inTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 
 #include "fields/CCQRXControl.h"
 #include "fields/QRXTextField.h"
+#include "fields/TextFieldRules.h"
 
 class QLabel;
 
@@ -19,7 +20,10 @@ public:
   void SetLabel(const QString& label) override;
 
   void PopulateFromRecordSet(RecordSet* recordSet) override { CCQRXControl::PopulateFromRecordSet(recordSet); }
-  void SaveToDatabaseRecord(DatabaseRecord& record) override { CCQRXControl::SaveToDatabaseRecord(record); }
+  // A number column gets the number the text stands for (see
+  // TextFieldRules::numberToSave); any other column the text as it is.
+  void SaveToDatabaseRecord(DatabaseRecord& record) override;
+  std::optional<RefusedText> refusedText() override;
   void SetValue(const QString& value) override { SetStringValue(value); }
   QString GetValue() override { return GetStringValue(); }
   QString GetTableName() override { return CCQRXControl::GetTableName(); }
@@ -41,6 +45,10 @@ public:
   qint64 mDatabaseIndex = 1;
 
 private:
+  // The container's column when it holds numbers; none otherwise.
+  std::shared_ptr<QRXField> numberField() const;
+  TextFieldRules::NumberToSave numberToSave(const QRXField& field);
+
   QPointer<QObject> mOwner;
 };
 

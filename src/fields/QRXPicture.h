@@ -9,6 +9,10 @@
 // take PostgreSQL's bytea hex text, Base64 of any picture Qt reads, and the
 // raw bytes of a PDF or a picture, in a text or a binary column.
 //
+// A PDF is shown once the PDF probe opened it (util/PdfProbe.h); one it
+// refuses shows as no picture, the field's empty look, and stays the
+// field's content as it was loaded.
+//
 // A record saved without its picture touched writes the value it loaded,
 // as it loaded it: a picture is never re-encoded, nor a value this field
 // cannot show lost, because another field of the record was edited.

@@ -130,8 +130,11 @@ void QRXTextArea::BindMenuHandlers(QObject* owner) {
       {"TextBigger", &QRXTextArea::TextBigger},
       {"TextSmaller", &QRXTextArea::TextSmaller},
   };
-  for (const auto& [name, handler] : handlers)
-    MenuCommands::bind(owner, QString::fromLatin1(name), [area, handler] { return area && (area->*handler)(); });
+  // The handler is copied into the lambda under a name of its own: clang
+  // before 16 cannot capture a structured binding, which C++20 allows.
+  for (const auto& [name, member] : handlers)
+    MenuCommands::bind(owner, QString::fromLatin1(name),
+                       [area, handler = member] { return area && (area->*handler)(); });
 }
 
 // --------------------------------------------------------- style handlers

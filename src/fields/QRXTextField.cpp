@@ -3,6 +3,7 @@
 
 #include "fields/FieldWindows.h"
 #include "fields/TextFieldRules.h"
+#include "records/ValueFormats.h"
 #include "windows/QRXPageWindow.h"
 
 #include <QFocusEvent>
@@ -34,7 +35,8 @@ bool QRXTextField::IsForeignTable() const {
 void QRXTextField::SetValue(const QString& value) {
   if (differsFromPrevious(value) && holder()) holder()->ValueChanged(this, value, mPreviousValue);
   mPreviousValue = value;
-  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  mGivenValue = value;
+  const std::shared_ptr<QRXField> field = boundField();
   if (!field) {
     setText(value);
     return;
@@ -47,9 +49,34 @@ void QRXTextField::SetValue(const QString& value) {
   if (holder()) holder()->JustAfterSetValue(this);
 }
 
+std::shared_ptr<QRXField> QRXTextField::boundField() const {
+  return mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+}
+
+// A number column's value is the number the text stands for: the value
+// given when the user left the text as shown, else the typed number (the
+// text itself when it is none, for the save to refuse).
 QString QRXTextField::GetValue() {
-  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
+  const std::shared_ptr<QRXField> field = boundField();
+  if (field && QRXDatabaseModule::QRXNumberKind(*field)) {
+    const TextFieldRules::NumberToSave number = TextFieldRules::numberToSave(*field, text(), mPreviousValue,
+                                                                             mGivenValue);
+    switch (number.outcome) {
+      case TextFieldRules::NumberToSave::Outcome::Write: return number.value;
+      case TextFieldRules::NumberToSave::Outcome::Keep: return mGivenValue;
+      case TextFieldRules::NumberToSave::Outcome::Refuse: return text();
+    }
+  }
   return TextFieldRules::valueFromText(field.get(), text());
+}
+
+std::optional<QRXPageControlInterface::RefusedText> QRXTextField::refusedText() {
+  const std::shared_ptr<QRXField> field = boundField();
+  if (!field || !QRXDatabaseModule::QRXNumberKind(*field)) return std::nullopt;
+  if (TextFieldRules::numberToSave(*field, text(), mPreviousValue, mGivenValue).outcome !=
+      TextFieldRules::NumberToSave::Outcome::Refuse)
+    return std::nullopt;
+  return RefusedText{text(), this, field->IsaInteger()};
 }
 
 void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
@@ -71,8 +98,14 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
 
 void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
   const QRXPageWindow* page = GetPageWindow();
-  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
-  TextFieldRules::saveValue(record, field.get(), mFieldName, GetValue(), page ? page->mRowID : -1);
+  const qint64 rowID = page ? page->mRowID : -1;
+  const std::shared_ptr<QRXField> field = boundField();
+  if (field && QRXDatabaseModule::QRXNumberKind(*field)) {
+    TextFieldRules::saveNumber(record, *field, mFieldName,
+                               TextFieldRules::numberToSave(*field, text(), mPreviousValue, mGivenValue), rowID);
+    return;
+  }
+  TextFieldRules::saveValue(record, field.get(), mFieldName, GetValue(), rowID);
 }
 
 void QRXTextField::onTextChanged(const QString& text) {

@@ -37,6 +37,7 @@ public:
   QObject* GetOwner() override { return mOwner; }
   void SetOwner(QObject* owner) override { mOwner = owner; }
   QRXDatabasePtr GetDatabase() override { return mDatabase; }
+  std::optional<RefusedText> refusedText() override;
 
   QRXPageWindow* GetPageWindow() const;
   bool IsForeignTable() const;
@@ -119,8 +120,10 @@ private:
   void takeResult(const platform::MenuItem& item);
   void onTextChanged(const QString& text);
   bool differsFromPrevious(const QString& text) const;
+  std::shared_ptr<QRXField> boundField() const;
 
   QString mPreviousValue;
+  QString mGivenValue;  // the value last given to SetValue, before display
   QRXDatabasePtr mDatabase;
   QPointer<QObject> mOwner;
   QPointer<QObject> mHolderObject;

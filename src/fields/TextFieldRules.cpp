@@ -1,6 +1,7 @@
 // The bound text field's display, read-back, save, search and drop rules.
 #include "fields/TextFieldRules.h"
 
+#include "db/engine/ValueText.h"
 #include "platform/DragItems.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
@@ -78,6 +79,40 @@ void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fie
     record.BlobColumn(fieldName, value.toUtf8());
   } else {
     record.Column(fieldName, value);
+  }
+}
+
+NumberToSave numberToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
+  using Outcome = NumberToSave::Outcome;
+  const std::optional<Utilitaires::NumberKind> kind = QRXDatabaseModule::QRXNumberKind(field);
+  if (!kind) return {Outcome::Write, shown};
+  if (shown == displayed) {
+    // The value given is the database's own text (or the program's): read
+    // without the user's locale, an amount with its currency sign.
+    if (given.trimmed().isEmpty()) return {Outcome::Write, QString()};
+    QString plain = given;
+    if (*kind == Utilitaires::NumberKind::Currency)
+      if (const std::optional<qint64> amount = ValueText::parseCurrency(given))
+        plain = ValueText::fromCurrency(*amount);
+    const std::optional<QString> number = Utilitaires::ReadTypedNumber(plain, *kind, QLocale::c());
+    return number ? NumberToSave{Outcome::Write, *number} : NumberToSave{Outcome::Keep, QString()};
+  }
+  if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
+  const std::optional<QString> number = QRXDatabaseModule::QRXReadTypedNumber(field, shown);
+  return number ? NumberToSave{Outcome::Write, *number} : NumberToSave{Outcome::Refuse, QString()};
+}
+
+void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
+                qint64 pageRowID) {
+  if (number.outcome != NumberToSave::Outcome::Write) return;
+  if (number.value.isEmpty() || !QRXDatabaseModule::QRXNumberKind(field)) {
+    saveValue(record, &field, fieldName, number.value, pageRowID);
+  } else if (field.IsaInteger()) {
+    record.Int64Column(fieldName, number.value.toLongLong());
+  } else if (field.IsaCurrency()) {
+    record.CurrencyColumn(fieldName, ValueText::toCurrency(number.value));
+  } else {
+    record.DoubleColumn(fieldName, number.value.toDouble());
   }
 }
 

@@ -36,6 +36,26 @@ QString valueFromText(const QRXField* field, const QString& text);
 void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
                qint64 pageRowID);
 
+// What a save does with the text of a field bound to a number column.
+// A text the user did not touch (it is still what the field displayed for
+// the value it was given) stands for that value, whatever the locale reads
+// in the display ("2,50", "1.125"); an empty text keeps the empty rule of
+// saveValue; any other text must be wholly a number of the column's kind.
+struct NumberToSave {
+  enum class Outcome {
+    Write,   // value is the number to write, or "" for an empty text
+    Keep,    // untouched and no number (a stored value no rule reads): the column is left as it is
+    Refuse,  // typed and no number: the save must not go on
+  };
+  Outcome outcome = Outcome::Write;
+  QString value;
+};
+NumberToSave numberToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given);
+// Writes what numberToSave decided into the record (nothing for Keep and
+// Refuse), typed by the column's kind.
+void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
+                qint64 pageRowID);
+
 struct SearchQuery {
   QString sql;
   QStringList parameters;  // one per "?", in order

@@ -158,8 +158,8 @@ bool CommonListBox::routeDragEvent(QEvent* event, const QPoint& inGrid) {
   const bool own = data != nullptr && isOwnRowDrag(*data);
   if (event->type() == QEvent::DragEnter) {
     mDropRefusedHere = false;
-    mDragTaken = data != nullptr && (own || (mDropTypes.accepts(*data) &&
-                                             !holder().DragEnter(*this, *data, drop->proposedAction())));
+    mDragTaken = data != nullptr &&
+                 (own || (mDropTypes.accepts(*data) && !holder().DragEnter(*this, *data, drop->proposedAction())));
   }
   if (!mDragTaken || data == nullptr) {
     setDropIndicator(-1);

@@ -30,6 +30,8 @@ QString CCQRXList::mRealTableName() const { return ListNaming::realTableName(mTa
 
 QString CCQRXList::mAliasTableName() const { return ListNaming::aliasTableName(mTableName); }
 
+QString CCQRXList::modelTableName() const { return ListNaming::modelName(mRealTableName()); }
+
 QString CCQRXList::ForceRealTable(const QString& reference) const {
   return ListNaming::forceRealTable(mTableName, reference);
 }

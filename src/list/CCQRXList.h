@@ -280,6 +280,10 @@ public:
   // ====================================================== naming accessors
   QString mRealTableName() const;
   QString mAliasTableName() const;
+  // The real table's name in the schema model (mRealTableName is written
+  // as SQL writes it, quoted where it must be): the name to look the table
+  // up by, to open its page windows with and to write in the user log.
+  QString modelTableName() const;
   QString GetRealTableName() const { return mRealTableName(); }
   QString GetAliasTableName() const { return mAliasTableName(); }
   QString mRealFatherFieldName() const;
@@ -583,7 +587,7 @@ private:
   QString countExpression() const;
   bool countsWithHeldTableCount();
   // The sort text a heading click writes for a column expression.
-  QString headingSortText(const QString& field, const QString& direction);
+  QString headingSortText(const QString& column, const QString& direction);
   QString headingField(qint64 column);
   // The shift-range walk over the list's ordered row ids.
   void selectRange(qint64 anchor, qint64 clicked);

@@ -47,7 +47,7 @@ bool CCQRXList::_EditionChercher_Action() {
     Utilitaires::NotYet(QStringLiteral("Find"));
     return true;
   }
-  std::unique_ptr<CCQRXListFindDialog> dialog = findDialogFactory()(mRealTableName(), mHasRecentSearches);
+  std::unique_ptr<CCQRXListFindDialog> dialog = findDialogFactory()(modelTableName(), mHasRecentSearches);
   if (dialog == nullptr) return true;
   dialog->mResult = false;
   // The modal dialog may outlive the list's window.
@@ -68,7 +68,7 @@ bool CCQRXList::_EditionChercher_Action() {
     logged = mWhereParameters;
   }
   mWhereRowIDClause = dialog->cbSearchInSelection ? RowIDRestriction(shownBefore) : QString();
-  QRXDatabaseModule::QRXTraceCurrentUser(mRealTableName(), -1, QStringLiteral("Search for ") + logged, false);
+  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("Search for ") + logged, false);
   RedrawListbox(true, false);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
@@ -122,7 +122,7 @@ bool CCQRXList::_EditReplace_Action() {
     Utilitaires::NotYet(QStringLiteral("Replace"));
     return true;
   }
-  std::unique_ptr<CCQRXListReplaceDialog> dialog = replaceDialogFactory()(mDatabase, mRealTableName(),
+  std::unique_ptr<CCQRXListReplaceDialog> dialog = replaceDialogFactory()(mDatabase, modelTableName(),
                                                                           GetActualSelection(), *this);
   if (dialog) dialog->show(window());
   return true;

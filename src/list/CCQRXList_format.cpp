@@ -8,6 +8,7 @@
 #include "list/CCQRXList.h"
 
 #include "db/QRXField.h"
+#include "list/ListNaming.h"
 #include "list/ListQueries.h"
 #include "platform/TextCodec.h"
 #include "records/PageWindowFunctions.h"
@@ -65,20 +66,25 @@ QString knownFieldText(const QRXField& field, const QString& text, const QString
 void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint64 last, QStringList& texts,
                            QVariantList& values) {
   ReplaceColumnFieldsCommasWithPipes();
+  const QStringList columns = ListQueries::columnExpressions(mColumnFields);
   const bool pages = HasOpenedQRXPages();
   // A database reporting "utf8" (in lower case) holds text written as
   // Windows ANSI bytes.
   const bool windowsAnsi = mDatabase && mDatabase->databaseEncoding == QLatin1String("utf8");
   for (qint64 i = first; i <= last; ++i) {
     const qint64 col = i - first;
-    QString ref = Utilitaires::NthWord(replacedColumnFields, QStringLiteral("|"), col + 1);
+    // The column's field as the schema model names it: "table.field", the
+    // table being the real one when the column names it by its alias.
+    QString ref = columns.value(col);
     std::shared_ptr<QRXField> field;
     if (mDatabase && ref.contains(u'.')) {
-      if (!mDatabase->TableExists(QRXDatabaseModule::ExtractTable(ref)))
-        ref = mRealTableName() + u'.' + QRXDatabaseModule::ExtractField(ref);
-      field = mDatabase->GetField(ref);
+      QString table = ListNaming::modelName(ListNaming::tablePart(ref));
+      if (!mDatabase->TableExists(table)) table = modelTableName();
+      const QString name = ListNaming::modelName(ListNaming::fieldPart(ref));
+      ref = table + u'.' + name;
+      field = mDatabase->GetField(table, name);
     } else if (mDatabase) {
-      field = mDatabase->GetField(mRealTableName(), recordSet.IdxField(static_cast<int>(i)).Name());
+      field = mDatabase->GetField(modelTableName(), recordSet.IdxField(static_cast<int>(i)).Name());
     }
     const QString code = Utilitaires::NthWord(mColumnFormat, QStringLiteral(","), col + 1).trimmed();
 

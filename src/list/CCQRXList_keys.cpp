@@ -13,6 +13,8 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "list/ListNaming.h"
+#include "list/ListQueries.h"
 #include "platform/Services.h"
 #include "records/SQLText.h"
 #include "util/Strings.h"
@@ -38,29 +40,31 @@ void CCQRXList::setSortDialogFactory(SortDialogFactory factory) { sortDialogFact
 // ------------------------------------------------------------ heading sort
 
 // The field expression of a column: its entry of the column list, or for
-// "*" the table's field of that index.
+// "*" the table's field of that index, named as SQL writes it.
 QString CCQRXList::headingField(qint64 column) {
   if (mColumnFields != QLatin1String("*")) {
     ReplaceColumnFieldsCommasWithPipes();
-    return Utilitaires::NthWord(replacedColumnFields, QStringLiteral("|"), column + 1);
+    return ListQueries::columnExpressions(mColumnFields).value(column);
   }
-  const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(mRealTableName()) : nullptr;
-  if (table == nullptr) return QString();
-  const QStringList names = table->GetListOfFieldsNames();
-  return column >= 0 && column < names.size() ? names[static_cast<int>(column)] : QString();
+  const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
+  if (table == nullptr || column < 0 || column >= qint64(table->Fields.size())) return QString();
+  return table->Fields[size_t(column)]->SQLName();
 }
 
 // The sort text for a field expression by the type of its field; the
-// current sort when the type is none of the sortable ones.
-QString CCQRXList::headingSortText(const QString& field, const QString& direction) {
+// current sort when the type is none of the sortable ones. A column
+// written "expression as alias" sorts by its expression: the whole text is
+// no expression at all.
+QString CCQRXList::headingSortText(const QString& column, const QString& direction) {
+  const QString field = ListQueries::outputColumn(column).expression;
   std::shared_ptr<QRXField> model;
-  if (mDatabase && field.contains(u'.')) {
+  if (mDatabase && !ListNaming::tablePart(field).isEmpty()) {
     QString real = field;
     if (mAliasTableName() != mRealTableName()) real.replace(mAliasTableName(), mRealTableName());
-    model = mDatabase->GetField(Utilitaires::NthWord(real, QStringLiteral("."), 1),
-                                Utilitaires::NthWord(real, QStringLiteral("."), 2));
+    model = mDatabase->GetField(ListNaming::modelName(ListNaming::tablePart(real)),
+                                ListNaming::modelName(ListNaming::fieldPart(real)));
   } else if (mDatabase) {
-    model = mDatabase->GetField(mRealTableName(), field);
+    model = mDatabase->GetField(modelTableName(), ListNaming::modelName(field));
   }
   const QString tail = u' ' + direction;
   if (model == nullptr) return field + tail;

@@ -13,6 +13,7 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridDecisions.h"
+#include "list/ListNaming.h"
 #include "list/ListSetup.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/SQLText.h"
@@ -105,7 +106,8 @@ void CCQRXList::addDragHandleColumns() {
 // 5. An included list whose table (as configured, so never an aliased
 // one) has a manual order lets its rows be reordered by dragging.
 void CCQRXList::decideManualOrder() {
-  if (!mDatabase->FieldExists(mTableName, QStringLiteral("__list_order")) || !IsIncludedList()) return;
+  if (!mDatabase->FieldExists(ListNaming::modelName(mTableName), QStringLiteral("__list_order")) || !IsIncludedList())
+    return;
   mCanDragRows = true;
   CommonListBox* grid = inListbox();
   grid->setEnableDrag(true);
@@ -158,15 +160,16 @@ void CCQRXList::applyPlusMinusButtons() {
   PlusBtn()->update();
 }
 
-// 11. The table's key: its flagged key, else "id", else "rowid". A table
-// the schema model lacks, and a table without a key, are reported.
+// 11. The table's key: its flagged key, else "id", else "rowid", named as
+// SQL writes it, since every query of the list writes it as it stands. A
+// table the schema model lacks, and a table without a key, are reported.
 void CCQRXList::findPrimaryKey() {
-  const QString table = mRealTableName();
+  const QString table = modelTableName();
   const QString className = QString::fromLatin1(metaObject()->className());
   mPrimaryKeyFieldForTable.clear();
   if (const std::shared_ptr<QRXTable> model = mDatabase->GetTable(table)) {
     if (const std::shared_ptr<QRXField> key = model->GetPrimaryKey())
-      mPrimaryKeyFieldForTable = key->ColumnName;
+      mPrimaryKeyFieldForTable = key->SQLName();
     else if (model->FieldExists(QStringLiteral("rowid")))
       mPrimaryKeyFieldForTable = QStringLiteral("rowid");
   } else {
@@ -181,7 +184,7 @@ void CCQRXList::findPrimaryKey() {
 // is quoted), since the list selects them as they stand.
 void CCQRXList::completeFieldList() {
   if (!mColumnFields.isEmpty()) return;
-  const std::shared_ptr<QRXTable> model = mDatabase->GetTable(mRealTableName());
+  const std::shared_ptr<QRXTable> model = mDatabase->GetTable(modelTableName());
   if (model == nullptr) {
     mColumnFields = QStringLiteral("*");
     return;
@@ -227,7 +230,7 @@ void CCQRXList::layOutColumns() {
 // row-id column in front when asked for.
 void CCQRXList::setEngineColumns() {
   CommonListBox* grid = inListbox();
-  const RecordSetPtr schema = mDatabase->FieldSchema(mRealTableName());
+  const RecordSetPtr schema = mDatabase->FieldSchema(modelTableName());
   if (schema == nullptr) {
     grid->setColumnCount(1);
     return;

@@ -9,6 +9,7 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/SimpleApplication.h"
+#include "list/ListNaming.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
@@ -30,12 +31,13 @@ void CCQRXList::forgetOpenedPage(QWidget* page) {
 
 // ------------------------------------------------------------ opening the selection
 
+// The page windows are asked for by the table's name in the schema model.
 QString CCQRXList::tableToOpen() const {
-  if (IsNotIncludedList()) return mRealTableName();
+  if (IsNotIncludedList()) return modelTableName();
   if (mSonRowtagDoubleClickTableAndField.isEmpty() ||
       mRealSonRowtagDoubleClicTableAndField() != mAliasSonRowtagDoubleClicTableAndField())
-    return QRXDatabaseModule::ExtractTable(mRealSonRowtagTableAndField());
-  return QRXDatabaseModule::ExtractTable(mRealSonRowtagDoubleClicTableAndField());
+    return ListNaming::modelName(ListNaming::tablePart(mRealSonRowtagTableAndField()));
+  return ListNaming::modelName(ListNaming::tablePart(mRealSonRowtagDoubleClicTableAndField()));
 }
 
 void CCQRXList::OpenSelectedRecordsPageWindow() {
@@ -127,7 +129,7 @@ QRXPageWindowInterface* CCQRXList::OpenOnePageWindow(qint64, const QString& tabl
     else
       pOpenedQRXPages.emplace_back(dynamic_cast<QWidget*>(window));
   } else {
-    window->StoreForcedRowID(table + u'.' + mPrimaryKeyFieldForTable, QString::number(rowID));
+    window->StoreForcedRowID(table + u'.' + ListNaming::modelName(mPrimaryKeyFieldForTable), QString::number(rowID));
   }
   window->CallWindowbeforeediting();
   window->showPageWindow();

@@ -61,7 +61,7 @@ QString CCQRXList::SQLBuildJoinAndWhereClause(bool andTermFollows) {
 }
 
 QString CCQRXList::SQLBuildSortClause(bool useRealTableName) const {
-  return ListQueries::sortClause({mTableName, mSortClause, mPrimaryKeyFieldForTable, HasListOrders()},
+  return ListQueries::sortClause({mTableName, mSortClause, mPrimaryKeyFieldForTable, HasListOrders(), mColumnFields},
                                  useRealTableName);
 }
 

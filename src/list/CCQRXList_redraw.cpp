@@ -62,7 +62,7 @@ qint64 CCQRXList::openedQRXPagesCount() const {
 
 void CCQRXList::RedrawListbox(bool recount, bool announceRecords) {
   if (mDatabase)
-    mHasLineColorChangeField = mDatabase->FieldExists(mRealTableName(), QStringLiteral("__list_line_color"));
+    mHasLineColorChangeField = mDatabase->FieldExists(modelTableName(), QStringLiteral("__list_line_color"));
   if (!mLockRedrawlistbox && mDatabase) redrawPage(recount);
   RedrawInfos();
   ActivateBtnPlusBtnMoins();
@@ -194,7 +194,7 @@ void CCQRXList::RecalcTheRecords() {
   mActualRecordCount = 0;
   if (HasOpenedQRXPages()) {
     mActualRecordCount = openedQRXPagesCount();
-    const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(mRealTableName()) : nullptr;
+    const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
     mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
   } else if (mDatabase && !countsWithHeldTableCount()) {
     countWithOneStatement();
@@ -209,7 +209,7 @@ void CCQRXList::RecalcTheRecords() {
 bool CCQRXList::countsWithHeldTableCount() {
   if (mCanFind || IsIncludedList()) return false;
   if (!SQLBuildJoinClause().isEmpty() || !SQLBuildWhereClause().isEmpty()) return false;
-  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mRealTableName());
+  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName());
   mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
   mActualRecordCount = mDBRecordCount;
   return true;

@@ -11,6 +11,7 @@
 #include "list/CCQRXList.h"
 
 #include "grid/CommonListBox.h"
+#include "list/ListNaming.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "records/QRXDatabaseModule.h"
@@ -106,10 +107,15 @@ QRXSelectionPtr CCQRXList::wholeListSelection(const QString& keyColumn) {
 }
 
 // The lazily filled selection qualifies the key with the list's alias
-// itself, so both forms hand it the bare key.
-QRXSelectionPtr CCQRXList::GetActualSelection() { return wholeListSelection(mPrimaryKeyFieldForTable); }
+// itself and writes it as the model does, so both forms hand it the bare
+// key by its name in the model.
+QRXSelectionPtr CCQRXList::GetActualSelection() {
+  return wholeListSelection(ListNaming::modelName(mPrimaryKeyFieldForTable));
+}
 
-QRXSelectionPtr CCQRXList::GetSelectionOfRowID() { return wholeListSelection(mPrimaryKeyFieldForTable); }
+QRXSelectionPtr CCQRXList::GetSelectionOfRowID() {
+  return wholeListSelection(ListNaming::modelName(mPrimaryKeyFieldForTable));
+}
 
 // ------------------------------------------------------------ the grid's selection
 

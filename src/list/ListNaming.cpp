@@ -1,6 +1,7 @@
 // Naming rules of a record list's configuration (see ListNaming.h).
 #include "list/ListNaming.h"
 
+#include "db/structure/SchemaSupport.h"
 #include "records/SQLText.h"
 #include "util/Strings.h"
 
@@ -9,10 +10,11 @@ namespace {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+using qrxschema::holdsQuotedName;
+using qrxschema::splitOutsideQuotedNames;
+
 // The table part of the alias form of a configured field text.
-QString aliasTablePart(const QString& configured) {
-  return QRXDatabaseModule::ExtractTable(aliasFieldName(configured));
-}
+QString aliasTablePart(const QString& configured) { return tablePart(aliasFieldName(configured)); }
 
 // Included, with both a son field and a row-tag field.
 bool hasLinkFields(const LinkTexts& texts) {
@@ -21,21 +23,44 @@ bool hasLinkFields(const LinkTexts& texts) {
 
 }  // namespace
 
-QString word(const QString& text, qint64 n) { return Utilitaires::MotNumero(text, n); }
+QString word(const QString& text, qint64 n) {
+  if (!holdsQuotedName(text)) return Utilitaires::MotNumero(text, n);
+  const QStringList words = splitOutsideQuotedNames(text, QLatin1Char(' '));
+  return n >= 1 && n <= words.size() ? words.at(n - 1) : QString();
+}
 
-QString aliasTableName(const QString& tableText) { return QRXDatabaseModule::ExtractAliasTableName(tableText); }
+QString tablePart(const QString& reference) {
+  if (!holdsQuotedName(reference)) return QRXDatabaseModule::ExtractTable(reference);
+  const QStringList parts = splitOutsideQuotedNames(reference, QLatin1Char('.'));
+  return parts.size() > 1 ? parts.at(0) : QString();
+}
+
+QString fieldPart(const QString& reference) {
+  if (!holdsQuotedName(reference)) return QRXDatabaseModule::ExtractField(reference);
+  const QStringList parts = splitOutsideQuotedNames(reference, QLatin1Char('.'));
+  return parts.size() > 1 ? parts.at(1) : QString();
+}
+
+QString modelName(const QString& sqlName) { return qrxschema::unquoteIdentifier(sqlName); }
+
+QString aliasTableName(const QString& tableText) {
+  if (!holdsQuotedName(tableText)) return QRXDatabaseModule::ExtractAliasTableName(tableText);
+  QString alias = word(tableText, 2);
+  if (same(alias, QStringLiteral("as"))) alias = word(tableText, 3);
+  return alias.isEmpty() ? word(tableText, 1) : alias;
+}
 
 QString realTableName(const QString& tableText) {
   const QString first = word(tableText, 1);
   // A first word whose table part is the alias itself would name the real
   // table through itself; it is kept as written.
-  if (same(QRXDatabaseModule::ExtractTable(first), aliasTableName(tableText))) return first;
+  if (same(tablePart(first), aliasTableName(tableText))) return first;
   return forceRealTable(tableText, first);
 }
 
 QString forceRealTable(const QString& tableText, const QString& reference) {
-  const QString table = QRXDatabaseModule::ExtractTable(reference);
-  const QString field = QRXDatabaseModule::ExtractField(reference);
+  const QString table = tablePart(reference);
+  const QString field = fieldPart(reference);
   if (table.isEmpty() || field.isEmpty()) return reference;
   if (same(table, aliasTableName(tableText))) return realTableName(tableText) + QLatin1Char('.') + field;
   return table + QLatin1Char('.') + field;

@@ -9,15 +9,30 @@
 // asked (and tested) without a list; CCQRXList answers its accessors with
 // them. None of them fails: a missing word or table part is the empty text,
 // and names compare without regard to letter case.
+//
+// The texts are SQL, so a name that SQL must quote is written quoted
+// ("Order Details" od, "Order Details"."Unit Price"): a quoted name is one
+// word, and its blanks and points split nothing. modelName gives the name
+// the schema model knows such a word by.
 #pragma once
 
 #include <QString>
 
 namespace ListNaming {
 
-// Word n (from 1) of the text split at single blanks; two blanks in a row
-// make an empty word.
+// Word n (from 1) of the text split at single blanks outside quoted names;
+// two blanks in a row make an empty word.
 QString word(const QString& text, qint64 n);
+
+// The table and field parts of a reference table.field (or [table]field),
+// split at points outside quoted names; the field ends at a second point.
+// Empty when the reference has no such part.
+QString tablePart(const QString& reference);
+QString fieldPart(const QString& reference);
+
+// The schema model's name of a table or column written as SQL writes it:
+// a quoted name without its quotes, any other text as it is.
+QString modelName(const QString& sqlName);
 
 // The alias: word 2, or word 3 after "as"; word 1 when that is empty.
 QString aliasTableName(const QString& tableText);

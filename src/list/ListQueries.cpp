@@ -2,11 +2,12 @@
 #include "list/ListQueries.h"
 
 #include "list/ListNaming.h"
-#include "platform/Regex.h"
 #include "records/SQLText.h"
 #include "util/Numbers.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace ListQueries {
 namespace {
@@ -116,6 +117,154 @@ QString searchingWhere(const Filter& filter, const Hooks& hooks, bool andTermFol
   return R.isEmpty() ? alone(W) : withRowIDs(W);
 }
 
+// ------------------------------------------------------------ reading SQL text
+
+bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('\''); }
+
+bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Where the quoted text opened at start ends (one past its closing quote,
+// or the end of the text); a doubled quote inside it stands for itself.
+qsizetype quotedEnd(const QString& text, qsizetype start) {
+  const QChar quote = text.at(start);
+  for (qsizetype i = start + 1; i < text.size(); ++i) {
+    if (text.at(i) != quote) continue;
+    if (i + 1 < text.size() && text.at(i + 1) == quote) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return text.size();
+}
+
+// For every character of an SQL text, whether it stands inside a quoted
+// name or a literal, its quotes included.
+std::vector<bool> quotedCharacters(const QString& text) {
+  std::vector<bool> quoted(static_cast<size_t>(text.size()), false);
+  for (qsizetype i = 0; i < text.size();) {
+    if (!isQuote(text.at(i))) {
+      ++i;
+      continue;
+    }
+    const qsizetype end = quotedEnd(text, i);
+    std::fill(quoted.begin() + i, quoted.begin() + end, true);
+    i = end;
+  }
+  return quoted;
+}
+
+// The text cut at every comma outside quotes and parentheses.
+QStringList topLevelItems(const QString& text) {
+  const std::vector<bool> quoted = quotedCharacters(text);
+  QStringList items;
+  qsizetype start = 0;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (quoted[static_cast<size_t>(i)]) continue;
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('(')) ++depth;
+    if (c == QLatin1Char(')')) --depth;
+    if (c == QLatin1Char(',') && depth == 0) {
+      items << text.mid(start, i - start);
+      start = i + 1;
+    }
+  }
+  items << text.mid(start);
+  return items;
+}
+
+// An SQL text as a run of pieces: names (a word, or a quoted name whole),
+// literals, and single other characters, blanks included.
+struct Piece {
+  QString text;
+  bool name = false;
+};
+
+std::vector<Piece> pieces(const QString& text) {
+  std::vector<Piece> out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const QChar c = text.at(i);
+    qsizetype end = i + 1;
+    if (isQuote(c)) {
+      end = quotedEnd(text, i);
+      out.push_back({text.mid(i, end - i), c != QLatin1Char('\'')});
+    } else if (isWordCharacter(c)) {
+      while (end < text.size() && isWordCharacter(text.at(end))) ++end;
+      out.push_back({text.mid(i, end - i), true});
+    } else {
+      out.push_back({QString(c), false});
+    }
+    i = end;
+  }
+  return out;
+}
+
+bool sameName(const QString& a, const QString& b) {
+  return ListNaming::modelName(a).compare(ListNaming::modelName(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isBlank(const Piece& p) { return !p.name && p.text.at(0).isSpace(); }
+
+// The item names the alias alone, with or without a direction.
+bool isAliasAlone(const std::vector<Piece>& item, const QString& alias) {
+  std::vector<const Piece*> words;
+  for (const Piece& p : item)
+    if (!isBlank(p)) words.push_back(&p);
+  if (words.size() == 2 && words[1]->name &&
+      (words[1]->text.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ||
+       words[1]->text.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0))
+    words.pop_back();
+  return words.size() == 1 && words[0]->name && sameName(words[0]->text, alias);
+}
+
+// The expression as it may stand for a name: in parentheses, unless it is
+// one parenthesised whole already ("(select count(*) …)").
+QString parenthesised(const QString& expression) {
+  const std::vector<Piece> parts = pieces(expression);
+  int depth = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].text == QLatin1String("(")) ++depth;
+    if (parts[i].text == QLatin1String(")") && --depth == 0 && i + 1 < parts.size()) break;
+    if (depth == 0 && i + 1 == parts.size() && parts.front().text == QLatin1String("(")) return expression;
+  }
+  return QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+// One sort item with the aliases it names inside an expression written as
+// their expressions. A name qualified by a table, or qualifying a column,
+// is no alias.
+QString itemWithAliasExpressions(const QString& item, const std::vector<OutputColumn>& aliased) {
+  const std::vector<Piece> parts = pieces(item);
+  for (const OutputColumn& column : aliased)
+    if (isAliasAlone(parts, column.alias)) return item;
+  QString out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Piece& p = parts[i];
+    const bool qualified = (i > 0 && parts[i - 1].text == QLatin1String(".")) ||
+                           (i + 1 < parts.size() && parts[i + 1].text == QLatin1String("."));
+    const OutputColumn* named = nullptr;
+    if (p.name && !qualified)
+      for (const OutputColumn& column : aliased)
+        if (sameName(p.text, column.alias)) named = &column;
+    out += named ? parenthesised(named->expression) : p.text;
+  }
+  return out;
+}
+
+QString withAliasExpressions(const QString& items, const QString& columnFields) {
+  std::vector<OutputColumn> aliased;
+  for (const QString& column : columnExpressions(columnFields)) {
+    OutputColumn output = outputColumn(column);
+    if (!output.alias.isEmpty()) aliased.push_back(std::move(output));
+  }
+  if (aliased.empty()) return items;
+  QStringList out;
+  for (const QString& item : topLevelItems(items)) out << itemWithAliasExpressions(item, aliased);
+  return out.join(QLatin1Char(','));
+}
+
 // The permanent condition, or the owner's replacement of it: a clause
 // holding "[" and "]" (not a REGEX) stands for a condition the owner
 // writes. An owner that gives nothing leaves the clause as written.
@@ -167,7 +316,7 @@ QString sortClause(const Sort& sort, bool useRealTableName) {
       return order + manual + (key.isEmpty() ? QString() : QLatin1Char(',') + key + QStringLiteral(" asc"));
     return key.isEmpty() ? QString() : order + key;
   }
-  QString items = sort.sortClause;
+  QString items = withAliasExpressions(sort.sortClause, sort.columnFields);
   if (useRealTableName) {
     QStringList parts = items.split(QLatin1Char(','));
     for (QString& item : parts) {
@@ -185,9 +334,56 @@ QString limitClause(qint64 rows, qint64 offset) {
   return QStringLiteral(" limit ") + QString::number(rows) + QStringLiteral(" offset ") + QString::number(offset);
 }
 
-QString columnFieldsWithPipes(const QString& columnFields) {
-  static const platform::Regex separators(QStringLiteral("(?mi-Us),(?![^\\(\\)]*\\))"));
-  return separators.replaceAll(columnFields, QStringLiteral("|"));
+QString columnFieldsWithPipes(const QString& columnFields) { return columnExpressions(columnFields).join(u'|'); }
+
+QStringList columnExpressions(const QString& columnFields) {
+  const std::vector<bool> quoted = quotedCharacters(columnFields);
+  // A comma separates columns unless the next parenthesis after it (outside
+  // quotes) is a closing one.
+  std::vector<QChar> nextParenthesis(static_cast<size_t>(columnFields.size()) + 1);
+  for (qsizetype i = columnFields.size() - 1; i >= 0; --i) {
+    const QChar c = columnFields.at(i);
+    const bool parenthesis = !quoted[size_t(i)] && (c == QLatin1Char('(') || c == QLatin1Char(')'));
+    nextParenthesis[size_t(i)] = parenthesis ? c : nextParenthesis[size_t(i) + 1];
+  }
+  QStringList columns;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < columnFields.size(); ++i) {
+    if (quoted[size_t(i)] || columnFields.at(i) != QLatin1Char(',')) continue;
+    if (nextParenthesis[size_t(i) + 1] == QLatin1Char(')')) continue;
+    columns << columnFields.mid(start, i - start);
+    start = i + 1;
+  }
+  columns << columnFields.mid(start);
+  return columns;
+}
+
+OutputColumn outputColumn(const QString& column) {
+  const std::vector<Piece> parts = pieces(column);
+  // The last "as" outside parentheses, followed by one name and nothing else.
+  int depth = 0;
+  qsizetype as = -1;
+  qsizetype at = 0;
+  std::vector<qsizetype> starts;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    starts.push_back(at);
+    at += parts[i].text.size();
+    if (parts[i].text == QLatin1String("(")) ++depth;
+    if (parts[i].text == QLatin1String(")")) --depth;
+    if (depth == 0 && parts[i].name && parts[i].text.compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 && i > 0 &&
+        isBlank(parts[i - 1]))
+      as = static_cast<qsizetype>(i);
+  }
+  OutputColumn out{column.trimmed(), QString()};
+  if (as < 0) return out;
+  QString alias;
+  for (size_t i = size_t(as) + 1; i < parts.size(); ++i) {
+    if (isBlank(parts[i])) continue;
+    if (!parts[i].name || !alias.isEmpty()) return out;
+    alias = parts[i].text;
+  }
+  if (alias.isEmpty()) return out;
+  return {column.left(starts[size_t(as)]).trimmed(), alias};
 }
 
 }  // namespace ListQueries

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ListQueries {
@@ -79,18 +80,41 @@ struct Sort {
   QString sortClause;          // mSortClause: items "table.field [asc|desc]" joined by ","
   QString primaryKey;          // mPrimaryKeyFieldForTable: the last sort key
   bool hasListOrders = false;  // the rows have a manual order (__list_order)
+  QString columnFields;        // mColumnFields: the output aliases a sort item may name
 };
 
 // " order by " … with the key as last term; "" when there is nothing to
 // sort by. useRealTableName writes the real table name for the alias (for
 // a query that names the real table).
+//
+// An item may name an output alias of the column list ("cast(nbtracks as
+// integer)" for "(select count(*) …) as nbtracks"). The engines take an
+// alias in ORDER BY only as a whole item (PostgreSQL refuses one inside an
+// expression, and no engine sees it in a window's ordering or in a query
+// without the column list), so inside an expression the alias is written
+// as its expression in parentheses; an item that is the alias alone, and
+// every item that names no alias, keep their text.
 QString sortClause(const Sort& sort, bool useRealTableName);
 
 // " limit <rows> offset <offset>".
 QString limitClause(qint64 rows, qint64 offset);
 
 // The column expressions with "|" for every comma that separates columns
-// (a comma whose next parenthesis is a closing one stays).
+// (a comma whose next parenthesis is a closing one stays). Commas and
+// parentheses inside quoted names and literals count for nothing.
 QString columnFieldsWithPipes(const QString& columnFields);
+// The same columns as a list, so that a "|" inside a quoted name stays in
+// its column.
+QStringList columnExpressions(const QString& columnFields);
+
+// A column written "expression as alias": its two parts (the alias as
+// written, quoted or not); for any other column the expression is the
+// whole text and the alias is empty. Only an " as " outside parentheses,
+// quoted names and literals counts.
+struct OutputColumn {
+  QString expression;
+  QString alias;
+};
+OutputColumn outputColumn(const QString& column);
 
 }  // namespace ListQueries

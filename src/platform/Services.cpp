@@ -3,6 +3,7 @@
 // never touch a concern never build its Qt object.
 #include "platform/Services.h"
 
+#include "platform/ConfinedRunner.h"
 #include "platform/KeyringSecrets.h"
 
 #include <QAbstractButton>
@@ -285,6 +286,7 @@ Slot<Clock, QtClock> gClock;
 Slot<Desktop, QtDesktop> gDesktop;
 Slot<Shell, QtShell> gShell;
 Slot<Network, QtNetwork> gNetwork;
+Slot<Processes, ConfinedRunner> gProcesses;
 Slot<Printing, QtPrinting> gPrinting;
 Slot<Secrets, KeyringSecrets> gSecrets;
 
@@ -297,6 +299,7 @@ Clock& clock() { return gClock.get(); }
 Desktop& desktop() { return gDesktop.get(); }
 Shell& shell() { return gShell.get(); }
 Network& network() { return gNetwork.get(); }
+Processes& processes() { return gProcesses.get(); }
 Printing& printing() { return gPrinting.get(); }
 Secrets& secrets() { return gSecrets.get(); }
 
@@ -307,6 +310,7 @@ std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> s) { return gClock.sw
 std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> s) { return gDesktop.swap(std::move(s)); }
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> s) { return gShell.swap(std::move(s)); }
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> s) { return gNetwork.swap(std::move(s)); }
+std::shared_ptr<Processes> installProcesses(std::shared_ptr<Processes> s) { return gProcesses.swap(std::move(s)); }
 std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> s) { return gPrinting.swap(std::move(s)); }
 std::shared_ptr<Secrets> installSecrets(std::shared_ptr<Secrets> s) { return gSecrets.swap(std::move(s)); }
 
@@ -318,6 +322,7 @@ void installQtServices() {
   gDesktop.reset();
   gShell.reset();
   gNetwork.reset();
+  gProcesses.reset();
   gPrinting.reset();
   gSecrets.reset();
 }

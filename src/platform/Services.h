@@ -8,6 +8,7 @@
 // returns the one in effect before (never null) so a test can restore it.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QLocale>
@@ -169,6 +170,47 @@ public:
                           const QString& workingDirectory = QString()) = 0;
 };
 
+// -------------------------------------------------------- confined runs
+
+// A program run on data it may not survive, such as a helper given a
+// document taken from a record: the data goes to its standard input, its
+// answer comes from its standard output. Its limits are set in the child
+// before the program starts (setrlimit for CPU time and address space, no
+// core file, and without network no socket but a local one), and the run
+// is ended, the child killed, when it outlasts its time or writes more
+// than its output bound. The program is started with its argument vector:
+// nothing is interpreted by a shell.
+struct ConfinedRun {
+  QString program;
+  QStringList arguments;
+  QByteArray input;
+  int timeoutMs = 10000;                     // wall clock, from the start
+  int cpuSeconds = 0;                        // RLIMIT_CPU; 0 for none
+  qint64 memoryBytes = 0;                    // RLIMIT_AS; 0 for none
+  qint64 maxOutputBytes = 64 * 1024 * 1024;  // standard output, and error output, each
+  bool network = false;                      // true: sockets of every family allowed
+  QString workingDirectory;                  // empty: the process's own
+  QStringList environment;                   // "NAME=value" set over the inherited environment
+};
+
+struct ConfinedResult {
+  // How the run ended. A child that could not be confined as asked exits
+  // with kNotConfined before the program runs.
+  enum class End { NotStarted, Exited, Crashed, TimedOut, TooMuchOutput };
+  static constexpr int kNotConfined = 125;
+  End end = End::NotStarted;
+  int exitCode = -1;  // when it exited
+  QByteArray output;
+  QByteArray errorOutput;
+  bool succeeded() const { return end == End::Exited && exitCode == 0; }
+};
+
+class Processes {
+public:
+  virtual ~Processes() = default;
+  virtual ConfinedResult runConfined(const ConfinedRun& run) = 0;
+};
+
 // ---------------------------------------------------------------- network
 
 class Network {
@@ -215,6 +257,7 @@ Clock& clock();
 Desktop& desktop();
 Shell& shell();
 Network& network();
+Processes& processes();
 Printing& printing();
 Secrets& secrets();
 
@@ -225,6 +268,7 @@ std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> service);
 std::shared_ptr<Desktop> installDesktop(std::shared_ptr<Desktop> service);
 std::shared_ptr<Shell> installShell(std::shared_ptr<Shell> service);
 std::shared_ptr<Network> installNetwork(std::shared_ptr<Network> service);
+std::shared_ptr<Processes> installProcesses(std::shared_ptr<Processes> service);
 std::shared_ptr<Printing> installPrinting(std::shared_ptr<Printing> service);
 std::shared_ptr<Secrets> installSecrets(std::shared_ptr<Secrets> service);
 

@@ -22,6 +22,8 @@ namespace {
 
 struct Texts {
   QRX_TEXT(QRXDatabaseModule, kMultiplePreferenceRecords, "QRXSetPreferenceValue: multiples records for Preference ");
+  QRX_TEXT(QRXDatabaseModule, kNulInPreference,
+           "The preference was not stored: its text holds a NUL character, which the database cannot store.");
 };
 
 const QString kTable = QStringLiteral("__preferences");
@@ -157,19 +159,33 @@ void removeDatabaseElements(const QString& name, bool forAllUsers) {
   database->ShowLastError();
 }
 
-void setDatabaseValue(const QString& name, const QString& value, const QString& typeName, bool forAllUsers) {
+// PostgreSQL text cannot hold the NUL character: a name or value with one
+// is refused with a message before anything is removed or written (the
+// engine would refuse it half-way, or the lookup of the name would find
+// nothing and say nothing).
+bool refusesNul(QRXDatabase& database, const QString& name, const QStringList& values) {
+  if (!database.isPostgreSql()) return false;
+  bool nul = name.contains(QChar(u'\0'));
+  for (const QString& value : values) nul = nul || value.contains(QChar(u'\0'));
+  if (!nul) return false;
+  Utilitaires::Alerte(Texts::kNulInPreference(), QString(), false);
+  if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, Texts::kNulInPreference());
+  return true;
+}
+
+bool setDatabaseValue(const QString& name, const QString& value, const QString& typeName, bool forAllUsers) {
   QRXDatabasePtr database = preferencesDatabase();
-  if (database == nullptr) return;
+  if (database == nullptr || refusesNul(*database, name, {value})) return false;
   const QString owner = ownerText(forAllUsers);
   PreparedStatementPtr find = database->Prepare(
       QStringLiteral("select id_preference from __preferences where name=? and coalesce(user_name,'')=?"));
-  if (find == nullptr) return;
+  if (find == nullptr) return false;
   find->BindAll({name, owner});
   RecordSetPtr rows = find->SQLSelect();
-  if (rows == nullptr) return;
+  if (rows == nullptr) return false;
   if (rows->RecordCount() > 1) {
     Utilitaires::Alerte(Texts::kMultiplePreferenceRecords() + name, QString(), false);
-    return;
+    return false;
   }
   PreparedStatementPtr write;
   if (rows->RecordCount() == 0) {
@@ -181,10 +197,13 @@ void setDatabaseValue(const QString& name, const QString& value, const QString& 
         QStringLiteral("update __preferences set the_value=?, user_name=?, type_of_value=? where id_preference=?"));
     if (write != nullptr) write->BindAll({value, owner, typeName, rows->IdxField(1).IntegerValue()});
   }
-  if (write == nullptr) return;
-  write->SQLExecute();
+  if (write == nullptr) return false;
+  // Read before the commit, which would clear the error state.
+  const bool written = write->SQLExecute();
   database->ShowLastError();
+  if (!written) return false;
   database->Commit();
+  return true;
 }
 
 }  // namespace
@@ -211,28 +230,33 @@ bool QRXCreatePreferencesTable(qint64 databaseIndex) {
   return database->TableExists(kTable);
 }
 
-void QRXSetPreferenceValue(const QString& name, const QString& value, bool local, const QString& typeName,
+bool QRXSetPreferenceValue(const QString& name, const QString& value, bool local, const QString& typeName,
                            bool forAllUsers, bool deferWrite) {
   if (local) {
     setLocalValue(name, value, typeName, deferWrite);
-  } else {
-    setDatabaseValue(name, value, typeName, forAllUsers);
+    return true;
   }
+  return setDatabaseValue(name, value, typeName, forAllUsers);
 }
 
-void QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
+bool QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
                            bool deferWrite) {
-  if (values.isEmpty()) return;
+  if (values.isEmpty()) return true;
   if (local) {
     if (Utilitaires::mLocalPreferences == nullptr) throw platform::NilObjectError(QStringLiteral("no preferences"));
     Utilitaires::mLocalPreferences->DeletePrefStringArrayValue(name);
   } else {
+    QRXDatabasePtr database = preferencesDatabase();
+    if (database == nullptr || refusesNul(*database, name, values)) return false;
     removeDatabaseElements(name, forAllUsers);
   }
+  bool stored = true;
   for (qsizetype i = 0; i < values.size(); ++i) {
-    QRXSetPreferenceValue(elementName(name, i), values.at(i), local, QStringLiteral("STRINGARRAY"), forAllUsers,
-                          deferWrite);
+    stored = QRXSetPreferenceValue(elementName(name, i), values.at(i), local, QStringLiteral("STRINGARRAY"),
+                                   forAllUsers, deferWrite) &&
+             stored;
   }
+  return stored;
 }
 
 QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local) {

@@ -33,13 +33,19 @@ bool QRXCreatePreferencesTable(qint64 databaseIndex);
 // One value. Locally the type name converts it ("INTEGER", "DATE",
 // "BOOLEAN"; any other stores the text). forAllUsers writes the all-users
 // row, else the current user's. deferWrite leaves the local file unwritten.
-void QRXSetPreferenceValue(const QString& name, const QString& value, bool local, const QString& typeName,
+// False when the value was not stored: the database refused it (shown, and
+// left in the database's error state), or, on PostgreSQL, whose text
+// cannot hold it, the name or value holds a NUL character (refused with a
+// message before anything is sent).
+bool QRXSetPreferenceValue(const QString& name, const QString& value, bool local, const QString& typeName,
                            bool forAllUsers, bool deferWrite);
 // A list: the list's stored elements (and nothing else) are removed first,
 // in the database only the current user's unless forAllUsers, then each
 // element is written as name + "000", "001" ... An empty list changes
-// nothing.
-void QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
+// nothing. A list that cannot be stored whole (a NUL on PostgreSQL) is
+// refused before its stored elements are removed; false when any element
+// was not stored.
+bool QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
                            bool deferWrite);
 // The elements of a list, in order, up to the first index missing.
 QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local);

@@ -20,6 +20,11 @@
 // mode, where \d also takes other scripts' digits, which no engine reads as
 // a number.
 //
+// SQLite stores whatever it is given, so a text that is no number would sit
+// in a number or currency column ("twelve" as a price) where every other
+// engine refuses it. SQLite writes refuse it too, with the error PostgreSQL
+// gives for the same value, so that callers meet one behaviour.
+//
 // What is stored follows the column's kind in the schema model: on insert
 // an empty text is '' for a text or binary column and NULL for the others;
 // on update an empty text is NULL for every column.
@@ -38,6 +43,8 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Files.h"
+
+#include <utility>
 
 using namespace QRXDatabaseModule;
 
@@ -62,7 +69,59 @@ struct FieldValue {
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
   QString refusal;  // why the value cannot be written; empty when it can
+  // The error code when the refusal stands for the engine's own (the
+  // message is then the engine's error text); 0 for the layer's refusals.
+  qint64 refusalCode = 0;
 };
+
+// PostgreSQL's SQLSTATE 22P02 (invalid text representation), as the engine
+// layer turns it into a code.
+const qint64 kInvalidTextRepresentation = QByteArrayLiteral("22P02").toLongLong(nullptr, 36);
+
+// The PostgreSQL type a column of the model stands for, as its errors name it.
+QString postgresTypeName(const QRXField& field) {
+  switch (field.FieldType) {
+    case FieldTypes::kByte:
+    case FieldTypes::kSmallInteger: return QStringLiteral("smallint");
+    case FieldTypes::kInteger: return QStringLiteral("integer");
+    case FieldTypes::kFloat: return QStringLiteral("real");
+    case FieldTypes::kDouble: return QStringLiteral("double precision");
+    case FieldTypes::kCurrency: return QStringLiteral("money");
+    case FieldTypes::kDecimal: return QStringLiteral("numeric");
+    default: return QStringLiteral("bigint");
+  }
+}
+
+bool parseNumber(const QString& text, bool integer, QString* printed) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  if (integer) {
+    const qint64 n = t.toLongLong(&ok);
+    if (ok) *printed = QString::number(n);
+  } else {
+    // Kept digit for digit once it reads as a plain decimal number: going
+    // through a double would cut the digits of a wide numeric column.
+    static const platform::Regex decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$"));
+    ok = decimal.match(t).hasMatch();
+    if (ok) *printed = t;
+  }
+  return ok;
+}
+
+// A text given for an SQLite number or currency column that no engine would
+// take as one: PostgreSQL's error for it. Typed values (integers, doubles,
+// amounts) are numbers already.
+std::optional<QString> sqliteNumberRefusal(const QRXField& field, const DatabaseRecord::Entry& entry) {
+  if (!field.IsaNumber() || entry.value.metaType() != QMetaType::fromType<QString>()) return std::nullopt;
+  const QString text = entry.value.toString();
+  if (text.isEmpty()) return std::nullopt;
+  QString printed;
+  const bool number = field.IsaCurrency() ? ValueText::parseCurrency(text).has_value()
+                                          : parseNumber(text, field.IsaInteger(), &printed);
+  if (number) return std::nullopt;
+  return QStringLiteral("22P02: invalid input syntax for type ") + postgresTypeName(field) + QStringLiteral(": \"") +
+         text + u'"';
+}
 
 // A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
 // as PostgreSQL gives a timestamptz back.
@@ -96,6 +155,13 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     if (kind == WriteKind::Insert && !typed) out.value = QStringLiteral("");
     return out;
   }
+  if (database.Engine() == dbSQLite) {
+    if (const std::optional<QString> refusal = sqliteNumberRefusal(field, entry)) {
+      out.refusal = *refusal;
+      out.refusalCode = kInvalidTextRepresentation;
+      return out;
+    }
+  }
   if (field.IsaDate()) {
     QString written = text;
     if (field.IsaTimeStamp() && postgres && !hasZone(text)) {
@@ -126,22 +192,6 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
 }
 
 // ---- literals of grouped statements
-
-bool parseNumber(const QString& text, bool integer, QString* printed) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  if (integer) {
-    const qint64 n = t.toLongLong(&ok);
-    if (ok) *printed = QString::number(n);
-  } else {
-    // Kept digit for digit once it reads as a plain decimal number: going
-    // through a double would cut the digits of a wide numeric column.
-    static const platform::Regex decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$"));
-    ok = decimal.match(t).hasMatch();
-    if (ok) *printed = t;
-  }
-  return ok;
-}
 
 bool isTimeText(const QString& text) {
   static const platform::Regex pattern(QStringLiteral("^[0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?$"));
@@ -221,9 +271,29 @@ struct Assignment {
 // connection's error state; false, for the caller to return.
 bool refuseValue(QRXDatabase& database, const QRXField& field, const QString& explanation) {
   const QString message = RecordTexts::kInvalidValue() + field.ColumnName;
-  Utilitaires::Alerte(message, explanation);
+  if (!database.ErrorsAreSilent()) Utilitaires::Alerte(message, explanation);
   if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message + u' ' + explanation);
   return false;
+}
+
+// A refusal that stands for the engine's own error: set and shown as the
+// engine's would be.
+bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) {
+  if (database.mDatabase) database.mDatabase->setError(code, message);
+  database.ShowLastError();
+  return false;
+}
+
+// The texts of a record for SQLite number and currency columns, checked
+// before the engine stores them as texts.
+bool sqliteNumbersAreNumbers(QRXDatabase& database, const QRXTable& table, const DatabaseRecord& record) {
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    if (!field) continue;
+    if (const std::optional<QString> refusal = sqliteNumberRefusal(*field, entry))
+      return refuseAsEngine(database, kInvalidTextRepresentation, *refusal);
+  }
+  return true;
 }
 
 // The fields of the record checked against the table's model. An unknown
@@ -236,11 +306,12 @@ bool collectAssignments(QRXDatabase& database, const QString& table, const Datab
     if (!field) {
       const QString text = kind == WriteKind::Insert ? RecordTexts::kInsertUnknownField()
                                                      : RecordTexts::kUpdateUnknownField();
-      Utilitaires::Alerte(text + entry.name, QString());
+      if (!database.ErrorsAreSilent()) Utilitaires::Alerte(text + entry.name, QString());
       if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, text + entry.name);
       return false;
     }
     FieldValue value = valueFor(database, *field, entry, kind);
+    if (value.refusalCode != 0) return refuseAsEngine(database, value.refusalCode, value.refusal);
     if (!value.refusal.isEmpty()) return refuseValue(database, *field, value.refusal);
     out->push_back({field->SQLName(), value, field});
   }
@@ -314,6 +385,10 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   switch (Engine()) {
     case dbSQLite: {
       std::shared_ptr<QRXTable> t = GetTable(table);
+      if (!sqliteNumbersAreNumbers(*this, *t, record)) {
+        mLastTableInsert.clear();
+        return -1;
+      }
       mDatabase->InsertRecord(catalogueName(t->mCatalogueName, t->TableName), withCatalogueNames(*t, record));
       if (ErrorCode() != 0) {
         mLastTableInsert.clear();
@@ -332,6 +407,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
 qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& record) {
   std::vector<Assignment> assignments;
   if (!collectAssignments(*this, table, record, WriteKind::Insert, &assignments)) {
+    mGroupInsertFailed = mGroupInsertFailed || mGroupInsertActive;
     mLastTableInsert.clear();
     return -1;
   }
@@ -345,6 +421,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   if (mGroupInsertActive) {
     QStringList literals;
     if (!groupedLiterals(*this, assignments, &literals)) {
+      mGroupInsertFailed = true;
       mLastTableInsert.clear();
       return -1;
     }
@@ -414,14 +491,20 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
     return;
   }
   std::vector<Assignment> assignments;
-  if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) return;
+  if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) {
+    mGroupUpdateFailed = mGroupUpdateFailed || mGroupUpdateActive;
+    return;
+  }
   std::shared_ptr<QRXTable> t = GetTable(table);
   const QString tableName = t->SQLName();
   const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + keyName(*t) + u'=' + QString::number(rowID);
 
   if (mGroupUpdateActive) {
     QStringList literals;
-    if (!groupedLiterals(*this, assignments, &literals)) return;
+    if (!groupedLiterals(*this, assignments, &literals)) {
+      mGroupUpdateFailed = true;
+      return;
+    }
     QStringList sets;
     for (size_t i = 0; i < assignments.size(); ++i) sets << assignments[i].column + u'=' + literals[i];
     queueUpdate(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
@@ -446,6 +529,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, c
   const std::shared_ptr<QRXTable> t = GetTable(table);
   if (!t) {
     if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: unknown table ") + table);
+    mGroupUpdateFailed = mGroupUpdateFailed || mGroupUpdateActive;
     return;
   }
   QString sql = QStringLiteral("UPDATE ") + t->SQLName() + QStringLiteral(" SET ") + setClause;
@@ -464,7 +548,7 @@ void QRXDatabase::queueUpdate(const QString& sql) {
   mGroupUpdateBuffer += sql;
   mGroupUpdateBuffer += QStringLiteral(";\r");
   ++mGroupUpdateCountLines;
-  if (mGroupUpdateCountLines >= kGroupBatchSize) UpdateRecordGroupFlushBuffer();
+  if (mGroupUpdateCountLines >= kGroupBatchSize) sendUpdateBuffer();
 }
 
 bool QRXDatabase::UpdateRecordStartGrouping() {
@@ -474,6 +558,7 @@ bool QRXDatabase::UpdateRecordStartGrouping() {
   mGroupUpdateActive = true;
   mGroupUpdateBuffer.clear();
   mGroupUpdateCountLines = 0;
+  mGroupUpdateFailed = false;
   return sent;
 }
 
@@ -484,10 +569,16 @@ bool QRXDatabase::UpdateRecordStopGrouping() {
 }
 
 bool QRXDatabase::UpdateRecordGroupFlushBuffer() {
+  sendUpdateBuffer();
+  return !std::exchange(mGroupUpdateFailed, false);
+}
+
+bool QRXDatabase::sendUpdateBuffer() {
   if (IsLocale || mGroupUpdateBuffer.isEmpty()) return true;
   const bool sent = sendGroupedBatch(mGroupUpdateBuffer);
   mGroupUpdateBuffer.clear();
   mGroupUpdateCountLines = 0;
+  mGroupUpdateFailed = mGroupUpdateFailed || !sent;
   return sent;
 }
 
@@ -551,5 +642,7 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
       SQLExecute(locks);
     }
   }
-  QRXTraceCurrentUser(table, rowID, QStringLiteral("Delete record from method"), false);
+  // A refused delete is not logged as done, and its error stays for the
+  // caller to read (the log's own write would clear it).
+  if (ErrorCode() == 0) QRXTraceCurrentUser(table, rowID, QStringLiteral("Delete record from method"), false);
 }

@@ -102,7 +102,10 @@ QImage QRXDatabase::GetUserSignature(qint64 userID) {
   RecordSetPtr rows = SQLSelect(QStringLiteral("select user_signature from __users where id_user=") +
                                 QString::number(userID));
   if (!rows || rows->RecordCount() != 1) return QImage();
-  QByteArray bytes = rows->IdxField(1).NativeValue();
+  return UserSignatureFromStoredValue(rows->IdxField(1).NativeValue());
+}
+
+QImage QRXDatabase::UserSignatureFromStoredValue(QByteArray bytes) {
   if (bytes.isEmpty()) return QImage();
   // PostgreSQL's hex output form of bytea.
   if (Utilitaires::canBePostgresByteaHex(bytes)) bytes = QByteArray::fromHex(bytes.mid(2));
@@ -112,25 +115,41 @@ QImage QRXDatabase::GetUserSignature(qint64 userID) {
 }
 
 // --------------------------------------------------------------- passwords
+//
+// A refusal always costs one hash check, whatever refused: an unknown or
+// ambiguous name, a disabled account, a plain value from before hashing,
+// a wrong password. So the time a login takes does not tell which it was.
 
 namespace {
 
-// Checks the password of the one row of rows; a plain-text value from before
-// hashing that matches is replaced by its hash at once.
-bool checkPasswordRow(QRXDatabase& database, const RecordSetPtr& rows, const QString& password) {
-  if (!rows || rows->RecordCount() != 1) return false;
-  const QString stored = rows->Field(QStringLiteral("user_password")).StringValue();
+// A check against a hash no password matches.
+void refuseInEqualTime(const QString& password) {
+  static const QString kNobody = Passwords::HashPassword(QStringLiteral("\u0001no user has this password"));
+  Passwords::CheckPassword(kNobody, password);
+}
+
+// The stored password of one user matches the typed one; a plain value
+// from before hashing that matches is replaced by its hash at once. A NULL
+// or empty stored value is a disabled account and matches nothing.
+bool checkStoredPassword(QRXDatabase& database, qint64 userID, const QString& password) {
+  RecordSetPtr rows = database.SQLSelect(QStringLiteral("select user_password from __users where id_user=") +
+                                         QString::number(userID));
+  const QString stored = rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : QString();
+  if (stored.isEmpty() || password.isEmpty()) {
+    refuseInEqualTime(password);
+    return false;
+  }
+  if (!Passwords::IsPasswordHash(stored)) refuseInEqualTime(password);
   switch (Passwords::CheckPassword(stored, password)) {
     case Passwords::Match::No: return false;
     case Passwords::Match::Yes: return true;
     case Passwords::Match::YesLegacy: {
       const QString hash = Passwords::HashPassword(password);
-      const qint64 id = rows->Field(QStringLiteral("id_user")).IntegerValue();
       if (!hash.isEmpty() && database.mDatabase) {
         if (PreparedStatementPtr update = database.mDatabase->Prepare(
                 QStringLiteral("update __users set user_password=? where id_user=?"))) {
           update->Bind(0, hash);
-          update->Bind(1, id);
+          update->Bind(1, userID);
           update->SQLExecute();
         }
       }
@@ -139,10 +158,6 @@ bool checkPasswordRow(QRXDatabase& database, const RecordSetPtr& rows, const QSt
   }
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // A user name as logins compare it: canonically decomposed, upper-cased
 // with the special expansions ("ß" gives "SS") and then case-folded, so
@@ -156,44 +171,55 @@ QString loginKey(const QString& name) {
       .normalized(QString::NormalizationForm_C);
 }
 
+bool isAscii(QStringView text) {
+  for (QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// The stored name matches the typed name's key. An ASCII name folds to its
+// lower-case letters, so it is compared letter by letter without building
+// its key: most names of a long list cost no normalisation.
+bool nameMatches(QStringView stored, const QString& key, bool keyIsAscii) {
+  if (isAscii(stored)) return keyIsAscii && stored.compare(key, Qt::CaseInsensitive) == 0;
+  return loginKey(stored.toString()) == key;
+}
+
 // The id of the one user whose name matches under loginKey; 0 when none
 // does, or when several do (a name that fits two users logs in neither).
 qint64 userIDForLogin(QRXDatabase& database, const QString& userName) {
   RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id_user,user_name from __users"));
   if (!rows) return 0;
   const QString key = loginKey(userName);
+  const bool keyIsAscii = isAscii(key);
   qint64 found = 0;
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-    if (loginKey(rows->IdxField(2).StringValue()) != key) continue;
+    if (!nameMatches(rows->IdxField(2).StringValue(), key, keyIsAscii)) continue;
     if (found != 0) return 0;
     found = rows->IdxField(1).IntegerValue();
   }
   return found;
 }
 
-// A check against a hash no password matches, so that a name nobody has
-// takes as long to refuse as a wrong password.
-void refuseInEqualTime(const QString& password) {
-  static const QString kNobody = Passwords::HashPassword(QStringLiteral("\u0001no user has this password"));
-  Passwords::CheckPassword(kNobody, password);
-}
-
 }  // namespace
 
-bool QRXDatabase::CheckUserPassword(const QString& userName, const QString& password) {
-  if (!mDatabase) return false;
+qint64 QRXDatabase::CheckUserLogin(const QString& userName, const QString& password) {
+  if (!mDatabase || userName.isEmpty() || password.isEmpty()) return 0;
   const qint64 id = userIDForLogin(*this, userName);
   if (id <= 0) {
     refuseInEqualTime(password);
-    return false;
+    return 0;
   }
-  return checkPasswordRow(
-      *this, SQLSelect(QStringLiteral("select * from __users where id_user=") + QString::number(id)), password);
+  return checkStoredPassword(*this, id, password) ? id : 0;
+}
+
+bool QRXDatabase::CheckUserPassword(const QString& userName, const QString& password) {
+  return CheckUserLogin(userName, password) > 0;
 }
 
 bool QRXDatabase::CheckUserPassword(qint64 userID, const QString& password) {
-  return checkPasswordRow(
-      *this, SQLSelect(QStringLiteral("select * from __users where id_user=") + QString::number(userID)), password);
+  if (!mDatabase) return false;
+  return checkStoredPassword(*this, userID, password);
 }
 
 // ---------------------------------------------------------------- user log

@@ -7,7 +7,9 @@
 // operations, in this order: it gives them the database, fills them from
 // the loaded row, finds them by table and field to read or preset a value,
 // and has them write into the record it saves. Values cross the interface
-// as text; each control converts between the text and its display.
+// as text; each control converts between the text and its display. One
+// question of our own follows them: whether the text a control holds can
+// be written at all, asked before a save writes anything.
 //
 // The implementers live in the layers above (list, fields); the module's
 // page-window functions reach them through QRXBoundControlInterface, of
@@ -20,8 +22,10 @@
 #include "records/PageWindowFunctions.h"
 
 #include <QString>
+#include <optional>
 
 class QObject;
+class QWidget;
 
 class QRXPageControlInterface : public QRXBoundControlInterface {
 public:
@@ -53,4 +57,15 @@ public:
   // 14. The control's database: a container answers the registry's
   //     database of its own index, which may differ from the one given.
   virtual QRXDatabasePtr GetDatabase() = 0;
+
+  // Text typed into a control that its column cannot take: a number column
+  // given a text that is not wholly a number of its kind.
+  struct RefusedText {
+    QString text;              // as the user typed it
+    QWidget* field = nullptr;  // the widget that holds it, to take the focus
+    bool wholeNumber = false;  // the column takes whole numbers only
+  };
+  // The refused text, or none when what the control would write can be
+  // written; controls that write no typed text answer none.
+  virtual std::optional<RefusedText> refusedText() { return std::nullopt; }
 };

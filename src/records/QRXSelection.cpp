@@ -21,7 +21,14 @@ using namespace QRXDatabaseModule;
 namespace {
 
 // A table text split into its table and alias: "album", "album a" or
-// "album as a". Any other shape is no table text.
+// "album as a". The table is the model's name, or a name as SQL writes it
+// (a record list's table text: "\"Order Details\" od"), whose blanks are
+// then part of it. The alias is the text's own SQL, written as it stands
+// wherever the selection names the table, so that the clauses the text
+// came with (joins, conditions, sorts) name the same table; it must be a
+// plain word or a quoted name. Any other shape is no table text. A text
+// that is the model's name of a table as a whole ("Order Details") names
+// that table, blanks and all (tableTextIn).
 struct TableText {
   QString table;
   QString alias;
@@ -29,15 +36,30 @@ struct TableText {
   bool valid = false;
 };
 
+bool isAliasWord(const QString& alias) {
+  if (qrxschema::unquoteIdentifier(alias) != alias) return true;
+  for (const QChar c : alias)
+    if (!c.isLetterOrNumber() && c != QLatin1Char('_')) return false;
+  return !alias.isEmpty();
+}
+
 TableText splitTableText(const QString& text) {
-  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList words = qrxschema::splitOutsideQuotedNames(text, QLatin1Char(' '));
+  words.removeAll(QString());
   TableText out;
-  out.table = words.value(0);
+  out.table = qrxschema::unquoteIdentifier(words.value(0));
   out.valid = words.size() == 1 || words.size() == 2 ||
               (words.size() == 3 && words.at(1).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0);
   out.withAs = words.size() == 3;
   if (words.size() > 1) out.alias = words.last();
+  if (!out.alias.isEmpty() && !isAliasWord(out.alias)) out.valid = false;
   return out;
+}
+
+TableText tableTextIn(const QString& text, qint64 dbIndex) {
+  const QRXDatabasePtr database = QRXGetDatabase(dbIndex);
+  if (database != nullptr && database->GetTable(text) != nullptr) return {text, QString(), false, true};
+  return splitTableText(text);
 }
 
 }  // namespace
@@ -56,7 +78,7 @@ QRXSelection::QRXSelection(RecordSet* recordSet, const QString& table, const QSt
   mCalculatedColumns = calculatedColumns;
   mTableName = table;
   mDbIndex = dbIndex;
-  const QString realTable = Utilitaires::MotNumero(table, 1);
+  const QString realTable = tableTextIn(table, dbIndex).table;
   if (!QRXTableExists(dbIndex, realTable)) return;
   const QString key = QRXGetPrimaryKeyForTable(dbIndex, realTable);
   if (key.isEmpty()) return;
@@ -461,13 +483,13 @@ QString QRXSelection::ToString(bool fetchAll) {
 
 QString QRXSelection::keyColumnForQueries() {
   if (mPrimaryKeyFieldName.isEmpty()) {
-    mPrimaryKeyFieldName = QRXGetPrimaryKeyForTable(mDbIndex, ExtractRealTableName(mTableName));
+    mPrimaryKeyFieldName = QRXGetPrimaryKeyForTable(mDbIndex, tableTextIn(mTableName, mDbIndex).table);
   }
   return mPrimaryKeyFieldName;
 }
 
 bool QRXSelection::queryNames(QueryNames* names) {
-  const TableText text = splitTableText(mTableName);
+  const TableText text = inMemoryDatabase != nullptr ? splitTableText(mTableName) : tableTextIn(mTableName, mDbIndex);
   if (!text.valid) return false;
   QString tableSQL;
   if (inMemoryDatabase != nullptr) {
@@ -490,7 +512,7 @@ bool QRXSelection::queryNames(QueryNames* names) {
   }
   names->table = text.table;
   names->alias = text.alias;
-  const QString alias = text.alias.isEmpty() ? QString() : qrxschema::quoteIdentifier(names->engine, text.alias);
+  const QString& alias = text.alias;
   names->from = alias.isEmpty() ? tableSQL
                                 : tableSQL + (text.withAs ? QStringLiteral(" as ") : QStringLiteral(" ")) + alias;
   names->qualifier = alias.isEmpty() ? tableSQL : alias;

@@ -61,6 +61,8 @@ void QRXTraceCurrentUser(const QString& table, qint64 rowID, const QString& acti
 
 void QRXEndSession() {
   QRXCurrentUserID = -1;
+  QRXCurrentUserRights = {};
+  QRXCurrentUserSignature = QImage();
   QRXCurrentGroupID.clear();
   QRXCurrentGroupRights.clear();
 }

@@ -80,8 +80,9 @@ bool QRXCheckUserPassword(qint64 userID, const QString& password);
 // A user-log row for the current user (see QRXDatabase::TraceCurrentUser).
 void QRXTraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force);
 
-// Ends the session: nobody is logged in, no group, no rights rows. The
-// user's flags and signature stay until the next login overwrites them.
+// Ends the session: nobody is logged in, no group, no rights rows, and the
+// last user's flags and signature are gone too, so that no flag of theirs
+// (is_admin above all) stays readable until the next login.
 void QRXEndSession();
 
 }  // namespace QRXDatabaseModule

@@ -2,6 +2,8 @@
 // literals. See ValueFormats.h.
 #include "records/ValueFormats.h"
 
+#include "db/QRXField.h"
+#include "platform/Services.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
 #include "util/Strings.h"
@@ -108,6 +110,19 @@ bool QRXisNumeric(const QString& text) {
   QString pointed = text;
   pointed.replace(QLatin1Char(','), QLatin1Char('.'));
   return isPlainNumber(pointed);
+}
+
+std::optional<Utilitaires::NumberKind> QRXNumberKind(const QRXField& field) {
+  if (field.IsaInteger()) return Utilitaires::NumberKind::Integer;
+  if (field.IsaCurrency()) return Utilitaires::NumberKind::Currency;
+  if (field.IsaFloat()) return Utilitaires::NumberKind::Decimal;
+  return std::nullopt;
+}
+
+std::optional<QString> QRXReadTypedNumber(const QRXField& field, const QString& text) {
+  const std::optional<Utilitaires::NumberKind> kind = QRXNumberKind(field);
+  if (!kind) return std::nullopt;
+  return Utilitaires::ReadTypedNumber(text, *kind, platform::desktop().locale());
 }
 
 QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {

@@ -20,11 +20,13 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "util/TypedNumbers.h"
 
 #include <QString>
 #include <optional>
 
 class QRXDatabase;
+class QRXField;
 
 namespace QRXDatabaseModule {
 
@@ -41,6 +43,16 @@ QString QRXFormatTime(const QString& timeText, const QString& formatName);
 QString QRXFormatNumber(const QString& text, const QString& mask);
 // The text is a number, with "." or "," as the decimal point.
 bool QRXisNumeric(const QString& text);
+
+// The kind of number a column holds (integer, float or decimal, currency);
+// none for a column of any other kind.
+std::optional<Utilitaires::NumberKind> QRXNumberKind(const QRXField& field);
+// The typed-number rule for a column: the text a user typed, read in the
+// user's locale, as the plain number the column takes, or none when the
+// text is not wholly a number of the column's kind (or the column holds
+// no numbers). Every writer of typed values asks this before it writes;
+// an empty text is the writer's own case (NULL or the column's default).
+std::optional<QString> QRXReadTypedNumber(const QRXField& field, const QString& text);
 
 // The UTC offset of the client's local time zone at the current moment, as
 // "+HH:MM" ("+00:00" for UTC, "+05:30" for India). PostgreSQL timestamps

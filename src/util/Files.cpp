@@ -5,7 +5,8 @@
 #include "platform/PrivateTemp.h"
 #include "platform/Services.h"
 #include "util/Encodings.h"
-#include "util/PdfChecks.h"
+#include "util/PdfProbe.h"
+#include "util/PdfProbeAnswer.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -181,8 +182,12 @@ QImage imageFromBytes(const QByteArray& bytes) {
   return reader.read();
 }
 
+// Only bytes the PDF probe opened and drew are loaded here (PdfProbe.h);
+// the first time, the probe's own picture of the page is the answer.
 QImage firstPageOfPdf(const QByteArray& bytes) {
-  if (!IsLoadablePdf(bytes)) return QImage();
+  QImage drawnByProbe;
+  if (!pdfprobe::examine(bytes, &drawnByProbe).opened()) return QImage();
+  if (!drawnByProbe.isNull()) return drawnByProbe;
   // Loading from a file is synchronous; loading from a device goes through
   // QtPdf's asynchronous loader, which leaks on a damaged document. The
   // bytes may be anyone's document: they go to the process's own folder.
@@ -193,10 +198,8 @@ QImage firstPageOfPdf(const QByteArray& bytes) {
   QPdfDocument document;
   if (document.load(file.fileName()) != QPdfDocument::Error::None) return QImage();
   if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return QImage();
-  const QSizeF points = document.pagePointSize(0);
-  if (points.isEmpty()) return QImage();
-  // 144 dpi: sharp enough for a cell or a field, small enough to keep.
-  const QSize pixels = (points * 2.0).toSize();
+  const QSize pixels = pdfprobe::pagePicturePixels(document.pagePointSize(0));
+  if (!pixels.isValid()) return QImage();
   return document.render(0, pixels);
 }
 

@@ -56,9 +56,10 @@ qint64 DeleteEntireFolder(const QFileInfo& item, bool continueOnError, const Rem
 // --------------------------------------------------------------- pictures
 
 // The picture held by the bytes: raw picture data recognised by its magic
-// number (PNG, JPEG, GIF, TIFF, BMP; a PDF gives its first page), else strict
-// Base64 of such data (unwrapped as often as it is wrapped), else whatever
-// image format Qt reads. A null image when there is no picture.
+// number (PNG, JPEG, GIF, TIFF, BMP; a PDF gives its first page once the PDF
+// probe opened it, see PdfProbe.h), else strict Base64 of such data
+// (unwrapped as often as it is wrapped), else whatever image format Qt
+// reads. A null image when there is no picture.
 QImage ToPicture(const QByteArray& bytes);
 QImage ToPicture(const QString& text);
 

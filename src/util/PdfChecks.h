@@ -3,7 +3,9 @@
 // survive every damaged one: it leaks what it allocated for a document it
 // fails to load, and a page tree whose nodes list themselves among their
 // own kids sends it round the cycle for ever. What these checks turn away
-// is shown as no picture, never handed to the reader.
+// is shown as no picture, never handed to the reader; what passes them is
+// opened next by the PDF probe, outside the program (PdfProbe.h), since no
+// check made here can find every document the reader dies on.
 #pragma once
 
 #include <QByteArray>

@@ -12,6 +12,9 @@ using namespace WksUITools;
 
 namespace {
 
+// The dynamic property holding an embedded control's content position.
+const char* const kContentPosition = "qrxContentPosition";
+
 QScrollBar* makeBar(Qt::Orientation orientation, QWidget* parent) {
   auto* bar = new QScrollBar(orientation, parent);
   bar->setRange(0, 100);
@@ -56,8 +59,26 @@ void CCQRXPage::CreateControls() {
 void CCQRXPage::EmbedWithin(QWidget* control, int left, int top) {
   if (control == nullptr) return;
   control->setParent(mCanvas);
-  control->move(left - int(yscroll), top - int(xscroll));
+  control->setProperty(kContentPosition, QPoint(left, top));
+  control->move(QPoint(left, top) - appliedOffset());
   control->show();
+}
+
+QPoint CCQRXPage::appliedOffset() const { return QPoint(int(yscroll), int(xscroll)); }
+
+// Each control of the canvas stands at its content position minus the
+// bars' values. A control its owner moved since it was last placed (or
+// put into the canvas by hand) has its content position where it now
+// stands, seen through the offset applied then.
+void CCQRXPage::placeContent(const QPoint& offset) {
+  const QPoint applied = appliedOffset();
+  for (QWidget* control : mCanvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant stored = control->property(kContentPosition);
+    const bool placedByUs = stored.isValid() && stored.toPoint() - applied == control->pos();
+    const QPoint content = placedByUs ? stored.toPoint() : control->pos() + applied;
+    control->setProperty(kContentPosition, content);
+    control->move(content - offset);
+  }
 }
 
 void CCQRXPage::DoResizeScrollBars() {
@@ -68,21 +89,22 @@ void CCQRXPage::DoResizeScrollBars() {
   mHScrollBar->setMaximum(int(std::max<qint64>(0, mHorizontalMaximum)));
 }
 
-void CCQRXPage::scrollBy(QScrollBar& bar, qint64& maximum, qint64& applied, bool vertical) {
+void CCQRXPage::scrollTo(qint64& maximum) {
   if (maximum < 0) maximum = 0;
-  // The bar itself never goes below its minimum 0, which is the value's floor.
-  const qint64 distance = applied - bar.value();
-  if (vertical)
-    mCanvas->scroll(0, int(distance));
-  else
-    mCanvas->scroll(int(distance), 0);
-  applied = bar.value();
+  // The bars never go below their minimum 0, which is the values' floor.
+  // The content is placed from the values, never moved by a difference:
+  // QWidget::scroll does nothing while the canvas is hidden (a window not
+  // shown yet, a host on a hidden tab), and a move it missed stayed missed.
+  const QPoint offset(mHScrollBar->value(), mVScrollBar->value());
+  placeContent(offset);
+  yscroll = offset.x();
+  xscroll = offset.y();
   mCanvas->update();
 }
 
-void CCQRXPage::inVScrollBar_ValueChanged(QScrollBar& bar) { scrollBy(bar, mVerticalMaximum, xscroll, true); }
+void CCQRXPage::inVScrollBar_ValueChanged(QScrollBar&) { scrollTo(mVerticalMaximum); }
 
-void CCQRXPage::inHScrollBar_ValueChanged(QScrollBar& bar) { scrollBy(bar, mHorizontalMaximum, yscroll, false); }
+void CCQRXPage::inHScrollBar_ValueChanged(QScrollBar&) { scrollTo(mHorizontalMaximum); }
 
 bool CCQRXPage::inCanvas_MouseWheel(QWidget&, int, int, int deltaX, int deltaY) {
   mVScrollBar->setValue(mVScrollBar->value() + deltaY);

@@ -4,7 +4,9 @@
 // size in mContentWidth and mContentHeight and calls DoResizeScrollBars;
 // from then on the scroll bars, the mouse wheel over the canvas and every
 // resize of the host scroll the content, moving the embedded controls with
-// it. The default page window builds its generated page in one host, and
+// it: each embedded control stands at its content position minus the bars'
+// values, placed from the values whether or not the host is shown. The
+// default page window builds its generated page in one host, and
 // the page window's collection of bound controls looks into the host.
 //
 // The bars' maxima follow the content: content height (width) minus the
@@ -62,9 +64,12 @@ protected:
 
 private:
   void CreateControls();
-  // One bar's value change: the maximum kept at 0 or more, the content
-  // moved by the difference from the value applied last.
-  void scrollBy(QScrollBar& bar, qint64& maximum, qint64& applied, bool vertical);
+  // A bar's value change: its maximum kept at 0 or more, the content
+  // placed at minus the bars' values.
+  void scrollTo(qint64& maximum);
+  void placeContent(const QPoint& offset);
+  // The bars' values the content stands at now (horizontal, vertical).
+  QPoint appliedOffset() const;
 
   QScrollBar* mVScrollBar = nullptr;
   QScrollBar* mHScrollBar = nullptr;
@@ -72,8 +77,8 @@ private:
   QSize mSizedFor;  // the host's size when the bars were last sized
   qint64 mVerticalMaximum = 100;
   qint64 mHorizontalMaximum = 100;
-  // The values applied last: xscroll belongs to the vertical bar and
-  // yscroll to the horizontal one, as the historical names have it.
+  // The values the content stands at: xscroll belongs to the vertical bar
+  // and yscroll to the horizontal one, as the historical names have it.
   qint64 xscroll = 0;
   qint64 yscroll = 0;
   // Wheel turns smaller than a notch, kept until they make a line.

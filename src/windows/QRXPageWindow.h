@@ -75,6 +75,11 @@ public:
   QRX_TEXT(QRXPageWindow, kQRXSaveChanges, "Save changes ?");
   QRX_TEXT(QRXPageWindow, kChooseModelToPrint, "Choose Print Model\u2026");
   QRX_TEXT(QRXPageWindow, kForeignkeyWithoutJoinClauseDefinition, "ForeignKey without join clause definition");
+  // A save refused before anything is written: "[1]" the field's label,
+  // "[2]" the text typed.
+  QRX_TEXT(QRXPageWindow, kValueIsNotANumber, "The value of \"[1]\" is not a number: \"[2]\"");
+  QRX_TEXT(QRXPageWindow, kValueIsNotAWholeNumber, "The value of \"[1]\" is not a whole number: \"[2]\"");
+  QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
 
   // ============================================================== constructing
   // The window is built hidden. The database-index form takes the
@@ -301,6 +306,7 @@ private:
   QRX_TEXT(QRXPageWindow, kAlwaysCloseWithoutSaving, "Application always close page window without saving");
   QRX_TEXT(QRXPageWindow, kModifyRecordError, "ModifyRecord Error ");
   QRX_TEXT(QRXPageWindow, kAddRecordError, "AddRecord Error ");
+  QRX_TEXT(QRXPageWindow, kDeleteRecordError, "DeleteRecord Error ");
   QRX_TEXT(QRXPageWindow, kUserMovesToFirst, "User moves to first record");
   QRX_TEXT(QRXPageWindow, kUserMovesToLast, "User moves to last record");
   QRX_TEXT(QRXPageWindow, kUserMovesToNext, "User moves to next record");
@@ -342,7 +348,9 @@ private:
 
   // SaveChanges' paths (QRXPageWindow_saving.cpp).
   enum class SaveVariant { Insert, Update, HandOver };
+  std::vector<QRXPageControlInterface*> writingControls(SaveVariant variant);
   void collectControls(DatabaseRecord& record, SaveVariant variant);
+  bool refusesTypedText(SaveVariant variant);
   void stampModification(DatabaseRecord& record);
   bool saveByHandOver();
   bool saveUpdate();

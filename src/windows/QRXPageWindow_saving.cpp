@@ -4,10 +4,16 @@
 // insert of a new record that the subclass asks for with its deletion on
 // cancel. See QRXPageWindow.h.
 //
+// Before anything is written or begun, every control that would write is
+// asked whether its text can be written at all (a typo in a number field);
+// a refused text stops the save with one alert and the field focused.
+//
 // A save is one transaction: the error code is read right after each
 // write, and a refused write rolls everything back (the pending sons stored
 // with the father included), so the window is left as it was and stays
-// open for the user to mend the values.
+// open for the user to mend the values. The records layer stays silent
+// while the page writes (QRXDatabase::SilentErrors): the page's own alert
+// is the only one a failure gives.
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
@@ -22,6 +28,8 @@
 #include "util/WindowsAndControls.h"
 #include "windows/IncludedListCalls.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +49,26 @@ void forgetOpenedPage(CCQRXList& list, QWidget* page) {
               pages.end());
 }
 
+// The name a user knows a field by: the label made its buddy, else the
+// label just left of it on its row, else the column's name.
+QString fieldLabel(QWidget* field, const QString& column) {
+  if (field == nullptr || field->parentWidget() == nullptr) return column;
+  for (QLabel* label : field->window()->findChildren<QLabel*>())
+    if (label->buddy() == field && !label->text().trimmed().isEmpty()) return label->text().trimmed();
+  const QRect at = field->geometry();
+  const QLabel* nearest = nullptr;
+  for (QLabel* label : field->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QRect r = label->geometry();
+    const bool sameRow = r.center().y() >= at.top() && r.center().y() <= at.bottom();
+    if (!sameRow || r.right() > at.left() || label->text().trimmed().isEmpty()) continue;
+    if (nearest == nullptr || r.right() > nearest->geometry().right()) nearest = label;
+  }
+  if (nearest == nullptr) return column;
+  QString text = nearest->text().trimmed();
+  if (text.endsWith(u':')) text.chop(1);
+  return text.trimmed();
+}
+
 }  // namespace
 
 void QRXPageWindow::log(const QString& text) {
@@ -52,7 +80,8 @@ bool QRXPageWindow::isPendingSon() const {
   return pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) == 0 && pFatherCCQRXList->IsIncludedList();
 }
 
-void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant) {
+std::vector<QRXPageControlInterface*> QRXPageWindow::writingControls(SaveVariant variant) {
+  std::vector<QRXPageControlInterface*> writing;
   const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
   // An administrator writes every field, as the page showed every field.
   const bool admin = mDatabase->IsCurrentUserAdmin();
@@ -63,7 +92,7 @@ void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant)
     const QString field = control->GetFieldName();
     if (sameName(field, key)) {
       // A user may type the key of a new record; a stored row keeps its key.
-      if (variant != SaveVariant::Update && !control->GetValue().isEmpty()) control->SaveToDatabaseRecord(record);
+      if (variant != SaveVariant::Update && !control->GetValue().isEmpty()) writing.push_back(control);
       continue;
     }
     if (!sameName(control->GetTableName(), mTableName) || !control->GetJoinClause().isEmpty()) continue;
@@ -71,8 +100,36 @@ void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant)
     // A field the user may not write is disabled on the page; its value is
     // not written either, whatever code put into it.
     if (!admin && !QRXDatabaseModule::QRXcanUserWriteTableField(mTableName, field)) continue;
-    control->SaveToDatabaseRecord(record);
+    writing.push_back(control);
   }
+  return writing;
+}
+
+void QRXPageWindow::collectControls(DatabaseRecord& record, SaveVariant variant) {
+  for (QRXPageControlInterface* control : writingControls(variant)) control->SaveToDatabaseRecord(record);
+}
+
+// A typed text its column cannot take stops the save before anything is
+// written or begun: the user learns which field and what text, the field
+// takes the focus with its text selected, and the window stays as it is.
+bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
+  for (QRXPageControlInterface* control : writingControls(variant)) {
+    const std::optional<QRXPageControlInterface::RefusedText> refused = control->refusedText();
+    if (!refused) continue;
+    const QString label = fieldLabel(refused->field, control->GetFieldName());
+    const QString message = refused->wholeNumber ? kValueIsNotAWholeNumber() : kValueIsNotANumber();
+    Utilitaires::Alerte(
+        QString(message).replace(QLatin1String("[1]"), label).replace(QLatin1String("[2]"), refused->text),
+        kRecordNotSaved(), false);
+    if (refused->field != nullptr) {
+      refused->field->setFocus(Qt::OtherFocusReason);
+      if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();
+    }
+    log(QStringLiteral("Record not saved: the value of ") + control->GetFieldName() +
+        QStringLiteral(" is not a number"));
+    return true;
+  }
+  return false;
 }
 
 void QRXPageWindow::stampModification(DatabaseRecord& record) {
@@ -98,11 +155,15 @@ bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText
 
 bool QRXPageWindow::SaveChanges(const QString& fatherField, const QString& fatherValue) {
   if (mDatabase == nullptr || IsReadOnly()) return false;
-  if (pNoSaveReturnForTreatment) return saveByHandOver();
-  if (mRowID > 0) return saveUpdate();
+  if (pNoSaveReturnForTreatment) return !refusesTypedText(SaveVariant::HandOver) && saveByHandOver();
+  if (mRowID > 0) return !refusesTypedText(SaveVariant::Update) && saveUpdate();
   // -1: a window bound to a database only has no row to update (an update
   // of row -1 would reach every row).
   if (mRowID < 0 || mTableName.isEmpty()) return false;
+  // A kept record handed its father's key went through the controls when
+  // it was kept.
+  const bool handedKey = !fatherField.isEmpty() && !fatherValue.isEmpty();
+  if (!handedKey && refusesTypedText(SaveVariant::Insert)) return false;
   return saveInsert(fatherField, fatherValue);
 }
 
@@ -120,7 +181,10 @@ bool QRXPageWindow::saveUpdate() {
   stampModification(record);
   Hook_WindowSaveChanges(record);
   mDatabase->BeginTransaction();
-  mDatabase->UpdateRecord(mTableName, record, mRowID);
+  {
+    QRXDatabase::SilentErrors quiet(*mDatabase);  // the page alerts once, below
+    mDatabase->UpdateRecord(mTableName, record, mRowID);
+  }
   const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
   if (!failed) {
     mDatabase->Commit();
@@ -148,6 +212,7 @@ bool QRXPageWindow::keepSonRecord(DatabaseRecord& record) {
 bool QRXPageWindow::insertKeptRecord(const QString& fatherField, const QString& fatherValue) {
   DatabaseRecord record = *pSavedDataBaseRecordForLater;
   record.Int64Column(fatherField, integerValue(fatherValue));
+  QRXDatabase::SilentErrors quiet(*mDatabase);  // the father's save alerts once
   mRowID = mDatabase->InsertRecord(mTableName, record);
   if (mDatabase->ErrorCode() == 0 && mRowID > 0) return true;
   mRowID = 0;
@@ -185,6 +250,7 @@ bool QRXPageWindow::insertOwnRecord(DatabaseRecord& record) {
     const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
     if (!column.isEmpty() && record.Column(column).isEmpty()) record.Column(column, pFatherCCQRXList->mFatherValue);
   }
+  QRXDatabase::SilentErrors quiet(*mDatabase);  // failInsert alerts once
   mRowID = mDatabase->InsertRecord(mTableName, record);
   return mDatabase->ErrorCode() == 0 && mRowID > 0;
 }
@@ -278,7 +344,11 @@ void QRXPageWindow::DeleteRecordIfAddingAndCancel() {
   // Only the row this window's early insert made, and only while the page
   // still shows it.
   if (mEarlyInsertedRowID <= 0 || mRowID != mEarlyInsertedRowID) return;
-  mDatabase->DeleteRecord(mTableName, mRowID);
+  {
+    QRXDatabase::SilentErrors quiet(*mDatabase);
+    mDatabase->DeleteRecord(mTableName, mRowID);
+  }
+  if (writeFailed(kDeleteRecordError(), QStringLiteral("Error with Delete record: "))) return;
   mEarlyInsertedRowID = 0;
 }
 

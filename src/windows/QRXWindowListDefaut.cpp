@@ -3,9 +3,21 @@
 
 #include "db/QRXTable.h"
 #include "list/CCQRXList.h"
+#include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 
 #include <QPalette>
+
+namespace {
+
+// The list's table text is SQL: a name SQL must quote ("Order Details")
+// is written quoted, or its blank would make the second word an alias. A
+// table the model does not know keeps its name; the list reports it.
+QString listTableText(const std::shared_ptr<QRXTable>& table, const QString& name) {
+  return table ? table->SQLName() : name;
+}
+
+}  // namespace
 
 QRXWindowListDefaut::QRXWindowListDefaut() {
   Layout();
@@ -13,14 +25,14 @@ QRXWindowListDefaut::QRXWindowListDefaut() {
 }
 
 QRXWindowListDefaut::QRXWindowListDefaut(qint64 databaseIndex, const QString& tableName) : QRXWindowListDefaut() {
-  mList->mTableName = tableName;
+  mList->mTableName = listTableText(QRXDatabaseModule::QRXGetTable(databaseIndex, tableName), tableName);
   mList->mListDatabaseIndex = databaseIndex;
   setWindowTitle(tableName);
   FinishConstruction();
 }
 
 QRXWindowListDefaut::QRXWindowListDefaut(qint64 databaseIndex, const QRXTable& table) : QRXWindowListDefaut() {
-  mList->mTableName = table.TableName;
+  mList->mTableName = table.SQLName();
   mList->mListDatabaseIndex = databaseIndex;
   setWindowTitle(table.TableName);
   mQRXDatabase = table.mParent ? table.mParent->shared_from_this() : nullptr;

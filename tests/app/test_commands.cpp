@@ -101,7 +101,7 @@ protected:
   // A user of group 1, which may see Artist and the artists.
   static void logInSeeing(bool admin) {
     apptest::logIn(2, admin, false);
-    for (const char* table : {"Artist", "theartists;all"}) {
+    for (const char* table : {"Artist", "the artists; all"}) {
       QRXGroupRights right;
       right.tableName = QString::fromLatin1(table);
       right.fieldName = QStringLiteral("*");
@@ -124,13 +124,13 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
     bool admin;
     QStringList expected;
   };
-  // The schema model names a table without its blanks. The user sees
+  // The schema model names a table as the engine spells it. The user sees
   // neither the administration tables nor album (no right to see it).
-  const QStringList user = {"shop.Artist", "theartists;all"};
-  const QStringList all = {"__groups",      "__rights_of_groups", "__user_logs",
-                           "__users",       "__users_of_groups",  "__usersandgroups_preferences",
-                           "shop.album",    "shop.Artist",        "sqlite_sequence",
-                           "theartists;all"};
+  const QStringList user = {"shop.Artist", "the artists; all"};
+  const QStringList all = {"__groups",        "__rights_of_groups", "__user_logs",
+                           "__users",         "__users_of_groups",  "__usersandgroups_preferences",
+                           "shop.album",      "shop.Artist",        "sqlite_sequence",
+                           "the artists; all"};
   const std::vector<Case> cases = {
       {0, true, user},
       {Control, true, user},
@@ -140,7 +140,7 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
        true,
        {"__groups\t1", "__rights_of_groups\t0", "__user_logs\t0", "__users\t2", "__users_of_groups\t2",
         "__usersandgroups_preferences\t0", "shop.album\t0", "shop.Artist\t3", "sqlite_sequence\t3",
-        "theartists;all\t0"}},
+        "the artists; all\t0"}},
       // The administration view is for administrators.
       {Option | Command | Control, false, user},
   };
@@ -164,7 +164,7 @@ TEST_F(CommandsTest, OpenOpensTheChosenTableInItsDatabase) {
   qrxtest::doubles().keys->held = 0;
   choose(1);
   program->_FichierOpen_Action();
-  EXPECT_EQ(opened, (QStringList{"2:artist", "1:theartists;all"}));
+  EXPECT_EQ(opened, (QStringList{"2:artist", "1:the artists; all"}));
 }
 
 TEST_F(CommandsTest, ImportRunsEveryModuleOfTheChosenNameWithItsFileOrFolder) {

@@ -346,7 +346,8 @@ TEST_F(RegisteredWindowsTest, DefaultListWindowFromTheFactory) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
   EXPECT_EQ(list->windowTitle(), QStringLiteral("__Groups"));
-  EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__Groups"));
+  // The list names the table as the model does: its text is SQL.
+  EXPECT_EQ(list->CCQRXList1()->mTableName, QStringLiteral("__groups"));
 }
 
 // A table the program does not map opens its record in the framework's

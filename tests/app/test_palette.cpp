@@ -96,10 +96,10 @@ TEST_F(PaletteTest, TheRefreshAppliesTheGroupsPaletteRightsNotTheAdministratorFl
   apptest::createUsersDatabase(path);
   QRXAppendDatabase(SQLiteDatabase::create(path), QString(), false);
   ASSERT_TRUE(QRXConnect());
-  // The button carries the table's name in the schema model (its blanks
-  // removed), which is what the palette compares.
+  // The button carries the table's name in the schema model (as the engine
+  // spells it, blanks included), which is what the palette compares.
   const QString artists = QRXGetDatabase(1)->GetTable(QStringLiteral("the artists; all"))->TableName;
-  ASSERT_EQ(artists, "theartists;all");
+  ASSERT_EQ(artists, "the artists; all");
   button(artists, 0, 20);
   button("__users", 21, 20);
   button("not in any database", 42, 20)->hide();
@@ -112,7 +112,7 @@ TEST_F(PaletteTest, TheRefreshAppliesTheGroupsPaletteRightsNotTheAdministratorFl
   users.fieldName = QStringLiteral("*");
   users.allow_see_table_in_palette = true;
   QRXGroupRights seeArtists = users;
-  seeArtists.tableName = QStringLiteral("TheArtists;All");
+  seeArtists.tableName = QStringLiteral("The Artists; All");
   seeArtists.allow_see_table_in_palette = false;
   seeArtists.allow_see_table = true;
   QRXCurrentGroupRights = {users, seeArtists};
@@ -122,7 +122,7 @@ TEST_F(PaletteTest, TheRefreshAppliesTheGroupsPaletteRightsNotTheAdministratorFl
   EXPECT_EQ(program->mPaletteWindow.size(), 2);
   program->RefreshPalettes();
   EXPECT_TRUE(palette->isVisible());
-  EXPECT_EQ(layout(), (QStringList{"-theartists;all@1", "__users@1", "-not in any database@42"}))
+  EXPECT_EQ(layout(), (QStringList{"-the artists; all@1", "__users@1", "-not in any database@42"}))
       << layout().join('|').toStdString();
   EXPECT_TRUE(end->isHidden());
 
@@ -130,7 +130,7 @@ TEST_F(PaletteTest, TheRefreshAppliesTheGroupsPaletteRightsNotTheAdministratorFl
   QRXCurrentGroupRights.front().allow_see_table_in_palette = true;
   QRXCurrentUserRights.show_disconnect_user = true;
   program->RefreshPalettes();
-  EXPECT_EQ(layout(), (QStringList{"theartists;all@1", "-__users@1", "-not in any database@42"}))
+  EXPECT_EQ(layout(), (QStringList{"the artists; all@1", "-__users@1", "-not in any database@42"}))
       << layout().join('|').toStdString();
   EXPECT_FALSE(end->isHidden());
 }

@@ -23,6 +23,7 @@ struct Attempt {
   qint64 user;  // 0: cancelled
   bool inGroup = true;
   bool admin = false;
+  bool showDisconnect = false;
 };
 
 class SessionTest : public AppTest {
@@ -44,6 +45,7 @@ protected:
       attempts.pop_front();
       if (a.user == 0) return false;
       apptest::logIn(a.user, a.admin, false);
+      QRXCurrentUserRights.show_disconnect_user = a.showDisconnect;
       if (!a.inGroup) QRXCurrentGroupID.clear();
       return true;
     };
@@ -190,8 +192,7 @@ TEST_F(SessionTest, EndingASessionClosesTheWindowsHidesPalettesAndPreferencesAnd
 
   page->refuse = false;
   page->show();
-  attempts = {{2, true, false}};
-  QRXCurrentUserRights.show_disconnect_user = true;  // the next user's flag, as the login sets it
+  attempts = {{2, true, false, true}};  // the next user shows the end-session button
   program->EndUserSession();
   for (QWidget* w : std::initializer_list<QWidget*>{list1.get(), list2.get(), page.get(), otherPalette.get()})
     EXPECT_FALSE(w->isVisible());

@@ -171,8 +171,9 @@ TEST_F(StartupTest, ARefusedOrImpossibleLoginQuitsWithoutOpen) {
     program.Event_Open();
     EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
     EXPECT_FALSE(program.events.contains("Open"));
-    // Without the login window nobody may enter, and the user is told why.
-    EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), withLoginWindow ? 0u : 1u);
+    // Without the login window nobody may enter; the users layer's
+    // registration is the program's, so there is nothing to tell the user.
+    EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
     program.Event_Close();
     QRXForgetUsersAndGroupsDatabase();
   }

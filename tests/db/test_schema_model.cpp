@@ -71,9 +71,9 @@ TEST(SchemaLoadSQLite, AutoIncrementIsReadFromTheColumnsOwnDefinition) {
   auto album = s.db->GetTable(QStringLiteral("album"));
   EXPECT_TRUE(album->GetField(QStringLiteral("AlbumId"))->AutoIncrement);
   EXPECT_FALSE(album->GetField(QStringLiteral("Title"))->AutoIncrement);
-  auto odd = s.db->GetTable(QStringLiteral("oddname"));
+  auto odd = s.db->GetTable(QStringLiteral("odd name"));
   ASSERT_TRUE(odd);
-  EXPECT_TRUE(odd->GetField(QStringLiteral("keycol"))->AutoIncrement);
+  EXPECT_TRUE(odd->GetField(QStringLiteral("key col"))->AutoIncrement);
   EXPECT_FALSE(odd->GetField(QStringLiteral("other"))->AutoIncrement);
 }
 
@@ -98,24 +98,27 @@ TEST(SchemaLoadSQLite, ForeignKeyClausesOfTheHistoricalFormKeepTheirText) {
             QStringList({"FOREIGN KEY (a) REFERENCES artist(ArtistId)"}));
 }
 
-TEST(SchemaLoadSQLite, NamesWithBlanksOrLeadingDigitsStayQueryable) {
+TEST(SchemaLoadSQLite, NamesWithBlanksOrLeadingDigitsAreKeptAsTheEngineSpellsThem) {
   SQLiteSchema s(
       QStringLiteral("CREATE TABLE \"Order Lines\" (id INTEGER PRIMARY KEY, \"2nd price\" REAL, parent INTEGER,"
                      " FOREIGN KEY (parent) REFERENCES other (id));"
                      "CREATE TABLE \"2019sales\" (id INTEGER PRIMARY KEY);"
                      "INSERT INTO \"Order Lines\" VALUES (1, 2.5, NULL), (2, 3.0, NULL), (3, 2.5, NULL)"));
-  auto lines = s.db->GetTable(QStringLiteral("OrderLines"));
+  auto lines = s.db->GetTable(QStringLiteral("Order Lines"));
   ASSERT_TRUE(lines);
-  EXPECT_EQ(lines->TableName, QStringLiteral("OrderLines"));
-  EXPECT_EQ(s.db->GetTable(QStringLiteral("Order Lines")), lines);  // also under its catalogue name
-  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"id", "_2ndprice", "parent"}));
+  EXPECT_EQ(lines->TableName, QStringLiteral("Order Lines"));
+  EXPECT_EQ(s.db->GetTable(QStringLiteral("OrderLines")), nullptr);  // no name of the model's own
+  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"id", "2nd price", "parent"}));
+  EXPECT_EQ(lines->SQLName(), QStringLiteral("\"Order Lines\""));
+  EXPECT_EQ(lines->GetField(QStringLiteral("2nd price"))->SQLName(), QStringLiteral("\"2nd price\""));
   EXPECT_EQ(lines->CountRecords(false), 3);
-  EXPECT_EQ(lines->GetField(QStringLiteral("_2ndprice"))->CountRecords(QStringLiteral("2.5")), 2);
+  EXPECT_EQ(lines->GetField(QStringLiteral("2nd price"))->CountRecords(QStringLiteral("2.5")), 2);
   EXPECT_EQ(lines->ForeignKeyDefinitionString.size(), 1);
 
-  auto sales = s.db->GetTable(QStringLiteral("_2019sales"));
+  auto sales = s.db->GetTable(QStringLiteral("2019sales"));
   ASSERT_TRUE(sales);
-  EXPECT_TRUE(sales->IsNotUserTable());
+  EXPECT_EQ(s.db->GetTable(QStringLiteral("_2019sales")), nullptr);
+  EXPECT_FALSE(sales->IsNotUserTable());
   EXPECT_FALSE(sales->IsAdminTable());
   EXPECT_EQ(sales->CountRecords(false), 0);
   EXPECT_EQ(s.db->CountTables(), 2);
@@ -277,9 +280,9 @@ TEST(TableDefinition, WritesFieldsIndexesAndTriggersWithCarriageReturns) {
 
 // ------------------------------------------------------------ fields
 
-TEST(FieldModel, NamesLoseBlanksAndGetAnUnderscoreBeforeADigit) {
+TEST(FieldModel, NamesAreKeptAsTheEngineSpellsThem) {
   auto table = std::make_shared<QRXTable>();
-  EXPECT_EQ(QRXField(table, QStringLiteral("1 st")).ColumnName, QStringLiteral("_1st"));
+  EXPECT_EQ(QRXField(table, QStringLiteral("1 st")).ColumnName, QStringLiteral("1 st"));
   EXPECT_EQ(QRXField(table, QStringLiteral("Price")).ColumnName, QStringLiteral("Price"));
   QRXField orphan(nullptr, QStringLiteral("Price"), 5, true, true, 8);
   EXPECT_EQ(orphan.ColumnName, QString());

@@ -20,6 +20,32 @@ QString messagesText() { return dbtest::shownMessages().join(u'|'); }
 
 QString withNul(const QString& before, const QString& after) { return before + QChar(0) + after; }
 
+// Every catalogue lookup of the table "album" (a key id_album, a column
+// title with a default, an index and a trigger): answered for the name
+// itself, and for a name that only resembles it as for no table at all.
+void expectCatalogueOfAlbumOnlyFor(QRXDatabase& db, const QString& name) {
+  const bool album = name == QLatin1String("album");
+  SCOPED_TRACE(album ? "album" : "a name like album");
+  RecordSetPtr fields = db.FieldSchema(name);
+  EXPECT_EQ(fields ? fields->RecordCount() : 0, album ? 2 : 0);
+  RecordSetPtr indexes = db.IndexSchema(name);
+  EXPECT_EQ(indexes && indexes->RecordCount() > 0, album);
+  EXPECT_EQ(db.TriggerExists(QStringLiteral("album_trg"), name) == QRXDatabaseModule::NoError, album);
+  EXPECT_EQ(db.HasTriggers(name), album);
+  EXPECT_EQ(db.HasIndexes(name), album);
+  EXPECT_EQ(db.StructureGetDefault(name, QStringLiteral("title")).contains(QLatin1String("untitled")), album);
+  if (db.isPostgreSql()) {
+    EXPECT_EQ(db.postgresFindFieldsFromTable(name, QStringLiteral("public")).size(), album ? 2 : 0);
+    EXPECT_EQ(db.postgresFindPKFromTable(name, QStringLiteral("public")).isEmpty(), !album);
+    EXPECT_EQ(db.postgresFindFieldsDefaut(name, QStringLiteral("title"), QStringLiteral("public")).isEmpty(), !album);
+    EXPECT_EQ(db.postgresGetSerialSequence(name, QStringLiteral("id_album")).isEmpty(), !album);
+    EXPECT_EQ(
+        db.postgresSequenceExists(QString(name).replace(QLatin1String("album"), QLatin1String("album_id_album_seq"))),
+        album);
+  }
+  EXPECT_TRUE(dbtest::shownMessages().isEmpty()) << messagesText().toStdString();
+}
+
 // ------------------------------------------------------------- the rules
 
 TEST(SchemaNames, ReservedWordsAreQuotedOnTheirEngineOnly) {
@@ -118,7 +144,7 @@ protected:
         QStringLiteral(
             "CREATE TABLE album (\n"
             "  id_album serial PRIMARY KEY,\n"
-            "  title varchar(120) NOT NULL\n"
+            "  title varchar(120) NOT NULL DEFAULT 'untitled'\n"
             ");\n"
             "CREATE INDEX album_title ON album (title);\n"
             "CREATE FUNCTION album_touch() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;\n"
@@ -153,6 +179,13 @@ TEST_F(PostgresNames, CatalogueLookupsNeverAnswerForAnotherTable) {
   EXPECT_EQ(db->CountTableSize(QString(63, u't') + QStringLiteral("ail")), 0);
   EXPECT_EQ(db->CountTableSize(QStringLiteral(" album")), 0);
   EXPECT_TRUE(dbtest::shownMessages().isEmpty()) << messagesText().toStdString();
+}
+
+// PostgreSQL reads " album" as album when it parses a name; the lookups
+// take the name as it is.
+TEST_F(PostgresNames, ANameWithBlanksAtItsEndsHasNoCatalogue) {
+  for (const char* name : {"album", " album", "album ", " album ", "\talbum"})
+    expectCatalogueOfAlbumOnlyFor(*db, QString::fromLatin1(name));
 }
 
 TEST_F(PostgresNames, TheLastRowIDOfATableWithCapitals) {
@@ -227,6 +260,24 @@ TEST(MySQLNames, ReservedWordsBlanksAndNamesTooLong) {
 }
 
 // ----------------------------------------------------------------- SQLite
+
+// SQLite reads a name up to a NUL; the lookups take the whole name.
+TEST(SQLiteNames, ANameHoldingANulHasNoCatalogue) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto db = dbtest::sqliteDatabase(dir.filePath("nul.sqlite"));
+  ASSERT_TRUE(std::static_pointer_cast<SQLiteDatabase>(db->mDatabase)->CreateDatabaseFile());
+  ASSERT_TRUE(db->Connect());
+  ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE album (\n"
+                                            "  id_album INTEGER PRIMARY KEY,\n"
+                                            "  title TEXT DEFAULT 'untitled'\n"
+                                            ");\n"
+                                            "CREATE INDEX album_title ON album (title);\n"
+                                            "CREATE TRIGGER album_trg AFTER INSERT ON album BEGIN SELECT 1; END;")));
+  db->Refresh(true);
+  for (const QString& name : {QStringLiteral("album"), withNul("album", "x"), withNul("album", QString())})
+    expectCatalogueOfAlbumOnlyFor(*db, name);
+}
 
 TEST(SQLiteNames, ReservedWordsAndNamesTooLong) {
   QTemporaryDir dir;

@@ -94,15 +94,15 @@ TEST_F(SQLiteForeignKeys, SingleColumnKeysBecomeLinksWithTheirActions) {
   // Each link comes with its reverse (kind 1); the key over two columns
   // names no single field and gives none.
   EXPECT_EQ(qrxtest::linkLines(*s.db),
-            QStringList({"domains.id->mailusers.domain_id kind=1 upd=no action del=cascade",
+            QStringList({"domains.id->mail users.domain_id kind=1 upd=no action del=cascade",
                          "domains.id->odd;names.b kind=1 upd=no action del=set default",
                          "domains.id->odd;names.c kind=1 upd=no action del=no action",
                          "domains.id->records.domain_id kind=1 upd=cascade del=cascade",
-                         "mailusers.alias_of->mailusers.userid kind=2 upd=set null del=no action",
-                         "mailusers.domain_id->domains.id kind=2 upd=no action del=cascade",
-                         "mailusers.userid->mailusers.alias_of kind=1 upd=set null del=no action",
-                         "mailusers.userid->odd;names.acol kind=1 upd=no action del=restrict",
-                         "odd;names.acol->mailusers.userid kind=2 upd=no action del=restrict",
+                         "mail users.alias_of->mail users.user id kind=2 upd=set null del=no action",
+                         "mail users.domain_id->domains.id kind=2 upd=no action del=cascade",
+                         "mail users.user id->mail users.alias_of kind=1 upd=set null del=no action",
+                         "mail users.user id->odd;names.a col kind=1 upd=no action del=restrict",
+                         "odd;names.a col->mail users.user id kind=2 upd=no action del=restrict",
                          "odd;names.b->domains.id kind=2 upd=no action del=set default",
                          "odd;names.c->domains.id kind=2 upd=no action del=no action",
                          "records.domain_id->domains.id kind=2 upd=cascade del=cascade"}));

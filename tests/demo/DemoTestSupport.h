@@ -18,6 +18,7 @@
 #include "demo/SampleDatabase.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,6 +62,7 @@ protected:
     SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxusers::registerUsersLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

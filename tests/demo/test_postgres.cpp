@@ -2,6 +2,7 @@
 // unquoted names read back in lower case and the layouts' mixed-case SQL
 // must still find them.
 #include "DemoTestSupport.h"
+#include "HeadingSorts.h"
 
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/RecordSet.h"
@@ -15,6 +16,8 @@
 #include "records/PageWindowFunctions.h"
 
 #include <QHash>
+#include <QHeaderView>
+#include <QTest>
 
 namespace {
 
@@ -101,6 +104,41 @@ TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
   ASSERT_TRUE(invoice);
   EXPECT_EQ(invoice->Control<CCQRXDateControl>(q("CCQRXDateControl1"))->GetValue(),
             musicstore::musicStoreRow(q("invoice"), 2, scale).at(2).toString().left(10));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
+// PostgreSQL refuses an output alias inside an ORDER BY expression, which
+// the count column of the playlists sorts by; every heading must sort there
+// as on the sample.
+TEST_F(PostgresDemoTest, EveryHeadingOfEveryListSorts) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectEveryStoreListSorts();
+}
+
+// The playlists list names its table through an alias written as the
+// layout writes it (tPL, which PostgreSQL folds): the record opened from
+// it, with the list sorted by its count, reads its selection there too.
+TEST_F(PostgresDemoTest, APlaylistOpensFromItsListSortedByItsCount) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  auto* window = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("playlist"), false));
+  ASSERT_TRUE(window);
+  CCQRXList* list = window->CCQRXList1();
+  CommonListBox* grid = list->inListbox();
+  emit grid->horizontalHeader()->sectionClicked(2);  // by the number of tracks
+  ASSERT_GT(grid->RowCount(), 1);
+  const qint64 id = grid->RowTag(1).toLongLong();
+  qrxtest::doubles().clock->advanceMs(2000);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel().index(1, 0)).center());
+  list->hasFocus = true;  // an offscreen window never gets the keyboard focus
+  list->inListbox_DoubleClick(*grid, 1);
+  QRXPageWindowInterface* opened = nullptr;
+  for (QRXPageWindowInterface* page : QRXDatabaseModule::QRXOpenPageWindows())
+    if (page && page->pageTableName().compare(q("playlist"), Qt::CaseInsensitive) == 0) opened = page;
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->pageRowID(), id);
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
       << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
 }

@@ -288,6 +288,32 @@ TEST_P(DefaultPage, ARecordIsEditedAndSavedThroughThePageBase) {
   EXPECT_EQ(scratch.count(q("customer")), 3);
 }
 
+// The generated fields read typed numbers by the rule of every page: a typo
+// stops the save with one alert naming the field, a number typed in the
+// user's locale is stored.
+TEST_P(DefaultPage, NumberFieldsTakeNumbersOnly) {
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  QRXWindowPageDefaut* page = open(q("customer"), 1);
+  page->BeforeEditing();
+  textOf(page, col("FirstName"))->inTextField->setText(q("Changed"));
+  textOf(page, col("SupportRepId"))->inTextField->setText(q("2x"));
+  page->SetContentsChanged(true);
+
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(alerts(), QStringList{q("The value of \"") + col("SupportRepId") + q("\" is not a whole number: \"2x\"\n") +
+                                  QRXPageWindow::kRecordNotSaved()});
+  EXPECT_EQ(scratch.count(q("customer"), q("FirstName='Luis'")), 1);
+
+  textOf(page, col("SupportRepId"))->inTextField->setText(q("1"));
+  textOf(page, col("Credit"))->inTextField->setText(q("1.234,5"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  RecordSetPtr row = scratch.query(q("select FirstName, SupportRepId, Credit from customer where CustomerId=1"));
+  ASSERT_TRUE(row && !row->IsEOF());
+  EXPECT_EQ(row->IdxField(1).StringValue(), q("Changed"));
+  EXPECT_EQ(row->IdxField(2).IntegerValue(), 1);
+  EXPECT_EQ(row->IdxField(3).DoubleValue(), 1234.5);
+}
+
 TEST_P(DefaultPage, AColumnWhoseNameNeedsQuotesLoadsAndSaves) {
   QRXWindowPageDefaut* page = open(q("invoice"), 2);
   page->BeforeEditing();

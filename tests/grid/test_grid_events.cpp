@@ -55,8 +55,7 @@ public:
     events << e("DragEnter");
     return refuseEnter;
   }
-  bool DragOver(CommonListBox&, qint64, qint64, qint64 row, qint64 column, const QMimeData&,
-                Qt::DropAction) override {
+  bool DragOver(CommonListBox&, qint64, qint64, qint64 row, qint64 column, const QMimeData&, Qt::DropAction) override {
     events << e("DragOver", {row, column});
     return refuseOver ? refuseOver(row, column) : false;
   }
@@ -399,9 +398,7 @@ TEST_F(GridEventsTest, OnlyTheGridItselfReordersItsRows) {
   other->setListIndex(1);
   QApplication::processEvents();
   DragSteps onOther;
-  whileDragging = [&](QDrag& drag) {
-    onOther = dragOver(other->viewport(), QPoint(5, 2), drag.mimeData());
-  };
+  whileDragging = [&](QDrag& drag) { onOther = dragOver(other->viewport(), QPoint(5, 2), drag.mimeData()); };
 
   pressAndDrag(1);
   EXPECT_EQ(dragsRun, 1);
@@ -482,8 +479,8 @@ TEST_F(GridEventsTest, NoMenuWithoutItemsNorOverAnInCellEditor) {
   const QPoint at = centre(1, 0);
   QContextMenuEvent empty(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
   QApplication::sendEvent(grid->viewport(), &empty);
-  EXPECT_EQ(holder.count(E::e("ConstructContextualMenu", {grid->viewport()->mapTo(grid, at).x(),
-                                                          grid->viewport()->mapTo(grid, at).y()})),
+  EXPECT_EQ(holder.count(E::e("ConstructContextualMenu",
+                              {grid->viewport()->mapTo(grid, at).x(), grid->viewport()->mapTo(grid, at).y()})),
             1);
   EXPECT_TRUE(qrxtest::doubles().popupMenus->shown.empty());
 

@@ -24,6 +24,11 @@ TEST(ListNaming, RealAndAliasTableNames) {
       {"Playlist as", "Playlist", "Playlist"},    // the third word is empty
       {"Playlist  tPL", "Playlist", "Playlist"},  // two blanks: the second word is empty
       {"", "", ""},
+      // A quoted name is one word, its blanks and points included.
+      {"\"Order Details\"", "\"Order Details\"", "\"Order Details\""},
+      {"\"Order Details\" od", "\"Order Details\"", "od"},
+      {"\"Order Details\" AS \"o d\"", "\"Order Details\"", "\"o d\""},
+      {"\"say \"\"hi\"\" x.y\" s", "\"say \"\"hi\"\" x.y\"", "s"},  // doubled quotes stay inside
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.tableText);
@@ -48,6 +53,9 @@ TEST(ListNaming, ForceRealTableReplacesOnlyTheAlias) {
       {"Playlist tPL", "tPL.Name.x", "Playlist.Name"},     // the field ends at a second point
       {"Playlist tPL", "[tPL]Name", "Playlist.Name"},      // the bracket form
       {"Album", "album.Title", "Album.Title"},             // no alias: the table text is its own alias
+      {"\"Order Details\" od", "od.\"Unit Price\"", "\"Order Details\".\"Unit Price\""},
+      {"\"Order Details\" od", "\"Order Details\".\"a.b\".c", "\"Order Details\".\"a.b\""},
+      {"\"a.b\" x", "x.c", "\"a.b\".c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tableText) + " / " + c.reference);
@@ -63,6 +71,25 @@ TEST(ListNaming, AFirstWordNamedThroughItsOwnAliasIsKept) {
   EXPECT_EQ(ListNaming::forceRealTable(QStringLiteral("a.b a"), QStringLiteral("a.c")), QStringLiteral("a.b.c"));
   // A schema-qualified table without alias stays as written.
   EXPECT_EQ(ListNaming::realTableName(QStringLiteral("main.Album")), QStringLiteral("main.Album"));
+}
+
+TEST(ListNaming, QuotedNamesAreNamesOfTheModel) {
+  const struct {
+    const char* sql;
+    const char* model;
+  } cases[] = {
+      {"\"Order Details\"", "Order Details"}, {"\"Joe's \"\"Deals\"\"; --\"", "Joe's \"Deals\"; --"},
+      {"`Unit Price`", "Unit Price"},         {"Album", "Album"},
+      {"\"a\".\"b\"", "\"a\".\"b\""},  // two names, not one
+      {"\"a\" \"b\"", "\"a\" \"b\""},         {"\"a", "\"a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ListNaming::modelName(QString::fromUtf8(c.sql)), QString::fromUtf8(c.model));
+  }
+  EXPECT_EQ(ListNaming::tablePart(QStringLiteral("\"a.b\".\"c.d\"")), QStringLiteral("\"a.b\""));
+  EXPECT_EQ(ListNaming::fieldPart(QStringLiteral("\"a.b\".\"c.d\"")), QStringLiteral("\"c.d\""));
+  EXPECT_EQ(ListNaming::fieldPart(QStringLiteral("\"a.b\"")), QString());
 }
 
 TEST(ListNaming, FieldFormsOfAConfiguredField) {

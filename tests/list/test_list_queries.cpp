@@ -99,6 +99,55 @@ TEST(ListQueries, PlaylistListWindow) {
               "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks"));
 }
 
+TEST(ListQueries, AnAliasInsideASortExpressionIsWrittenAsItsExpression) {
+  // PostgreSQL takes an output alias in ORDER BY only as a whole item, and
+  // no engine sees one in a window's ordering or a query without columns.
+  const QString columns = q("tPL.PlaylistId,tPL.Name,\r(select count(*) from PlaylistTrack as tPLT where "
+                            "tPLT.PlaylistId=tPL.PlaylistId) as nbtracks,length(tPL.Name) AS \"Name Size\"");
+  const QString count = q("(select count(*) from PlaylistTrack as tPLT where tPLT.PlaylistId=tPL.PlaylistId)");
+  const struct {
+    const char* sort;
+    QString expected;
+  } cases[] = {
+      {"cast(nbtracks as integer) asc", q("cast(") + count + q(" as integer) asc")},
+      {"CAST(NbTracks AS INTEGER) desc", q("CAST(") + count + q(" AS INTEGER) desc")},  // names fold
+      {"nbtracks desc", q("nbtracks desc")},                                            // the alias alone
+      {"nbtracks", q("nbtracks")},
+      {"tPL.Name asc,nbtracks+1 desc", q("tPL.Name asc,") + count + q("+1 desc")},
+      {"upper(tPL.nbtracks) asc", q("upper(tPL.nbtracks) asc")},  // a column of a table
+      {"coalesce(x, 'nbtracks') asc", q("coalesce(x, 'nbtracks') asc")},
+      {"-\"Name Size\" asc", q("-(length(tPL.Name)) asc")},
+      {"nbtracks2 asc", q("nbtracks2 asc")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sort);
+    ListQueries::Sort sort{q("Playlist tPL"), q(c.sort), q("PlaylistId"), false, columns};
+    EXPECT_EQ(ListQueries::sortClause(sort, false), q(" order by ") + c.expected + q(",tPL.PlaylistId"));
+  }
+}
+
+TEST(ListQueries, OutputColumnsAndTheirAliases) {
+  const struct {
+    const char* column;
+    const char* expression;
+    const char* alias;
+  } cases[] = {
+      {"\r(select count(*) from t as u) as n", "(select count(*) from t as u)", "n"},
+      {"a.b AS \"Nb Tracks\"", "a.b", "\"Nb Tracks\""},
+      {"cast(a as integer)", "cast(a as integer)", ""},
+      {"a as", "a as", ""},
+      {"a as b c", "a as b c", ""},
+      {"\"x as y\"", "\"x as y\"", ""},
+      {"'a as b'", "'a as b'", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const ListQueries::OutputColumn out = ListQueries::outputColumn(q(c.column));
+    EXPECT_EQ(out.expression, q(c.expression));
+    EXPECT_EQ(out.alias, q(c.alias));
+  }
+}
+
 TEST(ListQueries, ManualOrderOfAnIncludedList) {
   EXPECT_EQ(ListQueries::sortClause({q("Track"), QString(), q("TrackId"), true}, false),
             q(" order by __list_order asc,Track.TrackId asc"));
@@ -378,6 +427,10 @@ TEST(ListQueries, CommasThatSeparateColumns) {
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("f(a,(b))")), q("f(a|(b))"));
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("a,b,,c")), q("a|b||c"));
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(QString()), QString());
+  // Commas and parentheses inside quoted names and literals count for nothing.
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("\"Unit, Price\",\"a(b\",x")), q("\"Unit, Price\"|\"a(b\"|x"));
+  EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("coalesce(\"a,b\",'x,('),y")), q("coalesce(\"a,b\",'x,(')|y"));
+  EXPECT_EQ(ListQueries::columnExpressions(q("\"a|b\",c")), (QStringList{q("\"a|b\""), q("c")}));
   EXPECT_EQ(ListQueries::joinClause(QString()), QString());
 }
 

@@ -245,8 +245,10 @@ TEST_P(DatabasePreferences, ALongListReadsInIndexOrder) {
 TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
   registerAsOnlyDatabase();
   const QString withNul = QStringLiteral("left") + QChar(u'\0') + QStringLiteral("right");
-  QRXSetPreferenceValue(QStringLiteral("nul"), withNul, false, QStringLiteral("TEXT"), true, false);
-  if (GetParam().postgres) {
+  const bool postgres = GetParam().postgres;
+  EXPECT_EQ(QRXSetPreferenceValue(QStringLiteral("nul"), withNul, false, QStringLiteral("TEXT"), true, false),
+            !postgres);
+  if (postgres) {
     EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), QString());
     ASSERT_EQ(alerts().size(), 1);
     EXPECT_TRUE(alerts().first().contains(QStringLiteral("NUL"))) << alerts().first().toStdString();
@@ -254,6 +256,25 @@ TEST_P(DatabasePreferences, AValueWithANulIsStoredWholeOrRefused) {
     EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("nul"), false), withNul);
     EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
   }
+  // A value already stored, and a list: refused whole, the stored ones
+  // kept, the refusal said and left in the database's error state.
+  qrxtest::doubles().dialogs->messages.clear();
+  const QStringList list{QStringLiteral("x"), QStringLiteral("y")};
+  ASSERT_TRUE(QRXSetPreferenceValue(QStringLiteral("kept"), QStringLiteral("before"), false, QStringLiteral("TEXT"),
+                                    true, false));
+  ASSERT_TRUE(QRXSetPreferenceValue(QStringLiteral("list"), list, false, true, false));
+  EXPECT_EQ(QRXSetPreferenceValue(QStringLiteral("kept"), withNul, false, QStringLiteral("TEXT"), true, false),
+            !postgres);
+  if (postgres) {
+    EXPECT_NE(database->ErrorCode(), 0);
+  }
+  EXPECT_EQ(
+      QRXSetPreferenceValue(QStringLiteral("list"), QStringList{QStringLiteral("z"), withNul}, false, true, false),
+      !postgres);
+  EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("kept"), false), postgres ? QStringLiteral("before") : withNul);
+  EXPECT_EQ(QRXGetPreferenceStringArrayValue(QStringLiteral("list"), false),
+            postgres ? list : QStringList({QStringLiteral("z"), withNul}));
+  EXPECT_EQ(alerts().size(), postgres ? 2 : 0) << alerts().join(QLatin1Char('|')).toStdString();
   QRXSetPreferenceValue(QStringLiteral("plain"), QStringLiteral("stays"), false, QStringLiteral("TEXT"), true, false);
   EXPECT_EQ(QRXGetPreferenceValue(QStringLiteral("plain"), false), QStringLiteral("stays"));
 

@@ -129,13 +129,10 @@ TEST_P(RecordWrites, ValuesThatLookLikeSQLAreStoredOrRefusedNeverRun) {
 
   DatabaseRecord number;
   number.Column(QStringLiteral("rating"), attack);
-  const qint64 numberID = db->InsertRecord(QStringLiteral("artist"), number);
-  if (isPostgres()) {
-    EXPECT_EQ(numberID, -1);  // not an integer: refused by the server
-    EXPECT_NE(db->ErrorCode(), 0);
-  } else {
-    EXPECT_GT(numberID, 0);  // SQLite keeps the text as typed
-  }
+  // Not an integer: refused by the server, and by the layer on SQLite,
+  // which would keep the text.
+  EXPECT_EQ(db->InsertRecord(QStringLiteral("artist"), number), -1);
+  EXPECT_NE(db->ErrorCode(), 0);
 
   DatabaseRecord update;
   update.Column(QStringLiteral("rating"), attack);
@@ -143,7 +140,7 @@ TEST_P(RecordWrites, ValuesThatLookLikeSQLAreStoredOrRefusedNeverRun) {
   db->UpdateRecord(QStringLiteral("artist"), update, id);
 
   EXPECT_GE(scratch.count(QStringLiteral("plain")), 0) << "the plain table must still be there";
-  EXPECT_EQ(scratch.count(QStringLiteral("artist")), isPostgres() ? 1 : 2);
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 1);
 }
 
 TEST_P(RecordWrites, UpdateWritesNullForEmptyTextsAndNothingElse) {

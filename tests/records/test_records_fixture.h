@@ -4,6 +4,7 @@
 // after every test.
 #pragma once
 
+#include "support/AdministrationFixture.h"
 #include "support/Doubles.h"
 #include "support/TestSupport.h"
 
@@ -180,18 +181,19 @@ protected:
   bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
 
   // Installs the administration tables and the given users (name, admin,
-  // trace), then reloads the schema model so that the user count is known.
+  // trace), each with the plain password "secret" and no group, then
+  // reloads the schema model so that the user count is known.
   void installUsers(const std::vector<std::tuple<QString, bool, bool>>& users) {
-    ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
+    qrxtest::Administration content;
     for (const auto& [name, admin, trace] : users) {
-      const QString t = isPostgres() ? QStringLiteral("true") : QStringLiteral("1");
-      const QString f = isPostgres() ? QStringLiteral("false") : QStringLiteral("0");
-      ASSERT_TRUE(scratch.exec(QStringLiteral("insert into __users (user_name,user_password,is_admin,trace_user) "
-                                              "values ('") +
-                               QString(name).replace(u'\'', QStringLiteral("''")) + QStringLiteral("','secret',") +
-                               (admin ? t : f) + u',' + (trace ? t : f) + u')'));
+      qrxtest::FixtureUser user;
+      user.name = name;
+      user.admin = admin;
+      user.trace = trace;
+      content.users.push_back(user);
     }
-    db->Refresh(true);
+    QString error;
+    ASSERT_TRUE(qrxtest::installAdministration(*db, content, &error)) << error.toStdString();
   }
 
   qint64 userID(const QString& name) {

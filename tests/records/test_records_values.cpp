@@ -113,6 +113,81 @@ TEST_P(RecordValues, HostileTableAndColumnNamesAreOnlyNames) {
   expectCanaryWhole();
 }
 
+// SQLite would keep "twelve" as a price; its writes refuse what PostgreSQL
+// refuses, with PostgreSQL's own error for the same value, and store the
+// numbers. Refused, an insert leaves no row and an update changes nothing.
+TEST_P(RecordValues, NumberColumnsTakeNumbersOnly) {
+  ASSERT_TRUE(scratch.exec(isPostgres() ? QStringLiteral("CREATE TABLE measure (\n"
+                                                         "  id_measure serial PRIMARY KEY,\n"
+                                                         "  qty int8,\n"
+                                                         "  weight float8,\n"
+                                                         "  share numeric(10,2),\n"
+                                                         "  price money\n"
+                                                         ");\n"
+                                                         "INSERT INTO measure (qty) VALUES (5)")
+                                        : QStringLiteral("CREATE TABLE measure (\n"
+                                                         "  id_measure INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                                         "  qty INTEGER,\n"
+                                                         "  weight DOUBLE,\n"
+                                                         "  share NUMERIC(10,2),\n"
+                                                         "  price CURRENCY\n"
+                                                         ");\n"
+                                                         "INSERT INTO measure (qty) VALUES (5)")));
+  db->Refresh(true);
+  const auto firstMeasure = [this] {
+    RecordSetPtr row = scratch.query(
+        QStringLiteral("select qty, weight, share, price from measure where id_measure=1"));
+    QStringList cells;
+    for (int i = 1; row && !row->IsEOF() && i <= 4; ++i) cells << row->IdxField(i).StringValue();
+    return cells;
+  };
+  const struct {
+    const char* column;
+    const char* value;
+    const char* error;  // nullptr: stored
+  } cases[] = {
+      {"qty", "twelve", "22P02: invalid input syntax for type bigint: \"twelve\""},
+      {"qty", "12x", "22P02: invalid input syntax for type bigint: \"12x\""},
+      {"qty", "1.5", "22P02: invalid input syntax for type bigint: \"1.5\""},
+      {"qty", " 12 ", nullptr},
+      {"weight", "abc", "22P02: invalid input syntax for type double precision: \"abc\""},
+      {"weight", "1e3", nullptr},
+      {"share", "1,5", "22P02: invalid input syntax for type numeric: \"1,5\""},
+      {"share", "-0.25", nullptr},
+      {"price", "twelve", "22P02: invalid input syntax for type money: \"twelve\""},
+      {"price", "$1,234.50", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " <- " + c.value);
+    const QString column = QString::fromLatin1(c.column);
+    qrxtest::doubles().dialogs->messages.clear();
+    const qint64 rows = scratch.count(QStringLiteral("measure"));
+    const QStringList before = firstMeasure();
+    DatabaseRecord record;
+    record.Column(column, QString::fromUtf8(c.value));
+    const qint64 id = db->InsertRecord(QStringLiteral("measure"), record);
+    const qint64 insertCode = db->ErrorCode();
+    db->UpdateRecord(QStringLiteral("measure"), record, 1);
+    if (c.error == nullptr) {
+      EXPECT_GT(id, 1) << db->ErrorMessage().toStdString();
+      EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+      continue;
+    }
+    EXPECT_EQ(id, -1);
+    EXPECT_NE(insertCode, 0);
+    EXPECT_EQ(db->ErrorCode(), insertCode);
+    EXPECT_EQ(scratch.count(QStringLiteral("measure")), rows);
+    EXPECT_EQ(firstMeasure(), before);
+    // PostgreSQL's money is read by the layer itself, with a message of its own.
+    if (isPostgres() && column == QLatin1String("price")) continue;
+    EXPECT_EQ(db->ErrorMessage(), QString::fromUtf8(c.error));
+    ASSERT_EQ(alerts().size(), 2);
+    EXPECT_EQ(alerts()[0],
+              QStringLiteral("Database Error: ") + QString::number(insertCode) + u'\n' + QString::fromUtf8(c.error));
+  }
+  expectCanaryWhole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ PostgreSQL
@@ -208,7 +283,8 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
 }
 
 // A refused value is refused before it is queued: the rows already queued
-// in the batch are still sent, none is lost.
+// in the batch are still sent, none is lost, and the group answers that one
+// of its records was not written.
 TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   const QString refused[] = {kNul, QStringLiteral("\u0661\u0662"), QStringLiteral("12abc34")};
   const char* const columns[] = {"tag", "qty", "price"};
@@ -225,7 +301,8 @@ TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   }
   EXPECT_EQ(db->mGroupInsertCountLines, 3);
   EXPECT_EQ(alerts().size(), 3);
-  EXPECT_TRUE(db->InsertRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  // The queued rows go; the group says that not all of it did.
+  EXPECT_FALSE(db->InsertRecordStopGrouping());
   EXPECT_EQ(scratch.count(QStringLiteral("measure")), 3);
   EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("tag like 'queued %'")), 3);
 
@@ -241,8 +318,16 @@ TEST_P(PostgresRecordValues, ARefusedValueNeverTakesTheQueuedRowsWithIt) {
   bad.Column(QStringLiteral("tag"), kNul);
   db->UpdateRecord(QStringLiteral("measure"), bad, id);
   EXPECT_EQ(db->ErrorCode(), Database::kBadParameter);
-  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
+  EXPECT_FALSE(db->UpdateRecordStopGrouping());
   EXPECT_EQ(scratch.count(QStringLiteral("measure"), QStringLiteral("qty=7 and tag='queued 0'")), 1);
+  // A group of refused records only is no group sent either; the next
+  // group answers for itself.
+  db->UpdateRecordStartGrouping();
+  db->UpdateRecord(QStringLiteral("measure"), bad, id);
+  EXPECT_FALSE(db->UpdateRecordStopGrouping());
+  db->UpdateRecordStartGrouping();
+  db->UpdateRecord(QStringLiteral("measure"), good, id);
+  EXPECT_TRUE(db->UpdateRecordStopGrouping()) << db->ErrorMessage().toStdString();
   expectCanaryWhole();
 }
 

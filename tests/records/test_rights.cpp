@@ -141,7 +141,8 @@ TEST_F(Rights, EndingTheSessionClearsTheUserAndTheRights) {
   EXPECT_EQ(QRXCurrentUserID, -1);
   EXPECT_TRUE(QRXCurrentGroupID.isEmpty());
   EXPECT_EQ(ask("album", "*"), kNone);
-  EXPECT_TRUE(QRXCurrentUserRights.is_admin);  // kept until the next login
+  // No flag of the ended user stays readable until the next login.
+  EXPECT_FALSE(QRXCurrentUserRights.is_admin);
 }
 
 TEST_F(Rights, SessionServicesWithoutTheDatabase) {

@@ -13,7 +13,9 @@ using namespace QRXDatabaseModule;
 namespace {
 
 const QString kEvil = QStringLiteral("x;DROP/**/TABLE/**/x;--");
-const QString kOdd = QStringLiteral("odd\"name\"");  // the model's name of the table "odd "name""
+const QString kOdd = QStringLiteral("odd \"name\"");  // the model's name of the table "odd "name""
+// The same table as SQL writes it, as a record list's table text names it.
+const QString kOddSQL = QStringLiteral("\"odd \"\"name\"\"\"");
 
 QString schema(Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
@@ -74,9 +76,9 @@ TEST_P(SelectionNames, CountPagesAndRecordsOfAHostileTableName) {
   EXPECT_EQ(byOddKey.Count(), 3);
   EXPECT_EQ(byOddKey.Current(2), 30);
 
-  // A table with blanks and quotes in its name, by the model's name.
-  QRXSelection odd(QStringLiteral("keycol"), kOdd + QStringLiteral(" o"), QStringLiteral(" where o.id = 3"), QString(),
-                   QString(), 1);
+  // A table with blanks and quotes in its name, written as SQL writes it.
+  QRXSelection odd(QStringLiteral("key col"), kOddSQL + QStringLiteral(" o"), QStringLiteral(" where o.id = 3"),
+                   QString(), QString(), 1);
   EXPECT_EQ(odd.Count(), 2);
   EXPECT_EQ(odd.GetRecordValue(QStringLiteral("label")).toString(), QStringLiteral("three"));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();

@@ -35,25 +35,23 @@ namespace {
 QString trackSchema(Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
   const QString key = pg ? QStringLiteral("serial PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
-  const QString rows = pg ? QStringLiteral(
-                                "INSERT INTO \"Track;List\" (genre, \"Album Id\")\n"
-                                "  SELECT CASE WHEN i % 5 = 0 THEN 'jazz' ELSE 'rock' END, 1\n"
-                                "  FROM generate_series(1, 1500) AS i;\n")
+  const QString rows = pg ? QStringLiteral("INSERT INTO \"Track;List\" (genre, \"Album Id\")\n"
+                                           "  SELECT CASE WHEN i % 5 = 0 THEN 'jazz' ELSE 'rock' END, 1\n"
+                                           "  FROM generate_series(1, 1500) AS i;\n")
                           : QStringLiteral(
                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)\n"
                                 "INSERT INTO \"Track;List\" (genre, \"Album Id\")\n"
                                 "  SELECT CASE WHEN i % 5 = 0 THEN 'jazz' ELSE 'rock' END, 1 FROM n;\n");
-  return QStringLiteral(
-             "CREATE TABLE \"Album; Shelf\" (\n"
-             "  \"Album Id\" %1,\n"
-             "  title VARCHAR(40)\n"
-             ");\n"
-             "INSERT INTO \"Album; Shelf\" (title) VALUES ('It''s Blue');\n"
-             "CREATE TABLE \"Track;List\" (\n"
-             "  \"Track Id\" %1,\n"
-             "  genre VARCHAR(10),\n"
-             "  \"Album Id\" INTEGER REFERENCES \"Album; Shelf\" (\"Album Id\")\n"
-             ");\n")
+  return QStringLiteral("CREATE TABLE \"Album; Shelf\" (\n"
+                        "  \"Album Id\" %1,\n"
+                        "  title VARCHAR(40)\n"
+                        ");\n"
+                        "INSERT INTO \"Album; Shelf\" (title) VALUES ('It''s Blue');\n"
+                        "CREATE TABLE \"Track;List\" (\n"
+                        "  \"Track Id\" %1,\n"
+                        "  genre VARCHAR(10),\n"
+                        "  \"Album Id\" INTEGER REFERENCES \"Album; Shelf\" (\"Album Id\")\n"
+                        ");\n")
              .arg(key) +
          rows;
 }
@@ -68,9 +66,7 @@ protected:
   }
 
   // The rows of the table that the condition keeps.
-  qint64 kept(const QString& condition) {
-    return scratch.count(QStringLiteral("\"Track;List\""), condition);
-  }
+  qint64 kept(const QString& condition) { return scratch.count(QStringLiteral("\"Track;List\""), condition); }
 
   // A list's filter as the record lists hold it: counted, then paged.
   std::shared_ptr<QRXSelection> filter(const QString& genre) {

@@ -4,6 +4,7 @@
 
 #include "platform/PrivateTemp.h"
 #include "support/Doubles.h"
+#include "util/PdfProbe.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -269,18 +270,33 @@ TEST(Pictures, PdfBytesAreWrittenToThePrivateFolderOnly) {
   ASSERT_GE(privateWatch, 0);
   ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(system.path()).constData(), IN_CREATE), 0);
 
-  EXPECT_FALSE(ToPicture(widePdf()).isNull());
-
   QStringList inPrivate, inSystem;
-  alignas(inotify_event) char events[8192];
-  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
-    for (char* at = events; at < events + n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      const QString name = event->len ? QFile::decodeName(event->name) : QString();
-      (event->wd == privateWatch ? inPrivate : inSystem) << name;
-      at += sizeof(inotify_event) + event->len;
+  const auto readEvents = [&] {
+    inPrivate.clear();
+    inSystem.clear();
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        const QString name = event->len ? QFile::decodeName(event->name) : QString();
+        (event->wd == privateWatch ? inPrivate : inSystem) << name;
+        at += sizeof(inotify_event) + event->len;
+      }
     }
-  }
+  };
+
+  // The first time the PDF probe reads the bytes from a pipe and draws the
+  // page: no file anywhere.
+  const QByteArray pdf = widePdf();
+  pdfprobe::forgetVerdicts();
+  EXPECT_FALSE(ToPicture(pdf).isNull());
+  readEvents();
+  EXPECT_TRUE(inPrivate.isEmpty()) << inPrivate.join(' ').toStdString();
+  EXPECT_TRUE(inSystem.isEmpty()) << inSystem.join(' ').toStdString();
+  // Once the probe opened them, the program reads them from a file of its
+  // private folder.
+  EXPECT_FALSE(ToPicture(pdf).isNull());
+  readEvents();
   close(watch);
   qputenv("TMPDIR", oldTmpdir);
   ASSERT_FALSE(inPrivate.isEmpty());

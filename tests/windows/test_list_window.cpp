@@ -69,7 +69,9 @@ TEST_P(ListWindowTest, OpensShownOnTheTableWithItsColumnsAndTitle) {
 TEST_P(ListWindowTest, TableWithQuotesInItsNameOpensTitledAsPassed) {
   QRXWindowListDefaut* window = open(q("o'dd; name"));
   EXPECT_EQ(window->windowTitle(), q("o'dd; name"));
-  EXPECT_EQ(window->CCQRXList1()->mTableName, q("o'dd; name"));
+  // The list's table text is SQL: the name is one quoted word there.
+  EXPECT_EQ(window->CCQRXList1()->mTableName, q("\"o'dd; name\""));
+  EXPECT_EQ(window->CCQRXList1()->modelTableName(), q("o'dd; name"));
 }
 
 TEST_P(ListWindowTest, DesignOfWindowAndList) {

@@ -1,6 +1,7 @@
 // The scrollable page host in an offscreen window: its design, the bars'
 // maxima from the content (negative ones kept by the host), the content's
-// place after bar changes, a thumb drag, wheel turns and resizes.
+// place after bar changes, a thumb drag, wheel turns and resizes, also
+// while the host is not shown.
 #include "WindowsTestSupport.h"
 
 #include "windows/CCQRXPage.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QWheelEvent>
 
 using windowstest::q;
@@ -148,6 +150,64 @@ TEST_F(PageHost, AResizeMovesTheBarsAndRecomputesTheMaxima) {
   host->resize(650, 450);
   EXPECT_EQ(host->VerticalMaximum(), 175);
   EXPECT_EQ(host->HorizontalMaximum(), 65);
+}
+
+// The content is placed from the bars' values, also while the host is not
+// shown: a value set before the window shows, and a value clamped by a
+// resize while the host sits on a hidden tab, leave every control where the
+// values say, and scrolling back to 0 brings each to its designed place.
+TEST(PageHostHidden, AValueSetBeforeTheWindowShowsIsApplied) {
+  QWidget window;
+  window.resize(700, 500);
+  auto* host = new Host(&window);
+  auto* low = new QLabel(q("low"));
+  auto* right = new QLabel(q("right"));
+  host->EmbedWithin(low, 30, 580);
+  host->EmbedWithin(right, 700, 20);
+  host->mContentWidth = 1000;
+  host->mContentHeight = 1000;
+  host->DoResizeScrollBars();
+  host->inVScrollBar()->setValue(120);
+  host->inHScrollBar()->setValue(40);
+  EXPECT_EQ(low->pos(), QPoint(-10, 460));
+  window.show();
+  EXPECT_EQ(low->pos(), QPoint(-10, 460));
+  EXPECT_EQ(right->pos(), QPoint(660, -100));
+  host->inVScrollBar()->setValue(0);
+  host->inHScrollBar()->setValue(0);
+  EXPECT_EQ(low->pos(), QPoint(30, 580));
+  EXPECT_EQ(right->pos(), QPoint(700, 20));
+}
+
+TEST(PageHostHidden, AResizeOnAHiddenTabClampsTheValueAndPlacesTheContent) {
+  QTabWidget tabs;
+  tabs.resize(900, 900);
+  auto* shown = new QWidget;
+  auto* behind = new QWidget;
+  tabs.addTab(shown, q("shown"));
+  tabs.addTab(behind, q("behind"));
+  auto* host = new Host(behind);
+  auto* control = new QLabel(q("Notes"));
+  host->EmbedWithin(control, 30, 580);
+  tabs.setCurrentIndex(1);
+  tabs.show();
+  host->mContentWidth = 300;
+  host->mContentHeight = 610;
+  host->DoResizeScrollBars();
+  host->inVScrollBar()->setValue(175);
+  EXPECT_EQ(control->pos(), QPoint(30, 405));
+
+  tabs.setCurrentIndex(0);
+  host->resize(650, 800);  // the whole content fits: the value falls to 0
+  tabs.setCurrentIndex(1);
+  EXPECT_EQ(host->inVScrollBar()->value(), 0);
+  EXPECT_EQ(control->pos(), QPoint(30, 580));
+
+  host->resize(650, 450);
+  host->inVScrollBar()->setValue(100);
+  EXPECT_EQ(control->pos(), QPoint(30, 480));
+  host->inVScrollBar()->setValue(0);
+  EXPECT_EQ(control->pos(), QPoint(30, 580));
 }
 
 }  // namespace

@@ -194,6 +194,114 @@ TEST_P(PageSaving, TheEarlyInsertIsCommittedAtOnceAndDeletedOnCancelOnly) {
   EXPECT_EQ(scratch.count(q("invoice")), 4);
 }
 
+// A table whose rows refuse what its constraints forbid, and one whose
+// rows cannot be deleted.
+QString refusingTables(bool postgres) {
+  return postgres ? q(R"(
+CREATE TABLE stock (
+  StockId serial PRIMARY KEY,
+  Label varchar(40) NOT NULL,
+  Quantity int4 CHECK (Quantity >= 0)
+);
+INSERT INTO stock (Label, Quantity) VALUES ('Strings', 12);
+CREATE TABLE shelf (
+  ShelfId serial PRIMARY KEY,
+  Note text
+);
+CREATE FUNCTION shelf_kept() RETURNS trigger LANGUAGE plpgsql AS $$
+  BEGIN RAISE EXCEPTION 'shelves are kept'; END $$;
+CREATE TRIGGER shelf_keep BEFORE DELETE ON shelf FOR EACH ROW EXECUTE FUNCTION shelf_kept();
+)")
+                  : q(R"(
+CREATE TABLE stock (
+  StockId INTEGER PRIMARY KEY AUTOINCREMENT,
+  Label VARCHAR(40) NOT NULL,
+  Quantity INTEGER CHECK (Quantity >= 0)
+);
+INSERT INTO stock (Label, Quantity) VALUES ('Strings', 12);
+CREATE TABLE shelf (
+  ShelfId INTEGER PRIMARY KEY AUTOINCREMENT,
+  Note TEXT
+);
+CREATE TRIGGER shelf_keep BEFORE DELETE ON shelf BEGIN SELECT RAISE(ABORT, 'shelves are kept'); END;
+)");
+}
+
+// One failure, one alert: the records layer stays silent for the page,
+// which alerts once with the database's message, rolls back, logs, and
+// saves again once the value is mended.
+TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
+  startTracedSession();
+  ASSERT_TRUE(scratch.exec(refusingTables(isPostgres())));
+  db->Refresh(true);
+  const auto nullLabel = [](DatabaseRecord& record) { record.NullColumn(q("Label")); };
+  const auto negative = [](DatabaseRecord& record) { record.Int64Column(q("Quantity"), -1); };
+  const struct {
+    const char* name;
+    qint64 row;
+    std::function<void(DatabaseRecord&)> refused;
+    const char* alert;
+    const char* inMessage;
+    const char* logged;
+  } cases[] = {
+      {"not null, update", 1, nullLabel, "ModifyRecord Error ", "null", "stock 1 Error with Modify record: "},
+      {"check, update", 1, negative, "ModifyRecord Error ", "check", "stock 1 Error with Modify record: "},
+      // The row id InsertRecord answered when it failed.
+      {"not null, insert", 0, nullLabel, "AddRecord Error ", "null", "stock -1 Error with Add new record: "},
+      {"check, insert", 0, negative, "AddRecord Error ", "check", "stock -1 Error with Add new record: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxtest::doubles().dialogs->messages.clear();
+    const qint64 rows = scratch.count(q("stock"));
+    auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("stock"), c.row, [](TestPage& p) {
+      at(1, new TestField(p.area, q("label"), q("stock"), q("Label")));
+      at(2, new TestField(p.area, q("qty"), q("stock"), q("Quantity")));
+    }));
+    page->BeforeEditing();
+    field(page.get(), "label")->setText(q("Bows"));
+    field(page.get(), "qty")->setText(q("3"));
+    page->beforeSave = c.refused;
+
+    EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+
+    ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+    EXPECT_TRUE(alerts()[0].startsWith(q(c.alert))) << alerts()[0].toStdString();
+    EXPECT_TRUE(alerts()[0].section(u'\n', 1).contains(q(c.inMessage), Qt::CaseInsensitive))
+        << alerts()[0].toStdString();
+    EXPECT_EQ(scratch.count(q("stock")), rows);
+    EXPECT_EQ(scratch.count(q("stock"), q("Label='Bows'")), 0);
+    EXPECT_TRUE(userLog().last().startsWith(q(c.logged))) << userLog().last().toStdString();
+
+    page->beforeSave = nullptr;
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("stock"), q("Label='Bows' and Quantity=3")), 1);
+    EXPECT_EQ(alerts().size(), 1);
+    page->ReleaseRecordLock();
+    ASSERT_TRUE(scratch.exec(q("update stock set Label='Strings', Quantity=12 where StockId=1")));
+    ASSERT_TRUE(scratch.exec(q("delete from stock where StockId<>1")));
+  }
+
+  // A new record given up whose delete the database refuses: one alert
+  // too, and the row stays (its deletion was the database's to refuse).
+  qrxtest::doubles().dialogs->messages.clear();
+  auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("shelf"), 0, [](TestPage& p) {
+    p.forceRowID = true;
+    at(1, new TestField(p.area, q("note"), q("shelf"), q("Note")));
+  }));
+  page->BeforeEditing();
+  page->StoreForcedRowID(q("shelf.Note"), q("0"));
+  const qint64 early = page->mRowID;
+  ASSERT_GT(early, 0);
+  page->DeleteRecordIfAddingAndCancel();
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("DeleteRecord Error "))) << alerts()[0].toStdString();
+  EXPECT_TRUE(alerts()[0].contains(q("shelves are kept"))) << alerts()[0].toStdString();
+  EXPECT_EQ(scratch.count(q("shelf")), 1);
+  EXPECT_TRUE(userLog().last().startsWith(q("shelf ") + QString::number(early) + q(" Error with Delete record: ")))
+      << userLog().last().toStdString();
+}
+
 TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {
   auto page = customerPage(1);
   page->mTableName = q("no_such_table");

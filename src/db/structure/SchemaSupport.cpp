@@ -15,14 +15,6 @@ void notYet(const QString& name) { Utilitaires::NotYet(name); }
 
 void throwNilObject(const char* what) { throw NilObjectException(QString::fromUtf8(what)); }
 
-QString modelName(const QString& catalogueName) {
-  QString name = catalogueName;
-  name.remove(QLatin1Char(' '));
-  if (!name.isEmpty() && name.at(0) >= QLatin1Char('0') && name.at(0) <= QLatin1Char('9'))
-    name.prepend(QLatin1Char('_'));
-  return name;
-}
-
 bool isUserName(const QString& name) {
   return !name.contains(QLatin1Char('_')) && !name.startsWith(QLatin1String("sql"), Qt::CaseInsensitive);
 }
@@ -593,6 +585,47 @@ QString quoteIdentifier(int engine, const QString& name) {
   QString body = name;
   body.replace(q, QString(q) + q);
   return q + body + q;
+}
+
+QString unquoteIdentifier(const QString& text) {
+  if (text.size() < 2) return text;
+  const QChar q = text.front();
+  if ((q != QLatin1Char('"') && q != QLatin1Char('`')) || text.back() != q) return text;
+  QString name;
+  name.reserve(text.size() - 2);
+  for (qsizetype i = 1; i < text.size() - 1; ++i) {
+    if (text.at(i) == q) {
+      // Inside the quotes a quote stands only doubled; a single one means
+      // the text is not one quoted name ("a"."b", "a" "b").
+      if (i + 1 >= text.size() - 1 || text.at(i + 1) != q) return text;
+      ++i;
+    }
+    name += text.at(i);
+  }
+  return name;
+}
+
+bool holdsQuotedName(const QString& text) { return text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('`')); }
+
+QStringList splitOutsideQuotedNames(const QString& text, QChar separator) {
+  QStringList parts;
+  QString part;
+  QChar quote;
+  // A doubled quote inside a name closes and reopens it: it cuts nothing.
+  for (const QChar c : text) {
+    if (quote.isNull() && c == separator) {
+      parts << part;
+      part.clear();
+      continue;
+    }
+    if (quote.isNull() && (c == QLatin1Char('"') || c == QLatin1Char('`')))
+      quote = c;
+    else if (c == quote)
+      quote = QChar();
+    part += c;
+  }
+  parts << part;
+  return parts;
 }
 
 QString sqlLiteral(const QString& text) {

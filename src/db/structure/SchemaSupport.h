@@ -52,9 +52,6 @@ void notYet(const QString& name = QString());  // the "not yet" note, after the 
 [[noreturn]] void throwNilObject(const char* what);
 
 // ---- names
-// The model's name of a table or column: blanks removed, "_" in front of a
-// leading digit.
-QString modelName(const QString& catalogueName);
 // The ordinary text equality of the framework: letter case ignored.
 inline bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 // A name a user is shown: no "_" anywhere and not beginning with "sql".
@@ -64,6 +61,17 @@ bool isUserName(const QString& name);
 // reserved words, else quoted ("", or `` on MySQL) with its quote
 // characters doubled.
 QString quoteIdentifier(int engine, const QString& name);
+// The name an identifier written in SQL stands for: the text between its
+// quotes ("" or ``) with each doubled quote made single, when the whole
+// text is one such quoted name; any other text as it is. Configuration
+// texts (a list's table and columns) name tables this way, and the model
+// is asked under the name itself.
+QString unquoteIdentifier(const QString& text);
+// The text cut at every separator that stands outside a quoted name (""
+// or ``): "\"Order Details\" od" at blanks gives two words.
+QStringList splitOutsideQuotedNames(const QString& text, QChar separator);
+// The text holds a quoted name (a " or ` anywhere).
+bool holdsQuotedName(const QString& text);
 // A word the engine's parser reserves, so that as a name it must be quoted
 // (letter case ignored): PostgreSQL's reserved keywords, MySQL's reserved
 // words, SQLite's keywords it does not take as names.

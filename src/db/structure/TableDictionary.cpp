@@ -6,7 +6,6 @@
 void QRXTableDictionary::Clear() {
   mEntries.clear();
   mIndex.clear();
-  mAliases.clear();
 }
 
 void QRXTableDictionary::Set(const QString& key, const std::shared_ptr<QRXTable>& table) {
@@ -18,11 +17,6 @@ void QRXTableDictionary::Set(const QString& key, const std::shared_ptr<QRXTable>
   }
   mIndex.insert(folded, static_cast<qsizetype>(mEntries.size()));
   mEntries.push_back({key, table});
-}
-
-void QRXTableDictionary::AddAlias(const QString& alias, const QString& key) {
-  const QString foldedAlias = alias.toCaseFolded();
-  if (!mIndex.contains(foldedAlias)) mAliases.insert(foldedAlias, key.toCaseFolded());
 }
 
 bool QRXTableDictionary::Remove(const QString& key) {
@@ -38,13 +32,7 @@ bool QRXTableDictionary::Remove(const QString& key) {
 qsizetype QRXTableDictionary::indexOf(const QString& key) const {
   const QString folded = key.toCaseFolded();
   auto it = mIndex.constFind(folded);
-  if (it != mIndex.constEnd()) return *it;
-  auto alias = mAliases.constFind(folded);
-  if (alias != mAliases.constEnd()) {
-    auto target = mIndex.constFind(*alias);
-    if (target != mIndex.constEnd()) return *target;
-  }
-  return -1;
+  return it != mIndex.constEnd() ? *it : -1;
 }
 
 std::shared_ptr<QRXTable> QRXTableDictionary::Value(const QString& key) const {

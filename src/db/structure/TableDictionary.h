@@ -1,8 +1,7 @@
 // The schema model's tables by name: keys compare without regard to case,
 // entries keep the order in which they were first added, and a second entry
-// under an equal key replaces the first in place. A table may also be
-// reachable under an alias (its catalogue name when the model name differs)
-// that is neither counted nor enumerated.
+// under an equal key replaces the first in place. The keys are the tables'
+// names as the engine spells them.
 #pragma once
 
 #include <QHash>
@@ -17,7 +16,6 @@ class QRXTableDictionary {
 public:
   void Clear();
   void Set(const QString& key, const std::shared_ptr<QRXTable>& table);
-  void AddAlias(const QString& alias, const QString& key);
   bool Remove(const QString& key);
 
   bool HasKey(const QString& key) const { return indexOf(key) >= 0; }
@@ -35,5 +33,4 @@ private:
 
   std::vector<Entry> mEntries;
   QHash<QString, qsizetype> mIndex;  // folded key -> position
-  QHash<QString, QString> mAliases;  // folded alias -> folded key
 };

@@ -7,6 +7,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "users/UsersLayerRegistration.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
+  qrxusers::registerUsersLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);

@@ -7,7 +7,7 @@
 #include "fields/QRXPictureGeometry.h"
 #include "platform/PrivateTemp.h"
 #include "util/Files.h"
-#include "util/PdfChecks.h"
+#include "util/PdfProbe.h"
 
 #include <QFile>
 #include <QPaintEvent>
@@ -143,11 +143,13 @@ void QRXWindowPDFViewer::showPage(int index) {
 
 bool QRXWindowPDFViewer::SetPDF(const QByteArray& data, const QString& title) {
   DoClose();
+  // Only bytes the PDF probe opened are loaded here (see util/PdfProbe.h);
+  // others are not even written.
+  if (!pdfprobe::examine(data).opened()) return false;
   // A random name, one path component, created exclusively.
   tempFile = platform::writePrivateTempFile(Utilitaires::NewBase64UUID(), data);
   if (tempFile.isEmpty()) return false;
-  // Bytes the reader would not survive are not loaded (see PdfChecks.h).
-  if (!Utilitaires::IsLoadablePdf(data) || mDocument->load(tempFile) != QPdfDocument::Error::None) {
+  if (mDocument->load(tempFile) != QPdfDocument::Error::None) {
     mDocument->close();
     DoClose();
     return false;

@@ -45,7 +45,8 @@ public:
   ~QRXWindowPDFViewer() override;
 
   // Shows the PDF on page 0 and the window; false (nothing shown, the title
-  // and page unchanged) when the bytes could not be written or loaded.
+  // and page unchanged) when the PDF probe refused the bytes, or they could
+  // not be written or loaded.
   virtual bool SetPDF(const QByteArray& data, const QString& title);
   // Shows the picture on page 1 and the window; nothing without a picture.
   virtual void SetPicture(const QImage& picture, const QString& title);

@@ -8,6 +8,7 @@
 
 #include "grid/CommonListBox.h"
 #include "platform/Services.h"
+#include "util/PdfProbe.h"
 
 #include <QFile>
 #include <QPainter>
@@ -67,6 +68,10 @@ QList<QPair<int, int>> rangesOf(const QPrinter& printer) {
 }  // namespace
 
 void QRXWindowPDFViewer::printPDF(QPrinter& printer) {
+  // The copy is asked about again as it stands now (the verdict is kept, so
+  // this costs a read and a hash): only what the probe opened is loaded.
+  QFile copy(tempFile);
+  if (!copy.open(QIODevice::ReadOnly) || !pdfprobe::examine(copy.readAll()).opened()) return;
   QPdfDocument document;
   if (document.load(tempFile) != QPdfDocument::Error::None) return;
   const QList<int> pages = PDFViewerGeometry::pagesToPrint(document.pageCount(), rangesOf(printer));

@@ -251,13 +251,13 @@ TEST_F(MySQLCatalogue, NamesThatNeedQuotesStayQueryable) {
       "CREATE TABLE `Order Lines` (`Line Id` INT AUTO_INCREMENT PRIMARY KEY, `2nd qty` INT, KEY `by qty` (`2nd qty`))"
       " ENGINE=InnoDB; INSERT INTO `Order Lines` (`2nd qty`) VALUES (1), (2), (2)")));
   auto db = open();
-  auto lines = db->GetTable(QStringLiteral("OrderLines"));
+  auto lines = db->GetTable(QStringLiteral("Order Lines"));
   ASSERT_TRUE(lines);
-  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"LineId", "_2ndqty"}));
-  EXPECT_TRUE(lines->GetField(QStringLiteral("LineId"))->IsPrimary);
+  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"Line Id", "2nd qty"}));
+  EXPECT_TRUE(lines->GetField(QStringLiteral("Line Id"))->IsPrimary);
   EXPECT_EQ(lines->CountRecords(true), 3);
-  EXPECT_EQ(lines->GetField(QStringLiteral("_2ndqty"))->CountRecords(QStringLiteral("2")), 2);
-  EXPECT_TRUE(lines->GetField(QStringLiteral("_2ndqty"))->HasIndexes());
+  EXPECT_EQ(lines->GetField(QStringLiteral("2nd qty"))->CountRecords(QStringLiteral("2")), 2);
+  EXPECT_TRUE(lines->GetField(QStringLiteral("2nd qty"))->HasIndexes());
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -281,11 +281,11 @@ TEST_F(PostgresCatalogue, NamesThatNeedQuotesStayQueryable) {
       "CREATE INDEX \"Order Lines_qty\" ON \"Order Lines\" (\"Qty\");"
       "INSERT INTO \"Order Lines\" (\"Qty\") VALUES (1), (2), (2)")));
   auto db = open();
-  auto lines = db->GetTable(QStringLiteral("OrderLines"));
+  auto lines = db->GetTable(QStringLiteral("Order Lines"));
   ASSERT_TRUE(lines);
-  EXPECT_EQ(db->GetTable(QStringLiteral("Order Lines")), lines);
-  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"LineId", "Qty", "artist"}));
-  EXPECT_TRUE(lines->GetField(QStringLiteral("LineId"))->IsPrimary);
+  EXPECT_EQ(lines->TableName, QStringLiteral("Order Lines"));
+  EXPECT_EQ(lines->GetListOfFieldsNames(), QStringList({"Line Id", "Qty", "artist"}));
+  EXPECT_TRUE(lines->GetField(QStringLiteral("Line Id"))->IsPrimary);
   EXPECT_EQ(lines->ForeignKeyNames.size(), 1);  // the server quotes the table in the key's row
   EXPECT_EQ(lines->CountRecords(false), 3);
   EXPECT_EQ(lines->GetField(QStringLiteral("Qty"))->CountRecords(QStringLiteral("2")), 2);

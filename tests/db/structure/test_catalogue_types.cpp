@@ -99,7 +99,7 @@ TEST(CatalogueTypes, PostgresCommonTypesHaveTheirNearestKind) {
                 {"seen_at", 9},
                 {"ports", 5},
                 {"tags", 5},
-                {"DisplayName", 5, 80}});
+                {"Display Name", 5, 80}});
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(db.DatabaseFieldTypeToDrelm(QStringLiteral("bpchar")), 4);
   EXPECT_EQ(db.DatabaseFieldTypeToDrelm(QStringLiteral("_int4")), 5);

@@ -2,13 +2,15 @@
 // size, scroll maxima and moves, pages and copies of a print), its layout
 // through resizes, the titles and pages SetPDF and SetPicture show, the life
 // of the PDF's private copy, printing a PDF and a zoomed picture into PDF
-// files through the scripted printer dialog, and its page setup.
+// files through the scripted printer dialog (a copy the PDF probe refuses
+// prints nothing), and its page setup.
 #include "fields/PictureFixtures.h"
 
 #include "fields/pickers/QRXWindowPDFViewer.h"
 #include "fields/pickers/QRXWindowPDFViewerGeometry.h"
 #include "platform/PrivateTemp.h"
 #include "support/Doubles.h"
+#include "util/PdfProbeSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -274,7 +276,7 @@ TEST(ViewerDocuments, DamagedPDFsAreNotShown) {
       ">>\nendobj\n3 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\nxref\n0 4\n0000000000 65535 f \n"
       "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n171\n%%EOF\n";
   const QByteArray cut = pdfPages({q("cut")}).left(300);
-  for (const QByteArray& bytes : {cycle, cut}) {
+  for (const QByteArray& bytes : {cycle, cut, probetest::crashingPdf()}) {
     QRXWindowPDFViewer viewer;
     viewer.setWindowTitle(q("before"));
     EXPECT_FALSE(viewer.SetPDF(bytes, q("after")));
@@ -347,6 +349,24 @@ TEST_F(ViewerPrinting, APDFPrintsTheDialogsRangeAndCopies) {
   const int dialogs = qrxtest::doubles().printing->printDialogs;
   EXPECT_TRUE(viewer._FichierImprimer_Action());
   EXPECT_EQ(qrxtest::doubles().printing->printDialogs, dialogs) << "a copy gone from disk prints nothing";
+  viewer.close();
+}
+
+TEST_F(ViewerPrinting, ACopyThePDFProbeRefusesPrintsNothing) {
+  QRXWindowPDFViewer viewer;
+  ASSERT_TRUE(viewer.SetPDF(pdfPages({q("Alpha")}), QString()));
+  // The private copy is replaced by the document that crashes the engine
+  // (a new file: the shown document keeps reading the one it opened).
+  const QString copy = viewer.tempFile;
+  ASSERT_TRUE(QFile::remove(copy));
+  QFile replaced(copy);
+  ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+  ASSERT_EQ(replaced.write(probetest::crashingPdf()), 301);
+  replaced.close();
+  scriptPrinter(0, 0, 1);
+  EXPECT_TRUE(viewer._FichierImprimer_Action());
+  EXPECT_FALSE(QFile::exists(output)) << "the copy is asked about before it is loaded to print";
+  EXPECT_EQ(viewer.mPrinterGraphics, nullptr);
   viewer.close();
 }
 

@@ -1,0 +1,109 @@
+// The login's check and the session globals it fills (see LoginCheck.h).
+//
+// The user's row, groups and rights are read into a session of its own and
+// written into the globals only once everything matched, so a refusal, or
+// a user row gone between the check and the read, leaves the globals as
+// they were. Ids reach SQL as decimal numbers; the typed name never does.
+#include "users/LoginCheck.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/RecordSet.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
+
+#include <QStringList>
+
+namespace qrxusers {
+
+namespace {
+
+using namespace QRXDatabaseModule;
+
+struct UserSession {
+  qint64 userID = -1;
+  QRXUserRights rights;
+  QImage signature;
+  QList<qint64> groups;
+  std::vector<QRXGroupRights> groupRights;
+};
+
+bool readUserRow(QRXDatabase& database, UserSession& session) {
+  RecordSetPtr row = database.SQLSelect(
+      QStringLiteral("select is_admin,trace_user,show_disconnect_user,user_oid,user_signature from __users "
+                     "where id_user=") +
+      QString::number(session.userID));
+  if (!row || row->RecordCount() != 1) return false;
+  session.rights.is_admin = row->IdxField(1).BooleanValue();
+  session.rights.trace_user = row->IdxField(2).BooleanValue();
+  session.rights.show_disconnect_user = row->IdxField(3).BooleanValue();
+  session.rights.user_oid = row->IdxField(4).IntegerValue();
+  session.signature = QRXDatabase::UserSignatureFromStoredValue(row->IdxField(5).NativeValue());
+  return true;
+}
+
+// The groups in the order the engine gives them; a query that fails reads
+// as no group.
+void readGroups(QRXDatabase& database, UserSession& session) {
+  RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id_group from __users_of_groups where id_user=") +
+                                         QString::number(session.userID));
+  if (!rows) return;
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) session.groups << rows->IdxField(1).IntegerValue();
+}
+
+// Every rights row of the groups. No group, no statement: an empty "in ()"
+// list is a syntax error on every engine.
+void readGroupRights(QRXDatabase& database, UserSession& session) {
+  if (session.groups.isEmpty()) return;
+  QStringList ids;
+  for (qint64 id : session.groups) ids << QString::number(id);
+  RecordSetPtr rows = database.SQLSelect(
+      QStringLiteral("select table_name,field_name,allow_see_table,allow_see_table_in_palette,allow_read,"
+                     "allow_write,allow_delete,admin_rights from __rights_of_groups where id_group in (") +
+      ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+  if (!rows) return;
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
+    QRXGroupRights r;
+    r.tableName = rows->IdxField(1).StringValue();
+    r.fieldName = rows->IdxField(2).StringValue();
+    r.allow_see_table = rows->IdxField(3).BooleanValue();
+    r.allow_see_table_in_palette = rows->IdxField(4).BooleanValue();
+    r.allow_read = rows->IdxField(5).BooleanValue();
+    r.allow_write = rows->IdxField(6).BooleanValue();
+    r.allow_delete = rows->IdxField(7).BooleanValue();
+    r.admin_rights = rows->IdxField(8).BooleanValue();
+    session.groupRights.push_back(std::move(r));
+  }
+}
+
+void openSession(UserSession&& session) {
+  QRXCurrentUserID = session.userID;
+  QRXCurrentUserRights = session.rights;
+  QRXCurrentUserSignature = std::move(session.signature);
+  QRXCurrentGroupID = std::move(session.groups);
+  QRXCurrentGroupRights = std::move(session.groupRights);
+}
+
+}  // namespace
+
+bool CheckUserPassword(const QString& userName, const QString& password) {
+  const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
+  if (!database) {
+    Utilitaires::Alerte(kCheckWithoutDatabase(), QString(), false);
+    return false;
+  }
+  if (!QRXHasUsersAndGroups(1)) {
+    Utilitaires::Alerte(kCheckWithoutUsers(), QString(), false);
+    return false;
+  }
+  if (userName.isEmpty() || password.isEmpty()) return false;
+  UserSession session;
+  session.userID = database->CheckUserLogin(userName, password);
+  if (session.userID <= 0 || !readUserRow(*database, session)) return false;
+  readGroups(*database, session);
+  readGroupRights(*database, session);
+  openSession(std::move(session));
+  return true;
+}
+
+}  // namespace qrxusers

@@ -1,0 +1,58 @@
+// The users layer's control classes for designed windows (see
+// UsersControlClasses.h).
+#include "users/UsersControlClasses.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QPainter>
+#include <QStringListModel>
+
+namespace qrxusers {
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void Canvas::setBackdrop(const QPixmap& picture) {
+  mBackdrop = picture;
+  update();
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+  if (mBackdrop.isNull()) return;
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, mBackdrop);
+}
+
+namespace {
+
+QWidget* makeCanvas(QWidget* parent, const qrxwindows::ControlRecord&, CCQRXListOwner*) { return new Canvas(parent); }
+
+QWidget* makeComboBox(QWidget* parent, const qrxwindows::ControlRecord& record, CCQRXListOwner*) {
+  auto* control = new QComboBox(parent);
+  control->setEditable(true);
+  // What the user types is a value, never a new entry of the list.
+  control->setInsertPolicy(QComboBox::NoInsert);
+  // A string list model: a list of thousands of entries fills in one pass.
+  control->setModel(new QStringListModel(record.items, control));
+  control->completer()->setCompletionMode(QCompleter::InlineCompletion);
+  control->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  bool isRow = false;
+  const int row = record.value.trimmed().toInt(&isRow);
+  control->setCurrentIndex(isRow && row < control->count() ? row : -1);
+  if (control->currentIndex() < 0) control->clearEditText();
+  return control;
+}
+
+}  // namespace
+
+std::vector<qrxwindows::ControlClass> usersControlClasses() {
+  return {{QLatin1String(classes::Canvas), makeCanvas}, {QLatin1String(classes::ComboBox), makeComboBox}};
+}
+
+void registerUsersControlClasses() {
+  std::vector<qrxwindows::ControlClass> missing;
+  for (const qrxwindows::ControlClass& row : usersControlClasses())
+    if (!qrxwindows::controlMaker(row.name)) missing.push_back(row);
+  qrxwindows::registerControlClasses(missing);
+}
+
+}  // namespace qrxusers

@@ -1,0 +1,48 @@
+// The control classes the users layer adds to the designed windows' class
+// registry (windows/ControlClasses.h) for its dialogs: "Canvas", a control
+// that draws a picture as its backdrop and takes no focus, and "ComboBox",
+// an editable text with a drop-down list that completes from its items.
+//
+// A record's items fill the combo box's list and its value, when it is a
+// row number, chooses that row; without one the text stays empty, so no
+// entry is shown before the user types or picks one. The canvas starts
+// without a picture; its window gives it one (setBackdrop).
+#pragma once
+
+#include "windows/ControlClasses.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+namespace qrxusers {
+
+namespace classes {
+inline constexpr char Canvas[] = "Canvas";
+inline constexpr char ComboBox[] = "ComboBox";
+}  // namespace classes
+
+class Canvas : public QWidget {
+  Q_OBJECT
+public:
+  explicit Canvas(QWidget* parent = nullptr);
+  // Drawn at the top left, at its own size, under anything else drawn.
+  void setBackdrop(const QPixmap& picture);
+  QPixmap backdrop() const { return mBackdrop; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QPixmap mBackdrop;
+};
+
+std::vector<qrxwindows::ControlClass> usersControlClasses();
+
+// Adds the classes above that no layer or program registered yet: a class a
+// program stood in under the same name is kept. Called by the users layer's
+// registration and by each window that needs them, so that such a window
+// works however it was made.
+void registerUsersControlClasses();
+
+}  // namespace qrxusers

@@ -1,0 +1,141 @@
+// Asking the PDF probe, and the verdicts kept (see PdfProbe.h).
+#include "util/PdfProbe.h"
+
+#include "platform/PrivateTemp.h"
+#include "platform/Sanitizers.h"
+#include "platform/Services.h"
+#include "util/PdfChecks.h"
+#include "util/PdfProbeAnswer.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace pdfprobe {
+
+namespace {
+
+// A verdict is a few dozen bytes with its key: this many stay within a few
+// megabytes, far more than a session shows documents.
+constexpr int kKeptVerdicts = 100000;
+
+// The answer's bound: its line and the PNG of the largest picture, stored
+// without compression.
+constexpr qint64 kMaxAnswerBytes = qint64(kMaxPictureSide) * kMaxPictureSide * 4 + 1024 * 1024;
+
+struct State {
+  QMutex mutex;
+  Settings settings;
+  QCache<QByteArray, Verdict> verdicts{kKeptVerdicts};
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+QByteArray contentHash(const QByteArray& pdf) { return QCryptographicHash::hash(pdf, QCryptographicHash::Blake2b_256); }
+
+QString programOf(const Settings& settings) {
+  if (!settings.program.isEmpty()) return settings.program;
+  if (QCoreApplication::instance() == nullptr) return QString();
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kProgramName));
+}
+
+platform::ConfinedRun probeRun(const Settings& settings, const QString& program, const QByteArray& pdf) {
+  platform::ConfinedRun run;
+  run.program = program;
+  run.arguments = settings.arguments;
+  run.input = pdf;
+  run.timeoutMs = settings.timeoutMs;
+  run.cpuSeconds = settings.cpuSeconds;
+  // The probe is built as this program is; a sanitized one limits its own
+  // heap (see platform/Sanitizers.h).
+  run.memoryBytes = QRX_ADDRESS_SANITIZER ? 0 : settings.memoryBytes;
+  run.maxOutputBytes = kMaxAnswerBytes;
+  run.network = false;
+  // Whatever the probe or the engine might write goes to the process's
+  // private folder, which goes with the process.
+  const QString folder = platform::privateTempFolder();
+  if (!folder.isEmpty()) {
+    run.workingDirectory = folder;
+    run.environment << QStringLiteral("TMPDIR=") + folder;
+  }
+  return run;
+}
+
+Outcome outcomeOf(const platform::ConfinedResult& result) {
+  using End = platform::ConfinedResult::End;
+  switch (result.end) {
+    case End::NotStarted: return Outcome::NotStarted;
+    case End::Crashed: return Outcome::Crashed;
+    case End::TimedOut: return Outcome::TimedOut;
+    case End::TooMuchOutput: return Outcome::BadAnswer;
+    case End::Exited: break;
+  }
+  if (result.exitCode == platform::ConfinedResult::kNotConfined) return Outcome::NotStarted;
+  return result.exitCode == 0 ? Outcome::Opened : Outcome::Refused;
+}
+
+Verdict verdictOf(Outcome outcome) {
+  Verdict verdict;
+  verdict.outcome = outcome;
+  return verdict;
+}
+
+}  // namespace
+
+Verdict examine(const QByteArray& pdf, QImage* firstPage) {
+  if (firstPage != nullptr) *firstPage = QImage();
+  const QByteArray key = contentHash(pdf);
+  Settings settings;
+  {
+    QMutexLocker lock(&state().mutex);
+    if (const Verdict* kept = state().verdicts.object(key)) return *kept;
+    settings = state().settings;
+  }
+  if (!Utilitaires::IsLoadablePdf(pdf)) return verdictOf(Outcome::FailedChecks);
+  const QString program = programOf(settings);
+  if (program.isEmpty() || !QFileInfo(program).isExecutable()) return verdictOf(Outcome::ProbeMissing);
+
+  const platform::ConfinedResult result = platform::processes().runConfined(probeRun(settings, program, pdf));
+  Verdict verdict = verdictOf(outcomeOf(result));
+  if (verdict.outcome == Outcome::NotStarted) return verdict;
+  if (verdict.opened()) {
+    std::optional<Answer> answer = readAnswer(result.output);
+    if (answer) {
+      verdict.pageCount = answer->pageCount;
+      verdict.firstPageSize = answer->firstPage.size();
+      if (firstPage != nullptr) *firstPage = std::move(answer->firstPage);
+    } else {
+      verdict.outcome = Outcome::BadAnswer;
+    }
+  }
+  QMutexLocker lock(&state().mutex);
+  state().verdicts.insert(key, new Verdict(verdict));
+  return verdict;
+}
+
+Settings settings() {
+  QMutexLocker lock(&state().mutex);
+  return state().settings;
+}
+
+void setSettings(const Settings& settings) {
+  QMutexLocker lock(&state().mutex);
+  state().settings = settings;
+  state().verdicts.clear();
+}
+
+QString programPath() { return programOf(settings()); }
+
+void forgetVerdicts() {
+  QMutexLocker lock(&state().mutex);
+  state().verdicts.clear();
+}
+
+}  // namespace pdfprobe

@@ -1,0 +1,70 @@
+// PDF bytes from outside the program (a record, a drop, a paste) are opened
+// first by the PDF probe, qrx-pdf-probe, a helper program installed beside
+// the executable: a document that crashes the PDF engine ends the helper,
+// never the program. Only bytes the probe opened, and whose first page it
+// drew, are loaded by QtPdf in the program; ToPicture, the picture field,
+// the viewer window and its printing all ask here first.
+//
+// Before the probe, the in-process checks of PdfChecks.h turn away what
+// they can see is damaged. The probe reads the bytes on its standard input
+// and answers (PdfProbeAnswer.h) on its standard output; it runs through
+// platform::processes() with time and memory limits and no network. Its
+// verdict is kept by the bytes' content hash for the life of the process,
+// so a list repainting the same picture asks once. Where there is no probe
+// to run, or it cannot be started, every PDF is refused (and that is not
+// kept: it says nothing of the bytes).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace pdfprobe {
+
+enum class Outcome {
+  Opened,        // the probe opened the bytes and drew their first page
+  FailedChecks,  // turned away by the in-process checks
+  ProbeMissing,  // there is no probe program to run
+  NotStarted,    // the probe could not be started, or not confined
+  Refused,       // the probe could not open the bytes or draw their first page
+  Crashed,       // the probe died on them (the engine crashed, or a limit ended it)
+  TimedOut,      // the probe outlasted its time and was ended
+  BadAnswer,     // the probe's answer was not one
+};
+
+struct Verdict {
+  Outcome outcome = Outcome::FailedChecks;
+  int pageCount = 0;    // when opened
+  QSize firstPageSize;  // pixels of the first page's picture, when opened
+  bool opened() const { return outcome == Outcome::Opened; }
+};
+
+// The verdict on the bytes: the one kept for these bytes, or the probe's.
+// When the probe ran for this call and opened them, firstPage (if given)
+// receives its picture of the first page; otherwise it is left null and a
+// caller that needs the picture draws the page itself.
+Verdict examine(const QByteArray& pdf, QImage* firstPage = nullptr);
+
+// How the probe is run. The limits hold for one run; the process is ended
+// at timeoutMs, or by the kernel after cpuSeconds of CPU time.
+struct Settings {
+  QString program;  // empty: kProgramName beside the running executable
+  QStringList arguments;
+  int timeoutMs = 8000;
+  int cpuSeconds = 5;
+  qint64 memoryBytes = qint64(1) << 30;  // address space (a sanitized build limits its heap instead)
+};
+inline constexpr char kProgramName[] = "qrx-pdf-probe";
+
+Settings settings();
+// Replaces the settings and forgets every verdict kept: another probe, or
+// other limits, may decide otherwise.
+void setSettings(const Settings& settings);
+// The program examine() runs.
+QString programPath();
+// Forgets every verdict kept.
+void forgetVerdicts();
+
+}  // namespace pdfprobe

@@ -1,0 +1,183 @@
+// The login's check and the session it opens, on SQLite and PostgreSQL
+// administration fixtures: names matched under one Unicode folding (letter
+// case, accents, blanks and quotes), argon2id passwords with letter case,
+// disabled accounts, a legacy plain value replaced by its hash, users in
+// no, one and two groups, and a refusal that changes nothing.
+#include "UsersTestSupport.h"
+
+#include "records/Passwords.h"
+#include "users/LoginCheck.h"
+
+#include <QSet>
+
+using namespace userstest;
+using namespace QRXDatabaseModule;
+
+namespace {
+
+class LoginCheck : public UsersTest {
+protected:
+  QString storedPassword(const char* name) {
+    RecordSetPtr rows = scratch.query(QStringLiteral("select user_password from __users where user_name=") +
+                                      Database::QuoteString(q(name)));
+    return rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : QStringLiteral("?");
+  }
+  // One text per rights row, so that rows compare whatever their order.
+  static QStringList rightsRows() {
+    QStringList rows;
+    for (const QRXGroupRights& r : QRXCurrentGroupRights)
+      rows << r.tableName + u'|' + r.fieldName + u'|' +
+                  flags({r.allow_see_table, r.allow_see_table_in_palette, r.allow_read, r.allow_write, r.allow_delete,
+                         r.admin_rights});
+    return sorted(rows);
+  }
+  static QString flags(std::initializer_list<bool> values) {
+    QString text;
+    for (bool v : values) text += v ? u'1' : u'0';
+    return text;
+  }
+  static QStringList sorted(QStringList rows) {
+    rows.sort();
+    return rows;
+  }
+};
+
+TEST_P(LoginCheck, NamesAndPasswordsAsTheUserTypesThem) {
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* user;  // the user logged in; none: refused
+  };
+  const Case cases[] = {
+      {"clerk", "Open Sesame", "clerk"},
+      {"CLERK", "Open Sesame", "clerk"},  // other letter case
+      {"cLeRk", "Open Sesame", "clerk"},
+      {"clerk ", "Open Sesame", nullptr},  // blanks are not trimmed
+      {" clerk", "Open Sesame", nullptr},
+      {"o'neil", "it's me", "O'Neil"},            // a quote simply matches
+      {"ANNE MARIE", "pass word", "Anne Marie"},  // a blank inside the name
+      {"AnneMarie", "pass word", nullptr},
+      {"JOSÉ", "sécurité", "José"},          // non-ASCII, on SQLite too
+      {"jose\xCC\x81", "sécurité", "José"},  // é decomposed
+      {"Jose", "sécurité", nullptr},
+      {"Dup", "secret", nullptr},  // two names differing by case: neither
+      {"DUP", "secret", nullptr},
+      {"clerk", "wrong", nullptr},
+      {"clerk", "open sesame", nullptr},  // the password in other letter case
+      {"clerk", "Open Sesame ", nullptr},
+      {"", "Open Sesame", nullptr},
+      {"clerk", "", nullptr},
+      {"disabled", "", nullptr},  // NULL stored password
+      {"disabled", "secret", nullptr},
+      {"blank", "", nullptr},  // empty stored password
+      {"blank", "x", nullptr},
+      {"nobody", "secret", nullptr},
+      {"' or '1'='1", "' or '1'='1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.password);
+    markSession();
+    const bool accepted = qrxusers::CheckUserPassword(q(c.name), q(c.password));
+    EXPECT_EQ(accepted, c.user != nullptr);
+    if (c.user) {
+      EXPECT_EQ(QRXCurrentUserID, idOf(c.user));
+      EXPECT_FALSE(QRXCurrentGroupID.isEmpty());
+    } else {
+      EXPECT_TRUE(sessionMarked());  // a refusal changes nothing
+    }
+  }
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_P(LoginCheck, TheSessionHoldsTheUsersRowGroupsAndEveryRightsRowWhole) {
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  EXPECT_EQ(QRXCurrentUserID, idOf("clerk"));
+  EXPECT_FALSE(QRXCurrentUserRights.is_admin);
+  EXPECT_TRUE(QRXCurrentUserRights.trace_user);
+  EXPECT_TRUE(QRXCurrentUserRights.show_disconnect_user);
+  EXPECT_EQ(QRXCurrentUserRights.user_oid, 42);
+  EXPECT_EQ(QRXCurrentUserSignature.size(), QSize(3, 2));
+  EXPECT_EQ(QRXCurrentUserSignature.pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_EQ(QRXCurrentGroupID, QList<qint64>{groupOf("Staff")});
+  EXPECT_EQ(rightsRows(), sorted({"album|title|111000", longTableName() + "|*|111110", "artist|*|111110"}));
+
+  // A user in two groups: both ids, every rights row of both.
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("Boss"), q("Chief!")));
+  EXPECT_TRUE(QRXCurrentUserRights.is_admin);
+  EXPECT_FALSE(QRXCurrentUserRights.trace_user);
+  EXPECT_TRUE(QRXCurrentUserSignature.isNull());  // no signature stored
+  EXPECT_EQ(QSet<qint64>(QRXCurrentGroupID.begin(), QRXCurrentGroupID.end()),
+            (QSet<qint64>{groupOf("Staff"), groupOf("O'Brien's team")}));
+  EXPECT_EQ(QRXCurrentGroupID.size(), 2);
+  EXPECT_EQ(rightsRows(), sorted({"album|title|111000", "artist|*|111110", "artist|name|111111",
+                                  longTableName() + "|*|111110", quotedTableName() + "|*|111000"}));
+}
+
+TEST_P(LoginCheck, AUserInNoGroupIsRecognisedWithoutGroupsOrRights) {
+  auto recording = scratch.otherClient<CountingDatabase>();
+  ASSERT_TRUE(recording);
+  theQrxDatabases[0] = recording;
+  QRXForgetUsersAndGroupsDatabase();
+  markSession();
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("LONER"), q("alone")));
+  EXPECT_EQ(QRXCurrentUserID, idOf("loner"));
+  EXPECT_TRUE(QRXCurrentGroupID.isEmpty());
+  EXPECT_TRUE(QRXCurrentGroupRights.empty());
+  // No "in ()" statement, which no engine accepts.
+  EXPECT_FALSE(recording->statements.join(u'\n').contains(QStringLiteral("__rights_of_groups")))
+      << recording->statements.join(u'\n').toStdString();
+}
+
+TEST_P(LoginCheck, AnEmptyNameOrPasswordSendsNoStatement) {
+  auto recording = scratch.otherClient<CountingDatabase>();
+  ASSERT_TRUE(recording);
+  theQrxDatabases[0] = recording;
+  QRXForgetUsersAndGroupsDatabase();
+  ASSERT_TRUE(QRXHasUsersAndGroups(1));  // the user count is read here, once
+  recording->statements.clear();
+  EXPECT_FALSE(qrxusers::CheckUserPassword(QString(), q("Open Sesame")));
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), QString()));
+  EXPECT_FALSE(qrxusers::CheckUserPassword(QString(), QString()));
+  EXPECT_TRUE(recording->statements.isEmpty()) << recording->statements.join(u'\n').toStdString();
+  // A name is matched by reading the names, never by putting it in SQL.
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("O'Neil"), q("wrong")));
+  for (const QString& sql : recording->statements) EXPECT_FALSE(sql.contains(q("Neil"))) << sql.toStdString();
+  EXPECT_FALSE(recording->statements.isEmpty());
+}
+
+TEST_P(LoginCheck, ALegacyPlainValueLogsInOnceThenAsItsHash) {
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("legacy"), q("OLD SECRET")));
+  EXPECT_EQ(storedPassword("legacy"), q("old secret"));
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("legacy"), q("old secret")));
+  const QString hash = storedPassword("legacy");
+  EXPECT_TRUE(Passwords::IsPasswordHash(hash));
+  QRXEndSession();
+  EXPECT_TRUE(qrxusers::CheckUserPassword(q("Legacy"), q("old secret")));
+  EXPECT_EQ(QRXCurrentUserID, idOf("legacy"));
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("legacy"), q("OLD SECRET")));
+  EXPECT_EQ(storedPassword("legacy"), hash);
+}
+
+TEST_P(LoginCheck, WithoutTheUsersDatabaseItAlertsAndRefuses) {
+  // A database without the administration tables.
+  ASSERT_TRUE(scratch.exec(QStringLiteral("delete from __users_of_groups")));
+  ASSERT_TRUE(scratch.exec(QStringLiteral("delete from __users")));
+  db->Refresh(true);
+  QRXForgetUsersAndGroupsDatabase();
+  markSession();
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  // No database registered at all.
+  theQrxDatabases.clear();
+  QRXForgetUsersAndGroupsDatabase();
+  markSession();
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  EXPECT_TRUE(sessionMarked());
+  EXPECT_EQ(alerts(), (QStringList{"CheckUserPassword: mDatabase has no user nor group !",
+                                   "CheckUserPassword: mDatabase is nil !"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoginCheck,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
+                         recordstest::engineName);
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The PDF probe: the size a page is drawn at, the probe's answer and how
+// strictly it is read, a good document opened through the probe once and
+// drawn from the kept verdict after (the same picture either way), and the
+// refusals: the document that crashes the PDF engine, a probe that hangs,
+// fails, dies or answers something else, and a probe that is missing.
+#include "util/PdfProbeSupport.h"
+
+#include "fields/PictureFixtures.h"
+
+#include "platform/PrivateTemp.h"
+#include "platform/Sanitizers.h"
+#include "util/Files.h"
+#include "util/PdfChecks.h"
+#include "util/PdfProbeAnswer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace probetest;
+using pdfprobe::Outcome;
+
+namespace {
+
+// A document of that many pages of 200 x 100 points, a red square in the
+// top left corner of the first.
+QByteArray document(int pages) {
+  QStringList texts;
+  for (int page = 0; page < pages; ++page) texts << QString::number(page + 1);
+  return picturetest::pdfPages(texts);
+}
+
+QImage picture(QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(QColor(10, 20, 30, 128));
+  QPainter(&image).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
+  return image;
+}
+
+QByteArray png(const QImage& image, const char* format = "PNG") {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+QByteArray header(const QByteArray& pages, qsizetype length) {
+  return "QRX-PDF-PROBE 1 pages " + pages + " png " + QByteArray::number(length) + "\n";
+}
+
+QString perl() { return QStandardPaths::findExecutable(QStringLiteral("perl")); }
+
+// Every entry made in the folder while the watch is on.
+class FolderWatch {
+public:
+  explicit FolderWatch(const QString& folder) : mFd(inotify_init1(IN_NONBLOCK)) {
+    if (mFd >= 0) inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_CREATE);
+  }
+  ~FolderWatch() {
+    if (mFd >= 0) close(mFd);
+  }
+  bool valid() const { return mFd >= 0; }
+  QStringList made() {
+    QStringList names;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = read(mFd, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        names << (event->len ? QFile::decodeName(event->name) : QString());
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+private:
+  int mFd;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ the answer
+
+TEST(PdfProbeAnswer, PagePictureSizes) {
+  struct Case {
+    QSizeF points;
+    QSize pixels;
+  };
+  const double nan = std::nan("");
+  for (const Case& c : std::vector<Case>{
+           {{595, 842}, {1190, 1684}},      // A4: two pixels a point
+           {{100.25, 50}, {201, 100}},      // rounded
+           {{14400, 14400}, {4096, 4096}},  // the largest page there is: scaled to the bound
+           {{14400, 7200}, {4096, 2048}},   // its shape kept
+           {{3000, 1}, {4096, 1}},          // never less than a pixel
+           {{0.1, 0.1}, {1, 1}},
+           {{0, 10}, {}},  // no page size: nothing to draw
+           {{-5, 10}, {}},
+           {{nan, 10}, {}},
+           {{INFINITY, 10}, {}},
+       }) {
+    EXPECT_EQ(pdfprobe::pagePicturePixels(c.points), c.pixels) << c.points.width() << " x " << c.points.height();
+  }
+}
+
+TEST(PdfProbeAnswer, AWrittenAnswerReadsBack) {
+  const QImage page = picture(QSize(30, 20));
+  const QByteArray written = pdfprobe::writeAnswer({3, page});
+  ASSERT_TRUE(written.startsWith("QRX-PDF-PROBE 1 pages 3 png "));
+  const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(written);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->pageCount, 3);
+  EXPECT_EQ(read->firstPage, page) << "the picture comes back in the format QtPdf draws in";
+}
+
+TEST(PdfProbeAnswer, NothingButAnAnswerIsAccepted) {
+  const QByteArray image = png(picture(QSize(8, 4)));
+  const QByteArray tooWide = png(picture(QSize(pdfprobe::kMaxPictureSide + 1, 1)));
+  const QByteArray jpeg = png(picture(QSize(8, 4)), "JPEG");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"nothing", QByteArray()},
+           {"a picture alone", image},
+           {"no line end", header("1", image.size()).chopped(1)},
+           {"another version", "QRX-PDF-PROBE 2 pages 1 png " + QByteArray::number(image.size()) + "\n" + image},
+           {"another word", "QRX-PDF-PROBE 1 page 1 png " + QByteArray::number(image.size()) + "\n" + image},
+           {"no pages", header("0", image.size()) + image},
+           {"a leading zero", header("01", image.size()) + image},
+           {"a sign", header("+1", image.size()) + image},
+           {"a space too many", header(" 1", image.size()) + image},
+           {"ten digits", header("1000000000", image.size()) + image},
+           {"a byte short", header("1", image.size() + 1) + image},
+           {"a byte over", header("1", image.size() - 1) + image},
+           {"a long line", "QRX-PDF-PROBE 1 pages 1 png " + QByteArray(60, '1') + "\n"},
+           {"a picture wider than a page's", header("1", tooWide.size()) + tooWide},
+           {"a JPEG", header("1", jpeg.size()) + jpeg},
+           {"a damaged PNG", header("1", image.size()) + image.left(image.size() - 20) + QByteArray(20, 'x')},
+       }) {
+    EXPECT_FALSE(pdfprobe::readAnswer(c.bytes)) << c.name;
+  }
+  EXPECT_TRUE(pdfprobe::readAnswer(header("1", image.size()) + image));
+}
+
+// ----------------------------------------------------------- the program
+
+TEST(PdfProbe, AGoodDocumentIsProbedOnceThenDrawnFromTheKeptVerdict) {
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  const QByteArray pdf = document(2);
+
+  QImage drawn;
+  const pdfprobe::Verdict verdict = pdfprobe::examine(pdf, &drawn);
+  EXPECT_EQ(verdict.outcome, Outcome::Opened);
+  EXPECT_EQ(verdict.pageCount, 2);
+  EXPECT_EQ(verdict.firstPageSize, QSize(400, 200));
+  ASSERT_EQ(drawn.size(), QSize(400, 200));
+  EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
+
+  // The probe was started as the program starts it.
+  ASSERT_EQ(kept->runs.size(), 1u);
+  const platform::ConfinedRun& run = kept->runs.front();
+  EXPECT_EQ(run.program, pdfprobe::programPath());
+  EXPECT_TRUE(run.arguments.isEmpty());
+  EXPECT_EQ(run.input, pdf);
+  EXPECT_FALSE(run.network);
+  EXPECT_EQ(run.cpuSeconds, 5);
+  EXPECT_EQ(run.timeoutMs, 8000);
+  EXPECT_EQ(run.memoryBytes, QRX_ADDRESS_SANITIZER ? 0 : qint64(1) << 30);
+  EXPECT_EQ(run.workingDirectory, platform::privateTempFolder());
+  EXPECT_TRUE(run.environment.contains(QStringLiteral("TMPDIR=") + platform::privateTempFolder()));
+
+  // From the kept verdict the page is drawn in the program: the same
+  // picture, whatever form the bytes come in, and no second run.
+  EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
+  EXPECT_EQ(Utilitaires::ToPicture(pdf.toBase64()), drawn);
+  QImage again;
+  EXPECT_TRUE(pdfprobe::examine(pdf, &again).opened());
+  EXPECT_TRUE(again.isNull());
+  EXPECT_EQ(kept->runs.size(), 1u);
+
+  // Asked afresh, ToPicture shows the probe's own picture: the same again.
+  pdfprobe::forgetVerdicts();
+  EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
+  EXPECT_EQ(kept->runs.size(), 2u);
+}
+
+TEST(PdfProbe, TheDocumentThatCrashesTheEngineIsRefusedAndLeavesNoFile) {
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  const QByteArray pdf = crashingPdf();
+  ASSERT_EQ(pdf.size(), 301);
+  ASSERT_TRUE(Utilitaires::IsLoadablePdf(pdf)) << "the in-process checks let it through: the probe must stop it";
+  // The probe works, and its engine writes temporary files, in the private
+  // folder: whatever a crash left would be there.
+  const QDir folder(platform::privateTempFolder());
+  const QStringList before = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  FolderWatch watch(folder.path());
+  ASSERT_TRUE(watch.valid());
+
+  EXPECT_EQ(pdfprobe::examine(pdf).outcome, Outcome::Crashed);
+  EXPECT_TRUE(Utilitaires::ToPicture(pdf).isNull());
+  EXPECT_TRUE(Utilitaires::ToPicture(pdf.toBase64()).isNull());
+  EXPECT_EQ(kept->runs.size(), 1u) << "the verdict is kept";
+  EXPECT_TRUE(watch.made().isEmpty());
+  EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+TEST(PdfProbe, AProbeThatHangsIsEndedAtItsTimeLimitAndRefuses) {
+  ASSERT_FALSE(perl().isEmpty());
+  const ProbeSettings hanging([](pdfprobe::Settings& s) {
+    s.program = perl();
+    s.arguments = {QStringLiteral("-e"), QStringLiteral("sleep 60")};
+    s.timeoutMs = 300;
+  });
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  const QByteArray pdf = document(1);
+  EXPECT_EQ(pdfprobe::examine(pdf).outcome, Outcome::TimedOut);
+  EXPECT_TRUE(Utilitaires::ToPicture(pdf).isNull());
+  EXPECT_EQ(kept->runs.size(), 1u);
+}
+
+TEST(PdfProbe, ProbesThatFailOrAnswerSomethingElseRefuse) {
+  ASSERT_FALSE(perl().isEmpty());
+  const QByteArray pdf = document(1);
+  struct Case {
+    const char* name;
+    QString program;
+    const char* script;
+    Outcome outcome;
+  };
+  const QString cat = QStandardPaths::findExecutable(QStringLiteral("cat"));
+  for (const Case& c : std::vector<Case>{
+           {"echoes the document", cat, nullptr, Outcome::BadAnswer},
+           {"answers a wrong length", perl(), "print qq(QRX-PDF-PROBE 1 pages 1 png 9\\nhello)", Outcome::BadAnswer},
+           {"fails", perl(), "exit 2", Outcome::Refused},
+           {"dies by a signal", perl(), "kill 'KILL', $$", Outcome::Crashed},
+       }) {
+    const ProbeSettings settings([&c](pdfprobe::Settings& s) {
+      s.program = c.program;
+      s.arguments.clear();
+      if (c.script) s.arguments = {QStringLiteral("-e"), QString::fromUtf8(c.script)};
+    });
+    EXPECT_EQ(pdfprobe::examine(pdf).outcome, c.outcome) << c.name;
+    EXPECT_TRUE(Utilitaires::ToPicture(pdf).isNull()) << c.name;
+  }
+  // The real probe refuses a whole document it cannot draw a page of.
+  pdfprobe::forgetVerdicts();
+  QByteArray noPages = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  const QByteArray xref = QByteArray::number(noPages.size());
+  noPages += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 /Root 1 0 R >>\nstartxref\n" +
+             xref + "\n%%EOF\n";
+  ASSERT_TRUE(Utilitaires::IsLoadablePdf(noPages));
+  EXPECT_EQ(pdfprobe::examine(noPages).outcome, Outcome::Refused);
+}
+
+TEST(PdfProbe, WithoutTheProbeEveryPdfIsRefusedUntilItIsThere) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString real = pdfprobe::programPath();
+  const QString placed = folder.filePath(QString::fromLatin1(pdfprobe::kProgramName));
+  const ProbeSettings missing([&](pdfprobe::Settings& s) { s.program = placed; });
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  const QByteArray pdf = document(1);
+
+  EXPECT_EQ(pdfprobe::examine(pdf).outcome, Outcome::ProbeMissing);
+  EXPECT_TRUE(Utilitaires::ToPicture(pdf).isNull());
+  EXPECT_TRUE(kept->runs.empty()) << "nothing is run, and the document is not opened in the program";
+  EXPECT_FALSE(Utilitaires::ToPicture(png(picture(QSize(4, 4)))).isNull()) << "other pictures need no probe";
+
+  // That refusal said nothing of the document: once the probe is there,
+  // the same bytes open.
+  ASSERT_TRUE(QFile::link(real, placed));
+  EXPECT_TRUE(pdfprobe::examine(pdf).opened());
+  EXPECT_EQ(kept->runs.size(), 1u);
+}
+
+TEST(PdfProbe, TheProbeIsLookedForBesideTheRunningProgram) {
+  const ProbeSettings beside([](pdfprobe::Settings& s) { s.program.clear(); });
+  EXPECT_EQ(pdfprobe::programPath(),
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(pdfprobe::kProgramName)));
+}
