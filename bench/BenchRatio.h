@@ -29,10 +29,9 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
-      const double seconds = (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
-                             static_cast<double>(run.iterations);
-      const auto [kept, added] = mSeconds.emplace(run.benchmark_name(), seconds);
-      if (!added) kept->second = mFastest ? std::min(kept->second, seconds) : seconds;
+      const double iterations = static_cast<double>(run.iterations);
+      keep(mCpuSeconds, run.benchmark_name(), run.cpu_accumulated_time / iterations);
+      keep(mWallSeconds, run.benchmark_name(), run.real_accumulated_time / iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -40,16 +39,22 @@ public:
   // Prints "ours / raw" and whether it is within the goal; false when not
   // (or when either side did not run).
   bool printRatio(const std::string& ours, const std::string& raw, double goal) {
-    const auto a = mSeconds.find(ours);
-    const auto b = mSeconds.find(raw);
-    if (a == mSeconds.end() || b == mSeconds.end() || b->second <= 0) {
+    return printRatio(ours, raw, goal, mClock);
+  }
+  // The same on the given clock, for a program that compares both work
+  // done inside the process and work done by a server.
+  bool printRatio(const std::string& ours, const std::string& raw, double goal, Clock clock) {
+    const std::map<std::string, double>& seconds = clock == Clock::Cpu ? mCpuSeconds : mWallSeconds;
+    const auto a = seconds.find(ours);
+    const auto b = seconds.find(raw);
+    if (a == seconds.end() || b == seconds.end() || b->second <= 0) {
       std::printf("ratio %s / %s: not measured\n", ours.c_str(), raw.c_str());
       mUnmeasured = true;
       return false;
     }
     const double ratio = a->second / b->second;
     std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f): %s\n", ours.c_str(), raw.c_str(), ratio,
-                mClock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
+                clock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
     return ratio <= goal;
   }
 
@@ -59,9 +64,15 @@ public:
   int exitStatus() const { return mUnmeasured ? 1 : 0; }
 
 private:
+  void keep(std::map<std::string, double>& kept, const std::string& name, double seconds) const {
+    const auto [at, added] = kept.emplace(name, seconds);
+    if (!added) at->second = mFastest ? std::min(at->second, seconds) : seconds;
+  }
+
   Clock mClock;
   bool mFastest;
-  std::map<std::string, double> mSeconds;
+  std::map<std::string, double> mCpuSeconds;
+  std::map<std::string, double> mWallSeconds;
   bool mUnmeasured = false;
 };
 

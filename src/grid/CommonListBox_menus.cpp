@@ -111,10 +111,8 @@ bool CommonListBox::EditionDeleteRecord() {
   if (!mCommonListboxHandleDelete) return false;
   DeletionDecision decision = GridDecisions::decideDeletion(DeletePreference(), SelCount());
   if (decision.kind == DeletionDecision::Ask) {
-    const QString question = decision.selectedCount == 1
-                                 ? kDeleteRecordConfirmation()
-                                 : kDeleteRecordsConfirmation() + QString::number(decision.selectedCount) + kRecords() +
-                                       QStringLiteral(" ?");
+    const QString question = GridDecisions::deletionQuestion(decision.selectedCount, kDeleteRecordConfirmation(),
+                                                             kDeleteRecordsConfirmation(), kRecords());
     const bool confirmed = Utilitaires::ConfirmerCaution(question, kDeleteRecordsCancelBtn(), kDeleteRecordsOKBtn());
     decision.kind = confirmed ? DeletionDecision::Delete : DeletionDecision::Keep;
   }

@@ -82,6 +82,21 @@ struct Outcome {
   QString message;
 };
 
+// Runs the DELETE and keeps the held counts true: the table's follows the
+// rows removed (a table of millions is not counted again for that), and
+// the linked tables', which the database may have changed by cascade, are
+// asked again.
+Outcome runDelete(QRXDatabase& database, const DeleteTarget& target, const QString& condition) {
+  database.SQLExecute(QStringLiteral("delete from ") + target.table + QStringLiteral(" where ") + target.key +
+                      condition);
+  const Outcome outcome{database.ErrorCode(), database.ErrorMessage()};
+  if (outcome.code != 0 || !database.mDatabase) return outcome;
+  target.model->RecordsRemoved(database.mDatabase->RowsAffected());
+  for (const std::shared_ptr<QRXTable>& linked : target.model->GetLinkedTables())
+    if (linked) linked->MarkRecordCountStale();
+  return outcome;
+}
+
 // Commits and logs the deletion as done, or shows its error and logs that.
 // True when it was done.
 bool settle(QRXDatabase& database, const Outcome& outcome, const QString& table, qint64 logRowID, const QString& done,
@@ -106,9 +121,9 @@ std::vector<qint64> withoutHeldRecords(const QString& table, const std::vector<q
   const QRXDatabasePtr locks = QRXGetUserAndGroupDatabase();
   const std::shared_ptr<QRXTable> model = locks ? locks->GetTable(table) : nullptr;
   if (!model) return ids;
-  const RecordSetPtr rows =
-      locks->SQLSelect(QStringLiteral("select lock_rowid,id_user from __qrxlocks where lock_table=") +
-                       SQLQuotedString(model->TableName, locks->Engine()));
+  const RecordSetPtr rows = locks->SQLSelect(
+      QStringLiteral("select lock_rowid,id_user from __qrxlocks where lock_table=") +
+      SQLQuotedString(model->TableName, locks->Engine()));
   if (!rows || rows->RecordCount() == 0) return ids;
   QHash<qint64, qint64> holderOf;
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
@@ -127,9 +142,9 @@ std::vector<qint64> withoutHeldRecords(const QString& table, const std::vector<q
   if (!holders.isEmpty()) {
     QStringList names;
     for (const qint64 holder : holders) names << QRXGetUserName(holder);
-    Utilitaires::Alerte(CCQRXList::kThisRecordIsInUseBy() + names.join(QStringLiteral(", ")) +
-                            CCQRXList::kAndCannotBeDeleted(),
-                        QString());
+    Utilitaires::Alerte(
+        CCQRXList::kThisRecordIsInUseBy() + names.join(QStringLiteral(", ")) + CCQRXList::kAndCannotBeDeleted(),
+        QString());
   }
   return free;
 }
@@ -163,10 +178,8 @@ void CCQRXList::DeleteSelectedRecords() {
   const DeletionDecision decision = GridDecisions::decideDeletion(CommonListBox::DeletePreference(), selected);
   if (decision.kind == DeletionDecision::Keep) return;
   if (decision.kind == DeletionDecision::Ask) {
-    const QString question = decision.selectedCount == 1 ? kDeleteRecordConfirmation()
-                                                         : kDeleteRecordsConfirmation() +
-                                                               QString::number(decision.selectedCount) + kRecords() +
-                                                               QStringLiteral(" ?");
+    const QString question = GridDecisions::deletionQuestion(decision.selectedCount, kDeleteRecordConfirmation(),
+                                                             kDeleteRecordsConfirmation(), kRecords());
     const bool confirmed = Utilitaires::ConfirmerCaution(question, kDeleteRecordsCancelBtn(), kDeleteRecordsOKBtn());
     if (!self || !confirmed) return;
   }
@@ -212,10 +225,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
   if (self) {
     // Its own statement by key: the records layer's DeleteRecord reads
     // row id -1 as every row.
-    database->SQLExecute(QStringLiteral("delete from ") + target->table + QStringLiteral(" where ") + target->key +
-                         u'=' + QString::number(rowID));
-    const Outcome outcome{database->ErrorCode(), database->ErrorMessage()};
-    target->model->MarkRecordCountStale();
+    const Outcome outcome = runDelete(*database, *target, u'=' + QString::number(rowID));
     owner().AfterDeleteRecord(*this, rowID);
     done = settle(*database, outcome, table, rowID, QStringLiteral("Delete record"),
                   QStringLiteral("Error with Delete record"));
@@ -246,10 +256,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
     if (!self) return;  // nothing was sent
   }
   const QString joined = joinedIDs(ids);
-  database->SQLExecute(QStringLiteral("delete from ") + target->table + QStringLiteral(" where ") + target->key +
-                       QStringLiteral(" IN (") + joined + u')');
-  const Outcome outcome{database->ErrorCode(), database->ErrorMessage()};
-  target->model->MarkRecordCountStale();
+  const Outcome outcome = runDelete(*database, *target, QStringLiteral(" IN (") + joined + u')');
   for (const qint64 id : ids) {
     if (!self) break;
     owner().AfterDeleteRecord(*this, id);

@@ -110,8 +110,8 @@ inline qint64 userNamed(recordstest::ScratchDatabase& scratch, const QString& na
 // "table|row id|action" of every user-log row, oldest first.
 inline QStringList userLog(recordstest::ScratchDatabase& scratch) {
   QStringList lines;
-  const RecordSetPtr rows =
-      scratch.query(q("select table_involved,record_id_involved,action from __user_logs order by id_user_log"));
+  const RecordSetPtr rows = scratch.query(
+      q("select table_involved,record_id_involved,action from __user_logs order by id_user_log"));
   if (!rows) return {q("<no log>")};
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
     lines << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue() + u'|' +
@@ -121,10 +121,8 @@ inline QStringList userLog(recordstest::ScratchDatabase& scratch) {
 
 // A lock row written by another program for that user.
 inline bool lockAs(recordstest::ScratchDatabase& scratch, qint64 user, const QString& table, qint64 rowID) {
-  return scratch.exec(q("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('%1',%2,%3)")
-                          .arg(table)
-                          .arg(rowID)
-                          .arg(user));
+  return scratch.exec(
+      q("insert into __qrxlocks (lock_table,lock_rowid,id_user) values ('%1',%2,%3)").arg(table).arg(rowID).arg(user));
 }
 
 }  // namespace listtest

@@ -80,7 +80,6 @@ TEST_P(ListDeletion, ThePolicyAsksDeletesOrKeeps) {
     asked().clear();
     if (c.answer) answers().push_back(*c.answer);
     const qint64 before = albumCount();
-    const QString drawn = list->mLastSQLSearchString;
     list->mLastSQLSearchString.clear();
 
     list->DeleteSelectedRecords();
@@ -98,7 +97,6 @@ TEST_P(ListDeletion, ThePolicyAsksDeletesOrKeeps) {
     EXPECT_EQ(list->mLastSQLSearchString.isEmpty(), !c.deletes);
     EXPECT_EQ(editing.events.contains(q("changeRecords RECORDS")), c.deletes);
     editing.events.clear();
-    (void)drawn;
   }
 }
 
@@ -227,8 +225,8 @@ TEST_P(ListDeletion, AListOfRecordsCommitsAndLogsOrReportsTheRefusal) {
   editing.events.clear();
   list->DeleteRecord(1, q("artist"), std::vector<qint64>{1, 2});
   EXPECT_EQ(scratch.count(q("artist"), q("artistid in (1,2)")), 2);
-  EXPECT_EQ(editing.events, (QStringList{q("BeforeDeleteRecord 1"), q("BeforeDeleteRecord 2"),
-                                         q("AfterDeleteRecord 1"), q("AfterDeleteRecord 2")}));
+  EXPECT_EQ(editing.events, (QStringList{q("BeforeDeleteRecord 1"), q("BeforeDeleteRecord 2"), q("AfterDeleteRecord 1"),
+                                         q("AfterDeleteRecord 2")}));
   ASSERT_EQ(alerts().size(), 1);
   EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
   EXPECT_EQ(userLog(scratch).last(), q("artist|-1|Error with Delete list of records1,2"));

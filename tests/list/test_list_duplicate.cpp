@@ -62,9 +62,8 @@ CREATE TABLE song_seen (
   discid INTEGER
 );
 )")
-                       .arg(key, lite ? q("REAL") : q("float8"), lite ? q("CURRENCY") : q("money"),
-                            lite ? q("DATETIME") : q("timestamp"), lite ? q("BLOB") : q("bytea"),
-                            lite ? q("LONGTEXT") : q("text"));
+      .arg(key, lite ? q("REAL") : q("float8"), lite ? q("CURRENCY") : q("money"),
+           lite ? q("DATETIME") : q("timestamp"), lite ? q("BLOB") : q("bytea"), lite ? q("LONGTEXT") : q("text"));
 }
 
 // Every song inserted from now on is seen with the disc it points at when
@@ -173,8 +172,7 @@ protected:
     if (!rows || rows->RecordCount() != 1) return q("<no row>");
     const DatabaseField field = rows->IdxField(1);
     if (field.IsNull()) return q("<NULL>");
-    return FieldTypes::isBinary(field.Type()) ? QString::fromLatin1(field.NativeValue().toHex())
-                                              : field.StringValue();
+    return FieldTypes::isBinary(field.Type()) ? QString::fromLatin1(field.NativeValue().toHex()) : field.StringValue();
   }
   // "name side order" of the songs of a disc, in their list order.
   QStringList songsOf(qint64 disc) {
@@ -260,7 +258,7 @@ TEST_P(ListDuplication, EachKindOfColumnTakesItsValue) {
   owner.givenValues = {{q("disc.title"), q("Copy")},
                        {q("disc.weight"), 1.5},
                        {q("disc.pressing"), q("NULL")},
-                       {q("disc.catalogue;no"), QVariant()},
+                       {q("disc.catalogue; no"), QVariant()},
                        {q("disc._uuid"), q("given-uuid")}};
   EXPECT_EQ(list->DuplicateRecord(1, q("disc"), 1, q(""), true), 7);
   EXPECT_EQ(value(q("disc"), q("title"), q("discid=7")), q("Copy"));
@@ -291,10 +289,10 @@ TEST_P(ListDuplication, LinkedRowsPointAtTheNewRecordWhenInserted) {
 
   EXPECT_EQ(eventsOf({q("Handle"), q("Reject"), q("After"), q("change")}),
             (QStringList{q("HandleDuplicateEvent 1 disc 1"), q("RejectDuplicateRecord 1"), q("RejectDuplicateRecord 1"),
-                         q("RejectDuplicateRecord 102"), q("RejectDuplicateRecord 103"),
-                         q("RejectDuplicateRecord 101"), q("AfterDuplicateRecord disc 1 4"),
-                         q("AfterDuplicateRecord song 102 107"), q("AfterDuplicateRecord song 103 108"),
-                         q("AfterDuplicateRecord song 101 109"), q("changeRecords RECORDS")}));
+                         q("RejectDuplicateRecord 102"), q("RejectDuplicateRecord 103"), q("RejectDuplicateRecord 101"),
+                         q("AfterDuplicateRecord disc 1 4"), q("AfterDuplicateRecord song 102 107"),
+                         q("AfterDuplicateRecord song 103 108"), q("AfterDuplicateRecord song 101 109"),
+                         q("changeRecords RECORDS")}));
   // The record's columns are asked for before the linked rows.
   const qint64 lastDiscValue = owner.events.lastIndexOf(q("DuplicateFieldNewValue disc.__last_user_id 1"));
   EXPECT_GT(lastDiscValue, 0);

@@ -67,8 +67,7 @@ const Text kTexts[] = {
 class KeyTranslator : public QTranslator {
 public:
   bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                    int /*n*/) const override {
+  QString translate(const char* context, const char* sourceText, const char* disambiguation, int /*n*/) const override {
     if (qstrcmp(context, "CCQRXList") != 0 || sourceText == nullptr) return QString();
     return QString::fromLatin1(context) + u'.' + QString::fromLatin1(disambiguation);
   }
