@@ -82,8 +82,10 @@ void deleteThroughTheList(benchmark::State& state, const QRXDatabasePtr& databas
     state.ResumeTiming();
     w.list->DeleteSelectedRecords();
     state.PauseTiming();
-    if (w.list->mActualRecordCount != kRows - static_cast<qint64>(ids.size()) || w.list->HasSelection())
+    if (w.list->mActualRecordCount != kRows - static_cast<qint64>(ids.size()) || w.list->HasSelection()) {
       state.SkipWithError("the list did not delete its selection");
+      break;
+    }
     state.ResumeTiming();
   }
 }

@@ -44,6 +44,13 @@ const char kTrackSelect[] =
 const char kTrackInsert[] =
     "INSERT INTO track (Name, AlbumId, MediaTypeId, GenreId, Composer, Milliseconds, Bytes, UnitPrice) VALUES ";
 
+// The tracks of an album are read through an index, and so are the rows
+// that refer to a track, which the database checks when the copies are
+// deleted between runs.
+const QString kIndexes = QStringLiteral("CREATE INDEX IF NOT EXISTS track_album ON track (AlbumId);"
+                                        "CREATE INDEX IF NOT EXISTS invoiceline_track ON invoiceline (TrackId);"
+                                        "CREATE INDEX IF NOT EXISTS playlisttrack_track ON playlisttrack (TrackId)");
+
 // ------------------------------------------------------------ the list
 
 void duplicateThroughTheList(benchmark::State& state, const QRXDatabasePtr& database,
@@ -65,12 +72,13 @@ void duplicateThroughTheList(benchmark::State& state, const QRXDatabasePtr& data
     state.ResumeTiming();
     w.list->DuplicateSelectedRecords();
     state.PauseTiming();
-    if (w.list->mActualRecordCount != kScale.albums + kAlbums) state.SkipWithError("the albums were not copied");
+    if (w.list->mActualRecordCount != kScale.albums + kAlbums) {
+      state.SkipWithError("the albums were not copied");
+      break;
+    }
     state.ResumeTiming();
   }
-  state.PauseTiming();
-  cleanUp();
-  state.ResumeTiming();
+  cleanUp();  // the timing is over
 }
 
 // ------------------------------------------------------------ SQLite
@@ -79,7 +87,7 @@ QString sqliteFile() {
   static const QString path = [] {
     const QString file = benchdb::musicStoreFile(kTracks);
     auto db = SQLiteDatabase::create(file);
-    if (!db->Connect() || !db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS track_album ON track (AlbumId)")))
+    if (!db->Connect() || !db->SQLExecute(kIndexes))
       qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
     return file;
   }();
@@ -259,7 +267,7 @@ bool makePostgresStore(const benchserver::ScratchDatabase& scratch) {
   db->setConnectionString(scratch.conninfo());
   QString error;
   if (!db->Connect() || !fixtures::createMusicStore(*db, kScale, &error) ||
-      !db->SQLExecute(QStringLiteral("CREATE INDEX track_album ON track (AlbumId); ANALYZE"))) {
+      !db->SQLExecute(kIndexes + QStringLiteral("; ANALYZE"))) {
     std::printf("bench_list_duplicate: cannot build the PostgreSQL store: %s\n", qPrintable(error));
     return false;
   }
