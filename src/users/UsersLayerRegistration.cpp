@@ -5,7 +5,11 @@
 #include "app/FrameworkRegistry.h"
 #include "records/Session.h"
 #include "users/UsersControlClasses.h"
+#include "users/WindowListUserLogs.h"
 #include "users/WindowLogin.h"
+#include "users/WindowPageUser.h"
+
+#include "appbase/Alerts.h"
 
 #include <QLabel>
 
@@ -24,10 +28,21 @@ bool runLogin(const QRXDatabasePtr& usersDatabase) {
   return QRXDatabaseModule::QRXCurrentUserID > 0 && !QRXDatabaseModule::QRXCurrentGroupID.isEmpty();
 }
 
+// The administration pages this layer builds, by their class name; the
+// others give the "not yet" note.
+QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXDatabasePtr& database, const QString& table,
+                                              qint64 rowID) {
+  if (kind == QLatin1String("WindowPageUser")) return QRXPageWindow::make<WindowPageUser>(database, table, rowID);
+  Utilitaires::NotYet(kind);
+  return nullptr;
+}
+
 }  // namespace
 
 void registerUsersLayer() {
   framework().runLogin = runLogin;
+  framework().newUserLogsListWindow = [] { return QRXListWindow::make<WindowListUserLogs>(); };
+  framework().newAdministrationPage = newAdministrationPage;
   registerUsersControlClasses();
 }
 
