@@ -373,6 +373,9 @@ public:
   bool EditCopy();
   bool EditSelectAll();
   bool EditionDeleteRecord();
+  // The deletion policy "QRXDeleteRecordAction" when the preference exists
+  // (record lists follow it too); none without a preference store.
+  static std::optional<qint64> DeletePreference();
   // Sets up the delete item, then raises EnableMenuItems to the holder.
   void EnableMenuItems(GridMenuItem& deleteItem);
 

@@ -30,6 +30,8 @@
 //   CCQRXList_find.cpp      Find…, Show All, Show Selected, Invert, Replace…
 //   CCQRXList_sets.cpp      the current set and .set files
 //   CCQRXList_menus.cpp     the menu handlers and their enabling
+//   CCQRXList_delete.cpp    deleting the selected records, one record, a list
+//   CCQRXList_duplicate.cpp duplicating records with their linked rows
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -111,6 +113,39 @@ public:
   QRX_TEXT(CCQRXList, kNoHostOrNoDatabaseFile, "no host or no database file");
   QRX_TEXT(CCQRXList, kAddingARecord, "Adding a record from the list");
   QRX_TEXT(CCQRXList, kDeletingRecords, "Deleting records from the list");
+  // The rest of the list's own texts: questions, buttons, menu items, alerts.
+  QRX_TEXT(CCQRXList, kDeleteRecordConfirmation, "Delete the selected Record ?");
+  QRX_TEXT(CCQRXList, kDeleteRecordsConfirmation, "Delete the ");
+  QRX_TEXT(CCQRXList, kMergeRecordsConfirmation, "Merge these ");
+  QRX_TEXT(CCQRXList, kMergeRecordsConfirmationEndSentence, " Records into one record ?");
+  QRX_TEXT(CCQRXList, kMergeRecordsChooseMessage, "Choose the master record for merging :");
+  QRX_TEXT(CCQRXList, kChooseModelToExport, "Choose Export Model…");
+  QRX_TEXT(CCQRXList, kChooseModelToImport, "Choose Import Model…");
+  QRX_TEXT(CCQRXList, kNoRowIdForTable, "No rowid for table ");
+  QRX_TEXT(CCQRXList, kChooseModelToPrint, "Choose Print Model…");
+  QRX_TEXT(CCQRXList, kDeleteRecordsCancelBtn, "Delete");
+  QRX_TEXT(CCQRXList, kDeleteRecordsOKBtn, "Do Not Delete");
+  QRX_TEXT(CCQRXList, kCopySqlSearchStringInClipboard, "Copy sql search string in Clipboard");
+  QRX_TEXT(CCQRXList, kOpenSelectionInANewWindow, "Open selection in a new window");
+  QRX_TEXT(CCQRXList, kCopyColumnWidths, "Copy column widths");
+  QRX_TEXT(CCQRXList, kSetLineColor, "Set line color…");
+  QRX_TEXT(CCQRXList, kDeleteLineColor, "Delete line color");
+  QRX_TEXT(CCQRXList, kDuplicaterecordNoLinkDefinedToTable, "DuplicateRecord: no link defined to table ");
+  QRX_TEXT(CCQRXList, kDropPictureUnknownFormat, "Drop Picture: unknown format !");
+  QRX_TEXT(CCQRXList, kClearManualSort, "Clear the manual sort");
+  QRX_TEXT(CCQRXList, kLastSearchDuration, "Last Search Duration = ");
+  QRX_TEXT(CCQRXList, kCascadeDeletes, "Cascade deletes ?");
+  QRX_TEXT(CCQRXList, kCascade, "Cascade");
+  QRX_TEXT(CCQRXList, kDontCascade, "");  // the question's default button then reads "Cancel"
+  QRX_TEXT(CCQRXList, kCopyActualRowIDs, "Copy actual column rowIDs");
+  QRX_TEXT(CCQRXList, kThisRecordIsInUseBy, "This record is in use by ");
+  QRX_TEXT(CCQRXList, kAndCannotBeDeleted, " and cannot be deleted.");
+  QRX_TEXT(CCQRXList, kOpenListInANewWindow, "Open the list in a new window");
+  QRX_TEXT(CCQRXList, kEditionIsNotAllowedHere, "Edition is not allowed here.");
+  QRX_TEXT(CCQRXList, kSetValueToSelection, "Set Value to Selection");
+  QRX_TEXT(CCQRXList, kSetThe, "Set the ");
+  QRX_TEXT(CCQRXList, kSelectedItemsTheValue, " selected item(s) the value ");
+  QRX_TEXT(CCQRXList, kForTheField, " for the field ");
 
   // How a record is added (stored in layouts as integers).
   enum EditMode : qint64 {
@@ -430,6 +465,40 @@ public:
   bool _EditIntersectSet_Action();
   bool _EditDifferenceSet_Action();
 
+  // ================================================ deleting records
+  // The user may delete records of the table: the delete right on the
+  // whole table ("*"), or an administrator. Deletion asks it where it runs;
+  // the minus button and the menu enabling show it.
+  bool canDeleteRecordsIn(const QString& table) const;
+  // The list's delete command: the policy "QRXDeleteRecordAction" (ask,
+  // delete, or keep), the question, then every selected record in one
+  // statement from the table the list's link kind gives; redraws.
+  virtual void DeleteSelectedRecords();
+  // One record, refused while anyone holds its lock; the lock its own test
+  // took is released afterwards. The database index is not consulted.
+  virtual void DeleteRecord(qint64 databaseIndex, const QString& table, qint64 rowID);
+  // The records in one statement, those another window or user holds
+  // left in place (named in one alert). Neither redraws.
+  virtual void DeleteRecord(qint64 databaseIndex, const QString& table, const std::vector<qint64>& rowIDs);
+  // Every record of the current filter, without asking.
+  virtual void DeleteActualListOfRecords();
+
+  // ============================================= duplicating records
+  // The list may duplicate (mCanDuplicate, or an administrator) and the
+  // user may write the table and the tables of mLinkedTablesToDuplicate.
+  bool canDuplicateRecordsIn(const QString& table) const;
+  // Each selected record with its linked rows, one transaction per record;
+  // redraws.
+  virtual void DuplicateSelectedRecords();
+  // The record and its rows of the linked tables (linkedTables, else
+  // mLinkedTablesToDuplicate), in one transaction. The new id; 0 when not
+  // allowed or refused by the owner; -1 for row id 0, a record not found or
+  // a failed copy (rolled back). The database index is not consulted.
+  virtual qint64 DuplicateRecord(qint64 databaseIndex, const QString& table, qint64 rowID, const QString& linkedTables,
+                                 bool copyBlobs);
+  // One row alone; the new id, or -1.
+  virtual qint64 DuplicateOneRecordOnOneTable(qint64 databaseIndex, const QString& table, qint64 rowID, bool copyBlobs);
+
   // ============================================================= menus
   // The enabling of the list's commands, while it has the focus or a
   // search field; creates the current set on its first pass.
@@ -542,6 +611,14 @@ private:
   bool combineWithFile(SetOperation operation);
   bool combineWithCurrentSet(SetOperation operation);
   bool currentSetIsEmpty() const;
+  // Deleting (CCQRXList_delete.cpp): the table the selected rows are
+  // deleted from, "" for a list whose link kind gives none; the ids that
+  // were deleted leave the held selection with their positions.
+  QString tableToDeleteFrom() const;
+  void forgetDeletedRows(const std::vector<qint64>& rowIDs);
+  // Duplicating (CCQRXList_duplicate.cpp).
+  bool mayDuplicate() const;
+  bool mayWriteCopies(const QString& table, const QString& linkedTables) const;
   // The state a run of OpenSelectedRecordsPageWindow shares with the
   // windows it opens: the list's ids, built once, and the position of the
   // record being opened with its row id in the list (-1: unknown).
