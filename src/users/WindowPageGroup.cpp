@@ -228,9 +228,7 @@ QPushButton* WindowPageGroup::BtnAllSee() const { return controlNamed<QPushButto
 QRXTextField* WindowPageGroup::QRXTFGroupID() const { return controlNamed<QRXTextField>("QRXTFGroupID"); }
 QRXTextField* WindowPageGroup::QRXTFGroupName() const { return controlNamed<QRXTextField>("QRXTFGroupName"); }
 QRXTextField* WindowPageGroup::QRXTFGroupOID() const { return controlNamed<QRXTextField>("QRXTFGroupOID"); }
-QRXTextField* WindowPageGroup::QRXTFGroupPassword() const {
-  return controlNamed<QRXTextField>("QRXTFGroupPassword");
-}
+QRXTextField* WindowPageGroup::QRXTFGroupPassword() const { return controlNamed<QRXTextField>("QRXTFGroupPassword"); }
 QRXToolbarNavigation* WindowPageGroup::QRXToolbarNavigation1() const {
   return controlNamed<QRXToolbarNavigation>("QRXToolbarNavigation1");
 }
@@ -286,8 +284,8 @@ void WindowPageGroup::BtnCreateTables_Open() {
 // A dismissed menu changes nothing.
 void WindowPageGroup::showCreateTablesMenu() {
   QToolButton* button = BtnCreateTables();
-  const std::optional<platform::MenuItem> chosen =
-      platform::popupMenus().choose(mCreateTablesMenu, button->mapToGlobal(QPoint(0, button->height())), this);
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+      mCreateTablesMenu, button->mapToGlobal(QPoint(0, button->height())), this);
   if (chosen) BtnCreateTables_Action(chosen->text);
 }
 
@@ -318,9 +316,9 @@ WindowPageGroup::Insertion WindowPageGroup::insertRightsRow(const QString& table
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   if (!database) return Insertion::Skipped;
   const QString group = QString::number(mRowID);
-  RecordSetPtr count = database->SQLSelect(QStringLiteral("select count(*) from __rights_of_groups where table_name='") +
-                                           QRXDatabaseModule::SQLFriendlyString(tableName) +
-                                           QStringLiteral("' and field_name='*' and id_group=") + group);
+  RecordSetPtr count = database->SQLSelect(
+      QStringLiteral("select count(*) from __rights_of_groups where table_name='") +
+      QRXDatabaseModule::SQLFriendlyString(tableName) + QStringLiteral("' and field_name='*' and id_group=") + group);
   if (!count) return Insertion::Failed;
   if (!count->IsEOF() && count->IdxField(1).IntegerValue() != 0) {
     Utilitaires::Alerte(kTableAlreadyAssociated(), QString());

@@ -76,7 +76,7 @@ protected:
   template <class Page>
   Page* open(const char* table, qint64 rowID) {
     QRXPageWindowInterface* made = app->GetWindowPageForTableName(QRXDatabaseModule::QRXGetUserAndGroupDatabase(),
-                                                                   q(table), rowID, false, QString());
+                                                                  q(table), rowID, false, QString());
     auto* page = dynamic_cast<Page*>(made);
     if (!page) return nullptr;
     page->BeforeEditing();
@@ -99,8 +99,8 @@ protected:
   // "table|field|see|palette|read|write|delete|admin" with 1, 0 or N(ULL).
   QStringList storedRights(qint64 group) {
     QString sql = q("select table_name,field_name");
-    for (const char* c : {"allow_see_table", "allow_see_table_in_palette", "allow_read", "allow_write", "allow_delete",
-                          "admin_rights"})
+    for (const char* c :
+         {"allow_see_table", "allow_see_table_in_palette", "allow_read", "allow_write", "allow_delete", "admin_rights"})
       sql += q(",case when %1 is null then 'N' when %1 then '1' else '0' end").arg(QLatin1String(c));
     RecordSetPtr rows = scratch.query(sql + q(" from __rights_of_groups where id_group=%1 order by 1,2").arg(group));
     QStringList out;

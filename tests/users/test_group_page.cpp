@@ -72,8 +72,7 @@ TEST_P(GroupPage, DesignTextsAndTabOrder) {
   EXPECT_EQ(tabs->tabText(0), q("Users"));
   EXPECT_EQ(tabs->tabText(1), q("Tables"));
   EXPECT_EQ(tabs->currentIndex(), 0);
-  EXPECT_EQ(page->CCQRXListTables()->mColumnNames,
-            q("Table\tField\tSee\tPalet\tRead\tWrite\tDelete\t\U0001F50F"));
+  EXPECT_EQ(page->CCQRXListTables()->mColumnNames, q("Table\tField\tSee\tPalet\tRead\tWrite\tDelete\t\U0001F50F"));
   EXPECT_EQ(page->CCQRXListUsers()->mColumnNames, q("Users\t\U0001F50F"));
   EXPECT_NE(page->QRXToolbarNavigation1(), nullptr);
   QStringList order;
@@ -136,15 +135,13 @@ TEST_P(GroupPage, SavingHashesATypedPasswordAndNeverWritesTheTraceBox) {
   // The box follows no click; the column changes behind the page's back.
   QTest::mouseClick(page->QRXCBTraceGroup(), Qt::LeftButton);
   EXPECT_FALSE(page->QRXCBTraceGroup()->isChecked());
-  ASSERT_TRUE(scratch.exec(q("update __groups set trace_group=%1 where id_group=%2")
-                               .arg(isPostgres() ? q("true") : q("1"))
-                               .arg(staff)));
+  ASSERT_TRUE(scratch.exec(
+      q("update __groups set trace_group=%1 where id_group=%2").arg(isPostgres() ? q("true") : q("1")).arg(staff)));
   page->QRXTFGroupName()->setText(q("Staff; \"all\""));
   ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
   EXPECT_EQ(scratch.count(q("__groups"), q("id_group=%1 and group_password='kept'").arg(staff)), 1);
-  EXPECT_EQ(scratch.count(q("__groups"), q("id_group=%1 and trace_group=%2")
-                                             .arg(staff)
-                                             .arg(isPostgres() ? q("true") : q("1"))),
+  EXPECT_EQ(scratch.count(q("__groups"),
+                          q("id_group=%1 and trace_group=%2").arg(staff).arg(isPostgres() ? q("true") : q("1"))),
             1);
   // The title follows the name once the record loads again.
   EXPECT_EQ(page->windowTitle(), q("Edit Group (%1) (Staff)").arg(staff));
@@ -169,9 +166,9 @@ TEST_P(GroupPage, EachAllButtonSwitchesItsColumnInEveryRowOfTheGroupOnly) {
     const QStringList otherBefore = storedRights(team);
     WindowPageGroup* page = openGroup(staff);
     ASSERT_NE(page, nullptr);
-    const std::vector<std::pair<QPushButton*, int>> buttons = {
-        {page->BtnAllSee(), 2},   {page->BtnAllSeePalette(), 3}, {page->BtnAllRead(), 4},
-        {page->BtnAllWrite(), 5}, {page->BtnAllDelete(), 6},     {page->BtnAllAdmin(), 7}};
+    const std::vector<std::pair<QPushButton*, int>> buttons = {{page->BtnAllSee(), 2},    {page->BtnAllSeePalette(), 3},
+                                                               {page->BtnAllRead(), 4},   {page->BtnAllWrite(), 5},
+                                                               {page->BtnAllDelete(), 6}, {page->BtnAllAdmin(), 7}};
     for (const auto& [button, column] : buttons) {
       SCOPED_TRACE(column);
       button->click();
@@ -209,8 +206,8 @@ TEST_P(GroupPage, OnANewGroupTheAllButtonsSendNothing) {
                                             "quote_ident(r.conname); END LOOP; END $$"
                                           : "PRAGMA foreign_keys=OFF")));
   ASSERT_GT(insertNullRights(0, "artist"), 0);
-  ASSERT_TRUE(scratch.exec(q("update __rights_of_groups set allow_write=%1 where id_group=0")
-                               .arg(isPostgres() ? q("true") : q("1"))));
+  ASSERT_TRUE(scratch.exec(
+      q("update __rights_of_groups set allow_write=%1 where id_group=0").arg(isPostgres() ? q("true") : q("1"))));
   const QStringList before = storedRights(0);
   WindowPageGroup* page = openGroup(0);
   ASSERT_NE(page, nullptr);

@@ -27,9 +27,7 @@ QStringList entries(const QComboBox& box) {
 
 class RightsPage : public AdministrationPageTest {
 protected:
-  WindowPageRightsOfGroup* openRow(qint64 rowID) {
-    return open<WindowPageRightsOfGroup>("__rights_of_groups", rowID);
-  }
+  WindowPageRightsOfGroup* openRow(qint64 rowID) { return open<WindowPageRightsOfGroup>("__rights_of_groups", rowID); }
   qint64 rowOf(const char* group, const QString& table, const char* field) {
     RecordSetPtr rows = scratch.query(
         q("select id_rights_of_group from __rights_of_groups where id_group=%1 and table_name=%2 and field_name='%3'")
@@ -75,8 +73,9 @@ TEST_P(RightsPage, DesignAndTexts) {
   QStringList order;
   for (const QRXPageControlRef& ref : page->qrxcontrols)
     if (ref.widget()) order << ref.widget()->objectName();
-  EXPECT_EQ(order.mid(0, 4), QStringList({q("QRXTF__rights_of_groups_id_rights_of_group"), q("QRXTF__groups_group_name"),
-                                          q("QRXComboBoxTableName"), q("QRXComboBoxFieldName")}));
+  EXPECT_EQ(order.mid(0, 4),
+            QStringList({q("QRXTF__rights_of_groups_id_rights_of_group"), q("QRXTF__groups_group_name"),
+                         q("QRXComboBoxTableName"), q("QRXComboBoxFieldName")}));
   finish(page);
 }
 
