@@ -7,6 +7,8 @@
 #include "users/UsersControlClasses.h"
 #include "users/WindowListUserLogs.h"
 #include "users/WindowLogin.h"
+#include "users/WindowPageGroup.h"
+#include "users/WindowPageRightsOfGroup.h"
 #include "users/WindowPageUser.h"
 
 #include "appbase/Alerts.h"
@@ -28,12 +30,14 @@ bool runLogin(const QRXDatabasePtr& usersDatabase) {
   return QRXDatabaseModule::QRXCurrentUserID > 0 && !QRXDatabaseModule::QRXCurrentGroupID.isEmpty();
 }
 
-// The administration pages this layer builds, by their class name; the
-// others give the "not yet" note.
+// The administration pages, by their class name; an unknown name makes
+// none.
 QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXDatabasePtr& database, const QString& table,
                                               qint64 rowID) {
   if (kind == QLatin1String("WindowPageUser")) return QRXPageWindow::make<WindowPageUser>(database, table, rowID);
-  Utilitaires::NotYet(kind);
+  if (kind == QLatin1String("WindowPageGroup")) return QRXPageWindow::make<WindowPageGroup>(database, table, rowID);
+  if (kind == QLatin1String("WindowPageRightsOfGroup"))
+    return QRXPageWindow::make<WindowPageRightsOfGroup>(database, table, rowID);
   return nullptr;
 }
 

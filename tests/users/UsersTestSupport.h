@@ -221,6 +221,7 @@ public:
         "PRAGMA foreign_keys=OFF;insert into __groups (id_group,group_name,is_admin) values (900,'Decoy',1);");
     for (qint64 id : userIDs)
       sql += QStringLiteral("insert into __users_of_groups (id_user,id_group) values (%1,900);").arg(id);
+    sql += userTables;
     if (!mDatabase->mDatabase->SQLExecute(sql)) return failed("rows");
     mDatabase->Refresh(true);
     QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
@@ -229,6 +230,8 @@ public:
     return true;
   }
   QString why;
+  // Statements making tables of its own, run before its model is read.
+  QString userTables;
 
 private:
   bool failed(const char* step) {

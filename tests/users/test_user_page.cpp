@@ -5,7 +5,7 @@
 // and its hash, the title, the groups list read from the users-and-groups
 // database and the pages its rows open, the menu items its bases answer,
 // and the running session left alone by a save.
-#include "UsersTestSupport.h"
+#include "PageTestSupport.h"
 
 #include "appbase/MenuModel.h"
 #include "fields/QRXCheckBox.h"
@@ -26,57 +26,10 @@ using namespace userstest;
 
 namespace {
 
-// A "CHECK" cell is ticked by these texts.
-bool isTicked(const QString& cell) {
-  return cell == QLatin1String("1") || cell.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-struct OpenedPage {
-  QString kind;
-  QString table;
-  qint64 rowID;
-};
-
-class UserPage : public UsersTest {
+class UserPage : public AdministrationPageTest {
 protected:
-  void SetUp() override {
-    UsersTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    qrxusers::registerUsersLayer();
-    // The group page is a stand-in until it is built: the generic page,
-    // with each request noted.
-    auto users = framework().newAdministrationPage;
-    framework().newAdministrationPage = [this, users](const QString& kind, const QRXDatabasePtr& database,
-                                                      const QString& table, qint64 rowID) -> QRXPageWindowInterface* {
-      opened.push_back({kind, table, rowID});
-      if (kind == q("WindowPageUser")) return users(kind, database, table, rowID);
-      return qrxfields::newDefaultPageWindow(database, table, rowID);
-    };
-    framework().newDefaultPageWindow = [](const QRXDatabasePtr& database, const QString& table, qint64 rowID) {
-      return qrxfields::newDefaultPageWindow(database, table, rowID);
-    };
-    logInAdministrator(idOf("boss"));
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QRXPageWindow*>(w)) delete w;
-    UsersTest::TearDown();
-  }
+  WindowPageUser* openUser(qint64 rowID) { return open<WindowPageUser>("__users", rowID); }
 
-  // The page of the user, as the factory makes and prepares it.
-  WindowPageUser* open(qint64 rowID) {
-    QRXPageWindowInterface* made = app->GetWindowPageForTableName(db, q("__users"), rowID, false, QString());
-    auto* page = dynamic_cast<WindowPageUser*>(made);
-    if (!page) return nullptr;
-    page->BeforeEditing();
-    page->show();
-    return page;
-  }
-  // Gives the record back, as closing the window would, and ends the page.
-  static void finish(QRXPageWindow* page) {
-    page->ReleaseRecordLock();
-    delete page;
-  }
   // The list's rows, each "group name|check".
   static QStringList groupRows(WindowPageUser& page) {
     QStringList rows;
@@ -98,22 +51,10 @@ protected:
     cells << (rows->IdxField(8).IsNull() ? q("NULL") : q("signature"));
     return cells;
   }
-  // The page again in each arrangement of the registry: the users-and-groups
-  // database as database 1, then as database 2.
-  void inBothRegistries(const std::function<void()>& body) {
-    body();
-    if (HasFailure()) return;
-    SCOPED_TRACE("users and groups in database 2");
-    ASSERT_TRUE(decoy.install({idOf("clerk"), idOf("boss")})) << decoy.why.toStdString();
-    body();
-  }
-
-  std::vector<OpenedPage> opened;
-  DecoyFirst decoy;
 };
 
 TEST_P(UserPage, DesignTextsAndTabOrder) {
-  WindowPageUser* page = open(idOf("clerk"));
+  WindowPageUser* page = openUser(idOf("clerk"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->size(), QSize(555, 422));
   EXPECT_EQ(page->minimumSize(), QSize(64, 64));
@@ -146,7 +87,7 @@ TEST_P(UserPage, DesignTextsAndTabOrder) {
 TEST_P(UserPage, EveryControlLoadsTheStoredUser) {
   inBothRegistries([&] {
     const qint64 clerk = idOf("clerk");
-    WindowPageUser* page = open(clerk);
+    WindowPageUser* page = openUser(clerk);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->QRXTFUserID()->text(), QString::number(clerk));
     EXPECT_FALSE(page->QRXTFUserID()->isEnabled());
@@ -174,7 +115,7 @@ TEST_P(UserPage, EveryControlSavesWhicheverTabIsInFront) {
     const qint64 clerk = idOf("clerk");
     const QStringList before = storedUser("clerk");
     ASSERT_EQ(before.size(), 8);
-    WindowPageUser* page = open(clerk);
+    WindowPageUser* page = openUser(clerk);
     ASSERT_NE(page, nullptr);
     // The signature's tab is never shown: it is written all the same.
     page->QRXTFUserName()->setText(q("clerk's desk"));
@@ -208,7 +149,7 @@ TEST_P(UserPage, AnUntouchedPasswordKeepsTheStoredValue) {
   for (const char* name : {"clerk", "legacy", "disabled"}) {
     SCOPED_TRACE(name);
     const QStringList before = storedUser(name);
-    WindowPageUser* page = open(idOf(name));
+    WindowPageUser* page = openUser(idOf(name));
     ASSERT_NE(page, nullptr);
     page->QRXCBAdminRights()->setChecked(true);
     ASSERT_TRUE(page->SaveChanges(QString(), QString()));
@@ -221,7 +162,7 @@ TEST_P(UserPage, AnUntouchedPasswordKeepsTheStoredValue) {
 }
 
 TEST_P(UserPage, ANewUser) {
-  WindowPageUser* page = open(0);
+  WindowPageUser* page = openUser(0);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->windowTitle(), q("Edit User (0) ()"));
   EXPECT_EQ(page->CCQRXListGroups()->inListbox()->RowCount(), 0);
@@ -236,7 +177,7 @@ TEST_P(UserPage, ANewUser) {
   finish(page);
 
   // Saved without a password: no login until one is set.
-  page = open(0);
+  page = openUser(0);
   page->QRXTFUserName()->setText(q("no password"));
   ASSERT_TRUE(page->SaveChanges(QString(), QString()));
   EXPECT_EQ(scratch.count(q("__users"), q("user_name='no password' and user_password is null")), 1);
@@ -250,7 +191,7 @@ TEST_P(UserPage, TheGroupsListShowsExactlyTheMembershipsReadFromTheUsersDatabase
   ASSERT_TRUE(scratch.exec(twice.arg(boss).arg(groupOf("Direction générale"))));
   ASSERT_TRUE(scratch.exec(twice.arg(boss).arg(groupOf("Staff"))));
   inBothRegistries([&] {
-    WindowPageUser* page = open(boss);
+    WindowPageUser* page = openUser(boss);
     ASSERT_NE(page, nullptr);
     QStringList rows = groupRows(*page);
     rows.sort();
@@ -261,7 +202,7 @@ TEST_P(UserPage, TheGroupsListShowsExactlyTheMembershipsReadFromTheUsersDatabase
 
 TEST_P(UserPage, AGroupRowOpensTheGroupsPageOrWithOptionCommandTheGenericOne) {
   inBothRegistries([&] {
-    WindowPageUser* page = open(idOf("clerk"));
+    WindowPageUser* page = openUser(idOf("clerk"));
     ASSERT_NE(page, nullptr);
     CCQRXList* list = page->CCQRXListGroups();
     const qint64 staff = groupOf("Staff");
@@ -291,7 +232,7 @@ TEST_P(UserPage, AGroupRowOpensTheGroupsPageOrWithOptionCommandTheGenericOne) {
 }
 
 TEST_P(UserPage, TheMenuItemsAreTheBasesAndPasteArrayWaitsForAGrid) {
-  WindowPageUser* page = open(idOf("clerk"));
+  WindowPageUser* page = openUser(idOf("clerk"));
   ASSERT_NE(page, nullptr);
   MenuCommands::noteActivated(page);
   for (const char* item : {"FichierClose", "FichierImprimer", "FichierMiseEnPage", "EditArrayPaste"})
@@ -308,7 +249,7 @@ TEST_P(UserPage, SavingTheLoggedInUsersFlagsLeavesTheRunningSessionAlone) {
   logInAdministrator(boss);
   QRXDatabaseModule::QRXCurrentUserRights.user_oid = 7;
   const QRXDatabaseModule::QRXUserRights before = QRXDatabaseModule::QRXCurrentUserRights;
-  WindowPageUser* page = open(boss);
+  WindowPageUser* page = openUser(boss);
   ASSERT_NE(page, nullptr);
   page->QRXCBAdminRights()->setChecked(false);
   page->QRXCBTraceUser()->setChecked(true);
