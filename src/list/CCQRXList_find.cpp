@@ -8,6 +8,7 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
+#include "records/QRXSelection.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 
@@ -55,7 +56,13 @@ bool CCQRXList::_EditionChercher_Action() {
   dialog->show(*this, window());
   if (!self || !dialog->mResult) return true;
 
-  const std::vector<qint64> shownBefore = GetActualListOfRowID();
+  // Within the records shown: the filter as it stands before the search
+  // changes it, its ids written out while they are few, else as a
+  // sub-select, so that the list never reads every id of a long filter.
+  const QString shownBefore = dialog->cbSearchInSelection
+                                  ? QRXDatabaseModule::SQLRestrictionToRows(
+                                        mAliasTableName() + u'.' + mPrimaryKeyFieldForTable, *GetActualSelection())
+                                  : QString();
   QString logged;
   if (!dialog->mSQLSearchString.isEmpty()) {
     mWhereClause = dialog->mSQLSearchString;
@@ -67,7 +74,7 @@ bool CCQRXList::_EditionChercher_Action() {
     mWhereParameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
     logged = mWhereParameters;
   }
-  mWhereRowIDClause = dialog->cbSearchInSelection ? RowIDRestriction(shownBefore) : QString();
+  mWhereRowIDClause = shownBefore;
   QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("Search for ") + logged, false);
   RedrawListbox(true, false);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
