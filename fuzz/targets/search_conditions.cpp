@@ -52,9 +52,9 @@ std::vector<fuzz::RecordingDatabase>& engines() {
 }
 
 QString (*const kTests[])() = {
-    QRXFindWindow::kEstEgalA,    QRXFindWindow::kEstDifférentDe, QRXFindWindow::kContient,
-    QRXFindWindow::kNeContientPas, QRXFindWindow::kEstInférieurÀ, QRXFindWindow::kEstSupérieurÀ,
-    QRXFindWindow::kCommencePar, QRXFindWindow::kFinitPar,       QRXFindWindow::kEstVide,
+    QRXFindWindow::kEstEgalA,      QRXFindWindow::kEstDifférentDe, QRXFindWindow::kContient,
+    QRXFindWindow::kNeContientPas, QRXFindWindow::kEstInférieurÀ,  QRXFindWindow::kEstSupérieurÀ,
+    QRXFindWindow::kCommencePar,   QRXFindWindow::kFinitPar,       QRXFindWindow::kEstVide,
     QRXFindWindow::kEstVrai,
 };
 
@@ -117,9 +117,9 @@ void checkLiteral(const SearchRow& row, const QString& condition, const QString&
   }
   QString expected = field->IsaString() ? row.value.toUpper() : row.value;
   expected.remove(QChar(0));
-  FUZZ_CHECK(value == expected || value == u'%' + expected || value == expected + u'%' ||
-                 value == u'%' + expected + u'%',
-             fuzz::shown(value) + QStringLiteral(" for ") + fuzz::shown(expected));
+  FUZZ_CHECK(
+      value == expected || value == u'%' + expected || value == expected + u'%' || value == u'%' + expected + u'%',
+      fuzz::shown(value) + QStringLiteral(" for ") + fuzz::shown(expected));
 }
 
 }  // namespace

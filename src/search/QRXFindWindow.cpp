@@ -36,7 +36,8 @@ ControlRecord rowButton(const char* name, int top, const char* help) {
 std::vector<ControlRecord> QRXFindWindow::findDesign() {
   ControlRecord ok = control(classes::PushButton, "OKButton", kSearch(), 502, 47, 100, 20, LockRight | LockBottom);
   ok.flags = DefaultButton;
-  ControlRecord triangle = control(qrxsearch::classes::DisclosureTriangle, "DisclosureAdvanced", QString(), 64, 47, 13, 18);
+  ControlRecord triangle = control(qrxsearch::classes::DisclosureTriangle, "DisclosureAdvanced", QString(), 64, 47, 13,
+                                   18);
   triangle.flags = NoFocus;
   const QStringList headings{kEtOu(), kChamp(), kTest(), kValeur()};
   ControlRecord recent = control(classes::BevelButton, "BevelButtonRecentSearches", QString(), 31, 14, 30, 22);
@@ -109,8 +110,7 @@ void QRXFindWindow::configureGrid() {
 }
 
 void QRXFindWindow::connectHandlers() {
-  connect(OKButton(), &QPushButton::clicked, this,
-          [this] { SimpleApplication::guard([this] { OKButton_Action(); }); });
+  connect(OKButton(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { OKButton_Action(); }); });
   connect(CancelButton(), &QPushButton::clicked, this,
           [this] { SimpleApplication::guard([this] { CancelButton_Action(); }); });
   // The triangle's action follows every change of its value, by a click or

@@ -65,7 +65,8 @@ const Test* testOf(const QString& caption) {
 
 // The boolean kind has its own four tests, without a value.
 QString booleanTemplate(const QString& caption, QRXDatabase& database) {
-  if (sameText(caption, QRXFindWindow::kEstVrai())) return QStringLiteral("= ") + database.ValueTrueForCurrentDatabase();
+  if (sameText(caption, QRXFindWindow::kEstVrai()))
+    return QStringLiteral("= ") + database.ValueTrueForCurrentDatabase();
   if (sameText(caption, QRXFindWindow::kEstFaux()))
     return QStringLiteral("= ") + database.ValueFalseForCurrentDatabase();
   if (sameText(caption, QRXFindWindow::kEstVide())) return QStringLiteral(" ISNULL");
@@ -79,15 +80,13 @@ QString booleanTemplate(const QString& caption, QRXDatabase& database) {
 QString prefix(Kind kind, Use use, const QString& ref, bool postgres) {
   const bool asText = use == Use::Pattern && postgres;
   switch (kind) {
-    case Kind::Text:
-      return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
+    case Kind::Text: return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
     case Kind::Number:
       return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
     case Kind::Date:
       return asText ? QStringLiteral("(CAST(DATE(") + ref + QStringLiteral(") AS TEXT) ")
                     : QStringLiteral("(DATE(") + ref + QStringLiteral(") ");
-    case Kind::Boolean:
-      break;
+    case Kind::Boolean: break;
   }
   return u'(' + ref + u' ';
 }

@@ -14,7 +14,8 @@ QWidget* makeDisclosureTriangle(QWidget* parent, const qrxwindows::ControlRecord
   auto* control = new QToolButton(parent);
   control->setCheckable(true);
   control->setAutoRaise(true);
-  const bool open = record.value == QLatin1String("1") || record.value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  const bool open = record.value == QLatin1String("1") ||
+                    record.value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   control->setChecked(open);
   pointArrow(control, open);
   QObject::connect(control, &QToolButton::toggled, control, [control](bool on) { pointArrow(control, on); });

@@ -9,9 +9,8 @@
 namespace qrxsearch {
 
 void registerSearchLayer() {
-  CCQRXList::setFindDialogFactory([](const QString& table, bool recentSearches) {
-    return std::make_unique<QRXFindWindow>(table, recentSearches);
-  });
+  CCQRXList::setFindDialogFactory(
+      [](const QString& table, bool recentSearches) { return std::make_unique<QRXFindWindow>(table, recentSearches); });
   registerSearchControlClasses();
 }
 

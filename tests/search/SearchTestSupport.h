@@ -8,16 +8,16 @@
 
 #include "list/ListTestSupport.h"
 
+#include "ScriptedExtension.h"
 #include "grid/CommonListBox.h"
 #include "list/ListNaming.h"
 #include "records/QRXSelection.h"
+#include "records/SQLText.h"
 #include "records/test_records_fixture.h"
 #include "search/QRXFindWindow.h"
 #include "search/SearchComposition.h"
-#include "records/SQLText.h"
 #include "search/SearchLayerRegistration.h"
 #include "support/Doubles.h"
-#include "ScriptedExtension.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -26,8 +26,8 @@
 namespace searchtest {
 
 using listtest::q;
-using recordstest::Engine;
 using qrxsearch::SearchRow;
+using recordstest::Engine;
 
 inline QString storeSchema(Engine engine) {
   const bool lite = engine == Engine::SQLite;

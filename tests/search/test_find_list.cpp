@@ -49,8 +49,8 @@ protected:
   static void addRow(QRXFindWindow& dialog, const SearchRow& row) {
     CommonListBox& grid = *dialog.ListboxAdvancedSearch();
     grid.AddRow({row.connector, row.field, row.test, row.value});
-    grid.setRowTag(grid.LastIndex(), row.tagExtension ? qrxsearch::rowTag(row.tagExtension)
-                                                      : qrxsearch::rowTag(row.tagField));
+    grid.setRowTag(grid.LastIndex(),
+                   row.tagExtension ? qrxsearch::rowTag(row.tagExtension) : qrxsearch::rowTag(row.tagField));
   }
   qint64 countOf(const QString& sql) {
     const RecordSetPtr rows = scratch.query(sql);
@@ -60,6 +60,13 @@ protected:
 
 TEST_P(FindList, ASimpleSearchFillsTheListsTemplate) {
   albums();
+  // The dialog is modal for the list's window only.
+  find([&](QRXFindWindow& dialog) {
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog.mParentCCQRXList.data(), list);
+    EXPECT_EQ(dialog.windowTitle(), q("Chercher"));
+    dialog.CancelButton()->click();
+  });
   findText(q("rock'n"));
   EXPECT_EQ(list->mWhereParameters, q("rock''n"));
   EXPECT_FALSE(list->mWhereClauseIsComposed);
@@ -168,7 +175,8 @@ TEST_P(FindList, EachSearchIsLoggedWithItsConditionOrItsText) {
     addRow(dialog, fieldRow(QString(), q("album.title"), W::kCommencePar(), q("b")));
     dialog.OKButton()->click();
   });
-  EXPECT_EQ(recordstest::userLogLines(scratch), QStringList({q("album|-1|Search for O''B"), q("album|-1|Search for (UPPER(al.title)  LIKE 'B%')")}));
+  EXPECT_EQ(recordstest::userLogLines(scratch),
+            QStringList({q("album|-1|Search for O''B"), q("album|-1|Search for (UPPER(al.title)  LIKE 'B%')")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FindList, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

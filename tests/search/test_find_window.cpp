@@ -38,12 +38,18 @@ TEST_F(FindWindow, TheDesignedControlsStandWhereTheDesignPutsThem) {
     QRect geometry;
   };
   const Place places[] = {
-      {w.ListboxAdvancedSearch(), {64, 94, 538, 170}}, {w.OKButton(), {502, 47, 100, 20}},
-      {w.CancelButton(), {390, 47, 100, 20}},          {w.FindField(), {64, 14, 538, 21}},
-      {w.DisclosureAdvanced(), {64, 47, 13, 18}},      {w.Label1(), {89, 45, 70, 20}},
-      {w.MoinsBtn(), {39, 119, 22, 22}},               {w.SaveBtn(), {39, 176, 22, 22}},
-      {w.OpenBtn(), {39, 151, 22, 22}},                {w.PlusBtn(), {39, 94, 22, 22}},
-      {w.BevelButtonRecentSearches(), {31, 14, 30, 22}}, {w.cbSearchInSelectionBox(), {171, 47, 207, 20}},
+      {w.ListboxAdvancedSearch(), {64, 94, 538, 170}},
+      {w.OKButton(), {502, 47, 100, 20}},
+      {w.CancelButton(), {390, 47, 100, 20}},
+      {w.FindField(), {64, 14, 538, 21}},
+      {w.DisclosureAdvanced(), {64, 47, 13, 18}},
+      {w.Label1(), {89, 45, 70, 20}},
+      {w.MoinsBtn(), {39, 119, 22, 22}},
+      {w.SaveBtn(), {39, 176, 22, 22}},
+      {w.OpenBtn(), {39, 151, 22, 22}},
+      {w.PlusBtn(), {39, 94, 22, 22}},
+      {w.BevelButtonRecentSearches(), {31, 14, 30, 22}},
+      {w.cbSearchInSelectionBox(), {171, 47, 207, 20}},
   };
   for (const Place& place : places) {
     ASSERT_NE(place.control, nullptr);
