@@ -34,9 +34,13 @@ constexpr qint64 kTracks = 1000000;
 class RecordingDatabase : public benchdb::WatchedDatabase {
 public:
   QStringList sent;
+  QString largestStatement;
   RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
     sent << sql;
-    return WatchedDatabase::SQLSelect(sql, unused);
+    const qint64 before = largestResult;
+    RecordSetPtr rows = WatchedDatabase::SQLSelect(sql, unused);
+    if (largestResult > before) largestStatement = sql;
+    return rows;
   }
 };
 
@@ -131,8 +135,10 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
     tracks.paint();
     state.PauseTiming();
     if (!tracks.list->mWhereClauseIsComposed || tracks.list->mActualRecordCount <= 1000 ||
-        tracks.list->inListbox()->RowCount() == 0)
+        tracks.list->inListbox()->RowCount() == 0) {
       state.SkipWithError("the search did not apply");
+      break;
+    }
     statementsOfTheSearch() = database()->sent;
     state.ResumeTiming();
   }
@@ -184,17 +190,26 @@ void BM_FindInSelectionAfterIt(benchmark::State& state) {
     tracks.list->_EditionChercher_Action();
     state.PauseTiming();
     const qint64 page = tracks.list->mNumberOfVisibleRows();
-    if (database()->largestResult > page) state.SkipWithError("the search in selection read more than a page");
-    if (!tracks.list->mWhereRowIDClause.contains(QStringLiteral("select")))
+    if (database()->largestResult > page) {
+      const std::string why = "the search in selection read more than a page: " +
+                              database()->largestStatement.left(300).toStdString();
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    if (!tracks.list->mWhereRowIDClause.contains(QStringLiteral("select"))) {
       state.SkipWithError("the earlier filter was written as ids");
+      break;
+    }
     state.counters["largest result"] = static_cast<double>(database()->largestResult);
     state.ResumeTiming();
   }
   CCQRXList::setFindDialogFactory({});
 }
 
-BENCHMARK(BM_FindAdvancedToFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawCountAndPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+// Each side counts by its fastest repetition, the one a busy machine
+// disturbed least.
+BENCHMARK(BM_FindAdvancedToFirstPage)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCountAndPage)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindInSelectionAfterIt)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -205,9 +220,10 @@ int main(int argc, char** argv) {
   Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
   benchmark::Initialize(&argc, argv);
   benchdb::musicStoreFile(kTracks);  // built before any timing
-  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_FindAdvancedToFirstPage/iterations:5", "BM_RawCountAndPage/iterations:5", 1.3);
+  reporter.printRatio("BM_FindAdvancedToFirstPage/iterations:3/repeats:3", "BM_RawCountAndPage/iterations:3/repeats:3",
+                      1.3);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   return reporter.exitStatus();

@@ -8,7 +8,6 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
-#include "records/QRXSelection.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 
@@ -56,13 +55,9 @@ bool CCQRXList::_EditionChercher_Action() {
   dialog->show(*this, window());
   if (!self || !dialog->mResult) return true;
 
-  // Within the records shown: the filter as it stands before the search
-  // changes it, its ids written out while they are few, else as a
-  // sub-select, so that the list never reads every id of a long filter.
-  const QString shownBefore = dialog->cbSearchInSelection
-                                  ? QRXDatabaseModule::SQLRestrictionToRows(
-                                        mAliasTableName() + u'.' + mPrimaryKeyFieldForTable, *GetActualSelection())
-                                  : QString();
+  // Within the records shown: the filter as it stands, before the search
+  // changes it.
+  const QString shownBefore = dialog->cbSearchInSelection ? restrictionToRowsShown() : QString();
   QString logged;
   if (!dialog->mSQLSearchString.isEmpty()) {
     mWhereClause = dialog->mSQLSearchString;
@@ -79,6 +74,18 @@ bool CCQRXList::_EditionChercher_Action() {
   RedrawListbox(true, false);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
+}
+
+// The ids of the rows shown while they are few; beyond that the filter's
+// own query as a sub-select, so that a long filter is never read. The
+// count of the last redraw tells which: the sub-select is right whatever
+// the rows became since, the ids are what the user saw.
+QString CCQRXList::restrictionToRowsShown() {
+  const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
+  const QString subSelect = QStringLiteral("select ") + key + QStringLiteral(" from ") + mTableName +
+                            SQLBuildJoinAndWhereClause();
+  return QRXDatabaseModule::SQLRestrictionToRows(
+      key, mActualRecordCount, [this] { return GetActualListOfRowID(); }, subSelect);
 }
 
 bool CCQRXList::_EditionShowAllMenu_Action() {

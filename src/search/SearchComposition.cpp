@@ -120,7 +120,9 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unrea
     value = QRXDatabaseModule::SQLFriendlyString(*kind == Kind::Text ? row.value.toUpper() : row.value, engine);
   } else if (test->use == Use::Compared) {
     const std::optional<platform::DateTime> date = Utilitaires::ToDate(row.value, false);
-    if (!date) {
+    // A date SQL cannot write (a serial day far beyond year 9999) is no
+    // more readable than a word: the engines refuse or ignore it.
+    if (!date || date->year() < 1 || date->year() > 9999) {
       if (unreadableDate) *unreadableDate = true;
       return QString();
     }

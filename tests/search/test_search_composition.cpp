@@ -261,6 +261,7 @@ TEST_P(Composition, AnUnreadableDateNamesItsRowAndValue) {
       f("album.released", W::kEstEgalA(), "yesterday", W::kEt()),
       f("album.released", W::kEstInférieurÀ(), "no date", W::kEt()),
       f("album.released", W::kEstVide(), "no date either", W::kEt()),
+      f("album.released", W::kEstEgalA(), "99999999", W::kEt()),  // a serial day past year 9999
   };
   const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
   EXPECT_FALSE(composed.ok());
