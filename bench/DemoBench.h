@@ -12,6 +12,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "records/QRXDatabaseModule.h"
+#include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ public:
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
+    qrxsearch::registerSearchLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

@@ -451,6 +451,8 @@ public:
   // inverted "alias.key not in (1,2)". Over no id it selects nothing ("1=0"),
   // inverted it restricts nothing ("").
   QString RowIDRestriction(const std::vector<qint64>& ids, bool inverted = false) const;
+  // Find… within the records shown: the restriction to the current filter.
+  QString restrictionToRowsShown();
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();

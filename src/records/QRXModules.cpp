@@ -32,6 +32,14 @@ QString QRXPrintClass::DisplayName() { return mDisplayName; }
 void QRXPrintClass::DoPrint(const QString&) {}
 
 bool QRXSearchExtension::CanSearchIntoTable(const QString&) { return false; }
+std::optional<QStringList> QRXSearchExtension::GetPossibleTestForSearch() { return TestValuesForSearch(); }
+std::optional<QStringList> QRXSearchExtension::GetPossibleValuesForSearch(const QString& text) {
+  std::optional<QStringList> values = PossibleValuesForSearch(text);
+  // Texts compare as the framework compares them: without regard to case.
+  if (values) values->sort(Qt::CaseInsensitive);
+  return values;
+}
+QString QRXSearchExtension::GetSearchSQLString(const QString& value) { return ComposeSQLString(value); }
 
 QString QRXImportOption::GetTagOfOption() { return QString(); }
 QVariant QRXImportOption::GetValueToImport(const QString&) { return QVariant(); }

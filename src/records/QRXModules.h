@@ -15,9 +15,11 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QRXSelection;
@@ -84,10 +86,40 @@ public:
   virtual void DoPrint(const QString& startTable);
 };
 
+// A criterion an application adds to the find dialog beside the table
+// fields: a name, tests and values of its own, and its own condition.
+//
+// Trust: the SQL that ComposeSQLString answers is the program's own code
+// and goes into the list's query as it stands. The value it is handed is
+// outside input (typed by the user, or read from a recent search or a
+// .search file): an extension must never write it into its SQL as it is,
+// but as a literal quoted for the engine
+// (QRXDatabaseModule::SQLQuotedString, records/SQLText.h), or parse it
+// strictly (a number read whole and printed again).
 class QRXSearchExtension : public QRXModule {
 public:
-  QString mDisplayName;  // the criterion's field text it answers to
+  QString mDisplayName;                    // the criterion's field text it answers to
+  QPointer<QWidget> mCCQRXList;            // for the subclass's own use; the framework never sets it
+  bool mCanSearchIntoApplication = false;  // likewise
+
+  // The base applies nowhere: an extension is offered only for the tables
+  // its subclass names.
   virtual bool CanSearchIntoTable(const QString& table);
+  // The test captions of the criterion (TestValuesForSearch); none when
+  // the subclass does not answer.
+  virtual std::optional<QStringList> GetPossibleTestForSearch();
+  // The values offered for the text, sorted ascending
+  // (PossibleValuesForSearch); none when the subclass does not answer.
+  virtual std::optional<QStringList> GetPossibleValuesForSearch(const QString& text);
+  // The condition of a row for its value (ComposeSQLString); "" when the
+  // subclass does not answer.
+  virtual QString GetSearchSQLString(const QString& value);
+
+protected:
+  // The events raised to the subclass; unanswered by default.
+  virtual std::optional<QStringList> TestValuesForSearch() { return std::nullopt; }
+  virtual std::optional<QStringList> PossibleValuesForSearch(const QString&) { return std::nullopt; }
+  virtual QString ComposeSQLString(const QString&) { return QString(); }
 };
 
 class QRXImportOption : public QRXModule {

@@ -18,6 +18,7 @@
 #include "demo/SampleDatabase.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ protected:
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
+    qrxsearch::registerSearchLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

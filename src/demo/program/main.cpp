@@ -7,6 +7,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
   qrxusers::registerUsersLayer();
+  qrxsearch::registerSearchLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
