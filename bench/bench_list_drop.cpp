@@ -15,6 +15,7 @@
 #include "appbase/Alerts.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "list/DropCounters.h"
 #include "platform/DragItems.h"
 
 #include <QApplication>
@@ -27,21 +28,8 @@ namespace {
 constexpr qint64 kTracks = 1000000;
 constexpr qint64 kDropped = 10000;
 
-// A framework database that counts the statements it prepares and the
-// queries it runs.
-class CountingDatabase : public QRXDatabase {
-public:
-  qint64 prepares = 0;
-  qint64 selects = 0;
-  PreparedStatementPtr Prepare(const QString& sql) override {
-    ++prepares;
-    return QRXDatabase::Prepare(sql);
-  }
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    ++selects;
-    return QRXDatabase::SQLSelect(sql, unused);
-  }
-};
+using listtest::CountingDatabase;
+using listtest::CountingList;
 
 const QString& databasePath() { return benchdb::musicStoreFile(kTracks); }
 
@@ -60,17 +48,6 @@ std::shared_ptr<CountingDatabase>& database() {
 // The father of iteration i: the albums go back and forth between two
 // artists, so that every update changes its row, on both sides.
 qint64 fatherOf(qint64 iteration) { return 1 + iteration % 2; }
-
-// A list that counts its redraws.
-class CountingList : public CCQRXList {
-public:
-  using CCQRXList::CCQRXList;
-  int redraws = 0;
-  void RedrawListbox(bool recount, bool announceRecords) override {
-    ++redraws;
-    CCQRXList::RedrawListbox(recount, announceRecords);
-  }
-};
 
 // A list in a window, set up on the database and shown.
 struct ListWindow {

@@ -319,8 +319,8 @@ bool CCQRXList::inListbox_DragRow(CommonListBox& grid, QDrag& drag, qint64 /*row
   const qint64 rows = mSelectedRowIDs->Count();
   if (rows <= 0) return false;
   const NamedPictures::Picture icon = NamedPictures::DataIcon();
-  const ListDrag::DragPicture picture = ListDrag::dragPicture(
-      rows, mapFromGlobal(QCursor::pos()), grid.width(), static_cast<int>(grid.DefaultRowHeight()), icon.get());
+  const ListDrag::DragPicture picture = ListDrag::dragPicture(rows, mapFromGlobal(QCursor::pos()), grid.width(),
+                                                              static_cast<int>(grid.DefaultRowHeight()), icon.get());
   drag.setPixmap(QPixmap::fromImage(picture.image));
   drag.setHotSpot(picture.hotSpot);
   if (!owner().SpecifyDragItem(*this, *drag.mimeData()))
@@ -394,8 +394,8 @@ void CCQRXList::inListbox_DropObject(CommonListBox& grid, const QMimeData& data,
   switch (ListDrag::dropKind(dropSetup(), firstItemIsFile(data))) {
     case ListDrag::DropKind::Files: dropFiles(data); return;
     case ListDrag::DropKind::AcceptedTables: {
-      const ListDrag::DroppedRecords dropped = ListDrag::readRecords(platform::readDragItems(data).value_or(
-          platform::DragItems()));
+      const ListDrag::DroppedRecords dropped = ListDrag::readRecords(
+          platform::readDragItems(data).value_or(platform::DragItems()));
       owner().TableDropped(*this, dropped.table, dropped.rowIDs);
       return;
     }
@@ -426,8 +426,8 @@ bool CCQRXList::saveFatherPage() {
 }
 
 void CCQRXList::dropRecords(const QMimeData& data, Qt::DropAction action) {
-  const ListDrag::DroppedRecords dropped =
-      ListDrag::readRecords(platform::readDragItems(data).value_or(platform::DragItems()));
+  const ListDrag::DroppedRecords dropped = ListDrag::readRecords(
+      platform::readDragItems(data).value_or(platform::DragItems()));
   if (owner().RejectDrop(*this, data, static_cast<qint64>(action), dropped.table, dropped.rowIDs)) return;
   // An empty father value reads as 0, which names no record either.
   if (fatherRowID() <= 0) return;

@@ -68,8 +68,8 @@ DragPicture dragPicture(qint64 rows, const QPoint& mouse, int gridWidth, int row
 qint64 readRowID(const QByteArray& text);
 
 struct DroppedRecords {
-  QString table;   // the last "TABL"
-  qint64 count = 0;  // the last "NBDR", truncated
+  QString table;               // the last "TABL"
+  qint64 count = 0;            // the last "NBDR", truncated
   std::vector<qint64> rowIDs;  // every "ROID", in item order
 };
 DroppedRecords readRecords(const platform::DragItems& items);

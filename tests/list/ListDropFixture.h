@@ -11,6 +11,7 @@
 // no price and no mood); playlist 1 holds tracks 1 and 2.
 #pragma once
 
+#include "DropCounters.h"
 #include "ListDataFixture.h"
 
 #include "grid/CommonListBox.h"
@@ -145,17 +146,6 @@ public:
     record.Column(q("name"), q("New artist"));
     rowID = database->InsertRecord(q("artist"), record);
     return rowID > 0;
-  }
-};
-
-// A list that counts its redraws.
-class CountingList : public CCQRXList {
-public:
-  using CCQRXList::CCQRXList;
-  int redraws = 0;
-  void RedrawListbox(bool recount, bool announceRecords) override {
-    ++redraws;
-    CCQRXList::RedrawListbox(recount, announceRecords);
   }
 };
 

@@ -138,20 +138,19 @@ TEST_P(ListDragOut, TheSelectionIsHeldWhileADragStartedByTheMouseRuns) {
   int runs = 0;
   bool lockedWhileRunning = false;
   QString carried;
-  const platform::DragRunner previous =
-      platform::installDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
-        ++runs;
-        lockedWhileRunning = list->mLockChangeSelection;
-        // Whatever the grid's selection does meanwhile leaves the held one alone.
-        list->inListbox()->clearSelection();
-        if (const std::optional<platform::DragItems> items = platform::readDragItems(*drag.mimeData()))
-          carried = describe(*items);
-        return Qt::IgnoreAction;
-      });
+  const platform::DragRunner previous = platform::installDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+    ++runs;
+    lockedWhileRunning = list->mLockChangeSelection;
+    // Whatever the grid's selection does meanwhile leaves the held one alone.
+    list->inListbox()->clearSelection();
+    if (const std::optional<platform::DragItems> items = platform::readDragItems(*drag.mimeData()))
+      carried = describe(*items);
+    return Qt::IgnoreAction;
+  });
   qrxtest::doubles().clock->advanceMs(1000);
   const QPoint from = cell(0);
-  QMouseEvent press(QEvent::MouseButtonPress, from, grid.viewport()->mapToGlobal(from), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, from, grid.viewport()->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(grid.viewport(), &press);
   for (const QPoint by : {QPoint(0, 10), QPoint(0, 40)}) {
     QMouseEvent move(QEvent::MouseMove, from + by, grid.viewport()->mapToGlobal(from + by), Qt::NoButton,

@@ -62,9 +62,8 @@ TEST(ListDragRules, RecordItemsHoldOneValuePerItemAfterAnEmptyFirstItem) {
 }
 
 TEST(ListDragRules, TheOvalWidensByOneDigitWidthPerDecade) {
-  const std::vector<std::pair<qint64, int>> cases = {{2, 20},    {9, 20},    {10, 28},     {99, 28},
-                                                     {100, 36},  {999, 36},  {1000, 44},   {12345, 52},
-                                                     {1000000, 68}};
+  const std::vector<std::pair<qint64, int>> cases = {{2, 20},   {9, 20},    {10, 28},    {99, 28},     {100, 36},
+                                                     {999, 36}, {1000, 44}, {12345, 52}, {1000000, 68}};
   for (const auto& [rows, width] : cases) {
     EXPECT_EQ(ListDrag::countOvalWidth(rows), width) << rows;
     // Drawn without an icon, the oval is the only opaque thing on the row

@@ -11,21 +11,6 @@ using namespace listtest;
 
 namespace {
 
-// A framework database that counts what it is asked to prepare and select.
-class CountingDatabase : public QRXDatabase {
-public:
-  int prepares = 0;
-  int selects = 0;
-  PreparedStatementPtr Prepare(const QString& sql) override {
-    ++prepares;
-    return QRXDatabase::Prepare(sql);
-  }
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    ++selects;
-    return QRXDatabase::SQLSelect(sql, unused);
-  }
-};
-
 class ListDrop : public DropFixture {
 protected:
   // The registered database replaced by a counting one on the same data.
@@ -34,7 +19,6 @@ protected:
     if (counting) QRXDatabaseModule::theQrxDatabases[0] = counting;
     return counting;
   }
-
 };
 
 const QStringList kArtistsBefore = {q("1"), q("1"), q("1"), q("3"), q("1"), q("2")};
@@ -53,9 +37,9 @@ TEST_P(ListDrop, RelinksOneToManyStampedInOneCommitWithOneRedraw) {
   ASSERT_TRUE(drop(recordsDrag(q("ALBUM"), 4, {1, 4, 6, 3})));
 
   EXPECT_EQ(artistsOfAlbums(), QStringList({q("2"), q("1"), q("3"), q("2"), q("1"), q("2")}));
-  EXPECT_EQ(owner.events, QStringList({q("RejectDrop ALBUM 4"), q("BeforeUpdate1NLink album 1=2"),
-                                       q("BeforeUpdate1NLink album 4=2"), q("BeforeUpdate1NLink album 6=2"),
-                                       q("BeforeUpdate1NLink album 3=2")}));
+  EXPECT_EQ(owner.events,
+            QStringList({q("RejectDrop ALBUM 4"), q("BeforeUpdate1NLink album 1=2"), q("BeforeUpdate1NLink album 4=2"),
+                         q("BeforeUpdate1NLink album 6=2"), q("BeforeUpdate1NLink album 3=2")}));
   EXPECT_EQ(column(q("select __last_user_id from album order by albumid")),
             QStringList({q("7"), q("NULL"), q("7"), q("7"), q("NULL"), q("7")}));
   EXPECT_EQ(column(q("select count(*) from album where _modificationdate is not null")), QStringList{q("4")});
@@ -88,10 +72,9 @@ TEST_P(ListDrop, LinksEachRecordOnceInTheEventOrder) {
   ASSERT_TRUE(drop(recordsDrag(q("track"), 5, {3, 1, 4, 4, 2})));
   EXPECT_EQ(column(q("select trackid from playlisttrack where playlistid=1 order by id")),
             QStringList({q("1"), q("2"), q("3"), q("4")}));
-  EXPECT_EQ(owner.events,
-            QStringList({q("RejectDrop track 5"), q("AddRecordDefaultValues 3"),
-                         q("BeforeCreateNNLink playlisttrack track 3"), q("AddRecordDefaultValues 4"),
-                         q("BeforeCreateNNLink playlisttrack track 4")}));
+  EXPECT_EQ(owner.events, QStringList({q("RejectDrop track 5"), q("AddRecordDefaultValues 3"),
+                                       q("BeforeCreateNNLink playlisttrack track 3"), q("AddRecordDefaultValues 4"),
+                                       q("BeforeCreateNNLink playlisttrack track 4")}));
   EXPECT_EQ(tracks.redraws, 1);
   EXPECT_EQ(tracks.inListbox()->RowCount(), 4);
   // Without copying, the link row holds its two keys and its own system values.

@@ -166,5 +166,4 @@ TEST_P(ListDropFiles, OtherTypesAndMissingRightsAreRefused) {
   EXPECT_TRUE(owner.events.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ListDropFiles, testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ListDropFiles, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
