@@ -65,6 +65,8 @@ struct ListWindow {
     list->Event_Open();
     window.show();
     list->RedrawListbox(true, false);
+    // What showing the window posted (its sizing redraws) is not a drop's.
+    QCoreApplication::processEvents();
   }
 };
 
@@ -109,14 +111,25 @@ void BM_ListDrop(benchmark::State& state) {
     state.PauseTiming();
     const qint64 father = fatherOf(iteration++);
     page.list->mFatherValue = QString::number(father);
+    // The desktop's late events (the window's activation redraws the list)
+    // belong to no drop.
+    QCoreApplication::processEvents();
     page.list->redraws = 0;
     const qint64 prepared = database()->prepares;
     state.ResumeTiming();
     page.list->inListbox_DropObject(grid, *data, Qt::CopyAction);
     state.PauseTiming();
-    if (database()->prepares - prepared != 2) state.SkipWithError("the drop prepared its statements more than once");
-    if (page.list->redraws != 1) state.SkipWithError("the drop did not redraw the list once");
-    if (albumsOf(father) != kDropped) state.SkipWithError("the albums were not relinked");
+    const char* broken = nullptr;
+    if (database()->prepares - prepared != 2)
+      broken = "the drop prepared its statements more than once";
+    else if (page.list->redraws != 1)
+      broken = "the drop did not redraw the list once";
+    else if (albumsOf(father) != kDropped)
+      broken = "the albums were not relinked";
+    if (broken != nullptr) {
+      state.SkipWithError(broken);
+      break;
+    }
     state.ResumeTiming();
   }
 }

@@ -572,6 +572,7 @@ private:
   bool mayWriteDrop(ListDrag::DropKind kind) const;
   bool saveFatherPage();
   qint64 fatherRowID() const;  // mFatherValue as a record's key; 0: none
+  bool mDropWriting = false;   // a drop's transaction runs
   void dropRecords(const QMimeData& data, Qt::DropAction action);
   bool writeDroppedRecords(const std::vector<qint64>& rowIDs);
   DroppedFileTarget droppedFileTarget() const;

@@ -348,6 +348,7 @@ void CCQRXList::Event_Resized() {
 // without a recount, since another window may have changed its records. A
 // list not set up yet has nothing to read.
 void CCQRXList::Event_Activate() {
+  if (mDropWriting) return;  // the drop redraws once it is over
   if (mDatabase)
     RedrawListbox(false, false);
   else

@@ -285,7 +285,9 @@ private:
 class DropProgress {
 public:
   DropProgress(size_t records, QWidget* window)
-      : mThermo(ListDropTexts::kDropInProgress(), static_cast<double>(records), records < kShownFrom, window) {}
+      : mThermo(ListDropTexts::kDropInProgress(), static_cast<double>(records), true, window) {
+    if (records >= kShownFrom) mThermo.show();
+  }
   bool stopped() {
     mThermo.Increment(1);
     return Utilitaires::gUserCanceled;
@@ -436,7 +438,11 @@ void CCQRXList::dropRecords(const QMimeData& data, Qt::DropAction action) {
   QRXDatabase& database = *mDatabase;
   database.BeginTransaction();
   bool wentThrough = !failed(database);
+  // The progress window takes the activation from the list's window, whose
+  // answer is a redraw: the drop's own redraw follows the commit.
+  mDropWriting = true;
   if (wentThrough) wentThrough = writeDroppedRecords(dropped.rowIDs);
+  mDropWriting = false;
   endTransaction(database, wentThrough);
   RedrawListbox(false, false);
 }
