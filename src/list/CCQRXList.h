@@ -32,6 +32,7 @@
 //   CCQRXList_menus.cpp     the menu handlers and their enabling
 //   CCQRXList_delete.cpp    deleting the selected records, one record, a list
 //   CCQRXList_duplicate.cpp duplicating records with their linked rows
+//   CCQRXList_drag.cpp      rows dragged out, records and files dropped in
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -40,6 +41,7 @@
 #include "db/engine/RecordSet.h"
 #include "grid/GridTypes.h"
 #include "list/CCQRXListOwner.h"
+#include "list/ListDrag.h"
 #include "platform/Localization.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
@@ -52,6 +54,7 @@
 
 class CommonListBox;
 class MenuBar;
+class QDrag;
 class QLabel;
 class QScrollBar;
 class QTimer;
@@ -522,6 +525,13 @@ public:
   // Heading sort and keys.
   virtual bool inListbox_HeaderPressed(CommonListBox& grid, qint64 column);
   virtual bool inListbox_KeyDown(CommonListBox& grid, const QString& key);
+  // Drags and drops: the selected rows leave as a drag of records (true:
+  // the list filled the drag); a drag is refused (true) unless the list
+  // takes its records or files and the user may write what it would write;
+  // a drop relinks, links, hands over or stores what it carries.
+  virtual bool inListbox_DragRow(CommonListBox& grid, QDrag& drag, qint64 row);
+  virtual bool inListbox_DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
+  virtual void inListbox_DropObject(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
 
 protected:
   // The grid's events, as the list handles them.
@@ -627,6 +637,27 @@ private:
   QRXSelectionPtr mOpeningSelection;
   qint64 mOpeningPosition = -1;
   qint64 mOpeningListRowID = -1;
+  // Drags and drops (CCQRXList_drag.cpp).
+  struct DroppedFileTarget {
+    QString table;
+    QString pictureColumn;
+    QString titleColumn;  // "": no title
+  };
+  void acceptDrops(CommonListBox& grid);
+  platform::DragItems draggedRecords(qint64 selectedRows);
+  void holdSelectionDuring(QDrag& drag);
+  ListDrag::DropSetup dropSetup() const;
+  bool takesDrop(const CommonListBox& grid, const QMimeData& data) const;
+  bool mayWriteDrop(ListDrag::DropKind kind) const;
+  bool saveFatherPage();
+  qint64 fatherRowID() const;  // mFatherValue as a record's key; 0: none
+  bool mDropWriting = false;   // a drop's transaction runs
+  void dropRecords(const QMimeData& data, Qt::DropAction action);
+  bool writeDroppedRecords(const std::vector<qint64>& rowIDs);
+  DroppedFileTarget droppedFileTarget() const;
+  void dropFiles(const QMimeData& data);
+  void storeDroppedFile(const QString& path, const DroppedFileTarget& target);
+  bool insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record);
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled

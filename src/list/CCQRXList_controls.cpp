@@ -119,6 +119,16 @@ public:
     mList.mLockChangeSelection = locked;
     return true;
   }
+  bool DragRow(CommonListBox& grid, QDrag& drag, qint64 row) override {
+    return mList.inListbox_DragRow(grid, drag, row);
+  }
+  bool DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action) override {
+    return mList.inListbox_DragEnter(grid, data, action);
+  }
+  void DropObject(CommonListBox& grid, qint64, qint64, qint64, qint64, const QMimeData& data,
+                  Qt::DropAction action) override {
+    mList.inListbox_DropObject(grid, data, action);
+  }
 
 private:
   CCQRXList& mList;
@@ -267,6 +277,7 @@ void CCQRXList::inListbox_Open(CommonListBox& grid) {
   // Records are deleted through the list's own commands, never by the
   // grid's deletion of lines.
   grid.mCommonListboxHandleDelete = false;
+  acceptDrops(grid);
 }
 
 void CCQRXList::inListbox_GotFocus(CommonListBox&) { hasFocus = true; }
@@ -337,6 +348,7 @@ void CCQRXList::Event_Resized() {
 // without a recount, since another window may have changed its records. A
 // list not set up yet has nothing to read.
 void CCQRXList::Event_Activate() {
+  if (mDropWriting) return;  // the drop redraws once it is over
   if (mDatabase)
     RedrawListbox(false, false);
   else
