@@ -78,9 +78,9 @@ bool setUp() {
   gDatabase->mDatabase = connection;
   QRXDatabaseModule::theQrxDatabases = {gDatabase};
   if (!gDatabase->Connect() || gDatabase->StructureInstallUsersAndGroups(true) != 0) return false;
-  if (!gDatabase->mDatabase->SQLExecute(QStringLiteral(
-          "INSERT INTO __groups (group_name,is_admin) VALUES ('Stock keepers',false);"
-          "INSERT INTO __users (user_name,is_admin) VALUES ('keeper',true);")))
+  if (!gDatabase->mDatabase->SQLExecute(
+          QStringLiteral("INSERT INTO __groups (group_name,is_admin) VALUES ('Stock keepers',false);"
+                         "INSERT INTO __users (user_name,is_admin) VALUES ('keeper',true);")))
     return false;
   RecordSetPtr group = gDatabase->SQLSelect(QStringLiteral("SELECT max(id_group) FROM __groups"));
   gGroup = group && !group->IsEOF() ? group->IdxField(1).IntegerValue() : 0;
