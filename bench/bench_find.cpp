@@ -12,6 +12,7 @@
 // far more than 1,000 records); the watched database must see no result
 // larger than one page.
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -215,10 +216,7 @@ BENCHMARK(BM_FindInSelectionAfterIt)->Iterations(3)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   benchdb::musicStoreFile(kTracks);  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);

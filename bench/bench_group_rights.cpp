@@ -10,6 +10,7 @@
 // to send one statement for the 1,000 rows, and the menu to hold a row per
 // table, built once. Needs the PostgreSQL test server (QRX_TEST_PG, set by
 // tests/servers/with-servers).
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
 
@@ -147,10 +148,7 @@ BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   if (serverConninfo().isEmpty()) {
     std::printf("bench_group_rights: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
     return 1;

@@ -9,6 +9,7 @@
 // vacuumed) outside the timed part; the PostgreSQL half needs the test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
 #include "ListEditingBench.h"
@@ -179,10 +180,7 @@ BENCHMARK(BM_RawDeletePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   listbench::PreferenceStore preferences;  // the policy that deletes without asking
   Utilitaires::SetPrefIntegerValue(QStringLiteral("QRXDeleteRecordAction"), 1, true);
   sqliteFile();  // built before any timing

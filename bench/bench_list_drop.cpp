@@ -10,6 +10,7 @@
 // dragging 10,000 selected rows out of an ordinary list sends no query
 // (that drag is timed beside, without a goal).
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -189,10 +190,7 @@ BENCHMARK(BM_DragOutOfAList)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   database();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,6 +10,7 @@
 // the fixture; the copies are deleted outside the timed part. The
 // PostgreSQL half needs the test server (QRX_TEST_PG).
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
 #include "ListEditingBench.h"
@@ -282,10 +283,7 @@ BENCHMARK(BM_RawDuplicatePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   listbench::PreferenceStore preferences;
   sqliteFile();  // built before any timing
   benchserver::ScratchDatabase postgres(QStringLiteral("qrx_bench_list"));

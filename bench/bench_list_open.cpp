@@ -10,6 +10,7 @@
 // The table is made once by one INSERT … SELECT over a recursive CTE and
 // kept in the build folder between runs.
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -200,10 +201,7 @@ BENCHMARK(BM_ToolHeading)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   makeDatabase();  // built (or found) before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,6 +11,7 @@
 // Goal: each costs at most 2 times the raw statements. The database is
 // watched: no result may hold more than one page of rows (nothing reads
 // every row).
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "BenchDatabases.h"
@@ -198,10 +199,7 @@ BENCHMARK(BM_RawSearchStatements)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   database();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
