@@ -32,7 +32,20 @@ constexpr qint64 kDropped = 10000;
 using listtest::CountingDatabase;
 using listtest::CountingList;
 
-const QString& databasePath() { return benchdb::musicStoreFile(kTracks); }
+// An artist's albums are read through an index, as in any database whose
+// lists show the records of a record: the list's one redraw after the drop
+// counts and pages them.
+const QString& databasePath() {
+  static const QString path = [] {
+    const QString file = benchdb::musicStoreFile(kTracks);
+    auto db = SQLiteDatabase::create(file);
+    if (!db->Connect() ||
+        !db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS album_artist ON album (ArtistId)")))
+      qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
+    return file;
+  }();
+  return path;
+}
 
 std::shared_ptr<CountingDatabase>& database() {
   static std::shared_ptr<CountingDatabase> db;

@@ -137,14 +137,15 @@ void QRXApplication::appendSessionMenuItems() {
   add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
 }
 
-// Step 9. A period of 0 (no number typed) would back up without pause: the
-// timer then stays off.
+// Step 9. A period of 0 (no number typed) would back up without pause, and
+// one under a minute would copy the databases over and over while the user
+// works: the timer then stays off.
 void QRXApplication::startBackups() {
   if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnStart"))) DoesBackup();
   if (!Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupXMins"))) return;
   const double minutes = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("TextFieldBackupNbMinutes")));
   const qint64 period = static_cast<qint64>(std::trunc(minutes * 60000.0));
-  if (period <= 0 || period > std::numeric_limits<int>::max()) return;
+  if (period < 60000 || period > std::numeric_limits<int>::max()) return;
   theBackupTimer = std::make_unique<QRXBackupTimer>(static_cast<int>(period));
   theBackupTimer->start();
 }

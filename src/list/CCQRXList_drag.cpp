@@ -27,6 +27,7 @@
 #include "grid/CommonListBox.h"
 #include "list/ListDrag.h"
 #include "platform/DateTime.h"
+#include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
 #include "records/Rights.h"
 #include "records/SQLText.h"
@@ -280,22 +281,28 @@ private:
   PreparedStatementPtr mCopy;
 };
 
-// The progress of a drop, which the user may stop: shown once a drop has
-// enough records to take a while, and polled before each record.
+// The progress of a drop, which the user may stop: polled before each
+// record, and shown once the drop has run long enough for the user to wait
+// on it (a quick drop flashes no window).
 class DropProgress {
 public:
   DropProgress(size_t records, QWidget* window)
-      : mThermo(ListDropTexts::kDropInProgress(), static_cast<double>(records), true, window) {
-    if (records >= kShownFrom) mThermo.show();
-  }
+      : mThermo(ListDropTexts::kDropInProgress(), static_cast<double>(records), true, window),
+        mStarted(platform::clock().microseconds()) {}
   bool stopped() {
+    if (!mShown && platform::clock().microseconds() - mStarted >= kShownAfterMicroseconds) {
+      mThermo.show();
+      mShown = true;
+    }
     mThermo.Increment(1);
     return Utilitaires::gUserCanceled;
   }
 
 private:
-  static constexpr size_t kShownFrom = 500;
+  static constexpr qint64 kShownAfterMicroseconds = 500000;
   Thermo mThermo;
+  qint64 mStarted;
+  bool mShown = false;
 };
 
 }  // namespace

@@ -220,6 +220,25 @@ TEST_P(ListDrop, RefusedByTheWindowOrNotMatchingStopsSilently) {
 
 // ------------------------------------------------------------ failures and refusals
 
+TEST_P(ListDrop, TheProgressWindowShowsOnlyOnceTheDropTakesAWhile) {
+  // Half a second passes while the first record is written: the window
+  // shows before the second one, and is gone when the drop ends.
+  auto progressShown = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == q("Thermo") && widget->isVisible()) return true;
+    return false;
+  };
+  std::vector<bool> shownAtEachRecord;
+  owner.onBeforeUpdate = [&](RecordSet&) {
+    shownAtEachRecord.push_back(progressShown());
+    qrxtest::doubles().clock->advanceMs(500);
+  };
+  albumsOf(q("2"));
+  ASSERT_TRUE(drop(recordsDrag(q("album"), 3, {1, 2, 3})));
+  EXPECT_EQ(shownAtEachRecord, (std::vector<bool>{false, true, true}));
+  EXPECT_FALSE(progressShown());
+}
+
 TEST_P(ListDrop, AStoppedDropLeavesNothingAndRedrawsOnce) {
   // The progress window's Stop, pressed while the second record is written.
   int written = 0;

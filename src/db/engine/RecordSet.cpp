@@ -19,6 +19,12 @@ void RecordSet::addColumn(const ColumnInfo& info) {
   if (!mIndexByLowerName.contains(key)) mIndexByLowerName.insert(key, index);
 }
 
+void RecordSet::copyColumnsFrom(const RecordSet& described) {
+  mColumns = described.mColumns;
+  mColumnCount = described.mColumnCount;
+  mIndexByLowerName = described.mIndexByLowerName;
+}
+
 void RecordSet::reserveRows(qint64 rows) {
   if (rows > 0 && !mColumns.empty()) mCellBytes.reserve(static_cast<size_t>(rows) * mColumns.size() * sizeof(Cell));
 }

@@ -146,6 +146,8 @@ public:
   // ---- filling, for the engines (row by row, cell by cell, left to right)
   void setOwner(const std::weak_ptr<Database>& owner) { mOwner = owner; }
   void addColumn(const ColumnInfo& info);
+  // The columns of a record set described before (a statement run again).
+  void copyColumnsFrom(const RecordSet& described);
   void reserveRows(qint64 rows);
   void appendNull() { newCell(kNull).i = 0; }
   void appendInteger(qint64 value) { newCell(kInt).i = value; }

@@ -37,7 +37,7 @@ public:
 
   RecordSetPtr SQLSelect() override {
     if (!bindAndReset()) return nullptr;
-    RecordSetPtr rows = mDb->readRows(mStatement);
+    RecordSetPtr rows = mDb->readRows(mStatement, &mDescribed);
     sqlite3_reset(mStatement);
     dropValues();
     return rows;
@@ -107,6 +107,7 @@ private:
   std::shared_ptr<SQLiteDatabase> mHold;
   sqlite3_stmt* mStatement;
   std::vector<QByteArray> mBuffers;  // the bound texts and bytes, by position
+  SQLiteDatabase::DescribedColumns mDescribed;
 };
 
 // A statement stepped a block at a time. SQLite runs other statements of
@@ -276,12 +277,26 @@ void SQLiteDatabase::describeColumns(sqlite3_stmt* statement, RecordSet& rows) {
   }
 }
 
-RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
+RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement, DescribedColumns* described) {
   auto rows = std::make_shared<RecordSet>();
-  describeColumns(statement, *rows);
+  // SQLite compiles a statement again, within its first step, when the
+  // schema changed since it was compiled: its columns are read after that
+  // step, and a description kept from an earlier run serves only the same
+  // compilation.
+  int rc = sqlite3_step(statement);
+  const int compilation = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (described != nullptr && described->columns != nullptr && described->compilation == compilation) {
+    rows->copyColumnsFrom(*described->columns);
+  } else {
+    describeColumns(statement, *rows);
+    if (described != nullptr) {
+      described->columns = std::make_unique<RecordSet>();
+      described->columns->copyColumnsFrom(*rows);
+      described->compilation = compilation;
+    }
+  }
   const int columns = sqlite3_column_count(statement);
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) appendRow(statement, columns, *rows);
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) appendRow(statement, columns, *rows);
   if (rc != SQLITE_DONE) {
     setErrorFromHandle(rc);
     return nullptr;

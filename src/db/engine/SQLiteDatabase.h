@@ -52,7 +52,14 @@ public:
   // For the engine's own helpers (record-set filling and statements).
   sqlite3* handle() const { return mDb; }
   void setErrorFromHandle(int resultCode);
-  RecordSetPtr readRows(sqlite3_stmt* statement);  // steps the statement to its end
+  // What a statement run again keeps of its columns: reading their types and
+  // origins costs more than a short result's rows.
+  struct DescribedColumns {
+    std::unique_ptr<RecordSet> columns;  // no rows
+    int compilation = 0;                 // SQLite's count of its recompilations
+  };
+  // Steps the statement to its end.
+  RecordSetPtr readRows(sqlite3_stmt* statement, DescribedColumns* described = nullptr);
   static void describeColumns(sqlite3_stmt* statement, RecordSet& rows);
   // The row the statement stands on, its columns counted by the caller.
   static void appendRow(sqlite3_stmt* statement, int columns, RecordSet& rows);

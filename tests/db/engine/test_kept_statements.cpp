@@ -140,4 +140,51 @@ INSTANTIATE_TEST_SUITE_P(PostgreSQL, PostgresKeptStatements, ::testing::Values(E
                            return enginetest::engineName(info.param).toStdString();
                          });
 
+// SQLite: a select run again reuses what it learnt of its columns, until
+// the schema under it changes and SQLite compiles it again.
+class SQLiteSelectRunAgain : public enginetest::EngineTest {};
+
+TEST_P(SQLiteSelectRunAgain, TheColumnsFollowTheStatementAsCompiled) {
+  exec(QStringLiteral("CREATE TABLE \"tracks; list\" (\n  id INTEGER PRIMARY KEY,\n  name VARCHAR(20)\n)"));
+  exec(QStringLiteral("INSERT INTO \"tracks; list\" VALUES (1, 'one'), (2, NULL)"));
+  // The second column has no declared type: its kind comes from each
+  // result's values.
+  PreparedStatementPtr select = db->Prepare(
+      QStringLiteral("SELECT * , ? AS echoed FROM \"tracks; list\" WHERE id = ?"));
+  ASSERT_TRUE(select) << db->ErrorMessage().toStdString();
+  auto run = [&](const QVariant& echoed, qint64 id) {
+    select->BindAll({echoed, id});
+    RecordSetPtr rows = select->SQLSelect();
+    EXPECT_TRUE(rows) << db->ErrorMessage().toStdString();
+    return rows;
+  };
+  RecordSetPtr rows = run(7, 1);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->FieldCount(), 3);
+  EXPECT_EQ(rows->ColumnType(2), FieldTypes::kInt64);
+  rows = run(QStringLiteral("seven"), 2);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->ColumnType(2), FieldTypes::kText);
+  EXPECT_EQ(rows->Field(QStringLiteral("ECHOED")).StringValue(), QStringLiteral("seven"));
+  EXPECT_EQ(rows->columnInfo(1).sourceTable, QStringLiteral("tracks; list"));
+
+  exec(QStringLiteral("ALTER TABLE \"tracks; list\" ADD COLUMN \"added\" DOUBLE DEFAULT 2.5"));
+  rows = run(1.5, 1);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->FieldCount(), 4);
+  EXPECT_EQ(rows->ColumnName(2), QStringLiteral("added"));
+  EXPECT_EQ(rows->ColumnType(2), FieldTypes::kDouble);
+  EXPECT_DOUBLE_EQ(rows->Field(QStringLiteral("added")).DoubleValue(), 2.5);
+  EXPECT_EQ(rows->Field(QStringLiteral("name")).StringValue(), QStringLiteral("one"));
+  rows = run(1.5, 2);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->FieldCount(), 4);
+  EXPECT_TRUE(rows->Field(QStringLiteral("name")).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, SQLiteSelectRunAgain, ::testing::Values(Engine::SQLite),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
+
 }  // namespace
