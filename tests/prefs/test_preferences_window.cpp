@@ -6,6 +6,8 @@
 // panels registered twice or not at all, and panels of the bare base.
 #include "PrefsTestSupport.h"
 
+#include "appbase/Exceptions.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -155,6 +157,47 @@ TEST_F(PrefsTest, PanelsRegisteredTwiceOrNoneAndPanelsOfTheBareBase) {
   log.clear();
   window->OK_Action();
   EXPECT_EQ(log, QStringList{"save Backup"});
+}
+
+// A panel whose read or save fails with an error of the framework.
+class FailingPanel : public prefstest::RecordingPanel {
+public:
+  using RecordingPanel::RecordingPanel;
+  bool failRead = true, failSave = true;
+
+protected:
+  void Hook_ReadThePreferences() override {
+    if (failRead) throw NilObjectException(QStringLiteral("read"), QStringLiteral("no store"));
+  }
+  void Hook_SaveThePreferences() override {
+    if (failSave) throw NilObjectException(QStringLiteral("save"), QStringLiteral("no store"));
+  }
+};
+
+TEST_F(PrefsTest, AnErrorInAPanelStopsTheWalkAndTheWindowStaysAsItWas) {
+  addPanel(QStringLiteral("Backup"), false);
+  auto* failing = new FailingPanel(&log, QStringLiteral("Location"), false, keeper.get());
+  program->AddPreferencePanel(failing);
+  addPanel(QStringLiteral("Records Saving"), false);
+
+  // A failed listing: the panels after it are not read, and the window is
+  // neither shown nor put in the Window menu.
+  EXPECT_THROW(program->_ApplePreferences_Action(), NilObjectException);
+  QRXPreferencesWindow* window = preferencesWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(log, QStringList{"read Backup"});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(windowMenuItemsOf(window), 0);
+
+  // A failed save: the panels after it are not saved, and the window stays
+  // shown and listed.
+  failing->failRead = false;
+  choosePreferences();
+  log.clear();
+  EXPECT_THROW(window->OK_Action(), NilObjectException);
+  EXPECT_EQ(log, QStringList{"save Backup"});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(windowMenuItemsOf(window), 1);
 }
 
 TEST_F(PrefsTest, WithoutPanelsTheWindowListsNothingAndShowsTheEmptyPage) {
