@@ -30,13 +30,12 @@ std::vector<ControlRecord> QRXPreferencesWindow::preferencesDesign() {
                                 WksUITools::LockAll);
   pages.parent = QStringLiteral("GroupBox1");
   pages.value = QStringLiteral("0");
+  ControlRecord box = control(classes::GroupBox, "GroupBox1", QString(), 262, 20, 480, 409, WksUITools::LockAll);
+  ControlRecord cancel = control(classes::PushButton, "Cancel", Utilitaires::kCancel(), 605, 441, 70, 20,
+                                 LockRight | LockBottom);
   ControlRecord ok = control(classes::PushButton, "OK", Utilitaires::kOK(), 684, 441, 60, 20, LockRight | LockBottom);
   ok.flags = DefaultButton;
-  return {
-      names, control(classes::GroupBox, "GroupBox1", QString(), 262, 20, 480, 409, WksUITools::LockAll),
-      pages, control(classes::PushButton, "Cancel", Utilitaires::kCancel(), 605, 441, 70, 20, LockRight | LockBottom),
-      ok,
-  };
+  return {names, box, pages, cancel, ok};
 }
 
 QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
@@ -54,9 +53,6 @@ QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
   resize(kWidth, kHeight + menuBar()->sizeHint().height());
   ListboxPrefNames()->setOwner(this);
   ListboxPrefNames()->setColumnCount(1);
-  // Return means OK whichever button has the focus.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  OK()->setDefault(true);
   connect(OK(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { OK_Action(); }); });
   connect(Cancel(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { Cancel_Action(); }); });
   Event_Open();
