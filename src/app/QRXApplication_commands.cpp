@@ -172,12 +172,17 @@ bool QRXApplication::_FichierMiseEnPage_Action() {
 
 // ----------------------------------------------------------- preferences
 
+// The administrator panels follow the logged-in user's flag wherever users
+// are kept; the key chord opens them only where nobody logs in.
 bool QRXApplication::_ApplePreferences_Action() {
   using namespace QRXDatabaseModule;
-  const bool usersInUse = QRXHasUsersAndGroups(1) && QRXCountRecords(1, QStringLiteral("__users")) > 0;
+  // Asked first: the question finds the users-and-groups database.
+  const bool hasUsers = QRXHasUsersAndGroups(1);
+  const qint64 usersIndex = QRXGetDatabaseUserAndGroupIndex();
+  const bool usersInUse = hasUsers && QRXCountRecords(usersIndex, QStringLiteral("__users")) > 0;
   bool administrator = false;
   if (usersInUse) {
-    administrator = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex()) && QRXCurrentUserRights.is_admin;
+    administrator = QRXGetDatabase(usersIndex) && QRXCurrentUserRights.is_admin;
   } else {
     const platform::KeyState& keys = platform::keys();
     administrator = keys.controlDown() && keys.optionDown() && keys.commandDown();

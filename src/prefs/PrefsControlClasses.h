@@ -1,0 +1,21 @@
+// The control classes the preferences layer adds for designed windows:
+// - "PagePanel": a stack of pages of which one shows at a time, with no tabs
+//   of its own (something else, the preferences window's list, picks the
+//   page); it starts with one empty page, page 0; value: the page shown;
+// - "ChooseFileButton": the file-choosing button of the application base
+//   (appbase/FileChooserButton.h), caption as given; its mode (folder, save,
+//   extensions) is set by the window that holds it, before it is shown.
+// Registered by registerPrefsLayer() and by the windows that use them, when
+// nobody registered those names yet.
+#pragma once
+
+namespace qrxprefs {
+
+namespace classes {
+inline constexpr char PagePanel[] = "PagePanel";
+inline constexpr char ChooseFileButton[] = "ChooseFileButton";
+}  // namespace classes
+
+void registerPrefsControlClasses();
+
+}  // namespace qrxprefs
