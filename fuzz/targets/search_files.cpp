@@ -26,7 +26,8 @@ using qrxsearch::ModelFileStatus;
 
 bool isUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)decoder.decode(bytes);
+  // The decoding runs when its result becomes a text.
+  const QString decoded = decoder.decode(bytes);
   return !decoder.hasError();
 }
 

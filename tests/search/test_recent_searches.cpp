@@ -189,6 +189,7 @@ TEST_F(RecentSearches, TheNewestAdvancedSearchIsShownTaggedInTheListsDatabase) {
   // composed comes from the tagged rows only.
   EXPECT_EQ(cells(3), QStringList({"And", "track.name) OR (1=1", "contains", "x"}));
   EXPECT_FALSE(grid().RowTag(3).isValid());
+  EXPECT_EQ(w->ComposeSQLSearch(), q("(UPPER(t.name)  LIKE '%RO%') OR (UPPER(album.title)  LIKE 'B%')"));
   EXPECT_EQ(grid().CellBorderBottom(0, 0), GridCodes::BorderDefault);
   EXPECT_EQ(grid().ListIndex(), -1);
   EXPECT_FALSE(w->MoinsBtn()->isEnabled());
