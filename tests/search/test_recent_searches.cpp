@@ -7,8 +7,11 @@
 #include "FindRowsSupport.h"
 
 #include "records/DatabasePreferences.h"
+#include "search/SearchLayerRegistration.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace findrows;
@@ -237,4 +240,34 @@ TEST_F(RecentSearches, ADialogWithoutRecentSearchesKeepsAndOffersNothing) {
   w->FindField()->setText(q("b"));
   w->OKButton_Action();
   EXPECT_EQ(stored(kTitles, q("track")), QStringList({"a"}));
+}
+
+TEST_F(RecentSearches, TheListsFindCommandRecordsAtOKAndShowsTheSearchNextTime) {
+  qrxsearch::registerSearchLayer();
+  makeList(q("track"), q("name"));
+  list->mWhereClause = q("upper(track.name) like upper('%§§%')");
+  list->mCanFind = true;
+  window.show();
+  // Find… on the list; step works on the dialog inside its modal loop.
+  const auto find = [this](const std::function<void(QRXFindWindow&)>& step) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown = true;
+      step(*dialog);
+      if (dialog->isVisible()) dialog->CancelButton()->click();
+    });
+    EXPECT_TRUE(list->_EditionChercher_Action());
+    EXPECT_TRUE(shown);
+  };
+  find([](QRXFindWindow& dialog) {
+    dialog.FindField()->setText(q("rock"));
+    dialog.OKButton()->click();
+  });
+  EXPECT_EQ(onDisk(kTitles, q("track")), QStringList({"rock"}));
+  QString restored;
+  find([&restored](QRXFindWindow& dialog) { restored = dialog.FindField()->selectedText(); });
+  EXPECT_EQ(restored, q("rock"));
+  CCQRXList::setFindDialogFactory({});
 }
