@@ -2,6 +2,7 @@
 // side of the contract with the calling list (see QRXFindWindow.h).
 #include "search/QRXFindWindow.h"
 
+#include "app/QRXApplication.h"
 #include "appbase/Alerts.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
@@ -80,6 +81,7 @@ QRXFindWindow::QRXFindWindow(const QString& realTable, bool hasRecentSearches, Q
   OKButton()->setDefault(true);
   configureGrid();
   connectHandlers();
+  openControls();
 }
 
 QRXFindWindow::~QRXFindWindow() = default;
@@ -118,13 +120,45 @@ void QRXFindWindow::connectHandlers() {
   connect(DisclosureAdvanced(), &QToolButton::toggled, this,
           [this] { SimpleApplication::guard([this] { DisclosureAdvanced_Action(); }); });
   Label1()->installEventFilter(this);
+  const auto bind = [this](QToolButton* button, void (QRXFindWindow::*action)()) {
+    connect(button, &QToolButton::clicked, this,
+            [this, action] { SimpleApplication::guard([this, action] { (this->*action)(); }); });
+  };
+  bind(PlusBtn(), &QRXFindWindow::PlusBtn_Action);
+  bind(MoinsBtn(), &QRXFindWindow::MoinsBtn_Action);
+  bind(SaveBtn(), &QRXFindWindow::SaveBtn_Action);
+  bind(OpenBtn(), &QRXFindWindow::OpenBtn_Action);
+  // The recent searches' menu drops down from the button.
+  connect(BevelButtonRecentSearches(), &QToolButton::clicked, this, [this] {
+    SimpleApplication::guard([this] {
+      QToolButton* button = BevelButtonRecentSearches();
+      if (const std::optional<platform::MenuItem> chosen = popUp(recentSearchesMenu(),
+                                                                 button->mapToGlobal(QPoint(0, button->height()))))
+        BevelButtonRecentSearches_Action(chosen->name.toLongLong());
+    });
+  });
+}
+
+// The controls' opening handlers, once every control exists. The grid's
+// own runs when it is first shown.
+void QRXFindWindow::openControls() {
+  MoinsBtn_Open();
+  SaveBtn_Open();
+  OpenBtn_Open();
+  PlusBtn_Open();
+  BevelButtonRecentSearches_Open();
+  ListboxAdvancedSearch_Change();
 }
 
 // ---------------------------------------------------------------- running
 
-void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
+void QRXFindWindow::attach(CCQRXList& parentList) {
   mParentCCQRXList = &parentList;
   openingStepsWithList();
+}
+
+void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
+  attach(parentList);
   FindField()->selectAll();
   FindField()->setFocus();
   // Modal for the list's window only, and over it. The dialog is not the
@@ -140,10 +174,6 @@ void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
   }
   exec();
 }
-
-void QRXFindWindow::openingStepsWithList() {}
-
-void QRXFindWindow::recordRecentSearch() {}
 
 // ------------------------------------------------------------------ modes
 
@@ -225,6 +255,12 @@ bool QRXFindWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+std::vector<QRXSearchExtensionPtr> QRXFindWindow::extensionsFor(const QString& table) {
+  auto* application = dynamic_cast<QRXApplication*>(SimpleApplication::instance());
+  return application != nullptr ? application->GetSearchExtensionsForTable(table)
+                                : std::vector<QRXSearchExtensionPtr>();
 }
 
 // ---------------------------------------------------------------- controls

@@ -21,6 +21,7 @@
 // rows is SearchComposition.h.
 #pragma once
 
+#include "db/QRXDatabase.h"
 #include "grid/CommonListBoxOwner.h"
 #include "list/CCQRXList.h"
 #include "platform/Localization.h"
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CommonListBox;
@@ -77,10 +79,16 @@ public:
   // is the explanation.
   QRX_TEXT(QRXFindWindow, kUnreadableDateInRow, "This date cannot be read, in row ");
   QRX_TEXT(QRXFindWindow, kWindowTitle, "Chercher");
+  // The .search files' own failures; the file's path is the explanation.
+  QRX_TEXT(QRXFindWindow, kTheSearchCouldNotBeSaved, "The search could not be saved.");
+  QRX_TEXT(QRXFindWindow, kThisFileCannotBeReadAsText, "This file cannot be read as text.");
+  QRX_TEXT(QRXFindWindow, kThisSearchHasTooManyRows, "This search announces more than 1000 rows.");
 
   static constexpr int kWidth = 622;
   static constexpr int kHeight = 87;
   static constexpr int kAdvancedExtra = 250;
+  // The recent searches a table keeps.
+  static constexpr qsizetype kMaxRecentSearches = 15;
 
   // Constructor: keeps the table and the flag first (the opening handlers
   // read them), then builds the controls in simple mode and runs their
@@ -92,6 +100,9 @@ public:
   // that need it, selects the search field's text and runs the dialog,
   // modal for the list's window and placed over it; returns when it hides.
   void show(CCQRXList& parentList, QWidget* window) override;
+  // The first half of show: keeps the list and runs the opening steps that
+  // need it (the newest recent search is shown again).
+  void attach(CCQRXList& parentList);
 
   // ---- the dialog's own operations
   // The advanced rows as one condition; "" in simple mode or without rows.
@@ -100,12 +111,41 @@ public:
   virtual void Expand();
   virtual void Shrink();
   bool advancedMode() const { return mAdvancedMode; }
+  // The readable title and the stored form of the current search
+  // (QRXFindWindow_recent.cpp).
+  virtual QString ComposeSearchTitle();
+  virtual QString ComposeSearchContent();
 
   // ---- the controls' handlers
   void OKButton_Action();
   void CancelButton_Action();
   void DisclosureAdvanced_Action();
   bool Label1_MouseDown();
+  // The criterion rows (QRXFindWindow_rows.cpp). The grid's events reach
+  // them through the CommonListBoxOwner answers below.
+  void ListboxAdvancedSearch_Open();
+  void ListboxAdvancedSearch_Change();
+  bool ListboxAdvancedSearch_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+  std::optional<ChoiceDictionary> ListboxAdvancedSearch_ValuesForPopupMenu(qint64 row, qint64 column);
+  bool ListboxAdvancedSearch_ConstructContextualMenu(std::vector<platform::MenuItem>& base, qint64 x, qint64 y);
+  bool ListboxAdvancedSearch_ContextualMenuAction(const platform::MenuItem& item);
+  void PlusBtn_Open();
+  void PlusBtn_Action();
+  void MoinsBtn_Open();
+  void MoinsBtn_Action();
+  // The recent searches and .search files (QRXFindWindow_recent.cpp). The
+  // button's menu is shown through the popup seam; its rows are the
+  // titles newest first, a separator and "Clear List", each item named by
+  // its row number.
+  void BevelButtonRecentSearches_Open();
+  void BevelButtonRecentSearches_Action(qint64 menuRow);
+  std::vector<platform::MenuItem> recentSearchesMenu() const;
+  void SaveBtn_Open();
+  void SaveBtn_Action();
+  void OpenBtn_Open();
+  void OpenBtn_Action();
+  // The name a new .search file is offered under.
+  QString defaultSearchFileName() const;
 
   // ---- the controls, in the order they are created
   CommonListBox* ListboxAdvancedSearch() const;
@@ -134,6 +174,21 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The grid's events (CommonListBoxOwner).
+  void Open(CommonListBox&) override { ListboxAdvancedSearch_Open(); }
+  void Change(CommonListBox&) override { ListboxAdvancedSearch_Change(); }
+  bool CellClick(CommonListBox&, qint64 row, qint64 column, qint64 x, qint64 y) override {
+    return ListboxAdvancedSearch_CellClick(row, column, x, y);
+  }
+  std::optional<ChoiceDictionary> ValuesForPopupMenu(CommonListBox&, qint64 row, qint64 column) override {
+    return ListboxAdvancedSearch_ValuesForPopupMenu(row, column);
+  }
+  bool ConstructContextualMenu(CommonListBox&, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override {
+    return ListboxAdvancedSearch_ConstructContextualMenu(base, x, y);
+  }
+  bool ContextualMenuAction(CommonListBox&, const platform::MenuItem& item) override {
+    return ListboxAdvancedSearch_ContextualMenuAction(item);
+  }
   // Escape and the close box end the dialog as Cancel does.
   void reject() override;
 
@@ -150,6 +205,22 @@ private:
   // recent searches build on these.
   void openingStepsWithList();
   void recordRecentSearch();
+  void DisplaySelectedSearch(qint64 menuRow);
+  void AddOneLineToAdvancedSearch(const QString& line);
+  // The application's search extensions for a table; none without an
+  // application object.
+  static std::vector<QRXSearchExtensionPtr> extensionsFor(const QString& table);
+  // The database rows are tagged in: the list's, else database 1.
+  QRXDatabasePtr rowsDatabase() const;
+  void showRestoredSearch(const QString& content);
+  void storeRecentSearches();
+  void openControls();
+  // The menus of a row's cells (QRXFindWindow_rows.cpp).
+  std::vector<platform::MenuItem> connectorMenu() const;
+  std::vector<platform::MenuItem> testMenu(qint64 row) const;
+  const std::vector<platform::MenuItem>& fieldMenu();
+  void applyMenuChoice(qint64 row, qint64 column, const platform::MenuItem& chosen);
+  std::optional<platform::MenuItem> popUp(const std::vector<platform::MenuItem>& items, const QPoint& at);
   template <class T>
   T* controlNamed(const char* name) const;
 
@@ -157,4 +228,7 @@ private:
   QString mAliasStartTable;
   bool mAdvancedMode = false;
   bool mHasRecentSearches = false;
+  // The field menu, built on first need: the schema does not change while
+  // the dialog is open.
+  std::optional<std::vector<platform::MenuItem>> mFieldMenu;
 };
