@@ -13,6 +13,7 @@
 #include "demo/SampleDatabase.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ public:
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
+    qrxupdate::registerUpdateLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

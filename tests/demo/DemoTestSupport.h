@@ -19,6 +19,7 @@
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ protected:
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
+    qrxupdate::registerUpdateLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

@@ -8,6 +8,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   qrxapp::registerFieldsLayer();
   qrxusers::registerUsersLayer();
   qrxsearch::registerSearchLayer();
+  qrxupdate::registerUpdateLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
