@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,9 +24,7 @@ constexpr qint64 kReadBufferBytes = 1 << 20;
 
 // The reply's own error codes of an answer that did arrive with an HTTP
 // error status (401, 404, 500 …): the body is the server's error page.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-  return error >= QNetworkReply::ContentAccessDenied;
-}
+bool isHttpStatusError(QNetworkReply::NetworkError error) { return error >= QNetworkReply::ContentAccessDenied; }
 
 }  // namespace
 
@@ -96,8 +97,11 @@ void QRXHTTPSocket::start(const QString& address, const QString& file) {
     fail(QStringLiteral("refused address: ") + address);
     return;
   }
-  mFile = std::make_unique<QSaveFile>(file);
-  if (file.isEmpty() || !mFile->open(QIODevice::WriteOnly)) {
+  // The body goes to a file of its own beside the destination (same file
+  // system, so the final rename is atomic), removed unless it completes.
+  const QFileInfo destination(file);
+  mFile = std::make_unique<QTemporaryFile>(destination.path() + QStringLiteral("/.download-XXXXXX"));
+  if (file.isEmpty() || destination.isDir() || !mFile->open()) {
     fail(QStringLiteral("cannot write ") + file);
     return;
   }
@@ -174,15 +178,32 @@ void QRXHTTPSocket::onFinished() {
     return fail(reply->errorString());
   if (mAnnounced >= 0 && mReceived != mAnnounced)
     return fail(QStringLiteral("the answer ended after %1 of %2 bytes").arg(mReceived).arg(mAnnounced));
-  if (!mFile->commit()) return fail(mFile->errorString());
-  mFile.reset();
+  if (!commit()) return fail(mErrorString);
   mFinished = mSucceeded = mDownloadIsComplete = true;
   DownloadComplete(mAddress, mHttpStatus, reply->rawHeaderPairs(), mFilePath);
   emit transferEnded();
 }
 
-// Ends the request as a failure; the partial body is discarded with the
-// unsaved file, so the destination stays as it was.
+// The whole answer takes the destination's name. rename(2) replaces
+// whatever stands there, a link itself and never what it points to. No
+// sync to disk: a download lost to a crash is simply fetched again.
+bool QRXHTTPSocket::commit() {
+  if (!mFile->flush()) {
+    mErrorString = mFile->errorString();
+    return false;
+  }
+  mFile->close();
+  if (std::rename(QFile::encodeName(mFile->fileName()).constData(), QFile::encodeName(mFilePath).constData()) != 0) {
+    mErrorString = QStringLiteral("cannot write ") + mFilePath;
+    return false;
+  }
+  mFile->setAutoRemove(false);
+  mFile.reset();
+  return true;
+}
+
+// Ends the request as a failure; the partial body goes with its own file,
+// so the destination stays as it was.
 void QRXHTTPSocket::fail(const QString& why) {
   if (mReply) {
     mReply->disconnect(this);

@@ -36,7 +36,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
+class QTemporaryFile;
 
 class QRXHTTPSocket : public QObject {
   Q_OBJECT
@@ -91,8 +91,8 @@ protected:
   // answer gives none) and the bytes just received. Feeds getFileThermo.
   virtual void ReceiveProgress(qint64 bytesReceived, qint64 totalBytes, const QByteArray& newData);
   // Raised once, after the whole answer is in the file.
-  virtual void DownloadComplete(const QUrl& address, int httpStatus, const QList<QPair<QByteArray, QByteArray>>& headers,
-                                const QString& file);
+  virtual void DownloadComplete(const QUrl& address, int httpStatus,
+                                const QList<QPair<QByteArray, QByteArray>>& headers, const QString& file);
 
 private:
   void start(const QString& address, const QString& file);
@@ -101,10 +101,11 @@ private:
   void onFinished();
   void fail(const QString& why);
   bool writeAvailable();
+  bool commit();
 
   std::unique_ptr<QNetworkAccessManager> mManager;
   QPointer<QNetworkReply> mReply;
-  std::unique_ptr<QSaveFile> mFile;
+  std::unique_ptr<QTemporaryFile> mFile;
   QString mFilePath;
   QUrl mAddress;
   QNetworkProxy mProxy{QNetworkProxy::NoProxy};

@@ -25,13 +25,14 @@ std::vector<ControlRecord> QRXWindowDownloadAndUpdate::updateDesign() {
   ok.flags = DefaultButton;
   ControlRecord canvas = control(qrxusers::classes::Canvas, "Canvas1", QString(), 20, 20, 60, 68);
   canvas.flags = NoFocus;
-  ControlRecord details = control(classes::TextArea, "TAUpdateDetails", QString(), 20, 133, 696, 271, WksUITools::LockAll);
+  ControlRecord details = control(classes::TextArea, "TAUpdateDetails", QString(), 20, 133, 696, 271,
+                                  WksUITools::LockAll);
   details.flags = ReadOnly;
-  ControlRecord title =
-      control(classes::Label, "LabelUpdateTitle", LabelUpdateTitle_Text(), 92, 20, 624, 68, LockTop | LockLeft | LockRight);
+  ControlRecord title = control(classes::Label, "LabelUpdateTitle", LabelUpdateTitle_Text(), 92, 20, 624, 68,
+                                LockTop | LockLeft | LockRight);
   title.flags = WordWrap;
-  ControlRecord whatsnew =
-      control(classes::Label, "LabelWhatsnew", LabelWhatsnew_Text(), 20, 100, 696, 21, LockTop | LockLeft | LockRight);
+  ControlRecord whatsnew = control(classes::Label, "LabelWhatsnew", LabelWhatsnew_Text(), 20, 100, 696, 21,
+                                   LockTop | LockLeft | LockRight);
   whatsnew.flags = WordWrap;
   return {
       control(classes::PushButton, "BtnCancel", BtnCancel_Caption(), 344, 416, 180, 20, LockBottom | LockRight),
@@ -74,7 +75,8 @@ QRXWindowDownloadAndUpdate::QRXWindowDownloadAndUpdate(QWidget* parent)
   }
   notes->setPalette(paper);
   if (NamedPictures::Picture picture = NamedPictures::txticon()) Canvas1()->setBackdrop(QPixmap::fromImage(*picture));
-  connect(BtnCancel(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { BtnCancel_Action(); }); });
+  connect(BtnCancel(), &QPushButton::clicked, this,
+          [this] { SimpleApplication::guard([this] { BtnCancel_Action(); }); });
   connect(BtnOK(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { BtnOK_Action(); }); });
   connect(BtnQuit(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { BtnQuit_Action(); }); });
   connect(BtnOpenURL(), &QPushButton::clicked, this,

@@ -54,8 +54,8 @@ QString DefaultDestination(const QString& address) {
   return folder + QLatin1Char('/') + platform::safeFileName(name);
 }
 
-QString GetFileAtUrl(const QString& address, const QString& destination, const QString& proxyAddress,
-                     qint64 proxyPort, Thermo* progress, int* httpStatus) {
+QString GetFileAtUrl(const QString& address, const QString& destination, const QString& proxyAddress, qint64 proxyPort,
+                     Thermo* progress, int* httpStatus) {
   if (httpStatus) *httpStatus = 0;
   if (address.isEmpty()) return QString();
   QString target = destination;

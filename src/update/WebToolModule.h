@@ -49,8 +49,8 @@ private:
 // and httpStatus, when given, receives the status (0 when no answer came).
 // With a progress window the transfer feeds it (a busy bar while the
 // length is unknown) and the wait serves the event loop.
-QString GetFileAtUrl(const QString& address, const QString& destination, const QString& proxyAddress,
-                     qint64 proxyPort, Thermo* progress = nullptr, int* httpStatus = nullptr);
+QString GetFileAtUrl(const QString& address, const QString& destination, const QString& proxyAddress, qint64 proxyPort,
+                     Thermo* progress = nullptr, int* httpStatus = nullptr);
 // GetFileAtUrl without progress window, opened as text; none when nothing
 // was downloaded.
 std::unique_ptr<TextInputStream> GetTextFileAtUrl(const QString& address, const QString& destination,

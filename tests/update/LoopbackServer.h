@@ -75,7 +75,9 @@ public:
   void redirect(const QString& path, const QString& location, int status = 302) {
     mRedirects.insert(path, {location, status});
   }
-  void stall(const QString& path, qint64 announced, const QByteArray& first) { mStalls.insert(path, {announced, first}); }
+  void stall(const QString& path, qint64 announced, const QByteArray& first) {
+    mStalls.insert(path, {announced, first});
+  }
   void truncate(const QString& path, qint64 announced, const QByteArray& sent) {
     mTruncations.insert(path, {announced, sent});
   }
@@ -104,12 +106,12 @@ public:
 
   // The listing page of a folder of the tree, entries sorted by name.
   QByteArray listingPage(const QString& path) const {
-    QByteArray page = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n <head>\n  <title>Index of /" +
-                      path.toUtf8() +
-                      "</title>\n </head>\n <body>\n<h1>Index of /" + path.toUtf8() +
-                      "</h1>\n<pre><img src=\"/icons/blank.gif\" alt=\"Icon \"> <a href=\"?C=N;O=D\">Name</a>"
-                      "                    <a href=\"?C=M;O=A\">Last modified</a>      <a href=\"?C=S;O=A\">Size</a>"
-                      "\n<hr><img src=\"/icons/back.gif\" alt=\"[PARENTDIR]\"> <a href=\"/\">Parent Directory</a>\n";
+    QByteArray page =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n<html>\n <head>\n  <title>Index of /" +
+        path.toUtf8() + "</title>\n </head>\n <body>\n<h1>Index of /" + path.toUtf8() +
+        "</h1>\n<pre><img src=\"/icons/blank.gif\" alt=\"Icon \"> <a href=\"?C=N;O=D\">Name</a>"
+        "                    <a href=\"?C=M;O=A\">Last modified</a>      <a href=\"?C=S;O=A\">Size</a>"
+        "\n<hr><img src=\"/icons/back.gif\" alt=\"[PARENTDIR]\"> <a href=\"/\">Parent Directory</a>\n";
     const QDir folder(root() + QLatin1Char('/') + path);
     for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
       const QByteArray name = QUrl::toPercentEncoding(entry.fileName(), "!$&'()*+,;=:@");

@@ -98,12 +98,11 @@ TEST_F(DownloadUpdate, AnEmptyOrForeignListingLeavesAnEmptyFolderWithoutMessage)
 }
 
 TEST_F(DownloadUpdate, UnsafeListedNamesAreSkipped) {
-  server.page(QStringLiteral("Demo/5.0.0/"),
-              "<pre>\n<img alt=\"[   ]\"> <a href=\"../../escape.txt\">x</a>\n"
-              "<img alt=\"[DIR]\"> <a href=\"sub/\">sub/</a>\n"
-              "<img alt=\"[DIR]\"> <a href=\"..\">..</a>\n"
-              "<img alt=\"[   ]\"> <a href=\"a\\b.txt\">x</a>\n"
-              "<img alt=\"[   ]\"> <a href=\"ok.txt\">ok.txt</a>\n</pre>\n");
+  server.page(QStringLiteral("Demo/5.0.0/"), "<pre>\n<img alt=\"[   ]\"> <a href=\"../../escape.txt\">x</a>\n"
+                                             "<img alt=\"[DIR]\"> <a href=\"sub/\">sub/</a>\n"
+                                             "<img alt=\"[DIR]\"> <a href=\"..\">..</a>\n"
+                                             "<img alt=\"[   ]\"> <a href=\"a\\b.txt\">x</a>\n"
+                                             "<img alt=\"[   ]\"> <a href=\"ok.txt\">ok.txt</a>\n</pre>\n");
   server.addFile(QStringLiteral("Demo/5.0.0/ok.txt"), "fine");
   updateApp->DownloadUpdate(QStringLiteral("5.0.0"), QString());
   EXPECT_EQ(entries(desktop()), QStringList({"Demo(5.0.0)"}));

@@ -92,7 +92,7 @@ TEST_F(WebDownload, TransportFailuresGiveNoneAndLeaveNoPartialFile) {
           << address.toStdString();
       EXPECT_FALSE(QFileInfo::exists(target)) << address.toStdString();
       // Nothing but the destination's name was ever used in the folder.
-      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << address.toStdString();
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << address.toStdString();
     }
     // Without a destination neither.
     EXPECT_EQ(GetFileAtUrl(address, QString(), QString(), 0), QString());
@@ -133,7 +133,8 @@ TEST_F(WebDownload, PlainHttpElsewhereIsRefusedWithoutARequest) {
   const QString target = destination(QStringLiteral("App.zip"));
   const QString proxy = QStringLiteral("127.0.0.1");
   EXPECT_EQ(GetFileAtUrl(server.url(QStringLiteral("old/App.zip")), target, proxy, server.port()), QString());
-  EXPECT_EQ(GetFileAtUrl(QStringLiteral("http://updates.example.com/App.zip"), target, proxy, server.port()), QString());
+  EXPECT_EQ(GetFileAtUrl(QStringLiteral("http://updates.example.com/App.zip"), target, proxy, server.port()),
+            QString());
   EXPECT_EQ(GetFileAtUrl(QStringLiteral("ftp://127.0.0.1/App.zip"), target, QString(), 0), QString());
   EXPECT_EQ(GetFileAtUrl(QString(), target, QString(), 0), QString());
   EXPECT_EQ(server.requests(), QStringList({server.url(QStringLiteral("old/App.zip")).prepend("GET ")}));
@@ -212,13 +213,14 @@ TEST_F(WebDownload, ListingsAndTextsOfTheServer) {
             QStringList());
   server.page(QStringLiteral("empty/"), QByteArray());
   EXPECT_EQ(WebToolModule::GetFilesNamesAtURL(server.url(QStringLiteral("empty/")), QString(), 0), QStringList());
-  EXPECT_EQ(WebToolModule::GetFilesNamesAtURL(QStringLiteral("http://127.0.0.1:1/Demo/"), QString(), 0),
-            QStringList());
+  EXPECT_EQ(WebToolModule::GetFilesNamesAtURL(QStringLiteral("http://127.0.0.1:1/Demo/"), QString(), 0), QStringList());
 
-  auto version = WebToolModule::GetTextFileAtUrl(server.url(QStringLiteral("Demo/lastversion")), QString(), QString(), 0);
+  auto version = WebToolModule::GetTextFileAtUrl(server.url(QStringLiteral("Demo/lastversion")), QString(), QString(),
+                                                 0);
   ASSERT_TRUE(version);
   EXPECT_EQ(version->ReadLine(), QStringLiteral("2.1.0  "));
-  auto notes = WebToolModule::GetTextFileAtUrl(server.url(QStringLiteral("Demo/2.1.0/whatsnew")), QString(), QString(), 0);
+  auto notes = WebToolModule::GetTextFileAtUrl(server.url(QStringLiteral("Demo/2.1.0/whatsnew")), QString(), QString(),
+                                               0);
   ASSERT_TRUE(notes);
   EXPECT_EQ(notes->ReadAll(), QString::fromUtf8("café"));
   EXPECT_FALSE(WebToolModule::GetTextFileAtUrl(QStringLiteral("http://127.0.0.1:1/x"), QString(), QString(), 0));

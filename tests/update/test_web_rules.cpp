@@ -73,7 +73,8 @@ TEST(AddressRule, HttpsAnywherePlainHttpOnlyOnLoopback) {
       {"/relative/path", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(qrxupdate::isAllowedAddress(QString::fromUtf8(c.address)), c.allowed) << c.address;
+  for (const auto& c : cases)
+    EXPECT_EQ(qrxupdate::isAllowedAddress(QString::fromUtf8(c.address)), c.allowed) << c.address;
 }
 
 TEST(ListedNames, OnlyOnePlainComponentBecomesALocalName) {
@@ -92,7 +93,8 @@ TEST(UrlLastItem, IsThePartAfterTheLastSlash) {
 }
 
 TEST(TextInputStream, ReadsUtf8ElseWindows1252AndEveryLineEnd) {
-  WebToolModule::TextInputStream utf8(QByteArray("\xEF\xBB\xBF" "2.1.0  \r\nR\xC3\xA9sum\xC3\xA9\rlast\nend"));
+  WebToolModule::TextInputStream utf8(QByteArray("\xEF\xBB\xBF"
+                                                 "2.1.0  \r\nR\xC3\xA9sum\xC3\xA9\rlast\nend"));
   EXPECT_EQ(utf8.ReadLine(), QStringLiteral("2.1.0  "));
   EXPECT_EQ(utf8.ReadLine(), QString::fromUtf8("Résumé"));
   EXPECT_EQ(utf8.ReadLine(), QStringLiteral("last"));
