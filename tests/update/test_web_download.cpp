@@ -199,6 +199,46 @@ TEST_F(WebDownload, ProgressGoesIntoTheProgressWindowBusyWithoutALength) {
   }
 }
 
+// The socket's own events: progress as the data comes, one completion
+// after the whole answer, none for a failure.
+class CountingSocket : public QRXHTTPSocket {
+public:
+  QStringList completions;
+  qint64 lastReceived = 0, lastTotal = 0, bytesSeen = 0;
+
+protected:
+  void ReceiveProgress(qint64 received, qint64 total, const QByteArray& data) override {
+    lastReceived = received;
+    lastTotal = total;
+    bytesSeen += data.size();
+  }
+  void DownloadComplete(const QUrl& address, int status, const QList<QPair<QByteArray, QByteArray>>&,
+                        const QString& file) override {
+    completions << QStringLiteral("%1 %2 %3").arg(address.path()).arg(status).arg(QFileInfo(file).fileName());
+  }
+};
+
+TEST_F(WebDownload, TheSocketRaisesProgressAndOneCompletion) {
+  const QByteArray bytes = patternBytes(1024 * 1024);
+  server.addFile(QStringLiteral("App.zip"), bytes);
+  server.truncate(QStringLiteral("short.zip"), 1000, "cut");
+  CountingSocket socket;
+  socket.Get(server.url(QStringLiteral("App.zip")), destination(QStringLiteral("App.zip")));
+  EXPECT_FALSE(socket.isDownloadComplete());
+  while (!socket.isDownloadComplete() && !socket.hasFailed()) socket.Poll();
+  EXPECT_EQ(socket.completions, QStringList({"/App.zip 200 App.zip"}));
+  EXPECT_EQ(socket.lastReceived, bytes.size());
+  EXPECT_EQ(socket.lastTotal, bytes.size());
+  EXPECT_EQ(socket.bytesSeen, bytes.size());
+
+  CountingSocket failing;
+  failing.Get(server.url(QStringLiteral("short.zip")), destination(QStringLiteral("short.zip")));
+  while (!failing.isDownloadComplete() && !failing.hasFailed()) failing.Poll();
+  EXPECT_TRUE(failing.hasFailed());
+  EXPECT_FALSE(failing.isDownloadComplete());
+  EXPECT_EQ(failing.completions, QStringList());
+}
+
 TEST_F(WebDownload, ListingsAndTextsOfTheServer) {
   server.addFile(QStringLiteral("Demo/lastversion"), "2.1.0  \r\nold line\r\n");
   server.addFile(QStringLiteral("Demo/2.1.0/App.zip"), "zip");
