@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0)), what);
     FUZZ_CHECK(name != QLatin1String(".") && name != QLatin1String(".."), what);
     const QUrl address(QStringLiteral("https://updates.example.invalid/Demo/2.1.0/") + name);
-    FUZZ_CHECK(!address.isValid() || address.host() == QLatin1String("updates.example.invalid"), what + " " + fuzz::shown(name));
+    FUZZ_CHECK(!address.isValid() || address.host() == QLatin1String("updates.example.invalid"),
+               what + " " + fuzz::shown(name));
   }
   FUZZ_CHECK(qrxupdate::listingNames(page + u'\n' + page) == names + names, what);
   return 0;
