@@ -14,6 +14,7 @@
 #include "prefs/PrefsLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ public:
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();
+    qrxupdate::registerUpdateLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,6 +159,33 @@ bool QRXApplication::IsOnlineUpdateAvailable() {
 }
 
 bool QRXApplication::HasOnlineUpdate() { return !Hook_GetOnlineUpdateProjectFolder().isEmpty(); }
+
+// ------------------------------------------------- online update settings
+
+QString QRXApplication::GetOnlineUpdateBaseFolder() {
+  const QString base = Hook_GetOnlineUpdateBaseFolder();
+  return base.isEmpty() ? QString::fromLatin1(kDefaultOnlineUpdateBaseFolder) : base;
+}
+
+QString QRXApplication::GetOnlineUpdateProjectFolder() { return Hook_GetOnlineUpdateProjectFolder(); }
+
+QString QRXApplication::GetOnlineUpdatePath() {
+  const QString base = GetOnlineUpdateBaseFolder();
+  const QString project = GetOnlineUpdateProjectFolder();
+  return project.isEmpty() ? QString() : base + project;
+}
+
+QRXApplication::UpdateProxy QRXApplication::GetOnlineUpdateProxy() {
+  UpdateProxy proxy{GetQRXServerProxyIPAddress(), GetQRXServerProxyIPPort()};
+  if (!proxy.address.isEmpty()) return proxy;
+  proxy.port = 0;
+  if (Utilitaires::PreferenceExists(QStringLiteral("ipproxy"))) {
+    proxy.address = Utilitaires::GetPrefValue(QStringLiteral("ipproxy"));
+    const double port = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("ipportproxy")));
+    proxy.port = static_cast<qint64>(std::min(port, 1e9));
+  }
+  return proxy;
+}
 
 // ---------------------------------------------------------------- close
 

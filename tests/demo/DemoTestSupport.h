@@ -20,6 +20,7 @@
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ protected:
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();
+    qrxupdate::registerUpdateLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

@@ -9,6 +9,7 @@
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   qrxusers::registerUsersLayer();
   qrxsearch::registerSearchLayer();
   qrxprefs::registerPrefsLayer();
+  qrxupdate::registerUpdateLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
