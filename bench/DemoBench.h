@@ -11,6 +11,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
@@ -45,6 +46,7 @@ public:
     Preference::overrideConfigFolder(mPrefs.path());
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     mApp = std::make_unique<App>();

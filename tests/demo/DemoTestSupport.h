@@ -16,6 +16,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
@@ -63,6 +64,7 @@ protected:
     SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     const QString source = sampleTemplate();

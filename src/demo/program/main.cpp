@@ -7,6 +7,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "print/PrintLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
+  qrxprint::registerPrintLayer();
   qrxusers::registerUsersLayer();
   qrxsearch::registerSearchLayer();
 
