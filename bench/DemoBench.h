@@ -12,6 +12,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
@@ -47,6 +48,7 @@ public:
     Preference::overrideConfigFolder(mPrefs.path());
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();

@@ -9,10 +9,11 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
-#include "grid/CommonListBox.h"
 #include "platform/Services.h"
+#include "records/PrintDispatch.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
+#include "util/PrinterSetup.h"
 #include "util/WindowsAndControls.h"
 
 #include <QPrinter>
@@ -138,35 +139,20 @@ bool QRXApplication::_FichierExporter_Action() {
 // ----------------------------------------------------------------- print
 
 bool QRXApplication::_FichierImprimer_Action() {
-  QWidget* front = Utilitaires::FrontWindow(0);
-  QStringList names;
-  for (const auto& module : mPrintModules)
-    if (module && module->CanPrintFromApplication()) names << module->DisplayName();
-  if (names.isEmpty()) return true;
-  const QString choice = chooseOne(kChooseModelToPrint(), names);
-  if (choice.isEmpty()) return true;
-  const auto modules = mPrintModules;
-  for (const auto& module : modules) {
-    if (!module || !sameName(module->DisplayName(), choice)) continue;
-    module->mCCQRXList = nullptr;
-    module->mStartTable.clear();
-    module->mRecordSet.reset();
-    module->mRowID = -1;
-    module->mSelection.reset();
-    module->mParent = front;
-    module->mDBIndex = 0;
-    module->mDatabase = QRXDatabaseModule::QRXGetDatabase(1);
-    module->mPrinterSetup = mPrinterSetup;
-    module->mPrinterSetupString = mPrinterSetupString;
-    module->DoPrint(QString());
-  }
+  qrxprinting::PrintRequest request;
+  request.command = qrxprinting::PrintCommand::Application;
+  request.chooserMessage = kChooseModelToPrint();
+  request.front = Utilitaires::FrontWindow(0);
+  request.printerSetup = mPrinterSetup;
+  request.printerSetupString = mPrinterSetupString;
+  qrxprinting::runPrintModules(mPrintModules, request);
   return true;
 }
 
 bool QRXApplication::_FichierMiseEnPage_Action() {
   if (!mPrinterSetup) mPrinterSetup = std::make_shared<QPrinter>();
   if (platform::printing().pageSetup(*mPrinterSetup, nullptr))
-    mPrinterSetupString = CommonListBox::pageSetupString(*mPrinterSetup);
+    mPrinterSetupString = Utilitaires::pageSetupString(*mPrinterSetup);
   return true;
 }
 

@@ -333,8 +333,7 @@ public:
   virtual void PrintListbox(QPainter* g, bool landscape, bool fitToPageWidth);
   virtual qint64 GetPrintRowHeight();
   virtual qint64 GetPrintHeaderHeight();
-  // Our own text form of a printer set-up: printer, paper, orientation and
-  // margins in points.
+  // The text form of a printer set-up (Utilitaires::pageSetupString).
   static QString pageSetupString(const QPrinter& printer);
 
   // ------------------------------------------------------------ reports

@@ -1,6 +1,14 @@
 // The bases of the pluggable modules: every question answers "no" and every
-// action does nothing until a module overrides it.
+// action does nothing until a module overrides it, but a print module's
+// DoPrint, which says it must be overridden.
 #include "records/QRXModules.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/Captions.h"
+#include "platform/Services.h"
+#include "util/PrinterSetup.h"
+
+#include <QPrinter>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -28,8 +36,14 @@ void QRXExportClass::RunExport(const QString&) {}
 bool QRXPrintClass::CanPrintFromApplication() { return false; }
 bool QRXPrintClass::CanPrintFromTable(const QString&) { return false; }
 bool QRXPrintClass::CanPrintFromPageWindow(const QString&) { return false; }
-QString QRXPrintClass::DisplayName() { return mDisplayName; }
-void QRXPrintClass::DoPrint(const QString&) {}
+QString QRXPrintClass::DisplayName() { return mDisplayName.isEmpty() ? Utilitaires::kUntitled() : mDisplayName; }
+void QRXPrintClass::DoPrint(const QString&) { Utilitaires::MustOverride(QString()); }
+
+void QRXPrintClass::DoPageSetup() {
+  if (!mPrinterSetup) mPrinterSetup = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  if (platform::printing().pageSetup(*mPrinterSetup, mParent))
+    mPrinterSetupString = Utilitaires::pageSetupString(*mPrinterSetup);
+}
 
 bool QRXSearchExtension::CanSearchIntoTable(const QString&) { return false; }
 std::optional<QStringList> QRXSearchExtension::GetPossibleTestForSearch() { return TestValuesForSearch(); }

@@ -5,7 +5,8 @@
 // through the views installed in pageWindowServices().
 //
 // The bases give every question the answer "no" (false, empty text, an
-// empty value) and every action does nothing; a module answers and acts by
+// empty value) and every action does nothing (but a print module's DoPrint,
+// which alerts that it must be overridden); a module answers and acts by
 // overriding. className() names the most derived class, which is how a
 // program removes the modules of one class from a registry.
 #pragma once
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QPrinter;
 class QRXSelection;
 
@@ -62,28 +64,40 @@ public:
   virtual void RunExport(const QString& table);
 };
 
+// A print module: the application's, a record list's and a page window's
+// Print offer it by its answers, fill the properties their command gives
+// (PrintDispatch.h: the one walk of the registry every Print command runs)
+// and call DoPrint. One object serves every run, so a property a command
+// does not fill keeps what an earlier run left in it.
 class QRXPrintClass : public QRXModule {
 public:
-  QString mDisplayName;
-  // Set by the caller before DoPrint.
-  QPointer<QWidget> mCCQRXList;  // the calling record list, if any
-  QPointer<QWidget> mParent;
-  QString mStartTable;
-  qint64 mDBIndex = 0;
+  QString mDisplayName;          // DisplayName's answer; "Untitled" when empty
+  QPointer<QWidget> mCCQRXList;  // the record list the print starts from (a list's Print)
+  QPointer<QWidget> mParent;     // the front window of the command
+  QString mStartTable;           // as the caller names it, alias included
+  qint64 mDBIndex = 1;
   std::shared_ptr<QPrinter> mPrinterSetup;
   QString mPrinterSetupString;
   std::shared_ptr<QRXSelection> mSelection;
   RecordSetPtr mRecordSet;
   qint64 mRowID = 0;
+  // At the module's own disposal: no Print command fills it, and the
+  // module does not own the painter.
+  QPainter* mPrinterGraphics = nullptr;
   QRXDatabasePtr mDatabase;
 
   virtual bool CanPrintFromApplication();
+  virtual QString DisplayName();
   virtual bool CanPrintFromTable(const QString& table);
+  // Prints, starting from the table ("" from the application). The base
+  // alerts that a module must override it and prints nothing.
+  virtual void DoPrint(const QString& startTable);
   // The module prints the record of a page window (offered there, not in lists).
   virtual bool CanPrintFromPageWindow(const QString& table);
-  virtual QString DisplayName();
-  // Prints, starting from the table ("" from the application).
-  virtual void DoPrint(const QString& startTable);
+  // The page-setup dialog on the module's own setup (made when it has
+  // none), parent mParent; a confirmed dialog keeps its text in
+  // mPrinterSetupString, a cancelled one changes nothing.
+  virtual void DoPageSetup();
 };
 
 // A criterion an application adds to the find dialog beside the table

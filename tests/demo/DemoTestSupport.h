@@ -17,6 +17,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
@@ -65,6 +66,7 @@ protected:
     SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();

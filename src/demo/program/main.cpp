@@ -8,6 +8,7 @@
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
+  qrxprint::registerPrintLayer();
   qrxusers::registerUsersLayer();
   qrxsearch::registerSearchLayer();
   qrxprefs::registerPrefsLayer();
