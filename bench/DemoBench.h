@@ -13,6 +13,7 @@
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
@@ -53,6 +54,7 @@ public:
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();
     qrxupdate::registerUpdateLayer();
+    qrximport::registerImportLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

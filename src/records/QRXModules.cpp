@@ -9,6 +9,11 @@
 #include "util/PrinterSetup.h"
 
 #include <QPrinter>
+// action does nothing (RunImport says it must be overridden) until a module
+// overrides it; the import option's operations raise its events.
+#include "records/QRXModules.h"
+
+#include "appbase/Alerts.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -27,8 +32,8 @@ QString QRXModuleClassName(const std::type_info& type) {
 QString QRXModule::className() const { return QRXModuleClassName(typeid(*this)); }
 
 bool QRXImportClass::CanImportToTable(const QString&) { return false; }
-QString QRXImportClass::GetAllowedFileTypes() { return QString(); }
-void QRXImportClass::RunImport(const QString&, const QString&) {}
+QString QRXImportClass::GetAllowedFileTypes() { return AllowedFileTypes(); }
+void QRXImportClass::RunImport(const QString&, const QString&) { Utilitaires::MustOverride(QString()); }
 
 bool QRXExportClass::CanExportFromTable(const QString&) { return false; }
 void QRXExportClass::RunExport(const QString&) {}
@@ -55,5 +60,16 @@ std::optional<QStringList> QRXSearchExtension::GetPossibleValuesForSearch(const 
 }
 QString QRXSearchExtension::GetSearchSQLString(const QString& value) { return ComposeSQLString(value); }
 
-QString QRXImportOption::GetTagOfOption() { return QString(); }
-QVariant QRXImportOption::GetValueToImport(const QString&) { return QVariant(); }
+QString QRXImportOption::GetDisplayName() { return DisplayName(); }
+bool QRXImportOption::CheckIsOptionAvailableToTableField(const QString& tableFieldName,
+                                                         const std::shared_ptr<QRXField>& field) {
+  return IsOptionAvailableToTableField(tableFieldName, field);
+}
+QString QRXImportOption::GetTagOfOption() { return TagOfOption(); }
+void QRXImportOption::SetDatabase(const QRXDatabasePtr& database) { mDatabase = database; }
+bool QRXImportOption::CheckIsOptionAvailableToTableField(const QRXDatabasePtr& database, const QString& tableFieldName,
+                                                         const std::shared_ptr<QRXField>& field) {
+  if (database) SetDatabase(database);
+  return IsOptionAvailableToTableField(tableFieldName, field);
+}
+QVariant QRXImportOption::GetValueToImport(const QString& source) { return ExecuteOption(source); }

@@ -9,6 +9,10 @@
 // which alerts that it must be overridden); a module answers and acts by
 // overriding. className() names the most derived class, which is how a
 // program removes the modules of one class from a registry.
+// empty value) and every action does nothing (an import module's RunImport
+// shows the "must override" note); a module answers and acts by overriding.
+// className() names the most derived class, which is how a program removes
+// the modules of one class from a registry.
 #pragma once
 
 #include "db/QRXDatabase.h"
@@ -39,17 +43,26 @@ public:
 class QRXImportClass : public QRXModule {
 public:
   QString mDisplayName;  // the name in the choosers
+  // A preset file for a module that imports one; the framework itself
+  // never reads or sets it.
+  QString mFileToImport;
   bool mCanImportToApplication = false;
   QPointer<QWidget> mCCQRXList;      // the record list that runs the import, if any
   bool mOpenFileAtImport = true;     // the import asks for a file first
   bool mOpenFolderAtImport = false;  // ... or for a folder
 
   virtual bool CanImportToTable(const QString& table);
-  // The file-type filter of the open-file dialog; "" for none.
+  // The file-type filter of the application-level open-file dialog
+  // (AllowedFileTypes); "" for none.
   virtual QString GetAllowedFileTypes();
   // Imports the file or folder (none: "") into the table ("" at application
-  // level, for the module to choose).
+  // level, for the module to choose). A module that does not override it
+  // says so (the "must override" note) and imports nothing.
   virtual void RunImport(const QString& path, const QString& table);
+
+protected:
+  // The event raised to the subclass; unanswered by default.
+  virtual QString AllowedFileTypes() { return QString(); }
 };
 
 class QRXExportClass : public QRXModule {
@@ -136,12 +149,42 @@ protected:
   virtual QString ComposeSQLString(const QString&) { return QString(); }
 };
 
+// A named transformation the user attaches to one destination field of an
+// import mapping: it says for which fields it is offered, under which name
+// and tag, and turns each source value into the value to import. The
+// public operations raise the protected events a subclass answers; an
+// option that answers none is never offered and gives no value.
 class QRXImportOption : public QRXModule {
 public:
-  // The tag a saved import mapping stores for the option.
+  // The destination's database, kept by SetDatabase before the option is
+  // asked whether it applies, and still there when it executes.
+  QRXDatabasePtr mDatabase;
+
+  // The name the mapping grid shows (DisplayName).
+  virtual QString GetDisplayName();
+  // Whether the option may be attached to the field (IsOptionAvailableToTableField).
+  virtual bool CheckIsOptionAvailableToTableField(const QString& tableFieldName,
+                                                  const std::shared_ptr<QRXField>& field);
+  // The tag a saved import mapping stores for the option (TagOfOption).
   virtual QString GetTagOfOption();
-  // The value to import for the source text.
+  virtual void SetDatabase(const QRXDatabasePtr& database);
+  // The same question about a field of that database: a database given is
+  // kept first, so that the answer can read it.
+  virtual bool CheckIsOptionAvailableToTableField(const QRXDatabasePtr& database, const QString& tableFieldName,
+                                                  const std::shared_ptr<QRXField>& field);
+  // The value to import for the source text (ExecuteOption).
   virtual QVariant GetValueToImport(const QString& source);
+
+protected:
+  // The events raised to the subclass; unanswered by default (false, "",
+  // no value).
+  virtual bool IsOptionAvailableToTableField(const QString& /*tableFieldName*/,
+                                             const std::shared_ptr<QRXField>& /*field*/) {
+    return false;
+  }
+  virtual QString DisplayName() { return QString(); }
+  virtual QString TagOfOption() { return QString(); }
+  virtual QVariant ExecuteOption(const QString& /*source*/) { return QVariant(); }
 };
 
 using QRXImportClassPtr = std::shared_ptr<QRXImportClass>;

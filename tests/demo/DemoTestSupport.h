@@ -18,6 +18,7 @@
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
@@ -71,6 +72,7 @@ protected:
     qrxsearch::registerSearchLayer();
     qrxprefs::registerPrefsLayer();
     qrxupdate::registerUpdateLayer();
+    qrximport::registerImportLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

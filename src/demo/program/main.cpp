@@ -9,6 +9,7 @@
 #include "demo/SampleDatabase.h"
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   qrxsearch::registerSearchLayer();
   qrxprefs::registerPrefsLayer();
   qrxupdate::registerUpdateLayer();
+  qrximport::registerImportLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
