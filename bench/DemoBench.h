@@ -11,6 +11,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
@@ -47,6 +48,7 @@ public:
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
+    qrxexport::registerExportLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

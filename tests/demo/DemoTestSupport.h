@@ -16,6 +16,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
@@ -65,6 +66,7 @@ protected:
     qrxapp::registerFieldsLayer();
     qrxusers::registerUsersLayer();
     qrxsearch::registerSearchLayer();
+    qrxexport::registerExportLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

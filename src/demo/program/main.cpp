@@ -7,6 +7,7 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   qrxapp::registerFieldsLayer();
   qrxusers::registerUsersLayer();
   qrxsearch::registerSearchLayer();
+  qrxexport::registerExportLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
