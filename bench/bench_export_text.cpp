@@ -9,8 +9,9 @@
 // may hold more than the block size (constant memory whatever the table's
 // size); the largest block is printed beside the ratio.
 //
-// The table (an integer key, a text, a float, a time stamp) is made once by
-// one INSERT … SELECT over a recursive CTE and kept in the build folder.
+// The table (an integer key, a text, a float, a time stamp) is the one
+// benchdb::makeItemDatabase makes, kept in the build folder.
+#include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
 
@@ -35,33 +36,8 @@ constexpr qint64 kRows = 1000000;
 const QString kColumns = QStringLiteral("item.id,item.label,item.amount,item.stamp");
 
 QString databasePath() {
-  static const QString path =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_export_text.sqlite"));
+  static const QString path = benchdb::buildFolderFile(QStringLiteral("bench_export_text.sqlite"));
   return path;
-}
-
-// Made under another name and renamed, so that a run stopped halfway
-// leaves no half-filled file to be taken for the table.
-void makeDatabase() {
-  if (QFile::exists(databasePath())) return;
-  const QString partial = databasePath() + QStringLiteral(".partial");
-  QFile::remove(partial);
-  auto db = SQLiteDatabase::create(partial);
-  if (!db->CreateDatabaseFile() ||
-      !db->SQLExecute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                     "CREATE TABLE item (\n"
-                                     "  id INTEGER PRIMARY KEY,\n"
-                                     "  label TEXT,\n"
-                                     "  amount REAL,\n"
-                                     "  stamp TIMESTAMP\n"
-                                     ");"
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO item SELECT i, 'label ' || i, i * 0.25, "
-                                     "datetime(1600000000 + (i * 7919) % %1, 'unixepoch') FROM n;")
-                          .arg(kRows)))
-    qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
-  db->Close();
-  if (!QFile::rename(partial, databasePath())) qFatal("cannot keep the benchmark database");
 }
 
 // The registered database, noting the largest block a streamed read hands over.
@@ -178,7 +154,7 @@ BENCHMARK(BM_ToolExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 int main(int argc, char** argv) {
   auto application = benchmain::startBenchmarks(argc, argv);
   qrxexport::registerExportLayer();
-  makeDatabase();
+  benchdb::makeItemDatabase(databasePath(), kRows);
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ExportFromList/iterations:3/real_time", "BM_ToolExport/iterations:3/real_time", 1.5,

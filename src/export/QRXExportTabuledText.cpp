@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "records/LinkedFieldMenus.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/SQLText.h"
 #include "records/Session.h"
 #include "util/Dates.h"
 #include "util/WindowsAndControls.h"
@@ -68,8 +69,11 @@ QRXDatabasePtr QRXExportTabuledText::exportDatabase() {
 
 void QRXExportTabuledText::exportSingleTable(const QString& tableText) {
   const QString table = ListNaming::modelName(ListNaming::word(tableText.trimmed(), 1));
-  const QString chosen = QRXDatabaseModule::QRXChooseLinkedFields(GetDatabaseIndex(), kChoisissezLesColonnesAExporter(),
-                                                                  table, false);
+  // The chooser shows the fields of the database the export reads.
+  qint64 index = QRXDatabaseModule::QRXGetDBIndex(exportDatabase());
+  if (index < 1) index = GetDatabaseIndex();
+  const QString chosen = QRXDatabaseModule::QRXChooseLinkedFields(index, kChoisissezLesColonnesAExporter(), table,
+                                                                  false);
   if (chosen.isEmpty()) return;
   const QString columns = qrxexport::columnsFromChosenFields(chosen);
 
