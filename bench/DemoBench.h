@@ -14,6 +14,7 @@
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
 #include "import/ImportLayerRegistration.h"
+#include "export/ExportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
@@ -55,6 +56,7 @@ public:
     qrxprefs::registerPrefsLayer();
     qrxupdate::registerUpdateLayer();
     qrximport::registerImportLayer();
+    qrxexport::registerExportLayer();
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

@@ -131,6 +131,9 @@ bool QRXApplication::_FichierExporter_Action() {
   for (const auto& module : modules) {
     if (!module || !sameName(module->mDisplayName, choice)) continue;
     module->mParent = front;
+    // An application-level export works on no list: a list kept from an
+    // earlier export from a list must not lend it its database or clauses.
+    module->mCCQRXList = nullptr;
     module->RunExport(QString());
   }
   return true;

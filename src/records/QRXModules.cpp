@@ -14,6 +14,14 @@
 #include "records/QRXModules.h"
 
 #include "appbase/Alerts.h"
+// action does nothing until a module overrides it, except an export's run,
+// which tells the programmer that the module must override it.
+#include "records/QRXModules.h"
+
+#include "appbase/Alerts.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/QRXPageControlInterface.h"
+#include "records/SQLText.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -36,7 +44,20 @@ QString QRXImportClass::GetAllowedFileTypes() { return AllowedFileTypes(); }
 void QRXImportClass::RunImport(const QString&, const QString&) { Utilitaires::MustOverride(QString()); }
 
 bool QRXExportClass::CanExportFromTable(const QString&) { return false; }
-void QRXExportClass::RunExport(const QString&) {}
+void QRXExportClass::RunExport(const QString&) { Utilitaires::MustOverride(QString()); }
+
+QRXDatabasePtr QRXExportClass::GetDatabase() {
+  // The record list sits above this layer; it is reached as the bound
+  // control it also is, which answers the registry's database of its index.
+  if (mCCQRXList.isNull()) return QRXDatabaseModule::QRXGetDatabase(1);
+  auto* list = dynamic_cast<QRXPageControlInterface*>(mCCQRXList.data());
+  return list != nullptr ? list->GetDatabase() : nullptr;
+}
+
+qint64 QRXExportClass::GetDatabaseIndex() {
+  if (mCCQRXList.isNull()) return 1;
+  return QRXDatabaseModule::QRXGetDBIndex(GetDatabase());
+}
 
 bool QRXPrintClass::CanPrintFromApplication() { return false; }
 bool QRXPrintClass::CanPrintFromTable(const QString&) { return false; }

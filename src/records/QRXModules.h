@@ -68,13 +68,22 @@ protected:
 class QRXExportClass : public QRXModule {
 public:
   QString mDisplayName;
+  QString mFileToExport;  // for a module that writes to a preset file; the framework never reads it
   bool mCanExportFromApplication = false;
   QPointer<QWidget> mCCQRXList;  // the record list that runs the export, if any
   QPointer<QWidget> mParent;     // the caller's front window
 
   virtual bool CanExportFromTable(const QString& table);
-  // Exports the table; "" exports at application level (every table).
+  // Exports the table; "" exports at application level (every table). The
+  // base tells the programmer that the module must override it.
   virtual void RunExport(const QString& table);
+  // The database of mCCQRXList (the registry's database of the list's
+  // index, which the list answers as a bound control) when a list is set,
+  // else database 1; none when that index is not registered.
+  virtual QRXDatabasePtr GetDatabase();
+  // The list's database index when a list is set, else 1; -1 when the
+  // list's database is not registered.
+  virtual qint64 GetDatabaseIndex();
 };
 
 // A print module: the application's, a record list's and a page window's

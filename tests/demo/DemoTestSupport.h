@@ -19,6 +19,7 @@
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
 #include "import/ImportLayerRegistration.h"
+#include "export/ExportLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "search/SearchLayerRegistration.h"
@@ -73,6 +74,7 @@ protected:
     qrxprefs::registerPrefsLayer();
     qrxupdate::registerUpdateLayer();
     qrximport::registerImportLayer();
+    qrxexport::registerExportLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));

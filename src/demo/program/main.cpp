@@ -10,6 +10,7 @@
 #include "prefs/PrefsLayerRegistration.h"
 #include "print/PrintLayerRegistration.h"
 #include "import/ImportLayerRegistration.h"
+#include "export/ExportLayerRegistration.h"
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   qrxprefs::registerPrefsLayer();
   qrxupdate::registerUpdateLayer();
   qrximport::registerImportLayer();
+  qrxexport::registerExportLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);
