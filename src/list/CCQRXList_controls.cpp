@@ -16,6 +16,7 @@
 #include "grid/CommonListBox.h"
 #include "platform/Errors.h"
 #include "records/PageWindowFunctions.h"
+#include "util/WindowsAndControls.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -65,12 +66,6 @@ QTimer* newTimer(QObject* parent, const char* name, int periodMs) {
   timer->setInterval(periodMs);
   timer->start();  // both run from the moment they are created
   return timer;
-}
-
-// The green (plus) and red (minus) icons while the preference asks for them.
-bool colouredButtons() {
-  return Utilitaires::mLocalPreferences != nullptr &&
-         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
 }
 
 template <class T>
@@ -128,6 +123,22 @@ public:
   void DropObject(CommonListBox& grid, qint64, qint64, qint64, qint64, const QMimeData& data,
                   Qt::DropAction action) override {
     mList.inListbox_DropObject(grid, data, action);
+  }
+  // In-place editing.
+  void CellAction(CommonListBox& grid, qint64 row, qint64 column) override {
+    mList.inListbox_CellAction(grid, row, column);
+  }
+  std::optional<ChoiceDictionary> ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_ValuesForCombobox(grid, row, column);
+  }
+  std::optional<ChoiceDictionary> ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_ValuesForPopupMenu(grid, row, column);
+  }
+  qint64 AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_AddRecordAfterCurrent(grid, row, column);
+  }
+  qint64 AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_AddRecordAtEndOfList(grid, row, column);
   }
 
 private:
@@ -301,28 +312,44 @@ void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool
   button->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
 }
 
-void CCQRXList::ActivateBtnPlusBtnMoins() {
-  const bool enabled = isEnabled();
-  const bool canAdd = enabled && mCanAddRecord;
-  const bool canDelete = enabled && mCanDeleteRecord && HasSelection();
-  PlusBtn()->setEnabled(canAdd);
-  MoinsBtn()->setEnabled(canDelete);
-  setButtonIcon(PlusBtn(), true, canAdd, colouredButtons());
-  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtons());
+// The coloured set (green plus, red minus) needs both appearance keys and a
+// non-zero "AppearenceAddRemoveButton".
+bool CCQRXList::colouredButtonSet() {
+  return Utilitaires::mLocalPreferences != nullptr && Utilitaires::HasAppearencePrefs() &&
+         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
 }
 
-void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtons()); }
+// Run five times a second: no query, only flags, rights held in memory and
+// the selection's count. The plus button keeps the picture it opened with;
+// a disabled list leaves both pictures as they are.
+void CCQRXList::ActivateBtnPlusBtnMoins() {
+  if (!isEnabled()) {
+    PlusBtn()->setEnabled(false);
+    MoinsBtn()->setEnabled(false);
+    return;
+  }
+  PlusBtn()->setEnabled(mCanAddRecord && canAddRecordsIn(modelTableName()));
+  // The guard the deletion itself asks.
+  const QString table = tableToDeleteFrom();
+  const bool canDelete = mCanDeleteRecord && HasSelection() && (table.isEmpty() || canDeleteRecordsIn(table));
+  MoinsBtn()->setEnabled(canDelete);
+  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtonSet());
+}
 
-void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtons()); }
+void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtonSet()); }
+
+void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtonSet()); }
 
 void CCQRXList::PlusBtn_Action() {
-  if (owner().ClicPlusButton(*this)) return;
-  Utilitaires::NotYet(kAddingARecord());
+  QPointer<CCQRXList> self(this);
+  if (owner().ClicPlusButton(*this) || !self) return;
+  DoAddRecord();
 }
 
 void CCQRXList::MoinsBtn_Action() {
-  if (owner().ClicMoinsButton(*this)) return;
-  Utilitaires::NotYet(kDeletingRecords());
+  QPointer<CCQRXList> self(this);
+  if (owner().ClicMoinsButton(*this) || !self) return;
+  DeleteSelectedRecords();
 }
 
 void CCQRXList::TimerPlusMoins_Action() { ActivateBtnPlusBtnMoins(); }
