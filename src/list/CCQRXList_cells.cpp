@@ -110,8 +110,7 @@ bool CCQRXList::inListbox_CellClick(CommonListBox& grid, qint64 row, qint64 colu
 
 // ------------------------------------------------------------ choices
 
-std::optional<ChoiceDictionary> CCQRXList::inListbox_ValuesForCombobox(CommonListBox& grid, qint64 row,
-                                                                        qint64 column) {
+std::optional<ChoiceDictionary> CCQRXList::inListbox_ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column) {
   const qint64 rowID = column >= 0 && column < grid.ColumnCount() ? rowIDOfGridRow(row) : -1;
   std::optional<ChoiceDictionary> values = owner().ValuesForCombobox(*this, row, column, rowID);
   if (!values || values->isEmpty()) return std::nullopt;
@@ -119,7 +118,7 @@ std::optional<ChoiceDictionary> CCQRXList::inListbox_ValuesForCombobox(CommonLis
 }
 
 std::optional<ChoiceDictionary> CCQRXList::inListbox_ValuesForPopupMenu(CommonListBox& grid, qint64 row,
-                                                                         qint64 column) {
+                                                                        qint64 column) {
   const qint64 rowID = column >= 0 && column < grid.ColumnCount() ? rowIDOfGridRow(row) : -1;
   std::optional<ChoiceDictionary> values = owner().ValuesForPopupMenu(*this, row, column, rowID);
   if (!values || values->isEmpty()) return std::nullopt;
@@ -153,8 +152,8 @@ void CCQRXList::writeCell(const CellTarget& target, qint64 row, qint64 column, q
     Utilitaires::Alerte(kNotAValueOfTheField() + field.TableFieldName(), value, false);
     return;
   }
-  database.SQLExecute(ListEditing::updateStatement(*target.table, field, *literal, mPrimaryKeyFieldForTable, rowID,
-                                                   database.Engine()));
+  database.SQLExecute(
+      ListEditing::updateStatement(*target.table, field, *literal, mPrimaryKeyFieldForTable, rowID, database.Engine()));
   database.ShowLastError();
 }
 
@@ -166,22 +165,25 @@ void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 col
   }
   const bool choiceColumn = isCheckBoxColumn(column) || isComboBoxColumn(column) || isPopupMenuColumn(column);
   const QString value = cellValue(row, column);
+  // An editor still open is the grid ending it (Tab, Return, a loss of
+  // focus): where the editing goes next is then the grid's decision.
+  const bool gridEnding = grid.isEditingCell();
   QPointer<CCQRXList> self(this);
   if (const std::optional<CellTarget> target = cellTarget(column)) {
     const bool stopped = owner().BeforeCellAction(*this, row, column, rowID);
     if (!self) return;
     // A check box the grid toggled in a column that is not editable, and a
-    // column the user may not write, are shown again as stored.
-    const bool allowed = isColumnEditable(column) && canWriteCell(column);
+    // column the user may not write, are shown again as stored. (Combo
+    // boxes and popup menus carry no edit code: the owner's values make
+    // the column editable.)
+    const bool allowed = (!isCheckBoxColumn(column) || isColumnEditable(column)) && canWriteCell(column);
     // An emptied cell is never written, neither as NULL nor as "".
     if (!stopped && allowed && !value.isEmpty()) writeCell(*target, row, column, rowID, value);
   }
   owner().AfterCellAction(*this, row, column, rowID);
   if (!self) return;
   RedrawListbox(false, false);
-  // An edit the grid ends with Tab or Return moves on by the grid's own
-  // rule; one ended otherwise moves on from here.
-  if (!choiceColumn && !grid.isEditingCell()) grid.EditNextCell(row, column);
+  if (!choiceColumn && !gridEnding) grid.EditNextCell(row, column);
 }
 
 // ------------------------------------------------------------ Return adds a row
