@@ -16,7 +16,6 @@
 #include "grid/CommonListBox.h"
 #include "platform/Errors.h"
 #include "records/PageWindowFunctions.h"
-#include "util/WindowsAndControls.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -312,11 +311,15 @@ void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool
   button->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
 }
 
-// The coloured set (green plus, red minus) needs both appearance keys and a
-// non-zero "AppearenceAddRemoveButton".
+// The coloured set (green plus, red minus) needs both appearance keys
+// (HasAppearencePrefs, asked of the store itself: the timer also runs in a
+// program that never installed the store's hook) and a non-zero
+// "AppearenceAddRemoveButton".
 bool CCQRXList::colouredButtonSet() {
-  return Utilitaires::mLocalPreferences != nullptr && Utilitaires::HasAppearencePrefs() &&
-         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
+  const QString addRemove = QStringLiteral("AppearenceAddRemoveButton");
+  return Utilitaires::mLocalPreferences != nullptr && Utilitaires::PreferenceExists(addRemove) &&
+         Utilitaires::PreferenceExists(QStringLiteral("AppearenceEditButton")) &&
+         Utilitaires::GetPrefIntegerValue(addRemove) != 0;
 }
 
 // Run five times a second: no query, only flags, rights held in memory and
