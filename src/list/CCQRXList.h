@@ -687,8 +687,10 @@ private:
     std::shared_ptr<QRXField> field;
   };
   std::optional<CellTarget> cellTarget(qint64 column) const;
-  QString cellValue(qint64 row, qint64 column);
-  void writeCell(const CellTarget& target, qint64 row, qint64 column, qint64 rowID, const QString& value);
+  enum class CellKind { CheckBox, ComboBox, PopupMenu, Text };
+  CellKind cellKind(qint64 column);
+  QString cellValue(qint64 row, qint64 column, CellKind kind);
+  void writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
   // Duplicating (CCQRXList_duplicate.cpp).
   bool mayDuplicate() const;
   bool mayWriteCopies(const QString& table, const QString& linkedTables) const;

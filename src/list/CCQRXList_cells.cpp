@@ -127,27 +127,37 @@ std::optional<ChoiceDictionary> CCQRXList::inListbox_ValuesForPopupMenu(CommonLi
 
 // ------------------------------------------------------------ the end of an edit
 
+// Check boxes first, then the owner's combo boxes and popup menus (asked
+// for the column's first row).
+CCQRXList::CellKind CCQRXList::cellKind(qint64 column) {
+  if (isCheckBoxColumn(column)) return CellKind::CheckBox;
+  if (isComboBoxColumn(column)) return CellKind::ComboBox;
+  if (isPopupMenuColumn(column)) return CellKind::PopupMenu;
+  return CellKind::Text;
+}
+
 // The value the edit left: the database's true or false for a check box,
 // the key of the chosen entry for a combo box or popup menu (empty when the
 // text matches none), the cell's text otherwise.
-QString CCQRXList::cellValue(qint64 row, qint64 column) {
+QString CCQRXList::cellValue(qint64 row, qint64 column, CellKind kind) {
   CommonListBox& grid = *inListbox();
-  if (isCheckBoxColumn(column)) return grid.CellCheck(row, column) ? QStringLiteral("1") : QStringLiteral("0");
-  if (isComboBoxColumn(column)) return grid.GetComboBoxKey().toString();
-  if (isPopupMenuColumn(column)) return grid.GetPopupMenuKey().toString();
+  switch (kind) {
+    case CellKind::CheckBox: return grid.CellCheck(row, column) ? QStringLiteral("1") : QStringLiteral("0");
+    case CellKind::ComboBox: return grid.GetComboBoxKey().toString();
+    case CellKind::PopupMenu: return grid.GetPopupMenuKey().toString();
+    case CellKind::Text: break;
+  }
   return grid.Cell(row, column);
 }
 
-void CCQRXList::writeCell(const CellTarget& target, qint64 row, qint64 column, qint64 rowID, const QString& value) {
+void CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind) {
   const QRXField& field = *target.field;
   QRXDatabase& database = *mDatabase;
   const ListEditing::EngineLiterals engine{database.Engine(), database.ValueTrueForCurrentDatabase(),
                                            database.ValueFalseForCurrentDatabase()};
-  std::optional<QString> literal;
-  if (isCheckBoxColumn(column))
-    literal = ListEditing::checkBoxLiteral(field, inListbox()->CellCheck(row, column), engine);
-  else
-    literal = ListEditing::cellLiteral(field, value, engine);
+  const std::optional<QString> literal = kind == CellKind::CheckBox
+                                             ? ListEditing::checkBoxLiteral(field, value == QLatin1String("1"), engine)
+                                             : ListEditing::cellLiteral(field, value, engine);
   if (!literal) {
     Utilitaires::Alerte(kNotAValueOfTheField() + field.TableFieldName(), value, false);
     return;
@@ -163,8 +173,8 @@ void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 col
     Utilitaires::NotYet(kAddingRecordNotHandledYet());
     return;
   }
-  const bool choiceColumn = isCheckBoxColumn(column) || isComboBoxColumn(column) || isPopupMenuColumn(column);
-  const QString value = cellValue(row, column);
+  const CellKind kind = cellKind(column);
+  const QString value = cellValue(row, column, kind);
   // An editor still open is the grid ending it (Tab, Return, a loss of
   // focus): where the editing goes next is then the grid's decision.
   const bool gridEnding = grid.isEditingCell();
@@ -176,14 +186,14 @@ void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 col
     // column the user may not write, are shown again as stored. (Combo
     // boxes and popup menus carry no edit code: the owner's values make
     // the column editable.)
-    const bool allowed = (!isCheckBoxColumn(column) || isColumnEditable(column)) && canWriteCell(column);
+    const bool allowed = (kind != CellKind::CheckBox || isColumnEditable(column)) && canWriteCell(column);
     // An emptied cell is never written, neither as NULL nor as "".
-    if (!stopped && allowed && !value.isEmpty()) writeCell(*target, row, column, rowID, value);
+    if (!stopped && allowed && !value.isEmpty()) writeCell(*target, rowID, value, kind);
   }
   owner().AfterCellAction(*this, row, column, rowID);
   if (!self) return;
   RedrawListbox(false, false);
-  if (!choiceColumn && !gridEnding) grid.EditNextCell(row, column);
+  if (kind == CellKind::Text && !gridEnding) grid.EditNextCell(row, column);
 }
 
 // ------------------------------------------------------------ Return adds a row
