@@ -33,6 +33,8 @@
 //   CCQRXList_delete.cpp    deleting the selected records, one record, a list
 //   CCQRXList_duplicate.cpp duplicating records with their linked rows
 //   CCQRXList_drag.cpp      rows dragged out, records and files dropped in
+//   CCQRXList_add.cpp       adding records: a page window or a row in place
+//   CCQRXList_cells.cpp     in-place cell editing and the column answers
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -50,6 +52,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CommonListBox;
@@ -114,8 +117,10 @@ public:
   QRX_TEXT(CCQRXList, kAttentionPasDePrimarykeySurLaTable, ": Warning No primary key on Table :");
   QRX_TEXT(CCQRXList, kNothingHasBeenStoredInTheCurrentSet, "Nothing has been stored in the current Set !");
   QRX_TEXT(CCQRXList, kNoHostOrNoDatabaseFile, "no host or no database file");
-  QRX_TEXT(CCQRXList, kAddingARecord, "Adding a record from the list");
-  QRX_TEXT(CCQRXList, kDeletingRecords, "Deleting records from the list");
+  // In-place editing: a row without a record yet, and a typed text that is
+  // no value of its field (the field and the text follow).
+  QRX_TEXT(CCQRXList, kAddingRecordNotHandledYet, "Ajout de fiche non pris en compte pour l'instant");
+  QRX_TEXT(CCQRXList, kNotAValueOfTheField, "The text is not a value of the field ");
   // The rest of the list's own texts: questions, buttons, menu items, alerts.
   QRX_TEXT(CCQRXList, kDeleteRecordConfirmation, "Delete the selected Record ?");
   QRX_TEXT(CCQRXList, kDeleteRecordsConfirmation, "Delete the ");
@@ -239,7 +244,7 @@ public:
   QString mStoreDroppedPicturesInField;                   // C
   QString mStoreDroppedPicturesTitleInField;              // C
   qint64 mLastCellClickTime = 0;                          // R
-  qint64 mLastCellClickRow = 0;                           // R
+  qint64 mLastCellClickRow = -1;                          // R: -1: no click pending
   QString mAcceptedTableDrop;                             // C
   QPointer<QObject> mOwner;                               // R: the page-control owner (SetOwner)
   double mLastSearchDuration = 0;                         // R
@@ -504,6 +509,46 @@ public:
   // One row alone; the new id, or -1.
   virtual qint64 DuplicateOneRecordOnOneTable(qint64 databaseIndex, const QString& table, qint64 rowID, bool copyBlobs);
 
+  // ============================================= adding records
+  // The user may add records to the table: the write right on the whole
+  // table ("*"). Adding asks it where it runs; the plus button shows it.
+  bool canAddRecordsIn(const QString& table) const;
+  // The add command: an included list's unsaved page is stored first, then
+  // a page window for a new record or a new row edited in place, as the
+  // edit mode and the Option key say.
+  virtual void DoAddRecord();
+  // Inserts a record (an included list's with the father value in its son
+  // column; atCurrentPosition: after the current row of a list in manual
+  // order) and answers its row id, -1 when nothing was inserted.
+  virtual qint64 AddRecord(bool atCurrentPosition, bool redraw);
+  // In-place editing of the first editable cell of that record's row, when
+  // the row is shown.
+  virtual void EditRowIDinListMode(qint64 rowID);
+  // Raises AddRecordDefaultValues for a record about to be inserted.
+  virtual void CallAddRecordDefaultValue(DatabaseRecord& record);
+
+  // ============================================= in-place editing
+  // The grid's answers from the editable-column codes (ListEditing.h for
+  // the rules of the edit itself).
+  virtual bool isColumnEditable(qint64 column) const;
+  virtual QString typeColumnEditable(qint64 column) const;
+  virtual bool hasEditableColumns() const;
+  // The column's format code is "CHECK".
+  bool isCheckBoxColumn(qint64 column) const;
+  // The owner gives the column's row 0 (row id -1 on an empty list) a
+  // combo box, respectively a popup menu.
+  bool isComboBoxColumn(qint64 column);
+  bool isPopupMenuColumn(qint64 column);
+  // The user may write the cell's column: the write right on the field.
+  bool canWriteCell(qint64 column) const;
+  virtual std::optional<ChoiceDictionary> inListbox_ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column);
+  virtual std::optional<ChoiceDictionary> inListbox_ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column);
+  // An edit of a cell ended: its value is written to the record's column.
+  virtual void inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column);
+  // Return in an edited cell adds a record.
+  virtual qint64 inListbox_AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column);
+  virtual qint64 inListbox_AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column);
+
   // ============================================================= menus
   // The enabling of the list's commands, while it has the focus or a
   // search field; creates the current set on its first pass.
@@ -609,6 +654,7 @@ private:
   // The icon of the plus or minus button for its state; green marks the
   // coloured set (green plus, red minus).
   void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);
+  static bool colouredButtonSet();
   // Opening (CCQRXList_pages.cpp): the table a double click opens, the live
   // held son pages, and the selection each opened window gets its copy of.
   QString tableToOpen() const;
@@ -628,6 +674,23 @@ private:
   // were deleted leave the held selection with their positions.
   QString tableToDeleteFrom() const;
   void forgetDeletedRows(const std::vector<qint64>& rowIDs);
+  // Adding (CCQRXList_add.cpp): the current row's position in the whole
+  // list; the renumbering that opens a place after it.
+  qint64 currentPosition() const;
+  qint64 renumberAfterCurrentRow();
+  // In-place editing (CCQRXList_cells.cpp): the row id a grid row carries
+  // (-1: none); the model column a grid column writes, with the table
+  // that holds it; the cell's value and literal.
+  qint64 rowIDOfGridRow(qint64 row) const;
+  struct CellTarget {
+    std::shared_ptr<QRXTable> table;
+    std::shared_ptr<QRXField> field;
+  };
+  std::optional<CellTarget> cellTarget(qint64 column) const;
+  enum class CellKind { CheckBox, ComboBox, PopupMenu, Text };
+  CellKind cellKind(qint64 column);
+  QString cellValue(qint64 row, qint64 column, CellKind kind);
+  void writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
   // Duplicating (CCQRXList_duplicate.cpp).
   bool mayDuplicate() const;
   bool mayWriteCopies(const QString& table, const QString& linkedTables) const;
