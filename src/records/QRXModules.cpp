@@ -1,28 +1,18 @@
 // The bases of the pluggable modules: every question answers "no" and every
-// action does nothing until a module overrides it, but a print module's
-// DoPrint, which says it must be overridden.
+// action does nothing until a module overrides it, but the actions a module
+// must provide (DoPrint, RunImport, RunExport) say they must be overridden;
+// the import option's operations raise its events.
 #include "records/QRXModules.h"
 
 #include "appbase/Alerts.h"
 #include "appbase/Captions.h"
 #include "platform/Services.h"
-#include "util/PrinterSetup.h"
-
-#include <QPrinter>
-// action does nothing (RunImport says it must be overridden) until a module
-// overrides it; the import option's operations raise its events.
-#include "records/QRXModules.h"
-
-#include "appbase/Alerts.h"
-// action does nothing until a module overrides it, except an export's run,
-// which tells the programmer that the module must override it.
-#include "records/QRXModules.h"
-
-#include "appbase/Alerts.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/SQLText.h"
+#include "util/PrinterSetup.h"
 
+#include <QPrinter>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>

@@ -5,14 +5,11 @@
 // through the views installed in pageWindowServices().
 //
 // The bases give every question the answer "no" (false, empty text, an
-// empty value) and every action does nothing (but a print module's DoPrint,
-// which alerts that it must be overridden); a module answers and acts by
-// overriding. className() names the most derived class, which is how a
-// program removes the modules of one class from a registry.
-// empty value) and every action does nothing (an import module's RunImport
-// shows the "must override" note); a module answers and acts by overriding.
-// className() names the most derived class, which is how a program removes
-// the modules of one class from a registry.
+// empty value) and every action does nothing, but the actions a module must
+// provide (a print module's DoPrint, an import module's RunImport, an export
+// module's RunExport) alert that they must be overridden; a module answers
+// and acts by overriding. className() names the most derived class, which is
+// how a program removes the modules of one class from a registry.
 #pragma once
 
 #include "db/QRXDatabase.h"
