@@ -8,6 +8,7 @@
 #include "grid/CommonListBox.h"
 #include "search/SearchComposition.h"
 #include "search/SearchControlClasses.h"
+#include "search/SearchSheets.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 using namespace qrxwindows;
 using WksUITools::LockBottom;
@@ -161,18 +161,7 @@ void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
   attach(parentList);
   FindField()->selectAll();
   FindField()->setFocus();
-  // Modal for the list's window only, and over it. The dialog is not the
-  // window's child: the caller owns it, and it may outlive that window.
-  if (window != nullptr && window->window() != nullptr) {
-    QWidget* top = window->window();
-    setWindowModality(Qt::WindowModal);
-    winId();
-    top->winId();
-    if (windowHandle() && top->windowHandle()) windowHandle()->setTransientParent(top->windowHandle());
-    const QRect over = top->geometry();
-    move(over.x() + (over.width() - width()) / 2, over.y());
-  }
-  exec();
+  qrxsearch::runAsSheet(*this, window);
 }
 
 // ------------------------------------------------------------------ modes
