@@ -76,9 +76,7 @@ QRXFindWindow::QRXFindWindow(const QString& realTable, bool hasRecentSearches, Q
   QPalette grey = Label1()->palette();
   grey.setColor(QPalette::WindowText, QColor(0x84, 0x84, 0x84));
   Label1()->setPalette(grey);
-  // Return always means OK, whichever button has the focus.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  OKButton()->setDefault(true);
+  qrxsearch::makeDefaultButton(*this, OKButton());
   configureGrid();
   connectHandlers();
   openControls();
@@ -91,24 +89,8 @@ QRXFindWindow::~QRXFindWindow() = default;
 // rows' handlers; rows are removed with MoinsBtn, never with Delete.
 void QRXFindWindow::configureGrid() {
   CommonListBox* grid = ListboxAdvancedSearch();
-  grid->setColumnWidths(QStringLiteral("50,,120,120"));
-  grid->setDefaultRowHeight(22);
-  grid->setSelectionType(GridCodes::SelectionSingle);
-  grid->setEnableDragReorder(true);
-  grid->setScrollBarHorizontal(false);
-  grid->mEditableColumns.clear();
+  qrxsearch::setUpRowsGrid(*grid, QStringLiteral("50,,120,120"), this);
   grid->mCanSortByHeaderClick = true;
-  grid->mCommonListboxHandleDelete = true;
-  grid->mCanDeleteLines = false;
-  grid->mReturnKeyAction = 0;
-  grid->mReturnKeyKeepColumn = true;
-  grid->showContentOfCellInHelptag = true;
-  grid->showContentOfHeaderInHelptag = false;
-  grid->mHasAlternateRowBackColor = false;
-  grid->mHasGreyRows = false;
-  grid->mCanPasteMultipleRowColumns = false;
-  grid->mSelectOneCell = false;
-  grid->setOwner(this);
 }
 
 void QRXFindWindow::connectHandlers() {

@@ -223,43 +223,25 @@ QString QRXFindWindow::defaultSearchFileName() const {
                                          QStringLiteral(".search"));
 }
 
+qrxsearch::ModelFileTexts QRXFindWindow::fileTexts() {
+  return {kTheSearchCouldNotBeSaved(), kThisFileCannotBeReadAsText(), kTheTableDoesNotExist(),
+          kThisSearchHasBeenMadeForTheTable(), kThisSearchHasTooManyRows()};
+}
+
 void QRXFindWindow::SaveBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  request.suggestedName = defaultSearchFileName();
-  const QString path = platform::dialogs().saveFile(request);
-  if (path.isEmpty()) return;
-  const QByteArray bytes = qrxsearch::writeModelFile({list->mTableName, gridRows(*ListboxAdvancedSearch())});
-  const QString failure = qrxsearch::replaceFile(path, bytes);
-  if (!failure.isEmpty())
-    Utilitaires::Alerte(kTheSearchCouldNotBeSaved(), path + QStringLiteral(": ") + failure, false);
+  qrxsearch::saveModelFileAsked(this, defaultSearchFileName(), {list->mTableName, gridRows(*ListboxAdvancedSearch())},
+                                fileTexts());
 }
 
+// A file's rows replace the grid's.
 void QRXFindWindow::OpenBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  const QString path = platform::dialogs().openFile(request);
-  if (path.isEmpty()) return;
-  const qrxsearch::ModelFileReading reading = qrxsearch::readModelFileAt(path, kCells);
-  if (reading.status == qrxsearch::ModelFileStatus::NotText) {
-    Utilitaires::Alerte(kThisFileCannotBeReadAsText(), path, false);
-    return;
-  }
-  // Line 1 is the list's table text: its first word is the table.
-  const QString table = ListNaming::modelName(ListNaming::word(reading.file.table, 1));
-  if (list->mDatabase == nullptr || table.isEmpty() || list->mDatabase->GetTable(table) == nullptr) {
-    Utilitaires::Alerte(kTheTableDoesNotExist(), kThisSearchHasBeenMadeForTheTable() + reading.file.table, false);
-    return;
-  }
-  if (reading.status == qrxsearch::ModelFileStatus::TooManyRows) {
-    Utilitaires::Alerte(kThisSearchHasTooManyRows(), path, false);
-    return;
-  }
+  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts());
+  if (!file) return;
   ListboxAdvancedSearch()->DeleteAllRows();
-  for (const QStringList& row : reading.file.rows) AddOneLineToAdvancedSearch(qrxsearch::rowLine(row));
+  for (const QStringList& row : file->rows) AddOneLineToAdvancedSearch(qrxsearch::rowLine(row));
   ListboxAdvancedSearch_Change();
 }

@@ -107,11 +107,7 @@ void QRXFindWindow::PlusBtn_Action() {
 // The rows below move up and keep their cells and tags, connector
 // included: the composition ignores the connector of the first row.
 void QRXFindWindow::MoinsBtn_Action() {
-  CommonListBox* grid = ListboxAdvancedSearch();
-  const qint64 row = grid->ListIndex();
-  if (row < 0) return;
-  grid->RemoveRow(row);
-  grid->setListIndex(row < grid->RowCount() ? row : -1);
+  qrxsearch::removeSelectedRow(*ListboxAdvancedSearch());
   ListboxAdvancedSearch_Change();
 }
 

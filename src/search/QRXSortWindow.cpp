@@ -6,7 +6,6 @@
 #include "appbase/NamedPictures.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
-#include "list/ListNaming.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchComposition.h"
 #include "search/SearchFiles.h"
@@ -69,9 +68,7 @@ QRXSortWindow::QRXSortWindow(QWidget* parent) : QDialog(parent) {
   setSizeGripEnabled(true);
   resize(kWidth, kHeight);
   buildControls(this, sortDesign(), nullptr);
-  // Return always means OK, whichever button has the focus.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  OKButton()->setDefault(true);
+  qrxsearch::makeDefaultButton(*this, OKButton());
   configureGrid();
   connectHandlers();
   openControls();
@@ -79,29 +76,9 @@ QRXSortWindow::QRXSortWindow(QWidget* parent) : QDialog(parent) {
 
 QRXSortWindow::~QRXSortWindow() = default;
 
-// Every cell is filled from a menu; rows are removed with MoinsBtn only,
-// and only a drag changes their order (a heading click would reorder the
-// sort keys).
-void QRXSortWindow::configureGrid() {
-  CommonListBox* grid = ListboxAdvancedSort();
-  grid->setColumnWidths(QStringLiteral(",120"));
-  grid->setDefaultRowHeight(22);
-  grid->setSelectionType(GridCodes::SelectionSingle);
-  grid->setEnableDragReorder(true);
-  grid->setScrollBarHorizontal(false);
-  grid->mEditableColumns.clear();
-  grid->mCanSortByHeaderClick = false;
-  grid->mCommonListboxHandleDelete = true;
-  grid->mCanDeleteLines = false;
-  grid->mReturnKeyAction = 0;
-  grid->showContentOfCellInHelptag = true;
-  grid->showContentOfHeaderInHelptag = false;
-  grid->mHasAlternateRowBackColor = false;
-  grid->mHasGreyRows = false;
-  grid->mCanPasteMultipleRowColumns = false;
-  grid->mSelectOneCell = false;
-  grid->setOwner(this);
-}
+// Every cell is filled from a menu, and only a drag changes the order of
+// the rows.
+void QRXSortWindow::configureGrid() { qrxsearch::setUpRowsGrid(*ListboxAdvancedSort(), QStringLiteral(",120"), this); }
 
 void QRXSortWindow::connectHandlers() {
   const auto bind = [this](QAbstractButton* button, void (QRXSortWindow::*action)()) {
@@ -225,11 +202,7 @@ void QRXSortWindow::PlusBtn_Action() {
 
 // The row that followed takes the selection; after the last row, none.
 void QRXSortWindow::MoinsBtn_Action() {
-  CommonListBox* grid = ListboxAdvancedSort();
-  const qint64 row = grid->ListIndex();
-  if (row < 0) return;
-  grid->RemoveRow(row);
-  grid->setListIndex(row < grid->RowCount() ? row : -1);
+  qrxsearch::removeSelectedRow(*ListboxAdvancedSort());
   ListboxAdvancedSort_Change();
 }
 
@@ -241,48 +214,29 @@ QString QRXSortWindow::defaultSortFileName() const {
                                          QStringLiteral(".sort"));
 }
 
+qrxsearch::ModelFileTexts QRXSortWindow::fileTexts() {
+  return {kTheSortCouldNotBeSaved(), kThisFileCannotBeReadAsText(), kTheTableDoesNotExist(),
+          kThisSortHasBeenMadeForTheTable(), kThisSortHasTooManyRows()};
+}
+
 void QRXSortWindow::SaveBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  request.suggestedName = defaultSortFileName();
-  const QString path = platform::dialogs().saveFile(request);
-  if (path.isEmpty()) return;
   qrxsearch::ModelFile file{list->mTableName, {}};
   const CommonListBox* grid = ListboxAdvancedSort();
   // The empty third cell ends each row line with its tab.
   for (qint64 r = 0; r < grid->RowCount(); ++r) file.rows.push_back({grid->Cell(r, 0), grid->Cell(r, 1), QString()});
-  const QString failure = qrxsearch::replaceFile(path, qrxsearch::writeModelFile(file));
-  if (!failure.isEmpty()) Utilitaires::Alerte(kTheSortCouldNotBeSaved(), path + QStringLiteral(": ") + failure, false);
+  qrxsearch::saveModelFileAsked(this, defaultSortFileName(), file, fileTexts());
 }
 
-// The file's rows are appended to the grid's, without selection or border.
-// Line 1 is the list's table text: its first word must be a table of the
-// list's database.
+// A file's rows are appended to the grid's, without selection or border.
 void QRXSortWindow::OpenBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  const QString path = platform::dialogs().openFile(request);
-  if (path.isEmpty()) return;
-  const qrxsearch::ModelFileReading reading = qrxsearch::readModelFileAt(path, kCells);
-  if (reading.status == qrxsearch::ModelFileStatus::NotText) {
-    Utilitaires::Alerte(kThisFileCannotBeReadAsText(), path, false);
-    return;
-  }
-  const QString table = ListNaming::modelName(ListNaming::word(reading.file.table, 1));
-  if (list->mDatabase == nullptr || table.isEmpty() || list->mDatabase->GetTable(table) == nullptr) {
-    Utilitaires::Alerte(kTheTableDoesNotExist(), kThisSortHasBeenMadeForTheTable() + reading.file.table, false);
-    return;
-  }
-  if (reading.status == qrxsearch::ModelFileStatus::TooManyRows) {
-    Utilitaires::Alerte(kThisSortHasTooManyRows(), path, false);
-    return;
-  }
+  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts());
+  if (!file) return;
   CommonListBox* grid = ListboxAdvancedSort();
-  for (const QStringList& row : reading.file.rows) grid->AddRow(row);
+  for (const QStringList& row : file->rows) grid->AddRow(row);
   ListboxAdvancedSort_Change();
 }
 

@@ -30,6 +30,9 @@
 #include <vector>
 
 class CommonListBox;
+namespace qrxsearch {
+struct ModelFileTexts;
+}
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -122,6 +125,7 @@ private:
   void configureGrid();
   void connectHandlers();
   void openControls();
+  static qrxsearch::ModelFileTexts fileTexts();
   template <class T>
   T* controlNamed(const char* name) const;
 

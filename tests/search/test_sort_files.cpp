@@ -11,23 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace sortwindow;
+using findrows::readAll;
+using findrows::withTinyFiles;
+using findrows::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 class SortFiles : public SortWindowTest {
 protected:
@@ -72,9 +62,8 @@ TEST_F(SortFiles, ReopeningAndSavingAgainWritesTheSameBytesAndOpeningAppends) {
   rows().AddRow({q("track.trackid"), q("Ascending")});
   rows().setListIndex(0);
   open(path("first.sort"));
-  EXPECT_EQ(allRows(), QList<QStringList>({{"track.trackid", "Ascending"},
-                                           {"track.name", "Descending"},
-                                           {"album.title", ""}}));
+  EXPECT_EQ(allRows(),
+            QList<QStringList>({{"track.trackid", "Ascending"}, {"track.name", "Descending"}, {"album.title", ""}}));
   // Read rows get no selection and no border.
   EXPECT_EQ(rows().ListIndex(), 0);
   EXPECT_EQ(rows().CellBorderBottom(1, 0), rows().CellBorderBottom(0, 0));
@@ -198,17 +187,7 @@ TEST_F(SortFiles, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
   openSort();
   writeAll(path("earlier.sort"), "track\n0\n");
   fillTwoRows();
-  // Files may hold 4 bytes at most while the save runs: the write fails
-  // whoever runs the test, root included.
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit tiny = previous;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  save(path("earlier.sort"));
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousSignal);
+  withTinyFiles([&] { save(path("earlier.sort")); });
 
   EXPECT_EQ(readAll(path("earlier.sort")), QByteArray("track\n0\n"));
   ASSERT_EQ(dialogs().messages.size(), 1u);

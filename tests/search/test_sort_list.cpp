@@ -81,7 +81,7 @@ TEST_P(SortList, TheChosenSortOrdersTheFirstPageAndAnEmptyGridRestoresTheDefault
   EXPECT_EQ(ids(), QStringList({"1", "2", "3", "4", "5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SortList, testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SortList,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -28,9 +28,9 @@ TEST_F(SortWindowTest, TheDesignedControlsStandWhereTheDesignPutsThem) {
     QRect geometry;
   };
   const Place places[] = {
-      {s->Label1(), {45, 14, 481, 20}},   {s->PlusBtn(), {20, 46, 22, 22}},
-      {s->MoinsBtn(), {20, 71, 22, 22}},  {s->OpenBtn(), {20, 103, 22, 22}},
-      {s->SaveBtn(), {20, 128, 22, 22}},  {s->ListboxAdvancedSort(), {45, 46, 481, 170}},
+      {s->Label1(), {45, 14, 481, 20}},         {s->PlusBtn(), {20, 46, 22, 22}},
+      {s->MoinsBtn(), {20, 71, 22, 22}},        {s->OpenBtn(), {20, 103, 22, 22}},
+      {s->SaveBtn(), {20, 128, 22, 22}},        {s->ListboxAdvancedSort(), {45, 46, 481, 170}},
       {s->CancelButton(), {314, 228, 100, 20}}, {s->OKButton(), {426, 228, 100, 20}},
   };
   for (const Place& place : places) {
@@ -170,17 +170,16 @@ TEST_F(SortWindowTest, DraggingARowReordersTheSortKeys) {
   // A press on the selected row opens its menu: the row dragged is another.
   rows().setListIndex(0);
   const QPoint target = rows().visualRect(rows().model()->index(0, 1)).center() - QPoint(0, 5);
-  const platform::DragRunner previous =
-      platform::installDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rows().viewport(), &enter);
-        QDragMoveEvent move(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rows().viewport(), &move);
-        QDropEvent drop(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rows().viewport(), &drop);
-        return Qt::MoveAction;
-      });
+  const platform::DragRunner previous = platform::installDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows().viewport(), &enter);
+    QDragMoveEvent move(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows().viewport(), &move);
+    QDropEvent drop(target, actions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows().viewport(), &drop);
+    return Qt::MoveAction;
+  });
   qrxtest::doubles().clock->advanceMs(2000);
   QWidget* viewport = rows().viewport();
   const QPoint from = rows().visualRect(rows().model()->index(2, 0)).center();
