@@ -11,7 +11,9 @@
 //    or a line end;
 //  - what was read, written and read again gives the same table text (its
 //    tabs made blanks) and the same rows, and writing that a second time
-//    gives the same bytes.
+//    gives the same bytes;
+//  - the same holds for the sort dialog's form of 2 cells, whose row lines
+//    end with a tab (it writes a third, empty cell).
 #include "support/FuzzSupport.h"
 
 #include "search/SearchFiles.h"
@@ -74,6 +76,18 @@ void check(const QByteArray& bytes, int cells) {
              QStringLiteral("written %1 reads back otherwise").arg(fuzz::shown(written.left(200))));
   FUZZ_CHECK(qrxsearch::writeModelFile(again.file) == written,
              QStringLiteral("a second save of %1 differs").arg(fuzz::shown(written.left(200))));
+  if (cells != 2) return;
+
+  qrxsearch::ModelFile sorted = file;
+  for (QStringList& row : sorted.rows) row << QString();
+  const QByteArray sortBytes = qrxsearch::writeModelFile(sorted);
+  const qrxsearch::ModelFileReading sortAgain = qrxsearch::readModelFile(sortBytes, cells);
+  FUZZ_CHECK(sortAgain.status == ModelFileStatus::Read && sortAgain.file.rows == file.rows,
+             QStringLiteral("sort rows %1 read back otherwise").arg(fuzz::shown(sortBytes.left(200))));
+  qrxsearch::ModelFile sortedAgain = sortAgain.file;
+  for (QStringList& row : sortedAgain.rows) row << QString();
+  FUZZ_CHECK(qrxsearch::writeModelFile(sortedAgain) == sortBytes,
+             QStringLiteral("a second save of sort rows %1 differs").arg(fuzz::shown(sortBytes.left(200))));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "grid/CommonListBox.h"
 #include "search/SearchComposition.h"
 #include "search/SearchControlClasses.h"
+#include "search/SearchSheets.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 using namespace qrxwindows;
 using WksUITools::LockBottom;
@@ -76,9 +76,7 @@ QRXFindWindow::QRXFindWindow(const QString& realTable, bool hasRecentSearches, Q
   QPalette grey = Label1()->palette();
   grey.setColor(QPalette::WindowText, QColor(0x84, 0x84, 0x84));
   Label1()->setPalette(grey);
-  // Return always means OK, whichever button has the focus.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  OKButton()->setDefault(true);
+  qrxsearch::makeDefaultButton(*this, OKButton());
   configureGrid();
   connectHandlers();
   openControls();
@@ -91,24 +89,8 @@ QRXFindWindow::~QRXFindWindow() = default;
 // rows' handlers; rows are removed with MoinsBtn, never with Delete.
 void QRXFindWindow::configureGrid() {
   CommonListBox* grid = ListboxAdvancedSearch();
-  grid->setColumnWidths(QStringLiteral("50,,120,120"));
-  grid->setDefaultRowHeight(22);
-  grid->setSelectionType(GridCodes::SelectionSingle);
-  grid->setEnableDragReorder(true);
-  grid->setScrollBarHorizontal(false);
-  grid->mEditableColumns.clear();
+  qrxsearch::setUpRowsGrid(*grid, QStringLiteral("50,,120,120"), this);
   grid->mCanSortByHeaderClick = true;
-  grid->mCommonListboxHandleDelete = true;
-  grid->mCanDeleteLines = false;
-  grid->mReturnKeyAction = 0;
-  grid->mReturnKeyKeepColumn = true;
-  grid->showContentOfCellInHelptag = true;
-  grid->showContentOfHeaderInHelptag = false;
-  grid->mHasAlternateRowBackColor = false;
-  grid->mHasGreyRows = false;
-  grid->mCanPasteMultipleRowColumns = false;
-  grid->mSelectOneCell = false;
-  grid->setOwner(this);
 }
 
 void QRXFindWindow::connectHandlers() {
@@ -161,18 +143,7 @@ void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
   attach(parentList);
   FindField()->selectAll();
   FindField()->setFocus();
-  // Modal for the list's window only, and over it. The dialog is not the
-  // window's child: the caller owns it, and it may outlive that window.
-  if (window != nullptr && window->window() != nullptr) {
-    QWidget* top = window->window();
-    setWindowModality(Qt::WindowModal);
-    winId();
-    top->winId();
-    if (windowHandle() && top->windowHandle()) windowHandle()->setTransientParent(top->windowHandle());
-    const QRect over = top->geometry();
-    move(over.x() + (over.width() - width()) / 2, over.y());
-  }
-  exec();
+  qrxsearch::runAsSheet(*this, window);
 }
 
 // ------------------------------------------------------------------ modes

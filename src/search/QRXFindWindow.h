@@ -42,7 +42,8 @@ class QToolButton;
 
 namespace qrxsearch {
 struct ComposedSearch;
-}
+struct ModelFileTexts;
+}  // namespace qrxsearch
 
 class QRXFindWindow : public QDialog, public CCQRXListFindDialog, public CommonListBoxOwner {
   Q_OBJECT
@@ -214,6 +215,7 @@ private:
   QRXDatabasePtr rowsDatabase() const;
   void showRestoredSearch(const QString& content);
   void storeRecentSearches();
+  static qrxsearch::ModelFileTexts fileTexts();
   void openControls();
   // The menus of a row's cells (QRXFindWindow_rows.cpp).
   std::vector<platform::MenuItem> connectorMenu() const;

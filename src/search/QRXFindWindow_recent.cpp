@@ -22,17 +22,14 @@
 #include "appbase/PreferenceFunctions.h"
 #include "grid/CommonListBox.h"
 #include "list/ListNaming.h"
-#include "platform/PrivateTemp.h"
 #include "records/DatabasePreferences.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchComposition.h"
 #include "search/SearchFiles.h"
-#include "util/Dates.h"
+#include "search/SearchSheets.h"
 #include "util/Strings.h"
 
-#include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QToolButton>
 #include <algorithm>
 
@@ -47,10 +44,6 @@ constexpr int kCells = 4;
 // Without a local store (a program that has not opened one) nothing is
 // kept and nothing is read.
 bool hasStore() { return Utilitaires::mLocalPreferences != nullptr; }
-
-void setIcon(QToolButton* button, const NamedPictures::Picture& picture) {
-  if (picture) button->setIcon(QPixmap::fromImage(*picture));
-}
 
 // The text after a leading word and the CR that ends it.
 QString afterHead(const QString& content, const QString& head) {
@@ -95,7 +88,7 @@ QString QRXFindWindow::ComposeSearchContent() {
 // ------------------------------------------------------------ the lists
 
 void QRXFindWindow::BevelButtonRecentSearches_Open() {
-  setIcon(BevelButtonRecentSearches(), NamedPictures::magnifyingglass());
+  qrxsearch::setButtonPicture(BevelButtonRecentSearches(), NamedPictures::magnifyingglass());
   if (!mHasRecentSearches || !hasStore()) return;
   QStringList titles = QRXDatabaseModule::QRXGetPreferenceStringArrayValue(kTitlesKey + mRealTable, true);
   QStringList contents = QRXDatabaseModule::QRXGetPreferenceStringArrayValue(kContentsKey + mRealTable, true);
@@ -221,61 +214,34 @@ void QRXFindWindow::recordRecentSearch() {
 
 // ------------------------------------------------------------ .search files
 
-void QRXFindWindow::SaveBtn_Open() { setIcon(SaveBtn(), NamedPictures::saveas()); }
-void QRXFindWindow::OpenBtn_Open() { setIcon(OpenBtn(), NamedPictures::Open()); }
+void QRXFindWindow::SaveBtn_Open() { qrxsearch::setButtonPicture(SaveBtn(), NamedPictures::saveas()); }
+void QRXFindWindow::OpenBtn_Open() { qrxsearch::setButtonPicture(OpenBtn(), NamedPictures::Open()); }
 
 QString QRXFindWindow::defaultSearchFileName() const {
   const CCQRXList* list = mParentCCQRXList;
-  QString name = u'[' + (list != nullptr ? list->mTableName : mRealTable) + u']' + kSearch() +
-                 Utilitaires::DateTimeForFileName();
-  name.remove(u':');
-  return platform::safeFileName(name + QStringLiteral(".search"));
+  return qrxsearch::defaultModelFileName(list != nullptr ? list->mTableName : mRealTable, kSearch(),
+                                         QStringLiteral(".search"));
+}
+
+qrxsearch::ModelFileTexts QRXFindWindow::fileTexts() {
+  return {kTheSearchCouldNotBeSaved(), kThisFileCannotBeReadAsText(), kTheTableDoesNotExist(),
+          kThisSearchHasBeenMadeForTheTable(), kThisSearchHasTooManyRows()};
 }
 
 void QRXFindWindow::SaveBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  request.suggestedName = defaultSearchFileName();
-  const QString path = platform::dialogs().saveFile(request);
-  if (path.isEmpty()) return;
-  const QByteArray bytes = qrxsearch::writeModelFile({list->mTableName, gridRows(*ListboxAdvancedSearch())});
-  // Written aside and put in place whole: a failed write keeps the
-  // earlier file.
-  // Unbuffered, so that a short write (a full disk) is seen here and not
-  // lost in a flush.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-    Utilitaires::Alerte(kTheSearchCouldNotBeSaved(), path + QStringLiteral(": ") + file.errorString(), false);
+  qrxsearch::saveModelFileAsked(this, defaultSearchFileName(), {list->mTableName, gridRows(*ListboxAdvancedSearch())},
+                                fileTexts());
 }
 
+// A file's rows replace the grid's.
 void QRXFindWindow::OpenBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  platform::FileRequest request;
-  request.parent = this;
-  const QString path = platform::dialogs().openFile(request);
-  if (path.isEmpty()) return;
-  QFile file(path);
-  const qrxsearch::ModelFileReading reading = file.open(QIODevice::ReadOnly)
-                                                  ? qrxsearch::readModelFile(file.readAll(), kCells)
-                                                  : qrxsearch::ModelFileReading{};
-  if (reading.status == qrxsearch::ModelFileStatus::NotText) {
-    Utilitaires::Alerte(kThisFileCannotBeReadAsText(), path, false);
-    return;
-  }
-  // Line 1 is the list's table text: its first word is the table.
-  const QString table = ListNaming::modelName(ListNaming::word(reading.file.table, 1));
-  if (list->mDatabase == nullptr || table.isEmpty() || list->mDatabase->GetTable(table) == nullptr) {
-    Utilitaires::Alerte(kTheTableDoesNotExist(), kThisSearchHasBeenMadeForTheTable() + reading.file.table, false);
-    return;
-  }
-  if (reading.status == qrxsearch::ModelFileStatus::TooManyRows) {
-    Utilitaires::Alerte(kThisSearchHasTooManyRows(), path, false);
-    return;
-  }
+  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts());
+  if (!file) return;
   ListboxAdvancedSearch()->DeleteAllRows();
-  for (const QStringList& row : reading.file.rows) AddOneLineToAdvancedSearch(qrxsearch::rowLine(row));
+  for (const QStringList& row : file->rows) AddOneLineToAdvancedSearch(qrxsearch::rowLine(row));
   ListboxAdvancedSearch_Change();
 }

@@ -13,6 +13,7 @@
 #include "grid/CommonListBox.h"
 #include "records/LinkedFieldMenus.h"
 #include "search/SearchComposition.h"
+#include "search/SearchSheets.h"
 
 #include <QCursor>
 #include <QToolButton>
@@ -29,10 +30,6 @@ std::vector<platform::MenuItem> captionItems(const QStringList& captions) {
   std::vector<platform::MenuItem> items;
   for (const QString& caption : captions) items.push_back(captionItem(caption));
   return items;
-}
-
-void setIcon(QToolButton* button, const NamedPictures::Picture& picture) {
-  if (picture) button->setIcon(QPixmap::fromImage(*picture));
 }
 
 }  // namespace
@@ -92,8 +89,8 @@ bool QRXFindWindow::ListboxAdvancedSearch_ContextualMenuAction(const platform::M
 
 // ------------------------------------------------------------ the buttons
 
-void QRXFindWindow::PlusBtn_Open() { setIcon(PlusBtn(), NamedPictures::plus()); }
-void QRXFindWindow::MoinsBtn_Open() { setIcon(MoinsBtn(), NamedPictures::moins()); }
+void QRXFindWindow::PlusBtn_Open() { qrxsearch::setButtonPicture(PlusBtn(), NamedPictures::plus()); }
+void QRXFindWindow::MoinsBtn_Open() { qrxsearch::setButtonPicture(MoinsBtn(), NamedPictures::moins()); }
 
 // A new row copies nothing: its field, test and value are chosen anew. Its
 // dotted bottom border tells it from a restored row.
@@ -110,11 +107,7 @@ void QRXFindWindow::PlusBtn_Action() {
 // The rows below move up and keep their cells and tags, connector
 // included: the composition ignores the connector of the first row.
 void QRXFindWindow::MoinsBtn_Action() {
-  CommonListBox* grid = ListboxAdvancedSearch();
-  const qint64 row = grid->ListIndex();
-  if (row < 0) return;
-  grid->RemoveRow(row);
-  grid->setListIndex(row < grid->RowCount() ? row : -1);
+  qrxsearch::removeSelectedRow(*ListboxAdvancedSearch());
   ListboxAdvancedSearch_Change();
 }
 

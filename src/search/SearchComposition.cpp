@@ -7,6 +7,7 @@
 #include "grid/CommonListBox.h"
 #include "records/SQLText.h"
 #include "search/QRXFindWindow.h"
+#include "search/QRXSortWindow.h"
 #include "util/Dates.h"
 
 namespace qrxsearch {
@@ -93,13 +94,21 @@ QString prefix(Kind kind, Use use, const QString& ref, bool postgres) {
 
 }  // namespace
 
-QString columnReference(const QString& fieldCell, const SearchList& list) {
-  if (!list.database) return QString();
-  const std::shared_ptr<QRXField> field = list.database->GetField(fieldCell.trimmed());
+namespace {
+
+// How the list's query names a field: its own table by the list's alias.
+QString referenceTo(const std::shared_ptr<QRXField>& field, const SearchList& list) {
   const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
   if (!table) return QString();
   const bool ownTable = sameText(table->TableName, list.modelTable) && !list.alias.isEmpty();
   return (ownTable ? list.alias : table->SQLName()) + u'.' + field->SQLName();
+}
+
+}  // namespace
+
+QString columnReference(const QString& fieldCell, const SearchList& list) {
+  if (!list.database) return QString();
+  return referenceTo(list.database->GetField(fieldCell.trimmed()), list);
 }
 
 QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
@@ -154,6 +163,23 @@ ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchLis
     composed.condition += condition;
   }
   return composed;
+}
+
+QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list) {
+  QStringList items;
+  for (const SortRow& row : rows) {
+    if (!list.database) return QString();
+    const QString cell = row.field.trimmed();
+    QString item = referenceTo(
+        list.database->GetField(QRXDatabaseModule::ExtractTable(cell), QRXDatabaseModule::ExtractField(cell)), list);
+    if (item.isEmpty()) continue;
+    if (sameText(row.direction, QRXSortWindow::kSortAscending()))
+      item += QStringLiteral(" asc");
+    else if (sameText(row.direction, QRXSortWindow::kSortDescending()))
+      item += QStringLiteral(" desc");
+    items << item;
+  }
+  return items.join(u',');
 }
 
 QVariant rowTag(const std::shared_ptr<QRXField>& field) { return QVariant::fromValue(field); }

@@ -78,6 +78,23 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unrea
 // of the list's database.
 QString columnReference(const QString& fieldCell, const SearchList& list);
 
+// One row of the sort dialog: its field and direction cells.
+struct SortRow {
+  QString field;
+  QString direction;
+};
+
+// The rows, first to last, as the items of an ORDER BY, joined by "," (no
+// blank): each the column its field cell resolves to ("table.field" or
+// "[table]field", in the list's database; the list's own table by its
+// alias, names as SQL writes them), then " asc" or
+// " desc" when the direction cell is the sort dialog's ascending or
+// descending caption (without regard to case), else nothing. A row whose
+// field cell resolves to no field of the list's database (empty, another
+// database's, or any other text, SQL included) gives no item and no comma.
+// "" when no row gives one.
+QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list);
+
 // Row tags in the grid: a QVariant holding the field or the extension.
 QVariant rowTag(const std::shared_ptr<QRXField>& field);
 QVariant rowTag(const QRXSearchExtensionPtr& extension);

@@ -1,8 +1,12 @@
 // The .search and .sort layout (see SearchFiles.h).
 #include "search/SearchFiles.h"
 
+#include "platform/PrivateTemp.h"
+#include "util/Dates.h"
 #include "util/Numbers.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -63,6 +67,26 @@ ModelFileReading readModelFile(const QByteArray& bytes, int cellsPerRow) {
   const qint64 count = reading.announcedRows > 0 ? qint64(reading.announcedRows) : 0;
   for (qint64 i = 0; i < count; ++i) reading.file.rows.push_back(cellsOfLine(lines.value(2 + i), cellsPerRow));
   return reading;
+}
+
+QString defaultModelFileName(const QString& tableText, const QString& word, const QString& extension) {
+  QString name = u'[' + tableText + u']' + word + Utilitaires::DateTimeForFileName();
+  name.remove(u':');
+  return platform::safeFileName(name + extension);
+}
+
+ModelFileReading readModelFileAt(const QString& path, int cellsPerRow) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? readModelFile(file.readAll(), cellsPerRow) : ModelFileReading{};
+}
+
+QString replaceFile(const QString& path, const QByteArray& bytes) {
+  // Unbuffered, so that a short write (a full disk) is seen here and not
+  // lost in a flush.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+    return file.errorString().isEmpty() ? QStringLiteral("not written") : file.errorString();
+  return QString();
 }
 
 }  // namespace qrxsearch

@@ -6,7 +6,8 @@
 // line 1 the record list's table text as configured (a table, or a table,
 // a blank and an alias); line 2 the number of rows in decimal; then one
 // line per row, its cells joined by tabs. The writer ends every line with
-// LF; the reader takes LF, CR and CR LF.
+// LF; the reader takes LF, CR and CR LF. The sort dialog's rows end with a
+// tab (it writes a third, empty cell and reads two).
 //
 // A model file is outside input: what the reader gives back is only texts
 // (the dialog tags a row only with a field or an extension it resolves
@@ -53,6 +54,20 @@ QByteArray writeModelFile(const ModelFile& file);
 // refused; lines missing below the count read as empty rows, lines beyond
 // it are ignored. A leading byte-order mark is skipped.
 ModelFileReading readModelFile(const QByteArray& bytes, int cellsPerRow);
+
+// The model file at path; NotText also when the file cannot be opened.
+ModelFileReading readModelFileAt(const QString& path, int cellsPerRow);
+
+// Puts the bytes in place of the file at path whole, or not at all: they
+// are written aside and moved in, so a failed write (a full disk, a folder
+// without rights) keeps the earlier file. "" when written, else the
+// reason.
+QString replaceFile(const QString& path, const QByteArray& bytes);
+
+// The name a new model file is offered under: "[" + the list's table text
+// + "]" + word + the clock's date and time, every ":" removed, then the
+// extension (".search", ".sort"), made one safe file name.
+QString defaultModelFileName(const QString& tableText, const QString& word, const QString& extension);
 
 // One row line cut into cellsPerRow cells, as above.
 QStringList cellsOfLine(const QString& line, int cellsPerRow);

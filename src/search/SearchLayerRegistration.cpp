@@ -4,6 +4,7 @@
 
 #include "list/CCQRXList.h"
 #include "search/QRXFindWindow.h"
+#include "search/QRXSortWindow.h"
 #include "search/SearchControlClasses.h"
 
 namespace qrxsearch {
@@ -11,6 +12,7 @@ namespace qrxsearch {
 void registerSearchLayer() {
   CCQRXList::setFindDialogFactory(
       [](const QString& table, bool recentSearches) { return std::make_unique<QRXFindWindow>(table, recentSearches); });
+  CCQRXList::setSortDialogFactory([] { return std::make_unique<QRXSortWindow>(); });
   registerSearchControlClasses();
 }
 

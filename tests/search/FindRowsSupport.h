@@ -20,8 +20,12 @@
 #include "support/Doubles.h"
 #include "util/WindowsAndControls.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 namespace findrows {
 
@@ -168,6 +172,32 @@ protected:
   CCQRXList* list = nullptr;
   std::unique_ptr<QRXFindWindow> w;
 };
+
+// The model files' tests: a file's bytes, written and read whole.
+inline QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Runs the step while files may hold 4 bytes at most: a write fails
+// whoever runs the test, root included.
+inline void withTinyFiles(const std::function<void()>& step) {
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = previous;
+  tiny.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  step();
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousSignal);
+}
 
 // A search extension registered with the application for a table.
 inline std::shared_ptr<searchtest::ScriptedExtension> addExtension(QRXApplication& app, const QString& name,

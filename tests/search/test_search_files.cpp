@@ -12,25 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace findrows;
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-}  // namespace
 
 class SearchFiles : public FindRows {
 protected:
@@ -226,17 +209,7 @@ TEST_F(SearchFiles, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
   openDialog(false);
   writeAll(path("earlier.search"), "track\n0\n");
   fillTwoRows();
-  // Files may hold 4 bytes at most while the save runs: the write fails
-  // whoever runs the test, root included.
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit tiny = previous;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  save(path("earlier.search"));
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousSignal);
+  withTinyFiles([&] { save(path("earlier.search")); });
 
   EXPECT_EQ(readAll(path("earlier.search")), QByteArray("track\n0\n"));
   ASSERT_EQ(dialogs().messages.size(), 1u);
