@@ -72,8 +72,8 @@ std::vector<ControlRecord> CCPREFDatabaseLocation::locationDesign() {
       control(classes::CheckBox, "CheckBoxUpdateOnStartup", kUpdateOnStartup(), 28, 266, 400, 20), "GroupBox2");
   update.value = QStringLiteral("1");
   ControlRecord proxy = inBox(control(classes::TextField, "EditIPProxy", QString(), 132, 299, 230, 22), "GroupBox2");
-  ControlRecord proxyPort =
-      inBox(control(classes::TextField, "EditPortProxy", QString(), 370, 299, 66, 22), "GroupBox2");
+  ControlRecord proxyPort = inBox(control(classes::TextField, "EditPortProxy", QString(), 370, 299, 66, 22),
+                                  "GroupBox2");
   return {
       control(classes::GroupBox, "GroupBox1", QString(), 14, 8, 439, 186),
       local,

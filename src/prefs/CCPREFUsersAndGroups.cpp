@@ -109,13 +109,17 @@ static T* named(const QWidget* panel, const char* name) {
   return panel->findChild<T*>(QLatin1String(name));
 }
 
-QCheckBox* CCPREFUsersAndGroups::CheckBoxShowUsersList() const { return named<QCheckBox>(this, "CheckBoxShowUsersList"); }
+QCheckBox* CCPREFUsersAndGroups::CheckBoxShowUsersList() const {
+  return named<QCheckBox>(this, "CheckBoxShowUsersList");
+}
 QCheckBox* CCPREFUsersAndGroups::CheckBoxAllowGuests() const { return named<QCheckBox>(this, "CheckBoxAllowGuests"); }
 QLineEdit* CCPREFUsersAndGroups::TextFieldGuestUserName() const {
   return named<QLineEdit>(this, "TextFieldGuestUserName");
 }
 QCheckBox* CCPREFUsersAndGroups::CheckBoxAutoLogin() const { return named<QCheckBox>(this, "CheckBoxAutoLogin"); }
-QLineEdit* CCPREFUsersAndGroups::TextFieldAutoUserName() const { return named<QLineEdit>(this, "TextFieldAutoUserName"); }
+QLineEdit* CCPREFUsersAndGroups::TextFieldAutoUserName() const {
+  return named<QLineEdit>(this, "TextFieldAutoUserName");
+}
 QCheckBox* CCPREFUsersAndGroups::CheckBoxSavePassword() const { return named<QCheckBox>(this, "CheckBoxSavePassword"); }
 QCheckBox* CCPREFUsersAndGroups::CheckBoxAutoDisconnect() const {
   return named<QCheckBox>(this, "CheckBoxAutoDisconnect");

@@ -3,8 +3,8 @@
 // application whose server hooks are scripted and counted.
 #include "PrefsTestSupport.h"
 
-#include "appbase/Exceptions.h"
 #include "appbase/Captions.h"
+#include "appbase/Exceptions.h"
 #include "appbase/PreferenceFunctions.h"
 #include "prefs/CCPREFDatabaseLocation.h"
 #include "prefs/QRXPrefsDatabaseLocationWindow.h"
@@ -118,12 +118,19 @@ TEST_F(LocationTest, FirstOpeningProposesLocalAndTheUsualPortWithoutAskingTheApp
 
   // Saved at once: the keys the Part lists, and only those.
   panel.DoSaveThePreferences();
-  const QList<QPair<const char*, const char*>> expected = {
-      {"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}, {"baselocalechoice1", "0"},
-      {"ipport", "5432"},             {"searchupdatesonstartup", "1"}, {"alwaysshowsonstartup", "0"},
-      {"ipproxy", ""},                {"ipportproxy", ""},          {"baselocalepath", "-"},
-      {"ipserveur", "-"},             {"ipschema", "-"},            {"remoteuser", "-"},
-      {"remotepassword", "-"}};
+  const QList<QPair<const char*, const char*>> expected = {{"qrx-connect-databases", "1"},
+                                                           {"baselocalechoice0", "1"},
+                                                           {"baselocalechoice1", "0"},
+                                                           {"ipport", "5432"},
+                                                           {"searchupdatesonstartup", "1"},
+                                                           {"alwaysshowsonstartup", "0"},
+                                                           {"ipproxy", ""},
+                                                           {"ipportproxy", ""},
+                                                           {"baselocalepath", "-"},
+                                                           {"ipserveur", "-"},
+                                                           {"ipschema", "-"},
+                                                           {"remoteuser", "-"},
+                                                           {"remotepassword", "-"}};
   for (const auto& [key, value] : expected) EXPECT_EQ(stored(key), QLatin1String(value)) << key;
   EXPECT_TRUE(keyring().isEmpty());
 }
@@ -173,8 +180,8 @@ TEST_F(LocationTest, AProgramDefinedServerIsShownAsPlaceholdersNeverItsPassword)
     EXPECT_EQ(fresh.EditDatabaseName()->placeholderText(), q("shop"));
     EXPECT_EQ(fresh.EditUserName()->placeholderText(), q("clerk"));
     EXPECT_EQ(fresh.EditPassword()->placeholderText(), c.passwordShown);
-    for (QLineEdit* edit : {fresh.EditIPServeur(), fresh.EditIPPort(), fresh.EditDatabaseName(),
-                            fresh.EditUserName(), fresh.EditPassword()}) {
+    for (QLineEdit* edit : {fresh.EditIPServeur(), fresh.EditIPPort(), fresh.EditDatabaseName(), fresh.EditUserName(),
+                            fresh.EditPassword()}) {
       EXPECT_TRUE(edit->text().isEmpty());
       EXPECT_TRUE(edit->isEnabled());
     }
@@ -289,8 +296,8 @@ TEST_F(LocationTest, ThePasswordGoesToTheKeyringAndOnlyWithoutOneToTheFile) {
   EXPECT_EQ(stored("remotepassword"), q("fallback"));
   const QFileDevice::Permissions mode = QFile::permissions(mLocalPreferences->filePath());
   EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner) && mode.testFlag(QFileDevice::WriteOwner));
-  EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                       QFileDevice::WriteOther));
+  EXPECT_FALSE(mode &
+               (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
   panel.DoReadThePreferences();
   EXPECT_EQ(panel.EditPassword()->text(), q("fallback"));
 
@@ -464,23 +471,23 @@ TEST_F(LocationTest, TheStartupShowsTheWindowAtEachOfItsThreeChecks) {
   // showings, each a new window; the first OK's values are read by the next.
   int showings = 0;
   {
-  WindowDriver driver({[&](Window& w) {
-                         ++showings;
-                         w.CCPREFDatabaseLocation1()->EditIPProxy()->setText(q("proxy.lan"));
-                         w.BtnOK()->click();
-                       },
-                       [&](Window& w) {
-                         ++showings;
-                         EXPECT_EQ(w.CCPREFDatabaseLocation1()->EditIPProxy()->text(), q("proxy.lan"));
-                         w.BtnCancel()->click();
-                       },
-                       [&](Window& w) {
-                         ++showings;
-                         w.BtnCancel()->click();
-                       }});
-  counting->Event_Open();
-  EXPECT_EQ(showings, 3);
-  EXPECT_TRUE(driver.allDone());
+    WindowDriver driver({[&](Window& w) {
+                           ++showings;
+                           w.CCPREFDatabaseLocation1()->EditIPProxy()->setText(q("proxy.lan"));
+                           w.BtnOK()->click();
+                         },
+                         [&](Window& w) {
+                           ++showings;
+                           EXPECT_EQ(w.CCPREFDatabaseLocation1()->EditIPProxy()->text(), q("proxy.lan"));
+                           w.BtnCancel()->click();
+                         },
+                         [&](Window& w) {
+                           ++showings;
+                           w.BtnCancel()->click();
+                         }});
+    counting->Event_Open();
+    EXPECT_EQ(showings, 3);
+    EXPECT_TRUE(driver.allDone());
   }
   EXPECT_EQ(stored("LastAppLaunchVersionNumber"), counting->CompleteApplicationVersionNumber());
   counting->Event_Close();

@@ -57,8 +57,8 @@ protected:
   // A fresh start of the body: no settings row, none of the keys.
   void forgetSettings() {
     ASSERT_TRUE(scratch.exec(q("delete from __usersandgroups_preferences")));
-    for (const char* key : {"UserAutoLogin", "UserHasAutoLogin", "UserAutoDisable", "UserHasAutoDisconnect",
-                            "UserSavePassword"})
+    for (const char* key :
+         {"UserAutoLogin", "UserHasAutoLogin", "UserAutoDisable", "UserHasAutoDisconnect", "UserSavePassword"})
       mLocalPreferences->RemoveOnePref(QLatin1String(key));
   }
   static QString stored(const char* key) {
@@ -122,7 +122,7 @@ TEST_P(UsersAndGroupsPanel, TheFirstSaveInsertsTheRowAndTheNextUpdatesIt) {
 
 TEST(UsersAndGroupsGuestID, TheLeadingNumberTruncatedOrZero) {
   const QList<QPair<const char*, qint64>> cases = {
-      {"12abc", 12}, {"3.9", 3}, {"", 0},       {"abc", 0},  {" 7 ", 7},
+      {"12abc", 12}, {"3.9", 3}, {"", 0},      {"abc", 0}, {" 7 ", 7},
       {"-4.7", -4},  {".", 0},   {"0042", 42}, {"1e3", 1}, {"99999999999999999999", 9223372036854775807LL}};
   for (const auto& [text, id] : cases) EXPECT_EQ(CCPREFUsersAndGroups::guestUserID(q(text)), id) << text;
 }
@@ -215,13 +215,14 @@ TEST_P(UsersAndGroupsPanel, EachPairIsReadOnlyWhenItsGateKeyExists) {
 TEST_P(UsersAndGroupsPanel, AFailingStatementIsAlertedAfterTheKeysWereWritten) {
   forgetSettings();
   // The engine refuses this guest id.
-  const bool refused =
-      isPostgres() ? scratch.exec(q("alter table __usersandgroups_preferences add constraint \"no; guest\" "
-                                    "check (guest_user_id <> 99)"))
-                   : scratch.exec(q("create trigger \"no; guest\" before insert on __usersandgroups_preferences "
-                                    "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end;"
-                                    "create trigger \"no guest\" before update on __usersandgroups_preferences "
-                                    "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end"));
+  const bool refused = isPostgres()
+                           ? scratch.exec(q("alter table __usersandgroups_preferences add constraint \"no; guest\" "
+                                            "check (guest_user_id <> 99)"))
+                           : scratch.exec(
+                                 q("create trigger \"no; guest\" before insert on __usersandgroups_preferences "
+                                   "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end;"
+                                   "create trigger \"no guest\" before update on __usersandgroups_preferences "
+                                   "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end"));
   ASSERT_TRUE(refused);
   CCPREFUsersAndGroups panel;
   panel.DoReadThePreferences();
@@ -267,8 +268,8 @@ TEST_P(UsersAndGroupsPanel, BothListsShowTheirRowsByNameAndOpenTheDesignedPages)
       EXPECT_EQ(side.list->mColumnNames, side.heading + q("\t🔏"));
       // The engine's own order of the names, each with its administrator flag.
       const QString flag = q("case when is_admin then 'x' else '-' end");
-      RecordSetPtr rows = scratch.query(q("select %1, %2 from %3 order by %1 asc")
-                                            .arg(QLatin1String(side.column), flag, QLatin1String(side.table)));
+      RecordSetPtr rows = scratch.query(
+          q("select %1, %2 from %3 order by %1 asc").arg(QLatin1String(side.column), flag, QLatin1String(side.table)));
       QStringList expected;
       for (; rows && !rows->IsEOF(); rows->MoveNext())
         expected << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue();
