@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/FieldsLayerRegistration.h"
+#include "app/FrameworkRegistry.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
@@ -57,6 +58,8 @@ public:
     qrxupdate::registerUpdateLayer();
     qrximport::registerImportLayer();
     qrxexport::registerExportLayer();
+    // Nobody answers a modal window here.
+    framework().showDatabaseLocationWindow = nullptr;
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

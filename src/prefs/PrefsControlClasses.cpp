@@ -2,6 +2,8 @@
 #include "prefs/PrefsControlClasses.h"
 
 #include "appbase/FileChooserButton.h"
+#include "appbase/QRXWindowSplitter.h"
+#include "prefs/CCPREFDatabaseLocation.h"
 #include "windows/ControlClasses.h"
 
 #include <QStackedWidget>
@@ -22,6 +24,14 @@ QWidget* makeChooseFileButton(QWidget* parent, const qrxwindows::ControlRecord& 
   return new ChooseFileButton(record.text, parent);
 }
 
+QWidget* makeDatabaseLocationPanel(QWidget* parent, const qrxwindows::ControlRecord&, CCQRXListOwner*) {
+  return new CCPREFDatabaseLocation(parent);
+}
+
+QWidget* makeWindowSplitter(QWidget* parent, const qrxwindows::ControlRecord&, CCQRXListOwner*) {
+  return new QRXWindowSplitter(parent);
+}
+
 void registerIfMissing(const char* name, const qrxwindows::ControlMaker& make) {
   if (!qrxwindows::controlMaker(QLatin1String(name))) qrxwindows::registerControlClasses({{QLatin1String(name), make}});
 }
@@ -31,6 +41,8 @@ void registerIfMissing(const char* name, const qrxwindows::ControlMaker& make) {
 void registerPrefsControlClasses() {
   registerIfMissing(classes::PagePanel, makePagePanel);
   registerIfMissing(classes::ChooseFileButton, makeChooseFileButton);
+  registerIfMissing(classes::DatabaseLocationPanel, makeDatabaseLocationPanel);
+  registerIfMissing(classes::WindowSplitter, makeWindowSplitter);
 }
 
 }  // namespace qrxprefs

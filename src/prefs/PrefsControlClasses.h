@@ -4,7 +4,12 @@
 //   page); it starts with one empty page, page 0; value: the page shown;
 // - "ChooseFileButton": the file-choosing button of the application base
 //   (appbase/FileChooserButton.h), caption as given; its mode (folder, save,
-//   extensions) is set by the window that holds it, before it is shown.
+//   extensions) is set by the window that holds it, before it is shown;
+// - "CCPREFDatabaseLocation": a database location panel of its own, at its
+//   designed size (the start-up's location window holds one);
+// - "QRXWindowSplitter": the application base's splitter bar, vertical when
+//   taller than wide, with no attached controls (it moves the controls of
+//   its parent beside it).
 // Registered by registerPrefsLayer() and by the windows that use them, when
 // nobody registered those names yet.
 #pragma once
@@ -14,6 +19,8 @@ namespace qrxprefs {
 namespace classes {
 inline constexpr char PagePanel[] = "PagePanel";
 inline constexpr char ChooseFileButton[] = "ChooseFileButton";
+inline constexpr char DatabaseLocationPanel[] = "CCPREFDatabaseLocation";
+inline constexpr char WindowSplitter[] = "QRXWindowSplitter";
 }  // namespace classes
 
 void registerPrefsControlClasses();

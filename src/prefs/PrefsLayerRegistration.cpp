@@ -6,8 +6,11 @@
 #include "appbase/SimpleApplication.h"
 #include "prefs/CCPREFAutoSave.h"
 #include "prefs/CCPREFBackup.h"
+#include "prefs/CCPREFDatabaseLocation.h"
+#include "prefs/CCPREFUsersAndGroups.h"
 #include "prefs/PrefsControlClasses.h"
 #include "prefs/QRXPreferencesWindow.h"
+#include "prefs/QRXPrefsDatabaseLocationWindow.h"
 
 #include <QPointer>
 
@@ -72,6 +75,9 @@ void registerPrefsLayer() {
   registry.preferencesWindow = preferencesWindow;
   registry.panels[QStringLiteral("CCPREFBackup")] = newPanel<CCPREFBackup>;
   registry.panels[QStringLiteral("CCPREFAutoSave")] = newPanel<CCPREFAutoSave>;
+  registry.panels[QStringLiteral("CCPREFDatabaseLocation")] = newPanel<CCPREFDatabaseLocation>;
+  registry.panels[QStringLiteral("CCPREFUsersAndGroups")] = newPanel<CCPREFUsersAndGroups>;
+  registry.showDatabaseLocationWindow = QRXPrefsDatabaseLocationWindow::showModal;
   registerPrefsControlClasses();
 }
 

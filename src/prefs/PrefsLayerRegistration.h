@@ -1,7 +1,11 @@
 // The registration of the preferences layer: the preference panels it
 // builds, by class name, in FrameworkRegistry::panels ("CCPREFBackup",
-// "CCPREFAutoSave"), the application's one preferences window in
-// FrameworkRegistry::preferencesWindow, and the layer's control classes
+// "CCPREFAutoSave", "CCPREFDatabaseLocation", "CCPREFUsersAndGroups"), the
+// application's one preferences window in
+// FrameworkRegistry::preferencesWindow, the start-up's database location
+// window in FrameworkRegistry::showDatabaseLocationWindow (a new modal
+// window each time; once it is registered, a program's first start shows
+// it), and the layer's control classes
 // among those designed windows can name. The process entry calls it once,
 // before the application object opens.
 //

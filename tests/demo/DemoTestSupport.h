@@ -87,6 +87,13 @@ protected:
     apptest::putGlobalsBack();
   }
 
+  // As after an earlier start of this version: the start-up does not stop
+  // on the database location window.
+  static void seedLaunchedVersion(SimpleApplication& program) {
+    Utilitaires::SetPrefValue(QStringLiteral("LastAppLaunchVersionNumber"), program.CompleteApplicationVersionNumber(),
+                              false);
+  }
+
   QString samplePath() const { return dir.filePath(QStringLiteral("MusicStore.sqlite")); }
 
   // The program's start: the application object, its menu bar and
@@ -104,6 +111,7 @@ protected:
                        [this] { return app->_ShowBrenlowStructure_Action(); });
     Utilitaires::InitPreferences();
     musicstore::pointLocationPreferencesAt(samplePath());
+    seedLaunchedVersion(*app);
     app->Event_Open();
     return started;
   }

@@ -117,6 +117,9 @@ TEST_F(BackupPanelTest, TextsAreStoredAsTypedAndTheStartUpReadsTheNumberAtTheirS
       {true, QStringLiteral("abc"), 0},
       {true, QStringLiteral("-3"), 0},
   };
+  // These starts define no database: the location window, which they would
+  // show, is left out.
+  framework().showDatabaseLocationWindow = nullptr;
   for (const Case& c : cases) {
     panel.CheckBoxBackupOnStart()->setChecked(c.onStart);
     panel.TextFieldBackupNbMinutes()->setText(c.minutes);
