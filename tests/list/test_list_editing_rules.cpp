@@ -26,7 +26,9 @@ TEST(SlowSecondClick, OpensOnlyOnTheSameRowAfterTheInterval) {
   ClickState state;
   for (const Step& step : steps) {
     EXPECT_EQ(ListEditing::slowSecondClick(state, step.at, step.row, 30), step.ready) << step.at;
-    if (step.ready || state.time == 0) EXPECT_EQ(state.row, -1);
+    if (step.ready || state.time == 0) {
+      EXPECT_EQ(state.row, -1);
+    }
   }
   // A clock at 0 still leaves a click pending.
   ClickState atStart;

@@ -127,7 +127,9 @@ TEST_F(PrintModules, EachCommandChoosesByItsOwnRule) {
     dialogs().choiceAnswers = {std::nullopt};
     EXPECT_EQ(run(command, q("album")), 0);
     EXPECT_EQ(dialogs().choiceRequests.size(), command == PrintCommand::List ? 1u : 0u);
-    if (command == PrintCommand::List) EXPECT_TRUE(chooserNames().isEmpty());
+    if (command == PrintCommand::List) {
+      EXPECT_TRUE(chooserNames().isEmpty());
+    }
   }
 }
 
