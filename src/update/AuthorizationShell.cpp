@@ -26,8 +26,7 @@ bool AuthorizationShell::AuthorizeAndExecute(const QString& toolPath, const QStr
     errNum = 1;
     return false;
   }
-  const platform::PrivilegedStart started =
-      platform::privileged().start(toolPath, arguments, mElevation, !authorized);
+  const platform::PrivilegedStart started = platform::privileged().start(toolPath, arguments, mElevation, !authorized);
   if (started.status != platform::PrivilegedStart::Status::Started) {
     errNum = started.status == platform::PrivilegedStart::Status::Cancelled ? 0 : started.code;
     return false;

@@ -130,7 +130,8 @@ void QRXApplication::tovuRunScriptLinux(const QString& temporaryFolder, const QS
   fill("@@STAGE_FOLDER@@", stage.isEmpty() ? QStringLiteral("''") : tovuShellPathQuote(stage));
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
     const QString placeholder = QStringLiteral("@@%1@@").arg(QLatin1String(name));
-    script = qrxupdate::replacePlaceholder(script, placeholder, Utilitaires::tovuShellQuote(qEnvironmentVariable(name)));
+    script = qrxupdate::replacePlaceholder(script, placeholder,
+                                           Utilitaires::tovuShellQuote(qEnvironmentVariable(name)));
   }
   script.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   script.replace(u'\r', u'\n');
@@ -190,8 +191,8 @@ QString QRXApplication::tovuGetTemporaryFolder() {
 
 QStringList QRXApplication::tovuGetManifest(const QString& folder, const QString& leaveOut) {
   QStringList names;
-  const QStringList items =
-      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QStringList items = QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : items) {
     if (name.compare(leaveOut, Qt::CaseInsensitive) == 0) continue;
     if (name.compare(QStringLiteral(".DS_Store"), Qt::CaseInsensitive) == 0) continue;

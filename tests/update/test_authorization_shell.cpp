@@ -10,9 +10,16 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using platform::PrivilegedStart;
+
+QByteArray updatetestRead(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 PrivilegedStart outcome(PrivilegedStart::Status status, int code = 0) {
   PrivilegedStart start;
@@ -174,8 +181,8 @@ TEST_F(AuthorizationShellTest, OutputAroundTheReadSizeEndsWithBothEventsInOnePol
   const QString mark = dir.filePath(QStringLiteral("written"));
   Recorder shell;
   ASSERT_TRUE(shell.AuthorizeAndExecute(
-      QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
-                                  QStringLiteral("head -c 1024 /dev/zero | tr '\\0' y; exec >&- 2>&-; : > \"$0\""), mark}));
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("head -c 1024 /dev/zero | tr '\\0' y; exec >&- 2>&-; : > \"$0\""), mark}));
   while (!QFileInfo::exists(mark)) QThread::msleep(5);
   shell.Poll();
   EXPECT_EQ(shell.Result(), QString(1024, u'y'));
@@ -210,6 +217,71 @@ TEST_F(AuthorizationShellTest, CloseLeavesTheToolRunning) {
   }
   while (!QFileInfo::exists(mark)) QThread::msleep(20);
   SUCCEED();
+}
+
+// The pkexec launcher, with stand-ins for pkexec: one that grants (runs what
+// it is given), one whose dialog is dismissed (126), one that refuses (127).
+TEST(PrivilegedLauncher, PkexecStartsAtTheMarkerAndTellsCancelFromFailure) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto fake = [&dir](const QString& name, const QByteArray& body) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path;
+  };
+  const QString record = dir.filePath(QStringLiteral("argv"));
+  const QString granting = fake(QStringLiteral("granting"),
+                                "printf '%s\\n' \"$@\" > '" + record.toUtf8() + "'\necho chatter\nexec \"$@\"\n");
+  const QStringList arguments = {QStringLiteral("a b'c"), QStringLiteral("$HOME;x")};
+
+  platform::PrivilegedStart start = platform::startElevated(
+      QStringLiteral("/bin/sh"),
+      QStringList{QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\""), QStringLiteral("tool")} + arguments,
+      granting);
+  ASSERT_EQ(start.status, platform::PrivilegedStart::Status::Started);
+  // The tool's path and arguments follow the fixed text as vector entries.
+  const QStringList argv = QString::fromUtf8(updatetestRead(record)).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(argv.size(), 4);
+  EXPECT_EQ(argv[0], QStringLiteral("/bin/sh"));
+  EXPECT_EQ(argv[1], QStringLiteral("-c"));
+  EXPECT_EQ(argv.mid(3), (QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                      QStringLiteral("printf '%s|' \"$@\""), QStringLiteral("tool")} +
+                          arguments));
+  // What came before the marker is dropped; what the tool writes is read.
+  QByteArray output = start.early;
+  while (true) {
+    char chunk[256];
+    const ssize_t n = ::read(start.output, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n > 0) output.append(chunk, n);
+    if (n < 0) QThread::msleep(5);
+  }
+  EXPECT_EQ(output, QByteArray("a b'c|$HOME;x|"));
+  ::close(start.input);
+  ::close(start.output);
+
+  struct Case {
+    QByteArray body;
+    platform::PrivilegedStart::Status status;
+    int code;
+  } cases[] = {
+      {"exit 126\n", platform::PrivilegedStart::Status::Cancelled, 0},
+      {"echo 'Not authorized' >&2; exit 127\n", platform::PrivilegedStart::Status::Failed, 127},
+      {"exit 1\n", platform::PrivilegedStart::Status::Failed, 1},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const platform::PrivilegedStart ended = platform::startElevated(QStringLiteral("/bin/true"), {},
+                                                                    fake(QStringLiteral("p%1").arg(i++), c.body));
+    EXPECT_EQ(ended.status, c.status) << c.body.constData();
+    EXPECT_EQ(ended.code, c.code) << c.body.constData();
+    EXPECT_EQ(ended.input, -1);
+  }
+  EXPECT_EQ(platform::startElevated(QStringLiteral("/bin/true"), {}, dir.filePath(QStringLiteral("none"))).code, 127);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ PrivilegedStart outcome(PrivilegedStart::Status status, int code = 0) {
 
 // The stub executable records its arguments, one a line, beside the sandbox.
 QByteArray stubExecutable(const QString& record) {
-  return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".part' && /bin/mv '" + record.toUtf8() + ".part' '" +
-         record.toUtf8() + "'\n";
+  return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".part' && /bin/mv '" + record.toUtf8() +
+         ".part' '" + record.toUtf8() + "'\n";
 }
 
 class UpdaterTest : public updatetest::UpdateTest {
@@ -158,15 +158,17 @@ TEST_F(UpdaterTest, TextFunctions) {
   for (const auto& [path, quoted] : paths) EXPECT_EQ(app.tovuShellPathQuote(path), quoted) << qPrintable(path);
 
   EXPECT_EQ(app.tovuArrayToShellScript({}, QStringLiteral("N")), QString());
-  EXPECT_EQ(app.tovuArrayToShellScript({QStringLiteral("x y"), QStringLiteral("z'")}, QStringLiteral("NEW_APP_OTHER_NAME")),
-            QStringLiteral("NEW_APP_OTHER_NAME[0]='x y'\nNEW_APP_OTHER_NAME[1]='z'\\'''\n"));
+  EXPECT_EQ(
+      app.tovuArrayToShellScript({QStringLiteral("x y"), QStringLiteral("z'")}, QStringLiteral("NEW_APP_OTHER_NAME")),
+      QStringLiteral("NEW_APP_OTHER_NAME[0]='x y'\nNEW_APP_OTHER_NAME[1]='z'\\'''\n"));
 
   const QString folder = root + QStringLiteral("/manifest");
   for (const char* name : {"b c", ".ds_store", "LEDGER", "a", ".hidden"})
     writeFile(folder + u'/' + QLatin1String(name), "x");
   QDir().mkpath(folder + QStringLiteral("/sub"));
-  EXPECT_EQ(app.tovuGetManifest(folder, QStringLiteral("ledger")),
-            (QStringList{QStringLiteral(".hidden"), QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("sub")}));
+  EXPECT_EQ(
+      app.tovuGetManifest(folder, QStringLiteral("ledger")),
+      (QStringList{QStringLiteral(".hidden"), QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("sub")}));
 
   const QString windows = QStringLiteral(
       "A\r\nREM BEGIN PSEUDO-ARRAY\r\nset @@OTHER_NAME_WO_SPACES@@=\"@@OTHER_NAME@@\"\r\nREM END PSEUDO-ARRAY\r\nB\r\n"
@@ -176,8 +178,9 @@ TEST_F(UpdaterTest, TextFunctions) {
                            "REM BEGIN PSEUDO-ARRAY\r\nkept\r\nREM END PSEUDO-ARRAY\r\n"));
   EXPECT_EQ(qrxupdate::expandPseudoArray(windows, {}),
             QStringLiteral("A\r\n\r\nB\r\nREM BEGIN PSEUDO-ARRAY\r\nkept\r\nREM END PSEUDO-ARRAY\r\n"));
-  EXPECT_EQ(qrxupdate::replacePlaceholder(QStringLiteral("@@X@@ @@X@@"), QStringLiteral("@@X@@"), QStringLiteral("1"), true),
-            QStringLiteral("1 @@X@@"));
+  EXPECT_EQ(
+      qrxupdate::replacePlaceholder(QStringLiteral("@@X@@ @@X@@"), QStringLiteral("@@X@@"), QStringLiteral("1"), true),
+      QStringLiteral("1 @@X@@"));
 }
 
 TEST_F(UpdaterTest, SaveScriptReplacesTheFileAndReportsAWriteError) {
@@ -209,8 +212,8 @@ TEST_F(UpdaterTest, TheWrittenScriptFollowsItsContract) {
   EXPECT_FALSE(text.contains(u'\r'));
   EXPECT_FALSE(text.contains(QStringLiteral("@@")));
   EXPECT_TRUE(text.contains(QStringLiteral("\nAPP_NAME='Bob'\\''s Ledger.app'\n")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\nAPP_PARENT='") + QString(apps).replace(u'\'', "'\\''") +
-                            QStringLiteral("'\n")));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("\nAPP_PARENT='") + QString(apps).replace(u'\'', "'\\''") + QStringLiteral("'\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("\nAPP_VERSION='1.4.2'\n")));
   // The replacement took the bundle's name and was staged beside it.
   EXPECT_TRUE(text.contains(QStringLiteral("\nNEW_APP_NAME='Bob'\\''s Ledger.app'\n")));
@@ -219,8 +222,8 @@ TEST_F(UpdaterTest, TheWrittenScriptFollowsItsContract) {
   const QStringList staged = QDir(apps).entryList({QStringLiteral(".tovu-update.*")}, QDir::Dirs | QDir::Hidden);
   ASSERT_EQ(staged.size(), 1);
   EXPECT_TRUE(QFileInfo::exists(apps + u'/' + staged[0] + QStringLiteral("/Bob's Ledger.app/Contents/which")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\nSTAGE_FOLDER='") + QString(apps + u'/' + staged[0]).replace(u'\'', "'\\''") +
-                            QStringLiteral("'\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\nSTAGE_FOLDER='") +
+                            QString(apps + u'/' + staged[0]).replace(u'\'', "'\\''") + QStringLiteral("'\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("counter=$((counter-1))")));
 
   struct stat info {};
@@ -305,7 +308,8 @@ TEST_F(UpdaterTest, ScriptSwapsTheBundlesAndRelaunches) {
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_EQ(QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("Bob's Ledger.app")});
-  EXPECT_TRUE(log.contains(QStringLiteral("Renaming old application Bob's Ledger.app to Bob's Ledger-20260101120000.app")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("Renaming old application Bob's Ledger.app to Bob's Ledger-20260101120000.app")));
   EXPECT_TRUE(log.contains(QStringLiteral("Starting new application at ") + bundle));
 }
 
@@ -321,7 +325,8 @@ TEST_F(UpdaterTest, ScriptCopiesTheNewBundleWhenTheApplicationCouldNot) {
 
 TEST_F(UpdaterTest, ScriptGivesUpWhenTheApplicationNeverQuits) {
   const QString script = writeScript();
-  const QString pid = QString::fromUtf8(readFile(script)).section(QStringLiteral("\nPID_FILE='"), 1).section(u'\'', 0, 0);
+  const QString pid =
+      QString::fromUtf8(readFile(script)).section(QStringLiteral("\nPID_FILE='"), 1).section(u'\'', 0, 0);
   writeFile(pid, "");
   const auto [status, log] = runScript(script);
   EXPECT_EQ(status, 1);
