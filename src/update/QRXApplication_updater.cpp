@@ -136,8 +136,18 @@ void QRXApplication::tovuRunScriptLinux(const QString& temporaryFolder, const QS
   script.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   script.replace(u'\r', u'\n');
 
+  // When the script does not start, the staged bundle goes back where it was
+  // downloaded: nothing is left beside the installed application.
+  const auto unstage = [&] {
+    if (stage.isEmpty()) return;
+    QDir().rename(QDir(stage).filePath(replacement.fileName()), replacement.absoluteFilePath());
+    QDir().rmdir(stage);
+  };
   const QString path = tovuSaveScript(script, temporaryFolder);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) {
+    unstage();
+    return;
+  }
   QFile file(path);
   QFileDevice::Permissions mode = file.permissions();
   mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
@@ -147,8 +157,12 @@ void QRXApplication::tovuRunScriptLinux(const QString& temporaryFolder, const QS
   AuthorizationShell shell;
   shell.Reset();
   shell.setElevation(elevate ? platform::Elevation::Administrator : platform::Elevation::ThisUser);
-  if (!scriptIsOurs(path)) throw platform::RuntimeError(QStringLiteral("the script file was changed: ") + path);
+  if (!scriptIsOurs(path)) {
+    unstage();
+    throw platform::RuntimeError(QStringLiteral("the script file was changed: ") + path);
+  }
   if (!shell.AuthorizeAndExecute(QStringLiteral("/bin/sh"), {path})) {
+    unstage();
     if (shell.ErrorNumber() != 0)
       Utilitaires::Alerte(tovuUpdateProcessReturnedAnError(), QString::number(shell.ErrorNumber()), false);
     return;

@@ -94,11 +94,16 @@ protected:
     return QDir(tmp()).entryList({QStringLiteral("tovu-pid-*")}, QDir::Files | QDir::Hidden);
   }
 
-  // Writes the script through tovuRunScript, the start answered by answer.
-  QString writeScript(PrivilegedStart answer = outcome(PrivilegedStart::Status::Cancelled)) {
-    launcher().answers.push_back(answer);
+  // Writes the script through tovuRunScript; the start is answered by
+  // answer, or really made with /bin/true in the script's place.
+  QString writeScript(std::optional<PrivilegedStart> answer = std::nullopt) {
+    if (answer) launcher().answers.push_back(*answer);
+    launcher().responder = [](const qrxtest::ScriptedPrivileged::Call&) {
+      return platform::startDetached(QStringLiteral("/bin/true"), {});
+    };
     updateApp->tovuReplacementAppFolder = download;
     updateApp->tovuRunScript();
+    launcher().responder = nullptr;
     if (launcher().calls.empty() || launcher().calls.back().arguments.isEmpty()) return QString();
     return launcher().calls.back().arguments.first();
   }
@@ -199,7 +204,7 @@ TEST_F(UpdaterTest, SaveScriptReplacesTheFileAndReportsAWriteError) {
 TEST_F(UpdaterTest, TheWrittenScriptFollowsItsContract) {
   const QString script = writeScript();
   ASSERT_FALSE(script.isEmpty());
-  EXPECT_TRUE(dialogs().messages.empty());  // a cancel is silent
+  EXPECT_TRUE(dialogs().messages.empty());
   EXPECT_TRUE(pidFiles().isEmpty());
   ASSERT_EQ(launcher().calls.size(), 1u);
   EXPECT_EQ(launcher().calls[0].program, QStringLiteral("/bin/sh"));
@@ -267,10 +272,19 @@ TEST_F(UpdaterTest, RunScriptStartsBeforeThePidFileGoesAndElevatesOnlyWhenItMust
   EXPECT_GE(clock->reads, 60);  // the one-second wait ran
   EXPECT_TRUE(dialogs().messages.empty());
 
+  // A cancel is silent, and the bundle staged for the script goes back.
+  launcher().calls.clear();
+  writeFile(download + QStringLiteral("/Contents/which"), "new");
+  ASSERT_FALSE(writeScript(outcome(PrivilegedStart::Status::Cancelled)).isEmpty());
+  EXPECT_TRUE(dialogs().messages.empty());
+  EXPECT_TRUE(pidFiles().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(updateApp->tovuReplacementAppFolder + QStringLiteral("/Contents/which")));
+  EXPECT_EQ(QDir(apps).entryList({QStringLiteral(".tovu-update.*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+  download = updateApp->tovuReplacementAppFolder;
+
   // A failure in a folder the user cannot write: elevated, alerted, PID file gone.
   launcher().calls.clear();
   launcher().responder = nullptr;
-  writeFile(download + QStringLiteral("/Contents/which"), "new");
   lockedFolder = apps;
   ASSERT_FALSE(writeScript(outcome(PrivilegedStart::Status::Failed, 127)).isEmpty());
   EXPECT_EQ(launcher().calls.back().elevation, platform::Elevation::Administrator);
