@@ -157,6 +157,26 @@ public:
   // a progress window. Nothing without a project folder; no message.
   virtual void DownloadUpdate(const QString& version, const QString& folder);
 
+  // ---- online update: installing a version (src/update/QRXApplication_updater.cpp)
+  QRX_TEXT(QRXApplication, tovuUpdateProcessReturnedAnError, "The update process returned an error :");
+  // Installs the bundle named by tovuReplacementAppFolder: writes the
+  // updater script and starts it (elevated only when the user cannot
+  // replace the bundle); the caller quits right after. Nothing when the
+  // replacement is missing.
+  void tovuRunScript();
+  void tovuRunScriptLinux(const QString& temporaryFolder, const QString& pidFile);
+  // Writes "tovu_updater.sh" into folder, replacing it; its path, or empty
+  // after a write error (shown).
+  QString tovuSaveScript(const QString& script, const QString& folder);
+  // The path less its trailing "/", shell-quoted (a root folder gives '').
+  QString tovuShellPathQuote(const QString& path);
+  // A new folder of mode 0700 in the system's temporary folder.
+  QString tovuGetTemporaryFolder();
+  // The folder's item names less ".DS_Store" and leaveOut (any case).
+  QStringList tovuGetManifest(const QString& folder, const QString& leaveOut);
+  // name[i]='item' lines, one per item.
+  QString tovuArrayToShellScript(const QStringList& items, const QString& name);
+
   // ---- user sessions                           (QRXApplication_session.cpp)
   // The login on the users-and-groups database: true when a user is logged
   // in or none is needed; false when refused, cancelled or impossible.
