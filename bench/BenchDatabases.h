@@ -35,6 +35,19 @@ inline const QString& musicStoreFile(qint64 tracks) {
   return path;
 }
 
+// The music-store file with the indexes a benchmark reads through, made
+// once (statements separated by ";").
+inline const QString& indexedMusicStoreFile(qint64 tracks, const QString& indexes) {
+  static const QString path = [&] {
+    const QString file = musicStoreFile(tracks);
+    auto db = SQLiteDatabase::create(file);
+    if (!db->Connect() || !db->SQLExecute(indexes))
+      qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
+    return file;
+  }();
+  return path;
+}
+
 // The path of a file of that name beside the benchmark program, where the
 // large tables are kept between runs.
 inline QString buildFolderFile(const QString& name) {

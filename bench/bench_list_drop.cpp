@@ -36,15 +36,8 @@ using listtest::CountingList;
 // lists show the records of a record: the list's one redraw after the drop
 // counts and pages them.
 const QString& databasePath() {
-  static const QString path = [] {
-    const QString file = benchdb::musicStoreFile(kTracks);
-    auto db = SQLiteDatabase::create(file);
-    if (!db->Connect() ||
-        !db->SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS album_artist ON album (ArtistId)")))
-      qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
-    return file;
-  }();
-  return path;
+  return benchdb::indexedMusicStoreFile(kTracks,
+                                        QStringLiteral("CREATE INDEX IF NOT EXISTS album_artist ON album (ArtistId)"));
 }
 
 std::shared_ptr<CountingDatabase>& database() {

@@ -84,16 +84,7 @@ void duplicateThroughTheList(benchmark::State& state, const QRXDatabasePtr& data
 
 // ------------------------------------------------------------ SQLite
 
-QString sqliteFile() {
-  static const QString path = [] {
-    const QString file = benchdb::musicStoreFile(kTracks);
-    auto db = SQLiteDatabase::create(file);
-    if (!db->Connect() || !db->SQLExecute(kIndexes))
-      qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
-    return file;
-  }();
-  return path;
-}
+QString sqliteFile() { return benchdb::indexedMusicStoreFile(kTracks, kIndexes); }
 
 void BM_ListDuplicateSQLite(benchmark::State& state) {
   const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
