@@ -109,8 +109,8 @@ bool entryNamesField(const QRXDatabasePtr& database, const QString& entry) {
   return false;
 }
 
-ChooserModel withoutMissingFields(const ChooserModel& model, const QRXDatabasePtr& database,
-                                  const QString& startTable, QStringList* missing) {
+ChooserModel withoutMissingFields(const ChooserModel& model, const QRXDatabasePtr& database, const QString& startTable,
+                                  QStringList* missing) {
   ChooserModel kept = model;
   for (QStringList* list : {&kept.checked, &kept.expandable, &kept.expanded}) {
     list->removeIf([&](const QString& entry) {

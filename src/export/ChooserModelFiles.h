@@ -73,7 +73,7 @@ QString defaultChooserModelName(const QString& table, const QString& word);
 bool entryNamesField(const QRXDatabasePtr& database, const QString& entry);
 // The model less the entries that name no field of the database, each of
 // those named once in *missing, in the order met.
-ChooserModel withoutMissingFields(const ChooserModel& model, const QRXDatabasePtr& database,
-                                  const QString& startTable, QStringList* missing);
+ChooserModel withoutMissingFields(const ChooserModel& model, const QRXDatabasePtr& database, const QString& startTable,
+                                  QStringList* missing);
 
 }  // namespace qrxexport

@@ -112,15 +112,13 @@ public:
 
   // What QRXChooseLinkedFields shows: a chooser of the table of database
   // dbIndex with the prompt, run modally; its result once it ends.
-  static QString chooseLinkedFields(qint64 dbIndex, const QString& message, const QString& table,
-                                    bool allowReorder);
+  static QString chooseLinkedFields(qint64 dbIndex, const QString& message, const QString& table, bool allowReorder);
 
   // The start table of database dbIndex (1-based), or of the database
   // given; drag reordering of the list only when allowReorder. Both run
   // Event_Open.
   virtual void Constructor(qint64 dbIndex, const QString& tableName, bool allowReorder);
-  virtual void Constructor(const QRXDatabasePtr& database, qint64 dbIndex, const QString& tableName,
-                           bool allowReorder);
+  virtual void Constructor(const QRXDatabasePtr& database, qint64 dbIndex, const QString& tableName, bool allowReorder);
 
   // ---- the controls
   qrxusers::Canvas* myIcon() const;

@@ -47,7 +47,8 @@ void QRXChooseFieldDialog::SaveBtn_Action() {
   model.expandable = ExpandableRows;
   model.expanded = ExpandedRows;
   const QString failure = qrxsearch::replaceFile(path, qrxexport::writeChooserModel(model));
-  if (!failure.isEmpty()) Utilitaires::Alerte(nullptr, kTheModelCouldNotBeSaved(), path + QStringLiteral(": ") + failure);
+  if (!failure.isEmpty())
+    Utilitaires::Alerte(nullptr, kTheModelCouldNotBeSaved(), path + QStringLiteral(": ") + failure);
 }
 
 void QRXChooseFieldDialog::OpenBtn_Action() {
