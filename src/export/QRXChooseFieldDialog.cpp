@@ -58,7 +58,9 @@ int ChooseFieldList::dropPosition(const QPoint& point) const {
 }
 
 void ChooseFieldList::dropEvent(QDropEvent* event) {
-  if (event->source() != this || !dropRow) {
+  // Only the list's own rows get this far: in internal-move mode the view
+  // refuses any other drag as it enters.
+  if (!dropRow) {
     event->ignore();
     return;
   }
@@ -317,6 +319,7 @@ void QRXChooseFieldDialog::Constructor(const QRXDatabasePtr& database, qint64 db
   ListReponses()->setDragDropMode(allowReorder ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
   ListReponses()->setDragEnabled(allowReorder);
   ListReponses()->setAcceptDrops(allowReorder);
+  ListReponses()->viewport()->setAcceptDrops(allowReorder);
   Event_Open();
 }
 

@@ -27,7 +27,7 @@ using exporttest::q;
 
 // The first level of the album table, in column order.
 inline QStringList albumColumns() {
-  return {q("albumid"), q("title"),    q("artistid"), q("genreid"),          q("price"), q("rating"),
+  return {q("albumid"), q("title"),    q("artistid"), q("genreid"),         q("price"), q("rating"),
           q("tracks"),  q("released"), q("explicit"), q("Liner \"Notes\""), q("cover")};
 }
 

@@ -167,7 +167,7 @@ TEST_P(ChooserTree, ATypedKeySelectsTheFirstRowNotSortingBeforeIt) {
   };
   // albumid, title, artistid, genreid, price, rating, tracks, released,
   // explicit, Liner "Notes", cover
-  const Case cases[] = {{"a", true, 0}, {"0", true, 0},  {"b", true, 1},   {"T", true, 1}, {"u", true, -1},
+  const Case cases[] = {{"a", true, 0},  {"0", true, 0},   {"b", true, 1},   {"T", true, 1},  {"u", true, -1},
                         {"z", true, -1}, {"{", false, -1}, {" ", false, -1}, {"/", false, -1}};
   for (const Case& c : cases) {
     const LinkedFieldTree::KeyAnswer answer = tree.keyRow(q(c.key));
@@ -181,8 +181,8 @@ TEST_P(ChooserTree, AMoveTakesOneRowAndItArrivesClosed) {
   open(tree, q("artistid"));
   tree.UserCheck(2, Qt::Checked);
   tree.MoveRow(2, 0);
-  EXPECT_EQ(texts(tree).mid(0, 5), QStringList({q("artistid"), q("albumid"), q("title"), q("[artist]name"),
-                                                q("genreid")}));
+  EXPECT_EQ(texts(tree).mid(0, 5),
+            QStringList({q("artistid"), q("albumid"), q("title"), q("[artist]name"), q("genreid")}));
   EXPECT_FALSE(tree.row(0).open);
   EXPECT_TRUE(tree.row(0).folder);
   EXPECT_EQ(tree.row(0).check, Qt::Checked);
