@@ -9,7 +9,6 @@
 #include "records/LinkedFieldMenus.h"
 #include "users/UsersControlClasses.h"
 
-
 namespace {
 
 using choosertest::q;
@@ -31,10 +30,10 @@ TEST_P(ChooserDialog, ControlsAsLaidOutKeepTheirAnchorsAndStates) {
     QRect geometry;
   };
   const std::vector<Place> places = {
-      {c.ListReponses(), {72, 55, 304, 213}},     {c.OK(), {316, 286, 60, 20}},
-      {c.Cancel(), {237, 286, 70, 20}},           {c.myIcon(), {13, 13, 32, 32}},
-      {c.Message(), {72, 13, 242, 32}},           {c.cbSelectAllCheckBox(), {75, 272, 150, 20}},
-      {c.SaveBtn(), {23, 82, 22, 22}},            {c.OpenBtn(), {23, 57, 22, 22}},
+      {c.ListReponses(), {72, 55, 304, 213}}, {c.OK(), {316, 286, 60, 20}},
+      {c.Cancel(), {237, 286, 70, 20}},       {c.myIcon(), {13, 13, 32, 32}},
+      {c.Message(), {72, 13, 242, 32}},       {c.cbSelectAllCheckBox(), {75, 272, 150, 20}},
+      {c.SaveBtn(), {23, 82, 22, 22}},        {c.OpenBtn(), {23, 57, 22, 22}},
       {c.RecentBtn(), {23, 107, 22, 22}},
   };
   EXPECT_EQ(c.size(), QSize(394, 324));
