@@ -37,8 +37,7 @@ protected:
   // The dialog's state: its three lists and the rows shown, "*" marking a
   // checked row and "+" an open one.
   QStringList state() const {
-    QStringList all{d->CheckedTablesFieldsList.join(u','), d->ExpandableRows.join(u','),
-                    d->ExpandedRows.join(u',')};
+    QStringList all{d->CheckedTablesFieldsList.join(u','), d->ExpandableRows.join(u','), d->ExpandedRows.join(u',')};
     for (const auto& row : d->tree().rows())
       all << QString(row.depth, u' ') + row.text + (row.check == Qt::Checked ? q("*") : QString()) +
                  (row.open ? q("+") : QString());
@@ -146,8 +145,8 @@ TEST_P(ChooserFiles, RefusedModelsAlertAndChangeNothing) {
       {"album\n11\nchecked\n1\n[album]price\nexpandable\n0\nexpand\n0\n", q("This file is not an export model.|")},
       {"album\n11\nchecked\n5\n[album]price\n", q("This file is not an export model.|")},
       {"album\n11\ncheck\n0\n", q("This file is not an export model.|")},
-      {"album\n\xff\xfe\n", q("The export model could not be read.|") + file("model.import-export") +
-                                q(": not UTF-8 text")},
+      {"album\n\xff\xfe\n",
+       q("The export model could not be read.|") + file("model.import-export") + q(": not UTF-8 text")},
   };
   for (const Case& c : cases) {
     dialogs().messages.clear();

@@ -7,6 +7,7 @@
 // restored once per entry), unknown tables and the current user's rights.
 #include "ChooserTestSupport.h"
 
+#include "fixtures/MusicStore.h"
 #include "support/AdministrationFixture.h"
 
 namespace {
@@ -255,6 +256,63 @@ TEST_P(ChooserTree, OnlyWhatTheUserMayReadIsListed) {
   LinkedFieldTree hidden;
   EXPECT_FALSE(hidden.Build(db, q("artist")));
 }
+
+// The music store's schema, its links read from its foreign keys: an
+// invoice line leads to its invoice, its customer, the customer's support
+// employee and, through the employees' own link, their managers.
+class MusicStoreTree : public testing::TestWithParam<exporttest::Engine> {
+protected:
+  void SetUp() override {
+    recordstest::resetModule();
+    if (GetParam() == exporttest::Engine::PostgreSQL) QRX_REQUIRE_PG();
+    const int engine = GetParam() == exporttest::Engine::SQLite ? 5 : 6;
+    QString error;
+    ASSERT_TRUE(scratch.open(GetParam(), fixtures::musicStoreSchema(engine).join(q(";\n")), &error))
+        << error.toStdString();
+    QRXDatabase::applicationHooks().DefineLinks = qrxtest::defineLinksFromForeignKeys;
+    db = scratch.registerIn();
+    ASSERT_TRUE(QRXDatabaseModule::QRXConnect());
+  }
+  void TearDown() override {
+    QRXDatabase::applicationHooks().DefineLinks = nullptr;
+    recordstest::resetModule();
+  }
+  recordstest::ScratchDatabase scratch;
+  QRXDatabasePtr db;
+};
+
+TEST_P(MusicStoreTree, AnInvoiceLineReachesTheManagersOfTheSupportEmployee) {
+  LinkedFieldTree tree;
+  ASSERT_TRUE(tree.Build(db, q("invoiceline")));
+  const auto lower = [](QStringList texts) {
+    for (QString& text : texts) text = text.toLower();
+    return texts;
+  };
+  QStringList first;
+  for (const auto& row : tree.rows()) first << row.text + (row.folder ? q("/") : QString());
+  EXPECT_EQ(lower(first),
+            QStringList({q("invoicelineid"), q("invoiceid/"), q("trackid/"), q("unitprice"), q("quantity")}));
+  const auto openEntry = [&](const QString& entry) {
+    for (int i = 0; i < tree.rowCount(); ++i)
+      if (tree.row(i).entry.compare(entry, Qt::CaseInsensitive) == 0 && !tree.row(i).open) return tree.OpenRow(i);
+    return -1;
+  };
+  EXPECT_EQ(openEntry(q("[invoiceline]invoiceid")), 8);
+  EXPECT_EQ(openEntry(q("[invoice]customerid")), 12);
+  EXPECT_EQ(openEntry(q("[customer]supportrepid")), 14);
+  EXPECT_EQ(openEntry(q("[employee]reportsto")), 14);
+  int deepest = 0;
+  for (const auto& row : tree.rows()) deepest = std::max(deepest, row.depth);
+  EXPECT_EQ(deepest, 4);
+  EXPECT_EQ(lower(tree.ExpandedRows), QStringList({q("[invoiceline]invoiceid"), q("[invoice]customerid"),
+                                                   q("[customer]supportrepid"), q("[employee]reportsto")}));
+  // Every row stands for a field of its table.
+  for (const auto& row : tree.rows()) EXPECT_TRUE(qrxexport::entryNamesField(db, row.entry)) << row.entry.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MusicStoreTree,
+                         testing::Values(exporttest::Engine::SQLite, exporttest::Engine::PostgreSQL),
+                         exporttest::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChooserTree,
                          testing::Values(exporttest::Engine::SQLite, exporttest::Engine::PostgreSQL),
