@@ -15,7 +15,6 @@
 
 #include "export/ChooserModelFiles.h"
 
-
 namespace {
 
 bool holdsLineEnd(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
@@ -39,9 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = fuzz::bytes(data, size);
   const std::optional<QString> text = qrxexport::chooserModelText(bytes);
-  FUZZ_CHECK(text.has_value() == fuzz::isUtf8(bytes), QStringLiteral("UTF-8 %1, read as text %2")
-                                                    .arg(fuzz::isUtf8(bytes))
-                                                    .arg(text.has_value()));
+  FUZZ_CHECK(text.has_value() == fuzz::isUtf8(bytes),
+             QStringLiteral("UTF-8 %1, read as text %2").arg(fuzz::isUtf8(bytes)).arg(text.has_value()));
   if (!text) return 0;
   const qrxexport::ChooserModelReading reading = qrxexport::readChooserModel(*text);
   if (!reading.wellFormed) return 0;

@@ -11,6 +11,7 @@
 #include "export/ChooserModelFiles.h"
 #include "export/LinkedFieldTree.h"
 #include "export/QRXChooseFieldDialog.h"
+#include "support/FileLimits.h"
 
 #include <QCheckBox>
 #include <QLabel>

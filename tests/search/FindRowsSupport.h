@@ -18,14 +18,12 @@
 #include "search/QRXFindWindow.h"
 #include "search/SearchComposition.h"
 #include "support/Doubles.h"
+#include "support/FileLimits.h"
 #include "util/WindowsAndControls.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
 
 namespace findrows {
 

@@ -6,29 +6,12 @@
 
 #include <QString>
 #include <QTemporaryDir>
-#include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace qrxtest {
 
 // A name unique to this process and call: prefix_<pid>_<n>, lower case.
 QString uniqueName(const QString& prefix);
-
-// Runs the step while files may hold 4 bytes at most: a write fails
-// whoever runs the test, root included.
-inline void withTinyFiles(const std::function<void()>& step) {
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit tiny = previous;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  step();
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousSignal);
-}
 
 // True when the environment variable CI is "true".
 bool runningInCI();
