@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,13 @@ QByteArray bytes(const uint8_t* data, size_t size) {
 }
 
 QString text(const uint8_t* data, size_t size) { return QString::fromUtf8(bytes(data, size)); }
+
+bool isUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // The decoding runs when its result becomes a text.
+  const QString decoded = decoder.decode(bytes);
+  return !decoder.hasError();
+}
 
 QString shown(const QString& text) {
   QString out;

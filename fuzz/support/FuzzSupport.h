@@ -28,6 +28,8 @@ QString workFolder();
 // The input as bytes, and as UTF-8 text (a bad byte reads as U+FFFD).
 QByteArray bytes(const uint8_t* data, size_t size);
 QString text(const uint8_t* data, size_t size);
+// Whether the bytes are well-formed UTF-8 throughout.
+bool isUtf8(const QByteArray& bytes);
 
 // A text fit for a one-line report: controls and non-ASCII as \uXXXX,
 // cut after 200 characters.

@@ -19,19 +19,11 @@
 #include "search/SearchFiles.h"
 #include "util/Numbers.h"
 
-#include <QStringDecoder>
 #include <cmath>
 
 namespace {
 
 using qrxsearch::ModelFileStatus;
-
-bool isUtf8(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  // The decoding runs when its result becomes a text.
-  const QString decoded = decoder.decode(bytes);
-  return !decoder.hasError();
-}
 
 // Line 2 as the reader takes it.
 double announced(const QByteArray& bytes) {
@@ -47,7 +39,7 @@ bool holdsLineBreak(const QString& text, bool tabsToo) {
 
 void check(const QByteArray& bytes, int cells) {
   const qrxsearch::ModelFileReading reading = qrxsearch::readModelFile(bytes, cells);
-  const bool text = isUtf8(bytes);
+  const bool text = fuzz::isUtf8(bytes);
   FUZZ_CHECK(
       (reading.status == ModelFileStatus::NotText) == !text,
       QStringLiteral("UTF-8 %1, refused as no text %2").arg(text).arg(reading.status == ModelFileStatus::NotText));

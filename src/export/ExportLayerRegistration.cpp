@@ -1,9 +1,12 @@
-// Fills the framework registry's export modules from the export layer.
+// Fills the framework registry's export modules from the export layer and
+// points the records layer's field chooser service at the dialog.
 #include "export/ExportLayerRegistration.h"
 
 #include "app/FrameworkRegistry.h"
 #include "export/FileTypesExportText.h"
+#include "export/QRXChooseFieldDialog.h"
 #include "export/QRXExportTabuledText.h"
+#include "records/LinkedFieldMenus.h"
 
 #include <memory>
 
@@ -16,6 +19,8 @@ void registerExportLayer() {
     module->Constructor();
     return module;
   };
+  registerExportControlClasses();
+  QRXDatabaseModule::linkedFieldServices().chooseFields = QRXChooseFieldDialog::chooseLinkedFields;
 }
 
 }  // namespace qrxexport

@@ -18,14 +18,12 @@
 #include "search/QRXFindWindow.h"
 #include "search/SearchComposition.h"
 #include "support/Doubles.h"
+#include "support/FileLimits.h"
 #include "util/WindowsAndControls.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
 
 namespace findrows {
 
@@ -185,19 +183,7 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-// Runs the step while files may hold 4 bytes at most: a write fails
-// whoever runs the test, root included.
-inline void withTinyFiles(const std::function<void()>& step) {
-  rlimit previous{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit tiny = previous;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  step();
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousSignal);
-}
+using qrxtest::withTinyFiles;
 
 // A search extension registered with the application for a table.
 inline std::shared_ptr<searchtest::ScriptedExtension> addExtension(QRXApplication& app, const QString& name,
