@@ -6,13 +6,20 @@
 // the viewer window and its printing all ask here first.
 //
 // Before the probe, the in-process checks of PdfChecks.h turn away what
-// they can see is damaged. The probe reads the bytes on its standard input
-// and answers (PdfProbeAnswer.h) on its standard output; it runs through
-// platform::processes() with time and memory limits and no network. Its
-// verdict is kept by the bytes' content hash for the life of the process,
-// so a list repainting the same picture asks once. Where there is no probe
-// to run, or it cannot be started, every PDF is refused (and that is not
-// kept: it says nothing of the bytes).
+// they can see is damaged. The probe is a run server (platform/RunServer.h)
+// run through platform::processes(): started once, it forks a fresh child
+// for each document, which sets the time and memory limits and refuses
+// network before it reads the bytes, and answers (PdfProbeAnswer.h) with the
+// page count and the picture of the first page. A dead or stuck probe is
+// started again. A program calls startProbe() early, so that the first
+// document does not wait for the probe's own start.
+//
+// The verdict is kept by the bytes' content hash for the life of the
+// process, so a list repainting the same picture asks once; the probe is
+// asked one document at a time, and a second caller asking about the same
+// bytes meanwhile waits for the first one's verdict. Where there is no
+// probe to run, or it cannot be started, every PDF is refused (and that is
+// not kept: it says nothing of the bytes).
 #pragma once
 
 #include <QByteArray>
@@ -47,14 +54,17 @@ struct Verdict {
 // caller that needs the picture draws the page itself.
 Verdict examine(const QByteArray& pdf, QImage* firstPage = nullptr);
 
-// How the probe is run. The limits hold for one run; the process is ended
-// at timeoutMs, or by the kernel after cpuSeconds of CPU time.
+// Starts the probe now unless it is running, without waiting for it.
+void startProbe();
+
+// How the probe is run. The limits hold for one document; its child is
+// ended at timeoutMs, or by the kernel after cpuSeconds of CPU time.
 struct Settings {
   QString program;  // empty: kProgramName beside the running executable
   QStringList arguments;
   int timeoutMs = 8000;
   int cpuSeconds = 5;
-  qint64 memoryBytes = qint64(1) << 30;  // address space (a sanitized build limits its heap instead)
+  qint64 memoryBytes = qint64(1) << 30;  // address space (resident memory in a sanitized build)
 };
 inline constexpr char kProgramName[] = "qrx-pdf-probe";
 

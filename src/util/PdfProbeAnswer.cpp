@@ -1,12 +1,10 @@
 // The probe's answer and the page picture's size (see PdfProbeAnswer.h).
 #include "util/PdfProbeAnswer.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QList>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pdfprobe {
@@ -14,7 +12,9 @@ namespace pdfprobe {
 namespace {
 
 const QByteArray kMagic("QRX-PDF-PROBE");
-const QByteArray kVersion("1");
+const QByteArray kVersion("2");
+const QByteArray kPixelFormat("argb32");
+constexpr qsizetype kBytesPerPixel = 4;
 // The header line is short; a longer one is no answer.
 constexpr qsizetype kMaxHeader = 64;
 
@@ -42,41 +42,39 @@ QSize pagePicturePixels(QSizeF points) {
 }
 
 QByteArray writeAnswer(const Answer& answer) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  // zlib's fastest level (Qt maps 0-100 onto 0-9): a page is mostly one
-  // colour, and the answer goes through a pipe, not to a disk.
-  writer.setCompression(11);
-  if (!writer.write(answer.firstPage)) return QByteArray();
-  return kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + " png " +
-         QByteArray::number(png.size()) + '\n' + png;
+  const QImage page = answer.firstPage.convertToFormat(QImage::Format_ARGB32);
+  if (page.isNull() || page.width() > kMaxPictureSide || page.height() > kMaxPictureSide) return QByteArray();
+  const qsizetype rowBytes = qsizetype(page.width()) * kBytesPerPixel;
+  QByteArray written = kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + ' ' + kPixelFormat +
+                       ' ' + QByteArray::number(page.width()) + ' ' + QByteArray::number(page.height()) + '\n';
+  const qsizetype headerBytes = written.size();
+  written.resize(headerBytes + rowBytes * page.height());
+  for (int y = 0; y < page.height(); ++y)
+    std::memcpy(written.data() + headerBytes + rowBytes * y, page.constScanLine(y), size_t(rowBytes));
+  return written;
 }
 
 std::optional<Answer> readAnswer(const QByteArray& bytes) {
   const qsizetype lineEnd = bytes.indexOf('\n');
   if (lineEnd < 0 || lineEnd > kMaxHeader) return std::nullopt;
   const QList<QByteArray> words = bytes.left(lineEnd).split(' ');
-  if (words.size() != 6 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" || words[4] != "png")
+  if (words.size() != 7 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" ||
+      words[4] != kPixelFormat)
     return std::nullopt;
   const std::optional<qint64> pages = strictCount(words[3]);
-  const std::optional<qint64> length = strictCount(words[5]);
-  if (!pages || *pages < 1 || *pages > std::numeric_limits<int>::max() || !length ||
-      *length != bytes.size() - lineEnd - 1)
-    return std::nullopt;
+  const std::optional<qint64> width = strictCount(words[5]);
+  const std::optional<qint64> height = strictCount(words[6]);
+  if (!pages || *pages < 1 || *pages > std::numeric_limits<int>::max()) return std::nullopt;
+  const auto isSide = [](const std::optional<qint64>& side) { return side && *side >= 1 && *side <= kMaxPictureSide; };
+  if (!isSide(width) || !isSide(height)) return std::nullopt;
+  const qsizetype rowBytes = qsizetype(*width) * kBytesPerPixel;
+  if (bytes.size() - lineEnd - 1 != rowBytes * *height) return std::nullopt;
 
-  QBuffer buffer;
-  buffer.setData(bytes.mid(lineEnd + 1));
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "png");
-  reader.setDecideFormatFromContent(false);
-  // The size the PNG claims is checked before anything is decoded.
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return std::nullopt;
-  QImage picture = reader.read();
-  if (picture.isNull() || picture.size() != size) return std::nullopt;
-  return Answer{int(*pages), picture.convertToFormat(QImage::Format_ARGB32)};
+  QImage picture(int(*width), int(*height), QImage::Format_ARGB32);
+  if (picture.isNull()) return std::nullopt;
+  const char* pixels = bytes.constData() + lineEnd + 1;
+  for (int y = 0; y < picture.height(); ++y) std::memcpy(picture.scanLine(y), pixels + rowBytes * y, size_t(rowBytes));
+  return Answer{int(*pages), std::move(picture)};
 }
 
 }  // namespace pdfprobe

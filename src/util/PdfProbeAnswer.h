@@ -2,11 +2,16 @@
 // a PDF's first page is drawn at, shared by the probe and the program so
 // that both draw the same picture.
 //
-// The answer is one line, "QRX-PDF-PROBE 1 pages <count> png <length>",
-// then exactly <length> bytes of PNG: the first page as the program draws
-// it. The program reads it as outside input, since a probe a document has
-// taken over may write anything: readAnswer accepts only that form, with a
-// picture no larger than a page's picture can be.
+// The answer is one line, "QRX-PDF-PROBE 2 pages <count> argb32 <width>
+// <height>", then exactly width x height x 4 bytes: the pixels of the first
+// page as the program draws it, row after row, each pixel a 32-bit ARGB
+// value in this machine's byte order (QImage::Format_ARGB32, the format
+// QtPdf draws in). Raw pixels, because the answer only crosses a pipe on
+// the same machine: compressing a page and decoding it again costs more
+// than carrying its megabytes. The program reads the answer as outside
+// input, since a probe a document has taken over may write anything:
+// readAnswer accepts only that form, with a picture no larger than a
+// page's picture can be (every value of a pixel is a colour).
 //
 // This file needs QtCore and QtGui only: the probe links it and nothing
 // more of the framework, so that it starts fast.
@@ -33,6 +38,8 @@ struct Answer {
   QImage firstPage;
 };
 
+// The answer of that page count and picture; empty for a picture larger
+// than a page's picture can be.
 QByteArray writeAnswer(const Answer& answer);
 // The answer those bytes hold; nullopt for anything else. The picture comes
 // in the format QtPdf draws in, so that it equals the page drawn later.
