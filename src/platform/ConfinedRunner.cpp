@@ -74,8 +74,10 @@ ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
   process.setArguments(run.arguments);
   if (!run.workingDirectory.isEmpty()) process.setWorkingDirectory(run.workingDirectory);
   if (!run.environment.isEmpty()) process.setProcessEnvironment(environmentOf(run.environment));
-  const confinement::Limits limits{rlim_t(qMax(0, run.cpuSeconds)), rlim_t(qMax<qint64>(0, run.memoryBytes)),
-                                   !run.network};
+  confinement::Limits limits;
+  limits.cpuSeconds = rlim_t(qMax(0, run.cpuSeconds));
+  limits.memoryBytes = rlim_t(qMax<qint64>(0, run.memoryBytes));
+  limits.noNetwork = !run.network;
   process.setChildProcessModifier([limits] { confineChild(limits); });
 
   QElapsedTimer clock;

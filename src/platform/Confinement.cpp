@@ -74,6 +74,7 @@ bool apply(const Limits& limits) noexcept {
   // At the soft limit the kernel sends SIGXCPU, at the hard one SIGKILL.
   if (confined && limits.cpuSeconds > 0) confined = lowerLimit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
   if (confined && limits.memoryBytes > 0) confined = lowerLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
+  if (confined && limits.fileBytes > 0) confined = lowerLimit(RLIMIT_FSIZE, limits.fileBytes, limits.fileBytes);
   if (confined && limits.noNetwork) confined = refuseSockets();
   return confined;
 }

@@ -1,5 +1,5 @@
 // The limits a confined child sets on itself before it runs anything from
-// outside: CPU time, address space, no core file, and without network no
+// outside: CPU time, address space, file size, no core file, and without network no
 // socket but a local one (a seccomp filter). Both ways of running confined
 // use it: ConfinedRunner's child between fork and exec, and the child a run
 // server forks for each run (RunServer.h).
@@ -16,6 +16,7 @@ namespace platform::confinement {
 struct Limits {
   rlim_t cpuSeconds = 0;
   rlim_t memoryBytes = 0;  // RLIMIT_AS
+  rlim_t fileBytes = 0;    // RLIMIT_FSIZE: the largest file it may write
   bool noNetwork = false;
 };
 

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,40 +29,38 @@ constexpr int kMemoryCheckMs = 10;
 // Without a process descriptor to wait on, how often the child is looked at.
 constexpr int kExitCheckMs = 5;
 
-struct Pipe {
-  int read = -1;
-  int write = -1;
+// The in-memory files a child writes its outputs to.
+struct Outputs {
+  int out = -1;
+  int err = -1;
   bool open() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    read = ends[0];
-    write = ends[1];
-    return true;
+    out = ::memfd_create("output", MFD_CLOEXEC);
+    err = ::memfd_create("error-output", MFD_CLOEXEC);
+    return out >= 0 && err >= 0;
   }
-  void close() {
-    for (int* end : {&read, &write})
-      if (*end >= 0) {
-        ::close(*end);
-        *end = -1;
-      }
+  ~Outputs() {
+    for (int fd : {out, err})
+      if (fd >= 0) ::close(fd);
   }
 };
 
 // In the child: from here on only what the run allows. Standard input is
-// nothing, the output goes to the server's pipes, and every other
+// nothing, the outputs go to the server's files, and every other
 // descriptor (the connection to the program first) is closed before the
-// limits are set and the work touches the input.
-[[noreturn]] void becomeChild(pid_t server, const runserver::Request& request, const Pipe& out, const Pipe& err,
+// limits are set and the work touches the input. The file-size limit is
+// the output bound: a write past it ends the child (SIGXFSZ).
+[[noreturn]] void becomeChild(pid_t server, const runserver::Request& request, const Outputs& outputs,
                               const QByteArray& input, const ServedWork& work) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != server) ::_exit(ConfinedResult::kNotConfined);
   const int nothing = ::open("/dev/null", O_RDONLY);
-  if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(out.write, STDOUT_FILENO) < 0 ||
-      ::dup2(err.write, STDERR_FILENO) < 0 || ::syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
+  if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(outputs.out, STDOUT_FILENO) < 0 ||
+      ::dup2(outputs.err, STDERR_FILENO) < 0 || ::syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
     ::_exit(ConfinedResult::kNotConfined);
   confinement::Limits limits;
   limits.cpuSeconds = rlim_t(request.cpuSeconds);
   limits.memoryBytes = QRX_ADDRESS_SANITIZER ? 0 : rlim_t(request.memoryBytes);
+  limits.fileBytes = rlim_t(request.maxOutputBytes) + 1;
   limits.noNetwork = !request.network;
   if (!confinement::apply(limits)) ::_exit(ConfinedResult::kNotConfined);
   // An exception the work lets out ends the child (noexcept): it must
@@ -81,30 +81,35 @@ qint64 residentBytes(pid_t child) {
   return read == 2 ? qint64(resident) * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-// Watches one child: collects its output within the bounds, ends it at the
-// deadline or past its memory, and tells how it ended.
+qint64 fileBytes(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+// Watches one child until it ends: ends it at the deadline or past its
+// memory, and tells how it ended.
 class ChildWatch {
 public:
-  ChildWatch(pid_t child, const runserver::Request& request, Pipe& out, Pipe& err)
-      : mChild(child), mRequest(request), mOut(out.read), mErr(err.read),
-        mPid(int(::syscall(SYS_pidfd_open, child, 0))), mDeadline(request.timeoutMs) {
-    for (int fd : {mOut, mErr}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    out.read = err.read = -1;
-  }
+  ChildWatch(pid_t child, const runserver::Request& request, const Outputs& outputs)
+      : mChild(child),
+        mRequest(request),
+        mOutputs(outputs),
+        mPid(int(::syscall(SYS_pidfd_open, child, 0))),
+        mDeadline(request.timeoutMs) {}
   ~ChildWatch() {
-    for (int fd : {mOut, mErr, mPid})
-      if (fd >= 0) ::close(fd);
+    if (mPid >= 0) ::close(mPid);
   }
 
-  ConfinedResult watch() {
+  runserver::Reply watch() {
     for (;;) {
       waitForSomething();
-      if (!collect()) return kill(End::TooMuchOutput);
       int status = 0;
       if (::waitpid(mChild, &status, WNOHANG) == mChild) {
-        // Whatever it wrote before it ended is still in the pipes.
-        if (!collect()) return ended(End::TooMuchOutput, status);
-        return ended(WIFSIGNALED(status) ? End::Crashed : End::Exited, status);
+        if (pastBound()) return reply(End::TooMuchOutput);
+        if (WIFSIGNALED(status)) return reply(End::Crashed);
+        runserver::Reply exited = reply(End::Exited);
+        exited.exitCode = WEXITSTATUS(status);
+        return exited;
       }
       if (watchesMemory() && residentBytes(mChild) > mRequest.memoryBytes) return kill(End::Crashed);
       if (mDeadline.hasExpired()) return kill(End::TimedOut);
@@ -118,95 +123,50 @@ private:
     qint64 wait = mDeadline.remainingTime();
     if (watchesMemory()) wait = qMin<qint64>(wait, kMemoryCheckMs);
     if (mPid < 0) wait = qMin<qint64>(wait, kExitCheckMs);
-    pollfd watched[] = {{mOut, POLLIN, 0}, {mErr, POLLIN, 0}, {mPid, POLLIN, 0}};
-    ::poll(watched, 3, int(qMax<qint64>(0, wait)));
+    pollfd watched{mPid, POLLIN, 0};
+    ::poll(&watched, 1, int(qMax<qint64>(0, wait)));
   }
 
-  // Reads what is there; false once either output passed its bound.
-  bool collect() {
-    drain(mOut, mResult.output);
-    drain(mErr, mResult.errorOutput);
-    return mResult.output.size() <= mRequest.maxOutputBytes && mResult.errorOutput.size() <= mRequest.maxOutputBytes;
+  bool pastBound() const {
+    return fileBytes(mOutputs.out) > mRequest.maxOutputBytes || fileBytes(mOutputs.err) > mRequest.maxOutputBytes;
   }
 
-  void drain(int& fd, QByteArray& into) {
-    char block[65536];
-    while (fd >= 0 && into.size() <= mRequest.maxOutputBytes) {
-      const ssize_t got = ::read(fd, block, sizeof block);
-      if (got > 0) {
-        into.append(block, got);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ::close(fd);
-        fd = -1;
-      } else if (errno == EAGAIN) {
-        return;
-      }
-    }
-  }
-
-  ConfinedResult kill(End end) {
+  runserver::Reply kill(End end) {
     ::kill(mChild, SIGKILL);
-    int status = 0;
-    while (::waitpid(mChild, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(mChild, nullptr, 0) < 0 && errno == EINTR) {
     }
-    mResult.end = end;
-    return mResult;
+    return reply(end);
   }
 
-  ConfinedResult ended(End end, int status) {
-    mResult.end = end;
-    if (end == End::Exited) mResult.exitCode = WEXITSTATUS(status);
-    return mResult;
+  // What the child wrote, up to the bound.
+  runserver::Reply reply(End end) const {
+    runserver::Reply r;
+    r.end = end;
+    r.outputBytes = qMin(fileBytes(mOutputs.out), mRequest.maxOutputBytes);
+    r.errorBytes = qMin(fileBytes(mOutputs.err), mRequest.maxOutputBytes);
+    return r;
   }
 
   pid_t mChild;
   runserver::Request mRequest;
-  int mOut;
-  int mErr;
+  const Outputs& mOutputs;
   int mPid;
   QDeadlineTimer mDeadline;
-  ConfinedResult mResult;
 };
 
-ConfinedResult runChild(const runserver::Request& request, const QByteArray& input, const ServedWork& work) {
-  ConfinedResult result;
-  Pipe out;
-  Pipe err;
-  if (!out.open() || !err.open()) {
-    out.close();
-    return result;
-  }
+// Runs one child and replies: how it ended, and the files it wrote to. A
+// server that cannot make those files ends (the program starts another).
+bool serveRun(const runserver::Request& request, const QByteArray& input, const ServedWork& work) {
+  Outputs outputs;
+  if (!outputs.open()) return false;
+  runserver::Reply reply;  // NotStarted, unless a child runs
   const pid_t server = ::getpid();
   const pid_t child = ::fork();
-  if (child == 0) becomeChild(server, request, out, err, input, work);
-  ::close(out.write);
-  ::close(err.write);
-  out.write = err.write = -1;
-  if (child < 0) {
-    out.close();
-    err.close();
-    return result;
-  }
-  result = ChildWatch(child, request, out, err).watch();
-  // A child past its bound wrote more than the program takes: it gets the
-  // bound's worth, as a confined run's caller does.
-  result.output.truncate(request.maxOutputBytes);
-  result.errorOutput.truncate(request.maxOutputBytes);
-  return result;
-}
-
-// The reply to a run, and what its child wrote.
-bool answer(const ConfinedResult& result) {
-  runserver::Reply reply;
-  reply.end = result.end;
-  reply.exitCode = result.exitCode;
-  reply.outputBytes = result.output.size();
-  reply.errorBytes = result.errorOutput.size();
-  const QDeadlineTimer noDeadline(QDeadlineTimer::Forever);
-  using runserver::Transfer;
-  return runserver::send(STDOUT_FILENO, runserver::writeReply(reply), noDeadline) == Transfer::Done &&
-         runserver::send(STDOUT_FILENO, result.output, noDeadline) == Transfer::Done &&
-         runserver::send(STDOUT_FILENO, result.errorOutput, noDeadline) == Transfer::Done;
+  if (child == 0) becomeChild(server, request, outputs, input, work);
+  if (child > 0) reply = ChildWatch(child, request, outputs).watch();
+  const int files[runserver::kReplyDescriptors] = {outputs.out, outputs.err};
+  return runserver::sendWithDescriptors(STDOUT_FILENO, runserver::writeReply(reply), files,
+                                        QDeadlineTimer(QDeadlineTimer::Forever)) == runserver::Transfer::Done;
 }
 
 }  // namespace
@@ -223,7 +183,7 @@ int serveRuns(const ServedWork& work) {
     if (heard != Transfer::Done || !request) return 1;
     QByteArray input(request->inputBytes, Qt::Uninitialized);
     if (runserver::receive(STDIN_FILENO, input.data(), input.size(), noDeadline) != Transfer::Done) return 1;
-    if (!answer(runChild(*request, input, work))) return 1;
+    if (!serveRun(*request, input, work)) return 1;
   }
 }
 

@@ -6,9 +6,10 @@
 // reports it as the run's end and waits for the next run.
 //
 // The server itself never looks at an input: it carries the bytes to the
-// child and the child's output back. The child closes the connection to
-// the program before it runs anything, so it can write nothing but its
-// output, which the server frames (RunServerWire.h).
+// child, and hands the program the in-memory files the child wrote its
+// outputs to (RunServerWire.h). The child closes the connection to the
+// program before it runs anything, so it can write nothing but those
+// files, each no larger than the run's output bound (a file-size limit).
 //
 // Memory: a run's memoryBytes is the child's address-space limit, except
 // in a sanitized build, where no such limit can be set (Sanitizers.h): the

@@ -161,16 +161,17 @@ RunServerClient::Exchange RunServerClient::exchange(const ConfinedRun& run, Conf
   if (t == Transfer::Done) t = runserver::send(mConnection, run.input, deadline);
   if (t != Transfer::Done) return failed(t);
   QByteArray header(runserver::kReplySize, '\0');
-  t = runserver::receive(mConnection, header.data(), header.size(), deadline);
+  int files[runserver::kReplyDescriptors];
+  t = runserver::receiveWithDescriptors(mConnection, header.data(), header.size(), files, deadline);
+  const std::optional<runserver::Reply> reply = t == Transfer::Done ? runserver::readReply(header, run.maxOutputBytes)
+                                                                    : std::nullopt;
+  const bool read = reply && files[0] >= 0 && files[1] >= 0 &&
+                    runserver::readFile(files[0], result.output, reply->outputBytes) &&
+                    runserver::readFile(files[1], result.errorOutput, reply->errorBytes);
+  for (int file : files)
+    if (file >= 0) ::close(file);
   if (t != Transfer::Done) return failed(t);
-  const std::optional<runserver::Reply> reply = runserver::readReply(header, run.maxOutputBytes);
-  if (!reply) return Exchange::Broken;
-  result.output.resize(reply->outputBytes);
-  result.errorOutput.resize(reply->errorBytes);
-  t = runserver::receive(mConnection, result.output.data(), result.output.size(), deadline);
-  if (t == Transfer::Done)
-    t = runserver::receive(mConnection, result.errorOutput.data(), result.errorOutput.size(), deadline);
-  if (t != Transfer::Done) return failed(t);
+  if (!read) return Exchange::Broken;
   result.end = reply->end;
   result.exitCode = reply->exitCode;
   return Exchange::Answered;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform::runserver {
@@ -23,7 +24,8 @@ public:
   QByteArray bytes() const { return mBytes; }
 
 private:
-  template <typename T> Writer& add(T value) {
+  template <typename T>
+  Writer& add(T value) {
     mBytes.append(reinterpret_cast<const char*>(&value), sizeof value);
     return *this;
   }
@@ -39,7 +41,8 @@ public:
   qint64 i64() { return take<qint64>(); }
 
 private:
-  template <typename T> T take() {
+  template <typename T>
+  T take() {
     if (!mValid || mAt + qsizetype(sizeof(T)) > mBytes.size()) {
       mValid = false;
       return 0;
@@ -116,13 +119,7 @@ std::optional<Request> readRequest(const QByteArray& header) {
 }
 
 QByteArray writeReply(const Reply& r) {
-  return Writer(kReplyMagic)
-      .i32(qint32(r.end))
-      .i32(r.exitCode)
-      .i64(r.outputBytes)
-      .i64(r.errorBytes)
-      .i32(0)
-      .bytes();
+  return Writer(kReplyMagic).i32(qint32(r.end)).i32(r.exitCode).i64(r.outputBytes).i64(r.errorBytes).i32(0).bytes();
 }
 
 std::optional<Reply> readReply(const QByteArray& header, qint64 maxOutputBytes) {
@@ -134,7 +131,8 @@ std::optional<Reply> readReply(const QByteArray& header, qint64 maxOutputBytes) 
   r.outputBytes = in.i64();
   r.errorBytes = in.i64();
   const qint32 reserved = in.i32();
-  if (!in.valid() || reserved != 0 || end < qint32(End::NotStarted) || end > qint32(End::TooMuchOutput)) return std::nullopt;
+  if (!in.valid() || reserved != 0 || end < qint32(End::NotStarted) || end > qint32(End::TooMuchOutput))
+    return std::nullopt;
   r.end = End(end);
   if (r.outputBytes < 0 || r.errorBytes < 0 || r.outputBytes > maxOutputBytes || r.errorBytes > maxOutputBytes)
     return std::nullopt;
@@ -172,6 +170,79 @@ Transfer send(int fd, const char* from, qint64 size, const QDeadlineTimer& deadl
     return Transfer::Failed;
   }
   return Transfer::Done;
+}
+
+Transfer sendWithDescriptors(int fd, const QByteArray& bytes, const int (&descriptors)[kReplyDescriptors],
+                             const QDeadlineTimer& deadline) {
+  Transfer failure = Transfer::Failed;
+  if (!ready(fd, POLLOUT, deadline, &failure)) return failure;
+  iovec piece{const_cast<char*>(bytes.constData()), size_t(bytes.size())};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
+  msghdr message{};
+  message.msg_iov = &piece;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* carried = CMSG_FIRSTHDR(&message);
+  carried->cmsg_level = SOL_SOCKET;
+  carried->cmsg_type = SCM_RIGHTS;
+  carried->cmsg_len = CMSG_LEN(sizeof descriptors);
+  std::memcpy(CMSG_DATA(carried), descriptors, sizeof descriptors);
+  ssize_t put = -1;
+  do {
+    put = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) return errno == EPIPE || errno == ECONNRESET ? Transfer::Closed : Transfer::Failed;
+  // The descriptors went with the first byte; the rest goes as it is.
+  return send(fd, bytes.constData() + put, bytes.size() - put, deadline);
+}
+
+Transfer receiveWithDescriptors(int fd, char* into, qint64 size, int (&descriptors)[kReplyDescriptors],
+                                const QDeadlineTimer& deadline) {
+  for (int& descriptor : descriptors) descriptor = -1;
+  qint64 done = 0;
+  while (done < size) {
+    Transfer failure = Transfer::Failed;
+    if (!ready(fd, POLLIN, deadline, &failure)) return failure;
+    iovec piece{into + done, size_t(size - done)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
+    msghdr message{};
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got < 0) return errno == ECONNRESET ? Transfer::Closed : Transfer::Failed;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        int received = -1;
+        std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
+        // Descriptors beyond those a reply carries are closed at once.
+        if (i < kReplyDescriptors && descriptors[i] < 0)
+          descriptors[i] = received;
+        else
+          ::close(received);
+      }
+    }
+    if (got == 0) return Transfer::Closed;
+    done += got;
+  }
+  return Transfer::Done;
+}
+
+bool readFile(int fd, QByteArray& into, qint64 size) {
+  into.resize(size);
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, into.data() + done, size_t(size - done), off_t(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += got;
+  }
+  return true;
 }
 
 }  // namespace platform::runserver

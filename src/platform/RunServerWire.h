@@ -6,8 +6,10 @@
 // program sends a request, a fixed header (the run's limits and the length
 // of its input) followed by the input; the server answers with a reply, a
 // fixed header (how the run ended and the lengths of what its child wrote)
-// followed by the child's standard output and then its error output. One
-// run at a time. Numbers are little-endian.
+// that carries two descriptors (SCM_RIGHTS): the in-memory files the child
+// wrote its standard output and its error output to, which the program
+// reads from their start. Outputs of megabytes thus never cross the
+// connection. One run at a time. Numbers are little-endian.
 //
 // Neither side trusts the other's framing further than its bounds: a
 // header that is not one ends the conversation.
@@ -59,5 +61,17 @@ Transfer send(int fd, const char* from, qint64 size, const QDeadlineTimer& deadl
 inline Transfer send(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
   return send(fd, bytes.constData(), bytes.size(), deadline);
 }
+
+// The same on a local socket, with descriptors passed along the bytes.
+// Those received are close-on-exec and the caller's to close.
+inline constexpr int kReplyDescriptors = 2;
+Transfer sendWithDescriptors(int fd, const QByteArray& bytes, const int (&descriptors)[kReplyDescriptors],
+                             const QDeadlineTimer& deadline);
+Transfer receiveWithDescriptors(int fd, char* into, qint64 size, int (&descriptors)[kReplyDescriptors],
+                                const QDeadlineTimer& deadline);
+
+// The first size bytes of a file the descriptor refers to, read from its
+// start; false when it holds fewer.
+bool readFile(int fd, QByteArray& into, qint64 size);
 
 }  // namespace platform::runserver

@@ -41,17 +41,22 @@ QSize pagePicturePixels(QSizeF points) {
   return QSize(side(width * scale), side(height * scale));
 }
 
+AnswerParts answerParts(const Answer& answer) {
+  AnswerParts parts;
+  parts.pixels = answer.firstPage.convertToFormat(QImage::Format_ARGB32);
+  const QImage& page = parts.pixels;
+  if (page.isNull() || page.width() > kMaxPictureSide || page.height() > kMaxPictureSide) return AnswerParts();
+  parts.header = kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + ' ' + kPixelFormat + ' ' +
+                 QByteArray::number(page.width()) + ' ' + QByteArray::number(page.height()) + '\n';
+  return parts;
+}
+
 QByteArray writeAnswer(const Answer& answer) {
-  const QImage page = answer.firstPage.convertToFormat(QImage::Format_ARGB32);
-  if (page.isNull() || page.width() > kMaxPictureSide || page.height() > kMaxPictureSide) return QByteArray();
-  const qsizetype rowBytes = qsizetype(page.width()) * kBytesPerPixel;
-  QByteArray written = kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + ' ' + kPixelFormat +
-                       ' ' + QByteArray::number(page.width()) + ' ' + QByteArray::number(page.height()) + '\n';
-  const qsizetype headerBytes = written.size();
-  written.resize(headerBytes + rowBytes * page.height());
-  for (int y = 0; y < page.height(); ++y)
-    std::memcpy(written.data() + headerBytes + rowBytes * y, page.constScanLine(y), size_t(rowBytes));
-  return written;
+  const AnswerParts parts = answerParts(answer);
+  if (parts.header.isEmpty()) return QByteArray();
+  // Rows of 32-bit pixels have no padding: the picture is one block.
+  return parts.header +
+         QByteArray::fromRawData(reinterpret_cast<const char*>(parts.pixels.constBits()), parts.pixels.sizeInBytes());
 }
 
 std::optional<Answer> readAnswer(const QByteArray& bytes) {

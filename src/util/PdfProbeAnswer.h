@@ -41,6 +41,13 @@ struct Answer {
 // The answer of that page count and picture; empty for a picture larger
 // than a page's picture can be.
 QByteArray writeAnswer(const Answer& answer);
+// The same in two parts, for a writer that sends the pixels from where
+// they are: the header line (empty as above), then every byte of pixels.
+struct AnswerParts {
+  QByteArray header;
+  QImage pixels;
+};
+AnswerParts answerParts(const Answer& answer);
 // The answer those bytes hold; nullopt for anything else. The picture comes
 // in the format QtPdf draws in, so that it equals the page drawn later.
 std::optional<Answer> readAnswer(const QByteArray& bytes);

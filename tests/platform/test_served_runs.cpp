@@ -84,7 +84,8 @@ TEST_F(ServedRuns, AServerThatStopsAnsweringIsKilledWithItsChildren) {
   // the grace the server has to answer.
   const QString mark = folder.filePath(QStringLiteral("child"));
   platform::ConfinedRun run = servedPerl(
-      QStringLiteral("open(my $f, '>', %1); print $f $$; close $f; kill 'STOP', getppid(); sleep 60").arg(quoted(mark)));
+      QStringLiteral("open(my $f, '>', %1); print $f $$; close $f; kill 'STOP', getppid(); sleep 60")
+          .arg(quoted(mark)));
   run.timeoutMs = 300;
   const qint64 stopped = serverOf(run);
   EXPECT_EQ(served(run).end, End::TimedOut);

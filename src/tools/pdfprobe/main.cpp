@@ -43,10 +43,10 @@ namespace {
 
 enum Status { kAnswered = 0, kUnwritten = 1, kNotOpened = 2 };
 
-bool writeOutput(const QByteArray& bytes) {
+bool writeOutput(const char* bytes, qsizetype size) {
   qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+  while (done < size) {
+    const ssize_t put = ::write(STDOUT_FILENO, bytes + done, size_t(size - done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += put;
@@ -54,15 +54,26 @@ bool writeOutput(const QByteArray& bytes) {
   return true;
 }
 
+// A document QtPdf reads from memory.
+class Opened {
+public:
+  explicit Opened(const QByteArray& pdf) {
+    mBytes.setData(pdf);
+    mBytes.open(QIODevice::ReadOnly);
+    document.load(&mBytes);
+  }
+  QPdfDocument document;
+
+private:
+  QBuffer mBytes;
+};
+
 // The probe's decision: the bytes pass the program's own checks, QtPdf
 // opens them, and their first page draws at the size the program draws it.
 std::optional<pdfprobe::Answer> decide(const QByteArray& pdf) {
   if (!Utilitaires::IsLoadablePdf(pdf)) return std::nullopt;
-  QBuffer buffer;
-  buffer.setData(pdf);
-  buffer.open(QIODevice::ReadOnly);
-  QPdfDocument document;
-  document.load(&buffer);
+  Opened opened(pdf);
+  QPdfDocument& document = opened.document;
   if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return std::nullopt;
   const QSize pixels = pdfprobe::pagePicturePixels(document.pagePointSize(0));
   if (!pixels.isValid()) return std::nullopt;
@@ -80,8 +91,11 @@ int answer(const QByteArray& pdf) {
     std::fputs("qrx-pdf-probe: the document could not be opened or drawn\n", stderr);
     return kNotOpened;
   }
-  const QByteArray written = pdfprobe::writeAnswer(*answer);
-  if (written.isEmpty() || !writeOutput(written)) return kUnwritten;
+  // Megabytes of pixels go out from the picture itself, not a copy.
+  const pdfprobe::AnswerParts parts = pdfprobe::answerParts(*answer);
+  if (parts.header.isEmpty() || !writeOutput(parts.header.constData(), parts.header.size()) ||
+      !writeOutput(reinterpret_cast<const char*>(parts.pixels.constBits()), parts.pixels.sizeInBytes()))
+    return kUnwritten;
   return kAnswered;
 }
 
@@ -117,6 +131,11 @@ int main(int argc, char** argv) {
   // and no process of the same user may attach to them.
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   QCoreApplication application(argc, argv);
+  // QtPdf sets its engine up with its first open document and tears it
+  // down with its last one: the probe's own page stays open while the
+  // server serves, so that each child starts with the engine set up and
+  // the machine's fonts already found.
+  Opened warmUp(warmUpDocument());
   if (!decide(warmUpDocument())) std::fputs("qrx-pdf-probe: the engine did not draw the probe's own page\n", stderr);
   return platform::serveRuns(answer);
 }
