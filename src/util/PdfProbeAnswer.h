@@ -6,9 +6,9 @@
 // <height>", then exactly width x height x 4 bytes: the pixels of the first
 // page as the program draws it, row after row, each pixel a 32-bit ARGB
 // value in this machine's byte order (QImage::Format_ARGB32, the format
-// QtPdf draws in). Raw pixels, because the answer only crosses a pipe on
-// the same machine: compressing a page and decoding it again costs more
-// than carrying its megabytes. The program reads the answer as outside
+// QtPdf draws in). Raw pixels, because the answer never leaves the
+// machine (an in-memory file, platform/RunServer.h): compressing a page and
+// decoding it again costs more than carrying its megabytes. The program reads the answer as outside
 // input, since a probe a document has taken over may write anything:
 // readAnswer accepts only that form, with a picture no larger than a
 // page's picture can be (every value of a pixel is a colour).

@@ -15,8 +15,8 @@
 // before it serves, it draws a small page of its own, so that what QtPdf
 // sets up on its first use is done once, and every child starts with it.
 //
-// The probe writes no file: the bytes are read from memory, and the answer
-// goes to a pipe.
+// The probe writes no file on disk: the bytes are read from memory, and
+// the answer goes to the in-memory file the server made for the child.
 #include "platform/RunServer.h"
 #include "platform/Sanitizers.h"
 #include "util/PdfChecks.h"
