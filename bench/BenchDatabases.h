@@ -8,6 +8,9 @@
 #include "fixtures/MusicStore.h"
 #include "records/QRXDatabaseModule.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -30,6 +33,53 @@ inline const QString& musicStoreFile(qint64 tracks) {
       qFatal("cannot build the benchmark database: %s", qPrintable(error));
   }
   return path;
+}
+
+// The music-store file with the indexes a benchmark reads through, made
+// once (statements separated by ";").
+inline const QString& indexedMusicStoreFile(qint64 tracks, const QString& indexes) {
+  static const QString path = [&] {
+    const QString file = musicStoreFile(tracks);
+    auto db = SQLiteDatabase::create(file);
+    if (!db->Connect() || !db->SQLExecute(indexes))
+      qFatal("cannot index the benchmark database: %s", qPrintable(db->ErrorMessage()));
+    return file;
+  }();
+  return path;
+}
+
+// The path of a file of that name beside the benchmark program, where the
+// large tables are kept between runs.
+inline QString buildFolderFile(const QString& name) {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+// A SQLite file holding the table item (id, label, amount, stamp) with
+// that many rows, made once by one INSERT … SELECT over a recursive CTE and
+// kept; `after` runs once the rows are in (an index). Made under another
+// name and renamed, so that a run stopped halfway leaves no half-filled
+// file to be taken for the table.
+inline void makeItemDatabase(const QString& path, qint64 rows, const QString& after = QString()) {
+  if (QFile::exists(path)) return;
+  const QString partial = path + QStringLiteral(".partial");
+  QFile::remove(partial);
+  auto db = SQLiteDatabase::create(partial);
+  if (!db->CreateDatabaseFile() ||
+      !db->SQLExecute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                                     "CREATE TABLE item (\n"
+                                     "  id INTEGER PRIMARY KEY,\n"
+                                     "  label TEXT,\n"
+                                     "  amount REAL,\n"
+                                     "  stamp TIMESTAMP\n"
+                                     ");"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, "
+                                     "datetime(1600000000 + (i * 7919) % %1, 'unixepoch') FROM n;")
+                          .arg(rows) +
+                      after))
+    qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
+  db->Close();
+  if (!QFile::rename(partial, path)) qFatal("cannot keep the benchmark database");
 }
 
 // A framework database that notes the size of every result it hands out,

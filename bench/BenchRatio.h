@@ -3,7 +3,8 @@
 // API's time, with the goal it must meet. bench/run-all gathers those lines
 // ("ratio …: met" or "…: NOT MET") into its closing summary. Work done inside the process is
 // compared on CPU time, which other work on a shared machine disturbs far
-// less than wall time; work done by a server is compared on wall time.
+// less than wall time; work done by a server is compared on wall time. A
+// program that compares both kinds names the clock of each ratio.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,10 +30,9 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
-      const double seconds = (mClock == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
-                             static_cast<double>(run.iterations);
-      const auto [kept, added] = mSeconds.emplace(run.benchmark_name(), seconds);
-      if (!added) kept->second = mFastest ? std::min(kept->second, seconds) : seconds;
+      const double iterations = static_cast<double>(run.iterations);
+      keep(mCpuSeconds, run.benchmark_name(), run.cpu_accumulated_time / iterations);
+      keep(mWallSeconds, run.benchmark_name(), run.real_accumulated_time / iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -40,16 +40,40 @@ public:
   // Prints "ours / raw" and whether it is within the goal; false when not
   // (or when either side did not run).
   bool printRatio(const std::string& ours, const std::string& raw, double goal) {
-    const auto a = mSeconds.find(ours);
-    const auto b = mSeconds.find(raw);
-    if (a == mSeconds.end() || b == mSeconds.end() || b->second <= 0) {
+    return printRatio(ours, raw, goal, mClock);
+  }
+  bool printRatio(const std::string& ours, const std::string& raw, double goal, Clock clock) {
+    const double ratio = ratioOf(ours, raw, clock);
+    if (ratio <= 0) {
       std::printf("ratio %s / %s: not measured\n", ours.c_str(), raw.c_str());
       mUnmeasured = true;
       return false;
     }
-    const double ratio = a->second / b->second;
     std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f): %s\n", ours.c_str(), raw.c_str(), ratio,
-                mClock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
+                clock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
+    return ratio <= goal;
+  }
+
+  // The ratio alone, for a figure printed beside a goal; 0 when either
+  // side did not run.
+  double ratioOf(const std::string& ours, const std::string& raw, Clock clock) const {
+    const std::map<std::string, double>& seconds = clock == Clock::Cpu ? mCpuSeconds : mWallSeconds;
+    const auto a = seconds.find(ours);
+    const auto b = seconds.find(raw);
+    return a == seconds.end() || b == seconds.end() || b->second <= 0 ? 0 : a->second / b->second;
+  }
+
+  // A ratio measured outside Google Benchmark (a memory figure), printed
+  // in the same form; a figure not measured (0 or less) counts as such.
+  bool printFigureRatio(const std::string& what, double ours, double base, const char* unit, double goal) {
+    if (ours <= 0 || base <= 0) {
+      std::printf("ratio %s: not measured\n", what.c_str());
+      mUnmeasured = true;
+      return false;
+    }
+    const double ratio = ours / base;
+    std::printf("ratio %s = %.2f (%.0f / %.0f %s, goal <= %.2f): %s\n", what.c_str(), ratio, ours, base, unit, goal,
+                ratio <= goal ? "met" : "NOT MET");
     return ratio <= goal;
   }
 
@@ -59,9 +83,15 @@ public:
   int exitStatus() const { return mUnmeasured ? 1 : 0; }
 
 private:
+  void keep(std::map<std::string, double>& seconds, const std::string& name, double value) const {
+    const auto [kept, added] = seconds.emplace(name, value);
+    if (!added) kept->second = mFastest ? std::min(kept->second, value) : value;
+  }
+
   Clock mClock;
   bool mFastest;
-  std::map<std::string, double> mSeconds;
+  std::map<std::string, double> mCpuSeconds;
+  std::map<std::string, double> mWallSeconds;
   bool mUnmeasured = false;
 };
 

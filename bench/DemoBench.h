@@ -5,13 +5,20 @@
 #pragma once
 
 #include "app/FieldsLayerRegistration.h"
+#include "app/FrameworkRegistry.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
+#include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
+#include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -44,7 +51,15 @@ public:
     Preference::overrideConfigFolder(mPrefs.path());
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
+    qrxsearch::registerSearchLayer();
+    qrxprefs::registerPrefsLayer();
+    qrxupdate::registerUpdateLayer();
+    qrximport::registerImportLayer();
+    qrxexport::registerExportLayer();
+    // Nobody answers a modal window here.
+    framework().showDatabaseLocationWindow = nullptr;
     mApp = std::make_unique<App>();
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());

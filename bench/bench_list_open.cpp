@@ -10,6 +10,7 @@
 // The table is made once by one INSERT … SELECT over a recursive CTE and
 // kept in the build folder between runs.
 #include "BenchDatabases.h"
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -34,34 +35,12 @@ constexpr qint64 kRows = 10000000;
 const QString kColumns = QStringLiteral("item.id,item.label,item.amount,item.stamp");
 
 QString databasePath() {
-  static const QString path =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_list_open.sqlite"));
+  static const QString path = benchdb::buildFolderFile(QStringLiteral("bench_list_open.sqlite"));
   return path;
 }
 
-// Made under another name and renamed, so that a run stopped halfway
-// leaves no half-filled file to be taken for the table.
 void makeDatabase() {
-  if (QFile::exists(databasePath())) return;
-  const QString partial = databasePath() + QStringLiteral(".partial");
-  QFile::remove(partial);
-  auto db = SQLiteDatabase::create(partial);
-  if (!db->CreateDatabaseFile() ||
-      !db->SQLExecute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                     "CREATE TABLE item (\n"
-                                     "  id INTEGER PRIMARY KEY,\n"
-                                     "  label TEXT,\n"
-                                     "  amount REAL,\n"
-                                     "  stamp TIMESTAMP\n"
-                                     ");"
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, "
-                                     "datetime(1600000000 + (i * 7919) % %1, 'unixepoch') FROM n;"
-                                     "CREATE INDEX item_stamp ON item (stamp);")
-                          .arg(kRows)))
-    qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
-  db->Close();
-  if (!QFile::rename(partial, databasePath())) qFatal("cannot keep the benchmark database");
+  benchdb::makeItemDatabase(databasePath(), kRows, QStringLiteral("CREATE INDEX item_stamp ON item (stamp);"));
 }
 
 std::shared_ptr<benchdb::WatchedDatabase>& database() { return benchdb::watchedDatabase(databasePath()); }
@@ -200,10 +179,7 @@ BENCHMARK(BM_ToolHeading)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   makeDatabase();  // built (or found) before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);

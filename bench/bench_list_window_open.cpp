@@ -8,6 +8,7 @@
 // Goal: ours costs at most 2 times the raw statements. The database is
 // watched while the window opens: no result may hold more than one page of
 // rows (the list never reads every id).
+#include "BenchMain.h"
 #include "BenchRatio.h"
 
 #include "BenchDatabases.h"
@@ -114,10 +115,7 @@ BENCHMARK(BM_RawCountAndFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   databasePath();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -13,6 +13,7 @@
 //
 // Needs the PostgreSQL test server (QRX_TEST_PG, set by
 // tests/servers/with-servers) for its half.
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
 
@@ -201,10 +202,7 @@ BENCHMARK(BM_RawSQLiteNames)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
-  benchmark::Initialize(&argc, argv);
+  const auto application = benchmain::startBenchmarks(argc, argv);
   if (sodium_init() < 0) return 1;
   ScratchDatabase scratch(QStringLiteral("qrx_bench_login"));
   gScratch = &scratch;

@@ -7,50 +7,20 @@
 #include "BenchRatio.h"
 
 #include "BenchDatabases.h"
+#include "TrackReads.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
 
-#include <sqlite3.h>
-
 namespace {
 
-constexpr qint64 kRows = 1000000;
-const char* const kQuery = "SELECT TrackId, Name, AlbumId, Milliseconds, UnitPrice FROM track";
+using benchdb::kTrackQuery;
+using benchdb::kTrackRows;
+using Totals = benchdb::TrackTotals;
 
-const QString& databasePath() { return benchdb::musicStoreFile(kRows); }
+const QString& databasePath() { return benchdb::musicStoreFile(kTrackRows); }
 
-struct Totals {
-  qint64 integers = 0;
-  qint64 characters = 0;
-  double reals = 0;
-};
-
-void BM_RawSqliteStep(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  // The same open flags as the engine layer's connection.
-  sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  for (auto _ : state) {
-    Totals totals;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, kQuery, -1, &statement, nullptr);
-    qint64 rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      totals.integers += sqlite3_column_int64(statement, 0);
-      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                                             sqlite3_column_bytes(statement, 1));
-      totals.characters += name.size();
-      totals.integers += sqlite3_column_int64(statement, 2) + sqlite3_column_int64(statement, 3);
-      totals.reals += sqlite3_column_double(statement, 4);
-      ++rows;
-    }
-    sqlite3_finalize(statement);
-    if (rows != kRows) state.SkipWithError("wrong row count");
-    benchmark::DoNotOptimize(totals);
-  }
-  sqlite3_close(db);
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
+void BM_RawSqliteStep(benchmark::State& state) { benchdb::rawSqliteTrackRead(state, databasePath()); }
 
 void BM_QRXDatabaseSelect(benchmark::State& state) {
   QRXDatabase database;
@@ -60,22 +30,15 @@ void BM_QRXDatabaseSelect(benchmark::State& state) {
   database.IsLocale = true;
   for (auto _ : state) {
     Totals totals;
-    RecordSetPtr rows = database.SQLSelect(QString::fromLatin1(kQuery));
-    if (!rows || rows->RecordCount() != kRows) {
+    RecordSetPtr rows = database.SQLSelect(QString::fromLatin1(kTrackQuery));
+    if (!rows || rows->RecordCount() != kTrackRows) {
       state.SkipWithError("wrong row count");
       break;
     }
-    DatabaseField id = rows->IdxField(1), name = rows->IdxField(2), album = rows->IdxField(3),
-                  length = rows->IdxField(4), price = rows->IdxField(5);
-    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-      totals.integers += id.IntegerValue();
-      totals.characters += name.StringValue().size();
-      totals.integers += album.IntegerValue() + length.IntegerValue();
-      totals.reals += price.DoubleValue();
-    }
+    benchdb::addTrackRows(*rows, &totals);
     benchmark::DoNotOptimize(totals);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kTrackRows);
 }
 
 // The copy alone, without reading the values back: where the time goes.
@@ -86,30 +49,24 @@ void BM_QRXDatabaseSelectCopyOnly(benchmark::State& state) {
   database.mDatabase = connection;
   database.IsLocale = true;
   for (auto _ : state) {
-    RecordSetPtr rows = database.SQLSelect(QString::fromLatin1(kQuery));
+    RecordSetPtr rows = database.SQLSelect(QString::fromLatin1(kTrackQuery));
     benchmark::DoNotOptimize(rows);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kTrackRows);
 }
 
 // The walk alone over a record set read once.
 void BM_RecordSetWalkOnly(benchmark::State& state) {
   auto connection = SQLiteDatabase::create(databasePath());
   connection->Connect();
-  RecordSetPtr rows = connection->SQLSelect(QString::fromLatin1(kQuery));
-  DatabaseField id = rows->IdxField(1), name = rows->IdxField(2), album = rows->IdxField(3), length = rows->IdxField(4),
-                price = rows->IdxField(5);
+  RecordSetPtr rows = connection->SQLSelect(QString::fromLatin1(kTrackQuery));
   for (auto _ : state) {
     Totals totals;
-    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-      totals.integers += id.IntegerValue();
-      totals.characters += name.StringValue().size();
-      totals.integers += album.IntegerValue() + length.IntegerValue();
-      totals.reals += price.DoubleValue();
-    }
+    rows->MoveFirst();
+    benchdb::addTrackRows(*rows, &totals);
     benchmark::DoNotOptimize(totals);
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kTrackRows);
 }
 
 BENCHMARK(BM_RawSqliteStep)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,7 @@
 // and the module registries of the page-window services).
 #include "app/QRXApplication.h"
 
+#include "records/LinkedFieldMenus.h"
 #include "records/PageWindowFunctions.h"
 #include "records/Rights.h"
 
@@ -30,6 +31,7 @@ QRXApplication::~QRXApplication() {
   services.exportModules = nullptr;
   services.printModules = nullptr;
   services.appQuitting = nullptr;
+  QRXDatabaseModule::linkedFieldServices().findWindowMaxLinkLevel = nullptr;
 }
 
 QString QRXApplication::keyringService() { return QStringLiteral(QRX_BUNDLE_IDENTIFIER); }
@@ -57,6 +59,8 @@ void QRXApplication::installInLowerLayers() {
   services.exportModules = [this] { return mExportModules; };
   services.printModules = [this] { return mPrintModules; };
   services.appQuitting = [this] { return mQuitting; };
+  // The depth of the linked-field menus (find rows, import mapping).
+  QRXDatabaseModule::linkedFieldServices().findWindowMaxLinkLevel = [this] { return GetFindWindowMaxLinkLevel(); };
 }
 
 QRXApplication* QRXApp() { return QRXAppAs<QRXApplication>(); }

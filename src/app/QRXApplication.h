@@ -14,6 +14,8 @@
 //   menu enabling, panels, Window menu QRXApplication_menus.cpp
 //   backups                            QRXApplication_backup.cpp
 //   palettes of table buttons          QRXApplication_palettes.cpp
+//   online update: configuration       QRXApplication_startup.cpp
+//   online update: DownloadUpdate      src/update/QRXApplication_update.cpp
 //
 // The program customises the framework through the protected Hook_…
 // virtuals: each default is the answer of a hook nobody handles (nothing,
@@ -78,6 +80,7 @@ public:
   QRX_TEXT(QRXApplication, kChooseModelToPrint, "Choose Print Model…");
   QRX_TEXT(QRXApplication, kBackupFailed, "The backup could not be made: ");
   QRX_TEXT(QRXApplication, kBackupNotDeleted, "An old backup could not be deleted: ");
+  QRX_TEXT(QRXApplication, kDownloadInProgressPleaseWait, "Download in progress, please wait…");
 
   // Keyring keys (service: the bundle identifier) of the server password
   // and of the accounting database's fallback password.
@@ -124,6 +127,55 @@ public:
   virtual bool QuitApplication();
   // The quit has begun (windows closing now ask nothing).
   bool appQuitting() const override { return mQuitting; }
+
+  // ---- online update: configuration            (QRXApplication_startup.cpp)
+  // The base address used when the program names none: under the reserved
+  // ".invalid" domain, so an unconfigured update reaches no real server.
+  static constexpr char kDefaultOnlineUpdateBaseFolder[] = "https://updates.qrx.invalid/";
+  // Read afresh at every call. The base address ends with "/"; the
+  // program's answer, else the default above.
+  QString GetOnlineUpdateBaseFolder();
+  // The program's project folder; empty: the online update is not configured.
+  QString GetOnlineUpdateProjectFolder();
+  // Base address + project folder, or "" without a project folder.
+  QString GetOnlineUpdatePath();
+  // The program's answers only; no preference is read.
+  QString GetQRXServerProxyIPAddress() { return Hook_QRXServerProxyIPAddress(); }
+  qint64 GetQRXServerProxyIPPort() { return Hook_QRXServerProxyIPPort(); }
+  struct UpdateProxy {
+    QString address;  // empty: no proxy
+    qint64 port = 0;
+  };
+  // The proxy of the update server: the program's address and port; when
+  // it names no address, the preferences "ipproxy" and "ipportproxy"
+  // (whole part of its number) when "ipproxy" exists, else none and port 0.
+  UpdateProxy GetOnlineUpdateProxy();
+
+  // ---- online update: downloading a version (src/update/QRXApplication_update.cpp)
+  // Fetches every file listed in the version's folder on the update server
+  // into folder (created; empty: "project(version)" on the Desktop) under
+  // a progress window. Nothing without a project folder; no message.
+  virtual void DownloadUpdate(const QString& version, const QString& folder);
+
+  // ---- online update: installing a version (src/update/QRXApplication_updater.cpp)
+  QRX_TEXT(QRXApplication, tovuUpdateProcessReturnedAnError, "The update process returned an error :");
+  // Installs the bundle named by tovuReplacementAppFolder: writes the
+  // updater script and starts it (elevated only when the user cannot
+  // replace the bundle); the caller quits right after. Nothing when the
+  // replacement is missing.
+  void tovuRunScript();
+  void tovuRunScriptLinux(const QString& temporaryFolder, const QString& pidFile);
+  // Writes "tovu_updater.sh" into folder, replacing it; its path, or empty
+  // after a write error (shown).
+  QString tovuSaveScript(const QString& script, const QString& folder);
+  // The path less its trailing "/", shell-quoted (a root folder gives '').
+  QString tovuShellPathQuote(const QString& path);
+  // A new folder of mode 0700 in the system's temporary folder.
+  QString tovuGetTemporaryFolder();
+  // The folder's item names less ".DS_Store" and leaveOut (any case).
+  QStringList tovuGetManifest(const QString& folder, const QString& leaveOut);
+  // name[i]='item' lines, one per item.
+  QString tovuArrayToShellScript(const QStringList& items, const QString& name);
 
   // ---- user sessions                           (QRXApplication_session.cpp)
   // The login on the users-and-groups database: true when a user is logged

@@ -9,10 +9,11 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
-#include "grid/CommonListBox.h"
 #include "platform/Services.h"
+#include "records/PrintDispatch.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
+#include "util/PrinterSetup.h"
 #include "util/WindowsAndControls.h"
 
 #include <QPrinter>
@@ -130,6 +131,9 @@ bool QRXApplication::_FichierExporter_Action() {
   for (const auto& module : modules) {
     if (!module || !sameName(module->mDisplayName, choice)) continue;
     module->mParent = front;
+    // An application-level export works on no list: a list kept from an
+    // earlier export from a list must not lend it its database or clauses.
+    module->mCCQRXList = nullptr;
     module->RunExport(QString());
   }
   return true;
@@ -138,46 +142,36 @@ bool QRXApplication::_FichierExporter_Action() {
 // ----------------------------------------------------------------- print
 
 bool QRXApplication::_FichierImprimer_Action() {
-  QWidget* front = Utilitaires::FrontWindow(0);
-  QStringList names;
-  for (const auto& module : mPrintModules)
-    if (module && module->CanPrintFromApplication()) names << module->DisplayName();
-  if (names.isEmpty()) return true;
-  const QString choice = chooseOne(kChooseModelToPrint(), names);
-  if (choice.isEmpty()) return true;
-  const auto modules = mPrintModules;
-  for (const auto& module : modules) {
-    if (!module || !sameName(module->DisplayName(), choice)) continue;
-    module->mCCQRXList = nullptr;
-    module->mStartTable.clear();
-    module->mRecordSet.reset();
-    module->mRowID = -1;
-    module->mSelection.reset();
-    module->mParent = front;
-    module->mDBIndex = 0;
-    module->mDatabase = QRXDatabaseModule::QRXGetDatabase(1);
-    module->mPrinterSetup = mPrinterSetup;
-    module->mPrinterSetupString = mPrinterSetupString;
-    module->DoPrint(QString());
-  }
+  qrxprinting::PrintRequest request;
+  request.command = qrxprinting::PrintCommand::Application;
+  request.chooserMessage = kChooseModelToPrint();
+  request.front = Utilitaires::FrontWindow(0);
+  request.printerSetup = mPrinterSetup;
+  request.printerSetupString = mPrinterSetupString;
+  qrxprinting::runPrintModules(mPrintModules, request);
   return true;
 }
 
 bool QRXApplication::_FichierMiseEnPage_Action() {
   if (!mPrinterSetup) mPrinterSetup = std::make_shared<QPrinter>();
   if (platform::printing().pageSetup(*mPrinterSetup, nullptr))
-    mPrinterSetupString = CommonListBox::pageSetupString(*mPrinterSetup);
+    mPrinterSetupString = Utilitaires::pageSetupString(*mPrinterSetup);
   return true;
 }
 
 // ----------------------------------------------------------- preferences
 
+// The administrator panels follow the logged-in user's flag wherever users
+// are kept; the key chord opens them only where nobody logs in.
 bool QRXApplication::_ApplePreferences_Action() {
   using namespace QRXDatabaseModule;
-  const bool usersInUse = QRXHasUsersAndGroups(1) && QRXCountRecords(1, QStringLiteral("__users")) > 0;
+  // Asked first: the question finds the users-and-groups database.
+  const bool hasUsers = QRXHasUsersAndGroups(1);
+  const qint64 usersIndex = QRXGetDatabaseUserAndGroupIndex();
+  const bool usersInUse = hasUsers && QRXCountRecords(usersIndex, QStringLiteral("__users")) > 0;
   bool administrator = false;
   if (usersInUse) {
-    administrator = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex()) && QRXCurrentUserRights.is_admin;
+    administrator = QRXGetDatabase(usersIndex) && QRXCurrentUserRights.is_admin;
   } else {
     const platform::KeyState& keys = platform::keys();
     administrator = keys.controlDown() && keys.optionDown() && keys.commandDown();

@@ -63,7 +63,14 @@ void QRXApplication::EndUserSession() {
 // Palettes and the preferences window are hidden, every other window is
 // closed, from the back to the front. Closing may only be scheduled (a
 // window deleted on close), so the windows are checked after the walk.
+// The preferences window also leaves the Window menu: the next user reaches
+// it only through Preferences, listed and read with his own flag, never as
+// the last user left it.
 bool QRXApplication::closeWindowsOfEndingUser() {
+  if (mPreferencesWindow) {
+    mPreferencesWindow->hide();
+    RemoveWindowFromWindowMenu(mPreferencesWindow);
+  }
   QList<QPointer<QWidget>> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) windows << w;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,14 +138,15 @@ void QRXApplication::appendSessionMenuItems() {
   add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
 }
 
-// Step 9. A period of 0 (no number typed) would back up without pause: the
-// timer then stays off.
+// Step 9. A period of 0 (no number typed) would back up without pause, and
+// one under a minute would copy the databases over and over while the user
+// works: the timer then stays off.
 void QRXApplication::startBackups() {
   if (Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupOnStart"))) DoesBackup();
   if (!Utilitaires::GetPrefBoolValue(QStringLiteral("CheckBoxBackupXMins"))) return;
   const double minutes = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("TextFieldBackupNbMinutes")));
   const qint64 period = static_cast<qint64>(std::trunc(minutes * 60000.0));
-  if (period <= 0 || period > std::numeric_limits<int>::max()) return;
+  if (period < 60000 || period > std::numeric_limits<int>::max()) return;
   theBackupTimer = std::make_unique<QRXBackupTimer>(static_cast<int>(period));
   theBackupTimer->start();
 }
@@ -157,6 +159,33 @@ bool QRXApplication::IsOnlineUpdateAvailable() {
 }
 
 bool QRXApplication::HasOnlineUpdate() { return !Hook_GetOnlineUpdateProjectFolder().isEmpty(); }
+
+// ------------------------------------------------- online update settings
+
+QString QRXApplication::GetOnlineUpdateBaseFolder() {
+  const QString base = Hook_GetOnlineUpdateBaseFolder();
+  return base.isEmpty() ? QString::fromLatin1(kDefaultOnlineUpdateBaseFolder) : base;
+}
+
+QString QRXApplication::GetOnlineUpdateProjectFolder() { return Hook_GetOnlineUpdateProjectFolder(); }
+
+QString QRXApplication::GetOnlineUpdatePath() {
+  const QString base = GetOnlineUpdateBaseFolder();
+  const QString project = GetOnlineUpdateProjectFolder();
+  return project.isEmpty() ? QString() : base + project;
+}
+
+QRXApplication::UpdateProxy QRXApplication::GetOnlineUpdateProxy() {
+  UpdateProxy proxy{GetQRXServerProxyIPAddress(), GetQRXServerProxyIPPort()};
+  if (!proxy.address.isEmpty()) return proxy;
+  proxy.port = 0;
+  if (Utilitaires::PreferenceExists(QStringLiteral("ipproxy"))) {
+    proxy.address = Utilitaires::GetPrefValue(QStringLiteral("ipproxy"));
+    const double port = leadingNumber(Utilitaires::GetPrefValue(QStringLiteral("ipportproxy")));
+    proxy.port = static_cast<qint64>(std::min(port, 1e9));
+  }
+  return proxy;
+}
 
 // ---------------------------------------------------------------- close
 

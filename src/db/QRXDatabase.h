@@ -408,6 +408,16 @@ public:
 
   QRX_TEXT(QRXDatabase, kDuplicaterecordNoLinkDefinedToTable, "DuplicateRecord: no link defined to table ");
 
+  // ---- streamed reads (records/QRXDatabase_blocks.cpp). The rows of one
+  // statement handed to the reader a block at a time (Database's
+  // SQLSelectInBlocks: constant memory whatever the result's size); false
+  // without a connection, when the reader stopped or the statement failed,
+  // the error then kept on the connection as SQLSelect keeps it, for
+  // ShowLastError. Use it for whole tables (exports, copies); SQLSelect for
+  // a page or a few rows.
+  virtual bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values = {},
+                                 int blockRows = Database::kDefaultBlockRows);
+
   // ---- insert. Values are bound, never pasted into the SQL text. Fills the
   // system columns of the table's model into the record; answers the new
   // row id, or -1 when it failed or was only queued. Never commits.

@@ -44,6 +44,9 @@ QString bareTableName(const QString& reference) {
 }  // namespace
 
 void QRXDatabase::PopulateTables(bool force) {
+  // The model is read again because the structure may have changed: the
+  // statements kept for the old one go with it.
+  if (mDatabase) mDatabase->ForgetKeptStatements();
   TablesDictionnary.Clear();
   ResetPostgresProperties();
   ResetMysqlProperties();

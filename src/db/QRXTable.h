@@ -60,6 +60,11 @@ public:
   // The held count no longer holds (a record was added or deleted): the
   // next CountRecords asks the database again.
   void MarkRecordCountStale() { recordCount = -1; }
+  // Rows the program itself deleted: a held count follows them without
+  // asking the database again.
+  void RecordsRemoved(qint64 count) {
+    if (recordCount >= 0) recordCount = recordCount > count ? recordCount - count : 0;
+  }
   // Hands the record to the engine's own insert; answers the error code
   // (0 on success), -1 without database.
   virtual qint64 InsertRecord(const DatabaseRecord& record);

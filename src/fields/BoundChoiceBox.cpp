@@ -38,6 +38,14 @@ void BoundChoiceBox::afterRowsInserted() {
   --mQuiet;
 }
 
+BoundChoiceBox::SelectionNotice::SelectionNotice(BoundChoiceBox& box) : mBox(box), mBefore(box.mListIndex) {
+  ++mBox.mSelectionSteps;
+}
+
+BoundChoiceBox::SelectionNotice::~SelectionNotice() {
+  if (--mBox.mSelectionSteps == 0 && mBox.mListIndex != mBefore) mBox.SelectionChanged();
+}
+
 QRXPageWindow* BoundChoiceBox::PageWindow() const { return FieldWindows::pageWindowOf(this); }
 
 QRXDatabasePtr BoundChoiceBox::PageDatabase() const {
@@ -117,6 +125,7 @@ void BoundChoiceBox::AppendForeignRows() {
 // -------------------------------------------------------------- selection
 
 void BoundChoiceBox::SelectQuietly(int row) {
+  const SelectionNotice notice(*this);
   ++mQuiet;
   mListIndex = row >= 0 && row < count() ? row : -1;
   setCurrentIndex(mListIndex);
@@ -125,6 +134,7 @@ void BoundChoiceBox::SelectQuietly(int row) {
 }
 
 void BoundChoiceBox::ShowTextQuietly(const QString& text) {
+  const SelectionNotice notice(*this);
   ++mQuiet;
   mListIndex = -1;
   setCurrentIndex(-1);
@@ -133,6 +143,7 @@ void BoundChoiceBox::ShowTextQuietly(const QString& text) {
 }
 
 void BoundChoiceBox::ClearRowsQuietly() {
+  const SelectionNotice notice(*this);
   ++mQuiet;
   mListedesCodesAEnregistrer.clear();
   mListIndex = -1;
@@ -140,7 +151,22 @@ void BoundChoiceBox::ClearRowsQuietly() {
   --mQuiet;
 }
 
+void BoundChoiceBox::ReplaceRows(const QStringList& rows) {
+  const SelectionNotice notice(*this);
+  const QString shown = currentText();
+  ClearRowsQuietly();
+  ++mQuiet;
+  addItems(rows);
+  --mQuiet;
+  const int row = RowOfText(shown);
+  if (row >= 0)
+    SelectQuietly(row);
+  else
+    ShowTextQuietly(shown);
+}
+
 void BoundChoiceBox::SetListIndex(int row) {
+  const SelectionNotice notice(*this);
   if (row < 0 || row >= count()) {
     SelectQuietly(-1);
     return;
@@ -152,9 +178,13 @@ void BoundChoiceBox::SetListIndex(int row) {
   mListIndex = row;
 }
 
-void BoundChoiceBox::TakeUserSelection(int row) { mListIndex = row >= 0 && row < count() ? row : -1; }
+void BoundChoiceBox::TakeUserSelection(int row) {
+  const SelectionNotice notice(*this);
+  mListIndex = row >= 0 && row < count() ? row : -1;
+}
 
 void BoundChoiceBox::FollowShownText(bool autoComplete) {
+  const SelectionNotice notice(*this);
   const QString shown = currentText();
   if (autoComplete) {
     const int row = RowOfText(shown);
@@ -176,6 +206,7 @@ void BoundChoiceBox::MarkIfChangedByUser() {
 // The previous value changes before the selection, so that the change
 // notice the selection brings finds both equal.
 void BoundChoiceBox::SetValue(const QString& value) {
+  const SelectionNotice notice(*this);
   mPreviousValue = value;
   const int row = RowOfValue(value);
   if (row >= 0) {
@@ -188,6 +219,7 @@ void BoundChoiceBox::SetValue(const QString& value) {
 }
 
 QString BoundChoiceBox::GetValue() {
+  const SelectionNotice notice(*this);
   JustBeforeGetValue();
   // Among rows of the same text the first always wins. No row and no text
   // is an empty value, never a row whose label is empty (a NULL loaded

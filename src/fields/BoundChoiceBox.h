@@ -49,6 +49,10 @@ public:
   void Event_Open();
   bool IsOpened() const { return mOpened; }
 
+  // Replaces every row by these texts (no codes) and keeps the shown text,
+  // selecting the row it names, if any. Never marks the page changed.
+  void ReplaceRows(const QStringList& rows);
+
   // The selected row, -1 for none.
   int ListIndex() const { return mListIndex; }
   // Selects the row (shows its text); -1 or an index past the last row
@@ -82,6 +86,9 @@ protected:
   virtual void JustAfterSetValue() {}
   virtual void JustBeforeGetValue() {}
   virtual QString ComposeSQLSelectForForeignTable() { return {}; }
+  // The selected row is another one (ListIndex), raised once the step that
+  // changed it is over.
+  virtual void SelectionChanged() {}
   // The control's own filling, run once by Event_Open.
   virtual void OpenRows() = 0;
   // The control value as exchanged with the page (code or text).
@@ -118,6 +125,20 @@ protected:
 
   void showEvent(QShowEvent* event) override;
 
+  // Raises SelectionChanged when the outermost step it guards ends with
+  // another selected row than it began with.
+  class SelectionNotice {
+  public:
+    explicit SelectionNotice(BoundChoiceBox& box);
+    ~SelectionNotice();
+    SelectionNotice(const SelectionNotice&) = delete;
+    SelectionNotice& operator=(const SelectionNotice&) = delete;
+
+  private:
+    BoundChoiceBox& mBox;
+    int mBefore;
+  };
+
   QString mPreviousValue;
   QRXDatabasePtr mDatabase;
   QPointer<QObject> mOwner;
@@ -129,6 +150,7 @@ private:
   int mListIndex = -1;
   int mQuiet = 0;
   int mInserting = 0;
+  int mSelectionSteps = 0;
   bool mEmptyBeforeInsert = false;
   QString mTextBeforeInsert;
   bool mOpened = false;

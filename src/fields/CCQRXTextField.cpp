@@ -24,7 +24,7 @@ CCQRXTextField::CCQRXTextField(QWidget* parent) : CCQRXControl(parent) {
 }
 
 void CCQRXTextField::SetStringValue(const QString& value) {
-  mPreviousValue = value;
+  mPreviousValue = inTextField->IsPasswordColumn() ? QString() : value;
   inTextField->SetValue(value);
 }
 
@@ -59,6 +59,10 @@ TextFieldRules::NumberToSave CCQRXTextField::numberToSave(const QRXField& field)
 }
 
 void CCQRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
+  if (inTextField->IsPasswordColumn()) {
+    TextFieldRules::savePassword(record, GetFieldName(), GetStringValue(), inTextField->PasswordTyped());
+    return;
+  }
   const std::shared_ptr<QRXField> field = numberField();
   if (!field) {
     CCQRXControl::SaveToDatabaseRecord(record);

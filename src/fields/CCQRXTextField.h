@@ -25,7 +25,8 @@ public:
   void SaveToDatabaseRecord(DatabaseRecord& record) override;
   std::optional<RefusedText> refusedText() override;
   void SetValue(const QString& value) override { SetStringValue(value); }
-  QString GetValue() override { return GetStringValue(); }
+  // A password column reads back as empty, whatever was typed.
+  QString GetValue() override { return inTextField->IsPasswordColumn() ? QString() : GetStringValue(); }
   QString GetTableName() override { return CCQRXControl::GetTableName(); }
   QString GetFieldName() override { return CCQRXControl::GetFieldName(); }
   QString GetJoinClause() override { return CCQRXControl::GetJoinClause(); }

@@ -34,6 +34,8 @@ QWidget* makeField(QWidget* parent, const ControlRecord& record, CCQRXListOwner*
 QWidget* makeTextField(QWidget* parent, const ControlRecord& record, CCQRXListOwner*) {
   auto* control = makeBound<QRXTextField>(parent, record);
   if (record.flags & qrxwindows::ReadOnly) control->setReadOnly(true);
+  if (record.flags & qrxwindows::Password) control->SetPassword(true);
+  if (record.flags & qrxwindows::PasswordColumn) control->SetPasswordColumn(true);
   if (record.flags & qrxwindows::RemoteSearchContains) {
     control->mAllowRemoteSearch = true;
     control->mStartOrContainsRemoteSearch = 1;

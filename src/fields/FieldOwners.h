@@ -43,6 +43,10 @@ public:
   virtual void Open(QRXComboBox* /*box*/) {}
   virtual void JustAfterSetValue(QRXComboBox* /*box*/) {}
   virtual void JustBeforeGetValue(QRXComboBox* /*box*/) {}
+  // The selected row changed: a pick from the list, a typed text that
+  // names a row (AutoComplete) or no row any more, a value set by code.
+  // The box already shows its new text.
+  virtual void Change(QRXComboBox* /*box*/) {}
   // At a loss of focus, when the value differs from the one at focus-in.
   virtual void UserChangedComboboxValue(QRXComboBox* /*box*/) {}
   virtual void LostFocus(QRXComboBox* /*box*/) {}

@@ -18,6 +18,7 @@ QRXComboBox::QRXComboBox(QWidget* parent) : BoundChoiceBox(parent) {
   connect(this, &QComboBox::editTextChanged, this, &QRXComboBox::onEditTextChanged);
   // A pick from the list, also of the row Qt still holds under a typed text.
   connect(this, &QComboBox::activated, this, [this](int row) {
+    const SelectionNotice notice(*this);
     TakeUserSelection(row);
     if (currentText() != itemText(row)) setEditText(itemText(row));
   });
@@ -38,6 +39,10 @@ void QRXComboBox::JustBeforeGetValue() {
 
 QString QRXComboBox::ComposeSQLSelectForForeignTable() {
   return holder() ? holder()->ComposeSQLSelectForForeignTable(this) : QString();
+}
+
+void QRXComboBox::SelectionChanged() {
+  if (holder()) holder()->Change(this);
 }
 
 void QRXComboBox::OpenRows() {

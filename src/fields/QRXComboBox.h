@@ -32,6 +32,7 @@ protected:
   void JustAfterSetValue() override;
   void JustBeforeGetValue() override;
   QString ComposeSQLSelectForForeignTable() override;
+  void SelectionChanged() override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

@@ -10,6 +10,19 @@
 
 QRXTextField::QRXTextField(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &QRXTextField::onTextChanged);
+  // Only the user's edits (typing, pasting, undoing) make a password to store.
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (mPasswordColumn) mPasswordTyped = true;
+  });
+}
+
+void QRXTextField::SetPassword(bool masked) { setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); }
+
+void QRXTextField::SetPasswordColumn(bool on) {
+  mPasswordColumn = on;
+  if (!on) return;
+  SetPassword(true);
+  SetValue(QString());
 }
 
 void QRXTextField::SetHolder(QRXTextFieldHolder* holder, QObject* holderObject) {
@@ -33,6 +46,14 @@ bool QRXTextField::IsForeignTable() const {
 // The engine layer hands decoded text, so the value is shown as given: no
 // re-encoding that would garble non-ASCII text.
 void QRXTextField::SetValue(const QString& value) {
+  if (mPasswordColumn) {
+    // The stored value (a hash, or an old password in clear) goes nowhere.
+    mPreviousValue.clear();
+    mGivenValue.clear();
+    setText(QString());
+    mPasswordTyped = false;
+    return;
+  }
   if (differsFromPrevious(value) && holder()) holder()->ValueChanged(this, value, mPreviousValue);
   mPreviousValue = value;
   mGivenValue = value;
@@ -57,6 +78,7 @@ std::shared_ptr<QRXField> QRXTextField::boundField() const {
 // given when the user left the text as shown, else the typed number (the
 // text itself when it is none, for the save to refuse).
 QString QRXTextField::GetValue() {
+  if (mPasswordColumn) return QString();
   const std::shared_ptr<QRXField> field = boundField();
   if (field && QRXDatabaseModule::QRXNumberKind(*field)) {
     const TextFieldRules::NumberToSave number = TextFieldRules::numberToSave(*field, text(), mPreviousValue,
@@ -97,6 +119,10 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
 }
 
 void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
+  if (mPasswordColumn) {
+    TextFieldRules::savePassword(record, mFieldName, text(), mPasswordTyped);
+    return;
+  }
   const QRXPageWindow* page = GetPageWindow();
   const qint64 rowID = page ? page->mRowID : -1;
   const std::shared_ptr<QRXField> field = boundField();

@@ -67,6 +67,19 @@ public:
   bool IsLocked() const { return !isEnabled() && isReadOnly(); }
   bool IsInStartEditionPhase() const { return mPhaseStartEdition; }
 
+  // The masked entry (the layout's Password setting): every character is
+  // shown as a bullet, and nothing can be copied or dragged out.
+  void SetPassword(bool masked);
+  bool Password() const { return echoMode() == QLineEdit::Password; }
+  // A password column (TextFieldRules::isPasswordColumn): masked; a value
+  // given to it is never shown nor kept, so the field stays empty and reads
+  // back as empty. At a save it writes nothing until the user has typed in
+  // it since it was last given a value; then it writes the argon2id hash of
+  // the typed text (TextFieldRules::savePassword).
+  void SetPasswordColumn(bool on);
+  bool IsPasswordColumn() const { return mPasswordColumn; }
+  bool PasswordTyped() const { return mPasswordTyped; }
+
   QRX_TEXT(QRXTextField, kCreateNew, "Create new\u2026");
   QRX_TEXT(QRXTextField, kChangeValue, "Change Value");
   QRX_TEXT(QRXTextField, kReloadError, ":ReloadFromDatabase error");
@@ -132,6 +145,8 @@ private:
   qint64 mLastMouseDown = 0;
   bool mPhaseStartEdition = false;
   bool mOpened = false;
+  bool mPasswordColumn = false;
+  bool mPasswordTyped = false;  // the user edited the password column since its last value
   // Receives the row id of a record created from the field.
   QObject* mCreatedRecordReturn = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "db/QRXTable.h"
 #include "fields/CCQRXCheckBoxField.h"
 #include "fields/CCQRXTextField.h"
+#include "fields/TextFieldRules.h"
 #include "records/QRXDatabaseModule.h"
 #include "windows/CCQRXPage.h"
 
@@ -120,6 +121,10 @@ void QRXWindowPageDefaut::PopulateCCQRXPage() {
     control->SetTableName(mTableName);
     control->SetFieldName(name);
     control->mWindow = this;
+    // No page shows a stored password: a password column's field stays
+    // empty and writes a hash only when typed in.
+    if (auto* text = qobject_cast<CCQRXTextField*>(control); text && TextFieldRules::isPasswordColumn(mTableName, name))
+      text->inTextField->SetPasswordColumn(true);
     // The container keeps its designed height.
     control->resize(controlWidth, control->height());
     mPage->EmbedWithin(control, kControlLeft, int(kRowTop + kRowStep * i));

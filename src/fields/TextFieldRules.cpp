@@ -3,6 +3,7 @@
 
 #include "db/engine/ValueText.h"
 #include "platform/DragItems.h"
+#include "records/Passwords.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
@@ -178,6 +179,17 @@ qint64 droppedRowID(const std::vector<DragItem>& items) {
     rowID = ok ? qint64(number) : 0;
   }
   return rowID;
+}
+
+bool isPasswordColumn(const QString& table, const QString& field) {
+  const auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+  return (is(table, "__users") && is(field, "user_password")) || (is(table, "__groups") && is(field, "group_password"));
+}
+
+void savePassword(DatabaseRecord& record, const QString& fieldName, const QString& typed, bool typedSinceLoad) {
+  if (!typedSinceLoad || typed.isEmpty()) return;
+  const QString hash = Passwords::HashPassword(typed);
+  if (!hash.isEmpty()) record.Column(fieldName, hash);
 }
 
 }  // namespace TextFieldRules

@@ -56,6 +56,19 @@ NumberToSave numberToSave(const QRXField& field, const QString& shown, const QSt
 void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
                 qint64 pageRowID);
 
+// The columns of the administration tables that hold a stored password
+// (__users.user_password, __groups.group_password; any letter case). A
+// page never shows what they hold: a field bound to one is a password
+// column (QRXTextField::SetPasswordColumn).
+bool isPasswordColumn(const QString& table, const QString& field);
+
+// What a password column writes when its page saves: nothing while the
+// user has not typed in it since it was loaded, nor when what was typed is
+// empty (the stored password stays); otherwise the argon2id hash of the
+// typed text, never the text. A hash that could not be made (out of
+// memory) writes nothing either.
+void savePassword(DatabaseRecord& record, const QString& fieldName, const QString& typed, bool typedSinceLoad);
+
 struct SearchQuery {
   QString sql;
   QStringList parameters;  // one per "?", in order

@@ -333,8 +333,7 @@ public:
   virtual void PrintListbox(QPainter* g, bool landscape, bool fitToPageWidth);
   virtual qint64 GetPrintRowHeight();
   virtual qint64 GetPrintHeaderHeight();
-  // Our own text form of a printer set-up: printer, paper, orientation and
-  // margins in points.
+  // The text form of a printer set-up (Utilitaires::pageSetupString).
   static QString pageSetupString(const QPrinter& printer);
 
   // ------------------------------------------------------------ reports
@@ -373,6 +372,9 @@ public:
   bool EditCopy();
   bool EditSelectAll();
   bool EditionDeleteRecord();
+  // The deletion policy "QRXDeleteRecordAction" when the preference exists
+  // (record lists follow it too); none without a preference store.
+  static std::optional<qint64> DeletePreference();
   // Sets up the delete item, then raises EnableMenuItems to the holder.
   void EnableMenuItems(GridMenuItem& deleteItem);
 

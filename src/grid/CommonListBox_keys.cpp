@@ -112,6 +112,9 @@ bool CommonListBox::handleCellKeyDown(qint64 row, qint64 column, const QString& 
         setFocus();
         return true;
       case ReturnKeyPlan::EditNext:
+        // The typed text is stored before the holder adds a row: a holder
+        // that fills the grid anew would take the open editor with it.
+        if (plan.raise != ReturnKeyPlan::RaiseNothing) endCellEditing();
         if (plan.raise == ReturnKeyPlan::RaiseAddAtEnd) holder().AddRecordAtEndOfList(*this, row, column);
         if (plan.raise == ReturnKeyPlan::RaiseAddAfterCurrent) holder().AddRecordAfterCurrent(*this, row, column);
         // The last row is taken after the holder had the chance to add one.

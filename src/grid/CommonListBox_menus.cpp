@@ -19,13 +19,6 @@ namespace {
 
 const QString kDeletePreference = QStringLiteral("QRXDeleteRecordAction");
 
-// The preference when it exists; a program without a preference store has none.
-std::optional<qint64> deletePreference() {
-  if (!Utilitaires::mLocalPreferences) return std::nullopt;
-  if (!Utilitaires::PreferenceExists(kDeletePreference)) return std::nullopt;
-  return Utilitaires::GetPrefIntegerValue(kDeletePreference);
-}
-
 void appendRowText(QString& text, const QStringList& cells) {
   text += cells.join(QLatin1Char('\t'));
   text += QLatin1Char('\r');
@@ -90,6 +83,13 @@ void CommonListBox::StandardSelectAllListbox() {
   selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+// A program without a preference store has none.
+std::optional<qint64> CommonListBox::DeletePreference() {
+  if (!Utilitaires::mLocalPreferences) return std::nullopt;
+  if (!Utilitaires::PreferenceExists(kDeletePreference)) return std::nullopt;
+  return Utilitaires::GetPrefIntegerValue(kDeletePreference);
+}
+
 void CommonListBox::EnableMenuItems(GridMenuItem& deleteItem) {
   deleteItem.text = QStringLiteral("Delete Record");
   deleteItem.enabled = false;
@@ -109,12 +109,10 @@ void CommonListBox::EnableMenuItems(GridMenuItem& deleteItem) {
 bool CommonListBox::EditionDeleteRecord() {
   using GridDecisions::DeletionDecision;
   if (!mCommonListboxHandleDelete) return false;
-  DeletionDecision decision = GridDecisions::decideDeletion(deletePreference(), SelCount());
+  DeletionDecision decision = GridDecisions::decideDeletion(DeletePreference(), SelCount());
   if (decision.kind == DeletionDecision::Ask) {
-    const QString question = decision.selectedCount == 1
-                                 ? kDeleteRecordConfirmation()
-                                 : kDeleteRecordsConfirmation() + QString::number(decision.selectedCount) + kRecords() +
-                                       QStringLiteral(" ?");
+    const QString question = GridDecisions::deletionQuestion(decision.selectedCount, kDeleteRecordConfirmation(),
+                                                             kDeleteRecordsConfirmation(), kRecords());
     const bool confirmed = Utilitaires::ConfirmerCaution(question, kDeleteRecordsCancelBtn(), kDeleteRecordsOKBtn());
     decision.kind = confirmed ? DeletionDecision::Delete : DeletionDecision::Keep;
   }

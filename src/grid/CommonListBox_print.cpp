@@ -9,6 +9,7 @@
 #include "appbase/Alerts.h"
 #include "grid/GridDecisions.h"
 #include "util/Drawing.h"
+#include "util/PrinterSetup.h"
 
 #include <QHeaderView>
 #include <QPagedPaintDevice>
@@ -81,17 +82,7 @@ void CommonListBox::VerticalColumnsLastLine(bool on, qint64 firstColumn) {
 
 // ------------------------------------------------------------ set-up
 
-QString CommonListBox::pageSetupString(const QPrinter& printer) {
-  const QPageLayout layout = printer.pageLayout();
-  const QMarginsF m = layout.margins(QPageLayout::Point);
-  return QStringLiteral("printer=%1;paper=%2;orientation=%3;margins=%4,%5,%6,%7")
-      .arg(printer.printerName(), layout.pageSize().key(),
-           layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
-      .arg(m.left())
-      .arg(m.top())
-      .arg(m.right())
-      .arg(m.bottom());
-}
+QString CommonListBox::pageSetupString(const QPrinter& printer) { return Utilitaires::pageSetupString(printer); }
 
 void CommonListBox::PageSetUpListBox(bool landscape) {
   if (!mPrinterSetUp) mPrinterSetUp = std::make_shared<QPrinter>(QPrinter::HighResolution);

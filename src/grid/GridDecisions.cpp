@@ -140,6 +140,11 @@ DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selecte
   return decision;
 }
 
+QString deletionQuestion(qint64 selectedCount, const QString& one, const QString& start, const QString& records) {
+  if (selectedCount == 1) return one;
+  return start + QString::number(selectedCount) + records + QStringLiteral(" ?");
+}
+
 PrintLayout planPrintLayout(double pageWidth, double pageHeight, qint64 totalColumnsWidth, bool fitToPageWidth,
                             qint64 rowHeight, qint64 headerHeight, qint64 footerHeight, qint64 rowCount) {
   PrintLayout layout;

@@ -128,6 +128,9 @@ struct DeletionDecision {
 
 // preference: the "QRXDeleteRecordAction" value when the preference exists.
 DeletionDecision decideDeletion(std::optional<qint64> preference, qint64 selectedCount);
+// The question asked before deleting: `one` for a single record, else
+// start + count + records + " ?" ("Delete the 3 Records ?").
+QString deletionQuestion(qint64 selectedCount, const QString& one, const QString& start, const QString& records);
 
 // ---------------------------------------------------------------- printing
 

@@ -12,8 +12,12 @@
 #include "records/SQLText.h"
 #include "util/Numbers.h"
 
+#include <utility>
+
+// setListOwner erases from mLists: the walk goes over the lists taken out.
 CCQRXListOwner::~CCQRXListOwner() {
-  for (const QPointer<CCQRXList>& list : mLists)
+  const std::vector<QPointer<CCQRXList>> lists = std::exchange(mLists, {});
+  for (const QPointer<CCQRXList>& list : lists)
     if (list && list->listOwner() == this) list->setListOwner(nullptr);
 }
 

@@ -30,6 +30,11 @@
 //   CCQRXList_find.cpp      Find…, Show All, Show Selected, Invert, Replace…
 //   CCQRXList_sets.cpp      the current set and .set files
 //   CCQRXList_menus.cpp     the menu handlers and their enabling
+//   CCQRXList_delete.cpp    deleting the selected records, one record, a list
+//   CCQRXList_duplicate.cpp duplicating records with their linked rows
+//   CCQRXList_drag.cpp      rows dragged out, records and files dropped in
+//   CCQRXList_add.cpp       adding records: a page window or a row in place
+//   CCQRXList_cells.cpp     in-place cell editing and the column answers
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -38,6 +43,7 @@
 #include "db/engine/RecordSet.h"
 #include "grid/GridTypes.h"
 #include "list/CCQRXListOwner.h"
+#include "list/ListDrag.h"
 #include "platform/Localization.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
@@ -46,10 +52,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CommonListBox;
 class MenuBar;
+class QDrag;
 class QLabel;
 class QScrollBar;
 class QTimer;
@@ -109,8 +117,43 @@ public:
   QRX_TEXT(CCQRXList, kAttentionPasDePrimarykeySurLaTable, ": Warning No primary key on Table :");
   QRX_TEXT(CCQRXList, kNothingHasBeenStoredInTheCurrentSet, "Nothing has been stored in the current Set !");
   QRX_TEXT(CCQRXList, kNoHostOrNoDatabaseFile, "no host or no database file");
-  QRX_TEXT(CCQRXList, kAddingARecord, "Adding a record from the list");
-  QRX_TEXT(CCQRXList, kDeletingRecords, "Deleting records from the list");
+  // In-place editing: a row without a record yet, and a typed text that is
+  // no value of its field (the field and the text follow).
+  QRX_TEXT(CCQRXList, kAddingRecordNotHandledYet, "Ajout de fiche non pris en compte pour l'instant");
+  QRX_TEXT(CCQRXList, kNotAValueOfTheField, "The text is not a value of the field ");
+  // The rest of the list's own texts: questions, buttons, menu items, alerts.
+  QRX_TEXT(CCQRXList, kDeleteRecordConfirmation, "Delete the selected Record ?");
+  QRX_TEXT(CCQRXList, kDeleteRecordsConfirmation, "Delete the ");
+  QRX_TEXT(CCQRXList, kMergeRecordsConfirmation, "Merge these ");
+  QRX_TEXT(CCQRXList, kMergeRecordsConfirmationEndSentence, " Records into one record ?");
+  QRX_TEXT(CCQRXList, kMergeRecordsChooseMessage, "Choose the master record for merging :");
+  QRX_TEXT(CCQRXList, kChooseModelToExport, "Choose Export Model…");
+  QRX_TEXT(CCQRXList, kChooseModelToImport, "Choose Import Model…");
+  QRX_TEXT(CCQRXList, kNoRowIdForTable, "No rowid for table ");
+  QRX_TEXT(CCQRXList, kChooseModelToPrint, "Choose Print Model…");
+  QRX_TEXT(CCQRXList, kDeleteRecordsCancelBtn, "Delete");
+  QRX_TEXT(CCQRXList, kDeleteRecordsOKBtn, "Do Not Delete");
+  QRX_TEXT(CCQRXList, kCopySqlSearchStringInClipboard, "Copy sql search string in Clipboard");
+  QRX_TEXT(CCQRXList, kOpenSelectionInANewWindow, "Open selection in a new window");
+  QRX_TEXT(CCQRXList, kCopyColumnWidths, "Copy column widths");
+  QRX_TEXT(CCQRXList, kSetLineColor, "Set line color…");
+  QRX_TEXT(CCQRXList, kDeleteLineColor, "Delete line color");
+  QRX_TEXT(CCQRXList, kDuplicaterecordNoLinkDefinedToTable, "DuplicateRecord: no link defined to table ");
+  QRX_TEXT(CCQRXList, kDropPictureUnknownFormat, "Drop Picture: unknown format !");
+  QRX_TEXT(CCQRXList, kClearManualSort, "Clear the manual sort");
+  QRX_TEXT(CCQRXList, kLastSearchDuration, "Last Search Duration = ");
+  QRX_TEXT(CCQRXList, kCascadeDeletes, "Cascade deletes ?");
+  QRX_TEXT(CCQRXList, kCascade, "Cascade");
+  QRX_TEXT(CCQRXList, kDontCascade, "");  // the question's default button then reads "Cancel"
+  QRX_TEXT(CCQRXList, kCopyActualRowIDs, "Copy actual column rowIDs");
+  QRX_TEXT(CCQRXList, kThisRecordIsInUseBy, "This record is in use by ");
+  QRX_TEXT(CCQRXList, kAndCannotBeDeleted, " and cannot be deleted.");
+  QRX_TEXT(CCQRXList, kOpenListInANewWindow, "Open the list in a new window");
+  QRX_TEXT(CCQRXList, kEditionIsNotAllowedHere, "Edition is not allowed here.");
+  QRX_TEXT(CCQRXList, kSetValueToSelection, "Set Value to Selection");
+  QRX_TEXT(CCQRXList, kSetThe, "Set the ");
+  QRX_TEXT(CCQRXList, kSelectedItemsTheValue, " selected item(s) the value ");
+  QRX_TEXT(CCQRXList, kForTheField, " for the field ");
 
   // How a record is added (stored in layouts as integers).
   enum EditMode : qint64 {
@@ -201,7 +244,7 @@ public:
   QString mStoreDroppedPicturesInField;                   // C
   QString mStoreDroppedPicturesTitleInField;              // C
   qint64 mLastCellClickTime = 0;                          // R
-  qint64 mLastCellClickRow = 0;                           // R
+  qint64 mLastCellClickRow = -1;                          // R: -1: no click pending
   QString mAcceptedTableDrop;                             // C
   QPointer<QObject> mOwner;                               // R: the page-control owner (SetOwner)
   double mLastSearchDuration = 0;                         // R
@@ -416,6 +459,8 @@ public:
   // inverted "alias.key not in (1,2)". Over no id it selects nothing ("1=0"),
   // inverted it restricts nothing ("").
   QString RowIDRestriction(const std::vector<qint64>& ids, bool inverted = false) const;
+  // Find… within the records shown: the restriction to the current filter.
+  QString restrictionToRowsShown();
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();
@@ -429,6 +474,80 @@ public:
   bool _EditUnionSet_Action();
   bool _EditIntersectSet_Action();
   bool _EditDifferenceSet_Action();
+
+  // ================================================ deleting records
+  // The user may delete records of the table: the delete right on the
+  // whole table ("*"), or an administrator. Deletion asks it where it runs;
+  // the minus button and the menu enabling show it.
+  bool canDeleteRecordsIn(const QString& table) const;
+  // The list's delete command: the policy "QRXDeleteRecordAction" (ask,
+  // delete, or keep), the question, then every selected record in one
+  // statement from the table the list's link kind gives; redraws.
+  virtual void DeleteSelectedRecords();
+  // One record, refused while anyone holds its lock; the lock its own test
+  // took is released afterwards. The database index is not consulted.
+  virtual void DeleteRecord(qint64 databaseIndex, const QString& table, qint64 rowID);
+  // The records in one statement, those another window or user holds
+  // left in place (named in one alert). Neither redraws.
+  virtual void DeleteRecord(qint64 databaseIndex, const QString& table, const std::vector<qint64>& rowIDs);
+  // Every record of the current filter, without asking.
+  virtual void DeleteActualListOfRecords();
+
+  // ============================================= duplicating records
+  // The list may duplicate (mCanDuplicate, or an administrator) and the
+  // user may write the table and the tables of mLinkedTablesToDuplicate.
+  bool canDuplicateRecordsIn(const QString& table) const;
+  // Each selected record with its linked rows, one transaction per record;
+  // redraws.
+  virtual void DuplicateSelectedRecords();
+  // The record and its rows of the linked tables (linkedTables, else
+  // mLinkedTablesToDuplicate), in one transaction. The new id; 0 when not
+  // allowed or refused by the owner; -1 for row id 0, a record not found or
+  // a failed copy (rolled back). The database index is not consulted.
+  virtual qint64 DuplicateRecord(qint64 databaseIndex, const QString& table, qint64 rowID, const QString& linkedTables,
+                                 bool copyBlobs);
+  // One row alone; the new id, or -1.
+  virtual qint64 DuplicateOneRecordOnOneTable(qint64 databaseIndex, const QString& table, qint64 rowID, bool copyBlobs);
+
+  // ============================================= adding records
+  // The user may add records to the table: the write right on the whole
+  // table ("*"). Adding asks it where it runs; the plus button shows it.
+  bool canAddRecordsIn(const QString& table) const;
+  // The add command: an included list's unsaved page is stored first, then
+  // a page window for a new record or a new row edited in place, as the
+  // edit mode and the Option key say.
+  virtual void DoAddRecord();
+  // Inserts a record (an included list's with the father value in its son
+  // column; atCurrentPosition: after the current row of a list in manual
+  // order) and answers its row id, -1 when nothing was inserted.
+  virtual qint64 AddRecord(bool atCurrentPosition, bool redraw);
+  // In-place editing of the first editable cell of that record's row, when
+  // the row is shown.
+  virtual void EditRowIDinListMode(qint64 rowID);
+  // Raises AddRecordDefaultValues for a record about to be inserted.
+  virtual void CallAddRecordDefaultValue(DatabaseRecord& record);
+
+  // ============================================= in-place editing
+  // The grid's answers from the editable-column codes (ListEditing.h for
+  // the rules of the edit itself).
+  virtual bool isColumnEditable(qint64 column) const;
+  virtual QString typeColumnEditable(qint64 column) const;
+  virtual bool hasEditableColumns() const;
+  // The column's format code is "CHECK".
+  bool isCheckBoxColumn(qint64 column) const;
+  // The owner gives the column's row 0 (row id -1 on an empty list) a
+  // combo box, respectively a popup menu.
+  bool isComboBoxColumn(qint64 column);
+  bool isPopupMenuColumn(qint64 column);
+  // The user may write the cell's column: the write right on the field.
+  bool canWriteCell(qint64 column) const;
+  virtual std::optional<ChoiceDictionary> inListbox_ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column);
+  virtual std::optional<ChoiceDictionary> inListbox_ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column);
+  // An edit of a cell ended: its value is written to the record's column.
+  virtual void inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column);
+  // Return in an edited cell adds a record.
+  virtual qint64 inListbox_AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column);
+  virtual qint64 inListbox_AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column);
 
   // ============================================================= menus
   // The enabling of the list's commands, while it has the focus or a
@@ -451,6 +570,13 @@ public:
   // Heading sort and keys.
   virtual bool inListbox_HeaderPressed(CommonListBox& grid, qint64 column);
   virtual bool inListbox_KeyDown(CommonListBox& grid, const QString& key);
+  // Drags and drops: the selected rows leave as a drag of records (true:
+  // the list filled the drag); a drag is refused (true) unless the list
+  // takes its records or files and the user may write what it would write;
+  // a drop relinks, links, hands over or stores what it carries.
+  virtual bool inListbox_DragRow(CommonListBox& grid, QDrag& drag, qint64 row);
+  virtual bool inListbox_DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
+  virtual void inListbox_DropObject(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
 
 protected:
   // The grid's events, as the list handles them.
@@ -528,6 +654,7 @@ private:
   // The icon of the plus or minus button for its state; green marks the
   // coloured set (green plus, red minus).
   void setButtonIcon(QToolButton* button, bool plus, bool enabled, bool green);
+  static bool colouredButtonSet();
   // Opening (CCQRXList_pages.cpp): the table a double click opens, the live
   // held son pages, and the selection each opened window gets its copy of.
   QString tableToOpen() const;
@@ -542,12 +669,58 @@ private:
   bool combineWithFile(SetOperation operation);
   bool combineWithCurrentSet(SetOperation operation);
   bool currentSetIsEmpty() const;
+  // Deleting (CCQRXList_delete.cpp): the table the selected rows are
+  // deleted from, "" for a list whose link kind gives none; the ids that
+  // were deleted leave the held selection with their positions.
+  QString tableToDeleteFrom() const;
+  void forgetDeletedRows(const std::vector<qint64>& rowIDs);
+  // Adding (CCQRXList_add.cpp): the current row's position in the whole
+  // list; the renumbering that opens a place after it.
+  qint64 currentPosition() const;
+  qint64 renumberAfterCurrentRow();
+  // In-place editing (CCQRXList_cells.cpp): the row id a grid row carries
+  // (-1: none); the model column a grid column writes, with the table
+  // that holds it; the cell's value and literal.
+  qint64 rowIDOfGridRow(qint64 row) const;
+  struct CellTarget {
+    std::shared_ptr<QRXTable> table;
+    std::shared_ptr<QRXField> field;
+  };
+  std::optional<CellTarget> cellTarget(qint64 column) const;
+  enum class CellKind { CheckBox, ComboBox, PopupMenu, Text };
+  CellKind cellKind(qint64 column);
+  QString cellValue(qint64 row, qint64 column, CellKind kind);
+  void writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
+  // Duplicating (CCQRXList_duplicate.cpp).
+  bool mayDuplicate() const;
+  bool mayWriteCopies(const QString& table, const QString& linkedTables) const;
   // The state a run of OpenSelectedRecordsPageWindow shares with the
   // windows it opens: the list's ids, built once, and the position of the
   // record being opened with its row id in the list (-1: unknown).
   QRXSelectionPtr mOpeningSelection;
   qint64 mOpeningPosition = -1;
   qint64 mOpeningListRowID = -1;
+  // Drags and drops (CCQRXList_drag.cpp).
+  struct DroppedFileTarget {
+    QString table;
+    QString pictureColumn;
+    QString titleColumn;  // "": no title
+  };
+  void acceptDrops(CommonListBox& grid);
+  platform::DragItems draggedRecords(qint64 selectedRows);
+  void holdSelectionDuring(QDrag& drag);
+  ListDrag::DropSetup dropSetup() const;
+  bool takesDrop(const CommonListBox& grid, const QMimeData& data) const;
+  bool mayWriteDrop(ListDrag::DropKind kind) const;
+  bool saveFatherPage();
+  qint64 fatherRowID() const;  // mFatherValue as a record's key; 0: none
+  bool mDropWriting = false;   // a drop's transaction runs
+  void dropRecords(const QMimeData& data, Qt::DropAction action);
+  bool writeDroppedRecords(const std::vector<qint64>& rowIDs);
+  DroppedFileTarget droppedFileTarget() const;
+  void dropFiles(const QMimeData& data);
+  void storeDroppedFile(const QString& path, const DroppedFileTarget& target);
+  bool insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record);
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled

@@ -67,12 +67,6 @@ QTimer* newTimer(QObject* parent, const char* name, int periodMs) {
   return timer;
 }
 
-// The green (plus) and red (minus) icons while the preference asks for them.
-bool colouredButtons() {
-  return Utilitaires::mLocalPreferences != nullptr &&
-         Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
-}
-
 template <class T>
 T* innerControl(const CCQRXList* list, const char* name) {
   T* control = list->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
@@ -118,6 +112,32 @@ public:
     grid.StandardSelectAllListbox();
     mList.mLockChangeSelection = locked;
     return true;
+  }
+  bool DragRow(CommonListBox& grid, QDrag& drag, qint64 row) override {
+    return mList.inListbox_DragRow(grid, drag, row);
+  }
+  bool DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action) override {
+    return mList.inListbox_DragEnter(grid, data, action);
+  }
+  void DropObject(CommonListBox& grid, qint64, qint64, qint64, qint64, const QMimeData& data,
+                  Qt::DropAction action) override {
+    mList.inListbox_DropObject(grid, data, action);
+  }
+  // In-place editing.
+  void CellAction(CommonListBox& grid, qint64 row, qint64 column) override {
+    mList.inListbox_CellAction(grid, row, column);
+  }
+  std::optional<ChoiceDictionary> ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_ValuesForCombobox(grid, row, column);
+  }
+  std::optional<ChoiceDictionary> ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_ValuesForPopupMenu(grid, row, column);
+  }
+  qint64 AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_AddRecordAfterCurrent(grid, row, column);
+  }
+  qint64 AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column) override {
+    return mList.inListbox_AddRecordAtEndOfList(grid, row, column);
   }
 
 private:
@@ -267,6 +287,7 @@ void CCQRXList::inListbox_Open(CommonListBox& grid) {
   // Records are deleted through the list's own commands, never by the
   // grid's deletion of lines.
   grid.mCommonListboxHandleDelete = false;
+  acceptDrops(grid);
 }
 
 void CCQRXList::inListbox_GotFocus(CommonListBox&) { hasFocus = true; }
@@ -290,28 +311,48 @@ void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool
   button->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
 }
 
-void CCQRXList::ActivateBtnPlusBtnMoins() {
-  const bool enabled = isEnabled();
-  const bool canAdd = enabled && mCanAddRecord;
-  const bool canDelete = enabled && mCanDeleteRecord && HasSelection();
-  PlusBtn()->setEnabled(canAdd);
-  MoinsBtn()->setEnabled(canDelete);
-  setButtonIcon(PlusBtn(), true, canAdd, colouredButtons());
-  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtons());
+// The coloured set (green plus, red minus) needs both appearance keys
+// (HasAppearencePrefs, asked of the store itself: the timer also runs in a
+// program that never installed the store's hook) and a non-zero
+// "AppearenceAddRemoveButton".
+bool CCQRXList::colouredButtonSet() {
+  const QString addRemove = QStringLiteral("AppearenceAddRemoveButton");
+  return Utilitaires::mLocalPreferences != nullptr && Utilitaires::PreferenceExists(addRemove) &&
+         Utilitaires::PreferenceExists(QStringLiteral("AppearenceEditButton")) &&
+         Utilitaires::GetPrefIntegerValue(addRemove) != 0;
 }
 
-void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtons()); }
+// Run five times a second: no query, only flags, rights held in memory and
+// the selection's count. The plus button keeps the picture it opened with;
+// a disabled list leaves both pictures as they are.
+void CCQRXList::ActivateBtnPlusBtnMoins() {
+  if (!isEnabled()) {
+    PlusBtn()->setEnabled(false);
+    MoinsBtn()->setEnabled(false);
+    return;
+  }
+  PlusBtn()->setEnabled(mCanAddRecord && canAddRecordsIn(modelTableName()));
+  // The guard the deletion itself asks.
+  const QString table = tableToDeleteFrom();
+  const bool canDelete = mCanDeleteRecord && HasSelection() && (table.isEmpty() || canDeleteRecordsIn(table));
+  MoinsBtn()->setEnabled(canDelete);
+  setButtonIcon(MoinsBtn(), false, canDelete, colouredButtonSet());
+}
 
-void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtons()); }
+void CCQRXList::PlusBtn_Open() { setButtonIcon(PlusBtn(), true, true, colouredButtonSet()); }
+
+void CCQRXList::MoinsBtn_Open() { setButtonIcon(MoinsBtn(), false, true, colouredButtonSet()); }
 
 void CCQRXList::PlusBtn_Action() {
-  if (owner().ClicPlusButton(*this)) return;
-  Utilitaires::NotYet(kAddingARecord());
+  QPointer<CCQRXList> self(this);
+  if (owner().ClicPlusButton(*this) || !self) return;
+  DoAddRecord();
 }
 
 void CCQRXList::MoinsBtn_Action() {
-  if (owner().ClicMoinsButton(*this)) return;
-  Utilitaires::NotYet(kDeletingRecords());
+  QPointer<CCQRXList> self(this);
+  if (owner().ClicMoinsButton(*this) || !self) return;
+  DeleteSelectedRecords();
 }
 
 void CCQRXList::TimerPlusMoins_Action() { ActivateBtnPlusBtnMoins(); }
@@ -337,6 +378,7 @@ void CCQRXList::Event_Resized() {
 // without a recount, since another window may have changed its records. A
 // list not set up yet has nothing to read.
 void CCQRXList::Event_Activate() {
+  if (mDropWriting) return;  // the drop redraws once it is over
   if (mDatabase)
     RedrawListbox(false, false);
   else

@@ -55,7 +55,9 @@ bool CCQRXList::_EditionChercher_Action() {
   dialog->show(*this, window());
   if (!self || !dialog->mResult) return true;
 
-  const std::vector<qint64> shownBefore = GetActualListOfRowID();
+  // Within the records shown: the filter as it stands, before the search
+  // changes it.
+  const QString shownBefore = dialog->cbSearchInSelection ? restrictionToRowsShown() : QString();
   QString logged;
   if (!dialog->mSQLSearchString.isEmpty()) {
     mWhereClause = dialog->mSQLSearchString;
@@ -67,11 +69,23 @@ bool CCQRXList::_EditionChercher_Action() {
     mWhereParameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
     logged = mWhereParameters;
   }
-  mWhereRowIDClause = dialog->cbSearchInSelection ? RowIDRestriction(shownBefore) : QString();
+  mWhereRowIDClause = shownBefore;
   QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("Search for ") + logged, false);
   RedrawListbox(true, false);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
+}
+
+// The ids of the rows shown while they are few; beyond that the filter's
+// own query as a sub-select, so that a long filter is never read. The
+// count of the last redraw tells which: the sub-select is right whatever
+// the rows became since, the ids are what the user saw.
+QString CCQRXList::restrictionToRowsShown() {
+  const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
+  const QString subSelect = QStringLiteral("select ") + key + QStringLiteral(" from ") + mTableName +
+                            SQLBuildJoinAndWhereClause();
+  return QRXDatabaseModule::SQLRestrictionToRows(
+      key, mActualRecordCount, [this] { return GetActualListOfRowID(); }, subSelect);
 }
 
 bool CCQRXList::_EditionShowAllMenu_Action() {

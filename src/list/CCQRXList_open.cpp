@@ -153,10 +153,8 @@ void CCQRXList::applyPlusMinusButtons() {
     bar->setGeometry(bar->x() - 32, bar->y(), bar->width() + 32, bar->height());
     return;
   }
-  const bool green = hasAppearancePreferences() &&
-                     Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceAddRemoveButton")) != 0;
   PlusBtn()->setEnabled(mCanAddRecord);
-  setButtonIcon(PlusBtn(), true, mCanAddRecord, green);
+  setButtonIcon(PlusBtn(), true, mCanAddRecord, colouredButtonSet());
   PlusBtn()->update();
 }
 

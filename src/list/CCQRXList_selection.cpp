@@ -119,11 +119,6 @@ QRXSelectionPtr CCQRXList::GetSelectionOfRowID() {
 
 // ------------------------------------------------------------ the grid's selection
 
-bool CCQRXList::inListbox_CellClick(CommonListBox&, qint64 row, qint64, qint64, qint64) {
-  mLastRowClic = row;
-  return false;  // in-place editing is not handled here
-}
-
 void CCQRXList::inListbox_Change(CommonListBox& grid) {
   const bool free = !mLockChangeSelection && !mLockRedrawlistbox && mCountAfterDragReorder == 0;
   if (grid.RowCount() > 0 && free && mSelectedRowIDs && mSelectedOffsets) {

@@ -5,6 +5,7 @@
 
 #include "platform/ConfinedRunner.h"
 #include "platform/KeyringSecrets.h"
+#include "platform/PrivilegedExecution.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -325,6 +326,7 @@ void installQtServices() {
   gProcesses.reset();
   gPrinting.reset();
   gSecrets.reset();
+  installPrivileged(nullptr);
 }
 
 }  // namespace platform

@@ -259,6 +259,16 @@ bool QRXSetPreferenceValue(const QString& name, const QStringList& values, bool 
   return stored;
 }
 
+void QRXRemovePreferenceStringArray(const QString& name, bool local, bool forAllUsers, bool deferWrite) {
+  if (!local) {
+    removeDatabaseElements(name, forAllUsers);
+    return;
+  }
+  if (Utilitaires::mLocalPreferences == nullptr) throw platform::NilObjectError(QStringLiteral("no preferences"));
+  Utilitaires::mLocalPreferences->DeletePrefStringArrayValue(name);
+  if (!deferWrite) Utilitaires::WriteAllPreferences();
+}
+
 QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local) {
   QStringList values;
   if (local) {

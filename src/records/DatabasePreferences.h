@@ -47,6 +47,12 @@ bool QRXSetPreferenceValue(const QString& name, const QString& value, bool local
 // was not stored.
 bool QRXSetPreferenceValue(const QString& name, const QStringList& values, bool local, bool forAllUsers,
                            bool deferWrite);
+// Removes exactly the list's stored elements (never an entry that merely
+// begins with the list's name: "recent" leaves "recentFolder" alone), in
+// the database only the current user's unless forAllUsers. Storing an
+// empty list changes nothing, so emptying a list takes this. Locally the
+// file is written unless deferWrite.
+void QRXRemovePreferenceStringArray(const QString& name, bool local, bool forAllUsers, bool deferWrite);
 // The elements of a list, in order, up to the first index missing.
 QStringList QRXGetPreferenceStringArrayValue(const QString& name, bool local);
 // One value: the local entry, or the current user's row, else the

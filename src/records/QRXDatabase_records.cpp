@@ -440,8 +440,11 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
                           ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
                           : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
                                 QStringLiteral(") VALUES (") + marks.join(u',') + u')' + returning;
+  // The statement of this table and column list is kept for the next
+  // insert of the same shape (a page saved again, an import's rows).
   RecordSetPtr rows;
-  if (PreparedStatementPtr statement = mDatabase->Prepare(sql)) {
+  if (PreparedStatementPtr statement = mDatabase->PrepareKept(sql)) {
+    statement->ClearBindings();
     for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
     rows = statement->SQLSelect();
   }

@@ -1,14 +1,15 @@
-// QRXDatabase: copying rows inside one database. One row alone, or one row
-// with the rows that belong to it through one-to-many links (one level).
+// Copying records inside one database: RecordCopy (records/RecordCopy.h),
+// the routine every duplication goes through, and QRXDatabase's own
+// Duplicate… functions built on it.
 //
-// A copy goes through InsertRecord, so it gets a new primary key and the
-// current user in __last_user_id. It also gets a new _uuid and new
-// creation and modification dates: a copy is a new record, and two rows
-// sharing one UUID would defeat the point of the column. Every other
-// column keeps the source's value, NULL staying NULL.
-#include "db/QRXDatabase.h"
+// The rows are read in one SELECT per table (the record's row, then all the
+// rows of each linked table with every column) and inserted through
+// InsertRecord, which binds the values and fills the system columns. Names
+// come from the schema model.
+#include "records/RecordCopy.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
@@ -16,55 +17,260 @@
 
 namespace {
 
-// Columns a copy never takes from its source.
+const QString kSavepoint = QStringLiteral("qrx_record_copy");
+
+// Columns a copy takes fresh values for, unless the rules give one.
 bool isRenewedColumn(const QString& name) {
   return name.compare(QLatin1String("_uuid"), Qt::CaseInsensitive) == 0 ||
          name.compare(QLatin1String("_creationdate"), Qt::CaseInsensitive) == 0 ||
          name.compare(QLatin1String("_modificationdate"), Qt::CaseInsensitive) == 0;
 }
 
+bool readsNULL(const QVariant& value) {
+  return value.typeId() == QMetaType::QString &&
+         value.toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+}
+
+// The code a value given by the rules is written with: its own kind.
+int typeOfGivenValue(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: return FieldTypes::kBinary;
+    case QMetaType::Bool: return FieldTypes::kBoolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldTypes::kInt64;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldTypes::kDouble;
+    default: return FieldTypes::kText;
+  }
+}
+
 }  // namespace
 
-// The common road of the two one-row copies.
-struct RowCopy {
-  bool inserted = false;  // InsertRecord was reached
-  bool refused = false;   // and the database refused it
-  qint64 newID = -1;      // InsertRecord's result
-};
+// ------------------------------------------------------------ linked tables
 
-static RowCopy duplicateRow(QRXDatabase& database, const QString& table, qint64 rowID) {
-  RowCopy copy;
-  const QString key = database.GetPrimaryKeyForTable(table);  // alerts an unknown table
-  std::shared_ptr<QRXTable> t = database.GetTable(table);
-  if (!t || key.isEmpty()) return copy;
-
-  const QString keySQL = t->GetPrimaryKey() ? t->GetPrimaryKey()->SQLName() : key;
-  QStringList columns;
-  for (const std::shared_ptr<QRXField>& field : t->Fields)
-    if (field->ColumnName.compare(key, Qt::CaseInsensitive) != 0 && !isRenewedColumn(field->ColumnName))
-      columns << field->SQLName();
-
-  const QString selected = columns.isEmpty() ? keySQL : columns.join(u',');
-  RecordSetPtr rows = database.SQLSelect(QStringLiteral("select ") + selected + QStringLiteral(" from ") +
-                                         t->SQLName() + QStringLiteral(" where ") + keySQL + QStringLiteral("='") +
-                                         QString::number(rowID) + u'\'');
-  if (!rows || rows->RecordCount() != 1) return copy;
-
-  DatabaseRecord record;
-  if (!columns.isEmpty()) {
-    for (int c = 1; c <= rows->FieldCount(); ++c) {
-      DatabaseField field = rows->IdxField(c);
-      record.setColumn(field.Name(), field.Type(), field.Value());
-    }
+RecordCopy::LinkedTables RecordCopy::linkedTablesOf(const QRXTable& table, const QString& names,
+                                                    const QString& noLinkText) {
+  LinkedTables linked;
+  if (names.isEmpty()) return linked;
+  for (const QString& name : names.split(u',')) {
+    std::shared_ptr<QRXLink> link = table.GetLinkedTableLink(name);
+    if (!link)
+      linked.alerts.emplace_back(noLinkText + name, QString());
+    else if (link->mLinkType == NVersUn)
+      linked.alerts.emplace_back(QStringLiteral("DuplicateRecord: N->1 Link no action required for"), name);
+    else if (link->mLinkType == UnVersN)
+      linked.oneToMany.push_back(link);
   }
-  copy.inserted = true;
-  copy.newID = database.InsertRecord(t->TableName, record);
-  if (database.ErrorCode() != 0) {
-    database.ShowLastError();
-    copy.refused = true;
-  }
-  return copy;
+  return linked;
 }
+
+void RecordCopy::LinkedTables::showAlerts() const {
+  for (const auto& [message, explanation] : alerts) Utilitaires::Alerte(message, explanation);
+}
+
+// ------------------------------------------------------------ the copy
+
+RecordCopy::RecordCopy(QRXDatabase& database, Rules rules) : mDatabase(database), mRules(std::move(rules)) {}
+
+RecordCopy::~RecordCopy() {
+  if (mBegun) rollBack();
+}
+
+qint64 RecordCopy::copyWithLinkedRows(const QString& table, qint64 rowID,
+                                      const std::vector<std::shared_ptr<QRXLink>>& links) {
+  if (!begin()) {
+    finish();
+    return -1;
+  }
+  const qint64 newID = copyRow(table, rowID);
+  if (newID > 0)
+    for (const std::shared_ptr<QRXLink>& link : links)
+      if (!copyLinkedRows(*link, rowID, newID)) break;
+  return finish() ? newID : -1;
+}
+
+bool RecordCopy::begin() {
+  Database* connection = mDatabase.mDatabase.get();
+  if (connection == nullptr) {
+    fail(true);
+    return false;
+  }
+  // A grouped insert is only queued: it could be neither counted as a copy
+  // nor taken back.
+  if (mDatabase.InsertRecordGroupingActive()) {
+    connection->setError(Database::kBadParameter, QStringLiteral("Records are not copied while inserts are grouped."));
+    fail(false);
+    return false;
+  }
+  mNested = connection->InTransaction();
+  const bool opened = mNested ? connection->SQLExecute(QStringLiteral("SAVEPOINT ") + kSavepoint)
+                              : connection->BeginTransaction();
+  if (!opened) {
+    fail(false);
+    return false;
+  }
+  mBegun = true;
+  return true;
+}
+
+// Commits, or rolls back and shows the failure once.
+bool RecordCopy::finish() {
+  Database* connection = mDatabase.mDatabase.get();
+  if (mBegun && !mFailed) {
+    const bool committed = mNested ? connection->SQLExecute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint)
+                                   : connection->Commit();
+    if (committed) {
+      mBegun = false;
+      return true;
+    }
+    fail(false);
+  }
+  if (mBegun) rollBack();
+  mCopies.clear();
+  // The rollback cleared the connection's error: the failure is put back
+  // for the alert and for the caller.
+  if (connection != nullptr && mFailureCode != 0) connection->setError(mFailureCode, mFailureMessage);
+  if (!mFailureShown && mFailureCode != 0) mDatabase.ShowLastError();
+  mFailureShown = true;
+  return false;
+}
+
+void RecordCopy::rollBack() {
+  Database* connection = mDatabase.mDatabase.get();
+  mBegun = false;
+  if (connection == nullptr) return;
+  if (mNested)
+    connection->SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint +
+                           QStringLiteral(";RELEASE SAVEPOINT ") + kSavepoint);
+  else
+    connection->Rollback();
+}
+
+void RecordCopy::fail(bool alreadyShown) {
+  if (mFailed) return;
+  mFailed = true;
+  mFailureShown = alreadyShown;
+  mFailureCode = mDatabase.ErrorCode();
+  mFailureMessage = mDatabase.ErrorMessage();
+  if (mFailureCode == -1 && mDatabase.mDatabase == nullptr) mFailureCode = 0;
+}
+
+// A query that gave nothing failed only when the database says so.
+bool RecordCopy::selectFailed() {
+  if (mDatabase.ErrorCode() == 0) return false;
+  fail(false);
+  return true;
+}
+
+std::optional<RecordCopy::Columns> RecordCopy::columnsOf(const QString& table) {
+  Columns columns;
+  const QString keyName = mDatabase.GetPrimaryKeyForTable(table);  // alerts an unknown table
+  columns.table = mDatabase.GetTable(table);
+  if (!columns.table || keyName.isEmpty()) return std::nullopt;
+  columns.key = columns.table->GetField(keyName);
+  if (!columns.key) return std::nullopt;
+  for (const std::shared_ptr<QRXField>& field : columns.table->Fields)
+    if (field != columns.key) columns.fields.push_back(field);
+  return columns;
+}
+
+QString RecordCopy::Columns::selectList() const {
+  QStringList names;
+  for (const std::shared_ptr<QRXField>& field : fields) names << field->SQLName();
+  return names.join(u',');
+}
+
+qint64 RecordCopy::copyRow(const QString& table, qint64 rowID) {
+  if (mRules.refuseRow && mRules.refuseRow(rowID)) return -1;
+  const std::optional<Columns> columns = columnsOf(table);
+  if (!columns) return -1;
+  const QString selected = columns->fields.empty() ? columns->key->SQLName() : columns->selectList();
+  RecordSetPtr rows = mDatabase.SQLSelect(
+      QStringLiteral("select ") + selected + QStringLiteral(" from ") + columns->table->SQLName() +
+      QStringLiteral(" where ") + columns->key->SQLName() + QStringLiteral("='") + QString::number(rowID) + u'\'');
+  if (!rows) {
+    selectFailed();
+    return -1;
+  }
+  if (rows->RecordCount() != 1) return -1;
+  DatabaseRecord record = recordOf(*columns, *rows, 1, rowID);
+  return insert(columns->table->TableName, record, rowID);
+}
+
+bool RecordCopy::copyLinkedRows(const QRXLink& link, qint64 sourceID, qint64 newID) {
+  if (link.mDestinationFieldName.isEmpty() || link.mSourceFieldName.isEmpty()) return true;
+  const std::optional<Columns> columns = columnsOf(link.mDestinationTableName);
+  if (!columns) return true;
+  const std::shared_ptr<QRXField> linkField = columns->table->GetField(link.mDestinationFieldName);
+  if (!linkField) return true;
+
+  // Every column of every linked row in one query, the key first.
+  const QString table = columns->table->SQLName();
+  const QString key = columns->key->SQLName();
+  QString sql = QStringLiteral("SELECT ") + key;
+  if (!columns->fields.empty()) sql += u',' + columns->selectList();
+  sql += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table + u'.' + linkField->SQLName() + u'=' +
+         QString::number(sourceID);
+  sql += columns->table->HasListOrder() ? QStringLiteral(" ORDER BY __list_order asc,") + key + QStringLiteral(" asc")
+                                        : QStringLiteral(" ORDER BY ") + key + QStringLiteral(" asc");
+  RecordSetPtr rows = mDatabase.SQLSelect(sql);
+  if (!rows) return !selectFailed();
+
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
+    const qint64 childID = rows->IdxField(1).IntegerValue();
+    if (mRules.refuseRow && mRules.refuseRow(childID)) continue;
+    DatabaseRecord record = recordOf(*columns, *rows, 2, childID);
+    record.setColumn(linkField->ColumnName, FieldTypes::kInt64, newID);
+    if (insert(columns->table->TableName, record, childID) <= 0) return false;
+  }
+  return true;
+}
+
+DatabaseRecord RecordCopy::recordOf(const Columns& columns, RecordSet& rows, int firstColumn, qint64 rowID) {
+  DatabaseRecord record;
+  int column = firstColumn;
+  for (const std::shared_ptr<QRXField>& field : columns.fields) {
+    const DatabaseField cell = rows.IdxField(column++);
+    QVariant value = cell.Value();
+    int type = cell.Type();
+    const std::optional<QVariant> given = mRules.newValue ? mRules.newValue(columns.table->TableName, field->ColumnName,
+                                                                            value, rowID)
+                                                          : std::nullopt;
+    if (given) {
+      if (readsNULL(*given)) continue;
+      value = *given;
+      type = typeOfGivenValue(value);
+    } else if (isRenewedColumn(field->ColumnName)) {
+      continue;  // InsertRecord fills it anew
+    }
+    if (FieldTypes::isBinary(field->FieldType) && !mRules.copyBinaries) continue;
+    // A time column read back as a date and time keeps its time.
+    if (field->IsaTime() && !value.isNull()) {
+      const QString text = value.toString();
+      if (text.contains(u' ')) value = text.section(u' ', 1, 1);
+    }
+    record.setColumn(field->ColumnName, type, value);
+  }
+  return record;
+}
+
+qint64 RecordCopy::insert(const QString& table, DatabaseRecord& record, qint64 sourceID) {
+  // InsertRecord alerts some failures itself: on PostgreSQL through
+  // ShowLastError, which records the code it showed, and a value or column
+  // it refuses (kBadParameter). Those are not shown a second time.
+  mDatabase.mLastErrorCode = 0;
+  const qint64 id = mDatabase.InsertRecord(table, record);
+  if (mDatabase.ErrorCode() != 0 || id <= 0) {
+    fail(mDatabase.mLastErrorCode != 0 || mDatabase.ErrorCode() == Database::kBadParameter);
+    return -1;
+  }
+  mCopies.push_back({table, sourceID, id});
+  return id;
+}
+
+// ------------------------------------------------------------ QRXDatabase
 
 qint64 QRXDatabase::DuplicateOneRecordOnOneTable(const QString& table, qint64 rowID) {
   if (rowID == 0) {
@@ -72,13 +278,10 @@ qint64 QRXDatabase::DuplicateOneRecordOnOneTable(const QString& table, qint64 ro
                         QStringLiteral("table ") + table);
     return -1;
   }
-  const RowCopy copy = duplicateRow(*this, table, rowID);
-  if (!copy.inserted || copy.refused) return copy.newID;
-  // Also when InsertRecord wrote nothing without an error (an engine it
-  // does not write to, or a queued insert): the event then hears -1.
-  Commit();
-  AfterDuplicateRecord(table, rowID, copy.newID);
-  return copy.newID;
+  RecordCopy copy(*this, {});
+  const qint64 newID = copy.copyWithLinkedRows(table, rowID);
+  for (const RecordCopy::CopiedRow& row : copy.copies()) AfterDuplicateRecord(row.table, row.sourceID, row.newID);
+  return newID;
 }
 
 qint64 QRXDatabase::DuplicateOneRecord(const QString& table, qint64 rowID) {
@@ -86,11 +289,10 @@ qint64 QRXDatabase::DuplicateOneRecord(const QString& table, qint64 rowID) {
     Utilitaires::Alerte(QStringLiteral("aRowID is null for DuplicateOneRecord"), QStringLiteral("table ") + table);
     return -1;
   }
-  const RowCopy copy = duplicateRow(*this, table, rowID);
-  if (!copy.inserted) return -1;
-  if (copy.refused) return -ErrorCode();
-  Commit();
-  return copy.newID;
+  RecordCopy copy(*this, {});
+  const qint64 newID = copy.copyWithLinkedRows(table, rowID);
+  if (copy.failed() && copy.failureCode() != 0) return -copy.failureCode();
+  return newID;
 }
 
 void QRXDatabase::AfterDuplicateRecord(const QString& /*table*/, qint64 /*sourceRowID*/, qint64 /*newRowID*/) {}
@@ -100,58 +302,13 @@ qint64 QRXDatabase::DuplicateRecord(const QString& table, qint64 rowID, const QS
     Utilitaires::Alerte(QStringLiteral("aRowID is null for DuplicateRecord"), QStringLiteral("table ") + table);
     return -1;
   }
-  const qint64 newID = DuplicateOneRecordOnOneTable(table, rowID);
+  RecordCopy::LinkedTables linked;
+  if (std::shared_ptr<QRXTable> t = GetTable(table))
+    linked = RecordCopy::linkedTablesOf(*t, linkedTables, kDuplicaterecordNoLinkDefinedToTable());
+  RecordCopy copy(*this, {});
+  const qint64 newID = copy.copyWithLinkedRows(table, rowID, linked.oneToMany);
   if (newID <= 0) return -1;
-  if (linkedTables.isEmpty()) return newID;
-  std::shared_ptr<QRXTable> t = GetTable(table);
-  if (!t) return newID;
-
-  // Names are taken exactly as written between the commas.
-  for (const QString& name : linkedTables.split(u',')) {
-    std::shared_ptr<QRXLink> link = t->GetLinkedTableLink(name);
-    if (!link) {
-      Utilitaires::Alerte(kDuplicaterecordNoLinkDefinedToTable() + name, QString());
-      continue;
-    }
-    if (link->mLinkType == NVersUn) {
-      Utilitaires::Alerte(QStringLiteral("DuplicateRecord: N->1 Link no action required for"), name);
-      continue;
-    }
-    if (link->mLinkType != UnVersN) continue;
-
-    const QString child = link->mDestinationTableName;
-    if (link->mDestinationFieldName.isEmpty() || link->mSourceFieldName.isEmpty() ||
-        GetPrimaryKeyForTable(child).isEmpty())
-      continue;
-    // Names as SQL writes them, from the schema model.
-    std::shared_ptr<QRXTable> childTable = GetTable(child);
-    std::shared_ptr<QRXField> childField = childTable->GetField(link->mDestinationFieldName);
-    if (!childField) continue;
-    const QString childSQL = childTable->SQLName();
-    const QString childKey = childTable->GetPrimaryKey()->SQLName();
-    const QString childColumn = childField->SQLName();
-    QString sql = QStringLiteral("SELECT ") + childKey + QStringLiteral(" FROM ") + childSQL +
-                  QStringLiteral(" WHERE ") + childSQL + u'.' + childColumn + u'=' + QString::number(rowID);
-    sql += childTable->HasListOrder()
-               ? QStringLiteral(" ORDER BY __list_order asc,") + childKey + QStringLiteral(" asc")
-               : QStringLiteral(" ORDER BY ") + childKey + QStringLiteral(" asc");
-    if (RecordSetPtr children = SQLSelect(sql)) {
-      // The ids first: the copies below add rows to the same table.
-      std::vector<qint64> ids;
-      for (children->MoveFirst(); !children->IsEOF(); children->MoveNext())
-        ids.push_back(children->IdxField(1).IntegerValue());
-      for (qint64 childID : ids) {
-        const qint64 copyID = DuplicateOneRecordOnOneTable(child, childID);
-        if (copyID <= 0) continue;  // its failure has been shown
-        SQLExecute(QStringLiteral("UPDATE ") + childSQL + QStringLiteral(" SET ") + childColumn + u'=' +
-                   QString::number(newID) + QStringLiteral(" WHERE ") + childKey + u'=' + QString::number(copyID));
-        ShowLastError();
-      }
-    }
-    if (ErrorCode() != 0)
-      ShowLastError();
-    else
-      Commit();
-  }
+  for (const RecordCopy::CopiedRow& row : copy.copies()) AfterDuplicateRecord(row.table, row.sourceID, row.newID);
+  linked.showAlerts();
   return newID;
 }

@@ -158,6 +158,12 @@ QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection) 
   return subSelect.isEmpty() ? QStringLiteral("1=0") : subSelectCondition(keyColumn, subSelect);
 }
 
+QString SQLRestrictionToRows(const QString& keyColumn, qint64 rowCount,
+                             const std::function<std::vector<qint64>()>& readIds, const QString& subSelect) {
+  if (rowCount > kMaxWrittenRowIDs && !subSelect.isEmpty()) return subSelectCondition(keyColumn, subSelect);
+  return SQLRestrictionToRows(keyColumn, readIds(), subSelect);
+}
+
 qint64 RowIDValue(RecordSet& recordSet, const QString& column) {
   if (!column.isEmpty()) {
     return recordSet.HasColumn(column) ? recordSet.Field(column).IntegerValue() : -1;

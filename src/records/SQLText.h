@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QRXSelection;
@@ -83,6 +84,12 @@ QString SQLRestrictionToRows(const QString& keyColumn, const std::vector<qint64>
 // by its own query (QRXSelection::keySubSelect), or to no row ("1=0") when
 // that query cannot be written.
 QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection);
+// The same when the number of rows is known beforehand (a list's count):
+// the ids are read (readIds) only while there are at most
+// kMaxWrittenRowIDs of them, else the sub-select is written without
+// reading any.
+QString SQLRestrictionToRows(const QString& keyColumn, qint64 rowCount,
+                             const std::function<std::vector<qint64>()>& readIds, const QString& subSelect);
 
 // The integer value of the named column of the record set's current row.
 // With an empty name: the column "rowid" when there is one, else "id",

@@ -2,8 +2,12 @@
 // UsersControlClasses.h).
 #include "users/UsersControlClasses.h"
 
+#include "appbase/Exceptions.h"
+#include "fields/FieldControlClasses.h"
+
 #include <QComboBox>
 #include <QCompleter>
+#include <QMainWindow>
 #include <QPainter>
 #include <QStringListModel>
 
@@ -48,11 +52,36 @@ std::vector<qrxwindows::ControlClass> usersControlClasses() {
   return {{QLatin1String(classes::Canvas), makeCanvas}, {QLatin1String(classes::ComboBox), makeComboBox}};
 }
 
-void registerUsersControlClasses() {
+namespace {
+
+void registerMissing(const std::vector<qrxwindows::ControlClass>& rows) {
   std::vector<qrxwindows::ControlClass> missing;
-  for (const qrxwindows::ControlClass& row : usersControlClasses())
+  for (const qrxwindows::ControlClass& row : rows)
     if (!qrxwindows::controlMaker(row.name)) missing.push_back(row);
   qrxwindows::registerControlClasses(missing);
+}
+
+}  // namespace
+
+void registerUsersControlClasses() { registerMissing(usersControlClasses()); }
+
+void registerPageControlClasses() {
+  registerUsersControlClasses();
+  registerMissing(qrxfields::fieldControlClasses());
+}
+
+QWidget* buildWindowContent(QMainWindow& window, const std::vector<qrxwindows::ControlRecord>& design,
+                            CCQRXListOwner* listOwner, QSize size) {
+  auto* area = new QWidget(&window);
+  area->setObjectName(QStringLiteral("ContentArea"));
+  window.setCentralWidget(area);
+  area->resize(size);
+  const QStringList missing = qrxwindows::buildControls(area, design, listOwner);
+  if (!missing.isEmpty())
+    throw NilObjectException(window.objectName(),
+                             QStringLiteral("controls not built: ") + missing.join(QStringLiteral(", ")));
+  WksUITools::KeepLocks(area, size);
+  return area;
 }
 
 }  // namespace qrxusers

@@ -12,8 +12,12 @@
 #include "windows/ControlClasses.h"
 
 #include <QPixmap>
+#include <QSize>
 #include <QWidget>
 #include <vector>
+
+class QMainWindow;
+class CCQRXListOwner;
 
 namespace qrxusers {
 
@@ -44,5 +48,15 @@ std::vector<qrxwindows::ControlClass> usersControlClasses();
 // registration and by each window that needs them, so that such a window
 // works however it was made.
 void registerUsersControlClasses();
+// The same for the classes the administration pages name: the users
+// layer's and the fields layer's bound fields (fields/FieldControlClasses.h).
+void registerPageControlClasses();
+
+// Builds a window's layout table on a new central area of the design's
+// size, whose controls then keep their edge locks when the window is
+// resized. A record the builder could not make is the program's fault:
+// NilObjectException names them.
+QWidget* buildWindowContent(QMainWindow& window, const std::vector<qrxwindows::ControlRecord>& design,
+                            CCQRXListOwner* listOwner, QSize size);
 
 }  // namespace qrxusers

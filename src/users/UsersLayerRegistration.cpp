@@ -5,7 +5,13 @@
 #include "app/FrameworkRegistry.h"
 #include "records/Session.h"
 #include "users/UsersControlClasses.h"
+#include "users/WindowListUserLogs.h"
 #include "users/WindowLogin.h"
+#include "users/WindowPageGroup.h"
+#include "users/WindowPageRightsOfGroup.h"
+#include "users/WindowPageUser.h"
+
+#include "appbase/Alerts.h"
 
 #include <QLabel>
 
@@ -24,10 +30,23 @@ bool runLogin(const QRXDatabasePtr& usersDatabase) {
   return QRXDatabaseModule::QRXCurrentUserID > 0 && !QRXDatabaseModule::QRXCurrentGroupID.isEmpty();
 }
 
+// The administration pages, by their class name; an unknown name makes
+// none.
+QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXDatabasePtr& database, const QString& table,
+                                              qint64 rowID) {
+  if (kind == QLatin1String("WindowPageUser")) return QRXPageWindow::make<WindowPageUser>(database, table, rowID);
+  if (kind == QLatin1String("WindowPageGroup")) return QRXPageWindow::make<WindowPageGroup>(database, table, rowID);
+  if (kind == QLatin1String("WindowPageRightsOfGroup"))
+    return QRXPageWindow::make<WindowPageRightsOfGroup>(database, table, rowID);
+  return nullptr;
+}
+
 }  // namespace
 
 void registerUsersLayer() {
   framework().runLogin = runLogin;
+  framework().newUserLogsListWindow = [] { return QRXListWindow::make<WindowListUserLogs>(); };
+  framework().newAdministrationPage = newAdministrationPage;
   registerUsersControlClasses();
 }
 

@@ -1,8 +1,10 @@
-// The registration of the users layer: the login in the framework registry
-// (FrameworkRegistry::runLogin) and the layer's control classes among those
-// designed windows can name. The process entry calls it once, before the
-// application object opens; the administration pages of users and groups
-// and the user log add their entries here as they come.
+// The registration of the users layer: the login, the user-log list window
+// and the administration pages in the framework registry
+// (FrameworkRegistry::runLogin, newUserLogsListWindow, newAdministrationPage:
+// the user page; the group and rights pages answer "not yet" until they
+// come), and the layer's control classes among those designed windows can
+// name. The process entry calls it once, before the application object
+// opens.
 #pragma once
 
 namespace qrxusers {

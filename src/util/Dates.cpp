@@ -106,6 +106,12 @@ QString SQLDateTimeShrinked(const DateTime& date) {
   return text;
 }
 
+QString DateTimeForFileName() {
+  QString text = DateTime::now().sqlDateTime();
+  text.remove(u':');
+  return text;
+}
+
 DateTime BeginningOfMonth(const DateTime& date) {
   DateTime first = date;
   first.setDay(1);

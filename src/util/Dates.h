@@ -28,6 +28,9 @@ QString ToTime(const QString& text);
 QString ShortDateWithLongYear(const DateTime& date);
 // "YYYYMMDDHHMMSS".
 QString SQLDateTimeShrinked(const DateTime& date);
+// The date-time put in default file names: the SQL date-time of the clock
+// less its ":" ("2024-03-07 142530"), safe in a file name on every system.
+QString DateTimeForFileName();
 
 // First and last day of the date's month, at the same time of day.
 DateTime BeginningOfMonth(const DateTime& date);

@@ -74,6 +74,7 @@ enum ControlFlag : unsigned {
   AlignCenter = 256,        // a label's or text field's text centred
   AlignRight = 512,         // … or right-aligned
   WordWrap = 1024,          // a label's caption on several lines
+  PasswordColumn = 2048,    // a stored password: masked, shows nothing, writes a hash when typed
 };
 
 struct Binding {

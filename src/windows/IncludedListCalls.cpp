@@ -39,9 +39,7 @@ void CallWindowbeforeediting(CCQRXList& list) {
 }
 
 void CallAddRecordDefaultValue(CCQRXList& list, DatabaseRecord& record) {
-  // The list has no operation of its own for this event: it goes to the
-  // list's owner, as the list would send it.
-  if (CCQRXListOwner* owner = list.listOwner()) owner->AddRecordDefaultValues(list, record);
+  list.CallAddRecordDefaultValue(record);
   notify(list, QStringLiteral("CallAddRecordDefaultValue"));
 }
 

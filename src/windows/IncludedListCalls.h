@@ -6,8 +6,7 @@
 // They go through these functions rather than straight to CCQRXList so that
 // a watcher sees every call, in order, right after it: the windows' rules
 // (which lists are redrawn, which only recounted) can then be checked
-// without painting. The default-values event has no operation on the list
-// and goes to the list's owner directly.
+// without painting.
 #pragma once
 
 #include <QString>

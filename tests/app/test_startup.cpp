@@ -260,7 +260,8 @@ TEST_F(StartupTest, TheBackupTimerPeriodIsTheTypedMinutes) {
     QString minutes;
     int expectedMs;  // 0: no timer
   };
-  const std::vector<Case> cases = {{"30", 1800000}, {"1.5", 90000}, {"2.5 min", 150000}, {"abc", 0}, {"0", 0}};
+  const std::vector<Case> cases = {{"30", 1800000}, {"1.5", 90000}, {"2.5 min", 150000}, {"abc", 0},
+                                   {"0", 0},        {"0.5", 0},     {"1", 60000}};
   for (const Case& c : cases) {
     storePrefs({{"CheckBoxBackupXMins", "1"},
                 {"TextFieldBackupNbMinutes", c.minutes},

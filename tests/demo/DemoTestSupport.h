@@ -16,8 +16,14 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
+#include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 
 #include <QApplication>
@@ -62,7 +68,13 @@ protected:
     SimpleApplication::setExitFunction([this](int code) { exitCodes.push_back(code); });
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
+    qrxprint::registerPrintLayer();
     qrxusers::registerUsersLayer();
+    qrxsearch::registerSearchLayer();
+    qrxprefs::registerPrefsLayer();
+    qrxupdate::registerUpdateLayer();
+    qrximport::registerImportLayer();
+    qrxexport::registerExportLayer();
     const QString source = sampleTemplate();
     ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(QFile::copy(source, samplePath()));
@@ -73,6 +85,13 @@ protected:
     if (app) app->Event_Close();
     app.reset();
     apptest::putGlobalsBack();
+  }
+
+  // As after an earlier start of this version: the start-up does not stop
+  // on the database location window.
+  static void seedLaunchedVersion(SimpleApplication& program) {
+    Utilitaires::SetPrefValue(QStringLiteral("LastAppLaunchVersionNumber"), program.CompleteApplicationVersionNumber(),
+                              false);
   }
 
   QString samplePath() const { return dir.filePath(QStringLiteral("MusicStore.sqlite")); }
@@ -92,6 +111,7 @@ protected:
                        [this] { return app->_ShowBrenlowStructure_Action(); });
     Utilitaires::InitPreferences();
     musicstore::pointLocationPreferencesAt(samplePath());
+    seedLaunchedVersion(*app);
     app->Event_Open();
     return started;
   }

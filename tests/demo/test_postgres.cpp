@@ -55,6 +55,7 @@ protected:
     SetPrefValue(q("remoteuser"), server.value(q("user")));
     SetPrefValue(q("remotepassword"), server.value(q("password")));
     SetPrefValue(q("ipschema"), scratch.name());
+    seedLaunchedVersion(*app);
     app->Event_Open();
     return !app->pendingQuit().has_value() && QRXDatabaseModule::QRXGetDatabase(1) != nullptr;
   }

@@ -5,7 +5,6 @@
 #include "ListTestSupport.h"
 
 #include "appbase/MenuModel.h"
-#include "appbase/NamedPictures.h"
 #include "grid/CommonListBox.h"
 #include "support/Doubles.h"
 
@@ -214,8 +213,6 @@ TEST_F(ListInWindow, PlusAndMinusFollowRightsAndSelection) {
   list->ActivateBtnPlusBtnMoins();
   EXPECT_TRUE(list->HasSelection());
   EXPECT_TRUE(list->MoinsBtn()->isEnabled());
-  const QImage shown = list->PlusBtn()->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-  EXPECT_EQ(shown, NamedPictures::plus()->convertToFormat(QImage::Format_ARGB32));
 
   list->mCanDeleteRecord = false;
   list->mCanAddRecord = false;
@@ -260,16 +257,17 @@ TEST_F(ListInWindow, PlusAndMinusAskTheWindowFirst) {
   EXPECT_EQ(owner.events.filter(q("Clic")), QStringList({q("ClicPlusButton")}));
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty());
 
-  // Unhandled, the adding and deleting of the list itself are not built yet.
+  // Unhandled, the list adds (here a page window, which no factory makes)
+  // and deletes (the deletion question) itself.
   owner.plusAnswer = false;
   QTest::mouseClick(list->PlusBtn(), Qt::LeftButton);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty());
   QTest::mouseClick(list->MoinsBtn(), Qt::LeftButton);
   EXPECT_EQ(owner.events.filter(q("Clic")),
             QStringList({q("ClicPlusButton"), q("ClicPlusButton"), q("ClicMoinsButton")}));
   const QStringList shown = qrxtest::doubles().dialogs->shownTexts();
-  ASSERT_EQ(shown.size(), 2);
-  EXPECT_TRUE(shown.at(0).startsWith(CCQRXList::kAddingARecord() + q(": \n")));
-  EXPECT_TRUE(shown.at(1).startsWith(CCQRXList::kDeletingRecords() + q(": \n")));
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown.at(0).startsWith(CCQRXList::kDeleteRecordConfirmation())) << shown.at(0).toStdString();
 }
 
 TEST_F(ListInWindow, ClosingTheWindowRaisesCloseOnce) {

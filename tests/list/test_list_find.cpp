@@ -89,7 +89,7 @@ TEST_P(ListFind, ASimpleFindDoublesQuotesAndNarrowsWithinTheRecordsShown) {
   // Within the records shown: the ids shown become the restriction.
   EXPECT_TRUE(find(l, {true, QString(), q("5"), true}));
   EXPECT_EQ(l.mActualRecordCount, 1);  // Artist 15 only
-  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid in (")));
+  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid IN (")));
   EXPECT_TRUE(find(l, {true, QString(), q("Artist"), true}));  // stays narrowed
   EXPECT_EQ(l.mActualRecordCount, 1);
 }
@@ -191,15 +191,7 @@ TEST_P(ListFind, ReplaceOpensOnlyForAnAdministratorOfASearchableList) {
 }
 
 TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
-  ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
-  const QString yes = isPostgres() ? q("true") : q("1");
-  ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password,is_admin,trace_user) values ('ann','x',") +
-                           yes + u',' + yes + u')'));
-  db->Refresh(true);
-  const RecordSetPtr user = scratch.query(q("select id_user from __users where user_name='ann'"));
-  ASSERT_TRUE(user && user->RecordCount() == 1);
-  QRXDatabaseModule::QRXCurrentUserID = user->IdxField(1).IntegerValue();
-  QRXDatabaseModule::QRXCurrentUserRights.trace_user = true;
+  recordstest::logInTracingUser(*db);
 
   CCQRXList& l = makeList(q("artist a"), q("a.artistid,a.name"), q("a.artistid asc"), [](CCQRXList& list) {
     list.mWhereClause = q("upper(a.name) like upper('%§§%')");
@@ -213,17 +205,11 @@ TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
   ASSERT_TRUE(l._EditionShowSelectedMenu_Action());
   ASSERT_TRUE(l._EditInvertSelection_Action());
   ASSERT_TRUE(l._EditionShowAllMenu_Action());
-  const RecordSetPtr rows = scratch.query(
-      q("select table_involved, record_id_involved, action from __user_logs order by id_user_log"));
-  ASSERT_TRUE(rows);
-  QStringList logged;
-  for (; !rows->IsEOF(); rows->MoveNext())
-    logged << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue() + u'|' +
-                  rows->IdxField(3).StringValue();
-  EXPECT_EQ(logged, QStringList({q("artist|-1|Search for O''B"), q("artist|-1|Search for a.artistid < 3"),
-                                 q("artist a|-1|User select 'show selected' menu item"),
-                                 q("artist a|-1|User select 'invert selection' menu item"),
-                                 q("artist a|-1|User select 'show all' menu item")}));
+  EXPECT_EQ(recordstest::userLogLines(scratch),
+            QStringList({q("artist|-1|Search for O''B"), q("artist|-1|Search for a.artistid < 3"),
+                         q("artist a|-1|User select 'show selected' menu item"),
+                         q("artist a|-1|User select 'invert selection' menu item"),
+                         q("artist a|-1|User select 'show all' menu item")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListFind, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

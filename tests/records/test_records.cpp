@@ -91,6 +91,33 @@ TEST_P(RecordWrites, InsertKeepsTheCallersCreationDateAndLeavesTablesWithoutSyst
   EXPECT_EQ(plain.FieldCount(), 1);
 }
 
+TEST_P(RecordWrites, AColumnAddedAfterTheFirstInsertIsWrittenByTheNext) {
+  // Each insert's statement is kept for the next of the same shape; the
+  // structure change reloads the model, which lets them go.
+  auto insert = [&](const QString& name, const QString& nickname) {
+    DatabaseRecord record;
+    record.Column(QStringLiteral("name"), name);
+    if (!nickname.isNull()) record.Column(QStringLiteral("nick name"), nickname);
+    return db->InsertRecord(QStringLiteral("artist"), record);
+  };
+  const qint64 first = insert(QStringLiteral("First"), QString());
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(
+      db->StructureCreateField(QStringLiteral("artist"), QStringLiteral("nick name"), QStringLiteral("text"), true), 0);
+  const qint64 second = insert(QStringLiteral("Second"), QStringLiteral("Sec; 'two'"));
+  const qint64 third = insert(QStringLiteral("Third"), QString());
+  ASSERT_GT(second, first);
+  ASSERT_GT(third, second);
+  RecordSetPtr rows = scratch.query(QStringLiteral("select name, \"nick name\" from artist order by id_artist"));
+  ASSERT_TRUE(rows && rows->RecordCount() == 3);
+  rows->MoveNext();
+  EXPECT_EQ(rows->IdxField(1).StringValue(), QStringLiteral("Second"));
+  EXPECT_EQ(rows->IdxField(2).StringValue(), QStringLiteral("Sec; 'two'"));
+  rows->MoveNext();
+  EXPECT_EQ(rows->IdxField(1).StringValue(), QStringLiteral("Third"));
+  EXPECT_TRUE(rows->IdxField(2).IsNull());
+}
+
 TEST_P(RecordWrites, InsertIntoAnUnknownTableWritesNothingAndLeavesTheRecordAlone) {
   DatabaseRecord record;
   record.Column(QStringLiteral("name"), QStringLiteral("x"));

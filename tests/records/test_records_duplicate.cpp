@@ -100,6 +100,26 @@ TEST_P(Duplication, RowsThatCannotBeCopied) {
   EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1);
 }
 
+// Inside the caller's transaction a copy is a savepoint: a failed copy
+// takes back only itself, a copy that went through waits for the caller's
+// commit.
+TEST_P(Duplication, ACopyInsideTheCallersTransactionKeepsTheCallersWork) {
+  ASSERT_TRUE(scratch.exec(QStringLiteral("insert into plain (label, code) values ('one', 'A')")));
+  copier->BeginTransaction();
+  DatabaseRecord mine;
+  mine.Column(QStringLiteral("label"), QStringLiteral("mine"));
+  mine.Column(QStringLiteral("code"), QStringLiteral("B"));
+  ASSERT_GT(copier->InsertRecord(QStringLiteral("plain"), mine), 0);
+  EXPECT_LT(copier->DuplicateOneRecord(QStringLiteral("plain"), 1), 0);  // the unique code refuses it
+  EXPECT_EQ(copier->DuplicateRecord(QStringLiteral("artist"), 1, QStringLiteral("album")), 3);
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 2);  // not committed yet
+  copier->Commit();
+  EXPECT_EQ(scratch.count(QStringLiteral("plain"), QStringLiteral("label='mine'")), 1);
+  EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
+  EXPECT_EQ(scratch.count(QStringLiteral("album"), QStringLiteral("id_artist=3")), 3);
+  EXPECT_EQ(copier->copies.size(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Duplication, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

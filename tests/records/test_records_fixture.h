@@ -162,6 +162,34 @@ inline void resetModule() {
 // The alerts shown so far ("message" or "message\nexplanation").
 inline QStringList alerts() { return qrxtest::doubles().dialogs->shownTexts(); }
 
+// Makes the administration tables with one user whose actions are traced,
+// and logs that user in, so that the user log receives the actions.
+inline void logInTracingUser(QRXDatabase& database) {
+  qrxtest::Administration content;
+  qrxtest::FixtureUser user;
+  user.name = QStringLiteral("ann");
+  user.admin = true;
+  user.trace = true;
+  content.users.push_back(user);
+  QString error;
+  ASSERT_TRUE(qrxtest::installAdministration(database, content, &error)) << error.toStdString();
+  QRXDatabaseModule::QRXCurrentUserID = qrxtest::fixtureUserID(database, user.name);
+  ASSERT_GT(QRXDatabaseModule::QRXCurrentUserID, 0);
+  QRXDatabaseModule::QRXCurrentUserRights.trace_user = true;
+}
+
+// The user log's rows as "table|row id|action", oldest first.
+inline QStringList userLogLines(ScratchDatabase& scratch) {
+  QStringList lines;
+  const RecordSetPtr rows = scratch.query(
+      QStringLiteral("select table_involved, record_id_involved, action from __user_logs order by id_user_log"));
+  if (rows == nullptr) return {QStringLiteral("no user log")};
+  for (; !rows->IsEOF(); rows->MoveNext())
+    lines << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue() + u'|' +
+                 rows->IdxField(3).StringValue();
+  return lines;
+}
+
 // A parameterised test over both engines, with one registered database
 // holding the schema above (or a test's own, through databaseSchema()), connected.
 class BothEngines : public testing::TestWithParam<Engine> {

@@ -29,6 +29,22 @@ TEST(SQLRestrictionToRows, IdsUpToTheLimitThenTheSubSelect) {
   EXPECT_TRUE(SQLRestrictionToRows(key, many, QString()).endsWith(QStringLiteral(",1000,1001)")));
 }
 
+TEST(SQLRestrictionToRows, AKnownLongCountWritesTheSubSelectWithoutReadingIds) {
+  const QString key = QStringLiteral("t.id");
+  const QString sub = QStringLiteral("select t.id from t where x = 1");
+  int reads = 0;
+  const auto ids = [&reads] {
+    ++reads;
+    return std::vector<qint64>{3, 5};
+  };
+  EXPECT_EQ(SQLRestrictionToRows(key, kMaxWrittenRowIDs + 1, ids, sub), key + QStringLiteral(" IN (") + sub + u')');
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(SQLRestrictionToRows(key, 2, ids, sub), key + QStringLiteral(" IN (3,5)"));
+  // A count that grew stale still writes what the ids are.
+  EXPECT_EQ(SQLRestrictionToRows(key, kMaxWrittenRowIDs + 1, ids, QString()), key + QStringLiteral(" IN (3,5)"));
+  EXPECT_EQ(reads, 2);
+}
+
 namespace {
 
 // 1,500 tracks: every fifth one jazz (300), the others rock (1,200).

@@ -152,12 +152,14 @@ void installFreshDoubles() {
   gDoubles.network = std::make_shared<FakeNetwork>();
   gDoubles.printing = std::make_shared<ScriptedPrinting>();
   gDoubles.secrets = std::make_shared<FakeSecrets>();
+  gDoubles.privileged = std::make_shared<ScriptedPrivileged>();
   platform::installDialogs(gDoubles.dialogs);
   platform::installPopupMenus(gDoubles.popupMenus);
   platform::installKeys(gDoubles.keys);
   platform::installClock(gDoubles.clock);
   platform::installDesktop(gDoubles.desktop);
   platform::installShell(gDoubles.shell);
+  platform::installPrivileged(gDoubles.privileged);
   platform::installNetwork(gDoubles.network);
   platform::installPrinting(gDoubles.printing);
   platform::installSecrets(gDoubles.secrets);

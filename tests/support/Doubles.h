@@ -6,6 +6,7 @@
 // installs it itself with platform::install…().
 #pragma once
 
+#include "platform/PrivilegedExecution.h"
 #include "platform/Services.h"
 
 #include <QMap>
@@ -119,6 +120,30 @@ public:
                             const QString& workingDirectory) override;
 };
 
+// Scripted privileged starts: each call is recorded; an answer left in
+// answers is used in order, else the responder's, else the tool is really
+// started as this user (never elevated), so a test can talk to it.
+class ScriptedPrivileged : public platform::PrivilegedExecution {
+public:
+  struct Call {
+    QString program;
+    QStringList arguments;
+    platform::Elevation elevation;
+    bool freshAuthorization;
+  };
+  std::vector<Call> calls;
+  std::deque<platform::PrivilegedStart> answers;
+  std::function<platform::PrivilegedStart(const Call&)> responder;
+  platform::PrivilegedStart start(const QString& program, const QStringList& arguments, platform::Elevation elevation,
+                                  bool freshAuthorization) override {
+    calls.push_back({program, arguments, elevation, freshAuthorization});
+    if (answers.empty()) return responder ? responder(calls.back()) : platform::startDetached(program, arguments);
+    platform::PrivilegedStart answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
 class FakeNetwork : public platform::Network {
 public:
   QSet<QString> open;  // "host:port" that accept connections
@@ -162,6 +187,7 @@ struct Doubles {
   std::shared_ptr<FakeNetwork> network;
   std::shared_ptr<ScriptedPrinting> printing;
   std::shared_ptr<FakeSecrets> secrets;
+  std::shared_ptr<ScriptedPrivileged> privileged;
 };
 
 // The doubles installed for the running test.

@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -179,6 +181,66 @@ inline bool sessionEmpty() {
          QRXCurrentUserRights.user_oid == 0 && QRXCurrentUserSignature.isNull() && QRXCurrentGroupID.isEmpty() &&
          QRXCurrentGroupRights.empty();
 }
+
+// An administrator of the fixture is logged in (traced or not), and the
+// group read at the login may read, write and delete every administration
+// table, as an administrator's group is given them.
+inline void logInAdministrator(qint64 userID, bool traced = false) {
+  using namespace QRXDatabaseModule;
+  QRXCurrentUserID = userID;
+  QRXCurrentUserRights = {};
+  QRXCurrentUserRights.is_admin = true;
+  QRXCurrentUserRights.trace_user = traced;
+  QRXCurrentGroupID = {1};
+  QRXCurrentGroupRights.clear();
+  for (const char* table : {"__users", "__groups", "__users_of_groups", "__rights_of_groups", "__user_logs"})
+    QRXCurrentGroupRights.push_back({q(table), q("*"), true, true, true, true, true, true});
+}
+
+// A database registered before the users-and-groups database, which then
+// is database 2. It has the administration tables, a group "Decoy" and a
+// membership of that group for each user id given, but no user, so it never
+// counts as the users-and-groups database: a list that read it would show
+// "Decoy".
+class DecoyFirst {
+public:
+  bool install(const QList<qint64>& userIDs) {
+    why.clear();
+    const QString path = mDir.filePath(QStringLiteral("decoy.sqlite"));
+    auto file = SQLiteDatabase::create(path);
+    if (!file->CreateDatabaseFile()) return false;
+    file->Close();
+    QRXDatabaseModule::QRXAppendDatabase(SQLiteDatabase::create(path), QStringLiteral("decoy"), false);
+    auto& registry = QRXDatabaseModule::theQrxDatabases;
+    std::rotate(registry.begin(), registry.end() - 1, registry.end());
+    mDatabase = registry.front();
+    if (!mDatabase->Connect()) return failed("connect");
+    if (mDatabase->StructureInstallUsersAndGroups(false) != 0) return failed("tables");
+    // Memberships of users this database does not hold.
+    QString sql = QStringLiteral(
+        "PRAGMA foreign_keys=OFF;insert into __groups (id_group,group_name,is_admin) values (900,'Decoy',1);");
+    for (qint64 id : userIDs)
+      sql += QStringLiteral("insert into __users_of_groups (id_user,id_group) values (%1,900);").arg(id);
+    sql += userTables;
+    if (!mDatabase->mDatabase->SQLExecute(sql)) return failed("rows");
+    mDatabase->Refresh(true);
+    QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
+    if (!QRXDatabaseModule::QRXHasUsersAndGroups(1)) return failed("no users and groups");
+    if (QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex() != 2) return failed("not database 2");
+    return true;
+  }
+  QString why;
+  // Statements making tables of its own, run before its model is read.
+  QString userTables;
+
+private:
+  bool failed(const char* step) {
+    why = QLatin1String(step) + QStringLiteral(": ") + (mDatabase ? mDatabase->ErrorMessage() : QString());
+    return false;
+  }
+  QTemporaryDir mDir;
+  QRXDatabasePtr mDatabase;
+};
 
 // Both engines with the administration fixture installed in database 1
 // and an application object; the framework registry emptied afterwards.

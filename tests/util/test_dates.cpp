@@ -143,6 +143,11 @@ TEST(DatesAsText, SQLDateTimeShrinked) {
   EXPECT_EQ(SQLDateTimeShrinked(DateTime(999, 12, 31)), "09991231000000");
 }
 
+TEST(DatesAsText, DateTimeForFileNameReadsTheClockAndDropsColons) {
+  qrxtest::doubles().clock->current = QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
+  EXPECT_EQ(DateTimeForFileName(), "2024-03-07 140509");
+}
+
 TEST(MonthBounds, KeepTheTimeOfDay) {
   for (int day = 1; day <= 29; ++day) {
     const DateTime last = EndOfMonth(DateTime(2024, 2, day, 9, 15, 0));

@@ -1,6 +1,7 @@
 // What the three connections share: error state, transactions, quoting,
-// record inserts, the edit-target check of record sets, and the binding of
-// values to prepared statements.
+// record inserts, kept statements, the block loop of streamed reads, the
+// edit-target check of record sets, and the binding of values to prepared
+// statements.
 #include "db/engine/Database.h"
 
 #include "db/engine/ValueText.h"
@@ -54,23 +55,151 @@ QString Database::QuoteString(const QString& text) {
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
   clearError();
-  QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table);
   if (record.FieldCount() == 0) {
-    sql += Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES");
-    return SQLExecute(sql);
+    return SQLExecute(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) +
+                      (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES")));
   }
-  QStringList names;
-  QStringList marks;
-  for (const DatabaseRecord::Entry& entry : record.columns()) {
-    names << QuoteIdentifier(entry.name);
-    marks << QStringLiteral("?");
-  }
-  sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-  PreparedStatementPtr statement = Prepare(sql);
+  PreparedSQLStatement* statement = keptInsert(table, record);
   if (!statement) return false;
+  statement->ClearBindings();
   int index = 0;
   for (const DatabaseRecord::Entry& entry : record.columns()) statement->Bind(index++, entry.type, entry.value);
   return statement->SQLExecute();
+}
+
+PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseRecord& record) {
+  // A repeated insert is known by its names, before any SQL is written.
+  const std::vector<DatabaseRecord::Entry>& columns = record.columns();
+  for (const InsertShape& shape : mInsertShapes) {
+    if (shape.table != table || shape.columns.size() != columns.size()) continue;
+    size_t same = 0;
+    while (same < columns.size() && shape.columns[same] == columns[same].name) ++same;
+    if (same < columns.size()) continue;
+    shape.kept->lastUse = ++mKeptUses;
+    return shape.kept->statement.get();
+  }
+  QStringList names;
+  QStringList marks;
+  for (const DatabaseRecord::Entry& entry : columns) {
+    names << QuoteIdentifier(entry.name);
+    marks << QStringLiteral("?");
+  }
+  const QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") +
+                      names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+  if (!PrepareKept(sql)) return nullptr;
+  KeptStatement& kept = mKept.at(sql);
+  InsertShape shape{table, {}, &kept};
+  for (const DatabaseRecord::Entry& entry : columns) shape.columns.push_back(entry.name);
+  if (mInsertShapes.size() >= kMaxInsertShapes) mInsertShapes.pop_back();
+  mInsertShapes.insert(mInsertShapes.begin(), std::move(shape));
+  return kept.statement.get();
+}
+
+// ------------------------------------------------------- kept statements
+
+PreparedStatementPtr Database::PrepareKept(const QString& sql) {
+  const quint64 use = ++mKeptUses;
+  const auto found = mKept.find(sql);
+  if (found != mKept.end()) {
+    clearError();
+    found->second.lastUse = use;
+    return found->second.statement;
+  }
+  PreparedStatementPtr statement = prepareToKeep(sql);
+  if (!statement) return nullptr;
+  if (mKept.size() >= kMaxKeptStatements) {
+    // The least recently asked for gives way; a linear pass over a few
+    // dozen entries, once per new text.
+    auto oldest = mKept.begin();
+    for (auto it = mKept.begin(); it != mKept.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    const KeptStatement* gone = &oldest->second;
+    std::erase_if(mInsertShapes, [gone](const InsertShape& shape) { return shape.kept == gone; });
+    oldest->second.statement->release(true);
+    mKept.erase(oldest);
+  }
+  mKept.emplace(sql, KeptStatement{statement, use});
+  return statement;
+}
+
+void Database::ForgetKeptStatements() {
+  // Telling the server may run statements: the caller's error state stays.
+  const qint64 code = mErrorCode;
+  const QString message = mErrorMessage;
+  releaseKeptStatements(IsConnected());
+  setError(code, message);
+}
+
+void Database::releaseKeptStatements(bool told) {
+  mInsertShapes.clear();
+  for (auto& [sql, kept] : mKept) kept.statement->release(told);
+  mKept.clear();
+}
+
+// ---------------------------------------------------------- streamed reads
+
+bool Database::connectLikeThis(Database& other) {
+  other.mHost = mHost;
+  other.mPort = mPort;
+  other.mDatabaseName = mDatabaseName;
+  other.mUserName = mUserName;
+  other.mPassword = mPassword;
+  if (other.Connect()) return true;
+  setError(other.ErrorCode(), other.ErrorMessage());
+  return false;
+}
+
+std::unique_ptr<Database::RowStream> Database::openRowStream(const QString&, const QVariantList&, int) {
+  setError(kUnsupported, QStringLiteral("This connection cannot read a statement in blocks."));
+  return nullptr;
+}
+
+bool Database::SQLSelectInBlocks(const QString& sql, const BlockReader& read, const QVariantList& values,
+                                 int blockRows) {
+  clearError();
+  // The reader may drop the last other reference to this connection.
+  const std::shared_ptr<Database> keep = shared_from_this();
+  if (!IsConnected()) {
+    setError(kNotConnected, QStringLiteral("The database is not connected."));
+    return false;
+  }
+  if (blockRows < 1) blockRows = kDefaultBlockRows;
+  const std::unique_ptr<RowStream> stream = openRowStream(sql, values, blockRows);
+  if (!stream) return false;
+  auto block = std::make_shared<RecordSet>();
+  block->setOwner(weak_from_this());
+  bool handed = false;
+  for (;;) {
+    const qint64 got = stream->fill(*block, blockRows);
+    if (got < 0) {
+      const qint64 code = mErrorCode;
+      const QString message = mErrorMessage;
+      stream->end(false);
+      setError(code, message);
+      return false;
+    }
+    const bool last = got < blockRows;
+    if (got > 0 || !handed) {
+      block->finish();
+      block->settleColumnTypes();
+      handed = true;
+      // A reader that declines after the last block has had every row.
+      if (!read(block) && !last) {
+        stream->end(false);
+        setError(kReadStopped, QStringLiteral("The read was stopped before the end of its rows."));
+        return false;
+      }
+    }
+    if (last) break;
+    // A block the reader kept is left to it; the next rows go to a new one.
+    if (block.use_count() == 1)
+      block->clearRows();
+    else
+      block = block->emptyCopy();
+  }
+  // The reader's own statements leave their error state behind them.
+  clearError();
+  return stream->end(true);
 }
 
 bool Database::editTargetFromKeys(RecordSet& set, const QString& table, const QString& tableSql,
@@ -120,20 +249,26 @@ void PreparedSQLStatement::BindAll(const QVariantList& values) {
 
 QVariant PreparedSQLStatement::boundValue(size_t index) const {
   if (index >= mValues.size()) return QVariant();
-  const Bound& bound = mValues[index];
-  const QVariant& value = bound.value;
-  if (value.isNull()) return QVariant();
+  return bindable(mValues[index].type, mValues[index].value);
+}
+
+QVariant PreparedSQLStatement::bindable(int type, const QVariant& value) {
   const QMetaType meta = value.metaType();
+  // The kinds of most values first: a text binds as itself for any column,
+  // a 64-bit integer or a double for any but an amount.
+  if (meta == QMetaType::fromType<QString>()) return value;
+  if (type != FieldTypes::kCurrency && (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<double>()))
+    return value;
+  if (value.isNull()) return QVariant();
   if (meta == QMetaType::fromType<bool>()) return QVariant::fromValue(qint64(value.toBool() ? 1 : 0));
-  if (bound.type == FieldTypes::kCurrency &&
-      (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>()))
+  if (type == FieldTypes::kCurrency && (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>()))
     return QVariant(ValueText::fromCurrency(value.toLongLong()));
   if (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>() ||
       meta == QMetaType::fromType<qlonglong>() || meta == QMetaType::fromType<uint>())
     return QVariant::fromValue(value.toLongLong());
   if (meta == QMetaType::fromType<double>() || meta == QMetaType::fromType<float>()) return QVariant(value.toDouble());
   if (meta == QMetaType::fromType<QByteArray>()) return value;
-  return QVariant(DatabaseRecord::textOf(bound.type, value));
+  return QVariant(DatabaseRecord::textOf(type, value));
 }
 
 RecordSetPtr Database::newFieldSchemaRows() {

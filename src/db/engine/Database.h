@@ -16,6 +16,20 @@
 //
 // Parameters of prepared statements are written "?" on every engine.
 //
+// Kept statements: a write repeated many times (an insert per record) asks
+// for its statement by text through PrepareKept and gets the one compiled the
+// first time, kept for the connection's life. A change of a table's
+// structure under a kept statement is the engine's to notice: SQLite and
+// MariaDB compile it again by themselves, and one the server calls stale is
+// prepared once more and run again (on PostgreSQL outside a transaction
+// only). ForgetKeptStatements drops them all (the framework calls it when it
+// reloads its schema model), and closing the connection ends them.
+//
+// Streamed reads: SQLSelectInBlocks hands the rows of one statement to a
+// reader a block at a time, so that a result of millions of rows never sits
+// in memory whole, and the connection stays free for other statements
+// between blocks (the reader may run the event loop).
+//
 // One statement per query: SQLSelect and Prepare run exactly one statement
 // on every engine, so that no text pasted into a query can add a statement
 // of its own; only SQLExecute takes a script of several. A text that holds
@@ -28,7 +42,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class PreparedSQLStatement;
@@ -74,8 +90,51 @@ public:
   virtual RecordSetPtr SQLSelect(const QString& sql) = 0;
   // One statement, under the same rule as SQLSelect.
   virtual PreparedStatementPtr Prepare(const QString& sql) = 0;
-  // INSERT of the record's columns, each bound as a parameter.
+  // INSERT of the record's columns, each bound as a parameter, through the
+  // kept statement of the table and its column list.
   bool InsertRecord(const QString& table, const DatabaseRecord& record);
+
+  // ---- kept statements
+  // The statement of this text, compiled on the first call and the same
+  // object on every later one (a few dozen texts are kept, the least
+  // recently asked for giving way). Bind every parameter before each run:
+  // the object is shared. None, with the error set, when the text does not
+  // compile.
+  PreparedStatementPtr PrepareKept(const QString& sql);
+  // Ends every kept statement; the next call of a text compiles it again.
+  void ForgetKeptStatements();
+
+  // ---- streamed reads
+  // Gets each block in turn, standing on its first row; answers false to
+  // stop the read. The block is used again for the next rows unless the
+  // reader keeps a reference to it.
+  using BlockReader = std::function<bool(const RecordSetPtr& block)>;
+  static constexpr int kDefaultBlockRows = 1000;
+  // The rows of one statement (the rules of SQLSelect, with values bound to
+  // its "?" in order), handed to the reader in blocks of at most blockRows
+  // rows (kDefaultBlockRows below 1) as record sets with the columns
+  // SQLSelect would give; a result without rows is one empty block. Only
+  // one block is held at a time. A column without a declared type takes the
+  // kind of its first value that is not NULL, from that block on.
+  //
+  // True when every row was handed over. False when the reader stopped the
+  // read (kReadStopped) or the statement failed (the engine's error, after
+  // the blocks read before it); the statement is then ended and the
+  // connection ready for the next one.
+  //
+  // Between blocks the connection runs other statements as usual. SQLite
+  // steps the statement natively. PostgreSQL reads through a cursor, so the
+  // statement must be one a cursor takes (a SELECT or VALUES); MariaDB
+  // streams it. Inside a transaction both read on this connection (the
+  // cursor ends with the transaction, and on PostgreSQL an error fails the
+  // transaction as any failed statement does); outside one they read on a
+  // second connection with the same settings, kept for the next read, whose
+  // session follows this one's schema path, time zone and date style
+  // (PostgreSQL) or database, time zone and SQL mode (MariaDB); it does not
+  // see this session's temporary tables.
+  bool SQLSelectInBlocks(const QString& sql, const BlockReader& read, const QVariantList& values = {},
+                         int blockRows = kDefaultBlockRows);
+
   // The row id of the last insert on this connection; -1 when unknown.
   virtual qint64 LastRowID() = 0;
   // Rows changed by the last statement.
@@ -120,10 +179,51 @@ public:
   static constexpr qint64 kRowNotFound = -1003;
   static constexpr qint64 kBadParameter = -1004;
   static constexpr qint64 kSeveralStatements = -1005;
+  static constexpr qint64 kUnsupported = -1006;
+  static constexpr qint64 kReadStopped = -1007;
+
+  // ---- for the engines
+  // Counts the closings of the connection: a stream or a statement made on
+  // one session can tell that it ended under it.
+  quint64 session() const { return mSession; }
+  // The engines' side of a streamed read: one statement being read, opened
+  // by openRowStream. Its destructor lets go of whatever it holds and ends
+  // an unfinished statement quietly.
+  class RowStream {
+  public:
+    virtual ~RowStream() = default;
+    // Appends up to `rows` rows to the block, on the first call its columns
+    // first. Answers the rows appended, fewer than asked only at the end of
+    // the result; -1 with the error of the connection that opened it set
+    // when the statement fails.
+    virtual qint64 fill(RecordSet& block, qint64 rows) = 0;
+    // Ends the statement: complete once every row was read, else stopped or
+    // failed. False, with the error set, when ending it fails.
+    virtual bool end(bool complete) = 0;
+  };
 
 protected:
   Database() = default;
   friend class RecordSet;
+
+  // The engine's stream of a statement; none, with the error set, when it
+  // cannot start. The default refuses (kUnsupported).
+  virtual std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows);
+
+  // The engine's statement for PrepareKept, which must not keep the
+  // connection alive (the connection keeps it); the default is Prepare.
+  virtual PreparedStatementPtr prepareToKeep(const QString& sql) { return Prepare(sql); }
+  // Lets every kept statement go; told: the server is told to drop them
+  // (false when the connection is closing anyway). Each engine's Close
+  // calls it before the connection goes.
+  void releaseKeptStatements(bool told);
+  // Each engine's Close calls it: a stream made on the session that ended
+  // can tell (session()).
+  void sessionEnded() { ++mSession; }
+  // Gives another connection of the same engine this one's settings (a
+  // reader of streamed reads), then connects it; false, with this
+  // connection's error set from it, when it cannot connect.
+  bool connectLikeThis(Database& other);
 
   // Fills the record set's edit target (source table and key columns) or
   // answers false with a reason.
@@ -157,6 +257,29 @@ protected:
   int mPort = 0;
   qint64 mErrorCode = 0;
   QString mErrorMessage;
+
+private:
+  struct KeptStatement {
+    PreparedStatementPtr statement;
+    quint64 lastUse = 0;
+  };
+  // The table and column names of a recent InsertRecord with its kept
+  // statement, so that the same insert again finds its statement without
+  // writing its SQL (entries of mKept stay where they are until erased).
+  struct InsertShape {
+    QString table;
+    std::vector<QString> columns;
+    KeptStatement* kept;
+  };
+  // The kept statement of an insert of the record's columns into the table.
+  PreparedSQLStatement* keptInsert(const QString& table, const DatabaseRecord& record);
+
+  static constexpr size_t kMaxKeptStatements = 64;
+  static constexpr size_t kMaxInsertShapes = 16;
+  std::unordered_map<QString, KeptStatement> mKept;
+  std::vector<InsertShape> mInsertShapes;  // the latest first
+  quint64 mKeptUses = 0;
+  quint64 mSession = 0;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;
@@ -174,6 +297,16 @@ public:
   void ClearBindings() { mValues.clear(); }
   int ParameterCount() const { return mParameterCount; }
 
+  // A value as one of the five kinds every engine binds: null, qint64,
+  // double, QString or QByteArray (Booleans as 1/0, dates and currency as
+  // their SQL text), converted as for the field type code.
+  static QVariant bindable(int type, const QVariant& value);
+
+  // Lets the engine's statement go, for good: later runs fail. The
+  // connection calls it on its kept statements when it forgets or closes
+  // them; told: the server is told to drop it too.
+  virtual void release(bool told) { (void)told; }
+
   // Run with the bound values; the connection's error state tells why not.
   virtual bool SQLExecute() = 0;
   virtual RecordSetPtr SQLSelect() = 0;
@@ -184,9 +317,7 @@ public:
   };
 
 protected:
-  // The value at a position as one of the five kinds every engine binds:
-  // null, qint64, double, QString or QByteArray (Booleans as 1/0, dates
-  // and currency as their SQL text).
+  // The value bound at a position, as bindable() gives it.
   QVariant boundValue(size_t index) const;
 
   std::vector<Bound> mValues;

@@ -35,7 +35,8 @@ public:
     return at;
   }
   void append(const void* bytes, size_t count);
-  void clear();  // gives the memory back
+  void rewind() { mSize = 0; }  // empty again, keeping the memory for what comes next
+  void clear();                 // gives the memory back
 
 private:
   void grow(size_t needed);

@@ -11,6 +11,7 @@
 
 struct st_mysql;
 struct st_mysql_res;
+struct st_mysql_stmt;
 
 class MySQLCommunityServer final : public Database {
 public:
@@ -57,13 +58,26 @@ public:
     mLastInsertId = id;
     mRowsAffected = affected;
   }
+  // Takes back a reader of a streamed read that is ready for the next one.
+  void giveBackReader(std::shared_ptr<MySQLCommunityServer> reader);
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   QString beginTransactionSql() const override { return QStringLiteral("START TRANSACTION"); }
+  std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
+  PreparedStatementPtr prepareToKeep(const QString& sql) override;
 
 private:
   MySQLCommunityServer() = default;
+  PreparedStatementPtr prepare(const QString& sql, bool kept);
+  // A statement prepared on that connection; none, with the error set.
+  st_mysql_stmt* prepareOn(st_mysql* conn, const QByteArray& text);
+  std::unique_ptr<RowStream> openTextStream(const std::shared_ptr<MySQLCommunityServer>& self,
+                                            std::shared_ptr<MySQLCommunityServer> reader, const QByteArray& text);
+  // A reader (a second connection with the same settings) whose database,
+  // time zone and SQL mode follow this session's; none, with the error set.
+  std::shared_ptr<MySQLCommunityServer> takeReader();
+  bool followSession(MySQLCommunityServer& reader);
   // Runs the text and walks every result; keeps the last one with rows when
   // wanted. False at the first failing statement.
   bool run(const QString& sql, RecordSetPtr* rows);
@@ -78,4 +92,6 @@ private:
   st_mysql* mConn = nullptr;
   qint64 mRowsAffected = 0;
   qint64 mLastInsertId = 0;
+  std::vector<std::shared_ptr<MySQLCommunityServer>> mIdleReaders;
+  QStringList mFollowed;  // as a reader: the session settings followSession set
 };

@@ -8,6 +8,12 @@
 // values, bytes in binary form. Results come back as text and are read
 // into typed cells by the column's type OID.
 //
+// A kept statement is a named statement of the session, planned once. A
+// streamed read declares a cursor and fetches a block at a time: inside the
+// caller's transaction on this connection, otherwise on a reader, a second
+// connection with the same settings, in a transaction of its own, so that
+// this connection is free between blocks.
+//
 // libpq hands the statement text and every text value over as C strings:
 // a NUL character would end them there and the rest would be lost without
 // a word, so a text holding one is refused (PostgreSQL text cannot hold
@@ -15,6 +21,7 @@
 #include "db/engine/PostgreSQLDatabase.h"
 
 #include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -87,10 +94,104 @@ void appendValue(RecordSet& rows, CellKind kind, const char* text, int length) {
 
 void ignoreNotice(void*, const char*) {}
 
+void describeColumns(const PGresult* result, RecordSet& rows, std::vector<CellKind>* kinds) {
+  const int columns = PQnfields(result);
+  kinds->clear();
+  for (int c = 0; c < columns; ++c) {
+    const Oid type = PQftype(result, c);
+    RecordSet::ColumnInfo info = RecordSet::ColumnInfo::named(QString::fromUtf8(PQfname(result, c)),
+                                                              FieldTypes::fromPostgresOid(type));
+    info.sourceTableOid = PQftable(result, c);
+    info.sourceColumnNumber = PQftablecol(result, c);
+    rows.addColumn(info);
+    kinds->push_back(kindOfOid(type));
+  }
+}
+
+void appendRows(const PGresult* result, RecordSet& rows, const std::vector<CellKind>& kinds) {
+  const int columns = static_cast<int>(kinds.size());
+  const int count = PQntuples(result);
+  rows.reserveRows(count);
+  for (int r = 0; r < count; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (PQgetisnull(result, r, c))
+        rows.appendNull();
+      else
+        appendValue(rows, kinds[static_cast<size_t>(c)], PQgetvalue(result, r, c), PQgetlength(result, r, c));
+    }
+  }
+}
+
+// Parameter values as libpq takes them: texts, bytes in binary form, NULL
+// as no pointer. Unbound parameters are NULL.
+class PgParameters {
+public:
+  // False, with the connection's error set, when a text holds the NUL
+  // character, which a C string would end at.
+  bool set(const std::vector<QVariant>& bindables, int count, Database& db) {
+    const size_t n = static_cast<size_t>(count);
+    mTexts.assign(n, QByteArray());
+    mValues.assign(n, nullptr);
+    mLengths.assign(n, 0);
+    mFormats.assign(n, 0);
+    for (size_t i = 0; i < n && i < bindables.size(); ++i) {
+      const QVariant& value = bindables[i];
+      if (value.isNull()) continue;
+      if (value.metaType() == QMetaType::fromType<QByteArray>()) {
+        mTexts[i] = value.toByteArray();
+        mFormats[i] = 1;
+      } else if (value.metaType() == QMetaType::fromType<qint64>()) {
+        mTexts[i] = QByteArray::number(value.toLongLong());
+      } else {
+        mTexts[i] = value.toString().toUtf8();
+        if (mTexts[i].contains('\0')) {
+          db.setError(Database::kBadParameter,
+                      QStringLiteral("Value %1: PostgreSQL text cannot hold the NUL character.").arg(i + 1));
+          return false;
+        }
+      }
+      mValues[i] = mTexts[i].constData();
+      mLengths[i] = static_cast<int>(mTexts[i].size());
+    }
+    return true;
+  }
+  int count() const { return static_cast<int>(mValues.size()); }
+  const char* const* values() const { return mValues.data(); }
+  const int* lengths() const { return mLengths.data(); }
+  const int* formats() const { return mFormats.data(); }
+
+private:
+  std::vector<QByteArray> mTexts;
+  std::vector<const char*> mValues;
+  std::vector<int> mLengths;
+  std::vector<int> mFormats;
+};
+
+bool hasState(const PGresult* result, const char* state) {
+  const char* found = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  return found && std::strcmp(found, state) == 0;
+}
+
+// Runs a statement of the engine's own whose outcome nobody waits for.
+void runQuietly(PGconn* conn, const char* sql) {
+  if (conn) PQclear(PQexec(conn, sql));
+}
+
+// A statement run through the extended protocol. Ordinary statements send
+// their text with every run (the unnamed statement); a kept statement is a
+// named statement of the server's session, planned once. A server told of
+// a table change under it answers "cached plan must not change result
+// type" (0A000), or "prepared statement does not exist" (26000) once the
+// session dropped it: outside a transaction the statement is then prepared
+// again and run once more; inside one the transaction has already failed,
+// so the error stands.
 class PostgresPreparedStatement final : public PreparedSQLStatement {
 public:
-  PostgresPreparedStatement(std::shared_ptr<PostgreSQLDatabase> db, QByteArray sql, int parameters)
-      : mDb(std::move(db)), mSql(std::move(sql)) {
+  // A kept statement does not hold its connection alive: the connection
+  // holds it, and releases it before it closes.
+  PostgresPreparedStatement(const std::shared_ptr<PostgreSQLDatabase>& db, QByteArray sql, int parameters,
+                            QByteArray keptName)
+      : mDb(db.get()), mHold(keptName.isEmpty() ? db : nullptr), mSql(std::move(sql)), mName(std::move(keptName)) {
     mParameterCount = parameters;
   }
 
@@ -110,42 +211,138 @@ public:
     return rows;
   }
 
+  void release(bool told) override {
+    if (told && mDb && !mName.isEmpty()) runQuietly(mDb->handle(), ("DEALLOCATE " + mName).constData());
+    mDb = nullptr;
+    mHold.reset();
+  }
+
 private:
   PGresult* run() {
+    if (!mDb) return nullptr;
     mDb->clearError();
-    if (!mDb->handle()) {
+    PGconn* conn = mDb->handle();
+    if (!conn) {
       mDb->setError(Database::kNotConnected, QStringLiteral("The database is not connected."));
       return nullptr;
     }
-    std::vector<QByteArray> texts(static_cast<size_t>(mParameterCount));
-    std::vector<const char*> values(static_cast<size_t>(mParameterCount), nullptr);
-    std::vector<int> lengths(static_cast<size_t>(mParameterCount), 0);
-    std::vector<int> formats(static_cast<size_t>(mParameterCount), 0);
-    for (size_t i = 0; i < texts.size(); ++i) {
-      const QVariant value = boundValue(i);
-      if (value.isNull()) continue;
-      if (value.metaType() == QMetaType::fromType<QByteArray>()) {
-        texts[i] = value.toByteArray();
-        formats[i] = 1;
-      } else if (value.metaType() == QMetaType::fromType<qint64>()) {
-        texts[i] = QByteArray::number(value.toLongLong());
-      } else {
-        texts[i] = value.toString().toUtf8();
-        if (texts[i].contains('\0')) {
-          mDb->setError(Database::kBadParameter,
-                        QStringLiteral("Value %1: PostgreSQL text cannot hold the NUL character.").arg(i + 1));
-          return nullptr;
-        }
+    std::vector<QVariant> bindables;
+    bindables.reserve(static_cast<size_t>(mParameterCount));
+    for (int i = 0; i < mParameterCount; ++i) bindables.push_back(boundValue(static_cast<size_t>(i)));
+    PgParameters parameters;
+    if (!parameters.set(bindables, mParameterCount, *mDb)) return nullptr;
+    if (mName.isEmpty())
+      return PQexecParams(conn, mSql.constData(), parameters.count(), nullptr, parameters.values(),
+                          parameters.lengths(), parameters.formats(), 0);
+    PGresult* result = execute(conn, parameters);
+    if ((hasState(result, "0A000") || hasState(result, "26000")) && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+      runQuietly(conn, ("DEALLOCATE " + mName).constData());
+      PGresult* prepared = PQprepare(conn, mName.constData(), mSql.constData(), mParameterCount, nullptr);
+      const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+      PQclear(prepared);
+      if (ok) {
+        PQclear(result);
+        result = execute(conn, parameters);
       }
-      values[i] = texts[i].constData();
-      lengths[i] = static_cast<int>(texts[i].size());
     }
-    return PQexecParams(mDb->handle(), mSql.constData(), mParameterCount, nullptr, values.data(), lengths.data(),
-                        formats.data(), 0);
+    return result;
   }
 
-  std::shared_ptr<PostgreSQLDatabase> mDb;
+  PGresult* execute(PGconn* conn, const PgParameters& parameters) const {
+    return PQexecPrepared(conn, mName.constData(), parameters.count(), parameters.values(), parameters.lengths(),
+                          parameters.formats(), 0);
+  }
+
+  PostgreSQLDatabase* mDb;
+  std::shared_ptr<PostgreSQLDatabase> mHold;
   QByteArray mSql;
+  QByteArray mName;  // empty: the unnamed statement, text sent with each run
+};
+
+// A statement read through a cursor, a block per FETCH. Outside a
+// transaction the cursor lives in a transaction of its own on one of the
+// connection's readers, ended by COMMIT (a stop) or ROLLBACK (an error);
+// inside the caller's transaction it lives there, and CLOSE ends it.
+class PostgresRowStream final : public Database::RowStream {
+public:
+  PostgresRowStream(std::shared_ptr<PostgreSQLDatabase> owner, std::shared_ptr<PostgreSQLDatabase> reader,
+                    QByteArray cursor)
+      : mOwner(std::move(owner)), mReader(std::move(reader)), mCursor(std::move(cursor)), mSession(mOwner->session()) {}
+
+  ~PostgresRowStream() override {
+    if (mEnded) return;
+    const qint64 code = mOwner->ErrorCode();
+    const QString message = mOwner->ErrorMessage();
+    end(false);
+    mOwner->setError(code, message);
+  }
+
+  qint64 fill(RecordSet& block, qint64 rows) override {
+    if (mCursor.isEmpty()) return 0;  // a text of blanks: no rows
+    PostgreSQLDatabase* on = connection();
+    if (!on) return -1;
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + mCursor;
+    PGresult* result = PQexec(on->handle(), fetch.constData());
+    if (!on->checkResult(result)) {
+      PQclear(result);
+      mOwner->setError(on->ErrorCode(), on->ErrorMessage());
+      return -1;
+    }
+    if (!mDescribed) {
+      describeColumns(result, block, &mKinds);
+      mDescribed = true;
+    }
+    appendRows(result, block, mKinds);
+    const qint64 count = PQntuples(result);
+    PQclear(result);
+    return count;
+  }
+
+  bool end(bool complete) override {
+    mEnded = true;
+    if (mReader) return endOnReader(complete);
+    // In the caller's transaction: it may have ended (the cursor with it) or
+    // failed, and the connection may be gone.
+    PostgreSQLDatabase* on = connection();
+    if (!on || mCursor.isEmpty() || PQtransactionStatus(on->handle()) != PQTRANS_INTRANS) return true;
+    PGresult* result = PQexec(on->handle(), ("CLOSE " + mCursor).constData());
+    const bool ok = on->checkResult(result);
+    PQclear(result);
+    return ok;
+  }
+
+private:
+  PostgreSQLDatabase* connection() {
+    if (mReader) return mReader.get();
+    if (mOwner->session() == mSession && mOwner->handle()) return mOwner.get();
+    mOwner->setError(Database::kNotConnected, QStringLiteral("The connection was closed during the read."));
+    return nullptr;
+  }
+
+  bool endOnReader(bool complete) {
+    PGconn* conn = mReader->handle();
+    bool ok = true;
+    if (PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+      // COMMIT closes the cursor; what the statement did stands, as it would
+      // have in autocommit.
+      PGresult* result = PQexec(conn, "COMMIT");
+      ok = mReader->checkResult(result);
+      PQclear(result);
+      if (!ok && complete) mOwner->setError(mReader->ErrorCode(), mReader->ErrorMessage());
+    } else if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+      runQuietly(conn, "ROLLBACK");
+    }
+    mOwner->giveBackReader(std::move(mReader));
+    return ok;
+  }
+
+  std::shared_ptr<PostgreSQLDatabase> mOwner;
+  std::shared_ptr<PostgreSQLDatabase> mReader;  // none: the cursor is the owner's
+  QByteArray mCursor;                           // empty: nothing to read
+  quint64 mSession;
+  std::vector<CellKind> mKinds;
+  bool mDescribed = false;
+  bool mEnded = false;
 };
 
 }  // namespace
@@ -207,7 +404,10 @@ bool PostgreSQLDatabase::Connect() {
 }
 
 void PostgreSQLDatabase::Close() {
+  mIdleReaders.clear();
   if (!mConn) return;
+  releaseKeptStatements(false);
+  sessionEnded();
   PQfinish(mConn);
   mConn = nullptr;
 }
@@ -238,27 +438,9 @@ bool PostgreSQLDatabase::checkResult(PGresult* result) {
 
 RecordSetPtr PostgreSQLDatabase::readRows(PGresult* result) {
   auto rows = std::make_shared<RecordSet>();
-  const int columns = PQnfields(result);
-  const int count = PQntuples(result);
   std::vector<CellKind> kinds;
-  for (int c = 0; c < columns; ++c) {
-    const Oid type = PQftype(result, c);
-    RecordSet::ColumnInfo info = RecordSet::ColumnInfo::named(QString::fromUtf8(PQfname(result, c)),
-                                                              FieldTypes::fromPostgresOid(type));
-    info.sourceTableOid = PQftable(result, c);
-    info.sourceColumnNumber = PQftablecol(result, c);
-    rows->addColumn(info);
-    kinds.push_back(kindOfOid(type));
-  }
-  rows->reserveRows(count);
-  for (int r = 0; r < count; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      if (PQgetisnull(result, r, c))
-        rows->appendNull();
-      else
-        appendValue(*rows, kinds[static_cast<size_t>(c)], PQgetvalue(result, r, c), PQgetlength(result, r, c));
-    }
-  }
+  describeColumns(result, *rows, &kinds);
+  appendRows(result, *rows, kinds);
   rows->finish();
   rows->setOwner(weak_from_this());
   return rows;
@@ -323,7 +505,11 @@ QString PostgreSQLDatabase::numberPlaceholders(const QString& sql, int* count) {
   return out;
 }
 
-PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) {
+PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) { return prepare(sql, false); }
+
+PreparedStatementPtr PostgreSQLDatabase::prepareToKeep(const QString& sql) { return prepare(sql, true); }
+
+PreparedStatementPtr PostgreSQLDatabase::prepare(const QString& sql, bool kept) {
   clearError();
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
@@ -332,15 +518,113 @@ PreparedStatementPtr PostgreSQLDatabase::Prepare(const QString& sql) {
   if (!refuseNulInText(sql)) return nullptr;
   int parameters = 0;
   const QString numbered = numberPlaceholders(sql, &parameters);
-  // Preparing the unnamed statement checks the text at once, as the other
-  // engines do; the runs themselves go through PQexecParams.
+  // Preparing checks the text at once, as the other engines do. An
+  // ordinary statement prepares the unnamed statement only for that and
+  // runs through PQexecParams; a kept one is named and run by its name.
   const QByteArray text = numbered.toUtf8();
-  PGresult* check = PQprepare(mConn, "", text.constData(), parameters, nullptr);
+  const QByteArray name = kept ? "qrx_kept_" + QByteArray::number(++mNameNumber) : QByteArray();
+  PGresult* check = PQprepare(mConn, name.constData(), text.constData(), parameters, nullptr);
   const bool ok = checkResult(check);
   PQclear(check);
   if (!ok) return nullptr;
   return std::make_shared<PostgresPreparedStatement>(std::static_pointer_cast<PostgreSQLDatabase>(shared_from_this()),
-                                                     text, parameters);
+                                                     text, parameters, name);
+}
+
+std::unique_ptr<Database::RowStream> PostgreSQLDatabase::openRowStream(const QString& sql, const QVariantList& values,
+                                                                       int) {
+  if (!refuseNulInText(sql)) return nullptr;
+  auto self = std::static_pointer_cast<PostgreSQLDatabase>(shared_from_this());
+  int count = 0;
+  // Empty statements before the query would follow DECLARE's FOR.
+  QString numbered = numberPlaceholders(sql, &count);
+  qsizetype from = 0;
+  while (from < numbered.size() && (numbered.at(from).isSpace() || numbered.at(from) == u';')) ++from;
+  numbered.remove(0, from);
+  if (numbered.isEmpty()) return std::make_unique<PostgresRowStream>(self, nullptr, QByteArray());
+  std::vector<QVariant> bindables;
+  for (const QVariant& value : values) bindables.push_back(PreparedSQLStatement::bindable(FieldTypes::kUnknown, value));
+  PgParameters parameters;
+  if (!parameters.set(bindables, count, *this)) return nullptr;
+
+  // Outside a transaction the cursor needs one of its own, which must not
+  // hold this connection's statements between blocks: it goes to a reader.
+  std::shared_ptr<PostgreSQLDatabase> reader;
+  if (!InTransaction()) {
+    reader = beginOnReader();
+    if (!reader) return nullptr;
+  }
+  PostgreSQLDatabase& on = reader ? *reader : *this;
+  const QByteArray cursor = "qrx_read_" + QByteArray::number(++mNameNumber);
+  const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + numbered.toUtf8();
+  PGresult* result = PQexecParams(on.mConn, declare.constData(), parameters.count(), nullptr, parameters.values(),
+                                  parameters.lengths(), parameters.formats(), 0);
+  const bool ok = on.checkResult(result);
+  PQclear(result);
+  if (!ok) {
+    setError(on.ErrorCode(), on.ErrorMessage());
+    if (reader) {
+      runQuietly(reader->mConn, "ROLLBACK");
+      giveBackReader(std::move(reader));
+    }
+    return nullptr;
+  }
+  return std::make_unique<PostgresRowStream>(self, std::move(reader), cursor);
+}
+
+std::shared_ptr<PostgreSQLDatabase> PostgreSQLDatabase::beginOnReader() {
+  // A kept reader may have lost its server while it waited: one new try.
+  for (int attempt = 0;; ++attempt) {
+    std::shared_ptr<PostgreSQLDatabase> reader;
+    if (!mIdleReaders.empty()) {
+      reader = std::move(mIdleReaders.back());
+      mIdleReaders.pop_back();
+    } else {
+      reader = create();
+      reader->mConnectionString = mConnectionString;
+      reader->mSslMode = mSslMode;
+      if (!connectLikeThis(*reader)) return nullptr;
+    }
+    if (followSession(*reader) && reader->SQLExecute(QStringLiteral("BEGIN"))) return reader;
+    if (ErrorCode() == 0) setError(reader->ErrorCode(), reader->ErrorMessage());
+    if (attempt > 0 || PQstatus(reader->mConn) == CONNECTION_OK) return nullptr;
+    clearError();
+  }
+}
+
+bool PostgreSQLDatabase::followSession(PostgreSQLDatabase& reader) {
+  // The schema path is asked for; the server reports the other settings
+  // of both sessions by itself.
+  const qint64 affected = mRowsAffected;  // a read leaves the count of the caller's last write
+  PGresult* path = PQexec(mConn, "SELECT current_setting('search_path')");
+  const bool ok = checkResult(path);
+  mRowsAffected = affected;
+  QByteArray searchPath = ok && PQntuples(path) == 1 ? QByteArray(PQgetvalue(path, 0, 0)) : QByteArray();
+  PQclear(path);
+  if (!ok) return false;
+  static const char* const reported[] = {"TimeZone", "DateStyle", "IntervalStyle"};
+  bool same = reader.mFollowedSearchPath == searchPath;
+  for (const char* name : reported)
+    same = same && qstrcmp(PQparameterStatus(mConn, name), PQparameterStatus(reader.mConn, name)) == 0;
+  if (same) return true;
+  const char* values[] = {searchPath.constData(), PQparameterStatus(mConn, reported[0]),
+                          PQparameterStatus(mConn, reported[1]), PQparameterStatus(mConn, reported[2])};
+  PGresult* set = PQexecParams(reader.mConn,
+                               "SELECT set_config('search_path', $1, false), set_config('TimeZone', $2, false), "
+                               "set_config('DateStyle', $3, false), set_config('IntervalStyle', $4, false)",
+                               4, nullptr, values, nullptr, nullptr, 0);
+  const bool applied = reader.checkResult(set);
+  PQclear(set);
+  if (!applied) return false;
+  reader.mFollowedSearchPath = searchPath;
+  return true;
+}
+
+void PostgreSQLDatabase::giveBackReader(std::shared_ptr<PostgreSQLDatabase> reader) {
+  // One reader is kept for the next read; a nested read's is closed.
+  if (reader && mConn && mIdleReaders.empty() && PQstatus(reader->mConn) == CONNECTION_OK &&
+      PQtransactionStatus(reader->mConn) == PQTRANS_IDLE)
+    mIdleReaders.push_back(std::move(reader));
 }
 
 qint64 PostgreSQLDatabase::LastRowID() {

@@ -55,17 +55,30 @@ public:
   RecordSetPtr readRows(pg_result* result);
   // "?" placeholders become $1, $2 ... outside literals, quoted names and comments.
   static QString numberPlaceholders(const QString& sql, int* count);
+  // Takes back a reader of a streamed read once its transaction ended.
+  void giveBackReader(std::shared_ptr<PostgreSQLDatabase> reader);
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   QString beginTransactionSql() const override { return QStringLiteral("BEGIN"); }
+  std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
+  PreparedStatementPtr prepareToKeep(const QString& sql) override;
 
 private:
   PostgreSQLDatabase() = default;
   void setConnectionError();
+  PreparedStatementPtr prepare(const QString& sql, bool kept);
+  // A reader (a second connection with the same settings) with its
+  // session set like this one's and a transaction begun; none, with the
+  // error set, when it cannot be had.
+  std::shared_ptr<PostgreSQLDatabase> beginOnReader();
+  bool followSession(PostgreSQLDatabase& reader);
 
   int mSslMode = 2;
   QString mConnectionString;
   pg_conn* mConn = nullptr;
   qint64 mRowsAffected = 0;
+  quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session
+  std::vector<std::shared_ptr<PostgreSQLDatabase>> mIdleReaders;
+  QByteArray mFollowedSearchPath;  // as a reader: the schema path set by followSession
 };

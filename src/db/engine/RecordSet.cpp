@@ -19,6 +19,12 @@ void RecordSet::addColumn(const ColumnInfo& info) {
   if (!mIndexByLowerName.contains(key)) mIndexByLowerName.insert(key, index);
 }
 
+void RecordSet::copyColumnsFrom(const RecordSet& described) {
+  mColumns = described.mColumns;
+  mColumnCount = described.mColumnCount;
+  mIndexByLowerName = described.mIndexByLowerName;
+}
+
 void RecordSet::reserveRows(qint64 rows) {
   if (rows > 0 && !mColumns.empty()) mCellBytes.reserve(static_cast<size_t>(rows) * mColumns.size() * sizeof(Cell));
 }
@@ -49,6 +55,33 @@ void RecordSet::finish() {
   syncRow();
 }
 
+void RecordSet::clearRows() {
+  CancelEdit();
+  mCellBytes.rewind();
+  mText.rewind();
+  mRowCount = 0;
+  mCursor = 0;
+  mRow = nullptr;
+  mDeleted.clear();
+  mDeletedCount = 0;
+}
+
+std::shared_ptr<RecordSet> RecordSet::emptyCopy() const {
+  auto copy = std::make_shared<RecordSet>();
+  for (const ColumnInfo& info : mColumns) copy->addColumn(info);
+  copy->mOwner = mOwner;
+  copy->mEditTargetResolved = mEditTargetResolved;
+  copy->mEditTable = mEditTable;
+  copy->mKeyColumns = mKeyColumns;
+  copy->mNotEditableReason = mNotEditableReason;
+  return copy;
+}
+
+void RecordSet::settleColumnTypes() {
+  for (ColumnInfo& info : mColumns)
+    if (info.typeFromValues && info.type != FieldTypes::kUnknown) info.typeFromValues = false;
+}
+
 void RecordSet::setEditTarget(const QString& tableSql, const std::vector<int>& keyColumns) {
   mEditTable = tableSql;
   mKeyColumns = keyColumns;
@@ -62,14 +95,9 @@ void RecordSet::setColumnSource(int index0, const QString& table, const QString&
 }
 
 void RecordSet::Close() {
-  CancelEdit();
+  clearRows();
   mCellBytes.clear();
   mText.clear();
-  mRowCount = 0;
-  mCursor = 0;
-  mDeleted.clear();
-  mDeletedCount = 0;
-  mRow = nullptr;
   mOwner.reset();
 }
 

@@ -146,6 +146,8 @@ public:
   // ---- filling, for the engines (row by row, cell by cell, left to right)
   void setOwner(const std::weak_ptr<Database>& owner) { mOwner = owner; }
   void addColumn(const ColumnInfo& info);
+  // The columns of a record set described before (a statement run again).
+  void copyColumnsFrom(const RecordSet& described);
   void reserveRows(qint64 rows);
   void appendNull() { newCell(kNull).i = 0; }
   void appendInteger(qint64 value) { newCell(kInt).i = value; }
@@ -161,6 +163,15 @@ public:
   // Ends the filling: counts the rows, gives untyped columns the type of
   // their first value and moves to the first row.
   void finish();
+
+  // ---- blocks of a streamed read (Database::SQLSelectInBlocks)
+  // Drops the rows, keeping the columns, the owner and the memory, so that
+  // the next block is filled into the same room.
+  void clearRows();
+  // A record set with the same columns, owner and edit target, no rows.
+  std::shared_ptr<RecordSet> emptyCopy() const;
+  // Columns typed by their first value keep the type found so far.
+  void settleColumnTypes();
 
   // Set by the connection when it resolves the edit target: the table as
   // SQL text (quoted, schema-qualified when needed) and the key columns.

@@ -4,6 +4,11 @@
 // record set, keeping SQLite's own storage class of each value (a column
 // declared INTEGER may still hold a text). A second connection to the same
 // file waits up to five seconds for a lock instead of failing at once.
+//
+// A streamed read steps its statement a block at a time; SQLite runs the
+// connection's other statements between the steps. A kept statement is
+// compiled as a persistent one, and SQLite compiles it again by itself when
+// the schema under it changed.
 #include "db/engine/SQLiteDatabase.h"
 
 #include <sqlite3.h>
@@ -14,8 +19,10 @@ constexpr int kBusyTimeoutMs = 5000;
 
 class SQLitePreparedStatement final : public PreparedSQLStatement {
 public:
-  SQLitePreparedStatement(std::shared_ptr<SQLiteDatabase> db, sqlite3_stmt* statement)
-      : mDb(std::move(db)), mStatement(statement) {
+  // A kept statement does not hold its connection alive: the connection
+  // holds it, and releases it before it closes.
+  SQLitePreparedStatement(const std::shared_ptr<SQLiteDatabase>& db, sqlite3_stmt* statement, bool kept)
+      : mDb(db.get()), mHold(kept ? nullptr : db), mStatement(statement) {
     mParameterCount = sqlite3_bind_parameter_count(statement);
   }
   ~SQLitePreparedStatement() override { sqlite3_finalize(mStatement); }
@@ -30,16 +37,30 @@ public:
 
   RecordSetPtr SQLSelect() override {
     if (!bindAndReset()) return nullptr;
-    RecordSetPtr rows = mDb->readRows(mStatement);
+    RecordSetPtr rows = mDb->readRows(mStatement, &mDescribed);
     sqlite3_reset(mStatement);
+    dropValues();
     return rows;
   }
 
-private:
+  void release(bool) override {
+    sqlite3_finalize(mStatement);
+    mStatement = nullptr;
+    mDb = nullptr;
+    mHold.reset();
+  }
+
+  sqlite3_stmt* handle() const { return mStatement; }
+
+  // Resets the statement and binds every parameter (NULL where nothing is
+  // bound); false, with the error set, when a value cannot be bound or the
+  // statement was released. Texts and bytes are bound from buffers kept
+  // until the run ends, so that SQLite need not copy them.
   bool bindAndReset() {
+    if (!mStatement) return false;
     mDb->clearError();
     sqlite3_reset(mStatement);
-    sqlite3_clear_bindings(mStatement);
+    mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
       const QVariant value = boundValue(static_cast<size_t>(i));
       int rc;
@@ -51,13 +72,13 @@ private:
       } else if (meta == QMetaType::fromType<double>()) {
         rc = sqlite3_bind_double(mStatement, i + 1, value.toDouble());
       } else if (meta == QMetaType::fromType<QByteArray>()) {
-        const QByteArray bytes = value.toByteArray();
+        const QByteArray& bytes = mBuffers[static_cast<size_t>(i)] = value.toByteArray();
         rc = sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                 SQLITE_TRANSIENT);
+                                 SQLITE_STATIC);
       } else {
-        const QByteArray text = value.toString().toUtf8();
+        const QByteArray& text = mBuffers[static_cast<size_t>(i)] = value.toString().toUtf8();
         rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+                                 SQLITE_STATIC, SQLITE_UTF8);
       }
       if (rc != SQLITE_OK) {
         mDb->setErrorFromHandle(rc);
@@ -67,15 +88,75 @@ private:
     return true;
   }
 
+private:
   bool finish(int rc) {
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
     sqlite3_reset(mStatement);
+    dropValues();
     return ok;
   }
 
-  std::shared_ptr<SQLiteDatabase> mDb;
+  // A kept statement would otherwise hold the last picture it wrote.
+  void dropValues() {
+    sqlite3_clear_bindings(mStatement);
+    mBuffers.clear();
+  }
+
+  SQLiteDatabase* mDb;
+  std::shared_ptr<SQLiteDatabase> mHold;
   sqlite3_stmt* mStatement;
+  std::vector<QByteArray> mBuffers;  // the bound texts and bytes, by position
+  SQLiteDatabase::DescribedColumns mDescribed;
+};
+
+// A statement stepped a block at a time. SQLite runs other statements of
+// the connection between steps; a connection closed meanwhile ends the
+// read, since its statements went with it.
+class SQLiteRowStream final : public Database::RowStream {
+public:
+  SQLiteRowStream(std::shared_ptr<SQLiteDatabase> db, std::shared_ptr<SQLitePreparedStatement> statement,
+                  quint64 session)
+      : mDb(std::move(db)), mStatement(std::move(statement)), mSession(session) {}
+
+  qint64 fill(RecordSet& block, qint64 rows) override {
+    if (mDb->session() != mSession) {
+      mDb->setError(Database::kNotConnected, QStringLiteral("The connection was closed during the read."));
+      return -1;
+    }
+    if (!mStatement) return 0;
+    sqlite3_stmt* statement = mStatement->handle();
+    const int columns = sqlite3_column_count(statement);
+    if (!mDescribed) {
+      SQLiteDatabase::describeColumns(statement, block);
+      mDescribed = true;
+    }
+    qint64 count = 0;
+    while (count < rows) {
+      const int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        mDb->setErrorFromHandle(rc);
+        return -1;
+      }
+      SQLiteDatabase::appendRow(statement, columns, block);
+      ++count;
+    }
+    return count;
+  }
+
+  bool end(bool) override {
+    // The statement is finalised with its object; a reset here gives its
+    // locks back at once.
+    if (mStatement && mDb->session() == mSession) sqlite3_reset(mStatement->handle());
+    return true;
+  }
+
+private:
+  std::shared_ptr<SQLiteDatabase> mDb;
+  std::shared_ptr<SQLitePreparedStatement> mStatement;
+  quint64 mSession;
+  bool mDescribed = false;
 };
 
 }  // namespace
@@ -120,6 +201,8 @@ bool SQLiteDatabase::open(bool create) {
 
 void SQLiteDatabase::Close() {
   if (!mDb) return;
+  releaseKeptStatements(false);
+  sessionEnded();
   sqlite3_close_v2(mDb);
   mDb = nullptr;
 }
@@ -155,8 +238,29 @@ bool SQLiteDatabase::SQLExecute(const QString& sql) {
   return true;
 }
 
-RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
-  auto rows = std::make_shared<RecordSet>();
+void SQLiteDatabase::appendRow(sqlite3_stmt* statement, int columns, RecordSet& rows) {
+  for (int c = 0; c < columns; ++c) {
+    // One lookup of the column's value, then its storage class decides.
+    sqlite3_value* value = sqlite3_column_value(statement, c);
+    switch (sqlite3_value_type(value)) {
+      case SQLITE_INTEGER: rows.appendInteger(sqlite3_value_int64(value)); break;
+      case SQLITE_FLOAT: rows.appendDouble(sqlite3_value_double(value)); break;
+      case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_value_text(value);
+        rows.appendText(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value));
+        break;
+      }
+      case SQLITE_BLOB: {
+        const void* bytes = sqlite3_value_blob(value);
+        rows.appendBlob(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
+        break;
+      }
+      default: rows.appendNull(); break;
+    }
+  }
+}
+
+void SQLiteDatabase::describeColumns(sqlite3_stmt* statement, RecordSet& rows) {
   const int columns = sqlite3_column_count(statement);
   for (int c = 0; c < columns; ++c) {
     RecordSet::ColumnInfo info;
@@ -169,30 +273,30 @@ RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement) {
       info.sourceTable = QString::fromUtf8(table);
       info.sourceColumn = QString::fromUtf8(sqlite3_column_origin_name(statement, c));
     }
-    rows->addColumn(info);
+    rows.addColumn(info);
   }
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) {
-      // One lookup of the column's value, then its storage class decides.
-      sqlite3_value* value = sqlite3_column_value(statement, c);
-      switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: rows->appendInteger(sqlite3_value_int64(value)); break;
-        case SQLITE_FLOAT: rows->appendDouble(sqlite3_value_double(value)); break;
-        case SQLITE_TEXT: {
-          const unsigned char* text = sqlite3_value_text(value);
-          rows->appendText(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value));
-          break;
-        }
-        case SQLITE_BLOB: {
-          const void* bytes = sqlite3_value_blob(value);
-          rows->appendBlob(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
-          break;
-        }
-        default: rows->appendNull(); break;
-      }
+}
+
+RecordSetPtr SQLiteDatabase::readRows(sqlite3_stmt* statement, DescribedColumns* described) {
+  auto rows = std::make_shared<RecordSet>();
+  // SQLite compiles a statement again, within its first step, when the
+  // schema changed since it was compiled: its columns are read after that
+  // step, and a description kept from an earlier run serves only the same
+  // compilation.
+  int rc = sqlite3_step(statement);
+  const int compilation = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (described != nullptr && described->columns != nullptr && described->compilation == compilation) {
+    rows->copyColumnsFrom(*described->columns);
+  } else {
+    describeColumns(statement, *rows);
+    if (described != nullptr) {
+      described->columns = std::make_unique<RecordSet>();
+      described->columns->copyColumnsFrom(*rows);
+      described->compilation = compilation;
     }
   }
+  const int columns = sqlite3_column_count(statement);
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) appendRow(statement, columns, *rows);
   if (rc != SQLITE_DONE) {
     setErrorFromHandle(rc);
     return nullptr;
@@ -218,7 +322,7 @@ bool SQLiteDatabase::onlyBlanksFrom(const char* tail, const char* end) {
   return true;
 }
 
-bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
+bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement, unsigned int flags) {
   *statement = nullptr;
   clearError();
   if (!mDb) {
@@ -232,7 +336,7 @@ bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
   // Leading semicolons are empty statements: the first real one follows.
   while (!*statement && tail < end) {
     const char* from = tail;
-    const int rc = sqlite3_prepare_v2(mDb, from, static_cast<int>(end - from), statement, &tail);
+    const int rc = sqlite3_prepare_v3(mDb, from, static_cast<int>(end - from), flags, statement, &tail);
     if (rc != SQLITE_OK) {
       setErrorFromHandle(rc);
       return false;
@@ -250,7 +354,7 @@ bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement) {
 
 RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
   sqlite3_stmt* statement = nullptr;
-  if (!prepareOne(sql, &statement)) return nullptr;
+  if (!prepareOne(sql, &statement, 0)) return nullptr;
   if (!statement) {  // blanks or comments only
     auto empty = std::make_shared<RecordSet>();
     empty->finish();
@@ -262,15 +366,33 @@ RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
   return rows;
 }
 
-PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) {
+PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) { return prepare(sql, false); }
+
+PreparedStatementPtr SQLiteDatabase::prepareToKeep(const QString& sql) { return prepare(sql, true); }
+
+PreparedStatementPtr SQLiteDatabase::prepare(const QString& sql, bool kept) {
   sqlite3_stmt* statement = nullptr;
-  if (!prepareOne(sql, &statement)) return nullptr;
+  // A kept statement lives long: SQLite then takes its memory apart from
+  // the lookaside pool of short-lived ones.
+  if (!prepareOne(sql, &statement, kept ? SQLITE_PREPARE_PERSISTENT : 0)) return nullptr;
   if (!statement) {
     setError(SQLITE_MISUSE, QStringLiteral("Prepare: the text holds no statement."));
     return nullptr;
   }
   return std::make_shared<SQLitePreparedStatement>(std::static_pointer_cast<SQLiteDatabase>(shared_from_this()),
-                                                   statement);
+                                                   statement, kept);
+}
+
+std::unique_ptr<Database::RowStream> SQLiteDatabase::openRowStream(const QString& sql, const QVariantList& values,
+                                                                   int) {
+  sqlite3_stmt* handle = nullptr;
+  if (!prepareOne(sql, &handle, 0)) return nullptr;
+  auto self = std::static_pointer_cast<SQLiteDatabase>(shared_from_this());
+  if (!handle) return std::make_unique<SQLiteRowStream>(self, nullptr, session());  // blanks only: no rows
+  auto statement = std::make_shared<SQLitePreparedStatement>(self, handle, false);
+  statement->BindAll(values);
+  if (!statement->bindAndReset()) return nullptr;
+  return std::make_unique<SQLiteRowStream>(self, statement, session());
 }
 
 qint64 SQLiteDatabase::LastRowID() { return mDb ? sqlite3_last_insert_rowid(mDb) : -1; }

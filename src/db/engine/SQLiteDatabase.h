@@ -52,18 +52,32 @@ public:
   // For the engine's own helpers (record-set filling and statements).
   sqlite3* handle() const { return mDb; }
   void setErrorFromHandle(int resultCode);
-  RecordSetPtr readRows(sqlite3_stmt* statement);  // steps the statement to its end
+  // What a statement run again keeps of its columns: reading their types and
+  // origins costs more than a short result's rows.
+  struct DescribedColumns {
+    std::unique_ptr<RecordSet> columns;  // no rows
+    int compilation = 0;                 // SQLite's count of its recompilations
+  };
+  // Steps the statement to its end.
+  RecordSetPtr readRows(sqlite3_stmt* statement, DescribedColumns* described = nullptr);
+  static void describeColumns(sqlite3_stmt* statement, RecordSet& rows);
+  // The row the statement stands on, its columns counted by the caller.
+  static void appendRow(sqlite3_stmt* statement, int columns, RecordSet& rows);
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
+  std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
+  PreparedStatementPtr prepareToKeep(const QString& sql) override;
 
 private:
   SQLiteDatabase() = default;
   bool open(bool create);
+  PreparedStatementPtr prepare(const QString& sql, bool kept);
   // Compiles the one statement of a query text into *statement (none for a
-  // text of blanks and comments); false, with the error set, when the text
-  // fails to compile or holds a second statement.
-  bool prepareOne(const QString& sql, sqlite3_stmt** statement);
+  // text of blanks and comments) with sqlite3_prepare_v3's flags; false,
+  // with the error set, when the text fails to compile or holds a second
+  // statement.
+  bool prepareOne(const QString& sql, sqlite3_stmt** statement, unsigned int flags);
   // The text after a statement holds nothing but blanks, semicolons and
   // comments.
   bool onlyBlanksFrom(const char* tail, const char* end);

@@ -8,6 +8,12 @@
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/SampleDatabase.h"
+#include "export/ExportLayerRegistration.h"
+#include "import/ImportLayerRegistration.h"
+#include "prefs/PrefsLayerRegistration.h"
+#include "print/PrintLayerRegistration.h"
+#include "search/SearchLayerRegistration.h"
+#include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
 #include "util/PdfProbe.h"
 
@@ -22,7 +28,13 @@ int main(int argc, char** argv) {
 
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
+  qrxprint::registerPrintLayer();
   qrxusers::registerUsersLayer();
+  qrxsearch::registerSearchLayer();
+  qrxprefs::registerPrefsLayer();
+  qrxupdate::registerUpdateLayer();
+  qrximport::registerImportLayer();
+  qrxexport::registerExportLayer();
 
   App app;
   app.setVersion(0, 5, 0, SimpleApplication::Development, 1);

@@ -1,0 +1,88 @@
+// What the benchmarks of deleting and duplicating from a record list share:
+// a shown list window whose list works on a database the benchmark gives
+// it, and a preference store of the program's own.
+#pragma once
+
+#include "BenchServer.h"
+
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "list/CCQRXList.h"
+#include "util/WindowsAndControls.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+
+namespace listbench {
+
+// The database the list is given, whatever the registry holds; every other
+// event unhandled.
+class GivenDatabase : public CCQRXListOwner {
+public:
+  explicit GivenDatabase(QRXDatabasePtr database) : mDatabase(std::move(database)) {}
+  QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList&) override { return mDatabase; }
+
+private:
+  QRXDatabasePtr mDatabase;
+};
+
+// The framework's database on a SQLite file, or on the benchmark's own
+// database of the PostgreSQL test server; none when it cannot be opened.
+inline QRXDatabasePtr openSQLite(const QString& path) {
+  auto database = std::make_shared<QRXDatabase>();
+  database->mDatabase = SQLiteDatabase::create(path);
+  database->IsLocale = true;
+  return database->Connect() ? database : nullptr;
+}
+inline QRXDatabasePtr openPostgres(const benchserver::ScratchDatabase& scratch) {
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(scratch.conninfo());
+  connection->setDatabaseName(scratch.name);
+  auto database = std::make_shared<QRXDatabase>();
+  database->mDatabase = connection;
+  return database->Connect() ? database : nullptr;
+}
+
+// A list window's list of a table, configured, set up, shown and drawn.
+struct ListWindow {
+  QWidget window;
+  GivenDatabase owner;
+  CCQRXList* list = nullptr;
+  ListWindow(const QRXDatabasePtr& database, const QString& table, const QString& columns,
+             const std::function<void(CCQRXList&)>& configure = {})
+      : owner(database) {
+    window.resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+    list = new CCQRXList(&window);
+    list->setListOwner(&owner);
+    list->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+    list->mTableName = table;
+    list->mColumnFields = columns;
+    list->mColumnsCount = columns.count(u',') + 1;
+    if (configure) configure(*list);
+    list->Event_Open();
+    window.show();
+    list->RedrawListbox(true, false);
+  }
+};
+
+// A preference store in a folder of its own, open as the application opens
+// it, for the program's life.
+struct PreferenceStore {
+  QTemporaryDir folder;
+  PreferenceStore() {
+    Preference::overrideConfigFolder(folder.path());
+    Utilitaires::mLocalPreferences = std::make_shared<Preference>(QStringLiteral("bench.prefs"), QString(), QString());
+    Utilitaires::SetPreferenceExistsFunction([](const QString& key) { return Utilitaires::PreferenceExists(key); });
+  }
+  ~PreferenceStore() {
+    Utilitaires::SetPreferenceExistsFunction(nullptr);
+    Utilitaires::mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+  }
+};
+
+}  // namespace listbench

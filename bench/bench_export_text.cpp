@@ -1,0 +1,166 @@
+// Exporting the 1,000,000 records of a record list's table to a
+// Tab-separated file (QRXExportTabuledText::ExportOneTableInText with the
+// list's clauses, written through the block reader) against the sqlite3
+// command-line tool writing the same statement's rows to a file with its
+// -separator and -newline options, in the same run, both on wall time from
+// the start to the file closed. Goal: at most 1.5 times the tool.
+//
+// The database is watched while the export runs: no block it hands over
+// may hold more than the block size (constant memory whatever the table's
+// size); the largest block is printed beside the ratio.
+//
+// The table (an integer key, a text, a float, a time stamp) is the one
+// benchdb::makeItemDatabase makes, kept in the build folder.
+#include "BenchDatabases.h"
+#include "BenchMain.h"
+#include "BenchRatio.h"
+
+#include "db/QRXDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "export/ExportLayerRegistration.h"
+#include "export/ExportStatements.h"
+#include "export/QRXExportTabuledText.h"
+#include "list/CCQRXList.h"
+#include "records/QRXDatabaseModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kRows = 1000000;
+const QString kColumns = QStringLiteral("item.id,item.label,item.amount,item.stamp");
+
+QString databasePath() {
+  static const QString path = benchdb::buildFolderFile(QStringLiteral("bench_export_text.sqlite"));
+  return path;
+}
+
+// The registered database, noting the largest block a streamed read hands over.
+class WatchedBlocks : public QRXDatabase {
+public:
+  qint64 largestBlock = 0;
+  bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values,
+                         int blockRows) override {
+    return QRXDatabase::SQLSelectInBlocks(
+        sql,
+        [&](const RecordSetPtr& block) {
+          largestBlock = std::max(largestBlock, block->RecordCount());
+          return read(block);
+        },
+        values, blockRows);
+  }
+};
+
+std::shared_ptr<WatchedBlocks>& database() {
+  static std::shared_ptr<WatchedBlocks> db;
+  if (db == nullptr) {
+    db = std::make_shared<WatchedBlocks>();
+    db->mDatabase = SQLiteDatabase::create(databasePath());
+    db->IsLocale = true;
+    if (!db->Connect()) qFatal("cannot open the benchmark database");
+    QRXDatabaseModule::theQrxDatabases = {db};
+  }
+  return db;
+}
+
+QTemporaryDir& outputFolder() {
+  static QTemporaryDir folder;
+  return folder;
+}
+
+// The list window's list on the table, opened, sorted by its key.
+struct ListWindow {
+  QWidget window;
+  CCQRXList* list = nullptr;
+  ListWindow() {
+    window.resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+    list = new CCQRXList(&window);
+    list->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+    list->mTableName = QStringLiteral("item");
+    list->mColumnFields = kColumns;
+    list->mColumnsCount = 4;
+    list->mSortClause = QStringLiteral("item.id asc");
+    list->Event_Open();
+    window.show();
+    list->RedrawListbox(true, false);
+  }
+};
+
+QString& exportedSQL() {
+  static QString sql;
+  return sql;
+}
+
+qint64 lineCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  qint64 lines = 0;
+  while (!file.atEnd()) lines += file.read(1 << 20).count('\r');
+  return lines;
+}
+
+void BM_ExportFromList(benchmark::State& state) {
+  database();
+  ListWindow w;
+  QRXExportTabuledText module;
+  module.Constructor();
+  module.mCCQRXList = w.list;
+  const QString path = outputFolder().filePath(QStringLiteral("ours.txt"));
+  for (auto _ : state) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
+                                     QStringLiteral("\t"))) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    file.close();
+  }
+  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count");
+  exportedSQL() = qrxexport::composeExportStatement(
+                      database(), QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
+                      qrxexport::ListClauses{w.list->SQLBuildJoinClause(), w.list->SQLBuildWhereClause(),
+                                             w.list->SQLBuildSortClause(false)})
+                      .sql;
+  state.counters["largest block"] = static_cast<double>(database()->largestBlock);
+}
+
+void BM_ToolExport(benchmark::State& state) {
+  const QString path = outputFolder().filePath(QStringLiteral("tool.txt"));
+  for (auto _ : state) {
+    QProcess tool;
+    tool.setStandardOutputFile(path);
+    tool.start(QStringLiteral("sqlite3"),
+               {QStringLiteral("-batch"), QStringLiteral("-header"), QStringLiteral("-separator"), QStringLiteral("\t"),
+                QStringLiteral("-newline"), QStringLiteral("\r"), databasePath(), exportedSQL()});
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0) {
+      state.SkipWithError("the sqlite3 tool failed");
+      break;
+    }
+  }
+  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count from the tool");
+}
+
+BENCHMARK(BM_ExportFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ToolExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto application = benchmain::startBenchmarks(argc, argv);
+  qrxexport::registerExportLayer();
+  benchdb::makeItemDatabase(databasePath(), kRows);
+  benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_ExportFromList/iterations:3/real_time", "BM_ToolExport/iterations:3/real_time", 1.5,
+                      benchratio::Clock::Wall);
+  reporter.printFigureRatio("largest block handed over / block size", static_cast<double>(database()->largestBlock),
+                            Database::kDefaultBlockRows, "rows", 1.0);
+  benchmark::Shutdown();
+  return reporter.exitStatus();
+}

@@ -1,0 +1,210 @@
+// Editing from a record list on SQLite, against the raw C API in the same
+// run, on CPU time:
+//  - an in-place edit of a cell (the end of the edit as the grid raises it:
+//    the UPDATE by key, the owner's events, the redraw of the page shown)
+//    in a list of a 1,000,000-row table, against the raw UPDATE by key and
+//    the list's own page query stepped through sqlite3. Goal: at most 2×.
+//  - adding a record after the current row of an included list of 10,000
+//    rows in manual order (AddRecord: the ids query, the renumbering in one
+//    transaction, the insert and the recounted redraw), against the same
+//    ids query and the same renumbering text sent raw in one transaction.
+//    Goal: at most 1.5×.
+// The added records are removed outside the timed part.
+#include "BenchMain.h"
+#include "BenchRatio.h"
+#include "ListEditingBench.h"
+
+#include "grid/CommonListBox.h"
+#include "list/ListOrder.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace {
+
+constexpr qint64 kRows = 1000000;
+constexpr qint64 kIncluded = 10000;  // the rows of box 1
+constexpr qint64 kCurrentRow = 5;
+
+QString fillStatements() {
+  return QStringLiteral(
+             "CREATE TABLE box (\n"
+             "  id INTEGER PRIMARY KEY,\n"
+             "  name VARCHAR(40)\n"
+             ");\n"
+             "INSERT INTO box (id,name) VALUES (1,'first'),(2,'second');\n"
+             "CREATE TABLE item (\n"
+             "  id INTEGER PRIMARY KEY,\n"
+             "  label VARCHAR(40),\n"
+             "  amount REAL,\n"
+             "  box INTEGER REFERENCES box (id),\n"
+             "  __list_order INTEGER\n"
+             ");\n"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+             "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, CASE WHEN i <= %2 THEN 1 ELSE 2 END, i FROM n;\n"
+             "CREATE INDEX item_box ON item (box);\n")
+      .arg(kRows)
+      .arg(kIncluded);
+}
+
+QString sqliteFile() {
+  static QTemporaryDir folder;
+  static QString path;
+  if (path.isEmpty()) {
+    path = folder.filePath(QStringLiteral("items.sqlite"));
+    auto db = SQLiteDatabase::create(path);
+    if (!db->CreateDatabaseFile() || !db->SQLExecute(fillStatements()))
+      qFatal("cannot build the benchmark database: %s", qPrintable(db->ErrorMessage()));
+  }
+  return path;
+}
+
+bool sqliteExec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Steps every row of a query, reading each column as the list does.
+bool stepAll(sqlite3* db, const std::string& sql, std::vector<qint64>* firstColumn = nullptr) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return false;
+  const int columns = sqlite3_column_count(statement);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    if (firstColumn) firstColumn->push_back(sqlite3_column_int64(statement, 0));
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+  }
+  return sqlite3_finalize(statement) == SQLITE_OK;
+}
+
+// The texts the list sends, taken from a list set up once: its page query
+// and its ids query.
+struct ListTexts {
+  std::string pageQuery;
+  std::string idsQuery;
+};
+ListTexts gTexts;
+
+// ------------------------------------------------------------ in-place edit
+
+void BM_ListCellEdit(benchmark::State& state) {
+  const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
+  if (!database) {
+    state.SkipWithError("cannot open the database");
+    return;
+  }
+  listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label,item.amount"),
+                          [](CCQRXList& list) { list.mEditableColumns = QStringLiteral("F,T"); });
+  gTexts.pageQuery = w.list->mLastSQLSearchString.toStdString();
+  CommonListBox& grid = *w.list->inListbox();
+  qint64 n = 0;
+  for (auto _ : state) {
+    const QString text = QStringLiteral("label edited ") + QString::number(++n);
+    grid.setCell(0, 1, text);
+    w.list->inListbox_CellAction(grid, 0, 1);
+    if (grid.Cell(0, 1) != text) {
+      state.SkipWithError("the edit was not stored");
+      break;
+    }
+  }
+}
+
+void BM_RawCellEdit(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK || gTexts.pageQuery.empty()) {
+    state.SkipWithError("cannot open the database, or no page query");
+    sqlite3_close(db);
+    return;
+  }
+  qint64 n = 0;
+  for (auto _ : state) {
+    const std::string update = "update item set label='raw edited " + std::to_string(++n) + "' where id=1";
+    if (!sqliteExec(db, update) || !stepAll(db, gTexts.pageQuery)) state.SkipWithError(sqlite3_errmsg(db));
+  }
+  sqlite3_close(db);
+}
+
+// ------------------------------------------------------------ adding after the current row
+
+const char kRemoveAdded[] = "DELETE FROM item WHERE id > 1000000";
+
+void BM_ListAddAfterCurrent(benchmark::State& state) {
+  const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
+  if (!database) {
+    state.SkipWithError("cannot open the database");
+    return;
+  }
+  listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label"), [](CCQRXList& l) {
+    l.mFatherFieldName = QStringLiteral("box.id");
+    l.mSonFieldName = QStringLiteral("item.box");
+    l.mSonRowtagTableAndField = QStringLiteral("item.id");
+    l.SetFatherValue(QStringLiteral("1"));
+  });
+  if (!w.list->HasListOrders() || w.list->mActualRecordCount != kIncluded) {
+    state.SkipWithError("the included list is not in manual order");
+    return;
+  }
+  gTexts.idsQuery = (QStringLiteral("select item.id as rowid from item") + w.list->SQLBuildJoinAndWhereClause() +
+                     w.list->SQLBuildSortClause(false))
+                        .toStdString();
+  for (auto _ : state) {
+    state.PauseTiming();
+    database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
+    w.list->RedrawListbox(true, false);
+    w.list->inListbox()->setListIndex(kCurrentRow);
+    state.ResumeTiming();
+    const qint64 id = w.list->AddRecord(true, true);
+    if (id <= kRows) {
+      state.SkipWithError("no record was added");
+      break;
+    }
+  }
+  database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
+}
+
+void BM_RawAddAfterCurrent(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK || gTexts.idsQuery.empty()) {
+    state.SkipWithError("cannot open the database, or no ids query");
+    sqlite3_close(db);
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<qint64> ids;
+    ids.reserve(kIncluded + 1);
+    if (!stepAll(db, gTexts.idsQuery, &ids)) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+    std::string text = "BEGIN TRANSACTION;\n";
+    qint64 counter = 1;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      text += "UPDATE item SET __list_order=" + std::to_string(counter++) + " WHERE id=" + std::to_string(ids[i]) +
+              ";\n";
+      if (static_cast<qint64>(i) == kCurrentRow) ++counter;
+    }
+    text += "END TRANSACTION;\n";
+    if (!sqliteExec(db, text)) state.SkipWithError(sqlite3_errmsg(db));
+  }
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_ListCellEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RawCellEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ListAddAfterCurrent)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RawAddAfterCurrent)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto application = benchmain::startBenchmarks(argc, argv);
+  listbench::PreferenceStore preferences;
+  sqliteFile();  // built before any timing
+
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_ListCellEdit/iterations:200", "BM_RawCellEdit/iterations:200", 2.0);
+  reporter.printRatio("BM_ListAddAfterCurrent/iterations:20", "BM_RawAddAfterCurrent/iterations:20", 1.5);
+  benchmark::Shutdown();
+  return reporter.exitStatus();
+}

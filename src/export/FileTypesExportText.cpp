@@ -1,0 +1,82 @@
+// The three text file types of the exports, built once at process start.
+#include "export/FileTypesExportText.h"
+
+#include <QFileInfo>
+
+QStringList ExportFileType::extensionList() const {
+  // The plain-text type lists its extensions with ";", the others with ",".
+  QStringList list;
+  QString parts = extensions;
+  parts.replace(QLatin1Char(';'), QLatin1Char(','));
+  for (const QString& part : parts.split(QLatin1Char(','), Qt::SkipEmptyParts)) list << part.trimmed().toLower();
+  return list;
+}
+
+QString ExportFileType::nameFilter() const {
+  QStringList patterns;
+  for (const QString& extension : extensionList()) patterns << QLatin1Char('*') + extension;
+  return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+namespace FileTypesExportText {
+
+namespace {
+
+ExportFileType pTextTabSeparatedValues;
+ExportFileType pTextPlain;
+ExportFileType pTextCommaSeparatedValues;
+std::vector<const ExportFileType*> pAllFileTypes;
+
+void define(ExportFileType& type, const char* name, const char* extensions, const char* creator) {
+  type.name = QString::fromLatin1(name);
+  type.extensions = QString::fromLatin1(extensions);
+  type.macType = QStringLiteral("TEXT");
+  type.macCreator = QString::fromLatin1(creator);
+  type.mimeType.clear();
+  type.imported = true;
+  type.conformsTo.clear();
+}
+
+}  // namespace
+
+const ExportFileType& TextTabSeparatedValues() { return pTextTabSeparatedValues; }
+const ExportFileType& TextPlain() { return pTextPlain; }
+const ExportFileType& TextCommaSeparatedValues() { return pTextCommaSeparatedValues; }
+const std::vector<const ExportFileType*>& AllFileTypes() { return pAllFileTypes; }
+
+QString All() { return QStringLiteral("text/tab-separated-values;text/plain;text/comma-separated-values;"); }
+
+QStringList NameFilters() {
+  QStringList filters;
+  for (const ExportFileType* type : pAllFileTypes) filters << type->nameFilter();
+  return filters;
+}
+
+void _Initialize() {
+  if (!pAllFileTypes.empty()) return;
+  define(pTextTabSeparatedValues, "text/tab-separated-values", ".tsv,.txt", "XCEL");
+  pAllFileTypes.push_back(&pTextTabSeparatedValues);
+  define(pTextPlain, "text/plain", ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt",
+         "????");
+  pTextPlain.uniformTypeIdentifier = QStringLiteral("public.text");
+  pAllFileTypes.push_back(&pTextPlain);
+  define(pTextCommaSeparatedValues, "text/comma-separated-values", ".csv", "XCEL");
+  pAllFileTypes.push_back(&pTextCommaSeparatedValues);
+}
+
+const ExportFileType* TypeOfFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix.isEmpty()) return nullptr;
+  const QString extension = QLatin1Char('.') + suffix;
+  for (const ExportFileType* type : pAllFileTypes)
+    if (type->extensionList().contains(extension)) return type;
+  return nullptr;
+}
+
+QString SeparatorForFile(const QString& path) {
+  const ExportFileType* type = TypeOfFile(path);
+  const bool csv = type != nullptr && type->name.compare(TextCommaSeparatedValues().name, Qt::CaseInsensitive) == 0;
+  return csv ? QStringLiteral(";") : QStringLiteral("\t");
+}
+
+}  // namespace FileTypesExportText

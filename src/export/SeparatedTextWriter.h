@@ -1,0 +1,59 @@
+// The writer of separated-text exports: a header line and record lines, in
+// the byte form existing readers of these files expect and which is kept
+// byte for byte: every field followed by the separator (the last one of a
+// line too), CR alone as line end, nothing quoted or escaped, UTF-8
+// without a byte-order mark.
+//
+// A value is written by the type the record set reports for its column:
+// a currency amount as the locale writes it with its currency sign and
+// blanks removed (digits, ",", ".", "-" stay); a floating-point value with
+// the shortest digits that read back the same, the locale's decimal mark
+// and no grouping; any other value as the record set's text. A CR, then an
+// LF, in any value becomes a blank, so a value never breaks its line.
+//
+// Lines are gathered in memory and handed to the device a block of records
+// at a time, so a write failure is known (and the export stopped) at the
+// block that met it.
+#pragma once
+
+#include "db/engine/RecordSet.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qrxexport {
+
+class SeparatedTextWriter {
+public:
+  SeparatedTextWriter(QIODevice& device, const QString& separator, const QLocale& locale);
+
+  // False once a write failed; later calls then write nothing.
+  bool writeHeader(const QStringList& headers);
+  // Every record of the block, from its first.
+  bool writeRecords(RecordSet& block);
+
+  // The value text of one column of the current record (see above).
+  static QByteArray valueText(RecordSet& records, int column1, const QLocale& locale);
+  // A float in the locale: shortest round-trip digits, no grouping.
+  static QString floatText(double value, const QLocale& locale);
+  // A currency amount's text (the field's text read as an amount) in the
+  // locale, reduced to digits, ",", "." and "-".
+  static QString currencyText(const QString& fieldText, const QLocale& locale);
+
+  bool ok() const { return mOk; }
+
+private:
+  bool flush();
+
+  QIODevice& mDevice;
+  QByteArray mSeparator;
+  QLocale mLocale;
+  QByteArray mBuffer;
+  bool mOk = true;
+};
+
+}  // namespace qrxexport

@@ -1,0 +1,236 @@
+// WindowImportTabuledText: the document window in which the user prepares
+// the import of one separated-text file into one table. It shows what the
+// exploration of the file found (a navigator over the explored rows, the
+// record and field counts, the encoding), the separator presets, the
+// mapping grid that pairs each source column with destination fields and
+// options, two option check boxes, the buttons that save and load mapping
+// models, and Import and Cancel.
+//
+// The import module (QRXImportTabuledText) makes one window per import and
+// sets the destination, its database, the calling record list and the file
+// before the exploration runs; the window is not modal, several may be open
+// at once, and each owns its in-memory source database. It is deleted when
+// it closes: by Cancel (nothing written, the list not redrawn) or by the
+// import run at its end.
+//
+// The same class carries the working data of the import run: its public
+// and private members keep their historical names, because the run, the
+// mapping models and the generated import methods read them. The class is
+// one header over several files, one per concern:
+//   WindowImportTabuledText.cpp         the layout table, the constructor,
+//                                       the icons, Import, Cancel, Recent
+//   WindowImportTabuledText_source.cpp  the exploration of the file
+//   WindowImportTabuledText_run.cpp     the import run (DoImport)
+// and the mapping grid and the model files add theirs.
+//
+// Contract with the run: it reads the grid (Cell, the column-2 CellTag),
+// cbIgnoreFirstLine, cbGroupInsert (and may clear it), mSourceDB's table
+// "source" (ids 1, 2, 3 … over the non-empty records), mNumberOfSourceFields,
+// mDestinationTable, mDatabase, mParent and the texts below. While it writes
+// it sets setImportRunning(true): Import, Cancel, a separator preset and
+// closing the window are then refused. At its end it closes the window.
+#pragma once
+
+#include "appbase/PositionSavingWindow.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/RecordSet.h"
+#include "fields/pickers/CCQRXDataControl.h"
+#include "grid/CommonListBoxOwner.h"
+#include "platform/Localization.h"
+#include "records/QRXModules.h"
+#include "util/Encodings.h"
+#include "windows/DesignLayout.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CCQRXList;
+class CommonListBox;
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QKeyEvent;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class SQLiteDatabase;
+
+class WindowImportTabuledText : public PositionSavingWindow, public CommonListBoxOwner, public CCQRXDataControlOwner {
+  Q_OBJECT
+public:
+  QRX_TEXT(WindowImportTabuledText, kSource, "Source Field");
+  QRX_TEXT(WindowImportTabuledText, kDestination, "Destination Field");
+  QRX_TEXT(WindowImportTabuledText, kOptions, "Options");
+  QRX_TEXT(WindowImportTabuledText, kWindowTitle, "Import a Tabuled Text File in ");
+  QRX_TEXT(WindowImportTabuledText, kRecords, " Records");
+  QRX_TEXT(WindowImportTabuledText, kFields, " Fields");
+  QRX_TEXT(WindowImportTabuledText, kImport, "Import");
+  QRX_TEXT(WindowImportTabuledText, kIgnoreFirstLine, "Ignore Source First Line");
+  QRX_TEXT(WindowImportTabuledText, kKeyField, "Key Field");
+  QRX_TEXT(WindowImportTabuledText, kCreateIfNotExists, "Create if not Exists");
+  QRX_TEXT(WindowImportTabuledText, kDoNotReplaceIfExists, "Do not Replace if already Exists");
+  QRX_TEXT(WindowImportTabuledText, kIgnore, "Ignore");
+  QRX_TEXT(WindowImportTabuledText, kThisImportHasBeenMadeForTheTable,
+           "This import model has been made for the table ");
+  QRX_TEXT(WindowImportTabuledText, kWrongFileFormat, "This file is not an import model.");
+  QRX_TEXT(WindowImportTabuledText, kTheTableDoesNotExist, "The table does not exist");
+  QRX_TEXT(WindowImportTabuledText, kAppendtoFieldwithTab, "Append the data to the end of field after a tabulation");
+  QRX_TEXT(WindowImportTabuledText, kImporting, "Importing Datas\u2026");
+  QRX_TEXT(WindowImportTabuledText, kErrorTooManyKeyField, "You can have only one Key Field per import.");
+  QRX_TEXT(WindowImportTabuledText, kErrorNoMapping, "You must at least use one field for importing.");
+  QRX_TEXT(WindowImportTabuledText, kErrorImpossibleKeyField, "It is impossible to use this field as a key field");
+  QRX_TEXT(WindowImportTabuledText, kErrorTheTable, "The table ");
+  QRX_TEXT(WindowImportTabuledText, kErrorMultipleValues, " has multiples values for ");
+  QRX_TEXT(WindowImportTabuledText, kImportOK, "The import went all OK.");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordAdded, " record(s) has been added.");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordModified, " record(s) has been modified.");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordLinked, " linked record(s) has been added.");
+  QRX_TEXT(WindowImportTabuledText, kErrorNoValue, " has no record for ");
+  QRX_TEXT(WindowImportTabuledText, kErrorImpossibleUseLinkedKeyField,
+           "It is impossible to use this linked field as a key");
+  QRX_TEXT(WindowImportTabuledText, kCreateAndRenumber, "Create and Renumber");
+  QRX_TEXT(WindowImportTabuledText, kFillAutoBtn, "Fill destination auto.");
+  QRX_TEXT(WindowImportTabuledText, kFirstLineColumnName, "Create Dest. from First Line");
+  QRX_TEXT(WindowImportTabuledText, kGroupInserts, "Group \"INSERT INTO\"");
+  QRX_TEXT(WindowImportTabuledText, kUnkownEncoding, "Unknown Text Encoding");
+  QRX_TEXT(WindowImportTabuledText, kExploring, "Exploring the input File\u2026");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordSkipped, " record(s) has been skipped because of an error.");
+  QRX_TEXT(WindowImportTabuledText, kOnlyInDatePartOrDestinationField, "Only in Date part or destination field");
+  QRX_TEXT(WindowImportTabuledText, kOnlyInTimePartOrDestinationField, "Only in Time part or destination field");
+  QRX_TEXT(WindowImportTabuledText, kNotEnoughtLinesInTheListToUseThatMapping,
+           "Not enought lines in the list to use that mapping.");
+  QRX_TEXT(WindowImportTabuledText, kCopySourceColumnsText, "Copy source columns text separated with tab");
+  QRX_TEXT(WindowImportTabuledText, kCopySourceColumnsTextCommas, "Copy source columns text separated with commas");
+  QRX_TEXT(WindowImportTabuledText, kManualColumnImport, "Manual\u2026");
+  QRX_TEXT(WindowImportTabuledText, kHowmanyrecordsdoyouwanttoimport, "How many records do you want to import ?");
+  QRX_TEXT(WindowImportTabuledText, kCreateImportMethod, "Create Import Method\u2026");
+  QRX_TEXT(WindowImportTabuledText, kSetToNullIfZeroOrEmpty, "Set to NULL if zero or empty");
+
+  static constexpr int kWidth = 761;
+  static constexpr int kHeight = 621;
+
+  // Builds the window and its controls, hidden; Constructor finishes it.
+  WindowImportTabuledText();
+  ~WindowImportTabuledText() override;
+
+  // Shows "Create Dest. from First Line" when asked, and the group check box
+  // (visible, enabled, checked) when database 1 is a server database.
+  virtual void Constructor(bool showCreateFieldFromHeader);
+
+  // The window's layout table, in creation and tab order, and the separator
+  // presets of PopupMenuSeparators ("Manual…" last).
+  static std::vector<qrxwindows::ControlRecord> importDesign();
+  static QStringList separatorPresets();
+
+  // ---- the controls, in the order they are created
+  CommonListBox* ListMappings() const;
+  CCQRXDataControl* DCSource() const;
+  QToolButton* OpenBtn() const;
+  QToolButton* SaveBtn() const;
+  QToolButton* PlusBtn() const;
+  QToolButton* MoinsBtn() const;
+  QPushButton* OKButton() const;
+  QPushButton* CancelButton() const;
+  QCheckBox* cbIgnoreFirstLine() const;
+  QToolButton* RecentBtn() const;
+  QPushButton* BtnFillAuto() const;
+  QPushButton* BtnFirstLineIsColumnName() const;
+  QCheckBox* cbGroupInsert() const;
+  QComboBox* PopupMenuSeparators() const;
+  QPushButton* BtnCreateImportMethod() const;
+  QFrame* Placard1() const;
+  QLabel* LabelNbRecords() const;
+  QLabel* LabelNbFields() const;
+  QLabel* LabelEncodage() const;
+
+  // ---- the handlers of this file
+  // The bevel buttons' icons, set once when the window is built.
+  void OpenBtn_Open();
+  void SaveBtn_Open();
+  void PlusBtn_Open();
+  void MoinsBtn_Open();
+  void RecentBtn_Open();
+  // Starts the run, unless one is under way; the run decides whether the
+  // window closes.
+  virtual void OKButton_Action();
+  // Closes the window: nothing is written, the list is not redrawn.
+  virtual void CancelButton_Action();
+  virtual void RecentBtn_Action();
+
+  // ---- the exploration of the file (WindowImportTabuledText_source.cpp)
+  virtual void SearchInputEncodings();
+  // False when the file could not be explored: the opener then closes the
+  // window instead of showing it.
+  virtual bool InputFileToSourceDB();
+
+  // ---- the import run (WindowImportTabuledText_run.cpp)
+  virtual void DoImport();
+
+  // The registered import options offered for a destination field, in
+  // registration order: those whose availability answers true when asked
+  // with the window's database (which each option keeps).
+  std::vector<QRXImportOptionPtr> AvailableImportOptions(const QString& tableFieldName,
+                                                         const std::shared_ptr<QRXField>& field);
+
+  // Set by the run while it writes: Import, Cancel, the separator presets
+  // and closing the window are refused meanwhile.
+  void setImportRunning(bool running);
+  bool importRunning() const { return mImportRunning; }
+
+  // ---- the working data of the set-up and of the run
+  std::shared_ptr<SQLiteDatabase> mSourceDB;  // the explored file as the table "source"
+  QString mDestinationTable;
+  qint64 mNumberOfSourceFields = 0;
+  qint64 mLastRowClick = 0;
+  qint64 mLastColumnClick = 0;
+  QStringList tablesInvolved;
+  QHash<QString, QString> tablesStats;  // table -> the run's counters, comma-separated
+  std::vector<std::shared_ptr<DatabaseRecord>> linkedTablesDR;
+  std::vector<RecordSetPtr> linkedTablesRS;
+  QStringList linkedKeyFields;
+  QStringList linkedPrimaryKeyFields;
+  QList<qint64> linkedKeyFieldsPositionOfListMapping;
+  QList<qint64> linkedKeyFieldsRowIDForLink;
+  QList<bool> linkedKeyFieldsAllowCreate;
+  QList<bool> linkedKeyFieldsCreateRenumber;
+  QList<bool> linkedKeyFieldsCreateIfNotExists;
+  QList<bool> linkedTablesRSDoNotStore;
+  QString inputFile;
+  Utilitaires::TextEncoding inputFileEncodings;  // none until guessed
+  QPointer<CCQRXList> mParent;                   // the list the import started from
+  QRXDatabasePtr mDatabase;                      // the destination table's
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  // The help tags of the two row buttons.
+  QRX_TEXT(WindowImportTabuledText, kPlusBtnHelp, "Ajoute une nouvelle ligne d'import");
+  QRX_TEXT(WindowImportTabuledText, kMoinsBtnHelp, "Supprime la ligne d'import s\u00e9lectionn\u00e9e");
+
+  // The mapping check, the run's first step (defined with the run).
+  bool VerifyMappings();
+
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void configureGrid();
+  void connectHandlers();
+  template <class T>
+  T* controlNamed(const char* name) const;
+
+  qint64 mSeparateurChamp = 9;   // Tab
+  qint64 mSeparateurLigne = 13;  // CR
+  QStringList FieldsToCreateAndRenumber;
+  QStringList TablesToCreateAndRenumber;
+  QString mSeparateurLigneString;  // one or two characters; "" means CR
+  bool mDisplayingSeparators = false;
+  bool mImportRunning = false;
+};

@@ -1,0 +1,122 @@
+// The widget-free rules of in-place editing. See ListEditing.h.
+#include "list/ListEditing.h"
+
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/engine/ValueText.h"
+#include "list/ListNaming.h"
+#include "platform/DateTime.h"
+#include "records/SQLText.h"
+#include "records/Session.h"
+#include "records/ValueFormats.h"
+#include "util/Numbers.h"
+
+namespace ListEditing {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The words a Boolean column takes as false; ToBoolean reads the true ones.
+bool isFalseWord(const QString& text) {
+  const QString word = text.simplified().remove(u' ').toUpper();
+  for (const char* falseWord : {"FALSE", "FAUX", "0", "N", "NO", "NON"})
+    if (word == QLatin1String(falseWord)) return true;
+  return false;
+}
+
+bool isNullWord(const QString& text) { return sameName(text.trimmed(), QStringLiteral("NULL")); }
+
+QString quoted(const QString& text, int engine) { return QRXDatabaseModule::SQLQuotedString(text, engine); }
+
+// The modification date as the engine's column takes it: a PostgreSQL
+// timestamp with a zone gets the client's offset, as the records layer
+// writes it.
+QString dateLiteral(const QRXField& field, int engine) {
+  const platform::DateTime now = platform::DateTime::now();
+  if (engine == QRXDatabaseModule::dbPostgreSQL && field.IsaTimeStamp())
+    return quoted(QRXDatabaseModule::postgresTimestampText(now), engine);
+  return quoted(now.sqlDateTime(), engine);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ clicks
+
+bool slowSecondClick(ClickState& state, qint64 now, qint64 row, qint64 interval) {
+  if (state.time == 0) {
+    // A clock that starts at 0 would make its first tick read "nothing
+    // pending".
+    state.time = now > 0 ? now : 1;
+    state.row = row;
+    return false;
+  }
+  const bool ready = now - state.time >= interval && row == state.row;
+  state = ClickState();
+  return ready;
+}
+
+bool onCheckBox(qint64 x) { return x >= 7 && x <= 20; }
+
+// ------------------------------------------------------------ the cell's field
+
+std::optional<CellField> cellField(const QString& tableText, const QString& columnExpression) {
+  const QString expression = columnExpression.trimmed();
+  const QString second = ListNaming::word(expression, 2);
+  // "table.field" or "table.field as name"; anything longer is an expression.
+  if (!second.isEmpty() && !(sameName(second, QStringLiteral("as")) && ListNaming::word(expression, 4).isEmpty()))
+    return std::nullopt;
+  const QString reference = ListNaming::forceRealTable(tableText, ListNaming::word(expression, 1));
+  const QString table = ListNaming::modelName(ListNaming::tablePart(reference));
+  const QString field = ListNaming::modelName(ListNaming::fieldPart(reference));
+  if (table.isEmpty() || field.isEmpty()) return std::nullopt;
+  if (!sameName(table, ListNaming::modelName(ListNaming::realTableName(tableText)))) return std::nullopt;
+  return CellField{table, field};
+}
+
+// ------------------------------------------------------------ literals
+
+std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine) {
+  const bool number = field.IsaCurrency() || field.IsaNumber();
+  if ((number || field.IsaBoolean()) && isNullWord(text)) return QStringLiteral("NULL");
+  if (field.IsaCurrency()) {
+    // Read whole first: ToCurrency alone would store "12x" as 12.
+    const std::optional<QString> plain = QRXDatabaseModule::QRXReadTypedNumber(field, text);
+    if (!plain) return std::nullopt;
+    return ValueText::fromCurrency(Utilitaires::ToCurrency(*plain).raw());
+  }
+  if (number) return QRXDatabaseModule::QRXReadTypedNumber(field, text);
+  if (field.IsaBoolean()) {
+    if (Utilitaires::ToBoolean(text)) return engine.trueText;
+    if (isFalseWord(text)) return engine.falseText;
+    return std::nullopt;
+  }
+  return quoted(text, engine.engine);
+}
+
+QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals& engine) {
+  if (field.IsaBoolean()) return ticked ? engine.trueText : engine.falseText;
+  // PostgreSQL takes no Boolean literal in a number column.
+  if (field.IsaCurrency() || field.IsaNumber()) return ticked ? QStringLiteral("1") : QStringLiteral("0");
+  return quoted(ticked ? engine.trueText : engine.falseText, engine.engine);
+}
+
+// ------------------------------------------------------------ the statement
+
+QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
+                        qint64 rowID, int engine) {
+  QString sql = QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' +
+                literal;
+  // The edited column itself is never stamped over.
+  const auto stamp = [&](const char* name) -> std::shared_ptr<QRXField> {
+    const std::shared_ptr<QRXField> column = table.GetField(QLatin1String(name));
+    return column && !sameName(column->ColumnName, field.ColumnName) ? column : nullptr;
+  };
+  if (const std::shared_ptr<QRXField> date = stamp("_modificationdate"))
+    sql += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
+  if (const std::shared_ptr<QRXField> user = stamp("__last_user_id"))
+    sql += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
+  return sql + QStringLiteral(" where ") + keyName + u'=' + QString::number(rowID);
+}
+
+}  // namespace ListEditing

@@ -1,0 +1,37 @@
+// The manual order of an included list's rows: the system column
+// __list_order, counted from 1 in the order shown. Reordering rows by hand
+// and adding a record after the current row both rewrite it for every row
+// of the list, as one text of UPDATE statements by key, one a line, sent
+// in one call inside one transaction of the connection: a failure leaves
+// the old order whole.
+//
+// The table and key texts are the list's configuration (mTableName, as
+// configured, alias included, and its key as SQL writes it); the ids and
+// numbers are written as plain decimal integers.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QRXDatabase;
+
+namespace ListOrder {
+
+// The lines that number ids 1, 2, … in the order given, each
+// "UPDATE <table> SET __list_order=<n> WHERE <key>=<id>;" ended by LF.
+// With gapAfter the position (from 0) of one of the ids, the number after
+// that id's is left out and answered as gapOrder, for a record that goes
+// there; a gapAfter outside the ids leaves no gap (gapOrder 0).
+struct Renumbering {
+  QString lines;
+  qint64 gapOrder = 0;
+};
+Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
+                             qint64 gapAfter = -1);
+
+// Sends the lines in one call inside a transaction of the database's
+// connection. A failure shows the database error, rolls back (the old
+// order stays) and answers false. Lines that hold nothing do nothing.
+bool runRenumbering(QRXDatabase& database, const QString& lines);
+
+}  // namespace ListOrder

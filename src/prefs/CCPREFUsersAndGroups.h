@@ -1,0 +1,92 @@
+// CCPREFUsersAndGroups: the administrator-only "Users & Groups" preference
+// panel. Above the record lists of the groups and of the users of the
+// users-and-groups database (side by side under a splitter, each opening
+// the designed group or user page on a double click) it shows eight login
+// settings:
+// - three in the one row of __usersandgroups_preferences of that database
+//   (show the users list at login, allow guests, the guest user id);
+// - five local preference keys ("UserHasAutoLogin"/"UserAutoLogin",
+//   "UserSavePassword", "UserHasAutoDisconnect"/"UserAutoDisable").
+// The panel only stores and shows them: nothing else reads them yet, and
+// the program performs no automatic login, guest login, saving of
+// passwords or automatic disconnection because of them.
+//
+// The application registers it after the databases are connected, when the
+// users-and-groups tables hold users. Reading redraws both lists (opened,
+// on the users-and-groups database, at the first read) and fills the
+// controls from what is stored: the row only when the table holds exactly
+// one, each local pair only when its gate key ("UserAutoLogin",
+// "UserAutoDisable", "UserSavePassword") exists. Saving writes the five keys,
+// then inserts the row (no row) or updates it by its key (one row), with
+// bound values; with more rows the table is left alone. The statement runs
+// on its own (no transaction is open on that database), so it is durable
+// when it returns. A failure shows the "Database Error:" alert; the keys
+// written before stay written.
+#pragma once
+
+#include "list/CCQRXListOwner.h"
+#include "prefs/CCPREFControl.h"
+
+class CCQRXList;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRXWindowSplitter;
+
+class CCPREFUsersAndGroups : public CCPREFControl, public CCQRXListOwner {
+  Q_OBJECT
+public:
+  QRX_TEXT(CCPREFUsersAndGroups, kUsersAndGroupsPrefTitle, "Users & Groups");
+  QRX_TEXT(CCPREFUsersAndGroups, kGroups, "Groups");
+  QRX_TEXT(CCPREFUsersAndGroups, kUsers, "Users");
+  QRX_TEXT(CCPREFUsersAndGroups, kShowUserAtLogin, "Show Users List at Login");
+  QRX_TEXT(CCPREFUsersAndGroups, kAutoLogin, "Login automatically as User");
+  QRX_TEXT(CCPREFUsersAndGroups, kAutoUserName, "autoUserName");
+  QRX_TEXT(CCPREFUsersAndGroups, kSavePassword, "Save Password");
+  QRX_TEXT(CCPREFUsersAndGroups, kAutoDisconnect, "Auto disconnect after");
+  QRX_TEXT(CCPREFUsersAndGroups, kAllowGuests, "Allow Guests");
+  QRX_TEXT(CCPREFUsersAndGroups, kGuestUserID, "Guest User ID");
+
+  static constexpr int kWidth = 460;
+  static constexpr int kHeight = 381;
+
+  explicit CCPREFUsersAndGroups(QWidget* parent = nullptr);
+  ~CCPREFUsersAndGroups() override;
+
+  QString mPreferenceNameDisplay() override { return kUsersAndGroupsPrefTitle(); }
+  bool mIsAdminPreference() override { return true; }
+
+  // The guest id a text stands for: its leading decimal number truncated
+  // toward zero ("12abc" 12, "3.9" 3), 0 when it has none.
+  static qint64 guestUserID(const QString& text);
+
+  // ---- list events: both lists work on the users-and-groups database.
+  QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
+  QRXDatabasePtr CCQRXListGroups_HandleSpecificQRXDatabase(CCQRXList& list);
+  QRXDatabasePtr CCQRXListUsers_HandleSpecificQRXDatabase(CCQRXList& list);
+
+  // ---- controls
+  QCheckBox* CheckBoxShowUsersList() const;
+  QCheckBox* CheckBoxAllowGuests() const;
+  QLineEdit* TextFieldGuestUserName() const;
+  QCheckBox* CheckBoxAutoLogin() const;
+  QLineEdit* TextFieldAutoUserName() const;
+  QCheckBox* CheckBoxSavePassword() const;
+  QCheckBox* CheckBoxAutoDisconnect() const;
+  QLineEdit* TextFieldAutoDisconnectTime() const;
+  QLabel* Label1() const;
+  CCQRXList* CCQRXListGroups() const;
+  QRXWindowSplitter* QRXWindowSplitter1() const;
+  CCQRXList* CCQRXListUsers() const;
+
+  static std::vector<qrxwindows::ControlRecord> usersAndGroupsDesign();
+
+protected:
+  void Hook_ReadThePreferences() override;
+  void Hook_SaveThePreferences() override;
+
+private:
+  void openLists();
+  void writeSettingsRow();
+  bool mListsOpened = false;
+};

@@ -1,0 +1,166 @@
+// WindowParamAutomaticReport: the automatic report set-up window that
+// "Automatic Report…" opens over a record list. On the left the field tree
+// (ListFields: the start table's fields, a field leading to another table a
+// folder); on the right the report grid (ListReport), whose columns after
+// the caption column are the report's columns, keyed "[table]field", and
+// whose three rows hold each column's printed title (header), its format
+// (body) and its footer, the footer's flags held in the footer cell's tag
+// (LRPiedProperties); above and below the grid the texts for the top and
+// the bottom of the page. One window per report; nothing of it is stored.
+//
+// The window is a designed window (automaticReportDesign, built by the
+// designed windows' builder with the controls' locks); three splitters
+// share its space. Opening it reads the schema model and the list's counts
+// only, never a record. The class is split by concern:
+// WindowParamAutomaticReport.cpp (construction, title, layout, model,
+// AppendColumn, Cancel), then the field tree, the grid, the cell commands
+// and printing in files of their own.
+#pragma once
+
+#include "appbase/PositionSavingWindow.h"
+#include "grid/CommonListBoxOwner.h"
+#include "platform/Localization.h"
+#include "windows/DesignLayout.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class CCQRXList;
+class CommonListBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QRXTextArea;
+class QRXWindowSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The flags of a report column's footer, in this byte order. A footer
+// cell's tag holds them as five bytes, each 0 or 1.
+struct LRPiedProperties {
+  bool sum = false;
+  bool mean = false;
+  bool count = false;
+  bool minimum = false;
+  bool maximum = false;
+
+  QVariant toTag() const;
+  // The flags of a tag; all false for a tag that holds no five bytes.
+  static LRPiedProperties fromTag(const QVariant& tag);
+  bool operator==(const LRPiedProperties&) const = default;
+};
+
+class WindowParamAutomaticReport : public PositionSavingWindow, public CommonListBoxOwner {
+  Q_OBJECT
+public:
+  QRX_TEXT(WindowParamAutomaticReport, kAutomaticReportWindowTitle, "Automatic Report Setup");
+  QRX_TEXT(WindowParamAutomaticReport, kAutomaticReportWindowFieldListHeading, "Choose Field :");
+  QRX_TEXT(WindowParamAutomaticReport, kFromTable, "from table ");
+  QRX_TEXT(WindowParamAutomaticReport, kRecordSingular, " Record");
+  QRX_TEXT(WindowParamAutomaticReport, kRecordPlural, " Records");
+  QRX_TEXT(WindowParamAutomaticReport, kNoRecord, "No");
+  QRX_TEXT(WindowParamAutomaticReport, kPrint, "Print\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kPageSetup, "Page Setup\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kSave, "Save\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kOpen, "Open\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kExport, "Export\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kTopOfPage, "Top of Page");
+  QRX_TEXT(WindowParamAutomaticReport, kBottomOfPage, "Bottom of Page");
+  QRX_TEXT(WindowParamAutomaticReport, kLRChangevalue, "Change Value\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kLRFormat, "Format\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kLRSum, "Sum");
+  QRX_TEXT(WindowParamAutomaticReport, kLRMean, "Mean");
+  QRX_TEXT(WindowParamAutomaticReport, kLRCount, "Count");
+  QRX_TEXT(WindowParamAutomaticReport, kLRMinimum, "Minimum");
+  QRX_TEXT(WindowParamAutomaticReport, kLRMaximum, "Maximum");
+  QRX_TEXT(WindowParamAutomaticReport, kLRDeleteColumn, "Delete Column\u2026");
+  QRX_TEXT(WindowParamAutomaticReport, kLRInvisible, "Invisible Column");
+  QRX_TEXT(WindowParamAutomaticReport, kLRInvisibleRow, "Invisible Row");
+
+  static constexpr int kWidth = 862;
+  static constexpr int kHeight = 568;
+  // The report grid's rows.
+  static constexpr qint64 kHeaderRow = 0;
+  static constexpr qint64 kBodyRow = 1;
+  static constexpr qint64 kFooterRow = 2;
+  // The caption column's width expression and a report column's.
+  static constexpr char kCaptionColumnWidths[] = "100,";
+  static constexpr char kReportColumnWidth[] = "150";
+
+  // Keeps the database index, the start table (as the caller names it,
+  // alias included) and the list first, builds the window, fills the
+  // field tree and composes the title. The caller shows it.
+  WindowParamAutomaticReport(qint64 databaseIndex, const QString& table, CCQRXList* list, QWidget* parent = nullptr);
+  ~WindowParamAutomaticReport() override;
+
+  // Adds one report column at the right: its key is the text when it holds
+  // a "]", else "[" + the start table + "]" + text; the key is its heading
+  // and its printed title; body and footer texts empty, footer flags all
+  // false, width 150, not invisible. Neither the key's form nor duplicates
+  // are checked.
+  void AppendColumn(const QString& text);
+
+  // The list's working number of rows, read anew at each call; -1 without
+  // a list (or once the list is closed).
+  qint64 NumberOfRowsToPrint() const;
+
+  // The window's layout table, in tab order.
+  static std::vector<qrxwindows::ControlRecord> automaticReportDesign();
+
+  // ---- the report model
+  QStringList ExpandableRows;  // keys of the tree's folder rows
+  QStringList ExpandedRows;    // keys of the tree's expanded rows
+  qint64 mDBIndex = 1;
+  QString startTable;
+  bool exchange_done = false;
+  QList<QPoint> LRSelectedCells;    // x: row, y: column
+  QList<bool> LRColumnIsInvisible;  // entry k: report column k + 1
+  std::shared_ptr<QPrinter> mPageSetup;
+  QString mPrinterSettings;
+  qint64 mLastLRRowClick = 0;
+  qint64 mLastLRColumnClick = 0;
+  qint64 mLastClickTime = 0;
+  QList<bool> LRRowIsInvisible;  // entry r: grid row r
+  QPointer<CCQRXList> mCCQRXList;
+
+  // ---- the controls, by their names
+  QTreeWidget* ListFields() const;
+  CommonListBox* ListReport() const;
+  QRXTextArea* TAHeading() const;
+  QRXTextArea* TABeading() const;
+  QLabel* LabelTopPage() const;
+  QLabel* LabelBottomPage() const;
+  QRXWindowSplitter* QRXWindowSplitter1() const;
+  QRXWindowSplitter* QRXWindowSplitter2() const;
+  QRXWindowSplitter* QRXWindowSplitter3() const;
+  QPushButton* BtnCancel() const;
+  QPushButton* BtnPrint() const;
+  QPushButton* BtnSave() const;
+  QPushButton* BtnOpen() const;
+  QPushButton* BtnExport() const;
+  QPushButton* BtnPageSetup() const;
+
+  // The key of a tree row's field: "[" + its table + "]" + its column.
+  static QString fieldKey(const QTreeWidgetItem& row);
+
+  // ---- handlers
+  void BtnCancel_Action();
+
+protected:
+  // Escape presses Cancel.
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  // The window's opening: the tree's first level and a fresh page setup.
+  void OpenReport();
+  void configureControls();
+  void attachSplitters();
+  QString composedTitle() const;
+  // The start table's name in the schema model (its first word).
+  QString realStartTable() const;
+};

@@ -1,0 +1,204 @@
+// The advanced rows as one condition (see SearchComposition.h): the
+// joiners, the reference of a field cell, the prefix of each kind of field
+// and the template of each test caption.
+#include "search/SearchComposition.h"
+
+#include "db/QRXTable.h"
+#include "grid/CommonListBox.h"
+#include "records/SQLText.h"
+#include "search/QRXFindWindow.h"
+#include "search/QRXSortWindow.h"
+#include "util/Dates.h"
+
+namespace qrxsearch {
+namespace {
+
+const QString kValue = QStringLiteral("§§");
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString joiner(const QString& connector) {
+  if (sameText(connector, QRXFindWindow::kOu())) return QStringLiteral(" OR ");
+  if (sameText(connector, QRXFindWindow::kSauf())) return QStringLiteral(" AND NOT ");
+  return QStringLiteral(" AND ");
+}
+
+enum class Kind { Text, Number, Date, Boolean };
+
+std::optional<Kind> kindOf(const QRXField& field) {
+  if (field.IsaString()) return Kind::Text;
+  if (field.IsaNumber()) return Kind::Number;
+  if (field.IsaDate()) return Kind::Date;
+  if (field.IsaBoolean()) return Kind::Boolean;
+  return std::nullopt;
+}
+
+// How a test treats its value: compared as the field's kind, matched as
+// text inside a LIKE pattern, or not used.
+enum class Use { Compared, Pattern, None };
+
+struct Test {
+  QString (*caption)();
+  const char* text;  // the text and number template
+  const char* date;  // the date template
+  Use use;
+};
+
+// In the order the captions are compared.
+const Test kTests[] = {
+    {QRXFindWindow::kEstEgalA, "= '§§'", "= DATE('§§')", Use::Compared},
+    {QRXFindWindow::kEstDifférentDe, "<> '§§'", "<> DATE('§§')", Use::Compared},
+    {QRXFindWindow::kContient, " LIKE '%§§%'", " LIKE '%§§%'", Use::Pattern},
+    {QRXFindWindow::kNeContientPas, " NOT LIKE '%§§%'", " NOT LIKE '%§§%'", Use::Pattern},
+    {QRXFindWindow::kEstInférieurÀ, "<= '§§'", "<= DATE('§§')", Use::Compared},
+    {QRXFindWindow::kEstSupérieurÀ, ">= '§§'", ">= DATE('§§')", Use::Compared},
+    {QRXFindWindow::kCommencePar, " LIKE '§§%'", " LIKE '§§%'", Use::Pattern},
+    {QRXFindWindow::kFinitPar, " LIKE '%§§'", " LIKE '%§§'", Use::Pattern},
+    {QRXFindWindow::kEstVide, " ISNULL", " ISNULL", Use::None},
+    {QRXFindWindow::kEstNonVide, " IS NOT NULL", " IS NOT NULL", Use::None},
+};
+
+const Test* testOf(const QString& caption) {
+  for (const Test& test : kTests)
+    if (sameText(caption, test.caption())) return &test;
+  return nullptr;
+}
+
+// The boolean kind has its own four tests, without a value.
+QString booleanTemplate(const QString& caption, QRXDatabase& database) {
+  if (sameText(caption, QRXFindWindow::kEstVrai()))
+    return QStringLiteral("= ") + database.ValueTrueForCurrentDatabase();
+  if (sameText(caption, QRXFindWindow::kEstFaux()))
+    return QStringLiteral("= ") + database.ValueFalseForCurrentDatabase();
+  if (sameText(caption, QRXFindWindow::kEstVide())) return QStringLiteral(" ISNULL");
+  if (sameText(caption, QRXFindWindow::kEstNonVide())) return QStringLiteral(" IS NOT NULL");
+  return QString();
+}
+
+// The column side of a row's condition. PostgreSQL has no LIKE on numbers
+// or dates, so a pattern test compares their text; a date's text is its
+// DATE() form on both engines (YYYY-MM-DD).
+QString prefix(Kind kind, Use use, const QString& ref, bool postgres) {
+  const bool asText = use == Use::Pattern && postgres;
+  switch (kind) {
+    case Kind::Text: return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
+    case Kind::Number:
+      return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
+    case Kind::Date:
+      return asText ? QStringLiteral("(CAST(DATE(") + ref + QStringLiteral(") AS TEXT) ")
+                    : QStringLiteral("(DATE(") + ref + QStringLiteral(") ");
+    case Kind::Boolean: break;
+  }
+  return u'(' + ref + u' ';
+}
+
+}  // namespace
+
+namespace {
+
+// How the list's query names a field: its own table by the list's alias.
+QString referenceTo(const std::shared_ptr<QRXField>& field, const SearchList& list) {
+  const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
+  if (!table) return QString();
+  const bool ownTable = sameText(table->TableName, list.modelTable) && !list.alias.isEmpty();
+  return (ownTable ? list.alias : table->SQLName()) + u'.' + field->SQLName();
+}
+
+}  // namespace
+
+QString columnReference(const QString& fieldCell, const SearchList& list) {
+  if (!list.database) return QString();
+  return referenceTo(list.database->GetField(fieldCell.trimmed()), list);
+}
+
+QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
+  const QString ref = columnReference(row.field, list);
+  if (ref.isEmpty()) return QString();
+  const std::optional<Kind> kind = kindOf(*list.database->GetField(row.field.trimmed()));
+  if (!kind) return QString();
+  const bool postgres = list.database->isPostgreSql();
+  const int engine = list.database->Engine();
+  if (*kind == Kind::Boolean) {
+    const QString end = booleanTemplate(row.test, *list.database);
+    return end.isEmpty() ? QString() : prefix(*kind, Use::None, ref, postgres) + end + u')';
+  }
+  const Test* test = testOf(row.test);
+  if (test == nullptr) return QString();
+  QString value;
+  if (test->use == Use::Pattern || *kind != Kind::Date) {
+    value = QRXDatabaseModule::SQLFriendlyString(*kind == Kind::Text ? row.value.toUpper() : row.value, engine);
+  } else if (test->use == Use::Compared) {
+    const std::optional<platform::DateTime> date = Utilitaires::ToDate(row.value, false);
+    // A date SQL cannot write (a serial day far beyond year 9999) is no
+    // more readable than a word: the engines refuse or ignore it.
+    if (!date || date->year() < 1 || date->year() > 9999) {
+      if (unreadableDate) *unreadableDate = true;
+      return QString();
+    }
+    value = date->sqlDate();
+  }
+  QString condition = prefix(*kind, test->use, ref, postgres) +
+                      QString::fromUtf8(*kind == Kind::Date ? test->date : test->text) + u')';
+  return condition.replace(kValue, value);
+}
+
+ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchList& list) {
+  ComposedSearch composed;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SearchRow& row = rows[i];
+    QString condition;
+    if (row.tagExtension) {
+      const QString sql = row.tagExtension->GetSearchSQLString(row.value);
+      if (!sql.isEmpty()) condition = u'(' + sql + u')';
+    } else if (row.tagField) {
+      bool unreadable = false;
+      condition = fieldCondition(row, list, &unreadable);
+      if (unreadable && composed.ok()) {
+        composed.unreadableDateRow = static_cast<qint64>(i);
+        composed.unreadableDate = row.value;
+      }
+    }
+    if (condition.isEmpty()) continue;
+    if (!composed.condition.isEmpty()) composed.condition += joiner(row.connector);
+    composed.condition += condition;
+  }
+  return composed;
+}
+
+QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list) {
+  QStringList items;
+  for (const SortRow& row : rows) {
+    if (!list.database) return QString();
+    const QString cell = row.field.trimmed();
+    QString item = referenceTo(
+        list.database->GetField(QRXDatabaseModule::ExtractTable(cell), QRXDatabaseModule::ExtractField(cell)), list);
+    if (item.isEmpty()) continue;
+    if (sameText(row.direction, QRXSortWindow::kSortAscending()))
+      item += QStringLiteral(" asc");
+    else if (sameText(row.direction, QRXSortWindow::kSortDescending()))
+      item += QStringLiteral(" desc");
+    items << item;
+  }
+  return items.join(u',');
+}
+
+QVariant rowTag(const std::shared_ptr<QRXField>& field) { return QVariant::fromValue(field); }
+QVariant rowTag(const QRXSearchExtensionPtr& extension) { return QVariant::fromValue(extension); }
+
+SearchRow searchRow(const CommonListBox& grid, qint64 row) {
+  SearchRow r{grid.Cell(row, 0), grid.Cell(row, 1), grid.Cell(row, 2), grid.Cell(row, 3), nullptr, nullptr};
+  const QVariant tag = grid.RowTag(row);
+  if (tag.metaType() == QMetaType::fromType<std::shared_ptr<QRXField>>())
+    r.tagField = tag.value<std::shared_ptr<QRXField>>();
+  else if (tag.metaType() == QMetaType::fromType<QRXSearchExtensionPtr>())
+    r.tagExtension = tag.value<QRXSearchExtensionPtr>();
+  return r;
+}
+
+std::vector<SearchRow> searchRows(const CommonListBox& grid) {
+  std::vector<SearchRow> rows;
+  for (qint64 r = 0; r < grid.RowCount(); ++r) rows.push_back(searchRow(grid, r));
+  return rows;
+}
+
+}  // namespace qrxsearch

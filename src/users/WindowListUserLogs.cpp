@@ -1,0 +1,97 @@
+// The user-log list window: its layout table, the list's configuration
+// and its database (see WindowListUserLogs.h).
+#include "users/WindowListUserLogs.h"
+
+#include "list/CCQRXList.h"
+#include "records/Session.h"
+#include "users/UsersControlClasses.h"
+#include "windows/ListConfiguration.h"
+
+#include <QStringList>
+
+using namespace qrxwindows;
+
+namespace {
+
+QString logHeadings() {
+  return QStringList{WindowListUserLogs::kCCQRXList1ID(),        WindowListUserLogs::kCCQRXList1Datetime(),
+                     WindowListUserLogs::kCCQRXList1GroupName(), WindowListUserLogs::kCCQRXList1UserName(),
+                     WindowListUserLogs::kCCQRXList1Table(),     WindowListUserLogs::kCCQRXList1RecordID(),
+                     WindowListUserLogs::kCCQRXList1Action()}
+      .join(u'\t');
+}
+
+// The inner join drops the rows of removed users; the left join keeps the
+// rows written for a user in no group. The search template is the
+// program's own SQL: "§§" and "§i§" receive the searched text as the list
+// escapes and parses it.
+const ListConfiguration& logList() {
+  static const ListConfiguration c = [] {
+    ListConfiguration l;
+    l.mTableName = QStringLiteral("__user_logs");
+    l.mJoinClause = QStringLiteral("JOIN __users USING (id_user) LEFT JOIN __groups USING (id_group)");
+    l.mColumnsCount = 7;
+    l.mColumnFields = QStringLiteral(
+        "__user_logs.id_user_log,__user_logs.log_date_time,__groups.group_name,__users.user_name,"
+        "__user_logs.table_involved,__user_logs.record_id_involved,__user_logs.action");
+    l.mColumnNames = logHeadings();
+    l.mColumnWidths = QStringLiteral("60,150,100,100,150,80,");
+    l.mColumnAlignment = QStringLiteral("L,C,,,,L,");
+    l.mColumnFormat = QStringLiteral(",SQLTIME,,,,,");
+    l.mSortClause = QStringLiteral("__user_logs.log_date_time desc");
+    l.mWhereClause = QString::fromUtf8(
+        "UPPER(__user_logs.table_involved) LIKE UPPER('%§§%') or __user_logs.record_id_involved=§i§ or "
+        "UPPER(__user_logs.action) LIKE UPPER('%§§%') or UPPER(__users.user_name) LIKE UPPER('%§§%') or "
+        "UPPER(__groups.group_name) LIKE UPPER('%§§%')");
+    l.mCanFind = l.mCanDeleteRecord = l.mCanEditRecord = l.mCanBasculeVers = true;
+    l.mDefautPageWindow = l.mHasRecentSearches = true;
+    l.mCanAddRecord = l.iShowPlusMinusButton = l.mCanDuplicate = l.mCanMerge = l.mCanFindDuplicates = false;
+    l.mCanDragRows = false;
+    l.showContentOfCellInHelptag = l.showContentOfHeaderInHelptag = false;
+    return l;
+  }();
+  return c;
+}
+
+}  // namespace
+
+std::vector<ControlRecord> WindowListUserLogs::userLogsDesign() {
+  return {recordList("CCQRXList1", logList(), 0, 0, kWidth, kHeight)};
+}
+
+WindowListUserLogs::WindowListUserLogs() {
+  setObjectName(QStringLiteral("WindowListUserLogs"));
+  Layout();
+  CreateControls();
+}
+
+WindowListUserLogs::~WindowListUserLogs() = default;
+
+void WindowListUserLogs::Layout() {
+  // The title is the layout's own text, not a localised one.
+  setDocumentDesign(QStringLiteral("Users Log List"), QSize(kWidth, kHeight));
+  setDesignVisible(false);
+}
+
+void WindowListUserLogs::CreateControls() {
+  _CreateControls0();
+  CCQRXList* list = CCQRXList1();
+  list->mColumnNames = logHeadings();
+  list->mAlternateTableName = QStringLiteral("\"\"\"\"");
+  list->setFocusPolicy(Qt::NoFocus);
+}
+
+void WindowListUserLogs::_CreateControls0() {
+  qrxusers::buildWindowContent(*this, userLogsDesign(), this, QSize(kWidth, kHeight));
+}
+
+CCQRXList* WindowListUserLogs::CCQRXList1() const { return findChild<CCQRXList*>(QStringLiteral("CCQRXList1")); }
+
+QRXDatabasePtr WindowListUserLogs::HandleSpecificQRXDatabase(CCQRXList& list) {
+  if (&list == CCQRXList1()) return CCQRXList1_HandleSpecificQRXDatabase(list);
+  return nullptr;
+}
+
+QRXDatabasePtr WindowListUserLogs::CCQRXList1_HandleSpecificQRXDatabase(CCQRXList&) {
+  return QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+}

@@ -1,0 +1,298 @@
+// The users and groups panel on the administration fixture of both engines
+// (and with the users-and-groups database as database 2): its two lists,
+// the settings row read back from another connection, the five local keys
+// and a failing statement.
+#include "users/PageTestSupport.h"
+
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
+#include "appbase/QRXWindowSplitter.h"
+#include "prefs/CCPREFUsersAndGroups.h"
+#include "prefs/PrefsLayerRegistration.h"
+#include "util/WindowsAndControls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using namespace userstest;
+using namespace Utilitaires;
+
+class UsersAndGroupsPanel : public AdministrationPageTest {
+protected:
+  void SetUp() override {
+    AdministrationPageTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Preference::overrideConfigFolder(prefs.path());
+    InitPreferences();
+    // As the application's opening connects them.
+    SetPreferenceExistsFunction([](const QString& name) { return PreferenceExists(name); });
+  }
+  void TearDown() override {
+    SetPreferenceExistsFunction(nullptr);
+    mLocalPreferences.reset();
+    Preference::overrideConfigFolder(QString());
+    AdministrationPageTest::TearDown();
+  }
+
+  // The settings rows as another connection sees them, each
+  // "show|guests|guest id".
+  QStringList storedRows() {
+    const QString flag = isPostgres() ? q("case when %1 then '1' else '0' end") : q("%1");
+    RecordSetPtr rows = scratch.query(q("select %1, %2, guest_user_id from __usersandgroups_preferences "
+                                        "order by id_usersandgroups_preference")
+                                          .arg(flag.arg(q("show_users_list")), flag.arg(q("allow_guests"))));
+    QStringList out;
+    for (; rows && !rows->IsEOF(); rows->MoveNext())
+      out << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue() + u'|' +
+                 rows->IdxField(3).StringValue();
+    return out;
+  }
+  qint64 settingsRowID() {
+    RecordSetPtr rows = scratch.query(q("select id_usersandgroups_preference from __usersandgroups_preferences"));
+    return rows && rows->RecordCount() == 1 ? rows->IdxField(1).IntegerValue() : -1;
+  }
+  // A fresh start of the body: no settings row, none of the keys.
+  void forgetSettings() {
+    ASSERT_TRUE(scratch.exec(q("delete from __usersandgroups_preferences")));
+    for (const char* key :
+         {"UserAutoLogin", "UserHasAutoLogin", "UserAutoDisable", "UserHasAutoDisconnect", "UserSavePassword"})
+      mLocalPreferences->RemoveOnePref(QLatin1String(key));
+  }
+  static QString stored(const char* key) {
+    return PreferenceExists(QLatin1String(key)) ? GetPrefValue(QLatin1String(key)) : q("-");
+  }
+
+  QTemporaryDir prefs;
+};
+
+TEST_P(UsersAndGroupsPanel, TheFirstSaveInsertsTheRowAndTheNextUpdatesIt) {
+  inBothRegistries([&] {
+    forgetSettings();
+    CCPREFUsersAndGroups panel;
+    EXPECT_EQ(panel.size(), QSize(460, 381));
+    EXPECT_TRUE(panel.mIsAdminPreference());
+    EXPECT_EQ(panel.mPreferenceNameDisplay(), q("Users & Groups"));
+    EXPECT_EQ(panel.TextFieldGuestUserName()->placeholderText(), q("Guest User ID"));
+    EXPECT_EQ(panel.TextFieldAutoUserName()->placeholderText(), q("autoUserName"));
+    EXPECT_EQ(panel.Label1()->text(), q("Mins"));
+    panel.DoReadThePreferences();
+    for (QCheckBox* box : {panel.CheckBoxShowUsersList(), panel.CheckBoxAllowGuests(), panel.CheckBoxAutoLogin(),
+                           panel.CheckBoxSavePassword(), panel.CheckBoxAutoDisconnect()})
+      EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_TRUE(panel.TextFieldGuestUserName()->text().isEmpty());
+    EXPECT_TRUE(panel.TextFieldAutoUserName()->text().isEmpty());
+    EXPECT_EQ(panel.TextFieldAutoDisconnectTime()->text(), q("10"));
+
+    panel.CheckBoxShowUsersList()->setChecked(true);
+    panel.TextFieldGuestUserName()->setText(q("12abc"));
+    panel.TextFieldAutoUserName()->setText(q("O'Neil; \"guest\""));
+    panel.CheckBoxAutoLogin()->setChecked(true);
+    panel.TextFieldAutoDisconnectTime()->setText(q("ten-ish"));
+    panel.DoSaveThePreferences();
+    EXPECT_EQ(storedRows(), QStringList{q("1|0|12")});
+    const qint64 id = settingsRowID();
+    EXPECT_EQ(stored("UserAutoLogin"), q("O'Neil; \"guest\""));
+    EXPECT_EQ(stored("UserHasAutoLogin"), q("1"));
+    EXPECT_EQ(stored("UserAutoDisable"), q("ten-ish"));  // as typed
+    EXPECT_EQ(stored("UserHasAutoDisconnect"), q("0"));
+    EXPECT_EQ(stored("UserSavePassword"), q("0"));
+
+    panel.CheckBoxShowUsersList()->setChecked(false);
+    panel.CheckBoxAllowGuests()->setChecked(true);
+    panel.TextFieldGuestUserName()->setText(q("3.9"));
+    panel.DoSaveThePreferences();
+    EXPECT_EQ(storedRows(), QStringList{q("0|1|3")});
+    EXPECT_EQ(settingsRowID(), id);
+    EXPECT_TRUE(alerts().empty());
+
+    // Another panel reads what was saved.
+    CCPREFUsersAndGroups next;
+    next.DoReadThePreferences();
+    EXPECT_FALSE(next.CheckBoxShowUsersList()->isChecked());
+    EXPECT_TRUE(next.CheckBoxAllowGuests()->isChecked());
+    EXPECT_EQ(next.TextFieldGuestUserName()->text(), q("3"));
+    EXPECT_TRUE(next.CheckBoxAutoLogin()->isChecked());
+    EXPECT_EQ(next.TextFieldAutoUserName()->text(), q("O'Neil; \"guest\""));
+    EXPECT_EQ(next.TextFieldAutoDisconnectTime()->text(), q("ten-ish"));
+  });
+}
+
+TEST(UsersAndGroupsGuestID, TheLeadingNumberTruncatedOrZero) {
+  const QList<QPair<const char*, qint64>> cases = {
+      {"12abc", 12}, {"3.9", 3}, {"", 0},      {"abc", 0}, {" 7 ", 7},
+      {"-4.7", -4},  {".", 0},   {"0042", 42}, {"1e3", 1}, {"99999999999999999999", 9223372036854775807LL}};
+  for (const auto& [text, id] : cases) EXPECT_EQ(CCPREFUsersAndGroups::guestUserID(q(text)), id) << text;
+}
+
+TEST_P(UsersAndGroupsPanel, ANonNumericGuestIsStoredAsZeroAndMoreThanOneRowIsLeftAlone) {
+  forgetSettings();
+  CCPREFUsersAndGroups panel;
+  panel.DoReadThePreferences();
+  panel.TextFieldGuestUserName()->setText(q("nobody"));
+  panel.DoSaveThePreferences();
+  EXPECT_EQ(storedRows(), QStringList{q("0|0|0")});
+  panel.TextFieldGuestUserName()->clear();
+  panel.DoReadThePreferences();
+  EXPECT_EQ(panel.TextFieldGuestUserName()->text(), q("0"));
+
+  // Two rows: the read ignores them and the save writes nothing to them.
+  const QString yes = isPostgres() ? q("true") : q("1");
+  ASSERT_TRUE(scratch.exec(
+      q("insert into __usersandgroups_preferences (show_users_list,allow_guests,guest_user_id) values (%1,%1,77)")
+          .arg(yes)));
+  panel.TextFieldGuestUserName()->setText(q("5"));
+  panel.DoReadThePreferences();
+  EXPECT_EQ(panel.TextFieldGuestUserName()->text(), q("5"));
+  EXPECT_FALSE(panel.CheckBoxAllowGuests()->isChecked());
+  panel.CheckBoxAllowGuests()->setChecked(true);
+  panel.TextFieldAutoUserName()->setText(q("kept"));
+  panel.DoSaveThePreferences();
+  EXPECT_EQ(storedRows(), (QStringList{q("0|0|0"), q("1|1|77")}));
+  EXPECT_EQ(stored("UserAutoLogin"), q("kept"));
+  EXPECT_TRUE(alerts().empty());
+}
+
+TEST_P(UsersAndGroupsPanel, EachPairIsReadOnlyWhenItsGateKeyExists) {
+  forgetSettings();
+  struct Case {
+    const char* what;
+    QList<QPair<const char*, const char*>> stored;
+    bool autoLogin, savePassword, autoDisconnect;
+    const char* userName;
+    const char* minutes;
+  };
+  const std::vector<Case> cases = {
+      {"companions without their gates",
+       {{"UserHasAutoLogin", "1"}, {"UserHasAutoDisconnect", "1"}},
+       false,
+       false,
+       false,
+       "",
+       "10"},
+      {"every gate",
+       {{"UserAutoLogin", "ann"},
+        {"UserHasAutoLogin", "1"},
+        {"UserAutoDisable", "15"},
+        {"UserHasAutoDisconnect", "1"},
+        {"UserSavePassword", "1"}},
+       true,
+       true,
+       true,
+       "ann",
+       "15"},
+      {"gates alone: their companions read as false",
+       {{"UserAutoLogin", ""}, {"UserAutoDisable", "x"}, {"UserSavePassword", "0"}},
+       false,
+       false,
+       false,
+       "",
+       "x"},
+  };
+  CCPREFUsersAndGroups panel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    forgetSettings();
+    for (const auto& [key, value] : c.stored) SetPrefValue(QLatin1String(key), QLatin1String(value), false);
+    panel.DoReadThePreferences();
+    EXPECT_EQ(panel.CheckBoxAutoLogin()->isChecked(), c.autoLogin);
+    EXPECT_EQ(panel.CheckBoxSavePassword()->isChecked(), c.savePassword);
+    EXPECT_EQ(panel.CheckBoxAutoDisconnect()->isChecked(), c.autoDisconnect);
+    EXPECT_EQ(panel.TextFieldAutoUserName()->text(), q(c.userName));
+    EXPECT_EQ(panel.TextFieldAutoDisconnectTime()->text(), q(c.minutes));
+  }
+  // Unchecked and saved: "0", read back unchecked.
+  panel.CheckBoxAutoDisconnect()->setChecked(false);
+  panel.DoSaveThePreferences();
+  EXPECT_EQ(stored("UserHasAutoDisconnect"), q("0"));
+  panel.CheckBoxAutoDisconnect()->setChecked(true);
+  panel.DoReadThePreferences();
+  EXPECT_FALSE(panel.CheckBoxAutoDisconnect()->isChecked());
+}
+
+TEST_P(UsersAndGroupsPanel, AFailingStatementIsAlertedAfterTheKeysWereWritten) {
+  forgetSettings();
+  // The engine refuses this guest id.
+  const bool refused = isPostgres()
+                           ? scratch.exec(q("alter table __usersandgroups_preferences add constraint \"no; guest\" "
+                                            "check (guest_user_id <> 99)"))
+                           : scratch.exec(
+                                 q("create trigger \"no; guest\" before insert on __usersandgroups_preferences "
+                                   "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end;"
+                                   "create trigger \"no guest\" before update on __usersandgroups_preferences "
+                                   "when new.guest_user_id = 99 begin select raise(abort, 'no guest 99'); end"));
+  ASSERT_TRUE(refused);
+  CCPREFUsersAndGroups panel;
+  panel.DoReadThePreferences();
+  panel.TextFieldGuestUserName()->setText(q("99"));
+  panel.TextFieldAutoUserName()->setText(q("written first"));
+  panel.DoSaveThePreferences();
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'/').toStdString();
+  EXPECT_TRUE(alerts().front().startsWith(q("Database Error:"))) << alerts().front().toStdString();
+  EXPECT_EQ(stored("UserAutoLogin"), q("written first"));
+  EXPECT_TRUE(storedRows().isEmpty());
+
+  // The update of the row, likewise.
+  panel.TextFieldGuestUserName()->setText(q("7"));
+  panel.DoSaveThePreferences();
+  EXPECT_EQ(storedRows(), QStringList{q("0|0|7")});
+  panel.TextFieldGuestUserName()->setText(q("99"));
+  panel.TextFieldAutoUserName()->setText(q("written again"));
+  panel.DoSaveThePreferences();
+  ASSERT_EQ(alerts().size(), 2);
+  EXPECT_TRUE(alerts().back().startsWith(q("Database Error:")));
+  EXPECT_EQ(stored("UserAutoLogin"), q("written again"));
+  EXPECT_EQ(storedRows(), QStringList{q("0|0|7")});
+}
+
+TEST_P(UsersAndGroupsPanel, BothListsShowTheirRowsByNameAndOpenTheDesignedPages) {
+  inBothRegistries([&] {
+    forgetSettings();
+    CCPREFUsersAndGroups panel;
+    panel.show();
+    panel.DoReadThePreferences();
+    EXPECT_TRUE(panel.QRXWindowSplitter1()->IsVertical());
+    struct Side {
+      CCQRXList* list;
+      const char* table;
+      const char* column;
+      const char* pageKind;
+      QString heading;
+    };
+    for (const Side& side : {Side{panel.CCQRXListGroups(), "__groups", "group_name", "WindowPageGroup", q("Groups")},
+                             Side{panel.CCQRXListUsers(), "__users", "user_name", "WindowPageUser", q("Users")}}) {
+      SCOPED_TRACE(side.table);
+      EXPECT_EQ(side.list->mDatabase, QRXDatabaseModule::QRXGetUserAndGroupDatabase());
+      EXPECT_EQ(side.list->mColumnNames, side.heading + q("\t🔏"));
+      // The engine's own order of the names, each with its administrator flag.
+      const QString flag = q("case when is_admin then 'x' else '-' end");
+      RecordSetPtr rows = scratch.query(
+          q("select %1, %2 from %3 order by %1 asc").arg(QLatin1String(side.column), flag, QLatin1String(side.table)));
+      QStringList expected;
+      for (; rows && !rows->IsEOF(); rows->MoveNext())
+        expected << rows->IdxField(1).StringValue() + u'|' + rows->IdxField(2).StringValue();
+      ASSERT_FALSE(expected.isEmpty());
+      EXPECT_EQ(listRows(*side.list, {1}), expected);
+
+      opened.clear();
+      side.list->inListbox()->setListIndex(0);
+      side.list->hasFocus = true;
+      side.list->inListbox_DoubleClick(*side.list->inListbox(), 0);
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].kind, QLatin1String(side.pageKind));
+      EXPECT_EQ(opened[0].table, QLatin1String(side.table));
+      QRXPageWindow* page = pageOf(side.table);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->mDatabase, QRXDatabaseModule::QRXGetUserAndGroupDatabase());
+      finish(page);
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UsersAndGroupsPanel,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
+                         recordstest::engineName);
+
+}  // namespace

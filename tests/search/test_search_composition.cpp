@@ -1,0 +1,286 @@
+// The composition of advanced rows, as a table: each kind of field with
+// each caption and the engine's literals, the joiners, the rows that add
+// nothing, the alias, quotes, the PostgreSQL casts, hostile cells. Every
+// condition composed also runs in the album list's own query, on SQLite
+// and PostgreSQL, and must select the records it describes.
+#include "SearchTestSupport.h"
+
+using namespace searchtest;
+
+namespace {
+
+using W = QRXFindWindow;
+
+struct Case {
+  const char* name;
+  std::vector<SearchRow> rows;
+  QString sqlite;
+  QString postgres;  // "" when the same as on SQLite
+  qint64 count;      // records the condition selects
+};
+
+class Composition : public SearchFixture {
+protected:
+  SearchRow f(const char* field, const QString& test, const char* value, const QString& connector = QString()) {
+    return fieldRow(connector, q(field), test, q(value));
+  }
+
+  std::vector<Case> fieldCases() {
+    const QString t = isPostgres() ? q("true") : q("1");
+    const QString fl = isPostgres() ? q("false") : q("0");
+    return {
+        {"text equal, quotes doubled",
+         {f("album.title", W::kEstEgalA(), "rock'n'roll")},
+         q("(UPPER(al.title) = 'ROCK''N''ROLL')"),
+         {},
+         1},
+        {"text different",
+         {f("album.title", W::kEstDifférentDe(), "rock road")},
+         q("(UPPER(al.title) <> 'ROCK ROAD')"),
+         {},
+         3},
+        {"text contains", {f("album.title", W::kContient(), "ro")}, q("(UPPER(al.title)  LIKE '%RO%')"), {}, 2},
+        {"text does not contain",
+         {f("album.title", W::kNeContientPas(), "o")},
+         q("(UPPER(al.title)  NOT LIKE '%O%')"),
+         {},
+         2},
+        {"text less, bound included",
+         {f("album.title", W::kEstInférieurÀ(), "quiet_night")},
+         q("(UPPER(al.title) <= 'QUIET_NIGHT')"),
+         {},
+         2},
+        {"text more, bound included",
+         {f("album.title", W::kEstSupérieurÀ(), "r")},
+         q("(UPPER(al.title) >= 'R')"),
+         {},
+         2},
+        {"text begins", {f("album.title", W::kCommencePar(), "b")}, q("(UPPER(al.title)  LIKE 'B%')"), {}, 1},
+        {"text ends", {f("album.title", W::kFinitPar(), "night")}, q("(UPPER(al.title)  LIKE '%NIGHT')"), {}, 1},
+        {"a typed wildcard keeps its meaning",
+         {f("album.title", W::kContient(), "_")},
+         q("(UPPER(al.title)  LIKE '%_%')"),
+         {},
+         4},
+        {"text empty is NULL only",
+         {f("album.title", W::kEstVide(), "ignored")},
+         q("(UPPER(al.title)  ISNULL)"),
+         {},
+         1},
+        {"text not empty", {f("album.title", W::kEstNonVide(), "")}, q("(UPPER(al.title)  IS NOT NULL)"), {}, 4},
+        {"captions compare without case",
+         {f("album.title", q("CONTAINS"), "ro")},
+         q("(UPPER(al.title)  LIKE '%RO%')"),
+         {},
+         2},
+        {"number more, as typed", {f("album.tracks", W::kEstSupérieurÀ(), "10")}, q("(al.tracks >= '10')"), {}, 3},
+        {"number less", {f("album.tracks", W::kEstInférieurÀ(), "8")}, q("(al.tracks <= '8')"), {}, 2},
+        {"number equal", {f("album.price", W::kEstEgalA(), "12.50")}, q("(al.price = '12.50')"), {}, 1},
+        {"number different", {f("album.tracks", W::kEstDifférentDe(), "12")}, q("(al.tracks <> '12')"), {}, 4},
+        {"number contains: its text on PostgreSQL",
+         {f("album.tracks", W::kContient(), "1")},
+         q("(al.tracks  LIKE '%1%')"),
+         q("(CAST(al.tracks AS TEXT)  LIKE '%1%')"),
+         4},
+        {"number does not contain",
+         {f("album.tracks", W::kNeContientPas(), "1")},
+         q("(al.tracks  NOT LIKE '%1%')"),
+         q("(CAST(al.tracks AS TEXT)  NOT LIKE '%1%')"),
+         1},
+        {"number begins",
+         {f("album.tracks", W::kCommencePar(), "2")},
+         q("(al.tracks  LIKE '2%')"),
+         q("(CAST(al.tracks AS TEXT)  LIKE '2%')"),
+         1},
+        {"number ends",
+         {f("album.tracks", W::kFinitPar(), "2")},
+         q("(al.tracks  LIKE '%2')"),
+         q("(CAST(al.tracks AS TEXT)  LIKE '%2')"),
+         1},
+        {"number empty", {f("album.price", W::kEstVide(), "")}, q("(al.price  ISNULL)"), {}, 1},
+        {"date less, the user's format read",
+         {f("album.released", W::kEstInférieurÀ(), "12/31/2009")},
+         q("(DATE(al.released) <= DATE('2009-12-31'))"),
+         {},
+         2},
+        {"date more, an SQL date read",
+         {f("album.released", W::kEstSupérieurÀ(), "2010-01-01")},
+         q("(DATE(al.released) >= DATE('2010-01-01'))"),
+         {},
+         2},
+        {"time stamp equal: the day only",
+         {f("album.added", W::kEstEgalA(), "12/31/2009")},
+         q("(DATE(al.added) = DATE('2009-12-31'))"),
+         {},
+         1},
+        {"date different",
+         {f("album.released", W::kEstDifférentDe(), "12/31/2009")},
+         q("(DATE(al.released) <> DATE('2009-12-31'))"),
+         {},
+         3},
+        {"date contains: the date's text",
+         {f("album.released", W::kContient(), "2010")},
+         q("(DATE(al.released)  LIKE '%2010%')"),
+         q("(CAST(DATE(al.released) AS TEXT)  LIKE '%2010%')"),
+         1},
+        {"date does not contain",
+         {f("album.released", W::kNeContientPas(), "-0")},
+         q("(DATE(al.released)  NOT LIKE '%-0%')"),
+         q("(CAST(DATE(al.released) AS TEXT)  NOT LIKE '%-0%')"),
+         1},
+        {"date begins, text not read as a date",
+         {f("album.added", W::kCommencePar(), "2011-06")},
+         q("(DATE(al.added)  LIKE '2011-06%')"),
+         q("(CAST(DATE(al.added) AS TEXT)  LIKE '2011-06%')"),
+         1},
+        {"date ends, quotes doubled",
+         {f("album.released", W::kFinitPar(), "'")},
+         q("(DATE(al.released)  LIKE '%''')"),
+         q("(CAST(DATE(al.released) AS TEXT)  LIKE '%''')"),
+         0},
+        {"date empty", {f("album.released", W::kEstVide(), "")}, q("(DATE(al.released)  ISNULL)"), {}, 1},
+        {"date not empty", {f("album.added", W::kEstNonVide(), "")}, q("(DATE(al.added)  IS NOT NULL)"), {}, 4},
+        {"boolean true", {f("album.explicit", W::kEstVrai(), "x")}, q("(al.explicit = ") + t + u')', {}, 2},
+        {"boolean false", {f("album.explicit", W::kEstFaux(), "")}, q("(al.explicit = ") + fl + u')', {}, 2},
+        {"boolean empty", {f("album.explicit", W::kEstVide(), "")}, q("(al.explicit  ISNULL)"), {}, 1},
+        {"boolean not empty", {f("album.explicit", W::kEstNonVide(), "")}, q("(al.explicit  IS NOT NULL)"), {}, 4},
+        {"another table's quoted names",
+         {f("Music Genre.Name; Label", W::kEstEgalA(), "rock; roll")},
+         q("(UPPER(\"Music Genre\".\"Name; Label\") = 'ROCK; ROLL')"),
+         {},
+         2},
+    };
+  }
+
+  std::vector<Case> joinerCases() {
+    const auto ro = [this](const QString& connector) { return f("album.title", W::kContient(), "ro", connector); };
+    const auto long_ = [this](const QString& connector) {
+      return f("album.tracks", W::kEstSupérieurÀ(), "20", connector);
+    };
+    return {
+        {"the first connector is ignored",
+         {ro(W::kOu()), long_(W::kOu())},
+         q("(UPPER(al.title)  LIKE '%RO%') OR (al.tracks >= '20')"),
+         {},
+         3},
+        {"And", {ro(QString()), long_(q("and"))}, q("(UPPER(al.title)  LIKE '%RO%') AND (al.tracks >= '20')"), {}, 0},
+        {"Except",
+         {ro(QString()), f("album.explicit", W::kEstVrai(), "", W::kSauf())},
+         q("(UPPER(al.title)  LIKE '%RO%') AND NOT (al.explicit = ") + (isPostgres() ? q("true") : q("1")) + u')',
+         {},
+         1},
+        {"the usual precedence: A or (B and C)",
+         {f("album.title", W::kCommencePar(), "b"), ro(W::kOu()), f("album.tracks", W::kEstEgalA(), "12", W::kEt())},
+         q("(UPPER(al.title)  LIKE 'B%') OR (UPPER(al.title)  LIKE '%RO%') AND (al.tracks = '12')"),
+         {},
+         2},
+        {"a connector dragged down empty joins with And",
+         {ro(W::kEt()), long_(QString())},
+         q("(UPPER(al.title)  LIKE '%RO%') AND (al.tracks >= '20')"),
+         {},
+         0},
+    };
+  }
+
+  // Rows that add nothing, and never a joiner.
+  std::vector<Case> skippedCases() {
+    SearchRow untagged{W::kEt(), q("album.title"), W::kContient(), q("ro"), nullptr, nullptr};
+    return {
+        {"an untagged first row",
+         {untagged, f("album.tracks", W::kEstSupérieurÀ(), "20", W::kOu())},
+         q("(al.tracks >= '20')"),
+         {},
+         1},
+        {"an unresolved field cell",
+         {f("album.nothing", W::kContient(), "a"), f("album.tracks", W::kEstVide(), "")},
+         q("(al.tracks  ISNULL)"),
+         {},
+         0},
+        {"no test yet, or another kind's test",
+         {f("album.title", QString(), "x"), f("album.explicit", W::kContient(), "x"),
+          f("album.title", W::kEstVrai(), "x"), f("album.title", q("est égal à"), "x")},
+         QString(),
+         {},
+         5},
+        {"a time or blob column has no kind",
+         {f("album.playtime", W::kEstEgalA(), "00:40:00"), f("album.cover", W::kEstVide(), "")},
+         QString(),
+         {},
+         5},
+        {"SQL in every cell stays a value or composes nothing",
+         {fieldRow(W::kOu(), q("album.title) OR (1=1"), W::kEstEgalA(), q("x")),
+          f("album.title", q("= 'x' OR 1=1 --"), "x"),
+          f("album.title", W::kEstEgalA(), "x') OR ('1'='1", q(") OR 1=1 --"))},
+         q("(UPPER(al.title) = 'X'') OR (''1''=''1')"),
+         {},
+         0},
+    };
+  }
+};
+
+TEST_P(Composition, EachRowComposesItsConditionAndTheListsQuerySelectsIt) {
+  albums();
+  std::vector<Case> cases = fieldCases();
+  for (std::vector<Case> more : {joinerCases(), skippedCases()}) cases.insert(cases.end(), more.begin(), more.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(c.rows, searchList());
+    ASSERT_TRUE(composed.ok());
+    EXPECT_EQ(composed.condition, isPostgres() && !c.postgres.isEmpty() ? c.postgres : c.sqlite);
+    EXPECT_EQ(countWith(composed.condition), c.count);
+  }
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+TEST_P(Composition, ExtensionRowsGiveTheirOwnConditionOrNothing) {
+  albums();
+  auto byId = std::make_shared<ScriptedExtension>();
+  byId->compose = [this](const QString& value) {
+    return q("al.albumid = ") + QRXDatabaseModule::SQLQuotedString(value, db->Engine());
+  };
+  auto silent = std::make_shared<ScriptedExtension>();
+  const std::vector<SearchRow> rows{
+      {QString(), q("By id"), q("whatever"), q("2"), nullptr, byId},
+      {W::kOu(), q("Silent"), QString(), q(""), nullptr, silent},
+      {W::kOu(), q("By id"), QString(), q("4' OR '1'='1"), nullptr, byId},
+      {W::kSauf(), q("album.title"), W::kContient(), q("night"), db->GetField(q("album.title")), nullptr},
+  };
+  const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
+  EXPECT_EQ(composed.condition, q("(al.albumid = '2') OR (al.albumid = '4'' OR ''1''=''1') AND NOT "
+                                  "(UPPER(al.title)  LIKE '%NIGHT%')"));
+  // An empty value is still asked for.
+  EXPECT_EQ(byId->asked, QStringList({q("compose 2"), q("compose 4' OR '1'='1")}));
+  EXPECT_EQ(silent->asked, QStringList({q("compose ")}));
+  if (isPostgres()) return;  // PostgreSQL refuses '4'' OR …' as an integer, as it should
+  EXPECT_EQ(countWith(composed.condition), 1);
+}
+
+TEST_P(Composition, AnUnreadableDateNamesItsRowAndValue) {
+  const std::vector<SearchRow> rows{
+      f("album.title", W::kContient(), "ro"),
+      f("album.released", W::kEstEgalA(), "yesterday", W::kEt()),
+      f("album.released", W::kEstInférieurÀ(), "no date", W::kEt()),
+      f("album.released", W::kEstVide(), "no date either", W::kEt()),
+      f("album.released", W::kEstEgalA(), "99999999", W::kEt()),  // a serial day past year 9999
+  };
+  const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
+  EXPECT_FALSE(composed.ok());
+  EXPECT_EQ(composed.unreadableDateRow, 1);
+  EXPECT_EQ(composed.unreadableDate, q("yesterday"));
+  EXPECT_FALSE(composed.condition.contains(q("§§")));
+}
+
+TEST_P(Composition, TheListsOwnTableIsWrittenWithItsNameWhenItHasNoAlias) {
+  albums(q("album"));
+  const qrxsearch::SearchList plain{q("album"), list->GetAliasTableName(), db};
+  const std::vector<SearchRow> rows{f("ALBUM.TITLE", W::kCommencePar(), "rock")};
+  const QString condition = qrxsearch::composeSearch(rows, plain).condition;
+  EXPECT_EQ(condition, q("(UPPER(album.title)  LIKE 'ROCK%')"));
+  EXPECT_EQ(countWith(condition), 2);
+  // A list of another database composes from that database's model only.
+  EXPECT_TRUE(qrxsearch::composeSearch(rows, {q("album"), q("album"), nullptr}).condition.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Composition, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace

@@ -1,0 +1,245 @@
+// .search files through the find dialog's Save and Open buttons, the file
+// dialogs scripted: the bytes written and their default name, the round
+// trip of rows and tags and a second save writing the same bytes, LF, CR
+// and CR LF input, the row count of line 2 (no number, negative, beyond
+// the rows, beyond the cap), short rows, an unknown table, files of
+// aliased lists and of lists of another database, an extension row, a
+// failed write that keeps the earlier file, and bytes that are no text.
+#include "FindRowsSupport.h"
+
+#include "search/SearchFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+
+using namespace findrows;
+
+class SearchFiles : public FindRows {
+protected:
+  void SetUp() override {
+    FindRows::SetUp();
+    ASSERT_TRUE(files.isValid());
+  }
+  QString path(const char* name) const { return files.filePath(q(name)); }
+
+  void save(const QString& to) {
+    dialogs().fileAnswers = {to};
+    w->SaveBtn()->click();
+  }
+  void open(const QString& from) {
+    dialogs().fileAnswers = {from};
+    w->OpenBtn()->click();
+  }
+  // Opens the bytes as a file.
+  void openBytes(const QByteArray& bytes) {
+    writeAll(path("input.search"), bytes);
+    open(path("input.search"));
+  }
+  void fillTwoRows() {
+    grid().AddRow({"", "track.name", "contains", "ro"});
+    grid().setRowTag(0, qrxsearch::rowTag(db->GetField(q("track.name"))));
+    grid().AddRow({"Or", "album.title", "is equal to", "B"});
+    grid().setRowTag(1, qrxsearch::rowTag(db->GetField(q("album.title"))));
+  }
+
+  QTemporaryDir files;
+};
+
+TEST_F(SearchFiles, RowsAndTagsMakeTheRoundTripAndASecondSaveWritesTheSameBytes) {
+  makeList(q("track t"), q("name"));
+  openDialog(false);
+  EXPECT_FALSE(w->SaveBtn()->icon().isNull());
+  EXPECT_FALSE(w->OpenBtn()->icon().isNull());
+  fillTwoRows();
+  save(path("first.search"));
+  ASSERT_EQ(dialogs().fileKinds, QStringList({"save"}));
+  // The clock of the tests reads 2024-03-15 10:30:00.
+  EXPECT_EQ(dialogs().fileRequests.back().suggestedName, q("[track t]Search2024-03-15 103000.search"));
+  const QByteArray bytes = readAll(path("first.search"));
+  EXPECT_EQ(bytes, QByteArray("track t\n2\n\ttrack.name\tcontains\tro\nOr\talbum.title\tis equal to\tB\n"));
+
+  grid().DeleteAllRows();
+  grid().AddRow({"And", "x", "", ""});
+  open(path("first.search"));
+  ASSERT_EQ(grid().RowCount(), 2);
+  EXPECT_EQ(cells(0), QStringList({"", "track.name", "contains", "ro"}));
+  EXPECT_EQ(cells(1), QStringList({"Or", "album.title", "is equal to", "B"}));
+  EXPECT_EQ(tagField(0), db->GetField(q("track.name")));
+  EXPECT_EQ(tagField(1), db->GetField(q("album.title")));
+  save(path("second.search"));
+  EXPECT_EQ(readAll(path("second.search")), bytes);
+  EXPECT_TRUE(dialogs().messages.empty());
+
+  // No rows: two lines, and opening them empties the grid.
+  grid().DeleteAllRows();
+  save(path("empty.search"));
+  EXPECT_EQ(readAll(path("empty.search")), QByteArray("track t\n0\n"));
+  fillTwoRows();
+  open(path("empty.search"));
+  EXPECT_EQ(grid().RowCount(), 0);
+}
+
+TEST_F(SearchFiles, TheDefaultNameLosesEveryColonAndStaysOneFileName) {
+  makeList(q("\"Play List\" pl"), q("playlistid"));
+  list->mTableName = q("\"Play List\" pl:a/b");  // as a table text never is, to see the name made safe
+  openDialog(false);
+  const QString name = w->defaultSearchFileName();
+  EXPECT_EQ(name, q("[\"Play List\" pla_b]Search2024-03-15 103000.search"));
+}
+
+TEST_F(SearchFiles, LineEndsOfEveryKindAreRead) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+    const QByteArray e(end);
+    openBytes("track" + e + "2" + e + "\ttrack.name\tbegins with\tA" + e +
+              "Except\ttrack.milliseconds\tis less than\t9" + e);
+    ASSERT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(cells(1), QStringList({"Except", "track.milliseconds", "is less than", "9"}));
+    EXPECT_EQ(tagField(1), db->GetField(q("track.milliseconds")));
+  }
+  // A byte-order mark and a missing last line end are taken too.
+  openBytes("\xEF\xBB\xBFtrack\n1\n\ttrack.name\tends with\tz");
+  ASSERT_EQ(grid().RowCount(), 1);
+  EXPECT_EQ(cells(0), QStringList({"", "track.name", "ends with", "z"}));
+}
+
+TEST_F(SearchFiles, LineTwoDecidesHowManyRowsAreRead) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  const QByteArray rows = "\ttrack.name\tcontains\ta\nAnd\ttrack.trackid\tis equal to\t2\n";
+  const struct {
+    const char* count;
+    qint64 rows;
+  } cases[] = {{"no number", 0}, {"0", 0}, {"-3", 0}, {"1", 1}, {"2.9", 2}, {" 4 rows", 4}, {"1000", 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    fillTwoRows();
+    openBytes("track\n" + QByteArray(c.count) + "\n" + rows);
+    ASSERT_EQ(grid().RowCount(), c.rows);
+    // Lines missing below the count are empty rows without a tag.
+    if (c.rows > 2) {
+      EXPECT_EQ(cells(2), QStringList({"", "", "", ""}));
+      EXPECT_FALSE(grid().RowTag(c.rows - 1).isValid());
+      EXPECT_EQ(tagField(1), db->GetField(q("track.trackid")));
+    }
+  }
+  EXPECT_TRUE(dialogs().messages.empty());
+
+  // Beyond the cap: refused, the grid as it was.
+  grid().DeleteAllRows();
+  fillTwoRows();
+  openBytes("track\n1001\n" + rows);
+  EXPECT_EQ(grid().RowCount(), 2);
+  EXPECT_EQ(cells(0), QStringList({"", "track.name", "contains", "ro"}));
+  EXPECT_EQ(dialogs().shownTexts(),
+            QStringList({q("This search announces more than 1000 rows.\n") + path("input.search")}));
+}
+
+TEST_F(SearchFiles, ShortRowsAndExtraCellsAreCutToFourCells) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  openBytes("track\n3\n\ttrack.name\nOr\nAnd\ttrack.name\tcontains\tx\ty\tz\n");
+  ASSERT_EQ(grid().RowCount(), 3);
+  EXPECT_EQ(cells(0), QStringList({"", "track.name", "", ""}));
+  EXPECT_EQ(tagField(0), db->GetField(q("track.name")));
+  EXPECT_EQ(cells(1), QStringList({"Or", "", "", ""}));
+  EXPECT_EQ(cells(2), QStringList({"And", "track.name", "contains", "x"}));
+}
+
+TEST_F(SearchFiles, AFileOfAnUnknownTableIsRefusedAndTheGridKept) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  fillTwoRows();
+  openBytes("invoice i\n1\n\tinvoice.total\tis equal to\t1\n");  // a table of database 2 only
+  EXPECT_EQ(dialogs().shownTexts(),
+            QStringList({q("The table does not exist\nThis search has been made for the table invoice i")}));
+  ASSERT_EQ(grid().RowCount(), 2);
+  EXPECT_EQ(tagField(1), db->GetField(q("album.title")));
+
+  // A file of another table of the list's database is read as it is.
+  openBytes("album\n1\n\talbum.title\tcontains\tBest\n");
+  ASSERT_EQ(grid().RowCount(), 1);
+  EXPECT_EQ(tagField(0), db->GetField(q("album.title")));
+}
+
+TEST_F(SearchFiles, AliasedListsAndListsOfAnotherDatabaseReopenTheirOwnFiles) {
+  const struct {
+    const char* table;
+    const char* column;
+    qint64 database;
+    QStringList row;
+  } cases[] = {
+      {"\"Play List\" pl", "playlistid", 1, {"", "Play List.Name; Label", "contains", "mix"}},
+      {"invoice i", "total", 2, {"", "invoice.total", "is more than", "100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    makeList(q(c.table), q(c.column), c.database);
+    openDialog(false);
+    const QRXDatabasePtr database = c.database == 1 ? db : db2;
+    grid().AddRow(c.row);
+    save(path("own.search"));
+    EXPECT_TRUE(readAll(path("own.search")).startsWith(QByteArray(c.table) + "\n1\n"));
+    grid().DeleteAllRows();
+    open(path("own.search"));
+    ASSERT_EQ(grid().RowCount(), 1);
+    EXPECT_EQ(cells(0), c.row);
+    ASSERT_NE(tagField(0), nullptr);
+    EXPECT_EQ(tagField(0), database->GetField(c.row.at(1)));
+    EXPECT_TRUE(dialogs().messages.empty());
+  }
+}
+
+TEST_F(SearchFiles, ARowNamingAnExtensionIsTaggedWithTheLastOfThatName) {
+  addExtension(*app, q("Sold in"), q("track"), QStringList({q("is")}));
+  auto last = addExtension(*app, q("sold IN"), q("track"), QStringList({q("is")}));
+  addExtension(*app, q("Sold in"), q("album"), QStringList({q("is")}));  // another table's
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  openBytes("track\n1\nAnd\tSOLD in\tis\t3\n");
+  ASSERT_EQ(grid().RowCount(), 1);
+  EXPECT_EQ(tagExtension(0), last);
+}
+
+TEST_F(SearchFiles, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  writeAll(path("earlier.search"), "track\n0\n");
+  fillTwoRows();
+  withTinyFiles([&] { save(path("earlier.search")); });
+
+  EXPECT_EQ(readAll(path("earlier.search")), QByteArray("track\n0\n"));
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages.front().message, q("The search could not be saved."));
+  EXPECT_TRUE(dialogs().messages.front().explanation.startsWith(path("earlier.search")));
+  EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList({"earlier.search"}));
+}
+
+TEST_F(SearchFiles, BytesThatAreNoTextACancelAndNoListChangeNothing) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  fillTwoRows();
+  openBytes("track\n1\n\ttrack.name\tcontains\t\xFF\xFE\n");
+  EXPECT_EQ(dialogs().shownTexts(), QStringList({q("This file cannot be read as text.\n") + path("input.search")}));
+  EXPECT_EQ(grid().RowCount(), 2);
+  open(path("missing.search"));
+  EXPECT_EQ(dialogs().messages.size(), 2u);
+  EXPECT_EQ(grid().RowCount(), 2);
+
+  // Cancelled dialogs: nothing read, nothing written.
+  dialogs().fileAnswers.clear();
+  w->OpenBtn_Action();
+  w->SaveBtn_Action();
+  EXPECT_EQ(grid().RowCount(), 2);
+  EXPECT_EQ(dialogs().messages.size(), 2u);
+
+  // A dialog that no list opened asks for no file.
+  QRXFindWindow lone(q("track"), false);
+  const size_t asked = dialogs().fileRequests.size();
+  lone.SaveBtn_Action();
+  lone.OpenBtn_Action();
+  EXPECT_EQ(dialogs().fileRequests.size(), asked);
+}
