@@ -13,8 +13,8 @@
 // Beside them, the first load of a one-page PDF, probe included (its
 // verdict forgotten before each load: the probe, a server started once and
 // kept as the program keeps it, forks a child that opens the document and
-// draws the page the field shows), on wall time since the work is the
-// probe's process. Goal: under 150 ms, printed as its share of that budget.
+// draws its first page; the field then draws the page it shows), on wall
+// time since part of the work is the probe's process. Goal: under 150 ms, printed as its share of that budget.
 // The CPU time of the probe (the server and the children it ended) is shown
 // beside it. For information, the same first load with the probe's own
 // start included (a probe that was not started early, or had died).

@@ -22,8 +22,8 @@ namespace {
 // megabytes, far more than a session shows documents.
 constexpr int kKeptVerdicts = 100000;
 
-// The answer's bound: its line and the pixels of the largest picture.
-constexpr qint64 kMaxAnswerBytes = qint64(kMaxPictureSide) * kMaxPictureSide * 4 + 1024 * 1024;
+// The answer's bound: its line is a few dozen bytes.
+constexpr qint64 kMaxAnswerBytes = 1024;
 
 // More than a stored document is ever expected to be: larger bytes are
 // refused without asking the probe, which would hold a copy of them.
@@ -98,23 +98,21 @@ std::optional<Verdict> keptVerdict(const QByteArray& key, Settings* settings = n
 }
 
 // The probe's verdict on bytes that passed the checks.
-Verdict asked(const Settings& settings, const QString& program, const QByteArray& pdf, QImage* firstPage) {
+Verdict asked(const Settings& settings, const QString& program, const QByteArray& pdf) {
   if (pdf.size() > kMaxDocumentBytes) return verdictOf(Outcome::Refused);
   const platform::ConfinedResult result = platform::processes().runServed(probeRun(settings, program, pdf));
   Verdict verdict = verdictOf(outcomeOf(result));
   if (!verdict.opened()) return verdict;
-  std::optional<Answer> answer = readAnswer(result.output);
+  const std::optional<Answer> answer = readAnswer(result.output);
   if (!answer) return verdictOf(Outcome::BadAnswer);
   verdict.pageCount = answer->pageCount;
-  verdict.firstPageSize = answer->firstPage.size();
-  if (firstPage != nullptr) *firstPage = std::move(answer->firstPage);
+  verdict.firstPageSize = answer->firstPageSize;
   return verdict;
 }
 
 }  // namespace
 
-Verdict examine(const QByteArray& pdf, QImage* firstPage) {
-  if (firstPage != nullptr) *firstPage = QImage();
+Verdict examine(const QByteArray& pdf) {
   const QByteArray key = contentHash(pdf);
   if (const std::optional<Verdict> kept = keptVerdict(key)) return *kept;
   if (!Utilitaires::IsLoadablePdf(pdf)) return verdictOf(Outcome::FailedChecks);
@@ -124,7 +122,7 @@ Verdict examine(const QByteArray& pdf, QImage* firstPage) {
   if (const std::optional<Verdict> kept = keptVerdict(key, &settings)) return *kept;
   const QString program = programOf(settings);
   if (program.isEmpty() || !QFileInfo(program).isExecutable()) return verdictOf(Outcome::ProbeMissing);
-  const Verdict verdict = asked(settings, program, pdf, firstPage);
+  const Verdict verdict = asked(settings, program, pdf);
   if (verdict.outcome == Outcome::NotStarted) return verdict;
   QMutexLocker lock(&state().mutex);
   state().verdicts.insert(key, new Verdict(verdict));

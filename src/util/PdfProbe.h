@@ -10,7 +10,7 @@
 // run through platform::processes(): started once, it forks a fresh child
 // for each document, which sets the time and memory limits and refuses
 // network before it reads the bytes, and answers (PdfProbeAnswer.h) with the
-// page count and the picture of the first page. A dead or stuck probe is
+// page count and the size of the first page's picture. A dead or stuck probe is
 // started again. A program calls startProbe() early, so that the first
 // document does not wait for the probe's own start.
 //
@@ -23,7 +23,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -44,15 +43,13 @@ enum class Outcome {
 struct Verdict {
   Outcome outcome = Outcome::FailedChecks;
   int pageCount = 0;    // when opened
-  QSize firstPageSize;  // pixels of the first page's picture, when opened
+  QSize firstPageSize;  // pixels of the first page's picture (pagePicturePixels), when opened
   bool opened() const { return outcome == Outcome::Opened; }
 };
 
 // The verdict on the bytes: the one kept for these bytes, or the probe's.
-// When the probe ran for this call and opened them, firstPage (if given)
-// receives its picture of the first page; otherwise it is left null and a
-// caller that needs the picture draws the page itself.
-Verdict examine(const QByteArray& pdf, QImage* firstPage = nullptr);
+// A caller that needs the first page draws it itself once they are opened.
+Verdict examine(const QByteArray& pdf);
 
 // Starts the probe now unless it is running, without waiting for it.
 void startProbe();

@@ -4,7 +4,6 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace pdfprobe {
@@ -12,11 +11,11 @@ namespace pdfprobe {
 namespace {
 
 const QByteArray kMagic("QRX-PDF-PROBE");
-const QByteArray kVersion("2");
-const QByteArray kPixelFormat("argb32");
-constexpr qsizetype kBytesPerPixel = 4;
-// The header line is short; a longer one is no answer.
-constexpr qsizetype kMaxHeader = 64;
+const QByteArray kVersion("3");
+// The line is short; a longer one is no answer.
+constexpr qsizetype kMaxLine = 64;
+
+bool isSide(qint64 side) { return side >= 1 && side <= kMaxPictureSide; }
 
 // A count written as the answer writes it: 1 to 9 digits, no sign, no
 // leading zero.
@@ -41,45 +40,32 @@ QSize pagePicturePixels(QSizeF points) {
   return QSize(side(width * scale), side(height * scale));
 }
 
-AnswerParts answerParts(const Answer& answer) {
-  AnswerParts parts;
-  parts.pixels = answer.firstPage.convertToFormat(QImage::Format_ARGB32);
-  const QImage& page = parts.pixels;
-  if (page.isNull() || page.width() > kMaxPictureSide || page.height() > kMaxPictureSide) return AnswerParts();
-  parts.header = kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + ' ' + kPixelFormat + ' ' +
-                 QByteArray::number(page.width()) + ' ' + QByteArray::number(page.height()) + '\n';
-  return parts;
+QSize probePicturePixels(QSizeF points) {
+  const QSize pixels = pagePicturePixels(points);
+  if (!pixels.isValid()) return QSize();
+  return QSize(std::max(1, (pixels.width() + 1) / 2), std::max(1, (pixels.height() + 1) / 2));
 }
 
 QByteArray writeAnswer(const Answer& answer) {
-  const AnswerParts parts = answerParts(answer);
-  if (parts.header.isEmpty()) return QByteArray();
-  // Rows of 32-bit pixels have no padding: the picture is one block.
-  return parts.header +
-         QByteArray::fromRawData(reinterpret_cast<const char*>(parts.pixels.constBits()), parts.pixels.sizeInBytes());
+  const QSize size = answer.firstPageSize;
+  if (answer.pageCount < 1 || !isSide(size.width()) || !isSide(size.height())) return QByteArray();
+  return kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + " page " +
+         QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height()) + '\n';
 }
 
 std::optional<Answer> readAnswer(const QByteArray& bytes) {
+  // One line, ended by its line end, and nothing after it.
   const qsizetype lineEnd = bytes.indexOf('\n');
-  if (lineEnd < 0 || lineEnd > kMaxHeader) return std::nullopt;
+  if (lineEnd < 0 || lineEnd > kMaxLine || lineEnd != bytes.size() - 1) return std::nullopt;
   const QList<QByteArray> words = bytes.left(lineEnd).split(' ');
-  if (words.size() != 7 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" ||
-      words[4] != kPixelFormat)
+  if (words.size() != 7 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" || words[4] != "page")
     return std::nullopt;
   const std::optional<qint64> pages = strictCount(words[3]);
   const std::optional<qint64> width = strictCount(words[5]);
   const std::optional<qint64> height = strictCount(words[6]);
   if (!pages || *pages < 1 || *pages > std::numeric_limits<int>::max()) return std::nullopt;
-  const auto isSide = [](const std::optional<qint64>& side) { return side && *side >= 1 && *side <= kMaxPictureSide; };
-  if (!isSide(width) || !isSide(height)) return std::nullopt;
-  const qsizetype rowBytes = qsizetype(*width) * kBytesPerPixel;
-  if (bytes.size() - lineEnd - 1 != rowBytes * *height) return std::nullopt;
-
-  QImage picture(int(*width), int(*height), QImage::Format_ARGB32);
-  if (picture.isNull()) return std::nullopt;
-  const char* pixels = bytes.constData() + lineEnd + 1;
-  for (int y = 0; y < picture.height(); ++y) std::memcpy(picture.scanLine(y), pixels + rowBytes * y, size_t(rowBytes));
-  return Answer{int(*pages), std::move(picture)};
+  if (!width || !height || !isSide(*width) || !isSide(*height)) return std::nullopt;
+  return Answer{int(*pages), QSize(int(*width), int(*height))};
 }
 
 }  // namespace pdfprobe

@@ -1,6 +1,6 @@
 // The PDF probe: the size a page is drawn at, the probe's answer and how
 // strictly it is read, a good document opened through the probe once and
-// drawn from the kept verdict after (the same picture either way), and the
+// drawn by the program at the size the probe answered, and the
 // refusals: the document that crashes the PDF engine (the probe goes on), a
 // probe whose child hangs, fails, dies or answers something else (a
 // stand-in run server), and a probe that is missing. The probe is a server:
@@ -60,18 +60,8 @@ QByteArray png(const QImage& image, const char* format = "PNG") {
   return bytes;
 }
 
-QByteArray header(const QByteArray& pages, QSize size) {
-  return "QRX-PDF-PROBE 2 pages " + pages + " argb32 " + QByteArray::number(size.width()) + " " +
-         QByteArray::number(size.height()) + "\n";
-}
-
-// The picture's pixels as the answer carries them, row after row.
-QByteArray rawPixels(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  QByteArray bytes;
-  for (int y = 0; y < argb.height(); ++y)
-    bytes.append(reinterpret_cast<const char*>(argb.constScanLine(y)), qsizetype(argb.width()) * 4);
-  return bytes;
+QByteArray answerLine(const QByteArray& pages, const QByteArray& width, const QByteArray& height) {
+  return "QRX-PDF-PROBE 3 pages " + pages + " page " + width + " " + height + "\n";
 }
 
 QString perl() { return QStandardPaths::findExecutable(QStringLiteral("perl")); }
@@ -133,51 +123,54 @@ TEST(PdfProbeAnswer, PagePictureSizes) {
 }
 
 TEST(PdfProbeAnswer, AWrittenAnswerReadsBack) {
-  const QImage page = picture(QSize(30, 20));
-  const QByteArray written = pdfprobe::writeAnswer({3, page});
-  EXPECT_EQ(written, header("3", page.size()) + rawPixels(page));
+  const QByteArray written = pdfprobe::writeAnswer({3, QSize(30, 20)});
+  EXPECT_EQ(written, answerLine("3", "30", "20"));
   const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(written);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->pageCount, 3);
-  EXPECT_EQ(read->firstPage, page) << "the picture comes back in the format QtPdf draws in";
-  EXPECT_TRUE(pdfprobe::writeAnswer({1, picture(QSize(pdfprobe::kMaxPictureSide + 1, 1))}).isEmpty());
+  EXPECT_EQ(read->firstPageSize, QSize(30, 20));
+  EXPECT_TRUE(pdfprobe::writeAnswer({1, QSize(pdfprobe::kMaxPictureSide + 1, 1)}).isEmpty());
+  EXPECT_TRUE(pdfprobe::writeAnswer({0, QSize(30, 20)}).isEmpty());
+  // The probe draws a quarter of the program's pixels.
+  EXPECT_EQ(pdfprobe::probePicturePixels({595, 842}), QSize(595, 842));
+  EXPECT_EQ(pdfprobe::probePicturePixels({0.1, 0.1}), QSize(1, 1));
+  EXPECT_EQ(pdfprobe::probePicturePixels({0, 10}), QSize());
 }
 
 TEST(PdfProbeAnswer, NothingButAnAnswerIsAccepted) {
-  const QSize size(8, 4);
-  const QByteArray pixels = rawPixels(picture(size));
-  const QByteArray image = png(picture(size));
+  const QByteArray image = png(picture(QSize(8, 4)));
   struct Case {
     const char* name;
     QByteArray bytes;
   };
+  const QByteArray max = QByteArray::number(pdfprobe::kMaxPictureSide);
+  const QByteArray over = QByteArray::number(pdfprobe::kMaxPictureSide + 1);
   for (const Case& c : std::vector<Case>{
            {"nothing", QByteArray()},
-           {"pixels alone", pixels},
-           {"no line end", header("1", size).chopped(1)},
-           {"another version", "QRX-PDF-PROBE 3 pages 1 argb32 8 4\n" + pixels},
-           {"another word", "QRX-PDF-PROBE 2 page 1 argb32 8 4\n" + pixels},
-           {"another pixel format", "QRX-PDF-PROBE 2 pages 1 rgb32 8 4\n" + pixels},
-           {"a word too many", "QRX-PDF-PROBE 2 pages 1 argb32 8 4 1\n" + pixels},
-           {"no pages", header("0", size) + pixels},
-           {"a leading zero", header("01", size) + pixels},
-           {"a sign", header("+1", size) + pixels},
-           {"a space too many", header(" 1", size) + pixels},
-           {"ten digits", header("1000000000", size) + pixels},
-           {"a byte short", header("1", size) + pixels.chopped(1)},
-           {"a byte over", header("1", size) + pixels + 'x'},
-           {"a row more than sent", header("1", QSize(8, 5)) + pixels},
-           {"no width", header("1", QSize(0, 4))},
-           {"a picture wider than a page's", header("1", QSize(pdfprobe::kMaxPictureSide + 1, 1)) +
-                                                 QByteArray((pdfprobe::kMaxPictureSide + 1) * 4, 'x')},
-           {"a long line", "QRX-PDF-PROBE 2 pages 1 argb32 8 " + QByteArray(60, '1') + "\n"},
+           {"no line end", answerLine("1", "8", "4").chopped(1)},
+           {"a byte after the line", answerLine("1", "8", "4") + 'x'},
+           {"two lines", answerLine("1", "8", "4") + answerLine("1", "8", "4")},
+           {"a CR LF line end", answerLine("1", "8", "4").chopped(1) + "\r\n"},
+           {"another version", "QRX-PDF-PROBE 2 pages 1 page 8 4\n"},
+           {"another word", "QRX-PDF-PROBE 3 page 1 page 8 4\n"},
+           {"a word too many", "QRX-PDF-PROBE 3 pages 1 page 8 4 1\n"},
+           {"no pages", answerLine("0", "8", "4")},
+           {"a leading zero", answerLine("01", "8", "4")},
+           {"a sign", answerLine("+1", "8", "4")},
+           {"a space too many", answerLine(" 1", "8", "4")},
+           {"ten digits", answerLine("1000000000", "8", "4")},
+           {"no width", answerLine("1", "0", "4")},
+           {"a picture wider than a page's", answerLine("1", over, "1")},
+           {"a picture taller than a page's", answerLine("1", "1", over)},
+           {"a long line", answerLine("1", "8", QByteArray(60, '1'))},
+           {"the earlier answer with pixels", "QRX-PDF-PROBE 2 pages 1 argb32 1 1\n" + QByteArray(4, '\xff')},
            {"the earlier PNG answer", "QRX-PDF-PROBE 1 pages 1 png " + QByteArray::number(image.size()) + "\n" + image},
        }) {
     EXPECT_FALSE(pdfprobe::readAnswer(c.bytes)) << c.name;
   }
-  const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(header("1", size) + pixels);
+  const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(answerLine("1", max, max));
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->firstPage, picture(size));
+  EXPECT_EQ(read->firstPageSize, QSize(pdfprobe::kMaxPictureSide, pdfprobe::kMaxPictureSide));
 }
 
 // ----------------------------------------------------------- the program
@@ -186,13 +179,10 @@ TEST(PdfProbe, AGoodDocumentIsProbedOnceThenDrawnFromTheKeptVerdict) {
   const std::shared_ptr<KeptRuns> kept = keepRuns();
   const QByteArray pdf = document(2);
 
-  QImage drawn;
-  const pdfprobe::Verdict verdict = pdfprobe::examine(pdf, &drawn);
+  const pdfprobe::Verdict verdict = pdfprobe::examine(pdf);
   EXPECT_EQ(verdict.outcome, Outcome::Opened);
   EXPECT_EQ(verdict.pageCount, 2);
   EXPECT_EQ(verdict.firstPageSize, QSize(400, 200));
-  ASSERT_EQ(drawn.size(), QSize(400, 200));
-  EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
 
   // The probe was started as the program starts it.
   ASSERT_EQ(kept->runs.size(), 1u);
@@ -207,16 +197,16 @@ TEST(PdfProbe, AGoodDocumentIsProbedOnceThenDrawnFromTheKeptVerdict) {
   EXPECT_EQ(run.workingDirectory, platform::privateTempFolder());
   EXPECT_TRUE(run.environment.contains(QStringLiteral("TMPDIR=") + platform::privateTempFolder()));
 
-  // From the kept verdict the page is drawn in the program: the same
-  // picture, whatever form the bytes come in, and no second run.
-  EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
+  // With the kept verdict the page is drawn in the program, whatever form
+  // the bytes come in, and the probe is not asked again.
+  const QImage drawn = Utilitaires::ToPicture(pdf);
+  ASSERT_EQ(drawn.size(), QSize(400, 200));
+  EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
   EXPECT_EQ(Utilitaires::ToPicture(pdf.toBase64()), drawn);
-  QImage again;
-  EXPECT_TRUE(pdfprobe::examine(pdf, &again).opened());
-  EXPECT_TRUE(again.isNull());
+  EXPECT_TRUE(pdfprobe::examine(pdf).opened());
   EXPECT_EQ(kept->runs.size(), 1u);
 
-  // Asked afresh, ToPicture shows the probe's own picture: the same again.
+  // Asked afresh, the probe runs again and the picture is the same.
   pdfprobe::forgetVerdicts();
   EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
   EXPECT_EQ(kept->runs.size(), 2u);
@@ -276,8 +266,10 @@ TEST(PdfProbe, ProbesThatFailOrAnswerSomethingElseRefuse) {
   const QString cat = QStandardPaths::findExecutable(QStringLiteral("cat"));
   for (const Case& c : std::vector<Case>{
            {"echoes the document", cat, nullptr, Outcome::BadAnswer},
-           {"answers a wrong length", perl(), "print qq(QRX-PDF-PROBE 2 pages 1 argb32 2 2\\nhello)",
+           {"answers more than its line", perl(), "print qq(QRX-PDF-PROBE 3 pages 1 page 2 2\\nhello)",
             Outcome::BadAnswer},
+           // A page the program does not find in the bytes is not shown.
+           {"answers another page", perl(), "print qq(QRX-PDF-PROBE 3 pages 1 page 7 7\\n)", Outcome::Opened},
            {"fails", perl(), "exit 2", Outcome::Refused},
            {"dies by a signal", perl(), "kill 'KILL', $$", Outcome::Crashed},
        }) {
@@ -327,9 +319,7 @@ TEST(PdfProbe, AProbeThatDiedIsStartedAgain) {
   ASSERT_EQ(first.size(), 1);
   ASSERT_EQ(::kill(pid_t(first.front()), SIGKILL), 0);
 
-  QImage drawn;
-  EXPECT_TRUE(pdfprobe::examine(document(2), &drawn).opened());
-  EXPECT_EQ(drawn.size(), QSize(400, 200));
+  EXPECT_EQ(pdfprobe::examine(document(2)).firstPageSize, QSize(400, 200));
   const QList<qint64> second = probeServers();
   ASSERT_EQ(second.size(), 1);
   EXPECT_NE(second.front(), first.front());
@@ -349,21 +339,19 @@ TEST(PdfProbe, AProbeStartedEarlyServesTheFirstDocument) {
 }
 
 // Two fields showing the same new document at once (as threads here: a
-// window's fields paint one after the other) probe it once; the one that
-// asked first gets the probe's picture, the other the kept verdict.
+// window's fields paint one after the other) probe it once.
 TEST(PdfProbe, CallersAskingAtOnceProbeEachDocumentOnce) {
   const std::shared_ptr<KeptRuns> kept = keepRuns();
   const QByteArray first = document(3);
   const QByteArray second = document(4);
   const std::array<const QByteArray*, 4> asked = {&first, &first, &second, &second};
   std::array<pdfprobe::Verdict, 4> verdicts;
-  std::array<QImage, 4> drawn;
   std::latch together(asked.size());
   std::vector<std::thread> callers;
   for (size_t i = 0; i < asked.size(); ++i)
     callers.emplace_back([&, i] {
       together.arrive_and_wait();
-      verdicts[i] = pdfprobe::examine(*asked[i], &drawn[i]);
+      verdicts[i] = pdfprobe::examine(*asked[i]);
     });
   for (std::thread& caller : callers) caller.join();
 
@@ -373,8 +361,6 @@ TEST(PdfProbe, CallersAskingAtOnceProbeEachDocumentOnce) {
     EXPECT_EQ(verdicts[i].firstPageSize, QSize(400, 200)) << i;
   }
   EXPECT_EQ(kept->runs.size(), 2u) << "each document was probed once";
-  EXPECT_NE(drawn[0].isNull(), drawn[1].isNull());
-  EXPECT_NE(drawn[2].isNull(), drawn[3].isNull());
   EXPECT_EQ(probeServers().size(), 1);
 }
 

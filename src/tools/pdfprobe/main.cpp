@@ -1,8 +1,8 @@
 // qrx-pdf-probe: opens PDF bytes where a crash costs nothing. The program
 // hands it a document from a record before QtPdf sees the document in the
 // program itself (util/PdfProbe.h); the probe opens it with QtPdf, draws
-// its first page at the size the program draws it, and answers with the
-// page count and that picture (util/PdfProbeAnswer.h).
+// its first page, and answers with the page count and the size the program
+// will draw that page at (util/PdfProbeAnswer.h).
 //
 // Starting a process that loads QtPdf costs more than opening a page, so
 // the probe is a run server (platform/RunServer.h): the program starts it
@@ -17,6 +17,9 @@
 //
 // The probe writes no file on disk: the bytes are read from memory, and
 // the answer goes to the in-memory file the server made for the child.
+// A child draws into memory it has to make its own (a forked process pays
+// for each page it writes), so it draws the page at a quarter of the
+// program's pixels: the same document through the same drawing code.
 #include "platform/RunServer.h"
 #include "platform/Sanitizers.h"
 #include "util/PdfChecks.h"
@@ -69,17 +72,18 @@ private:
 };
 
 // The probe's decision: the bytes pass the program's own checks, QtPdf
-// opens them, and their first page draws at the size the program draws it.
+// opens them, and their first page draws.
 std::optional<pdfprobe::Answer> decide(const QByteArray& pdf) {
   if (!Utilitaires::IsLoadablePdf(pdf)) return std::nullopt;
   Opened opened(pdf);
   QPdfDocument& document = opened.document;
   if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return std::nullopt;
-  const QSize pixels = pdfprobe::pagePicturePixels(document.pagePointSize(0));
-  if (!pixels.isValid()) return std::nullopt;
-  QImage page = document.render(0, pixels);
-  if (page.isNull() || page.size() != pixels) return std::nullopt;
-  return pdfprobe::Answer{document.pageCount(), std::move(page)};
+  const QSizeF points = document.pagePointSize(0);
+  const QSize drawn = pdfprobe::probePicturePixels(points);
+  if (!drawn.isValid()) return std::nullopt;
+  const QImage page = document.render(0, drawn);
+  if (page.isNull() || page.size() != drawn) return std::nullopt;
+  return pdfprobe::Answer{document.pageCount(), pdfprobe::pagePicturePixels(points)};
 }
 
 // One run, in its child. Nothing is left to tidy once the answer is out:
@@ -91,11 +95,8 @@ int answer(const QByteArray& pdf) {
     std::fputs("qrx-pdf-probe: the document could not be opened or drawn\n", stderr);
     return kNotOpened;
   }
-  // Megabytes of pixels go out from the picture itself, not a copy.
-  const pdfprobe::AnswerParts parts = pdfprobe::answerParts(*answer);
-  if (parts.header.isEmpty() || !writeOutput(parts.header.constData(), parts.header.size()) ||
-      !writeOutput(reinterpret_cast<const char*>(parts.pixels.constBits()), parts.pixels.sizeInBytes()))
-    return kUnwritten;
+  const QByteArray line = pdfprobe::writeAnswer(*answer);
+  if (line.isEmpty() || !writeOutput(line.constData(), line.size())) return kUnwritten;
   return kAnswered;
 }
 
