@@ -22,8 +22,9 @@ namespace {
 // megabytes, far more than a session shows documents.
 constexpr int kKeptVerdicts = 100000;
 
-// The answer's bound: its line is a few dozen bytes.
-constexpr qint64 kMaxAnswerBytes = 1024;
+// The bound of each output: the answer is a line of a few dozen bytes, but
+// the error output also holds whatever the engine and Qt warn of.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
 // More than a stored document is ever expected to be: larger bytes are
 // refused without asking the probe, which would hold a copy of them.
