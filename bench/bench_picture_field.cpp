@@ -11,17 +11,25 @@
 // bytes' content hash. Both are single passes, small next to the decoding.
 //
 // Beside them, the first load of a one-page PDF, probe included (its
-// verdict forgotten before each load: the probe starts, opens the document
-// and draws the page the field shows), on wall time since the work is the
-// probe's process. Goal: under 150 ms, printed as its share of that budget.
+// verdict forgotten before each load: the probe, a server started once and
+// kept as the program keeps it, forks a child that opens the document and
+// draws its first page; the field then draws the page it shows), on wall
+// time since part of the work is the probe's process. Goal: under 150 ms, printed as its share of that budget.
+// The CPU time of the probe (the server and the children it ended) is shown
+// beside it. For information, the same first load with the probe's own
+// start included (a probe that was not started early, or had died).
 #include "BenchRatio.h"
 
 #include "fields/QRXPicture.h"
+#include "platform/ConfinedRunner.h"
 #include "platform/PrivateTemp.h"
 #include "util/PdfProbe.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,7 +39,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,19 +165,28 @@ void BM_FieldPdf(benchmark::State& state) {
   }
 }
 
-// CPU time of the child processes waited for so far, in milliseconds.
-double childrenCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+// CPU time of the probe's servers running now, with that of the children
+// they waited for, in milliseconds: the server's "stat" fields 14 to 17.
+double probeCpuMs() {
+  const QString probe = QFileInfo(QStringLiteral(QRX_PDF_PROBE_PROGRAM)).canonicalFilePath();
+  double ticks = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != probe) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 14 && fields[1].toLongLong() == ::getpid())
+      for (int field = 11; field <= 14; ++field) ticks += fields[field].toDouble();
+  }
+  return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
-// The probe's own CPU time is shown beside the wall time, as "probe_cpu_ms":
+// The probe's CPU time is shown beside the wall time, as "probe_cpu_ms":
 // the process's CPU time counts only the field's part.
 void BM_FieldPdfFirstLoad(benchmark::State& state) {
   QRXPicture field;
-  const double before = childrenCpuMs();
+  const double before = probeCpuMs();
   for (auto _ : state) {
     state.PauseTiming();
     field.SetValue(QString());
@@ -179,7 +196,23 @@ void BM_FieldPdfFirstLoad(benchmark::State& state) {
     if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
     benchmark::DoNotOptimize(field.mPicture.constBits());
   }
-  state.counters["probe_cpu_ms"] = (childrenCpuMs() - before) / double(state.iterations());
+  state.counters["probe_cpu_ms"] = (probeCpuMs() - before) / double(state.iterations());
+}
+
+// The same with a probe that is not running yet: each load starts one (the
+// one before is ended with the process service that kept it).
+void BM_FieldPdfFirstLoadStartingTheProbe(benchmark::State& state) {
+  QRXPicture field;
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.SetValue(QString());
+    pdfprobe::forgetVerdicts();
+    platform::installProcesses(std::make_shared<platform::ConfinedRunner>());
+    state.ResumeTiming();
+    field.SetValue(onePagePdfText());
+    if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
+    benchmark::DoNotOptimize(field.mPicture.constBits());
+  }
 }
 
 // QtPdf reads a document synchronously only from a file, as the field does.
@@ -201,6 +234,7 @@ BENCHMARK(BM_RawJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_FieldPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_RawPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_FieldPdfFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+BENCHMARK(BM_FieldPdfFirstLoadStartingTheProbe)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
 

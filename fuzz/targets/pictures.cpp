@@ -11,12 +11,11 @@
 //    whatever the PDF engine does in the probe;
 //  - Base64 is only a wrapping: the Base64 text of the bytes, on one line
 //    or cut into lines of 76 with CR LF, and the Base64 of that Base64,
-//    give the same picture as the bytes themselves (a PDF's picture comes
-//    from the probe the first time and is drawn in-process after);
-//  - a PDF the probe opened has a page, and its first page is the picture
-//    ToPicture gives, no larger than a page's picture can be;
+//    give the same picture as the bytes themselves;
+//  - a PDF the probe opened has a page, and ToPicture draws its first page
+//    at the size the probe answered, no larger than a page's picture can be;
 //  - the reader of the probe's answer accepts only an answer: a page count
-//    and a picture within the bounds, which it reads back the same once
+//    and a size within the bounds, which it reads back the same once
 //    written again.
 #include "support/FuzzSupport.h"
 
@@ -46,25 +45,26 @@ bool withinBounds(QSize size) {
 void checkProbeAnswer(const QByteArray& bytes) {
   const std::optional<pdfprobe::Answer> answer = pdfprobe::readAnswer(bytes);
   if (!answer) return;
-  FUZZ_CHECK(answer->pageCount >= 1 && !answer->firstPage.isNull() && withinBounds(answer->firstPage.size()),
-             QStringLiteral("an answer of %1 pages and a %2").arg(answer->pageCount).arg(describe(answer->firstPage)));
+  FUZZ_CHECK(answer->pageCount >= 1 && withinBounds(answer->firstPageSize),
+             QStringLiteral("an answer of %1 pages, first page %2x%3")
+                 .arg(answer->pageCount)
+                 .arg(answer->firstPageSize.width())
+                 .arg(answer->firstPageSize.height()));
   const std::optional<pdfprobe::Answer> again = pdfprobe::readAnswer(pdfprobe::writeAnswer(*answer));
-  FUZZ_CHECK(again && again->pageCount == answer->pageCount && again->firstPage == answer->firstPage,
+  FUZZ_CHECK(again && again->pageCount == answer->pageCount && again->firstPageSize == answer->firstPageSize,
              QStringLiteral("an answer of %1 pages does not read back").arg(answer->pageCount));
 }
 
-// What the probe said of a PDF, and the picture ToPicture then gave: the
-// probe's own the first time, drawn in-process once the verdict is kept.
-void checkOpenedPdf(const pdfprobe::Verdict& verdict, const QImage& drawn, const QImage& picture) {
+// What the probe said of a PDF, and the picture ToPicture then drew.
+void checkOpenedPdf(const pdfprobe::Verdict& verdict, const QImage& picture) {
   if (!verdict.opened()) return;
   FUZZ_CHECK(verdict.pageCount >= 1 && withinBounds(verdict.firstPageSize),
              QStringLiteral("an opened PDF of %1 pages, first page %2x%3")
                  .arg(verdict.pageCount)
                  .arg(verdict.firstPageSize.width())
                  .arg(verdict.firstPageSize.height()));
-  FUZZ_CHECK(picture.size() == verdict.firstPageSize && (drawn.isNull() || drawn == picture),
-             QStringLiteral("the probe drew a %1 of a first page of %2x%3, the program a %4")
-                 .arg(describe(drawn))
+  FUZZ_CHECK(picture.size() == verdict.firstPageSize,
+             QStringLiteral("the probe answered a first page of %1x%2, the program drew a %3")
                  .arg(verdict.firstPageSize.width())
                  .arg(verdict.firstPageSize.height())
                  .arg(describe(picture)));
@@ -83,10 +83,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = fuzz::bytes(data, size);
   checkProbeAnswer(bytes);
-  QImage drawn;
-  const pdfprobe::Verdict verdict = bytes.startsWith("%PDF-") ? pdfprobe::examine(bytes, &drawn) : pdfprobe::Verdict();
+  const pdfprobe::Verdict verdict = bytes.startsWith("%PDF-") ? pdfprobe::examine(bytes) : pdfprobe::Verdict();
   const QImage picture = Utilitaires::ToPicture(bytes);
-  checkOpenedPdf(verdict, drawn, picture);
+  checkOpenedPdf(verdict, picture);
   if (bytes.isEmpty()) return 0;
   const QByteArray base64 = bytes.toBase64();
   for (const QByteArray& form : {base64, wrapped(base64), base64.toBase64()}) {

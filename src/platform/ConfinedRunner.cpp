@@ -1,4 +1,4 @@
-// Confined runs (see ConfinedRunner.h).
+// Confined and served runs (see ConfinedRunner.h).
 //
 // Everything the child does before exec is prepared in the parent: between
 // fork and exec the child of a threaded process may only make system
@@ -7,101 +7,27 @@
 // runs without it.
 #include "platform/ConfinedRunner.h"
 
+#include "platform/Confinement.h"
+#include "platform/RunServerClient.h"
+
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <cerrno>
-#include <cstddef>
-#include <iterator>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-#if defined(__x86_64__)
-#define QRX_SECCOMP_ARCH AUDIT_ARCH_X86_64
-#elif defined(__aarch64__)
-#define QRX_SECCOMP_ARCH AUDIT_ARCH_AARCH64
-#endif
-
-#ifdef QRX_SECCOMP_ARCH
-// Every system call is allowed but these, which fail with EACCES: socket()
-// of any family but AF_UNIX; io_uring_setup, whose rings can open sockets
-// of their own; and the x32 numbers, another way in to the same calls. A
-// call made through another architecture's table ends the process.
-// Both architectures are little-endian: a call's first argument (the
-// socket's family) is the low word at args[0].
-constexpr __u32 kX32Calls = 0x40000000;
-#ifdef __NR_io_uring_setup
-constexpr __u32 kIoUringSetup = __NR_io_uring_setup;
-#else
-constexpr __u32 kIoUringSetup = 425;
-#endif
-const sock_filter kNoNetwork[] = {
-    /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-    /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, QRX_SECCOMP_ARCH, 1, 0),
-    /* 2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-    /* 3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    /* 4 */ BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, kX32Calls, 5, 0),
-    /* 5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIoUringSetup, 4, 0),
-    /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 2),
-    /* 7 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-    /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1),
-    /* 9 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    /* 10 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA)),
-};
-#endif
-
-// What the child applies; 0 for a limit not asked.
-struct ChildLimits {
-  rlim_t cpuSeconds = 0;
-  rlim_t memoryBytes = 0;
-  bool noNetwork = false;
-};
-
-// Lowers a limit to the value given (never above the hard limit the child
-// inherited, which it could not raise).
-bool lowerLimit(int resource, rlim_t soft, rlim_t hard) noexcept {
-  rlimit current{};
-  if (getrlimit(resource, &current) != 0) return false;
-  if (current.rlim_max != RLIM_INFINITY && hard > current.rlim_max) hard = current.rlim_max;
-  const rlimit wanted{soft < hard ? soft : hard, hard};
-  return setrlimit(resource, &wanted) == 0;
-}
-
-bool refuseSockets() noexcept {
-#ifdef QRX_SECCOMP_ARCH
-  const sock_fprog program{static_cast<unsigned short>(std::size(kNoNetwork)), const_cast<sock_filter*>(kNoNetwork)};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
-}
-
 // Runs in the child between fork and exec: system calls only.
-void confineChild(const ChildLimits& limits) noexcept {
-  bool confined = lowerLimit(RLIMIT_CORE, 0, 0);
-  // At the soft limit the kernel sends SIGXCPU, at the hard one SIGKILL.
-  if (confined && limits.cpuSeconds > 0) confined = lowerLimit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
-  if (confined && limits.memoryBytes > 0) confined = lowerLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
-  if (confined && limits.noNetwork) confined = refuseSockets();
-  if (!confined) _exit(ConfinedResult::kNotConfined);
+void confineChild(const confinement::Limits& limits) noexcept {
+  if (!confinement::apply(limits)) _exit(ConfinedResult::kNotConfined);
 }
 
-QProcessEnvironment environmentWith(const QStringList& entries) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString& entry : entries) {
-    const qsizetype equals = entry.indexOf(u'=');
-    if (equals > 0) environment.insert(entry.left(equals), entry.mid(equals + 1));
-  }
-  return environment;
+// What tells one server from another.
+QStringList serverKey(const ConfinedRun& run) {
+  return QStringList{run.program, run.workingDirectory, QString::number(run.arguments.size())} + run.arguments +
+         run.environment;
 }
 
 void stop(QProcess& process) {
@@ -111,6 +37,35 @@ void stop(QProcess& process) {
 
 }  // namespace
 
+ConfinedRunner::ConfinedRunner() = default;
+ConfinedRunner::~ConfinedRunner() = default;
+
+QProcessEnvironment ConfinedRunner::environmentOf(const QStringList& entries) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& entry : entries) {
+    const qsizetype equals = entry.indexOf(u'=');
+    if (equals > 0) environment.insert(entry.left(equals), entry.mid(equals + 1));
+  }
+  return environment;
+}
+
+RunServerClient* ConfinedRunner::serverOf(const ConfinedRun& run) {
+  if (run.program.isEmpty()) return nullptr;
+  QMutexLocker lock(&mMutex);
+  std::unique_ptr<RunServerClient>& server = mServers[serverKey(run)];
+  if (!server) server = std::make_unique<RunServerClient>(run);
+  return server.get();
+}
+
+ConfinedResult ConfinedRunner::runServed(const ConfinedRun& run) {
+  RunServerClient* server = serverOf(run);
+  return server ? server->run(run) : ConfinedResult();
+}
+
+void ConfinedRunner::startServer(const ConfinedRun& run) {
+  if (RunServerClient* server = serverOf(run)) server->start();
+}
+
 ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
   ConfinedResult result;
   if (run.program.isEmpty()) return result;
@@ -118,8 +73,11 @@ ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
   process.setProgram(run.program);
   process.setArguments(run.arguments);
   if (!run.workingDirectory.isEmpty()) process.setWorkingDirectory(run.workingDirectory);
-  if (!run.environment.isEmpty()) process.setProcessEnvironment(environmentWith(run.environment));
-  const ChildLimits limits{rlim_t(qMax(0, run.cpuSeconds)), rlim_t(qMax<qint64>(0, run.memoryBytes)), !run.network};
+  if (!run.environment.isEmpty()) process.setProcessEnvironment(environmentOf(run.environment));
+  confinement::Limits limits;
+  limits.cpuSeconds = rlim_t(qMax(0, run.cpuSeconds));
+  limits.memoryBytes = rlim_t(qMax<qint64>(0, run.memoryBytes));
+  limits.noNetwork = !run.network;
   process.setChildProcessModifier([limits] { confineChild(limits); });
 
   QElapsedTimer clock;
@@ -137,25 +95,27 @@ ConfinedResult ConfinedRunner::runConfined(const ConfinedRun& run) {
     result.errorOutput += process.readAllStandardError();
     return result.output.size() <= run.maxOutputBytes && result.errorOutput.size() <= run.maxOutputBytes;
   };
+  // The caller gets no more than the bound's worth of either output.
+  const auto ended = [&](ConfinedResult::End end) {
+    result.output.truncate(run.maxOutputBytes);
+    result.errorOutput.truncate(run.maxOutputBytes);
+    result.end = end;
+    return result;
+  };
   while (process.state() != QProcess::NotRunning) {
     const qint64 left = run.timeoutMs - clock.elapsed();
     if (left <= 0) {
       stop(process);
       collect();
-      result.end = ConfinedResult::End::TimedOut;
-      return result;
+      return ended(ConfinedResult::End::TimedOut);
     }
     process.waitForFinished(int(qMin<qint64>(left, 20)));
     if (!collect()) {
       stop(process);
-      result.end = ConfinedResult::End::TooMuchOutput;
-      return result;
+      return ended(ConfinedResult::End::TooMuchOutput);
     }
   }
-  if (!collect()) {
-    result.end = ConfinedResult::End::TooMuchOutput;
-    return result;
-  }
+  if (!collect()) return ended(ConfinedResult::End::TooMuchOutput);
   if (process.exitStatus() == QProcess::CrashExit) {
     result.end = ConfinedResult::End::Crashed;
     return result;

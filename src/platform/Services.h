@@ -205,10 +205,23 @@ struct ConfinedResult {
   bool succeeded() const { return end == End::Exited && exitCode == 0; }
 };
 
+// A program that is slow to start (it loads a large library) runs as a
+// run server instead (platform/RunServer.h): started once with the run's
+// program, arguments, working folder and environment, it forks for each
+// served run a fresh child of itself, which sets that run's limits before
+// it reads the input. The run's memoryBytes is then the child's address
+// space, or, in a sanitized build, its resident memory. A server that died
+// is restarted; one that stops answering is killed with its children, and
+// the run timed out.
 class Processes {
 public:
   virtual ~Processes() = default;
   virtual ConfinedResult runConfined(const ConfinedRun& run) = 0;
+  virtual ConfinedResult runServed(const ConfinedRun& run) = 0;
+  // Starts the server of such runs unless it is running, without waiting
+  // for it to be ready: a program calls it early, so that its first served
+  // run does not wait for the server's start.
+  virtual void startServer(const ConfinedRun& run) = 0;
 };
 
 // ---------------------------------------------------------------- network

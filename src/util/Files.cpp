@@ -182,12 +182,10 @@ QImage imageFromBytes(const QByteArray& bytes) {
   return reader.read();
 }
 
-// Only bytes the PDF probe opened and drew are loaded here (PdfProbe.h);
-// the first time, the probe's own picture of the page is the answer.
+// Only bytes the PDF probe opened and drew are loaded here (PdfProbe.h).
 QImage firstPageOfPdf(const QByteArray& bytes) {
-  QImage drawnByProbe;
-  if (!pdfprobe::examine(bytes, &drawnByProbe).opened()) return QImage();
-  if (!drawnByProbe.isNull()) return drawnByProbe;
+  const pdfprobe::Verdict verdict = pdfprobe::examine(bytes);
+  if (!verdict.opened()) return QImage();
   // Loading from a file is synchronous; loading from a device goes through
   // QtPdf's asynchronous loader, which leaks on a damaged document. The
   // bytes may be anyone's document: they go to the process's own folder.
@@ -198,8 +196,10 @@ QImage firstPageOfPdf(const QByteArray& bytes) {
   QPdfDocument document;
   if (document.load(file.fileName()) != QPdfDocument::Error::None) return QImage();
   if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) return QImage();
+  // The page the probe saw, or none: bytes that read otherwise here than
+  // in the probe are not the document it opened.
   const QSize pixels = pdfprobe::pagePicturePixels(document.pagePointSize(0));
-  if (!pixels.isValid()) return QImage();
+  if (pixels != verdict.firstPageSize || document.pageCount() != verdict.pageCount) return QImage();
   return document.render(0, pixels);
 }
 

@@ -2,7 +2,6 @@
 #include "util/PdfProbe.h"
 
 #include "platform/PrivateTemp.h"
-#include "platform/Sanitizers.h"
 #include "platform/Services.h"
 #include "util/PdfChecks.h"
 #include "util/PdfProbeAnswer.h"
@@ -23,14 +22,21 @@ namespace {
 // megabytes, far more than a session shows documents.
 constexpr int kKeptVerdicts = 100000;
 
-// The answer's bound: its line and the PNG of the largest picture, stored
-// without compression.
-constexpr qint64 kMaxAnswerBytes = qint64(kMaxPictureSide) * kMaxPictureSide * 4 + 1024 * 1024;
+// The bound of each output: the answer is a line of a few dozen bytes, but
+// the error output also holds whatever the engine and Qt warn of.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
+// More than a stored document is ever expected to be: larger bytes are
+// refused without asking the probe, which would hold a copy of them.
+constexpr qsizetype kMaxDocumentBytes = qsizetype(512) * 1024 * 1024;
 
 struct State {
   QMutex mutex;
   Settings settings;
   QCache<QByteArray, Verdict> verdicts{kKeptVerdicts};
+  // Held while the probe is asked: one document at a time, and a caller
+  // that waited finds the verdict a caller before it took on the same bytes.
+  QMutex asking;
 };
 
 State& state() {
@@ -53,9 +59,7 @@ platform::ConfinedRun probeRun(const Settings& settings, const QString& program,
   run.input = pdf;
   run.timeoutMs = settings.timeoutMs;
   run.cpuSeconds = settings.cpuSeconds;
-  // The probe is built as this program is; a sanitized one limits its own
-  // heap (see platform/Sanitizers.h).
-  run.memoryBytes = QRX_ADDRESS_SANITIZER ? 0 : settings.memoryBytes;
+  run.memoryBytes = settings.memoryBytes;
   run.maxOutputBytes = kMaxAnswerBytes;
   run.network = false;
   // Whatever the probe or the engine might write goes to the process's
@@ -87,37 +91,50 @@ Verdict verdictOf(Outcome outcome) {
   return verdict;
 }
 
+std::optional<Verdict> keptVerdict(const QByteArray& key, Settings* settings = nullptr) {
+  QMutexLocker lock(&state().mutex);
+  if (settings != nullptr) *settings = state().settings;
+  if (const Verdict* kept = state().verdicts.object(key)) return *kept;
+  return std::nullopt;
+}
+
+// The probe's verdict on bytes that passed the checks.
+Verdict asked(const Settings& settings, const QString& program, const QByteArray& pdf) {
+  if (pdf.size() > kMaxDocumentBytes) return verdictOf(Outcome::Refused);
+  const platform::ConfinedResult result = platform::processes().runServed(probeRun(settings, program, pdf));
+  Verdict verdict = verdictOf(outcomeOf(result));
+  if (!verdict.opened()) return verdict;
+  const std::optional<Answer> answer = readAnswer(result.output);
+  if (!answer) return verdictOf(Outcome::BadAnswer);
+  verdict.pageCount = answer->pageCount;
+  verdict.firstPageSize = answer->firstPageSize;
+  return verdict;
+}
+
 }  // namespace
 
-Verdict examine(const QByteArray& pdf, QImage* firstPage) {
-  if (firstPage != nullptr) *firstPage = QImage();
+Verdict examine(const QByteArray& pdf) {
   const QByteArray key = contentHash(pdf);
-  Settings settings;
-  {
-    QMutexLocker lock(&state().mutex);
-    if (const Verdict* kept = state().verdicts.object(key)) return *kept;
-    settings = state().settings;
-  }
+  if (const std::optional<Verdict> kept = keptVerdict(key)) return *kept;
   if (!Utilitaires::IsLoadablePdf(pdf)) return verdictOf(Outcome::FailedChecks);
+
+  QMutexLocker asking(&state().asking);
+  Settings settings;
+  if (const std::optional<Verdict> kept = keptVerdict(key, &settings)) return *kept;
   const QString program = programOf(settings);
   if (program.isEmpty() || !QFileInfo(program).isExecutable()) return verdictOf(Outcome::ProbeMissing);
-
-  const platform::ConfinedResult result = platform::processes().runConfined(probeRun(settings, program, pdf));
-  Verdict verdict = verdictOf(outcomeOf(result));
+  const Verdict verdict = asked(settings, program, pdf);
   if (verdict.outcome == Outcome::NotStarted) return verdict;
-  if (verdict.opened()) {
-    std::optional<Answer> answer = readAnswer(result.output);
-    if (answer) {
-      verdict.pageCount = answer->pageCount;
-      verdict.firstPageSize = answer->firstPage.size();
-      if (firstPage != nullptr) *firstPage = std::move(answer->firstPage);
-    } else {
-      verdict.outcome = Outcome::BadAnswer;
-    }
-  }
   QMutexLocker lock(&state().mutex);
   state().verdicts.insert(key, new Verdict(verdict));
   return verdict;
+}
+
+void startProbe() {
+  const Settings current = settings();
+  const QString program = programOf(current);
+  if (program.isEmpty() || !QFileInfo(program).isExecutable()) return;
+  platform::processes().startServer(probeRun(current, program, QByteArray()));
 }
 
 Settings settings() {

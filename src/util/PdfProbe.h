@@ -6,17 +6,23 @@
 // the viewer window and its printing all ask here first.
 //
 // Before the probe, the in-process checks of PdfChecks.h turn away what
-// they can see is damaged. The probe reads the bytes on its standard input
-// and answers (PdfProbeAnswer.h) on its standard output; it runs through
-// platform::processes() with time and memory limits and no network. Its
-// verdict is kept by the bytes' content hash for the life of the process,
-// so a list repainting the same picture asks once. Where there is no probe
-// to run, or it cannot be started, every PDF is refused (and that is not
-// kept: it says nothing of the bytes).
+// they can see is damaged. The probe is a run server (platform/RunServer.h)
+// run through platform::processes(): started once, it forks a fresh child
+// for each document, which sets the time and memory limits and refuses
+// network before it reads the bytes, and answers (PdfProbeAnswer.h) with the
+// page count and the size of the first page's picture. A dead or stuck probe is
+// started again. A program calls startProbe() early, so that the first
+// document does not wait for the probe's own start.
+//
+// The verdict is kept by the bytes' content hash for the life of the
+// process, so a list repainting the same picture asks once; the probe is
+// asked one document at a time, and a second caller asking about the same
+// bytes meanwhile waits for the first one's verdict. Where there is no
+// probe to run, or it cannot be started, every PDF is refused (and that is
+// not kept: it says nothing of the bytes).
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -37,24 +43,25 @@ enum class Outcome {
 struct Verdict {
   Outcome outcome = Outcome::FailedChecks;
   int pageCount = 0;    // when opened
-  QSize firstPageSize;  // pixels of the first page's picture, when opened
+  QSize firstPageSize;  // pixels of the first page's picture (pagePicturePixels), when opened
   bool opened() const { return outcome == Outcome::Opened; }
 };
 
 // The verdict on the bytes: the one kept for these bytes, or the probe's.
-// When the probe ran for this call and opened them, firstPage (if given)
-// receives its picture of the first page; otherwise it is left null and a
-// caller that needs the picture draws the page itself.
-Verdict examine(const QByteArray& pdf, QImage* firstPage = nullptr);
+// A caller that needs the first page draws it itself once they are opened.
+Verdict examine(const QByteArray& pdf);
 
-// How the probe is run. The limits hold for one run; the process is ended
-// at timeoutMs, or by the kernel after cpuSeconds of CPU time.
+// Starts the probe now unless it is running, without waiting for it.
+void startProbe();
+
+// How the probe is run. The limits hold for one document; its child is
+// ended at timeoutMs, or by the kernel after cpuSeconds of CPU time.
 struct Settings {
   QString program;  // empty: kProgramName beside the running executable
   QStringList arguments;
   int timeoutMs = 8000;
   int cpuSeconds = 5;
-  qint64 memoryBytes = qint64(1) << 30;  // address space (a sanitized build limits its heap instead)
+  qint64 memoryBytes = qint64(1) << 30;  // address space (resident memory in a sanitized build)
 };
 inline constexpr char kProgramName[] = "qrx-pdf-probe";
 

@@ -1,9 +1,6 @@
 // The probe's answer and the page picture's size (see PdfProbeAnswer.h).
 #include "util/PdfProbeAnswer.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QList>
 #include <algorithm>
 #include <cmath>
@@ -14,9 +11,11 @@ namespace pdfprobe {
 namespace {
 
 const QByteArray kMagic("QRX-PDF-PROBE");
-const QByteArray kVersion("1");
-// The header line is short; a longer one is no answer.
-constexpr qsizetype kMaxHeader = 64;
+const QByteArray kVersion("3");
+// The line is short; a longer one is no answer.
+constexpr qsizetype kMaxLine = 64;
+
+bool isSide(qint64 side) { return side >= 1 && side <= kMaxPictureSide; }
 
 // A count written as the answer writes it: 1 to 9 digits, no sign, no
 // leading zero.
@@ -41,42 +40,32 @@ QSize pagePicturePixels(QSizeF points) {
   return QSize(side(width * scale), side(height * scale));
 }
 
+QSize probePicturePixels(QSizeF points) {
+  const QSize pixels = pagePicturePixels(points);
+  if (!pixels.isValid()) return QSize();
+  return QSize(std::max(1, (pixels.width() + 1) / 2), std::max(1, (pixels.height() + 1) / 2));
+}
+
 QByteArray writeAnswer(const Answer& answer) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  // zlib's fastest level (Qt maps 0-100 onto 0-9): a page is mostly one
-  // colour, and the answer goes through a pipe, not to a disk.
-  writer.setCompression(11);
-  if (!writer.write(answer.firstPage)) return QByteArray();
-  return kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + " png " +
-         QByteArray::number(png.size()) + '\n' + png;
+  const QSize size = answer.firstPageSize;
+  if (answer.pageCount < 1 || !isSide(size.width()) || !isSide(size.height())) return QByteArray();
+  return kMagic + ' ' + kVersion + " pages " + QByteArray::number(answer.pageCount) + " page " +
+         QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height()) + '\n';
 }
 
 std::optional<Answer> readAnswer(const QByteArray& bytes) {
+  // One line, ended by its line end, and nothing after it.
   const qsizetype lineEnd = bytes.indexOf('\n');
-  if (lineEnd < 0 || lineEnd > kMaxHeader) return std::nullopt;
+  if (lineEnd < 0 || lineEnd > kMaxLine || lineEnd != bytes.size() - 1) return std::nullopt;
   const QList<QByteArray> words = bytes.left(lineEnd).split(' ');
-  if (words.size() != 6 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" || words[4] != "png")
+  if (words.size() != 7 || words[0] != kMagic || words[1] != kVersion || words[2] != "pages" || words[4] != "page")
     return std::nullopt;
   const std::optional<qint64> pages = strictCount(words[3]);
-  const std::optional<qint64> length = strictCount(words[5]);
-  if (!pages || *pages < 1 || *pages > std::numeric_limits<int>::max() || !length ||
-      *length != bytes.size() - lineEnd - 1)
-    return std::nullopt;
-
-  QBuffer buffer;
-  buffer.setData(bytes.mid(lineEnd + 1));
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "png");
-  reader.setDecideFormatFromContent(false);
-  // The size the PNG claims is checked before anything is decoded.
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return std::nullopt;
-  QImage picture = reader.read();
-  if (picture.isNull() || picture.size() != size) return std::nullopt;
-  return Answer{int(*pages), picture.convertToFormat(QImage::Format_ARGB32)};
+  const std::optional<qint64> width = strictCount(words[5]);
+  const std::optional<qint64> height = strictCount(words[6]);
+  if (!pages || *pages < 1 || *pages > std::numeric_limits<int>::max()) return std::nullopt;
+  if (!width || !height || !isSide(*width) || !isSide(*height)) return std::nullopt;
+  return Answer{int(*pages), QSize(int(*width), int(*height))};
 }
 
 }  // namespace pdfprobe

@@ -8,6 +8,8 @@
 #include "util/PdfProbe.h"
 
 #include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,17 +25,27 @@ inline QByteArray crashingPdf() {
       "MDAwMDEwMSAwMDAwMCBuIAp0cmFpbGVyPDwvU2l6ZSA0L1Jvb3QgMSAwIFI+PgpzdGFydHhyZWYKMTYyCiUlRU9GCg==");
 }
 
-// Runs every process for real and keeps the requests, so that a test can
-// count the probe's runs and see how it was started.
+// Runs every process for real and keeps the requests, confined or served,
+// so that a test can count the probe's runs and see how it was started.
 class KeptRuns : public platform::Processes {
 public:
   std::vector<platform::ConfinedRun> runs;
   platform::ConfinedResult runConfined(const platform::ConfinedRun& run) override {
-    runs.push_back(run);
+    keep(run);
     return mReal.runConfined(run);
   }
+  platform::ConfinedResult runServed(const platform::ConfinedRun& run) override {
+    keep(run);
+    return mReal.runServed(run);
+  }
+  void startServer(const platform::ConfinedRun& run) override { mReal.startServer(run); }
 
 private:
+  void keep(const platform::ConfinedRun& run) {
+    QMutexLocker lock(&mMutex);
+    runs.push_back(run);
+  }
+  QMutex mMutex;
   platform::ConfinedRunner mReal;
 };
 

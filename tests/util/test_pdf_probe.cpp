@@ -1,14 +1,17 @@
 // The PDF probe: the size a page is drawn at, the probe's answer and how
 // strictly it is read, a good document opened through the probe once and
-// drawn from the kept verdict after (the same picture either way), and the
-// refusals: the document that crashes the PDF engine, a probe that hangs,
-// fails, dies or answers something else, and a probe that is missing.
+// drawn by the program at the size the probe answered, and the
+// refusals: the document that crashes the PDF engine (the probe goes on), a
+// probe whose child hangs, fails, dies or answers something else (a
+// stand-in run server), and a probe that is missing. The probe is a server:
+// one killed is started again, and callers asking at once are answered one
+// after the other, the same document being probed once.
 #include "util/PdfProbeSupport.h"
 
 #include "fields/PictureFixtures.h"
+#include "support/RunServers.h"
 
 #include "platform/PrivateTemp.h"
-#include "platform/Sanitizers.h"
 #include "util/Files.h"
 #include "util/PdfChecks.h"
 #include "util/PdfProbeAnswer.h"
@@ -20,9 +23,13 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <latch>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace probetest;
@@ -53,11 +60,14 @@ QByteArray png(const QImage& image, const char* format = "PNG") {
   return bytes;
 }
 
-QByteArray header(const QByteArray& pages, qsizetype length) {
-  return "QRX-PDF-PROBE 1 pages " + pages + " png " + QByteArray::number(length) + "\n";
+QByteArray answerLine(const QByteArray& pages, const QByteArray& width, const QByteArray& height) {
+  return "QRX-PDF-PROBE 3 pages " + pages + " page " + width + " " + height + "\n";
 }
 
 QString perl() { return QStandardPaths::findExecutable(QStringLiteral("perl")); }
+
+// The probe servers running now (the probe of the test build).
+QList<qint64> probeServers() { return qrxtest::childProcesses(pdfprobe::programPath()); }
 
 // Every entry made in the folder while the watch is on.
 class FolderWatch {
@@ -113,44 +123,54 @@ TEST(PdfProbeAnswer, PagePictureSizes) {
 }
 
 TEST(PdfProbeAnswer, AWrittenAnswerReadsBack) {
-  const QImage page = picture(QSize(30, 20));
-  const QByteArray written = pdfprobe::writeAnswer({3, page});
-  ASSERT_TRUE(written.startsWith("QRX-PDF-PROBE 1 pages 3 png "));
+  const QByteArray written = pdfprobe::writeAnswer({3, QSize(30, 20)});
+  EXPECT_EQ(written, answerLine("3", "30", "20"));
   const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(written);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->pageCount, 3);
-  EXPECT_EQ(read->firstPage, page) << "the picture comes back in the format QtPdf draws in";
+  EXPECT_EQ(read->firstPageSize, QSize(30, 20));
+  EXPECT_TRUE(pdfprobe::writeAnswer({1, QSize(pdfprobe::kMaxPictureSide + 1, 1)}).isEmpty());
+  EXPECT_TRUE(pdfprobe::writeAnswer({0, QSize(30, 20)}).isEmpty());
+  // The probe draws a quarter of the program's pixels.
+  EXPECT_EQ(pdfprobe::probePicturePixels({595, 842}), QSize(595, 842));
+  EXPECT_EQ(pdfprobe::probePicturePixels({0.1, 0.1}), QSize(1, 1));
+  EXPECT_EQ(pdfprobe::probePicturePixels({0, 10}), QSize());
 }
 
 TEST(PdfProbeAnswer, NothingButAnAnswerIsAccepted) {
   const QByteArray image = png(picture(QSize(8, 4)));
-  const QByteArray tooWide = png(picture(QSize(pdfprobe::kMaxPictureSide + 1, 1)));
-  const QByteArray jpeg = png(picture(QSize(8, 4)), "JPEG");
   struct Case {
     const char* name;
     QByteArray bytes;
   };
+  const QByteArray max = QByteArray::number(pdfprobe::kMaxPictureSide);
+  const QByteArray over = QByteArray::number(pdfprobe::kMaxPictureSide + 1);
   for (const Case& c : std::vector<Case>{
            {"nothing", QByteArray()},
-           {"a picture alone", image},
-           {"no line end", header("1", image.size()).chopped(1)},
-           {"another version", "QRX-PDF-PROBE 2 pages 1 png " + QByteArray::number(image.size()) + "\n" + image},
-           {"another word", "QRX-PDF-PROBE 1 page 1 png " + QByteArray::number(image.size()) + "\n" + image},
-           {"no pages", header("0", image.size()) + image},
-           {"a leading zero", header("01", image.size()) + image},
-           {"a sign", header("+1", image.size()) + image},
-           {"a space too many", header(" 1", image.size()) + image},
-           {"ten digits", header("1000000000", image.size()) + image},
-           {"a byte short", header("1", image.size() + 1) + image},
-           {"a byte over", header("1", image.size() - 1) + image},
-           {"a long line", "QRX-PDF-PROBE 1 pages 1 png " + QByteArray(60, '1') + "\n"},
-           {"a picture wider than a page's", header("1", tooWide.size()) + tooWide},
-           {"a JPEG", header("1", jpeg.size()) + jpeg},
-           {"a damaged PNG", header("1", image.size()) + image.left(image.size() - 20) + QByteArray(20, 'x')},
+           {"no line end", answerLine("1", "8", "4").chopped(1)},
+           {"a byte after the line", answerLine("1", "8", "4") + 'x'},
+           {"two lines", answerLine("1", "8", "4") + answerLine("1", "8", "4")},
+           {"a CR LF line end", answerLine("1", "8", "4").chopped(1) + "\r\n"},
+           {"another version", "QRX-PDF-PROBE 2 pages 1 page 8 4\n"},
+           {"another word", "QRX-PDF-PROBE 3 page 1 page 8 4\n"},
+           {"a word too many", "QRX-PDF-PROBE 3 pages 1 page 8 4 1\n"},
+           {"no pages", answerLine("0", "8", "4")},
+           {"a leading zero", answerLine("01", "8", "4")},
+           {"a sign", answerLine("+1", "8", "4")},
+           {"a space too many", answerLine(" 1", "8", "4")},
+           {"ten digits", answerLine("1000000000", "8", "4")},
+           {"no width", answerLine("1", "0", "4")},
+           {"a picture wider than a page's", answerLine("1", over, "1")},
+           {"a picture taller than a page's", answerLine("1", "1", over)},
+           {"a long line", answerLine("1", "8", QByteArray(60, '1'))},
+           {"the earlier answer with pixels", "QRX-PDF-PROBE 2 pages 1 argb32 1 1\n" + QByteArray(4, '\xff')},
+           {"the earlier PNG answer", "QRX-PDF-PROBE 1 pages 1 png " + QByteArray::number(image.size()) + "\n" + image},
        }) {
     EXPECT_FALSE(pdfprobe::readAnswer(c.bytes)) << c.name;
   }
-  EXPECT_TRUE(pdfprobe::readAnswer(header("1", image.size()) + image));
+  const std::optional<pdfprobe::Answer> read = pdfprobe::readAnswer(answerLine("1", max, max));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->firstPageSize, QSize(pdfprobe::kMaxPictureSide, pdfprobe::kMaxPictureSide));
 }
 
 // ----------------------------------------------------------- the program
@@ -159,13 +179,10 @@ TEST(PdfProbe, AGoodDocumentIsProbedOnceThenDrawnFromTheKeptVerdict) {
   const std::shared_ptr<KeptRuns> kept = keepRuns();
   const QByteArray pdf = document(2);
 
-  QImage drawn;
-  const pdfprobe::Verdict verdict = pdfprobe::examine(pdf, &drawn);
+  const pdfprobe::Verdict verdict = pdfprobe::examine(pdf);
   EXPECT_EQ(verdict.outcome, Outcome::Opened);
   EXPECT_EQ(verdict.pageCount, 2);
   EXPECT_EQ(verdict.firstPageSize, QSize(400, 200));
-  ASSERT_EQ(drawn.size(), QSize(400, 200));
-  EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
 
   // The probe was started as the program starts it.
   ASSERT_EQ(kept->runs.size(), 1u);
@@ -176,20 +193,20 @@ TEST(PdfProbe, AGoodDocumentIsProbedOnceThenDrawnFromTheKeptVerdict) {
   EXPECT_FALSE(run.network);
   EXPECT_EQ(run.cpuSeconds, 5);
   EXPECT_EQ(run.timeoutMs, 8000);
-  EXPECT_EQ(run.memoryBytes, QRX_ADDRESS_SANITIZER ? 0 : qint64(1) << 30);
+  EXPECT_EQ(run.memoryBytes, qint64(1) << 30);
   EXPECT_EQ(run.workingDirectory, platform::privateTempFolder());
   EXPECT_TRUE(run.environment.contains(QStringLiteral("TMPDIR=") + platform::privateTempFolder()));
 
-  // From the kept verdict the page is drawn in the program: the same
-  // picture, whatever form the bytes come in, and no second run.
-  EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
+  // With the kept verdict the page is drawn in the program, whatever form
+  // the bytes come in, and the probe is not asked again.
+  const QImage drawn = Utilitaires::ToPicture(pdf);
+  ASSERT_EQ(drawn.size(), QSize(400, 200));
+  EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
   EXPECT_EQ(Utilitaires::ToPicture(pdf.toBase64()), drawn);
-  QImage again;
-  EXPECT_TRUE(pdfprobe::examine(pdf, &again).opened());
-  EXPECT_TRUE(again.isNull());
+  EXPECT_TRUE(pdfprobe::examine(pdf).opened());
   EXPECT_EQ(kept->runs.size(), 1u);
 
-  // Asked afresh, ToPicture shows the probe's own picture: the same again.
+  // Asked afresh, the probe runs again and the picture is the same.
   pdfprobe::forgetVerdicts();
   EXPECT_EQ(Utilitaires::ToPicture(pdf), drawn);
   EXPECT_EQ(kept->runs.size(), 2u);
@@ -213,13 +230,21 @@ TEST(PdfProbe, TheDocumentThatCrashesTheEngineIsRefusedAndLeavesNoFile) {
   EXPECT_EQ(kept->runs.size(), 1u) << "the verdict is kept";
   EXPECT_TRUE(watch.made().isEmpty());
   EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+  // The crash ended the child that opened the document; the probe goes on.
+  const QList<qint64> servers = probeServers();
+  ASSERT_EQ(servers.size(), 1);
+  EXPECT_TRUE(pdfprobe::examine(document(1)).opened());
+  EXPECT_EQ(probeServers(), servers);
 }
 
+// The probes of these tests are the stand-in run server, whose child runs
+// the command given to it in place of the probe's own work.
 TEST(PdfProbe, AProbeThatHangsIsEndedAtItsTimeLimitAndRefuses) {
   ASSERT_FALSE(perl().isEmpty());
   const ProbeSettings hanging([](pdfprobe::Settings& s) {
-    s.program = perl();
-    s.arguments = {QStringLiteral("-e"), QStringLiteral("sleep 60")};
+    s.program = qrxtest::servedStandIn();
+    s.arguments = {perl(), QStringLiteral("-e"), QStringLiteral("sleep 60")};
     s.timeoutMs = 300;
   });
   const std::shared_ptr<KeptRuns> kept = keepRuns();
@@ -241,14 +266,17 @@ TEST(PdfProbe, ProbesThatFailOrAnswerSomethingElseRefuse) {
   const QString cat = QStandardPaths::findExecutable(QStringLiteral("cat"));
   for (const Case& c : std::vector<Case>{
            {"echoes the document", cat, nullptr, Outcome::BadAnswer},
-           {"answers a wrong length", perl(), "print qq(QRX-PDF-PROBE 1 pages 1 png 9\\nhello)", Outcome::BadAnswer},
+           {"answers more than its line", perl(), "print qq(QRX-PDF-PROBE 3 pages 1 page 2 2\\nhello)",
+            Outcome::BadAnswer},
+           // A page the program does not find in the bytes is not shown.
+           {"answers another page", perl(), "print qq(QRX-PDF-PROBE 3 pages 1 page 7 7\\n)", Outcome::Opened},
            {"fails", perl(), "exit 2", Outcome::Refused},
            {"dies by a signal", perl(), "kill 'KILL', $$", Outcome::Crashed},
        }) {
     const ProbeSettings settings([&c](pdfprobe::Settings& s) {
-      s.program = c.program;
-      s.arguments.clear();
-      if (c.script) s.arguments = {QStringLiteral("-e"), QString::fromUtf8(c.script)};
+      s.program = qrxtest::servedStandIn();
+      s.arguments = {c.program};
+      if (c.script) s.arguments << QStringLiteral("-e") << QString::fromUtf8(c.script);
     });
     EXPECT_EQ(pdfprobe::examine(pdf).outcome, c.outcome) << c.name;
     EXPECT_TRUE(Utilitaires::ToPicture(pdf).isNull()) << c.name;
@@ -282,6 +310,58 @@ TEST(PdfProbe, WithoutTheProbeEveryPdfIsRefusedUntilItIsThere) {
   ASSERT_TRUE(QFile::link(real, placed));
   EXPECT_TRUE(pdfprobe::examine(pdf).opened());
   EXPECT_EQ(kept->runs.size(), 1u);
+}
+
+TEST(PdfProbe, AProbeThatDiedIsStartedAgain) {
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  ASSERT_TRUE(pdfprobe::examine(document(1)).opened());
+  const QList<qint64> first = probeServers();
+  ASSERT_EQ(first.size(), 1);
+  ASSERT_EQ(::kill(pid_t(first.front()), SIGKILL), 0);
+
+  EXPECT_EQ(pdfprobe::examine(document(2)).firstPageSize, QSize(400, 200));
+  const QList<qint64> second = probeServers();
+  ASSERT_EQ(second.size(), 1);
+  EXPECT_NE(second.front(), first.front());
+  EXPECT_EQ(kept->runs.size(), 2u);
+}
+
+TEST(PdfProbe, AProbeStartedEarlyServesTheFirstDocument) {
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  pdfprobe::startProbe();
+  const QList<qint64> started = probeServers();
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_TRUE(kept->runs.empty()) << "starting the probe asks nothing of it";
+  pdfprobe::startProbe();
+  EXPECT_EQ(probeServers(), started) << "a running probe is not started twice";
+  EXPECT_TRUE(pdfprobe::examine(document(1)).opened());
+  EXPECT_EQ(probeServers(), started);
+}
+
+// Two fields showing the same new document at once (as threads here: a
+// window's fields paint one after the other) probe it once.
+TEST(PdfProbe, CallersAskingAtOnceProbeEachDocumentOnce) {
+  const std::shared_ptr<KeptRuns> kept = keepRuns();
+  const QByteArray first = document(3);
+  const QByteArray second = document(4);
+  const std::array<const QByteArray*, 4> asked = {&first, &first, &second, &second};
+  std::array<pdfprobe::Verdict, 4> verdicts;
+  std::latch together(asked.size());
+  std::vector<std::thread> callers;
+  for (size_t i = 0; i < asked.size(); ++i)
+    callers.emplace_back([&, i] {
+      together.arrive_and_wait();
+      verdicts[i] = pdfprobe::examine(*asked[i]);
+    });
+  for (std::thread& caller : callers) caller.join();
+
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_TRUE(verdicts[i].opened()) << i;
+    EXPECT_EQ(verdicts[i].pageCount, i < 2 ? 3 : 4) << i;
+    EXPECT_EQ(verdicts[i].firstPageSize, QSize(400, 200)) << i;
+  }
+  EXPECT_EQ(kept->runs.size(), 2u) << "each document was probed once";
+  EXPECT_EQ(probeServers().size(), 1);
 }
 
 TEST(PdfProbe, TheProbeIsLookedForBesideTheRunningProgram) {

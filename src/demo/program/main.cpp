@@ -1,6 +1,7 @@
-// The music-store demonstration program: the application object, its menu
-// bar and command bindings, each layer's registration, the sample database
-// on the first run, then the framework's start-up and event loop.
+// The music-store demonstration program: the PDF probe started in the
+// background, the application object, its menu bar and command bindings,
+// each layer's registration, the sample database on the first run, then
+// the framework's start-up and event loop.
 #include "app/FieldsLayerRegistration.h"
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Alerts.h"
@@ -14,12 +15,16 @@
 #include "search/SearchLayerRegistration.h"
 #include "update/UpdateLayerRegistration.h"
 #include "users/UsersLayerRegistration.h"
+#include "util/PdfProbe.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
   GuardedApplication qt(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("musicstore"));
+  // The PDF probe gets ready while the program starts, so that the first
+  // document shown does not wait for it.
+  pdfprobe::startProbe();
 
   qrxapp::registerWindowsLayer();
   qrxapp::registerFieldsLayer();
