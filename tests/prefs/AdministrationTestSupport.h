@@ -10,6 +10,7 @@
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace admintest {
