@@ -65,7 +65,8 @@ CCPREFAdministration::CCPREFAdministration(QWidget* parent) : CCPREFControl(pare
   setObjectName(QStringLiteral("CCPREFAdministration"));
   buildDesign(kWidth, kHeight, administrationDesign());
   const auto bind = [this](QPushButton* button, void (CCPREFAdministration::*action)()) {
-    connect(button, &QPushButton::clicked, this, [this, action] { SimpleApplication::guard([this, action] { (this->*action)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, action] { SimpleApplication::guard([this, action] { (this->*action)(); }); });
   };
   bind(BtnCopyDatabase(), &CCPREFAdministration::BtnCopyDatabase_Action);
   bind(BtnVacuum(), &CCPREFAdministration::BtnVacuum_Action);

@@ -108,8 +108,8 @@ void emptyGrid(CommonListBox& grid) {
 
 std::vector<ControlRecord> CCPREFNumberingSystem::numberingDesign() {
   ControlRecord grid = control(classes::ListBox, "ListboxTables",
-                               kTable() + QLatin1Char('\t') + kNextNumber() + QLatin1Char('\t') + kMaxReadNumber(),
-                               20, 20, 420, 315, WksUITools::LockAll);
+                               kTable() + QLatin1Char('\t') + kNextNumber() + QLatin1Char('\t') + kMaxReadNumber(), 20,
+                               20, 420, 315, WksUITools::LockAll);
   return {grid};
 }
 
@@ -153,14 +153,9 @@ void CCPREFNumberingSystem::Hook_ReadThePreferences() {
   Event_Open();
   if (!mDatabase) return;
   switch (mDatabase->Engine()) {
-    case dbSQLite:
-      readSQLite();
-      break;
-    case dbPostgreSQL:
-      readPostgreSQL();
-      break;
-    default:
-      break;
+    case dbSQLite: readSQLite(); break;
+    case dbPostgreSQL: readPostgreSQL(); break;
+    default: break;
   }
 }
 

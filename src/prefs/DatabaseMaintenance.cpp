@@ -39,7 +39,9 @@ QStringList chooseTables(const QString& prompt) {
 
 // The table of the model a chosen name stands for; none for a name the
 // model does not hold, which then gets no statement.
-std::shared_ptr<QRXTable> modelTable(const QString& name) { return QRXDatabaseModule::QRXGetTable(kMainDatabase, name); }
+std::shared_ptr<QRXTable> modelTable(const QString& name) {
+  return QRXDatabaseModule::QRXGetTable(kMainDatabase, name);
+}
 
 void doneBox() { Utilitaires::ShowMsg(nullptr, kDone(), QString()); }
 void alert(const QString& message) { Utilitaires::Alerte(message, QString(), false); }
@@ -85,8 +87,8 @@ void cleanupTable(QRXDatabase& database, const QRXTable& table) {
       run(database, QStringLiteral("UPDATE %1 SET %2=REPLACE(%2, ',', '.') WHERE %2 LIKE '%,%'").arg(t, f));
       continue;
     }
-    RecordSetPtr rows =
-        database.SQLSelect(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 LIKE '%,%' OR %2 LIKE '%.%'").arg(t, f));
+    RecordSetPtr rows = database.SQLSelect(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 LIKE '%,%' OR %2 LIKE '%.%'").arg(t, f));
     if (!rows) {
       QRXDatabaseModule::QRXShowLastError(kMainDatabase);
       continue;
@@ -133,9 +135,7 @@ void Vacuum() {
   if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
   QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(kMainDatabase);
   switch (database ? database->Engine() : 0) {
-    case dbSQLite:
-      run(*database, QStringLiteral("VACUUM"));
-      break;
+    case dbSQLite: run(*database, QStringLiteral("VACUUM")); break;
     case dbPostgreSQL: {
       const QStringList names = chooseTables(kSelectTablesToVacuum());
       if (names.isEmpty()) break;
@@ -145,12 +145,8 @@ void Vacuum() {
         if (std::shared_ptr<QRXTable> table = modelTable(name)) run(*database, verb + table->SQLName());
       break;
     }
-    case dbMySQL:
-      alert(kVacuumNotNeededOnMySQL());
-      break;
-    default:
-      alert(kVacuumEngineNotSupported());
-      break;
+    case dbMySQL: alert(kVacuumNotNeededOnMySQL()); break;
+    default: alert(kVacuumEngineNotSupported()); break;
   }
   alert(kDone());
 }
@@ -162,7 +158,8 @@ void Reindex() {
   if (database) {
     // PostgreSQL wants the object's kind; SQLite takes the bare name, and
     // other engines answer with their own error for each table.
-    const QString verb = database->Engine() == dbPostgreSQL ? QStringLiteral("REINDEX TABLE ") : QStringLiteral("REINDEX ");
+    const QString verb = database->Engine() == dbPostgreSQL ? QStringLiteral("REINDEX TABLE ")
+                                                            : QStringLiteral("REINDEX ");
     for (const QString& name : names)
       if (std::shared_ptr<QRXTable> table = modelTable(name)) run(*database, verb + table->SQLName());
   }
@@ -179,7 +176,8 @@ void CleanupSQLite() {
   }
   const QStringList names = chooseTables(kSelectTablesToCleanup());
   if (!names.isEmpty())
-    walkTables(names, kCleaningUpTables(), kCleaningUp(), [&](const QRXTable& table) { cleanupTable(*database, table); });
+    walkTables(names, kCleaningUpTables(), kCleaningUp(),
+               [&](const QRXTable& table) { cleanupTable(*database, table); });
   doneBox();
 }
 

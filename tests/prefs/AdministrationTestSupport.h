@@ -22,12 +22,9 @@ inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 inline const char* kindName(Kind kind) {
   switch (kind) {
-    case Kind::SQLite:
-      return "SQLite";
-    case Kind::PostgreSQL:
-      return "PostgreSQL";
-    case Kind::MariaDB:
-      return "MariaDB";
+    case Kind::SQLite: return "SQLite";
+    case Kind::PostgreSQL: return "PostgreSQL";
+    case Kind::MariaDB: return "MariaDB";
   }
   return "?";
 }
@@ -79,8 +76,7 @@ protected:
   // The shown texts with every database error reduced to its first words.
   static QStringList shownBriefly() {
     QStringList texts;
-    for (const QString& text : shown())
-      texts << (text.startsWith(q("Database Error: ")) ? q("Database Error") : text);
+    for (const QString& text : shown()) texts << (text.startsWith(q("Database Error: ")) ? q("Database Error") : text);
     return texts;
   }
   void clearLog() { db().clearTrace(); }
@@ -95,8 +91,8 @@ protected:
 // id 1) and a user without that right (bob, id 2).
 inline void installUsers(structuretest::TracingDatabase& database) {
   ASSERT_EQ(database.StructureInstallUsersAndGroups(true), 0);
-  ASSERT_TRUE(database.mDatabase->SQLExecute(
-      q("INSERT INTO __users (user_name, is_admin) VALUES ('ann', 1), ('bob', 0)")))
+  ASSERT_TRUE(
+      database.mDatabase->SQLExecute(q("INSERT INTO __users (user_name, is_admin) VALUES ('ann', 1), ('bob', 0)")))
       << database.ErrorMessage().toStdString();
   database.Refresh(true);
   QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();

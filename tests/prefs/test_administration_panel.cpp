@@ -164,9 +164,8 @@ TEST_F(AdministrationPanel, ASessionWithoutAdministratorRightsGetsNothingFromAny
   installUsers(db());
   CCPREFAdministration panel;
   const auto clickEverything = [&] {
-    for (QPushButton* button :
-         {panel.BtnCopyDatabase(), panel.BtnVacuum(), panel.BtnReindex(), panel.BtnAnalyze(),
-          panel.BtnCleanupSqlite(), panel.BtnCleanupPostgresql(), panel.BtnPostgresqlUserList()})
+    for (QPushButton* button : {panel.BtnCopyDatabase(), panel.BtnVacuum(), panel.BtnReindex(), panel.BtnAnalyze(),
+                                panel.BtnCleanupSqlite(), panel.BtnCleanupPostgresql(), panel.BtnPostgresqlUserList()})
       button->click();
   };
   logIn(2, false);

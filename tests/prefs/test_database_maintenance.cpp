@@ -24,7 +24,9 @@ QString twoTables(Kind kind) {
            "  qty INTEGER REFERENCES plain (id));");
 }
 const QString kStock = q("Stock \"Q1\"; all");
-QString stockSQL(Kind kind) { return kind == Kind::MariaDB ? q("`Stock \"Q1\"; all`") : q("\"Stock \"\"Q1\"\"; all\""); }
+QString stockSQL(Kind kind) {
+  return kind == Kind::MariaDB ? q("`Stock \"Q1\"; all`") : q("\"Stock \"\"Q1\"\"; all\"");
+}
 
 class MaintenanceOnEngine : public AdministrationTest, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -58,19 +60,13 @@ TEST_P(MaintenanceOnEngine, EveryCancelEndsWithItsOwnMessageOrNone) {
   };
   const std::vector<Step> steps = {
       {"reindex, choice cancelled", [&] { cancelChoice(); }, DatabaseMaintenance::Reindex, {q("Done.")}},
-      {"vacuum",
-       [&] { cancelChoice(); },
-       DatabaseMaintenance::Vacuum,
+      {"vacuum", [&] { cancelChoice(); }, DatabaseMaintenance::Vacuum,
        is(Kind::MariaDB) ? QStringList{q("VACUUM not needed on mySql."), q("Done.")} : QStringList{q("Done.")}},
       {"clean-up, question cancelled", [&] { answer({2}); }, DatabaseMaintenance::CleanupSQLite, {question}},
-      {"clean-up, choice cancelled",
-       [&] { cancelChoice(); },
-       DatabaseMaintenance::CleanupSQLite,
+      {"clean-up, choice cancelled", [&] { cancelChoice(); }, DatabaseMaintenance::CleanupSQLite,
        is(Kind::SQLite) ? QStringList{question, q("Done.")}
                         : QStringList{question, q("Cleanup can only be done on an SQLite database.")}},
-      {"lower-casing, choice cancelled",
-       [&] { cancelChoice(); },
-       DatabaseMaintenance::LowercasePostgresqlSchema,
+      {"lower-casing, choice cancelled", [&] { cancelChoice(); }, DatabaseMaintenance::LowercasePostgresqlSchema,
        is(Kind::PostgreSQL) ? QStringList{}
                             : QStringList{q("Lowercase Schema can only be done on an postgresql database.")}},
   };
@@ -93,8 +89,8 @@ TEST_P(MaintenanceOnEngine, VacuumOnEachEngineAsksTheFullQuestionOncePerRun) {
     DatabaseMaintenance::Vacuum();
     EXPECT_TRUE(dialogs().choiceRequests.empty());
     EXPECT_EQ(db().statements, (is(Kind::SQLite) ? QStringList{q("VACUUM")} : QStringList{}));
-    EXPECT_EQ(shown(), (is(Kind::SQLite) ? QStringList{q("Done.")}
-                                         : QStringList{q("VACUUM not needed on mySql."), q("Done.")}));
+    EXPECT_EQ(shown(),
+              (is(Kind::SQLite) ? QStringList{q("Done.")} : QStringList{q("VACUUM not needed on mySql."), q("Done.")}));
     return;
   }
   for (const int full : {1, 2}) {
@@ -184,7 +180,9 @@ protected:
   }
 };
 
-QStringList emptyToNull(const QString& t, const QString& f) { return {q("UPDATE %1 SET %2=NULL WHERE %2=''").arg(t, f)}; }
+QStringList emptyToNull(const QString& t, const QString& f) {
+  return {q("UPDATE %1 SET %2=NULL WHERE %2=''").arg(t, f)};
+}
 QStringList floatColumn(const QString& t, const QString& f) {
   return emptyToNull(t, f) << q("UPDATE %1 SET %2=REPLACE(%2, ',', '.') WHERE %2 LIKE '%,%'").arg(t, f);
 }
@@ -208,8 +206,10 @@ TEST_F(SQLiteCleanup, NumericColumnsAreCleanedIntegersReportedAndTheRestLeftAlon
   const QString m = q("measures");
   const QStringList measuresStatements = emptyToNull(m, q("id")) + emptyToNull(m, q("qty")) +
                                          floatColumn(m, q("price")) + floatColumn(m, q("rating"));
-  const QStringList priceStatements = floatColumn(kPriceListSQL, q("\"Unit Price\"")) + emptyToNull(kPriceListSQL, q("qty"));
-  EXPECT_EQ(db().statements, measuresFirst ? measuresStatements + priceStatements : priceStatements + measuresStatements);
+  const QStringList priceStatements = floatColumn(kPriceListSQL, q("\"Unit Price\"")) +
+                                      emptyToNull(kPriceListSQL, q("qty"));
+  EXPECT_EQ(db().statements,
+            measuresFirst ? measuresStatements + priceStatements : priceStatements + measuresStatements);
   const QStringList measuresQueries = {integerCount(m, q("id")), integerCount(m, q("qty"))};
   const QStringList priceQueries = {integerCount(kPriceListSQL, q("qty"))};
   EXPECT_EQ(db().queries, measuresFirst ? measuresQueries + priceQueries : priceQueries + measuresQueries);
@@ -221,7 +221,8 @@ TEST_F(SQLiteCleanup, NumericColumnsAreCleanedIntegersReportedAndTheRestLeftAlon
                 q("2.5|2.25|NULL|'x'|NULL|0|3"),
                 q("7|NULL|NULL|NULL|NULL|NULL|NULL"),
             }));
-  EXPECT_EQ(rows(kPriceListSQL, q("quote(\"Unit Price\"), quote(qty)")), (QStringList{q("4.75|NULL"), q("NULL|'1,0'")}));
+  EXPECT_EQ(rows(kPriceListSQL, q("quote(\"Unit Price\"), quote(qty)")),
+            (QStringList{q("4.75|NULL"), q("NULL|'1,0'")}));
   EXPECT_EQ(rows(q("\"Price\""), q("quote(\"Unit Price\")")), QStringList{q("'9,5'")});
 }
 
@@ -301,9 +302,9 @@ TEST_F(PostgresLowercase, TablesAndColumnsLoseCapitalsAndAccentsAndASecondRunRep
       q("ALTER TABLE electricite RENAME COLUMN \"Puissance\" TO puissance"),
   };
   EXPECT_EQ(db().statements, statements);  // plain is already lower case
-  EXPECT_EQ(catalogue(), (QStringList{q("Mixed:Name,name"), q("Mixed Two:Name,name"),
-                                      q("clients:id,prenom,nom de famille,ville"),
-                                      q("electricite:numero,puissance"), q("plain:id,name,order")}));
+  EXPECT_EQ(catalogue(),
+            (QStringList{q("Mixed:Name,name"), q("Mixed Two:Name,name"), q("clients:id,prenom,nom de famille,ville"),
+                         q("electricite:numero,puissance"), q("plain:id,name,order")}));
 
   // The model still holds the old names: the same choice meets refusals.
   clearLog();

@@ -108,8 +108,8 @@ INSERT INTO "Other Schema"."Mixed Case" (v) VALUES ('a'), ('b'), ('c'), ('d');
 )";
 
 const QStringList kExpectedSequences = {
-    q("above|2|3|red"),    q("emptied|2|0"), q("eq|3|3"),       q("Mixed Case|4|4"),
-    q("preset|1|2|red"),   q("two|3|3"),     q("two|2|5|red"),  q("unused|1|0"),
+    q("above|2|3|red"),  q("emptied|2|0"), q("eq|3|3"),      q("Mixed Case|4|4"),
+    q("preset|1|2|red"), q("two|3|3"),     q("two|2|5|red"), q("unused|1|0"),
 };
 
 class PostgresNumbering : public NumberingPanel {
