@@ -690,3 +690,12 @@ bool CommonListBox::handleSortColumn(qint64 column) {
   mModel->sortRows(column, mSortOrder);
   return false;
 }
+
+void CommonListBox::SortByColumn(qint64 column, Qt::SortOrder order) {
+  if (column < 0 || column >= ColumnCount()) return;
+  mSortOrder = order;
+  mSortColumn = column;
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(static_cast<int>(column), order);
+  mModel->sortRows(column, order);
+}

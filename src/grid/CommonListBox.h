@@ -404,6 +404,10 @@ public:
   // The heading's sort indicator: the column and its order, -1 for none.
   qint64 SortedColumn() const { return mSortColumn; }
   Qt::SortOrder ColumnSortDirection() const { return mSortOrder; }
+  // Sorts the rows by a column in that order as a heading click would,
+  // indicator included, without asking the holder (for a holder that
+  // filled the grid and wants it shown sorted).
+  void SortByColumn(qint64 column, Qt::SortOrder order);
   bool handleKeyDown(const QString& key);
   void handleDoubleClick();
   bool isOpen() const { return mOpened; }

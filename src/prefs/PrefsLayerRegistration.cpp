@@ -4,9 +4,11 @@
 
 #include "app/FrameworkRegistry.h"
 #include "appbase/SimpleApplication.h"
+#include "prefs/CCPREFAdministration.h"
 #include "prefs/CCPREFAutoSave.h"
 #include "prefs/CCPREFBackup.h"
 #include "prefs/CCPREFDatabaseLocation.h"
+#include "prefs/CCPREFNumberingSystem.h"
 #include "prefs/CCPREFUsersAndGroups.h"
 #include "prefs/PrefsControlClasses.h"
 #include "prefs/QRXPreferencesWindow.h"
@@ -77,6 +79,8 @@ void registerPrefsLayer() {
   registry.panels[QStringLiteral("CCPREFAutoSave")] = newPanel<CCPREFAutoSave>;
   registry.panels[QStringLiteral("CCPREFDatabaseLocation")] = newPanel<CCPREFDatabaseLocation>;
   registry.panels[QStringLiteral("CCPREFUsersAndGroups")] = newPanel<CCPREFUsersAndGroups>;
+  registry.panels[QStringLiteral("CCPREFNumberingSystem")] = newPanel<CCPREFNumberingSystem>;
+  registry.panels[QStringLiteral("CCPREFAdministration")] = newPanel<CCPREFAdministration>;
   registry.showDatabaseLocationWindow = QRXPrefsDatabaseLocationWindow::showModal;
   registerPrefsControlClasses();
 }

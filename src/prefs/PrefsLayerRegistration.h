@@ -1,6 +1,7 @@
 // The registration of the preferences layer: the preference panels it
 // builds, by class name, in FrameworkRegistry::panels ("CCPREFBackup",
-// "CCPREFAutoSave", "CCPREFDatabaseLocation", "CCPREFUsersAndGroups"), the
+// "CCPREFAutoSave", "CCPREFDatabaseLocation", "CCPREFUsersAndGroups",
+// "CCPREFNumberingSystem", "CCPREFAdministration"), the
 // application's one preferences window in
 // FrameworkRegistry::preferencesWindow, the start-up's database location
 // window in FrameworkRegistry::showDatabaseLocationWindow (a new modal

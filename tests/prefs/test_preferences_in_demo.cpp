@@ -17,13 +17,14 @@ using demotest::DemoTest;
 
 TEST_F(DemoTest, TheProgramsPreferencesListItsPanelsInRegistrationOrder) {
   App& program = startApp();
-  ASSERT_EQ(program.mPreferences.size(), 3);
+  ASSERT_EQ(program.mPreferences.size(), 5);
   ASSERT_TRUE(MenuCommands::dispatch(QStringLiteral("ApplePreferences")));
   const QList<QRXPreferencesWindow*> windows = windowsOf<QRXPreferencesWindow>();
   ASSERT_EQ(windows.size(), 1);
   QRXPreferencesWindow& window = *windows.first();
-  EXPECT_EQ(window.mListPreferencesNames, (QStringList{"Backup", "Records Saving", "Database Location"}));
-  EXPECT_EQ(window.PagePanelPrefs()->count(), 4);
+  EXPECT_EQ(window.mListPreferencesNames,
+            (QStringList{"Backup", "Records Saving", "Database Location", "Numbering System", "Administrate"}));
+  EXPECT_EQ(window.PagePanelPrefs()->count(), 6);
 
   // A policy chosen and confirmed is what the next showing reads.
   auto* saving = qobject_cast<CCPREFAutoSave*>(window.GetCCPREFofPanel(QStringLiteral("Records Saving")));

@@ -1,0 +1,120 @@
+// The numbering system panel's reading on the PostgreSQL test server, for
+// a main database of 1,000 tables, each numbered by a serial key and
+// holding a few rows: the catalogue query of the owned sequences and the
+// one statement of every column's highest value, the grid filled, sorted
+// and marked. The reference sends the same two statements (recorded from
+// our run) through raw libpq and reads every value of their results.
+//
+// Goal: ours costs at most 1.5 times raw libpq, and the reading sends two
+// statements whatever the number of sequences. Needs the PostgreSQL test
+// server (QRX_TEST_PG, set by tests/servers/with-servers).
+#include "BenchMain.h"
+#include "BenchRatio.h"
+#include "BenchServer.h"
+
+#include "db/QRXDatabase.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "grid/CommonListBox.h"
+#include "prefs/CCPREFNumberingSystem.h"
+#include "records/QRXDatabaseModule.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+constexpr int kTables = 1000;
+
+using benchserver::ScratchDatabase;
+using benchserver::serverConninfo;
+
+class Recording : public QRXDatabase {
+public:
+  QStringList selects;
+  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
+    selects << sql;
+    return QRXDatabase::SQLSelect(sql, unused);
+  }
+};
+
+ScratchDatabase* gScratch = nullptr;
+std::shared_ptr<Recording> gDatabase;
+QStringList gStatements;
+
+bool setUp() {
+  QString tables;
+  for (int i = 1; i <= kTables; ++i)
+    tables += QStringLiteral("CREATE TABLE stock_%1 (id_stock_%1 serial primary key, label varchar(40));"
+                             "INSERT INTO stock_%1 (label) VALUES ('a'), ('b'), ('c');")
+                  .arg(i);
+  // Every tenth table has a key typed above its sequence.
+  for (int i = 10; i <= kTables; i += 10)
+    tables += QStringLiteral("INSERT INTO stock_%1 (id_stock_%1, label) VALUES (99, 'by hand');").arg(i);
+  if (!ScratchDatabase::run(gScratch->conninfo(), tables)) return false;
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(gScratch->conninfo());
+  gDatabase = std::make_shared<Recording>();
+  gDatabase->mDatabase = connection;
+  QRXDatabaseModule::theQrxDatabases = {gDatabase};
+  return gDatabase->Connect();
+}
+
+void BM_NumberingPanel(benchmark::State& state) {
+  CCPREFNumberingSystem panel;
+  for (auto _ : state) {
+    gDatabase->selects.clear();
+    panel.DoReadThePreferences();
+    state.PauseTiming();
+    CommonListBox* grid = panel.ListboxTables();
+    if (grid->RowCount() != kTables) state.SkipWithError("a table is missing from the grid");
+    qint64 red = 0;
+    for (qint64 row = 0; row < grid->RowCount(); ++row)
+      red += grid->CellBackgroundColor(row, 0) == CCPREFNumberingSystem::kLaggingColour;
+    if (red != kTables / 10) state.SkipWithError("the lagging tables are not the ones marked");
+    if (gDatabase->selects.size() != 2) state.SkipWithError("more than two statements");
+    gStatements = gDatabase->selects;
+    state.ResumeTiming();
+  }
+}
+
+void BM_RawLibpq(benchmark::State& state) {
+  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
+  if (gStatements.size() != 2) state.SkipWithError("nothing recorded");
+  for (auto _ : state) {
+    qint64 cells = 0;
+    for (const QString& sql : gStatements) {
+      PGresult* result = PQexec(conn, sql.toUtf8().constData());
+      if (PQresultStatus(result) != PGRES_TUPLES_OK) state.SkipWithError(PQerrorMessage(conn));
+      for (int row = 0; row < PQntuples(result); ++row)
+        for (int column = 0; column < PQnfields(result); ++column) cells += PQgetlength(result, row, column) >= 0;
+      PQclear(result);
+    }
+    benchmark::DoNotOptimize(cells);
+  }
+  PQfinish(conn);
+}
+
+BENCHMARK(BM_NumberingPanel)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto application = benchmain::startBenchmarks(argc, argv);
+  if (serverConninfo().isEmpty()) {
+    std::printf("bench_numbering: QRX_TEST_PG is not set (run through tests/servers/with-servers)\n");
+    return 1;
+  }
+  ScratchDatabase scratch(QStringLiteral("qrx_bench_numbering"));
+  gScratch = &scratch;
+  if (!scratch.ok || !setUp()) {
+    std::printf("bench_numbering: cannot create the benchmark database\n");
+    return 1;
+  }
+  benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_NumberingPanel/iterations:20", "BM_RawLibpq/iterations:20", 1.5);
+  benchmark::Shutdown();
+  QRXDatabaseModule::theQrxDatabases.clear();
+  gDatabase.reset();
+  return reporter.exitStatus();
+}
