@@ -95,6 +95,7 @@ public:
   QRX_TEXT(QRXApplication, kUpdateArchiveMissing, "The version holds no archive of this application: ");
   QRX_TEXT(QRXApplication, kUpdateArchiveNotDownloaded, "The archive could not be downloaded: ");
   QRX_TEXT(QRXApplication, kUpdateSignatureMissing, "The archive's signature is missing or unreadable: ");
+  QRX_TEXT(QRXApplication, kUpdateNotInBundle, "This application does not run from a bundle it could replace.");
   QRX_TEXT(QRXApplication, kUpdateNoPublicKey, "This application holds no key to check updates with.");
   QRX_TEXT(QRXApplication, kUpdateSignatureInvalid, "The archive's signature does not match it: ");
   QRX_TEXT(QRXApplication, kUpdateArchiveNotExtracted, "The archive could not be extracted: ");

@@ -185,7 +185,7 @@ bool checkForUpdateAtStartup(QRXApplication& app) {
 bool installVersion(QRXApplication& app, const QString& version) {
   const std::optional<RunningBundle> running = runningBundle();
   if (!running) {
-    refuse(QString(), QStringLiteral("the application is not inside a bundle (no \"Contents\" folder)"));
+    refuse(QString(), QRXApplication::kUpdateNotInBundle());
     return false;
   }
   const QByteArray key = app.GetOnlineUpdatePublicKey();

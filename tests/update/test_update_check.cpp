@@ -512,6 +512,12 @@ TEST_F(UpdateCheckTest, AnInstallIsRefusedUnlessEverythingVerifies) {
       {"no archive of the application",
        [](UpdateCheckTest& t) { t.server->addFile(QStringLiteral("Demo/2.1.0/Other.zip"), "x"); },
        QRXApplication::kUpdateArchiveMissing()},
+      {"a program outside a bundle",
+       [](UpdateCheckTest& t) {
+         t.publishSignedBundle();
+         t.executable = t.root + QStringLiteral("/build/musicstore");
+       },
+       QRXApplication::kUpdateNotInBundle()},
       {"no key built in",
        [](UpdateCheckTest& t) {
          t.publishSignedBundle();
@@ -522,6 +528,7 @@ TEST_F(UpdateCheckTest, AnInstallIsRefusedUnlessEverythingVerifies) {
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.what);
     useServer(std::make_unique<LoopbackServer>());
+    executable = bundle + QStringLiteral("/Contents/Linux/musicstore");
     refusal.arrange(*this);
     dialogs().messages.clear();
     dialogs().messageAnswers = {2, 2};
