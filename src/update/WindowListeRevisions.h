@@ -66,7 +66,9 @@ public:
   static std::vector<qrxwindows::ControlRecord> versionsDesign();
 
 protected:
+  // The window's first showing; the grid's Open event keeps its default.
   void Open() override { Event_Open(); }
+  using CommonListBoxOwner::Open;
 
   // The list's events.
   void Change(CommonListBox&) override;
