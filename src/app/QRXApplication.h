@@ -16,6 +16,7 @@
 //   palettes of table buttons          QRXApplication_palettes.cpp
 //   online update: configuration       QRXApplication_startup.cpp
 //   online update: DownloadUpdate      src/update/QRXApplication_update.cpp
+//   online update: the start-up check  src/update/UpdateCheck.cpp (framework().checkForUpdate)
 //
 // The program customises the framework through the protected Hook_…
 // virtuals: each default is the answer of a hook nobody handles (nothing,
@@ -37,6 +38,7 @@
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXModules.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -81,6 +83,23 @@ public:
   QRX_TEXT(QRXApplication, kBackupFailed, "The backup could not be made: ");
   QRX_TEXT(QRXApplication, kBackupNotDeleted, "An old backup could not be deleted: ");
   QRX_TEXT(QRXApplication, kDownloadInProgressPleaseWait, "Download in progress, please wait…");
+  QRX_TEXT(QRXApplication, kANewVersionOfThisApplication, "A new version of this Application (");
+  QRX_TEXT(QRXApplication, kIsAvailabledoYouWantToDownloadIt,
+           ") is available.\nYou have version §§v§§.\nDo you want to download it ?");
+  QRX_TEXT(QRXApplication, kShowWindowVersions, "Versions History…");
+  QRX_TEXT(QRXApplication, kDownloadIsFinishedInstallNewVersion, "Download is finished. Install new version ?");
+  QRX_TEXT(QRXApplication, kInstallAndLaunch, "Install");
+  QRX_TEXT(QRXApplication, kUpdateNotFound, "Update not found :");
+  // Why a downloaded version is not installed (the explanation names the file).
+  QRX_TEXT(QRXApplication, kUpdateNotInstalled, "The new version was not installed.");
+  QRX_TEXT(QRXApplication, kUpdateArchiveMissing, "The version holds no archive of this application: ");
+  QRX_TEXT(QRXApplication, kUpdateArchiveNotDownloaded, "The archive could not be downloaded: ");
+  QRX_TEXT(QRXApplication, kUpdateSignatureMissing, "The archive's signature is missing or unreadable: ");
+  QRX_TEXT(QRXApplication, kUpdateNotInBundle, "This application does not run from a bundle it could replace.");
+  QRX_TEXT(QRXApplication, kUpdateNoPublicKey, "This application holds no key to check updates with.");
+  QRX_TEXT(QRXApplication, kUpdateSignatureInvalid, "The archive's signature does not match it: ");
+  QRX_TEXT(QRXApplication, kUpdateArchiveNotExtracted, "The archive could not be extracted: ");
+  QRX_TEXT(QRXApplication, kUpdateBundleMissing, "The archive holds no application bundle named ");
 
   // Keyring keys (service: the bundle identifier) of the server password
   // and of the accounting database's fallback password.
@@ -150,12 +169,18 @@ public:
   // it names no address, the preferences "ipproxy" and "ipportproxy"
   // (whole part of its number) when "ipproxy" exists, else none and port 0.
   UpdateProxy GetOnlineUpdateProxy();
+  // The Ed25519 public key (32 bytes) update archives are signed for; none
+  // unless the program builds one in, and then nothing ever installs.
+  QByteArray GetOnlineUpdatePublicKey() { return Hook_GetOnlineUpdatePublicKey(); }
 
   // ---- online update: downloading a version (src/update/QRXApplication_update.cpp)
   // Fetches every file listed in the version's folder on the update server
   // into folder (created; empty: "project(version)" on the Desktop) under
   // a progress window. Nothing without a project folder; no message.
   virtual void DownloadUpdate(const QString& version, const QString& folder);
+  // The HTTP status each file of the last DownloadUpdate came with, by its
+  // local name (0: no answer); an install trusts only a 2xx file.
+  QHash<QString, int> mDownloadStatuses;
 
   // ---- online update: installing a version (src/update/QRXApplication_updater.cpp)
   QRX_TEXT(QRXApplication, tovuUpdateProcessReturnedAnError, "The update process returned an error :");
@@ -316,6 +341,7 @@ protected:
   virtual QString Hook_AlternatePrimaryKeyForTable(const QString& /*table*/) { return QString(); }
   virtual QString Hook_GetOnlineUpdateBaseFolder() { return QString(); }
   virtual QString Hook_GetOnlineUpdateProjectFolder() { return QString(); }
+  virtual QByteArray Hook_GetOnlineUpdatePublicKey() { return QByteArray(); }
   virtual bool Hook_HasQRXAdminRights() { return false; }
   virtual bool Hook_QRXServerHasCogilogDB() { return false; }
   virtual bool Hook_QRXServerIsLocal() { return false; }

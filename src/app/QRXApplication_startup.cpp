@@ -64,8 +64,6 @@ void QRXApplication::Open() {
     RefreshPalettes();
   }
 
-  if (!HasOnlineUpdate() && menuBar())
-    if (auto item = menuBar()->child(QStringLiteral("FichierShowWindowVersions"))) item->setVisible(false);
   if (OpenDatabasesAtStartup()) startBackups();
 
   theMenuTimer = std::make_unique<QTimer>();

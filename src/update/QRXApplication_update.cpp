@@ -43,6 +43,7 @@ void prepareTarget(const QString& target) {
 }  // namespace
 
 void QRXApplication::DownloadUpdate(const QString& version, const QString& folder) {
+  mDownloadStatuses.clear();
   const QString base = GetOnlineUpdateBaseFolder();
   const QString project = GetOnlineUpdateProjectFolder();
   if (project.isEmpty()) return;
@@ -60,8 +61,10 @@ void QRXApplication::DownloadUpdate(const QString& version, const QString& folde
   for (const QString& name : names) {
     // A listed name becomes a local name only as one plain component.
     if (!qrxupdate::isSafeListedName(name)) continue;
-    WebToolModule::GetFileAtUrl(versionAddress + name, target + QLatin1Char('/') + name, proxy.address, proxy.port,
-                                &progress);
+    int status = 0;
+    const QString file = WebToolModule::GetFileAtUrl(versionAddress + name, target + QLatin1Char('/') + name,
+                                                     proxy.address, proxy.port, &progress, &status);
+    mDownloadStatuses.insert(name, file.isEmpty() ? 0 : status);
     QCoreApplication::processEvents();
   }
   progress.close();

@@ -1,8 +1,8 @@
 // The registration of the online update layer. The process entry calls it
 // once, before the application object opens. It makes sure the control
-// classes the update dialog's layout table names are registered; the
-// start-up check and the versions history window add their factories
-// (framework().checkForUpdate, newVersionsWindow) here.
+// classes the update windows' layout tables name are registered, and
+// installs the start-up check (framework().checkForUpdate) and the versions
+// history window's factory (framework().newVersionsWindow).
 #pragma once
 
 namespace qrxupdate {

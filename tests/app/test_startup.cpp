@@ -211,7 +211,8 @@ TEST_F(StartupTest, ALoginOpensTheSessionWithItsMenuItemsAndPanel) {
     EXPECT_TRUE(end->autoEnable());
     EXPECT_EQ(end->shortcut(), "Cmd-opt-Q");
     EXPECT_EQ(end->tag().toString(), "endusersession");
-    EXPECT_FALSE(bar->child(QStringLiteral("FichierShowWindowVersions"))->isVisible());
+    // Without an online update the item stays, disabled by the enabling pass.
+    EXPECT_TRUE(bar->child(QStringLiteral("FichierShowWindowVersions"))->isVisible());
     EXPECT_TRUE(program.mPreferences.contains(panel));
     program.Event_Close();
     QRXForgetUsersAndGroupsDatabase();

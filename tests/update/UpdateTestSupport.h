@@ -1,5 +1,5 @@
 // Shared set-up of the online update's tests: an application whose update
-// hooks (base address, project folder, proxy) and icon answer what the test
+// hooks (base address, project folder, proxy, archive key) and icon answer what the test
 // sets, preferences in a temporary folder, a short transfer time-out, the
 // Desktop in a temporary folder, and the loopback server (LoopbackServer.h).
 #pragma once
@@ -9,13 +9,16 @@
 
 #include "appbase/PreferenceFunctions.h"
 #include "platform/PrivateTemp.h"
+#include "support/Doubles.h"
 #include "update/DesktopFolder.h"
 #include "update/QRXHTTPSocket.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -33,10 +36,44 @@ inline QByteArray patternBytes(qint64 size) {
   return bytes;
 }
 
+inline void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+  file.write(bytes);
+  file.close();
+  if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+// A stub executable that records its arguments, one a line, in the file
+// record (written whole, by a rename).
+inline QByteArray stubExecutable(const QString& record) {
+  return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".part' && /bin/mv '" + record.toUtf8() +
+         ".part' '" + record.toUtf8() + "'\n";
+}
+
+// A clock that moves on a sixtieth of a second each time it is read, so the
+// updater's one-second wait ends after sixty polls.
+class SteppingClock : public qrxtest::FakeClock {
+public:
+  qint64 ticks() const override { return ++reads; }
+  mutable qint64 reads = 0;
+};
+
 class UpdateApp : public apptest::ScriptedApp {
 public:
   std::optional<QString> baseFolder, projectFolder, proxyAddress;
   std::optional<qint64> proxyPort;
+  QByteArray publicKey;  // the built-in key of update archives (none by default)
+  // Called instead of DownloadUpdate when set.
+  std::function<void(const QString& version, const QString& folder)> downloadSpy;
+
+  void DownloadUpdate(const QString& version, const QString& folder) override {
+    if (downloadSpy)
+      downloadSpy(version, folder);
+    else
+      QRXApplication::DownloadUpdate(version, folder);
+  }
   QPixmap icon;
 
 protected:
@@ -44,6 +81,7 @@ protected:
   QString Hook_GetOnlineUpdateProjectFolder() override { return projectFolder.value_or(QString()); }
   QString Hook_QRXServerProxyIPAddress() override { return proxyAddress.value_or(QString()); }
   qint64 Hook_QRXServerProxyIPPort() override { return proxyPort.value_or(0); }
+  QByteArray Hook_GetOnlineUpdatePublicKey() override { return publicKey; }
   QPixmap DefineApplicationIcon() override { return icon; }
 };
 

@@ -18,35 +18,15 @@ namespace {
 
 using platform::PrivilegedStart;
 using updatetest::readFile;
-
-// A clock that moves on a sixtieth of a second each time it is read, so the
-// updater's one-second wait ends after sixty polls.
-class SteppingClock : public qrxtest::FakeClock {
-public:
-  qint64 ticks() const override { return ++reads; }
-  mutable qint64 reads = 0;
-};
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-  file.write(bytes);
-  file.close();
-  if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
+using updatetest::SteppingClock;
+using updatetest::stubExecutable;
+using updatetest::writeFile;
 
 PrivilegedStart outcome(PrivilegedStart::Status status, int code = 0) {
   PrivilegedStart start;
   start.status = status;
   start.code = code;
   return start;
-}
-
-// The stub executable records its arguments, one a line, beside the sandbox.
-QByteArray stubExecutable(const QString& record) {
-  return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".part' && /bin/mv '" + record.toUtf8() +
-         ".part' '" + record.toUtf8() + "'\n";
 }
 
 class UpdaterTest : public updatetest::UpdateTest {
