@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kCR = '\r';
 
+QString character(qint64 code) { return QString(QChar(char16_t(code))); }
+
 // The first occurrence of the separator in [from, end), or end.
 const char* findSeparator(const char* from, const char* end, const QByteArray& separator) {
   if (separator.size() == 1) {
@@ -87,11 +89,9 @@ QByteArray sourceName(const TextEncoding& encoding, const QByteArray& head) {
 
 // ------------------------------------------------------------ separators
 
-QByteArray Separators::fieldBytes() const { return QString(QChar(char16_t(field))).toUtf8(); }
+QByteArray Separators::fieldBytes() const { return character(field).toUtf8(); }
 
-QByteArray Separators::recordBytes() const {
-  return recordText.isEmpty() ? QByteArray(1, kCR) : recordText.toUtf8();
-}
+QByteArray Separators::recordBytes() const { return recordText.isEmpty() ? QByteArray(1, kCR) : recordText.toUtf8(); }
 
 void SeparatorCounts::add(const char* utf8, qsizetype size) {
   for (qsizetype i = 0; i < size; ++i) {
@@ -120,7 +120,7 @@ Separators guessSeparators(const SeparatorCounts& counts) {
   const int fieldCode = guess.field < SeparatorCounts::kControls ? int(guess.field) : -1;
   const auto [record, recordCount] = mostFrequentControl(counts, fieldCode);
   guess.record = record;
-  guess.recordText = QString(QChar(char16_t(record)));
+  guess.recordText = character(record);
 
   // A third control character as frequent as the record separator makes a
   // two-character record separator with it (CR LF): the order that occurs.
@@ -137,8 +137,8 @@ Separators guessSeparators(const SeparatorCounts& counts) {
   if (third >= 0 && thirdCount == recordCount) {
     const qint64 fieldsAtP = counts.pair(record, third) + 1;
     const qint64 fieldsAtQ = counts.pair(third, record) + 1;
-    const QChar r(char16_t(record)), t(char16_t(third));
-    guess.recordText = fieldsAtQ < fieldsAtP ? QString{r, t} : QString{t, r};
+    const QString r = character(record), t = character(third);
+    guess.recordText = fieldsAtQ < fieldsAtP ? r + t : t + r;
   }
   return guess;
 }
@@ -154,7 +154,7 @@ std::optional<Separators> presetSeparators(int item) {
   switch (item) {
     case 0: return Separators{9, 13, cr};
     case 1: return Separators{',', 13, cr};
-    case 2: return Separators{1, 2, QString(QChar(char16_t(2)))};
+    case 2: return Separators{1, 2, character(2)};
     case 3: return Separators{9, 10, QStringLiteral("\n")};
     case 4: return Separators{';', 13, cr};
     case 5: return Separators{';', 13, QStringLiteral("\r\n")};
@@ -216,8 +216,7 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
     if (got == 0) break;
     if (!decoder) decoder.emplace(sourceName(encoding, block.left(qsizetype(got))));
     text.clear();
-    if (!decoder->feed(block.constData(), qsizetype(got), text))
-      return {ReadStatus::CannotDecode, decoder->error()};
+    if (!decoder->feed(block.constData(), qsizetype(got), text)) return {ReadStatus::CannotDecode, decoder->error()};
     qsizetype from = 0;
     // A byte-order mark opens the text; it is not part of it.
     if (first && !text.isEmpty()) {
@@ -333,9 +332,8 @@ RecordTally tallyRecords(const QString& path, const TextEncoding& encoding, cons
     tally.fields = std::max(tally.fields, fieldCount(record, size, fieldSeparator));
     return true;
   };
-  tally.status = readDecoded(path, encoding, [&](const char* text, qsizetype size) {
-    return cutter.feed(text, size, count);
-  });
+  tally.status = readDecoded(path, encoding,
+                             [&](const char* text, qsizetype size) { return cutter.feed(text, size, count); });
   if (tally.status.ok()) cutter.finish(count);
   return tally;
 }
@@ -355,9 +353,9 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     columns << QStringLiteral("field") + QString::number(k);
     marks << QStringLiteral("?");
   }
-  const PreparedStatementPtr insert = database.Prepare(QStringLiteral("insert into source (%1) values (%2)")
-                                                           .arg(columns.join(QStringLiteral(", ")),
-                                                                marks.join(QStringLiteral(", "))));
+  const PreparedStatementPtr insert = database.Prepare(
+      QStringLiteral("insert into source (%1) values (%2)")
+          .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   if (!insert) {
     result.databaseError = database.ErrorMessage();
     return result;
@@ -394,9 +392,8 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     return true;
   };
   RecordCutter cutter(separators.recordBytes());
-  result.status = readDecoded(path, encoding, [&](const char* text, qsizetype size) {
-    return cutter.feed(text, size, take);
-  });
+  result.status = readDecoded(path, encoding,
+                              [&](const char* text, qsizetype size) { return cutter.feed(text, size, take); });
   if (result.status.code == ReadStatus::Stopped && !stopped && !failed) result.status = {};  // the limit
   if (result.status.ok()) cutter.finish(take);
   if (stopped) result.status = {ReadStatus::Stopped, {}};

@@ -150,8 +150,7 @@ struct RecordTally {
   qint64 records = 0;
   qint64 fields = 1;
 };
-RecordTally tallyRecords(const QString& path, const Utilitaires::TextEncoding& encoding,
-                         const Separators& separators);
+RecordTally tallyRecords(const QString& path, const Utilitaires::TextEncoding& encoding, const Separators& separators);
 
 // Fills the table "source" of the database (created here for N fields) with
 // the first `limit` records of the file, one row per non-empty record, the

@@ -138,8 +138,8 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   // The navigator walks the ids only; each move reads its one row.
   const RecordSetPtr ids = source->SQLSelect(QStringLiteral("select id from source order by id"));
   if (ids)
-    DCSource()->SetSelection(std::make_shared<QRXSelection>(source, ids.get(), QStringLiteral("source"),
-                                                            QStringLiteral("id"), 1));
+    DCSource()->SetSelection(
+        std::make_shared<QRXSelection>(source, ids.get(), QStringLiteral("source"), QStringLiteral("id"), 1));
   return true;
 }
 

@@ -66,7 +66,7 @@ public:
 private:
   void fail(qint64 offset, const QString& why);
 
-  void* mHandle;  // an iconv_t
+  void* mHandle;      // an iconv_t
   QByteArray mCarry;  // the start of a character cut at a block's end
   qint64 mConsumed = 0;
   qint64 mErrorOffset = -1;

@@ -60,8 +60,7 @@ protected:
 
   QStringList sourceColumn() const {
     QStringList cells;
-    for (qint64 row = 0; row < window->ListMappings()->RowCount(); ++row)
-      cells << window->ListMappings()->Cell(row, 0);
+    for (qint64 row = 0; row < window->ListMappings()->RowCount(); ++row) cells << window->ListMappings()->Cell(row, 0);
     return cells;
   }
 
@@ -85,7 +84,9 @@ TEST_P(ImportExplore, EveryNonEmptyRecordBecomesARowWithItsFieldsAndNulls) {
   bytes += "wide\t1\t\tlast\rshort\r";
   WindowImportTabuledText& w = explore(writeBytes(q("albums.txt"), bytes));
 
-  EXPECT_EQ(statement(), qrximport::createSourceStatement(4));
+  // SQLite keeps the statement less its ";", its first words in capitals.
+  EXPECT_EQ(statement().compare(qrximport::createSourceStatement(4).chopped(1), Qt::CaseInsensitive), 0)
+      << statement().toStdString();
   EXPECT_EQ(w.LabelNbFields()->text(), q("4  Fields"));
   EXPECT_EQ(w.LabelNbRecords()->text(), q("106  Records"));
   EXPECT_EQ(w.LabelEncodage()->text(), q("ASCII"));
@@ -128,8 +129,8 @@ TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
     qint64 rows;
   };
   const std::vector<Row> rows = {
-      {q("2"), q("2  Records"), 2},      {q("3.9 records"), q("3  Records"), 3}, {std::nullopt, q("5  Records"), 4},
-      {q("many"), q("0  Records"), 0},   {q("0"), q("0  Records"), 0},           {q("-4"), q("0  Records"), 0},
+      {q("2"), q("2  Records"), 2},    {q("3.9 records"), q("3  Records"), 3}, {std::nullopt, q("5  Records"), 4},
+      {q("many"), q("0  Records"), 0}, {q("0"), q("0  Records"), 0},           {q("-4"), q("0  Records"), 0},
       {q("1000"), q("5  Records"), 4},
   };
   for (const Row& row : rows) {
@@ -144,7 +145,9 @@ TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
     EXPECT_EQ(sourceRows().size(), row.rows);
     // An empty table still gives the grid its source rows, empty.
     EXPECT_EQ(sourceColumn().size(), 2);
-    if (row.rows == 0) EXPECT_EQ(sourceColumn(), (QStringList{QString(), QString()}));
+    if (row.rows == 0) {
+      EXPECT_EQ(sourceColumn(), (QStringList{QString(), QString()}));
+    }
     delete window.data();
   }
 }

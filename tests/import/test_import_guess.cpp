@@ -105,8 +105,8 @@ TEST_P(ImportGuess, EachFileGivesItsSeparatorsPopupItemAndEncodingLabel) {
 }
 
 TEST_P(ImportGuess, TheFallbackEncodingReadsEveryByteWithoutReplacement) {
-  const QString path =
-      writeBytes(q("broken.txt"), q("\u00e9\t1\r").toUtf8() + QByteArray(10000, 'x') + "\x81\x9D\t2\r");
+  const QString path = writeBytes(q("broken.txt"),
+                                  q("\u00e9\t1\r").toUtf8() + QByteArray(10000, 'x') + "\x81\x9D\t2\r");
   const FileSurvey survey = surveyFile(path);
   ASSERT_TRUE(survey.status.ok());
   QByteArray text;
@@ -141,8 +141,8 @@ TEST(ImportPresets, EachItemHasItsSeparatorsAndShowsAgainAsItself) {
     int shownAs;
   };
   const std::vector<Row> rows = {
-      {0, {9, 13, q("\r")}, 0},         {1, {',', 13, q("\r")}, 1},      {2, {1, 2, QString(QChar(2))}, 2},
-      {3, {9, 10, q("\n")}, 3},         {4, {';', 13, q("\r")}, 4},      {5, {';', 13, q("\r\n")}, 5},
+      {0, {9, 13, q("\r")}, 0},   {1, {',', 13, q("\r")}, 1}, {2, {1, 2, QString(QChar(2))}, 2},
+      {3, {9, 10, q("\n")}, 3},   {4, {';', 13, q("\r")}, 4}, {5, {';', 13, q("\r\n")}, 5},
       {6, {0, 0, QString()}, -1},
   };
   for (const Row& row : rows) {
@@ -203,7 +203,9 @@ TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
   EXPECT_FALSE(broken.feed("(", 1, out));
   EXPECT_EQ(broken.errorOffset(), 2);
   platform::IncrementalDecoder unfinished("UTF-16LE");
-  EXPECT_TRUE(unfinished.feed("a\x00" "b", 3, out));
+  EXPECT_TRUE(unfinished.feed("a\x00"
+                              "b",
+                              3, out));
   EXPECT_FALSE(unfinished.finish(out));
   EXPECT_FALSE(platform::IncrementalDecoder("NO-SUCH-ENCODING").isValid());
 }
