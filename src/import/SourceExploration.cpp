@@ -309,15 +309,22 @@ FileSurvey surveyFile(const QString& path) {
   };
   const TextEncoding first = Utilitaires::GuessEncoding(guessHead(head, kGuessBytes));
   if (countIn(first)) return survey;
-  // Rare: the start did not tell (an ASCII start with a later accented
-  // letter, a broken sequence further on). Only now is the whole file read
-  // at once, for the guess.
+  // The start did not tell (an ASCII start with a later accented letter,
+  // a broken sequence further on): the guess again, on every byte.
+  Utilitaires::EncodingGuesser guesser;
   if (!file.seek(0)) {
     survey.status = {ReadStatus::CannotRead, file.errorString()};
     return survey;
   }
-  TextEncoding second = Utilitaires::GuessEncoding(file.readAll());
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  qint64 got;
+  while ((got = file.read(block.data(), block.size())) > 0) guesser.add(block.constData(), qsizetype(got));
+  if (got < 0) {
+    survey.status = {ReadStatus::CannotRead, file.errorString()};
+    return survey;
+  }
   file.close();
+  const TextEncoding second = guesser.result();
   if (second != first && countIn(second)) return survey;
   countIn(TextEncoding("ISO-8859-1"));
   return survey;

@@ -134,8 +134,9 @@ qint64 fieldCount(const char* utf8, qsizetype size, const QByteArray& separator)
 // The encoding and separators of a file: the encoding guessed on its first
 // 10000 bytes, then checked over the whole file in the pass that counts
 // the separators. A file that encoding cannot read whole is guessed again
-// on all its bytes, and when even that encoding cannot read it, it is read
-// as ISO-8859-1, which reads every byte: no byte becomes U+FFFD.
+// on all its bytes (streamed, nothing kept), and when even that encoding
+// cannot read it, it is read as ISO-8859-1, which reads every byte: no
+// byte becomes U+FFFD.
 struct FileSurvey {
   ReadStatus status;
   Utilitaires::TextEncoding encoding;  // the encoding the counts were read in

@@ -104,6 +104,19 @@ TEST_P(ImportGuess, EachFileGivesItsSeparatorsPopupItemAndEncodingLabel) {
   }
 }
 
+// The guess on every byte of a file is made block by block: the same guess
+// as on all the bytes at once, however they are cut.
+TEST(ImportGuessInPieces, GivesTheGuessOfTheWholeBytes) {
+  for (const GuessCase& c : guessCases()) {
+    SCOPED_TRACE(c.name);
+    for (qsizetype piece : {1, 3, 4096}) {
+      Utilitaires::EncodingGuesser guesser;
+      for (qsizetype at = 0; at < c.bytes.size(); at += piece) guesser.add(c.bytes.mid(at, piece));
+      EXPECT_EQ(guesser.result(), Utilitaires::GuessEncoding(c.bytes));
+    }
+  }
+}
+
 TEST_P(ImportGuess, TheFallbackEncodingReadsEveryByteWithoutReplacement) {
   const QString path = writeBytes(q("broken.txt"),
                                   q("\u00e9\t1\r").toUtf8() + QByteArray(10000, 'x') + "\x81\x9D\t2\r");
