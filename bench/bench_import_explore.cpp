@@ -10,14 +10,14 @@
 // each, CR line ends. Beside the ratio the program prints how much the
 // process's peak memory grew during the first exploration against the size
 // of the table it built: the exploration holds no copy of the file.
+#include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
-#include "BenchDatabases.h"
 
+#include "db/engine/SQLiteDatabase.h"
 #include "fixtures/MusicStore.h"
 #include "import/SourceExploration.h"
 #include "import/WindowImportTabuledText.h"
-#include "db/engine/SQLiteDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ExploreInWindow/iterations:3", "BM_RawReadSplitInsert/iterations:3", 1.5);
-  reporter.printFigureRatio("peak memory growth of the first exploration / size of its table",
-                            figures().peakGrowthKb, figures().tableKb, "KiB", 1.5);
+  reporter.printFigureRatio("peak memory growth of the first exploration / size of its table", figures().peakGrowthKb,
+                            figures().tableKb, "KiB", 1.5);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -215,7 +215,7 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
     if (got < 0) return {ReadStatus::CannotRead, file.errorString()};
     if (got == 0) break;
     if (!decoder) decoder.emplace(sourceName(encoding, block.left(qsizetype(got))));
-    text.clear();
+    text.resize(0);  // keeps its room for the next block
     if (!decoder->feed(block.constData(), qsizetype(got), text)) return {ReadStatus::CannotDecode, decoder->error()};
     qsizetype from = 0;
     // A byte-order mark opens the text; it is not part of it.
@@ -350,6 +350,8 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
                               const std::function<bool(qint64)>& step) {
   Exploration result;
   fields = std::max<qint64>(fields, 1);
+  // A private scratch table that is never rolled back needs no journal.
+  database.SQLExecute(QStringLiteral("pragma journal_mode=off"));
   if (!database.SQLExecute(createSourceStatement(fields))) {
     result.databaseError = database.ErrorMessage();
     return result;
@@ -377,7 +379,9 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     if (size > 0) {
       int k = 0;
       forEachPiece(record, size, fieldSeparator, [&](const char* piece, qsizetype length) {
-        insert->Bind(k++, QString::fromUtf8(piece, length));
+        // The piece's bytes are read in place: the statement runs before
+        // the block they lie in is read over.
+        insert->BindText(k++, QByteArray::fromRawData(piece, length));
         return k < fields;
       });
       for (; k < fields; ++k) insert->Bind(k, QVariant());

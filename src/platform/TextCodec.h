@@ -65,8 +65,10 @@ public:
 
 private:
   void fail(qint64 offset, const QString& why);
+  int convertInto(char*& in, size_t& inLeft, QByteArray& out);
 
   void* mHandle;      // an iconv_t
+  bool mAsciiToUtf8;  // checked byte by byte, nothing to convert
   QByteArray mCarry;  // the start of a character cut at a block's end
   qint64 mConsumed = 0;
   qint64 mErrorOffset = -1;

@@ -221,6 +221,12 @@ TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
                               3, out));
   EXPECT_FALSE(unfinished.finish(out));
   EXPECT_FALSE(platform::IncrementalDecoder("NO-SUCH-ENCODING").isValid());
+  platform::IncrementalDecoder ascii("ASCII");
+  QByteArray text;
+  EXPECT_TRUE(ascii.feed("ab", 2, text));
+  EXPECT_FALSE(ascii.feed("c\xE9d", 3, text));
+  EXPECT_EQ(ascii.errorOffset(), 3);
+  EXPECT_EQ(text, QByteArray("abc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportGuess, testing::Values(Engine::SQLite), engineName);
