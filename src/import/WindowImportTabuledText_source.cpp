@@ -7,6 +7,7 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/Thermo.h"
+#include "appbase/WaitCursor.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridTypes.h"
@@ -14,22 +15,12 @@
 #include "util/Numbers.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <cmath>
 
 using namespace qrximport;
 
 namespace {
-
-// The wait cursor for the life of the exploration.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Command, Option and Control held together ask how many records to take.
 bool askForRecordCount() {

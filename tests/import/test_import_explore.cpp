@@ -27,14 +27,6 @@ protected:
     ImportFixture::TearDown();
   }
 
-  QString writeBytes(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-
   // A window on the file, explored as the import module opens it.
   WindowImportTabuledText& explore(const QString& path) {
     window = new WindowImportTabuledText;

@@ -75,16 +75,7 @@ std::vector<GuessCase> guessCases() {
   };
 }
 
-class ImportGuess : public ImportFixture {
-protected:
-  QString writeBytes(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-};
+using ImportGuess = ImportFixture;
 
 TEST_P(ImportGuess, EachFileGivesItsSeparatorsPopupItemAndEncodingLabel) {
   for (const GuessCase& c : guessCases()) {
