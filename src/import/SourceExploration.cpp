@@ -2,6 +2,7 @@
 #include "import/SourceExploration.h"
 
 #include "db/engine/SQLiteDatabase.h"
+#include "db/engine/Utf8Text.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -381,7 +382,7 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
       forEachPiece(record, size, fieldSeparator, [&](const char* piece, qsizetype length) {
         // The piece's bytes are read in place: the statement runs before
         // the block they lie in is read over.
-        insert->BindText(k++, QByteArray::fromRawData(piece, length));
+        Utf8Text::Bind(*insert, k++, QByteArray::fromRawData(piece, length));
         return k < fields;
       });
       for (; k < fields; ++k) insert->Bind(k, QVariant());

@@ -295,11 +295,6 @@ public:
   void Bind(int index, int type, const QVariant& value);
   void BindAll(const QVariantList& values);
   void ClearBindings() { mValues.clear(); }
-  // A text already in UTF-8 (a file's decoded bytes), bound as text. SQLite
-  // binds the bytes as they are, without a round trip through QString;
-  // the bytes must stay alive until the statement has run.
-  void BindText(int index, const QByteArray& utf8) { Bind(index, kUtf8Text, utf8); }
-  static constexpr int kUtf8Text = -2;  // the pseudo field type of BindText
   int ParameterCount() const { return mParameterCount; }
 
   // A value as one of the five kinds every engine binds: null, qint64,
