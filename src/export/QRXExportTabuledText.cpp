@@ -4,6 +4,7 @@
 #include "export/QRXExportTabuledText.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/WaitCursor.h"
 #include "db/QRXTable.h"
 #include "export/FileTypesExportText.h"
 #include "export/SeparatedTextWriter.h"
@@ -19,19 +20,9 @@
 #include "util/WindowsAndControls.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QSaveFile>
 
 namespace {
-
-// The wait cursor for the life of the object.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Control, Command and Option all held, read in that order, each only
 // while the ones before it are held.

@@ -187,6 +187,8 @@ void WindowImportTabuledText::connectHandlers() {
   connect(OKButton(), &QPushButton::clicked, this, guarded(&WindowImportTabuledText::OKButton_Action));
   connect(CancelButton(), &QPushButton::clicked, this, guarded(&WindowImportTabuledText::CancelButton_Action));
   connect(RecentBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::RecentBtn_Action));
+  connect(PopupMenuSeparators(), &QComboBox::currentIndexChanged, this,
+          guarded(&WindowImportTabuledText::PopupMenuSeparators_Change));
 }
 
 void WindowImportTabuledText::Constructor(bool showCreateFieldFromHeader) {

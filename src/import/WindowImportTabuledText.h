@@ -37,6 +37,7 @@
 #include "db/engine/RecordSet.h"
 #include "fields/pickers/CCQRXDataControl.h"
 #include "grid/CommonListBoxOwner.h"
+#include "import/SourceExploration.h"
 #include "platform/Localization.h"
 #include "records/QRXModules.h"
 #include "util/Encodings.h"
@@ -111,6 +112,7 @@ public:
   QRX_TEXT(WindowImportTabuledText, kHowmanyrecordsdoyouwanttoimport, "How many records do you want to import ?");
   QRX_TEXT(WindowImportTabuledText, kCreateImportMethod, "Create Import Method\u2026");
   QRX_TEXT(WindowImportTabuledText, kSetToNullIfZeroOrEmpty, "Set to NULL if zero or empty");
+  QRX_TEXT(WindowImportTabuledText, kCannotReadInputFile, "The import file cannot be read: ");
 
   static constexpr int kWidth = 761;
   static constexpr int kHeight = 621;
@@ -164,10 +166,30 @@ public:
   virtual void RecentBtn_Action();
 
   // ---- the exploration of the file (WindowImportTabuledText_source.cpp)
+  // Guesses the encoding and the separators, shows them; explores nothing.
   virtual void SearchInputEncodings();
-  // False when the file could not be explored: the opener then closes the
-  // window instead of showing it.
+  // Sets the three separator members from the counts of the whole file.
+  virtual void GuessSeparators(const qrximport::SeparatorCounts& counts);
+  // Selects the popup item of the current separators (none when no preset
+  // matches) without starting an exploration.
+  virtual void DisplaySeparators();
+  // Cuts the file into the table "source" of a new in-memory database and
+  // hands its rows to the navigator. False when the file could not be
+  // read (an alert said why): the opener then closes the window instead of
+  // showing it.
   virtual bool InputFileToSourceDB();
+  // A preset chosen in the popup: its separators, then a new exploration
+  // ("Manual…" only gives the not-yet note).
+  virtual void PopupMenuSeparators_Change();
+  // The navigator's current source row into column 0 of the grid.
+  virtual void DCSource_RedrawRecordSet(CCQRXDataControl& navigator, const RecordSetPtr& rs);
+
+  // The separators in use (set by the guess or a preset).
+  qrximport::Separators separators() const { return {mSeparateurChamp, mSeparateurLigne, mSeparateurLigneString}; }
+  bool HandlesRedrawRecordSet(CCQRXDataControl&) override { return true; }
+  void RedrawRecordSet(CCQRXDataControl& navigator, const RecordSetPtr& rs) override {
+    DCSource_RedrawRecordSet(navigator, rs);
+  }
 
   // ---- the import run (WindowImportTabuledText_run.cpp)
   virtual void DoImport();

@@ -155,4 +155,105 @@ QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bo
   return r.bytes;
 }
 
+// ------------------------------------------------------ IncrementalDecoder
+
+IncrementalDecoder::IncrementalDecoder(const QByteArray& fromEncoding, const QByteArray& toEncoding)
+    : mHandle(iconv_open(toEncoding.constData(), fromEncoding.constData())),
+      mAsciiToUtf8(fromEncoding.toUpper() == "ASCII" && toEncoding.toUpper() == "UTF-8") {
+  if (!isValid())
+    mError = QStringLiteral("unsupported conversion from %1 to %2")
+                 .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
+}
+
+IncrementalDecoder::~IncrementalDecoder() {
+  if (isValid()) iconv_close(static_cast<iconv_t>(mHandle));
+}
+
+bool IncrementalDecoder::isValid() const { return static_cast<iconv_t>(mHandle) != reinterpret_cast<iconv_t>(-1); }
+
+void IncrementalDecoder::fail(qint64 offset, const QString& why) {
+  mErrorOffset = offset;
+  mError = why;
+}
+
+bool IncrementalDecoder::feed(const char* data, qsizetype size, QByteArray& out) {
+  if (!isValid() || mErrorOffset >= 0) return false;
+  if (size <= 0) return true;
+  // A character left from the previous block is finished first, with as
+  // few bytes of this block as it needs (at most a few: the carry is one
+  // character's start).
+  while (!mCarry.isEmpty() && size > 0) {
+    mCarry.append(*data);
+    ++data;
+    --size;
+    char* in = mCarry.data();
+    size_t left = size_t(mCarry.size());
+    const int err = runIconv(static_cast<iconv_t>(mHandle), in, left, out);
+    if (err == EINVAL) continue;  // still incomplete: take one more byte
+    if (err != 0) {
+      fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
+      return false;
+    }
+    mConsumed += mCarry.size();
+    mCarry.clear();
+  }
+  if (size == 0) return true;
+  if (mAsciiToUtf8) {
+    // ASCII is UTF-8 already: only a byte above 127 needs telling.
+    for (qsizetype i = 0; i < size; ++i)
+      if (uchar(data[i]) > 127) {
+        out.append(data, i);
+        fail(mConsumed + i, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed + i));
+        return false;
+      }
+    out.append(data, size);
+    mConsumed += size;
+    return true;
+  }
+  char* in = const_cast<char*>(data);  // iconv does not write through it
+  size_t left = size_t(size);
+  const int err = convertInto(in, left, out);
+  const qint64 taken = qint64(size) - qint64(left);
+  if (err == EINVAL) {
+    mCarry = QByteArray(in, qsizetype(left));
+    mConsumed += taken;
+    return true;
+  }
+  mConsumed += taken;
+  if (err != 0) {
+    fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
+    return false;
+  }
+  return true;
+}
+
+// iconv straight into the end of out, made large enough first: a block
+// converts without a copy through a small buffer.
+int IncrementalDecoder::convertInto(char*& in, size_t& inLeft, QByteArray& out) {
+  const auto handle = static_cast<iconv_t>(mHandle);
+  qsizetype used = out.size();
+  while (true) {
+    out.resize(used + qsizetype(inLeft) * 4 + 16);
+    char* outPtr = out.data() + used;
+    size_t outLeft = size_t(out.size() - used);
+    const size_t rc = iconv(handle, &in, &inLeft, &outPtr, &outLeft);
+    used = qsizetype(outPtr - out.data());
+    if (rc != size_t(-1) || errno != E2BIG) {
+      const int err = rc == size_t(-1) ? errno : 0;
+      out.resize(used);
+      return err;
+    }
+  }
+}
+
+bool IncrementalDecoder::finish(QByteArray& out) {
+  (void)out;
+  if (!isValid() || mErrorOffset >= 0) return false;
+  if (!mCarry.isEmpty()) {
+    fail(mConsumed, QStringLiteral("incomplete character at the end of the input (byte %1)").arg(mConsumed));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

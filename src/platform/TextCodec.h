@@ -40,4 +40,39 @@ public:
   static QByteArray encode(const QString& text, const QByteArray& encoding, bool* ok = nullptr);
 };
 
+// A strict conversion fed block by block, for a file read in pieces: a
+// character cut at the end of one block is kept and finished by the next,
+// so the blocks may be cut anywhere. The first bad byte stops it for good.
+class IncrementalDecoder {
+public:
+  IncrementalDecoder(const QByteArray& fromEncoding, const QByteArray& toEncoding = "UTF-8");
+  ~IncrementalDecoder();
+  IncrementalDecoder(const IncrementalDecoder&) = delete;
+  IncrementalDecoder& operator=(const IncrementalDecoder&) = delete;
+
+  // Whether iconv knows both names.
+  bool isValid() const;
+  // Appends what the block gives to out; false at the first bad byte (see
+  // errorOffset), and for every later call.
+  bool feed(const char* data, qsizetype size, QByteArray& out);
+  // The end of the input: false when a character was left unfinished.
+  bool finish(QByteArray& out);
+
+  // Bytes of input taken so far; the offset of the bad byte after a failure.
+  qint64 consumed() const { return mConsumed; }
+  qint64 errorOffset() const { return mErrorOffset; }
+  QString error() const { return mError; }
+
+private:
+  void fail(qint64 offset, const QString& why);
+  int convertInto(char*& in, size_t& inLeft, QByteArray& out);
+
+  void* mHandle;      // an iconv_t
+  bool mAsciiToUtf8;  // checked byte by byte, nothing to convert
+  QByteArray mCarry;  // the start of a character cut at a block's end
+  qint64 mConsumed = 0;
+  qint64 mErrorOffset = -1;
+  QString mError;
+};
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSysInfo>
+#include <algorithm>
 #include <array>
 
 namespace Utilitaires {
@@ -118,76 +119,78 @@ qsizetype EncodedText::characterLength() const {
 
 namespace {
 
-bool isPlainAscii(const QByteArray& b) {
-  for (char c : b)
-    if (uchar(c) > 127) return false;
-  return true;
+// The tell-tale bytes of accented letters and typographic marks.
+constexpr std::array<uchar, 10> kMacRomanBytes = {0x8E, 0x8F, 0x9A, 0xA1, 0xA5, 0xA8, 0xD0, 0xD1, 0xD5, 0xE1};
+constexpr std::array<uchar, 10> kWindowsBytes = {0x92, 0x95, 0x96, 0x97, 0xAE, 0xB0, 0xB7, 0xE8, 0xE9, 0xF6};
+constexpr std::array<uchar, 5> kDosBytes = {0x82, 0x8A, 0x88, 0x85, 0x87};
+
+template <size_t N>
+bool isOneOf(uchar c, const std::array<uchar, N>& bytes) {
+  return std::find(bytes.begin(), bytes.end(), c) != bytes.end();
 }
 
-bool isUtf8(const QByteArray& b) {
-  const qsizetype n = b.size();
-  auto in = [&](qsizetype i, int lo, int hi) { return i < n && uchar(b[i]) >= lo && uchar(b[i]) <= hi; };
-  qsizetype i = 0;
-  while (i < n) {
-    const uchar c = uchar(b[i]);
-    if (c <= 0x7F) {
-      i += 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      if (!in(i + 1, 0x80, 0xBF)) return false;
-      i += 2;
-    } else if (c == 0xE0) {
-      if (!in(i + 1, 0xA0, 0xBF) || !in(i + 2, 0x80, 0xBF)) return false;
-      i += 3;
-    } else if (c >= 0xE1 && c <= 0xEF) {
-      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF)) return false;
-      i += 3;
-    } else if (c == 0xF0) {
-      if (!in(i + 1, 0x90, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
-      i += 4;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      if (!in(i + 1, 0x80, 0xBF) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
-      i += 4;
-    } else if (c == 0xF4) {
-      if (!in(i + 1, 0x80, 0x8F) || !in(i + 2, 0x80, 0xBF) || !in(i + 3, 0x80, 0xBF)) return false;
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// UTF-32 without a mark: whole units, each a Unicode scalar value other than
-// U+0000. Plain text in any other encoding almost never has a zero byte at
-// every fourth place, so this is checked only after UTF-16.
-bool isUtf32(const QByteArray& b, bool bigEndian) {
-  const qsizetype n = b.size();
-  if (n < 4 || n % 4 != 0) return false;
-  for (qsizetype i = 0; i < n; i += 4) {
-    const quint32 b0 = uchar(b[i]), b1 = uchar(b[i + 1]), b2 = uchar(b[i + 2]), b3 = uchar(b[i + 3]);
-    const quint32 cp = bigEndian ? (b0 << 24 | b1 << 16 | b2 << 8 | b3) : (b3 << 24 | b2 << 16 | b1 << 8 | b0);
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  }
-  return true;
-}
-
-bool containsAnyByte(const QByteArray& b, std::initializer_list<uchar> wanted) {
-  std::array<bool, 256> table{};
-  for (uchar w : wanted) table[w] = true;
-  for (char c : b)
-    if (table[uchar(c)]) return true;
-  return false;
-}
+// UTF-32 without a mark: whole units, each a Unicode scalar value other
+// than U+0000. Plain text in any other encoding almost never has a zero
+// byte at every fourth place, so this is checked only after UTF-16.
+bool isScalarValue(quint32 cp) { return cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
 
 }  // namespace
 
-TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
-  const qsizetype n = bytes.size();
-  auto at = [&](qsizetype i) { return i < n ? uchar(bytes[i]) : uchar(0); };
-  const uchar b1 = at(0), b2 = at(1), b3 = at(2), b4 = at(3);
+void EncodingGuesser::add(const char* data, qsizetype size) {
+  for (qsizetype i = 0; i < size; ++i) {
+    const uchar c = uchar(data[i]);
+    const qint64 at = mSize++;
+    if (at < 4) mFirst[at] = c;
+    if (c == 0) ++((at % 2 == 0) ? mEvenZeros : mOddZeros);
+    if (c > 127) {
+      mAboveAscii = true;
+      mMacRomanByte = mMacRomanByte || isOneOf(c, kMacRomanBytes);
+      mWindowsByte = mWindowsByte || isOneOf(c, kWindowsBytes);
+      mDosByte = mDosByte || isOneOf(c, kDosBytes);
+    }
+    mUnitBE = mUnitBE << 8 | c;
+    mUnitLE = mUnitLE >> 8 | quint32(c) << 24;
+    if (at % 4 == 3) {
+      mUtf32BE = mUtf32BE && isScalarValue(mUnitBE);
+      mUtf32LE = mUtf32LE && isScalarValue(mUnitLE);
+    }
+    if (!mUtf8) continue;
+    if (mUtf8Due > 0) {
+      if (c < mUtf8Low || c > mUtf8High) {
+        mUtf8 = false;
+        continue;
+      }
+      --mUtf8Due;
+      mUtf8Low = 0x80;
+      mUtf8High = 0xBF;
+    } else if (c <= 0x7F) {
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      mUtf8Due = 1;
+    } else if (c == 0xE0) {
+      mUtf8Due = 2;
+      mUtf8Low = 0xA0;
+    } else if (c >= 0xE1 && c <= 0xEF) {
+      mUtf8Due = 2;
+    } else if (c == 0xF0) {
+      mUtf8Due = 3;
+      mUtf8Low = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      mUtf8Due = 3;
+    } else if (c == 0xF4) {
+      mUtf8Due = 3;
+      mUtf8High = 0x8F;
+    } else {
+      mUtf8 = false;
+    }
+  }
+}
+
+TextEncoding EncodingGuesser::result(bool& swapBytes) const {
+  const qint64 n = mSize;
+  const uchar b1 = mFirst[0], b2 = mFirst[1], b3 = mFirst[2], b4 = mFirst[3];
 
   // Byte-order marks.
-  if (b1 == 0x00 && b2 == 0x00 && b3 == 0xFE && b4 == 0xFF) {
+  if (n >= 4 && b1 == 0x00 && b2 == 0x00 && b3 == 0xFE && b4 == 0xFF) {
     swapBytes = !kBigEndian;
     return TextEncoding::utf32BE();
   }
@@ -195,50 +198,56 @@ TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
     swapBytes = kBigEndian;
     return TextEncoding::utf32LE();
   }
-  if (b1 == 0xFE && b2 == 0xFF) {
+  if (n >= 2 && b1 == 0xFE && b2 == 0xFF) {
     swapBytes = !kBigEndian;
     return TextEncoding::utf16();
   }
-  if (b1 == 0xFF && b2 == 0xFE) {
+  if (n >= 2 && b1 == 0xFF && b2 == 0xFE) {
     swapBytes = kBigEndian;
     return TextEncoding::utf16();
   }
-  if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) return TextEncoding::utf8();
+  if (n >= 3 && b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) return TextEncoding::utf8();
 
-  if (isPlainAscii(bytes)) return TextEncoding::ascii();
+  if (!mAboveAscii) return TextEncoding::ascii();
 
   // UTF-16 without a mark: a zero byte at every even (big-endian) or every
   // odd (little-endian) offset.
-  qsizetype evenZeros = 0, oddZeros = 0;
-  for (qsizetype i = 0; i < n; ++i)
-    if (bytes[i] == 0) ++((i % 2 == 0) ? evenZeros : oddZeros);
-  const qsizetype half = (n - 1) / 2;
-  if (2 * oddZeros < evenZeros && evenZeros > half) {
+  const qint64 half = (n - 1) / 2;
+  if (2 * mOddZeros < mEvenZeros && mEvenZeros > half) {
     swapBytes = !kBigEndian;
     return TextEncoding::utf16BE();
   }
-  if (2 * evenZeros < oddZeros && oddZeros > half) {
+  if (2 * mEvenZeros < mOddZeros && mOddZeros > half) {
     swapBytes = kBigEndian;
     return TextEncoding::utf16LE();
   }
-  if (isUtf32(bytes, true)) {
+  const bool wholeUnits = n >= 4 && n % 4 == 0;
+  if (wholeUnits && mUtf32BE) {
     swapBytes = !kBigEndian;
     return TextEncoding::utf32BE();
   }
-  if (isUtf32(bytes, false)) {
+  if (wholeUnits && mUtf32LE) {
     swapBytes = kBigEndian;
     return TextEncoding::utf32LE();
   }
 
-  if (isUtf8(bytes)) return TextEncoding::utf8();
+  if (mUtf8 && mUtf8Due == 0) return TextEncoding::utf8();
 
-  // Tell-tale bytes of accented letters and typographic marks.
-  if (containsAnyByte(bytes, {0x8E, 0x8F, 0x9A, 0xA1, 0xA5, 0xA8, 0xD0, 0xD1, 0xD5, 0xE1}))
-    return TextEncoding::macRoman();
-  if (containsAnyByte(bytes, {0x92, 0x95, 0x96, 0x97, 0xAE, 0xB0, 0xB7, 0xE8, 0xE9, 0xF6}))
-    return TextEncoding::windowsANSI();
-  if (containsAnyByte(bytes, {0x82, 0x8A, 0x88, 0x85, 0x87})) return TextEncoding::dosLatinUS();
+  if (mMacRomanByte) return TextEncoding::macRoman();
+  if (mWindowsByte) return TextEncoding::windowsANSI();
+  if (mDosByte) return TextEncoding::dosLatinUS();
   return TextEncoding::systemDefault();
+}
+
+TextEncoding EncodingGuesser::result() const {
+  bool swap = false;
+  return result(swap);
+}
+
+TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
+  EncodingGuesser guesser;
+  guesser.add(bytes);
+  return guesser.result(swapBytes);
 }
 
 TextEncoding GuessEncoding(const QByteArray& bytes) {

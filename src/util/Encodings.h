@@ -100,6 +100,30 @@ enum class EncodingUsesMultiByte : qint64 {
 TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes);
 TextEncoding GuessEncoding(const QByteArray& bytes);
 
+// The same guess over bytes handed in pieces (a file read in blocks): the
+// result is GuessEncoding's over all of them, and nothing of them is kept.
+class EncodingGuesser {
+public:
+  void add(const char* data, qsizetype size);
+  void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
+  TextEncoding result(bool& swapBytes) const;
+  TextEncoding result() const;
+
+private:
+  uchar mFirst[4] = {0, 0, 0, 0};  // the first four bytes, for a byte-order mark
+  qint64 mSize = 0;
+  qint64 mEvenZeros = 0, mOddZeros = 0;
+  bool mAboveAscii = false;
+  // UTF-32 without a mark: the unit being read in each byte order.
+  quint32 mUnitBE = 0, mUnitLE = 0;
+  bool mUtf32BE = true, mUtf32LE = true;
+  // UTF-8: continuation bytes still due, and the range of the next one.
+  int mUtf8Due = 0;
+  uchar mUtf8Low = 0x80, mUtf8High = 0xBF;
+  bool mUtf8 = true;
+  bool mMacRomanByte = false, mWindowsByte = false, mDosByte = false;
+};
+
 EncodingUsesMultiByte UsesMultiByteChars(const TextEncoding& encoding);
 // True when the text holds characters of more than one byte.
 bool HasMultiByteChars(const EncodedText& text);

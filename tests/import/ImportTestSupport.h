@@ -112,14 +112,16 @@ protected:
     return *list;
   }
 
-  // A Tab-separated file with CR line ends in the temporary folder.
-  QString importFile(const QString& name, const QString& text) {
+  // A file of these bytes in the temporary folder.
+  QString writeBytes(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
+    file.write(bytes);
     return path;
   }
+  // A text file in UTF-8.
+  QString importFile(const QString& name, const QString& text) { return writeBytes(name, text.toUtf8()); }
 
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
 

@@ -4,6 +4,8 @@
 #include "ImportTestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 
 namespace {
 
@@ -37,10 +39,31 @@ TEST_P(ImportOpen, RunImportOpensTheWindowOnTheListsTableDatabaseAndFile) {
   EXPECT_FALSE(w.isModal());
   EXPECT_TRUE(w.testAttribute(Qt::WA_DeleteOnClose));
   EXPECT_EQ(w.cbGroupInsert()->isChecked(), isPostgres());
-  // The exploration ran with the four set (it is not built yet and says so).
-  EXPECT_EQ(dialogs().shownTexts().size(), 1);
-  EXPECT_TRUE(dialogs().shownTexts().front().startsWith(q("InputFileToSourceDB: ")));
+  // The exploration ran on the file: guessed, cut into "source", shown.
+  EXPECT_TRUE(dialogs().shownTexts().isEmpty());
+  EXPECT_EQ(w.LabelEncodage()->text(), q("ASCII"));
+  EXPECT_EQ(w.LabelNbFields()->text(), q("2  Fields"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 0);
+  ASSERT_NE(w.mSourceDB, nullptr);
+  EXPECT_EQ(w.mNumberOfSourceFields, 2);
+  EXPECT_EQ(w.ListMappings()->Cell(0, 0), q("3"));
+  EXPECT_EQ(w.ListMappings()->Cell(1, 0), q("Kind of Blue"));
+  EXPECT_EQ(w.DCSource()->mCaption, q("1/2"));
+  // Nothing is written to the destination before Import.
   EXPECT_EQ(scratch.count(q("album")), 2);
+}
+
+TEST_P(ImportOpen, AFileThatCannotBeReadOpensNoWindowAndSaysWhy) {
+  CCQRXList& list = albums();
+  auto module = builtInModule();
+  module->mCCQRXList = &list;
+  const QString missing = dir.filePath(q("no such file.txt"));
+  module->RunImport(missing, q("album"));
+  EXPECT_TRUE(importWindows().empty());
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].message, q("The import file cannot be read: ") + missing);
+  EXPECT_FALSE(dialogs().messages[0].explanation.isEmpty());
 }
 
 TEST_P(ImportOpen, TwoImportsOpenAtOnceEachWithItsOwnFileAndTable) {
@@ -59,6 +82,15 @@ TEST_P(ImportOpen, TwoImportsOpenAtOnceEachWithItsOwnFileAndTable) {
   opened.sort();
   EXPECT_EQ(opened, (QStringList{q("Music Genre <- ") + second, q("album <- ") + first}));
   EXPECT_NE(windows[0]->ListMappings(), windows[1]->ListMappings());
+  // Each window explored its own file into a source of its own.
+  ASSERT_NE(windows[0]->mSourceDB, nullptr);
+  ASSERT_NE(windows[1]->mSourceDB, nullptr);
+  EXPECT_NE(windows[0]->mSourceDB, windows[1]->mSourceDB);
+  QStringList firstValues;
+  for (WindowImportTabuledText* w : windows)
+    firstValues << w->ListMappings()->Cell(0, 0) + q(" ") + w->ListMappings()->Cell(1, 0);
+  firstValues.sort();
+  EXPECT_EQ(firstValues, (QStringList{q("3 Kind of Blue"), q("5 Bitches Brew")}));
   // The module keeps no window: closing one leaves the other.
   windows[0]->close();
   EXPECT_EQ(importWindows().size(), 1u);

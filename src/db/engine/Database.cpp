@@ -4,6 +4,8 @@
 // statements.
 #include "db/engine/Database.h"
 
+#include "db/engine/Utf8Text.h"
+
 #include "db/engine/ValueText.h"
 
 Database::~Database() = default;
@@ -253,6 +255,7 @@ QVariant PreparedSQLStatement::boundValue(size_t index) const {
 }
 
 QVariant PreparedSQLStatement::bindable(int type, const QVariant& value) {
+  if (type == Utf8Text::kType) return value.isNull() ? QVariant() : QVariant(QString::fromUtf8(value.toByteArray()));
   const QMetaType meta = value.metaType();
   // The kinds of most values first: a text binds as itself for any column,
   // a 64-bit integer or a double for any but an amount.

@@ -11,6 +11,8 @@
 // the schema under it changed.
 #include "db/engine/SQLiteDatabase.h"
 
+#include "db/engine/Utf8Text.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -62,8 +64,19 @@ public:
     sqlite3_reset(mStatement);
     mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
-      const QVariant value = boundValue(static_cast<size_t>(i));
       int rc;
+      if (static_cast<size_t>(i) < mValues.size() && mValues[static_cast<size_t>(i)].type == Utf8Text::kType &&
+          !mValues[static_cast<size_t>(i)].value.isNull()) {
+        const QByteArray& text = mBuffers[static_cast<size_t>(i)] = mValues[static_cast<size_t>(i)].value.toByteArray();
+        rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                 SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK) {
+          mDb->setErrorFromHandle(rc);
+          return false;
+        }
+        continue;
+      }
+      const QVariant value = boundValue(static_cast<size_t>(i));
       const QMetaType meta = value.metaType();
       if (value.isNull()) {
         rc = sqlite3_bind_null(mStatement, i + 1);

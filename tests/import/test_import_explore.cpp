@@ -1,0 +1,251 @@
+// The exploration of an import file into the window's table "source": the
+// statement, the labels, values and NULLs, ids without gaps, the record-count
+// question, Stop, the presets and "Manual…", an unreadable file, and the
+// navigator filling the grid's source column.
+#include "ImportTestSupport.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/Thermo.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "grid/GridTypes.h"
+#include "import/SourceExploration.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using namespace importtest;
+
+class ImportExplore : public ImportFixture {
+protected:
+  void TearDown() override {
+    qrxtest::doubles().keys->held = platform::NoModifier;
+    if (window) delete window.data();
+    ImportFixture::TearDown();
+  }
+
+  // A window on the file, explored as the import module opens it.
+  WindowImportTabuledText& explore(const QString& path) {
+    window = new WindowImportTabuledText;
+    window->Constructor(false);
+    window->inputFile = path;
+    window->SearchInputEncodings();
+    EXPECT_TRUE(window->InputFileToSourceDB());
+    return *window;
+  }
+
+  // Every row of "source", NULL written as "<null>", fields joined by "|".
+  QStringList sourceRows() {
+    QStringList rows;
+    const RecordSetPtr rs = window->mSourceDB->SQLSelect(q("select * from source order by id"));
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+      QStringList values;
+      for (int c = 1; c <= rs->FieldCount(); ++c)
+        values << (rs->IdxField(c).IsNull() ? q("<null>") : rs->IdxField(c).StringValue());
+      rows << values.join(u'|');
+    }
+    return rows;
+  }
+
+  QStringList sourceColumn() const {
+    QStringList cells;
+    for (qint64 row = 0; row < window->ListMappings()->RowCount(); ++row) cells << window->ListMappings()->Cell(row, 0);
+    return cells;
+  }
+
+  QString statement() {
+    const RecordSetPtr rs = window->mSourceDB->SQLSelect(q("select sql from sqlite_master where name='source'"));
+    return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
+  }
+
+  void holdCommandOptionControl() {
+    qrxtest::doubles().keys->held = platform::Command | platform::Option | platform::Control;
+  }
+
+  QPointer<WindowImportTabuledText> window;
+};
+
+TEST_P(ImportExplore, EveryNonEmptyRecordBecomesARowWithItsFieldsAndNulls) {
+  // 106 records: an empty one in the middle, one after the 101st with more
+  // fields than any before, and the empty one a final separator leaves.
+  QByteArray bytes = "name\tprice\r\"Blue\" Train\t 9.99 \r\r";
+  for (int i = 4; i <= 103; ++i) bytes += "t" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\r";
+  bytes += "wide\t1\t\tlast\rshort\r";
+  WindowImportTabuledText& w = explore(writeBytes(q("albums.txt"), bytes));
+
+  // SQLite keeps the statement less its ";", its first words in capitals.
+  EXPECT_EQ(statement().compare(qrximport::createSourceStatement(4).chopped(1), Qt::CaseInsensitive), 0)
+      << statement().toStdString();
+  EXPECT_EQ(w.LabelNbFields()->text(), q("4  Fields"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("106  Records"));
+  EXPECT_EQ(w.LabelEncodage()->text(), q("ASCII"));
+  const QStringList rows = sourceRows();
+  ASSERT_EQ(rows.size(), 104);
+  // Values exactly as cut: quotes and blanks kept; ids without a gap.
+  EXPECT_EQ(rows[0], q("1|name|price|<null>|<null>"));
+  EXPECT_EQ(rows[1], q("2|\"Blue\" Train| 9.99 |<null>|<null>"));
+  EXPECT_EQ(rows[2], q("3|t4|4|<null>|<null>"));
+  EXPECT_EQ(rows[102], q("103|wide|1||last"));
+  EXPECT_EQ(rows[103], q("104|short|<null>|<null>|<null>"));
+
+  // The navigator stands on the first row; the grid has one row per field.
+  EXPECT_EQ(w.mNumberOfSourceFields, 4);
+  EXPECT_EQ(sourceColumn(), (QStringList{q("name"), q("price"), QString(), QString()}));
+  EXPECT_EQ(w.DCSource()->mCaption, q("1/104"));
+  for (qint64 column = 0; column < 3; ++column) {
+    EXPECT_EQ(w.ListMappings()->CellBorderBottom(3, column), GridCodes::BorderThinDotted);
+    EXPECT_EQ(w.ListMappings()->CellBorderRight(3, column), GridCodes::BorderThinDotted);
+  }
+  w.DCSource()->MoveNext();
+  EXPECT_EQ(sourceColumn(), (QStringList{q("\"Blue\" Train"), q(" 9.99 "), QString(), QString()}));
+  w.DCSource()->MoveLast();
+  EXPECT_EQ(sourceColumn(), (QStringList{q("short"), QString(), QString(), QString()}));
+  EXPECT_EQ(w.ListMappings()->RowCount(), 4);
+}
+
+TEST_P(ImportExplore, SemicolonsCutEmptyPiecesAndAFinalSeparatorAddsAnEmptyField) {
+  WindowImportTabuledText& w = explore(writeBytes(q("semi.txt"), "a;;b;\r1;2;3;4;5\r"));
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 4);
+  EXPECT_EQ(sourceRows(), (QStringList{q("1|a||b||<null>"), q("2|1|2|3|4|5")}));
+  EXPECT_EQ(sourceColumn(), (QStringList{q("a"), QString(), q("b"), QString(), QString()}));
+}
+
+TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
+  const QByteArray bytes = "a\t1\rb\t2\rc\t3\rd\t4\r";  // 5 records, the last one empty
+  struct Row {
+    std::optional<QString> answer;
+    QString label;
+    qint64 rows;
+  };
+  const std::vector<Row> rows = {
+      {q("2"), q("2  Records"), 2},    {q("3.9 records"), q("3  Records"), 3}, {std::nullopt, q("5  Records"), 4},
+      {q("many"), q("0  Records"), 0}, {q("0"), q("0  Records"), 0},           {q("-4"), q("0  Records"), 0},
+      {q("1000"), q("5  Records"), 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer.value_or(q("<Cancel>")).toStdString());
+    dialogs().textAnswers.push_back(row.answer);
+    holdCommandOptionControl();
+    WindowImportTabuledText& w = explore(writeBytes(q("count.txt"), bytes));
+    ASSERT_FALSE(dialogs().textRequests.empty());
+    EXPECT_EQ(dialogs().textRequests.back().prompt, q("How many records do you want to import ?"));
+    EXPECT_EQ(dialogs().textRequests.back().defaultText, q("5"));
+    EXPECT_EQ(w.LabelNbRecords()->text(), row.label);
+    EXPECT_EQ(sourceRows().size(), row.rows);
+    // An empty table still gives the grid its source rows, empty.
+    EXPECT_EQ(sourceColumn().size(), 2);
+    if (row.rows == 0) {
+      EXPECT_EQ(sourceColumn(), (QStringList{QString(), QString()}));
+    }
+    delete window.data();
+  }
+}
+
+TEST_P(ImportExplore, WithoutTheThreeKeysNothingIsAsked) {
+  qrxtest::doubles().keys->held = platform::Command | platform::Option;
+  explore(writeBytes(q("count.txt"), "a\t1\rb\t2\r"));
+  EXPECT_TRUE(dialogs().textRequests.empty());
+  EXPECT_EQ(sourceRows().size(), 2);
+}
+
+TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
+  QByteArray bytes;
+  for (int i = 1; i <= 5000; ++i) bytes += "r" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\r";
+  // Stop is pressed as soon as the progress window serves the event loop.
+  std::function<void()> pressStop = [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
+        thermo->BtnStop()->click();
+        return;
+      }
+    QTimer::singleShot(0, pressStop);
+  };
+  QTimer::singleShot(0, pressStop);
+  WindowImportTabuledText& w = explore(writeBytes(q("long.txt"), bytes));
+  const QStringList rows = sourceRows();
+  EXPECT_GT(rows.size(), 0);
+  EXPECT_LT(rows.size(), 5000);
+  EXPECT_EQ(rows.last(), q("%1|r%1|%1").arg(rows.size()));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("5001  Records"));
+  EXPECT_EQ(w.DCSource()->mCaption, q("1/%1").arg(rows.size()));
+}
+
+TEST_P(ImportExplore, APresetEmptiesTheMappingAndExploresAgain) {
+  WindowImportTabuledText& w = explore(writeBytes(q("lf.txt"), "a\tb\r\nc\td\r\n"));
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 3);
+  ASSERT_EQ(w.ListMappings()->RowCount(), 2);
+  w.ListMappings()->setCell(0, 1, q("album.title"));
+  w.ListMappings()->setCell(1, 2, q("Key Field"));
+  w.ListMappings()->AddRow(QStringList{q("calculated")});
+  const auto before = w.mSourceDB;
+
+  w.PopupMenuSeparators()->setCurrentIndex(0);  // Tab and CR: LF stays in the values
+  EXPECT_NE(w.mSourceDB, before);
+  EXPECT_EQ(w.separators(), (qrximport::Separators{9, 13, q("\r")}));
+  EXPECT_EQ(sourceRows(), (QStringList{q("1|a|b"), q("2|\nc|d"), q("3|\n|<null>")}));
+  ASSERT_EQ(w.ListMappings()->RowCount(), 2);
+  for (qint64 row = 0; row < 2; ++row) {
+    EXPECT_EQ(w.ListMappings()->Cell(row, 1), QString());
+    EXPECT_EQ(w.ListMappings()->Cell(row, 2), QString());
+  }
+  EXPECT_EQ(sourceColumn(), (QStringList{q("a"), q("b")}));
+  // The popup keeps the chosen item; no guess runs again.
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 0);
+}
+
+TEST_P(ImportExplore, ManualGivesTheNotYetNoteAndChangesNothingElse) {
+  WindowImportTabuledText& w = explore(writeBytes(q("tab.txt"), "a\tb\rc\td\r"));
+  const auto before = w.mSourceDB;
+  w.ListMappings()->setCell(0, 1, q("album.title"));
+  w.PopupMenuSeparators()->setCurrentIndex(qrximport::kManualPresetItem);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].message, q("This function is not yet implemented."));
+  EXPECT_EQ(w.separators(), (qrximport::Separators{0, 0, QString()}));
+  EXPECT_EQ(w.mSourceDB, before);
+  EXPECT_EQ(sourceRows(), (QStringList{q("1|a|b"), q("2|c|d")}));
+  EXPECT_EQ(w.ListMappings()->Cell(0, 1), q("album.title"));
+}
+
+TEST_P(ImportExplore, WhileARunIsUnderWayAPresetExploresNothing) {
+  WindowImportTabuledText& w = explore(writeBytes(q("tab.txt"), "a\tb\rc\td\r"));
+  const auto before = w.mSourceDB;
+  w.setImportRunning(true);
+  w.PopupMenuSeparators()->setCurrentIndex(1);
+  EXPECT_EQ(w.mSourceDB, before);
+  w.setImportRunning(false);
+}
+
+TEST_P(ImportExplore, AFileGoneBeforeAPresetLeavesEverythingAsItWas) {
+  const QString path = writeBytes(q("gone.txt"), "a\tb\rc\td\r");
+  WindowImportTabuledText& w = explore(path);
+  const auto before = w.mSourceDB;
+  ASSERT_TRUE(QFile::remove(path));
+  w.PopupMenuSeparators()->setCurrentIndex(1);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].message, q("The import file cannot be read: ") + path);
+  EXPECT_FALSE(dialogs().messages[0].explanation.isEmpty());  // the reason
+  EXPECT_EQ(w.mSourceDB, before);
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+}
+
+TEST_P(ImportExplore, AFileWithoutAnyRecordChangesNothing) {
+  WindowImportTabuledText& w = explore(writeBytes(q("empty.txt"), QByteArray()));
+  EXPECT_EQ(w.mSourceDB, nullptr);
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("Recs"));
+  EXPECT_EQ(w.ListMappings()->RowCount(), 0);
+}
+
+TEST_P(ImportExplore, AUtf16FileExploresAsItsText) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : q("Caf\u00e9\t\u20ac\r\U0001F600\tx\r")) bytes.append(reinterpret_cast<const char*>(&c), 2);
+  WindowImportTabuledText& w = explore(writeBytes(q("utf16.txt"), bytes));
+  EXPECT_EQ(w.LabelEncodage()->text(), q("UTF16"));
+  EXPECT_EQ(sourceRows(), (QStringList{q("1|Caf\u00e9|\u20ac"), q("2|\U0001F600|x")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportExplore, testing::Values(Engine::SQLite), engineName);
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The guess of an import file's encoding and separators, through the
+// window's SearchInputEncodings: the codes and record text found, the popup
+// item shown and the encoding label, for one table of small files; then the
+// presets, the label texts and the reading of a file cut in blocks.
+#include "ImportTestSupport.h"
+
+#include "db/engine/SQLiteDatabase.h"
+#include "import/SourceExploration.h"
+#include "platform/TextCodec.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+using namespace importtest;
+using namespace qrximport;
+
+QByteArray encoded(const QString& text, const char* encoding) {
+  return platform::TextCodec::convert(text.toUtf8(), "UTF-8", encoding).bytes;
+}
+
+const QByteArray kUtf16BEMark("\xFE\xFF", 2), kUtf16LEMark("\xFF\xFE", 2);
+const QByteArray kUtf32BEMark("\x00\x00\xFE\xFF", 4), kUtf32LEMark("\xFF\xFE\x00\x00", 4);
+
+struct GuessCase {
+  const char* name;
+  QByteArray bytes;
+  qint64 field, record;
+  QString recordText;
+  int item;
+  const char* label;
+};
+
+std::vector<GuessCase> guessCases() {
+  const QString accented = q("Caf\u00e9\tb\tc\r1\t2\t3\r");  // a letter outside ASCII
+  const QByteArray asciiStart = QByteArray(12000, 'x') + "\t1\r";
+  return {
+      {"TabCR", "a\tb\tc\r1\t2\t3\r", 9, 13, q("\r"), 0, "ASCII"},
+      {"TabCRLF", "a\tb\tc\r\n1\t2\t3\r\n", 9, 10, q("\r\n"), 3, "ASCII"},
+      {"TabLF", "a\tb\tc\n1\t2\t3\n", 9, 10, q("\n"), 3, "ASCII"},
+      {"CommasCR", "a,b,c\r1,2,3\r", ',', 13, q("\r"), 1, "ASCII"},
+      {"SemicolonsCRLF", "a;b;c\r\n1;2;3\r\n", ';', 10, q("\r\n"), 5, "ASCII"},
+      {"SemicolonsCR", "a;b;c\r1;2;3\r", ';', 13, q("\r"), 4, "ASCII"},
+      {"CommasCRLFShowNoItem", "a,b,c\r\n1,2,3\r\n", ',', 10, q("\r\n"), -1, "ASCII"},
+      // Ties: Tab against CR goes to the lower code; commas must outnumber
+      // the control byte; commas against semicolons go to the comma.
+      {"TieTabCR", "a\tb\r1\t2\r", 9, 13, q("\r"), 0, "ASCII"},
+      {"TieCommaCR", "a,b\r1,2\r", 13, 0, QString(QChar(0)), -1, "ASCII"},
+      {"TieCommaSemicolon", "a,b;c,d;e\r", ',', 13, q("\r"), 1, "ASCII"},
+      {"OneColumn", "a\rb\rc\r", 13, 0, QString(QChar(0)), -1, "ASCII"},
+      {"Empty", "", 0, 1, QString(QChar(1)), -1, "ASCII"},
+      {"Utf8Mark", "\xEF\xBB\xBF" + accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
+      {"Utf8", accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
+      // Counted in characters: the zero bytes of UTF-16 and UTF-32 count
+      // for nothing.
+      {"Utf16BEMark", kUtf16BEMark + encoded(accented, "UTF-16BE"), 9, 13, q("\r"), 0, "UTF16"},
+      {"Utf16LEMark", kUtf16LEMark + encoded(accented, "UTF-16LE"), 9, 13, q("\r"), 0, "UTF16"},
+      {"Utf16BE", encoded(accented, "UTF-16BE"), 9, 13, q("\r"), 0, "UTF16 Big Endian"},
+      {"Utf16LE", encoded(accented, "UTF-16LE"), 9, 13, q("\r"), 0, "UTF16 Little Endian"},
+      {"Utf32BEMark", kUtf32BEMark + encoded(accented, "UTF-32BE"), 9, 13, q("\r"), 0, "UTF32 Big Endian"},
+      {"Utf32LEMark", kUtf32LEMark + encoded(accented, "UTF-32LE"), 9, 13, q("\r"), 0, "UTF32 Little Endian"},
+      {"Utf32BE", encoded(accented, "UTF-32BE"), 9, 13, q("\r"), 0, "UTF32 Big Endian"},
+      {"Utf32LE", encoded(accented, "UTF-32LE"), 9, 13, q("\r"), 0, "UTF32 Little Endian"},
+      {"MacRoman", "Caf\x8E\tb\r1\t2\r", 9, 13, q("\r"), 0, "Mac OS Roman"},
+      {"WindowsAnsi", "Caf\xE9\tb\r1\t2\r", 9, 13, q("\r"), 0, "Windows ANSI"},
+      {"Dos", "Caf\x82\tb\r1\t2\r", 9, 13, q("\r"), 0, "DOS (IBM437)"},
+      // The first 10000 bytes say ASCII; the whole file says otherwise.
+      {"AsciiStartLaterUtf8", asciiStart + q("\u00e9\t2\r").toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
+      {"AsciiStartLaterWindows", asciiStart + "\xE9\t2\r", 9, 13, q("\r"), 0, "Windows ANSI"},
+      // A broken UTF-8 sequence after a valid start with no tell-tale byte:
+      // the system default, which cannot read 0x81, gives way to Latin-1.
+      {"BrokenUtf8", q("\u00e9\t1\r").toUtf8() + QByteArray(10000, 'x') + "\x81\t2\r", 9, 13, q("\r"), 0,
+       "Unknown Text Encoding"},
+  };
+}
+
+using ImportGuess = ImportFixture;
+
+TEST_P(ImportGuess, EachFileGivesItsSeparatorsPopupItemAndEncodingLabel) {
+  for (const GuessCase& c : guessCases()) {
+    SCOPED_TRACE(c.name);
+    WindowImportTabuledText window;
+    window.inputFile = writeBytes(q(c.name), c.bytes);
+    window.SearchInputEncodings();
+    const Separators found = window.separators();
+    EXPECT_EQ(found.field, c.field);
+    EXPECT_EQ(found.record, c.record);
+    EXPECT_EQ(found.recordText, c.recordText);
+    EXPECT_EQ(window.PopupMenuSeparators()->currentIndex(), c.item);
+    EXPECT_EQ(window.LabelEncodage()->text(), q(c.label));
+    // Showing the guess explores nothing and asks nothing.
+    EXPECT_EQ(window.mSourceDB, nullptr);
+    EXPECT_TRUE(dialogs().shownTexts().isEmpty());
+  }
+}
+
+// The guess on every byte of a file is made block by block: the same guess
+// as on all the bytes at once, however they are cut.
+TEST(ImportGuessInPieces, GivesTheGuessOfTheWholeBytes) {
+  for (const GuessCase& c : guessCases()) {
+    SCOPED_TRACE(c.name);
+    for (qsizetype piece : {1, 3, 4096}) {
+      Utilitaires::EncodingGuesser guesser;
+      for (qsizetype at = 0; at < c.bytes.size(); at += piece) guesser.add(c.bytes.mid(at, piece));
+      EXPECT_EQ(guesser.result(), Utilitaires::GuessEncoding(c.bytes));
+    }
+  }
+}
+
+TEST_P(ImportGuess, TheFallbackEncodingReadsEveryByteWithoutReplacement) {
+  const QString path = writeBytes(q("broken.txt"),
+                                  q("\u00e9\t1\r").toUtf8() + QByteArray(10000, 'x') + "\x81\x9D\t2\r");
+  const FileSurvey survey = surveyFile(path);
+  ASSERT_TRUE(survey.status.ok());
+  QByteArray text;
+  ASSERT_TRUE(readDecoded(path, survey.encoding, [&](const char* utf8, qsizetype size) {
+                text.append(utf8, size);
+                return true;
+              }).ok());
+  EXPECT_FALSE(QString::fromUtf8(text).contains(QChar(0xFFFD)));
+  EXPECT_TRUE(QString::fromUtf8(text).endsWith(q("\u0081\u009D\t2\r")));
+}
+
+TEST_P(ImportGuess, AHeadCutInsideAUtf8CharacterStillReadsAsUtf8) {
+  // The 10000th byte is the first of a two-byte letter: cut there, the
+  // head would not be UTF-8, and Windows ANSI reads the whole file too.
+  const QByteArray bytes = q("\u00e9").toUtf8() + QByteArray(9997, 'x') + q("\u00e9\t1\r").toUtf8();
+  EXPECT_EQ(surveyFile(writeBytes(q("cut.txt"), bytes)).encoding, Utilitaires::TextEncoding::utf8());
+}
+
+TEST_P(ImportGuess, AFileThatCannotBeReadLeavesTheEncodingUnknown) {
+  WindowImportTabuledText window;
+  window.inputFile = dir.filePath(q("missing.txt"));
+  window.SearchInputEncodings();
+  EXPECT_TRUE(window.inputFileEncodings.isNull());
+  EXPECT_EQ(window.LabelEncodage()->text(), q("Unknown Text Encoding"));
+  EXPECT_EQ(window.separators(), (Separators{9, 13, QString()}));
+}
+
+TEST(ImportPresets, EachItemHasItsSeparatorsAndShowsAgainAsItself) {
+  struct Row {
+    int item;
+    Separators separators;
+    int shownAs;
+  };
+  const std::vector<Row> rows = {
+      {0, {9, 13, q("\r")}, 0},   {1, {',', 13, q("\r")}, 1}, {2, {1, 2, QString(QChar(2))}, 2},
+      {3, {9, 10, q("\n")}, 3},   {4, {';', 13, q("\r")}, 4}, {5, {';', 13, q("\r\n")}, 5},
+      {6, {0, 0, QString()}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    ASSERT_TRUE(presetSeparators(row.item).has_value());
+    EXPECT_EQ(*presetSeparators(row.item), row.separators);
+    EXPECT_EQ(presetItemFor(row.separators), row.shownAs);
+  }
+  EXPECT_FALSE(presetSeparators(7).has_value());
+  EXPECT_FALSE(presetSeparators(-1).has_value());
+  // Only item 5 is told by its record text: Tab with CR LF shows item 3.
+  EXPECT_EQ(presetItemFor({9, 10, q("\r\n")}), 3);
+  EXPECT_EQ(presetItemFor({';', 10, q("\r\n")}), 5);
+}
+
+TEST(ImportLabels, CountsAndStatementReadAsTheWindowShowsThem) {
+  EXPECT_EQ(countLabel(3, WindowImportTabuledText::kFields()), q("3  Fields"));
+  EXPECT_EQ(countLabel(12, WindowImportTabuledText::kRecords()), q("12  Records"));
+  EXPECT_EQ(createSourceStatement(3), q("create table source ( id integer not null, field1 text , field2 text , "
+                                        "field3 text , primary key(id));"));
+  EXPECT_EQ(encodingLabel(Utilitaires::TextEncoding(), q("?")), q("?"));
+  EXPECT_EQ(encodingLabel(Utilitaires::TextEncoding::isoLatin(1), q("?")), q("?"));
+}
+
+// Records and fields come out the same however the decoded text is cut
+// into pieces, a two-character separator or a character split included.
+TEST(ImportReading, BlocksOfAnySizeGiveTheSameRecords) {
+  const QString text = q("\u00e9a;b\r\n\r\nc;;d;\r\n\u20ac\U0001F600;x\r");
+  const QByteArray utf16 = kUtf16LEMark + encoded(text, "UTF-16LE");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(q("f.txt"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(utf16);
+  file.close();
+  const QStringList expected = text.split(q("\r\n"));
+  for (qint64 block : {1, 2, 3, 5, 7, 4096}) {
+    SCOPED_TRACE(block);
+    QStringList records;
+    RecordCutter cutter(QByteArray("\r\n"));
+    const auto take = [&](const char* utf8, qsizetype size) {
+      records << QString::fromUtf8(utf8, size);
+      return true;
+    };
+    ASSERT_TRUE(readDecoded(
+                    path, Utilitaires::TextEncoding::utf16(),
+                    [&](const char* utf8, qsizetype size) { return cutter.feed(utf8, size, take); }, block)
+                    .ok());
+    cutter.finish(take);
+    EXPECT_EQ(records, expected);
+  }
+}
+
+TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
+  platform::IncrementalDecoder broken("UTF-8");
+  QByteArray out;
+  EXPECT_TRUE(broken.feed("ab\xC3", 3, out));
+  EXPECT_FALSE(broken.feed("(", 1, out));
+  EXPECT_EQ(broken.errorOffset(), 2);
+  platform::IncrementalDecoder unfinished("UTF-16LE");
+  EXPECT_TRUE(unfinished.feed("a\x00"
+                              "b",
+                              3, out));
+  EXPECT_FALSE(unfinished.finish(out));
+  EXPECT_FALSE(platform::IncrementalDecoder("NO-SUCH-ENCODING").isValid());
+  platform::IncrementalDecoder ascii("ASCII");
+  QByteArray text;
+  EXPECT_TRUE(ascii.feed("ab", 2, text));
+  EXPECT_FALSE(ascii.feed("c\xE9d", 3, text));
+  EXPECT_EQ(ascii.errorOffset(), 3);
+  EXPECT_EQ(text, QByteArray("abc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportGuess, testing::Values(Engine::SQLite), engineName);
+
+}  // namespace
