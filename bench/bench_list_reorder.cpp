@@ -24,27 +24,7 @@ constexpr qint64 kRows = 100000;
 constexpr qint64 kIncluded = 10000;  // the rows of box 1
 constexpr qint64 kMovedPosition = 5;
 
-QString fillStatements(bool postgres) {
-  const QString rows =
-      postgres ? QStringLiteral("INSERT INTO item SELECT i, 'label ' || i, CASE WHEN i <= %2 THEN 1 ELSE 2 END, i "
-                                "FROM generate_series(1, %1) AS i;\n")
-               : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                                "INSERT INTO item SELECT i, 'label ' || i, CASE WHEN i <= %2 THEN 1 ELSE 2 END, i "
-                                "FROM n;\n");
-  return QStringLiteral(
-             "CREATE TABLE box (\n"
-             "  id INTEGER PRIMARY KEY,\n"
-             "  name VARCHAR(40)\n"
-             ");\n"
-             "INSERT INTO box (id,name) VALUES (1,'first'),(2,'second');\n"
-             "CREATE TABLE item (\n"
-             "  id INTEGER PRIMARY KEY,\n"
-             "  label VARCHAR(40),\n"
-             "  box INTEGER REFERENCES box (id),\n"
-             "  __list_order INTEGER\n"
-             ");\n") +
-         rows.arg(kRows).arg(kIncluded) + QStringLiteral("CREATE INDEX item_box ON item (box);\n");
-}
+QString fillStatements(bool postgres) { return listbench::boxesOfItems(kRows, kIncluded, postgres); }
 
 // The ids of box 1 in the order shown, the row moved to the top, as the
 // renumbering text with its transaction.

@@ -36,7 +36,8 @@ public:
 };
 
 const QString& sqliteFile() {
-  return benchdb::indexedMusicStoreFile(kTracks, QStringLiteral("CREATE INDEX IF NOT EXISTS track_album ON track (AlbumId)"));
+  return benchdb::indexedMusicStoreFile(kTracks,
+                                        QStringLiteral("CREATE INDEX IF NOT EXISTS track_album ON track (AlbumId)"));
 }
 
 std::shared_ptr<RecordingDatabase> gDatabase;
@@ -51,7 +52,8 @@ void openDatabase() {
   if (!gDatabase->Connect()) qFatal("cannot open the benchmark database");
   QRXDatabaseModule::theQrxDatabases = {gDatabase};
   QRXDatabaseModule::pageWindowServices().newListWindow = [](qint64, const QString& table, bool) -> QWidget* {
-    gWindows.push_back(std::make_unique<listbench::ListWindow>(gDatabase, table, QStringLiteral("album.AlbumId,album.Title")));
+    gWindows.push_back(
+        std::make_unique<listbench::ListWindow>(gDatabase, table, QStringLiteral("album.AlbumId,album.Title")));
     return &gWindows.back()->window;
   };
 }

@@ -50,8 +50,8 @@ bool CCQRXList::inListbox_DragReorderRows(CommonListBox&, qint64 newPosition, qi
 void CCQRXList::inListbox_MouseMove(CommonListBox& grid, qint64 x, qint64 y) {
   if (grid.headerHeight() >= y) return;
   const qint64 column = grid.ColumnFromXY(x, y);
+  const QString format = mColumnFormat.split(u',').value(static_cast<int>(column));
   const bool handle = column >= 0 && column < grid.ColumnCount() &&
-                      mColumnFormat.split(u',').value(static_cast<int>(column)).compare(
-                          QStringLiteral("MOVE"), Qt::CaseInsensitive) == 0;
+                      format.compare(QStringLiteral("MOVE"), Qt::CaseInsensitive) == 0;
   grid.setCursor(handle ? Qt::SizeAllCursor : Qt::ArrowCursor);
 }

@@ -78,8 +78,8 @@ QString QRXBasculerVersMenuItem::destinationRestriction(QRXDatabase& database, c
   using QRXDatabaseModule::kMaxWrittenRowIDs;
   // One row past the most ids written out tells, without reading them,
   // that the query itself restricts.
-  const RecordSetPtr beyond =
-      database.SQLSelect(query + QStringLiteral(" LIMIT 1 OFFSET ") + QString::number(kMaxWrittenRowIDs));
+  const RecordSetPtr beyond = database.SQLSelect(query + QStringLiteral(" LIMIT 1 OFFSET ") +
+                                                 QString::number(kMaxWrittenRowIDs));
   const qint64 count = beyond != nullptr && beyond->RecordCount() > 0 ? kMaxWrittenRowIDs + 1 : kMaxWrittenRowIDs;
   const auto readIds = [&database, &query] {
     std::vector<qint64> ids;
@@ -104,7 +104,8 @@ std::optional<QRXBasculerVersMenuItem::JoinNames> QRXBasculerVersMenuItem::joinN
   names.destinationTable = destinationTable->SQLName();
   names.destinationKey = fieldSQLName(destinationTable, destinationKey);
   names.destinationJoinKey = fieldSQLName(destinationTable, alternateKey(text(), destinationKey));
-  if (names.sourceKey.isEmpty() || names.sourceJoinKey.isEmpty() || names.destinationKey.isEmpty() || names.destinationJoinKey.isEmpty())
+  if (names.sourceKey.isEmpty() || names.sourceJoinKey.isEmpty() || names.destinationKey.isEmpty() ||
+      names.destinationJoinKey.isEmpty())
     return std::nullopt;
   return names;
 }

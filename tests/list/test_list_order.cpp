@@ -66,8 +66,8 @@ protected:
   // the test's own; once renumbered, the orders are 1, 2, … without gap.
   std::vector<qint64> stored(bool renumbered = true) {
     std::vector<qint64> ids;
-    const RecordSetPtr rows =
-        scratch.query(q("select albumid,__list_order from album where artistid=1 order by __list_order"));
+    const RecordSetPtr rows = scratch.query(
+        q("select albumid,__list_order from album where artistid=1 order by __list_order"));
     if (!rows) return ids;
     qint64 expectedOrder = 1;
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext(), ++expectedOrder) {
@@ -134,8 +134,8 @@ TEST_P(ListOrderTest, MovedRowsTakeTheirPlacesAndTheRowsAboveKeepTheirOrder) {
       EXPECT_EQ(after[i], before[size_t(c.places[i])]) << c.name << " place " << i;
     for (size_t i = c.places.size(); i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << c.name << " " << i;
     // The list shows the new order; the moved rows stay selected.
-    EXPECT_EQ(gridIDs(), std::vector<qint64>(after.begin() + c.scroll,
-                                             after.begin() + c.scroll + qint64(gridIDs().size())))
+    EXPECT_EQ(gridIDs(),
+              std::vector<qint64>(after.begin() + c.scroll, after.begin() + c.scroll + qint64(gridIDs().size())))
         << c.name;
     std::vector<qint64> moved;
     for (const qint64 position : c.selected) moved.push_back(before[size_t(position)]);
@@ -204,7 +204,8 @@ TEST_P(ListOrderTest, ARowDraggedWithinTheGridIsStoredInItsNewPlace) {
     QApplication::sendEvent(g.viewport(), &event);
   };
   send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  for (const QPoint by : {QPoint(0, 10), QPoint(0, 40)}) send(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
+  for (const QPoint by : {QPoint(0, 10), QPoint(0, 40)})
+    send(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, from + QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
   platform::installDragRunner(previous);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -256,8 +257,8 @@ TEST_P(ListOrderTest, TheCursorShowsTheDragHandleBelowTheHeading) {
   // A real move below the heading reaches the list through the grid.
   g.setCursor(Qt::WaitCursor);
   const QPoint inViewport = g.viewport()->mapFrom(&g, handle.center());
-  QMouseEvent motion(QEvent::MouseMove, inViewport, g.viewport()->mapToGlobal(inViewport), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+  QMouseEvent motion(QEvent::MouseMove, inViewport, g.viewport()->mapToGlobal(inViewport), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
   QApplication::sendEvent(g.viewport(), &motion);
   EXPECT_EQ(g.cursor().shape(), Qt::SizeAllCursor);
 }

@@ -13,7 +13,7 @@
 using namespace listtest;
 
 TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
-  const QRXBasculerVersMenuItem::JoinNames names{q("album"), q("albumid"), q("albumid"),
+  const QRXBasculerVersMenuItem::JoinNames names{q("album"),          q("albumid"),  q("albumid"),
                                                  q("\"Big Artist\""), q("artistid"), q("code")};
   EXPECT_EQ(QRXBasculerVersMenuItem::relatedQuery(names, names.sourceJoinKey, q("album.albumid IN (5,61)")),
             q("SELECT DISTINCT \"Big Artist\".artistid,\"Big Artist\".code FROM \"Big Artist\" JOIN album "
@@ -85,9 +85,7 @@ protected:
     return item.action();
   }
   // The last destination list opened and its ids.
-  CCQRXList* destination() {
-    return windows.empty() ? nullptr : windows.back()->findChild<CCQRXList*>();
-  }
+  CCQRXList* destination() { return windows.empty() ? nullptr : windows.back()->findChild<CCQRXList*>(); }
   std::vector<qint64> destinationIDs() {
     CCQRXList* d = destination();
     return d ? d->GetActualListOfRowID() : std::vector<qint64>{};
