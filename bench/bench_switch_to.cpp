@@ -52,8 +52,8 @@ void openDatabase() {
   if (!gDatabase->Connect()) qFatal("cannot open the benchmark database");
   QRXDatabaseModule::theQrxDatabases = {gDatabase};
   QRXDatabaseModule::pageWindowServices().newListWindow = [](qint64, const QString& table, bool) -> QWidget* {
-    gWindows.push_back(
-        std::make_unique<listbench::ListWindow>(gDatabase, table, QStringLiteral("album.AlbumId,album.Title")));
+    gWindows.push_back(std::make_unique<listbench::ListWindow>(
+        gDatabase, table, QStringLiteral("album.AlbumId,album.Title"), [](CCQRXList& list) { list.mCanFind = true; }));
     return &gWindows.back()->window;
   };
 }

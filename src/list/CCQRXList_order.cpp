@@ -10,6 +10,7 @@
 #include "list/ListOrder.h"
 
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -42,7 +43,11 @@ bool CCQRXList::inListbox_DragReorderRows(CommonListBox&, qint64 newPosition, qi
   mSelectedRowIDs->AddElements(moved);
   for (const qint64 position : positionsIn(written ? order : shown, moved))
     if (position >= 0) mSelectedOffsets->AddElement(position);
+  // The count absorbs the selection notices of this drop only: the grid
+  // raises none once the drag is over, and the user's next clicks must
+  // count again.
   mCountAfterDragReorder = 2;
+  QTimer::singleShot(0, this, [this] { mCountAfterDragReorder = 0; });
   RedrawListbox(false, false);
   return false;
 }

@@ -215,7 +215,9 @@ TEST_P(ListOrderTest, ARowDraggedWithinTheGridIsStoredInItsNewPlace) {
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(std::vector<qint64>(after.begin(), after.begin() + 5),
             (std::vector<qint64>{before[3], before[0], before[1], before[2], before[4]}));
-  EXPECT_EQ(std::vector<qint64>(gridIDs().begin(), gridIDs().begin() + 5),
+  const std::vector<qint64> shown = gridIDs();
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(std::vector<qint64>(shown.begin(), shown.begin() + 5),
             std::vector<qint64>(after.begin(), after.begin() + 5));
   EXPECT_EQ(held(), std::vector<qint64>{before[3]});
   EXPECT_EQ(g.SelectedRows(), QList<qint64>{0});

@@ -9,6 +9,7 @@
 
 #include "list/QRXBasculerVersMenuItem.h"
 #include "records/PageWindowFunctions.h"
+#include "records/SQLText.h"
 
 using namespace listtest;
 
@@ -54,12 +55,12 @@ protected:
       destination->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
       destination->mTableName = table;
       destination->mListDatabaseIndex = index;
+      destination->mCanFind = true;  // as the default list window: its restriction applies
       destination->Event_Open();
       window->show();
       destination->RedrawListbox(true, false);
       return window;
     };
-    list = nullptr;
   }
   void TearDown() override {
     auto& services = QRXDatabaseModule::pageWindowServices();
