@@ -47,6 +47,31 @@ inline QRXDatabasePtr openPostgres(const benchserver::ScratchDatabase& scratch) 
   return database->Connect() ? database : nullptr;
 }
 
+// Boxes 1 and 2 and a table of items in manual order: `rows` items, the
+// first `inFirstBox` of them in box 1, each __list_order its id, with the
+// index the included list of a box reads through.
+inline QString boxesOfItems(qint64 rows, qint64 inFirstBox, bool postgres = false) {
+  const QString numbers = postgres ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS i")
+                                   : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                    "WHERE i < %1) SELECT i FROM n");
+  return QStringLiteral("CREATE TABLE box (\n"
+                        "  id INTEGER PRIMARY KEY,\n"
+                        "  name VARCHAR(40)\n"
+                        ");\n"
+                        "INSERT INTO box (id,name) VALUES (1,'first'),(2,'second');\n"
+                        "CREATE TABLE item (\n"
+                        "  id INTEGER PRIMARY KEY,\n"
+                        "  label VARCHAR(40),\n"
+                        "  amount REAL,\n"
+                        "  box INTEGER REFERENCES box (id),\n"
+                        "  __list_order INTEGER\n"
+                        ");\n"
+                        "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, CASE WHEN i <= %1 THEN 1 ELSE 2 END, i "
+                        "FROM (%2) numbers;\n"
+                        "CREATE INDEX item_box ON item (box);\n")
+      .arg(QString::number(inFirstBox), numbers.arg(rows));
+}
+
 // A list window's list of a table, configured, set up, shown and drawn.
 struct ListWindow {
   QWidget window;

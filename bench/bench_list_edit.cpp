@@ -28,26 +28,7 @@ constexpr qint64 kRows = 1000000;
 constexpr qint64 kIncluded = 10000;  // the rows of box 1
 constexpr qint64 kCurrentRow = 5;
 
-QString fillStatements() {
-  return QStringLiteral(
-             "CREATE TABLE box (\n"
-             "  id INTEGER PRIMARY KEY,\n"
-             "  name VARCHAR(40)\n"
-             ");\n"
-             "INSERT INTO box (id,name) VALUES (1,'first'),(2,'second');\n"
-             "CREATE TABLE item (\n"
-             "  id INTEGER PRIMARY KEY,\n"
-             "  label VARCHAR(40),\n"
-             "  amount REAL,\n"
-             "  box INTEGER REFERENCES box (id),\n"
-             "  __list_order INTEGER\n"
-             ");\n"
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-             "INSERT INTO item SELECT i, 'label ' || i, i * 0.5, CASE WHEN i <= %2 THEN 1 ELSE 2 END, i FROM n;\n"
-             "CREATE INDEX item_box ON item (box);\n")
-      .arg(kRows)
-      .arg(kIncluded);
-}
+QString fillStatements() { return listbench::boxesOfItems(kRows, kIncluded); }
 
 QString sqliteFile() {
   static QTemporaryDir folder;

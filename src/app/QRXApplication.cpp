@@ -31,6 +31,7 @@ QRXApplication::~QRXApplication() {
   services.exportModules = nullptr;
   services.printModules = nullptr;
   services.appQuitting = nullptr;
+  services.alternatePrimaryKey = nullptr;
   QRXDatabaseModule::linkedFieldServices().findWindowMaxLinkLevel = nullptr;
 }
 
@@ -59,6 +60,9 @@ void QRXApplication::installInLowerLayers() {
   services.exportModules = [this] { return mExportModules; };
   services.printModules = [this] { return mPrintModules; };
   services.appQuitting = [this] { return mQuitting; };
+  services.alternatePrimaryKey = [this](const QString& table, const QString& defaultKey) {
+    return GetAlternatePrimaryKeyForTable(table, defaultKey);
+  };
   // The depth of the linked-field menus (find rows, import mapping).
   QRXDatabaseModule::linkedFieldServices().findWindowMaxLinkLevel = [this] { return GetFindWindowMaxLinkLevel(); };
 }

@@ -35,6 +35,7 @@
 //   CCQRXList_drag.cpp      rows dragged out, records and files dropped in
 //   CCQRXList_add.cpp       adding records: a page window or a row in place
 //   CCQRXList_cells.cpp     in-place cell editing and the column answers
+//   CCQRXList_order.cpp     the manual order: rows reordered by dragging
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -398,6 +399,10 @@ public:
   virtual std::vector<qint64> GetActualListOfRowID();
   virtual void SetSelection(const std::vector<qint64>* rowIDs);
   void SetSelection(const std::vector<qint64>& rowIDs) { SetSelection(&rowIDs); }
+  // Restricts the rows to a condition the program built over the list's
+  // key (ids, "1=0" for none, a sub-select), empties the held selection and
+  // redraws with a recount. Unlike SetSelection, no ids restricts to none.
+  virtual void RestrictRows(const QString& condition);
   virtual qint64 RowIDtoSonRowID(qint64 rowID);
   virtual QRXSelectionPtr GetSelectionOfRowID();
   virtual std::vector<qint64> GetWorkingListOfRowIDs();
@@ -440,7 +445,9 @@ public:
   // none unties it.
   void SetAssociatedSearchField(QWidget* field);
   bool hasAssociatedSearchField() const;
-  virtual bool DoSpecificSwitchTo(const QString& table, const std::vector<qint64>& rowIDs);
+  // The owner may take the switch to a related table over (true); rows is
+  // the selected ids, or the lazily filled selection of the current filter.
+  virtual bool DoSpecificSwitchTo(const QString& table, const QRXSelectionPtr& rows);
 
   // ============================================ find and its relatives
   using FindDialogFactory =
@@ -577,6 +584,11 @@ public:
   virtual bool inListbox_DragRow(CommonListBox& grid, QDrag& drag, qint64 row);
   virtual bool inListbox_DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
   virtual void inListbox_DropObject(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
+  // Manual order: the selected rows dragged within the grid take their new
+  // places in __list_order, in one transaction; the list redraws from the
+  // database and answers false. The cursor over a drag-handle column.
+  virtual bool inListbox_DragReorderRows(CommonListBox& grid, qint64 newPosition, qint64 parentRow);
+  virtual void inListbox_MouseMove(CommonListBox& grid, qint64 x, qint64 y);
 
 protected:
   // The grid's events, as the list handles them.

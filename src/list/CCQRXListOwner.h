@@ -61,8 +61,9 @@ public:
   virtual std::optional<QStringList> SelectionSetValue_FieldsList(CCQRXList&, const std::vector<qint64>& /*rowIDs*/) {
     return std::nullopt;
   }
-  // 12: true: the window did the switch to the related table.
-  virtual bool specificSwitchTo(CCQRXList&, const QString& /*table*/, const std::vector<qint64>& /*rowIDs*/) {
+  // 12: true: the window did the switch to the related table. rows: the
+  // selected ids, or the list's filter as a lazily filled selection.
+  virtual bool specificSwitchTo(CCQRXList&, const QString& /*table*/, const std::shared_ptr<QRXSelection>& /*rows*/) {
     return false;
   }
   // 13: the drag of rows out of the list; true: the window filled it.

@@ -11,6 +11,6 @@ void CCQRXList::SetAssociatedSearchField(QWidget* field) { mAssociatedSearchFiel
 
 bool CCQRXList::hasAssociatedSearchField() const { return !mAssociatedSearchField.isNull(); }
 
-bool CCQRXList::DoSpecificSwitchTo(const QString& table, const std::vector<qint64>& rowIDs) {
-  return owner().specificSwitchTo(*this, table, rowIDs);
+bool CCQRXList::DoSpecificSwitchTo(const QString& table, const QRXSelectionPtr& rows) {
+  return owner().specificSwitchTo(*this, table, rows);
 }

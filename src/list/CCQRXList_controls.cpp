@@ -123,6 +123,10 @@ public:
                   Qt::DropAction action) override {
     mList.inListbox_DropObject(grid, data, action);
   }
+  bool DragReorderRows(CommonListBox& grid, qint64 newPosition, qint64 parentRow) override {
+    return mList.inListbox_DragReorderRows(grid, newPosition, parentRow);
+  }
+  void MouseMove(CommonListBox& grid, qint64 x, qint64 y) override { mList.inListbox_MouseMove(grid, x, y); }
   // In-place editing.
   void CellAction(CommonListBox& grid, qint64 row, qint64 column) override {
     mList.inListbox_CellAction(grid, row, column);

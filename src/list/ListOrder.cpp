@@ -3,6 +3,9 @@
 
 #include "db/QRXDatabase.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace ListOrder {
 
 Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
@@ -18,6 +21,27 @@ Renumbering renumberingLines(const QString& table, const QString& key, const std
     if (static_cast<qint64>(i) == gapAfter) result.gapOrder = counter++;
   }
   return result;
+}
+
+std::vector<qint64> reorderedIds(const std::vector<qint64>& shown, const std::vector<qint64>& moved, qint64 pageStart,
+                                 qint64 newPosition) {
+  QSet<qint64> movedSet;
+  movedSet.reserve(static_cast<qsizetype>(moved.size()));
+  for (const qint64 id : moved) movedSet.insert(id);
+  std::vector<qint64> staying;
+  staying.reserve(shown.size());
+  qint64 aboveThePage = 0;
+  for (size_t position = 0; position < shown.size(); ++position) {
+    if (movedSet.contains(shown[position])) continue;
+    staying.push_back(shown[position]);
+    if (static_cast<qint64>(position) < pageStart) ++aboveThePage;
+  }
+  const qint64 above = std::clamp<qint64>(aboveThePage + std::max<qint64>(newPosition, 0), 0,
+                                          static_cast<qint64>(staying.size()));
+  std::vector<qint64> order(staying.begin(), staying.begin() + above);
+  order.insert(order.end(), moved.begin(), moved.end());
+  order.insert(order.end(), staying.begin() + above, staying.end());
+  return order;
 }
 
 bool runRenumbering(QRXDatabase& database, const QString& lines) {

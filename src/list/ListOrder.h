@@ -29,6 +29,16 @@ struct Renumbering {
 Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
                              qint64 gapAfter = -1);
 
+// The list's ids in the order a reorder leaves them. shown: every id of
+// the list in the order shown; moved: the dragged ids, in the order they
+// land in (the selection's); pageStart: the position of the grid's first
+// row in the list; newPosition: the grid row the first moved row lands on
+// once the rows left behind have closed up, as the grid counts it. The
+// rows that stay above the moved ones are those left above the page plus
+// the first newPosition rows left on it, and keep the order shown.
+std::vector<qint64> reorderedIds(const std::vector<qint64>& shown, const std::vector<qint64>& moved, qint64 pageStart,
+                                 qint64 newPosition);
+
 // Sends the lines in one call inside a transaction of the database's
 // connection. A failure shows the database error, rolls back (the old
 // order stays) and answers false. Lines that hold nothing do nothing.

@@ -96,6 +96,9 @@ struct PageWindowServices {
   std::function<std::vector<QRXPrintClassPtr>()> printModules;
   // The application is quitting: windows closing now ask nothing. Unset: false.
   std::function<bool()> appQuitting;
+  // The column the application names for a table in place of its key
+  // (a switch to a related table joins on it); unset: defaultKey.
+  std::function<QString(const QString& table, const QString& defaultKey)> alternatePrimaryKey;
 };
 PageWindowServices& pageWindowServices();
 

@@ -268,6 +268,11 @@ TEST_F(FactoryTest, TheKeyAndLinkLevelHooks) {
   EXPECT_EQ(answering.GetAlternatePrimaryKeyForTable(QStringLiteral("album"), QStringLiteral("AlbumId")), "AlbumCode");
   EXPECT_EQ(answering.GetAlternatePrimaryKeyForTable(QStringLiteral("track"), QStringLiteral("TrackId")), "TrackId");
   EXPECT_EQ(answering.GetFindWindowMaxLinkLevel(), 3);
+  // The record lists reach the alternate key through the installed hook.
+  const auto& alternate = QRXDatabaseModule::pageWindowServices().alternatePrimaryKey;
+  ASSERT_TRUE(alternate);
+  EXPECT_EQ(alternate(QStringLiteral("album"), QStringLiteral("AlbumId")), "AlbumCode");
+  EXPECT_EQ(alternate(QStringLiteral("track"), QStringLiteral("TrackId")), "TrackId");
 }
 
 TEST(WindowChoice, TablesByName) {

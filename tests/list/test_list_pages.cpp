@@ -113,8 +113,8 @@ public:
     events << q("dataChanged");
     return dataAnswer;
   }
-  bool specificSwitchTo(CCQRXList&, const QString& table, const std::vector<qint64>& rowIDs) override {
-    events << q("specificSwitchTo %1 %2").arg(table).arg(rowIDs.size());
+  bool specificSwitchTo(CCQRXList&, const QString& table, const QRXSelectionPtr& rows) override {
+    events << q("specificSwitchTo %1 %2").arg(table).arg(rows ? rows->ToString() : q("none"));
     return switchAnswer.value_or(false);
   }
 };
@@ -308,11 +308,12 @@ TEST_P(ListPages, DataChangedRecountsUnlessTheOwnerRefreshes) {
 TEST_P(ListPages, SwitchToAndTheSearchField) {
   OpeningOwner opening;
   CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"));
-  EXPECT_FALSE(l.DoSpecificSwitchTo(q("album"), {1, 2}));  // no handler
+  const auto rows = std::make_shared<QRXSelection>(q("artist"), std::vector<qint64>{1, 2}, 1);
+  EXPECT_FALSE(l.DoSpecificSwitchTo(q("album"), rows));  // no handler
   l.setListOwner(&opening);
   opening.switchAnswer = true;
-  EXPECT_TRUE(l.DoSpecificSwitchTo(q("album"), {1, 2}));
-  EXPECT_EQ(opening.events.last(), q("specificSwitchTo album 2"));
+  EXPECT_TRUE(l.DoSpecificSwitchTo(q("album"), rows));
+  EXPECT_EQ(opening.events.last(), q("specificSwitchTo album 1,2"));
   l.setListOwner(&owner);
 
   EXPECT_FALSE(l.hasAssociatedSearchField());

@@ -1,0 +1,277 @@
+// The switch-to item, on SQLite and PostgreSQL: from artists to their
+// albums (query A) and back (query B), with and without a selection, a
+// relation found by neither, a window that takes the switch over, the
+// application's alternate key, the source list's own database, no related
+// rows, a closed list and a cloned item. The destination windows come from
+// a factory of the test's own, installed where the application installs its
+// own.
+#include "ListDataFixture.h"
+
+#include "list/QRXBasculerVersMenuItem.h"
+#include "records/PageWindowFunctions.h"
+#include "records/SQLText.h"
+
+using namespace listtest;
+
+TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
+  const QRXBasculerVersMenuItem::JoinNames names{q("album"),          q("albumid"),  q("albumid"),
+                                                 q("\"Big Artist\""), q("artistid"), q("code")};
+  EXPECT_EQ(QRXBasculerVersMenuItem::relatedQuery(names, names.sourceJoinKey, q("album.albumid IN (5,61)")),
+            q("SELECT DISTINCT \"Big Artist\".artistid,\"Big Artist\".code FROM \"Big Artist\" JOIN album "
+              "USING (albumid) WHERE album.albumid IN (5,61)"));
+  EXPECT_EQ(QRXBasculerVersMenuItem::relatedKeys(names, names.destinationJoinKey, q("1=0")),
+            q("SELECT \"Big Artist\".artistid FROM \"Big Artist\" JOIN album USING (code) WHERE 1=0"));
+}
+
+namespace {
+
+// Records the switch the window is offered and answers as set.
+class SwitchOwner : public RecordingListOwner {
+public:
+  bool takeOver = false;
+  QString table;
+  QRXSelectionPtr rows;
+  bool specificSwitchTo(CCQRXList&, const QString& t, const QRXSelectionPtr& r) override {
+    table = t;
+    rows = r;
+    return takeOver;
+  }
+};
+
+class SwitchTo : public ListFixture {
+protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto& services = QRXDatabaseModule::pageWindowServices();
+    previousFactory = services.newListWindow;
+    services.newListWindow = [this](qint64 index, const QString& table, bool) -> QWidget* {
+      opened << q("%1 %2").arg(index).arg(table);
+      auto* window = new QWidget;
+      windows.emplace_back(window);
+      window->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+      if (withoutList) return window;
+      auto* destination = new CCQRXList(window);
+      destination->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+      destination->mTableName = table;
+      destination->mListDatabaseIndex = index;
+      destination->mCanFind = true;  // as the default list window: its restriction applies
+      destination->Event_Open();
+      window->show();
+      destination->RedrawListbox(true, false);
+      return window;
+    };
+  }
+  void TearDown() override {
+    auto& services = QRXDatabaseModule::pageWindowServices();
+    services.newListWindow = previousFactory;
+    services.alternatePrimaryKey = nullptr;
+    windows.clear();
+    ListFixture::TearDown();
+  }
+
+  CCQRXList& source(const QString& table, const std::function<void(CCQRXList&)>& configure = {}) {
+    CCQRXList& l = makeList(table, QString(), QString(), configure);
+    l.setListOwner(&switchOwner);
+    l.RedrawListbox(true, false);
+    return l;
+  }
+  void select(const std::vector<qint64>& ids) {
+    list->mSelectedRowIDs->RemoveAllElements();
+    list->mSelectedRowIDs->AddElements(ids);
+  }
+  // Chooses the item of that table made on the list.
+  bool choose(const QString& table) {
+    QRXBasculerVersMenuItem item(table, list);
+    return item.action();
+  }
+  // The last destination list opened and its ids.
+  CCQRXList* destination() { return windows.empty() ? nullptr : windows.back()->findChild<CCQRXList*>(); }
+  std::vector<qint64> destinationIDs() {
+    CCQRXList* d = destination();
+    return d ? d->GetActualListOfRowID() : std::vector<qint64>{};
+  }
+
+  SwitchOwner switchOwner;
+  QStringList opened;  // "index table" of each window asked for
+  bool withoutList = false;
+  std::vector<std::unique_ptr<QWidget>> windows;
+  std::function<QWidget*(qint64, const QString&, bool)> previousFactory;
+};
+
+std::vector<qint64> sorted(std::vector<qint64> ids) {
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<qint64> range(qint64 first, qint64 last) {
+  std::vector<qint64> ids;
+  for (qint64 id = first; id <= last; ++id) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace
+
+TEST_P(SwitchTo, FromArtistsToTheirAlbumsAndBack) {
+  // One side to many: query A, the selected ids in selection order.
+  source(q("artist a"));
+  select({3, 2, 4});
+  EXPECT_FALSE(choose(q("album")));
+  EXPECT_EQ(opened, QStringList{q("1 album")});
+  EXPECT_EQ(switchOwner.table, q("album"));
+  ASSERT_TRUE(switchOwner.rows);
+  EXPECT_EQ(switchOwner.rows->ToString(), q("3,2,4"));
+  EXPECT_EQ(sorted(destinationIDs()), (std::vector<qint64>{2, 3, 4}));
+  EXPECT_EQ(destination()->mActualRecordCount, 3);
+
+  // Many to one: query A fails (no album key in artist), query B answers.
+  delete list;
+  source(q("album"));
+  select({61, 5, 62});
+  choose(q("artist"));
+  EXPECT_EQ(opened.last(), q("1 artist"));
+  EXPECT_EQ(sorted(destinationIDs()), (std::vector<qint64>{1, 5}));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// Nothing selected: the list's filter goes in as a sub-select, and the
+// window is handed that filter as a lazily filled selection.
+TEST_P(SwitchTo, WithoutASelectionTheCurrentFilterIsSwitched) {
+  source(q("artist"), [](CCQRXList& l) { l.mPermanentWHereClause = q("artist.artistid<=3"); });
+  ASSERT_EQ(list->mActualRecordCount, 3);
+  choose(q("album"));
+  ASSERT_TRUE(switchOwner.rows);
+  EXPECT_TRUE(switchOwner.rows->isSQLBasedSelection);
+  EXPECT_EQ(switchOwner.rows->Count(), 3);
+  std::vector<qint64> expected = range(61, 90);
+  expected.insert(expected.end(), {1, 2, 3});
+  EXPECT_EQ(sorted(destinationIDs()), sorted(expected));
+
+  // No related rows: the destination shows none, never everything.
+  delete list;
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO artist (name) VALUES ('Nobody')")));
+  source(q("artist"), [](CCQRXList& l) { l.mPermanentWHereClause = q("artist.name='Nobody'"); });
+  choose(q("album"));
+  ASSERT_NE(destination(), nullptr);
+  EXPECT_EQ(destination()->mWhereRowIDClause, q("1=0"));
+  EXPECT_EQ(destination()->mActualRecordCount, 0);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// More related rows than are ever written out: the destination is
+// restricted by the query itself.
+TEST_P(SwitchTo, ManyRelatedRowsRestrictByTheQuery) {
+  const QString many = q("INSERT INTO album (title,artistid) SELECT title,2 FROM album");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(scratch.exec(many));  // 90 × 16 albums, most of artist 2
+  source(q("artist"));
+  select({2});
+  choose(q("album"));
+  ASSERT_NE(destination(), nullptr);
+  EXPECT_TRUE(destination()->mWhereRowIDClause.contains(q(" IN (SELECT album.albumid FROM album JOIN artist")))
+      << destination()->mWhereRowIDClause.toStdString();
+  EXPECT_EQ(destination()->mActualRecordCount, scratch.count(q("album"), q("artistid=2")));
+  EXPECT_GT(destination()->mActualRecordCount, QRXDatabaseModule::kMaxWrittenRowIDs);
+}
+
+TEST_P(SwitchTo, NeitherQueryAnsweringAlertsAndOpensNothing) {
+  source(q("album"));
+  select({5});
+  choose(q("playlist"));
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(alerts().size(), 1);
+  EXPECT_TRUE(alerts().at(0).startsWith(q("Database Error: "))) << alerts().at(0).toStdString();
+
+  // An unknown table: the key lookup's alert, and no query at all.
+  choose(q("nowhere"));
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(alerts().size(), 2);
+  EXPECT_FALSE(alerts().at(1).startsWith(q("Database Error: "))) << alerts().at(1).toStdString();
+  EXPECT_TRUE(alerts().at(1).contains(q("nowhere")));
+
+  // A window without a list.
+  withoutList = true;
+  choose(q("artist"));
+  EXPECT_EQ(opened, QStringList{q("1 artist")});
+  ASSERT_EQ(alerts().size(), 3);
+  EXPECT_EQ(alerts().at(2), q("QRXBasculerVersMenuItem: CCQRXList arrivée introuvable !"));
+}
+
+// A window that takes the switch over: the item neither queries (the
+// relation album → playlist would fail with an alert) nor opens anything.
+TEST_P(SwitchTo, AWindowThatTakesTheSwitchOverStopsIt) {
+  source(q("album"));
+  select({5, 6});
+  switchOwner.takeOver = true;
+  choose(q("playlist"));
+  EXPECT_EQ(switchOwner.table, q("playlist"));
+  EXPECT_EQ(switchOwner.rows->ToString(), q("5,6"));
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// The application names the artists' code as their key: album → artist
+// joins on it (query B's USING) and artist ids still restrict the window.
+TEST_P(SwitchTo, TheApplicationsAlternateKeyJoins) {
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE artist ADD COLUMN code VARCHAR(8)")));
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN code VARCHAR(8)")));
+  ASSERT_TRUE(scratch.exec(q("UPDATE artist SET code='A' || CAST(artistid AS VARCHAR(8))")));
+  ASSERT_TRUE(scratch.exec(q("UPDATE album SET code='A9' WHERE albumid=5")));
+  db->Refresh(true);
+  QStringList asked;
+  QRXDatabaseModule::pageWindowServices().alternatePrimaryKey = [&asked](const QString& table,
+                                                                         const QString& defaultKey) {
+    asked << table + u'/' + defaultKey;
+    return table == q("artist") ? q("code") : defaultKey;
+  };
+  source(q("album"));
+  select({5});
+  choose(q("artist"));
+  EXPECT_EQ(asked, (QStringList{q("album/albumid"), q("artist/artistid")}));
+  EXPECT_EQ(destinationIDs(), std::vector<qint64>{9});  // not artist 5, the album's own artistid
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// A list of database 2 switches within database 2: its queries and its
+// window. Database 2's artist 2 has one album, whose id is 1 there.
+TEST_P(SwitchTo, TheSourceListsDatabaseHoldsTheDestination) {
+  recordstest::ScratchDatabase second;
+  QString error;
+  ASSERT_TRUE(second.open(GetParam(), listSchema(GetParam()), &error)) << error.toStdString();
+  ASSERT_TRUE(second.exec(q("INSERT INTO artist (name) VALUES ('Second A'),('Second B')")));
+  ASSERT_TRUE(second.exec(q("INSERT INTO album (title,artistid) VALUES ('Only',2)")));
+  QRXDatabasePtr db2 = second.registerIn();
+  ASSERT_TRUE(db2->Connect());
+  source(q("artist"), [](CCQRXList& l) { l.mListDatabaseIndex = 2; });
+  select({2});
+  choose(q("album"));
+  EXPECT_EQ(opened, QStringList{q("2 album")});
+  ASSERT_NE(destination(), nullptr);
+  EXPECT_EQ(destination()->mDatabase, db2);
+  EXPECT_EQ(destinationIDs(), std::vector<qint64>{1});
+  windows.clear();
+  delete list;
+  list = nullptr;
+}
+
+TEST_P(SwitchTo, AClosedListDoesNothingAndAClonedItemKeepsItsClassAndList) {
+  source(q("artist"));
+  select({2});
+  QRXBasculerVersMenuItem item(q("album"), list);
+  const MenuItem::Ptr copy = item.clone();
+  auto* cloned = dynamic_cast<QRXBasculerVersMenuItem*>(copy.get());
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_EQ(cloned->text(), q("album"));
+  EXPECT_EQ(cloned->sourceList(), list);
+  cloned->action();
+  EXPECT_EQ(opened, QStringList{q("1 album")});
+
+  delete list;
+  list = nullptr;
+  EXPECT_EQ(item.sourceList(), nullptr);
+  EXPECT_FALSE(item.action());
+  EXPECT_FALSE(cloned->action());
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SwitchTo, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
