@@ -233,6 +233,14 @@ void CCQRXList::SetSelection(const std::vector<qint64>* rowIDs) {
   RedrawListbox(true, false);
 }
 
+// Unlike SetSelection, a condition over no row ("1=0") shows none.
+void CCQRXList::RestrictRows(const QString& condition) {
+  mWhereRowIDClause = condition;
+  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  if (mSelectedOffsets) mSelectedOffsets->RemoveAllElements();
+  RedrawListbox(true, false);
+}
+
 // The row becomes the first row shown. Its position comes from one query
 // that numbers the list's rows in the database and answers one row; a
 // distinct list, whose numbering would count repeated rows, asks a lazily
