@@ -25,10 +25,9 @@ constexpr qint64 kProbableRows = 100000;
 
 // Every record has one twin ("twin 0" … "twin 499999"); the probable
 // search's groups are G0 … G19, five records each, among unique tags.
-const QString kTwins = QStringLiteral(
-    "ALTER TABLE item ADD COLUMN twin TEXT;"
-    "UPDATE item SET twin = 'twin ' || (id % 500000);"
-    "CREATE INDEX item_twin ON item (twin COLLATE NOCASE);");
+const QString kTwins = QStringLiteral("ALTER TABLE item ADD COLUMN twin TEXT;"
+                                      "UPDATE item SET twin = 'twin ' || (id % 500000);"
+                                      "CREATE INDEX item_twin ON item (twin COLLATE NOCASE);");
 const QString kTags = QStringLiteral(
     "ALTER TABLE item ADD COLUMN tag TEXT;"
     "UPDATE item SET tag = CASE WHEN id % 1000 = 0 THEN 'G' || (id / 5000) ELSE 'tag ' || id END;");
@@ -43,7 +42,8 @@ private:
 };
 
 QString searchText(bool probable, int engine, const QString& field) {
-  const ListQueries::DuplicateSearch search{QStringLiteral("item"), QStringLiteral("id"), {{field, true, true}}, engine};
+  const ListQueries::DuplicateSearch search{
+      QStringLiteral("item"), QStringLiteral("id"), {{field, true, true}}, engine};
   return probable ? ListQueries::probableDuplicatesQuery(search) : ListQueries::equalDuplicatesQuery(search);
 }
 
@@ -83,9 +83,9 @@ void stepRawSQLite(benchmark::State& state, bool probable) {
     state.SkipWithError("cannot open the database");
     return;
   }
-  const QByteArray sql =
-      searchText(probable, QRXDatabaseModule::dbSQLite, probable ? QStringLiteral("tag") : QStringLiteral("twin"))
-          .toUtf8();
+  const QByteArray sql = searchText(probable, QRXDatabaseModule::dbSQLite,
+                                    probable ? QStringLiteral("tag") : QStringLiteral("twin"))
+                             .toUtf8();
   for (auto _ : state) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
@@ -166,8 +166,7 @@ int main(int argc, char** argv) {
 
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ListEqualSQLite/iterations:3", "BM_RawEqualSQLite/iterations:3", 1.2,
-                      benchratio::Clock::Cpu);
+  reporter.printRatio("BM_ListEqualSQLite/iterations:3", "BM_RawEqualSQLite/iterations:3", 1.2, benchratio::Clock::Cpu);
   reporter.printRatio("BM_ListProbableSQLite/iterations:3", "BM_RawProbableSQLite/iterations:3", 1.2,
                       benchratio::Clock::Cpu);
   reporter.printRatio("BM_ListEqualPostgreSQL/iterations:3/real_time", "BM_RawEqualPostgreSQL/iterations:3/real_time",

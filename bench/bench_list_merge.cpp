@@ -34,8 +34,8 @@ public:
 
 QString sqliteFile() {
   const QString path = benchdb::buildFolderFile(QStringLiteral("bench_list_merge.sqlite"));
-  benchdb::makeItemDatabase(path, kRows,
-                            QStringLiteral("CREATE TABLE item_kept AS SELECT * FROM item WHERE id <= %1;").arg(kMerged));
+  benchdb::makeItemDatabase(
+      path, kRows, QStringLiteral("CREATE TABLE item_kept AS SELECT * FROM item WHERE id <= %1;").arg(kMerged));
   return path;
 }
 
@@ -85,7 +85,8 @@ void BM_ListMerge(benchmark::State& state) {
     state.ResumeTiming();
     w.list->_EditionMergeRecords_Action();
     state.PauseTiming();
-    const RecordSetPtr left = database->SQLSelect(QStringLiteral("select count(*) from item where id<=%1").arg(kMerged));
+    const RecordSetPtr left = database->SQLSelect(
+        QStringLiteral("select count(*) from item where id<=%1").arg(kMerged));
     if (!left || left->IdxField(1).IntegerValue() != 1) {
       state.SkipWithError("the records were not merged");
       break;

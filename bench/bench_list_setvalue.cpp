@@ -53,8 +53,8 @@ void BM_ListSetValue(benchmark::State& state) {
     state.ResumeTiming();
     w.list->inListbox_ContextualMenuAction(*w.list->inListbox(), valueItem(value));
     state.PauseTiming();
-    const RecordSetPtr check =
-        database->SQLSelect(QStringLiteral("select count(*) from item where amount=%1").arg(value));
+    const RecordSetPtr check = database->SQLSelect(
+        QStringLiteral("select count(*) from item where amount=%1").arg(value));
     if (!check || check->IdxField(1).IntegerValue() != static_cast<qint64>(ids.size())) {
       state.SkipWithError("the value was not written to the selection");
       break;

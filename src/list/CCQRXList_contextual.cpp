@@ -63,8 +63,8 @@ bool CCQRXList::inListbox_ConstructContextualMenu(CommonListBox&, std::vector<pl
                                                   qint64) {
   const platform::KeyState& keys = platform::keys();
   if (keys.optionDown() && keys.controlDown() && keys.commandDown()) {
-    platform::MenuItem duration = menuItem(kLastSearchDuration() +
-                                           Utilitaires::numberText(mLastSearchDuration / 1000) + QStringLiteral(" ms"));
+    platform::MenuItem duration = menuItem(kLastSearchDuration() + Utilitaires::numberText(mLastSearchDuration / 1000) +
+                                           QStringLiteral(" ms"));
     duration.enabled = false;
     base.push_back(duration);
     base.push_back(separator());
@@ -194,10 +194,9 @@ void CCQRXList::openInNewWindow(bool wholeList) {
 
   QString condition;
   if (linkRows && HasSelection()) {
-    const QString linkColumn =
-        ExtractTable(mRealSonFieldName()) + u'.' + ExtractField(mRealSonRowtagTableAndField());
-    const QRXSelectionPtr records =
-        mSelectedRowIDs->JoinToTable(destination, linkColumn, mRealSonRowtagTableAndField());
+    const QString linkColumn = ExtractTable(mRealSonFieldName()) + u'.' + ExtractField(mRealSonRowtagTableAndField());
+    const QRXSelectionPtr records = mSelectedRowIDs->JoinToTable(destination, linkColumn,
+                                                                 mRealSonRowtagTableAndField());
     condition = records ? SQLRestrictionToRows(key, *records) : QStringLiteral("1=0");
   } else if (linkRows && wholeList) {
     // Every link row of the filter: the records they name, by a sub-select.
@@ -244,8 +243,8 @@ void CCQRXList::changeLineColor(bool choose) {
     if (!self || !chosen || !one()) return;
     text = Utilitaires::colorToText(*chosen);
   }
-  database->SQLExecute(ListEditing::updateWhere(*target->table, *colour,
-                                                SQLQuotedString(text, database->Engine()), byKey, database->Engine()));
+  database->SQLExecute(ListEditing::updateWhere(*target->table, *colour, SQLQuotedString(text, database->Engine()),
+                                                byKey, database->Engine()));
   database->ShowLastError();
   RedrawListbox(false, false);
 }

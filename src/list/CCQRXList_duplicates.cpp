@@ -59,8 +59,8 @@ void CCQRXList::findDuplicates(bool probable) {
   }
   const std::optional<QStringList> fields = owner().FieldsForFindDuplicates(*this);
   if (!fields || fields->isEmpty()) return;
-  const std::optional<ListQueries::DuplicateSearch> search =
-      duplicateSearch(*database, mRealTableName(), modelTableName(), *fields);
+  const std::optional<ListQueries::DuplicateSearch> search = duplicateSearch(*database, mRealTableName(),
+                                                                             modelTableName(), *fields);
   if (!search) return;
   const auto query = [&](bool keyOnly) {
     return probable ? ListQueries::probableDuplicatesQuery(*search, keyOnly)
@@ -101,4 +101,3 @@ std::optional<std::vector<qint64>> CCQRXList::readFoundRowIDs(QRXDatabase& datab
   if (!read || !self) return std::nullopt;
   return ids;
 }
-

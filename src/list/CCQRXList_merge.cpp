@@ -76,8 +76,8 @@ bool CCQRXList::_EditionMergeRecords_Action() {
   const QString filter = selected ? QString() : filterKeySubSelect();
   const ChooserRows chooser = chooserRows(*mDatabase, table, mFieldsForMergeSelection, ids, filter);
   if (!self) return true;
-  const qint64 master =
-      Utilitaires::SelectRowFromColumns(kMergeRecordsChooseMessage(), chooser.headings, chooser.rows, chooser.tags);
+  const qint64 master = Utilitaires::SelectRowFromColumns(kMergeRecordsChooseMessage(), chooser.headings, chooser.rows,
+                                                          chooser.tags);
   if (!self) return true;
 
   if (master > 0) {

@@ -121,9 +121,7 @@ protected:
   void select(const std::vector<qint64>& ids) {
     for (const qint64 id : ids) list->mSelectedRowIDs->AddElement(id);
   }
-  CCQRXList* openedList() {
-    return windows.empty() ? nullptr : windows.back()->findChild<CCQRXList*>();
-  }
+  CCQRXList* openedList() { return windows.empty() ? nullptr : windows.back()->findChild<CCQRXList*>(); }
   QString albumValue(const QString& column, qint64 id) {
     const RecordSetPtr rows = scratch.query(q("select %1 from album where albumid=%2").arg(column).arg(id));
     return rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : q("<none>");
@@ -185,10 +183,10 @@ TEST_P(ListContextual, TheOwnerFillsSetValueTheSameOnEveryRow) {
   values.fieldOf[q("Sale")] = q("on sale");
   values.valuesOf[q("Sale")] = QStringList{q("Yes"), q("No")};
   select({62, 61});
-  const QStringList expected{q("Open selection in a new window|"), q("Open the list in a new window|"), q("-|"),
-                             q("Set Value to Selection|SetValue"), q("  Sale|SetValue,on sale"),
-                             q("    Yes|SetValue,on sale,Yes"), q("    No|SetValue,on sale,No"),
-                             q("  title…|SetValue,title")};
+  const QStringList expected{
+      q("Open selection in a new window|"), q("Open the list in a new window|"), q("-|"),
+      q("Set Value to Selection|SetValue"), q("  Sale|SetValue,on sale"),        q("    Yes|SetValue,on sale,Yes"),
+      q("    No|SetValue,on sale,No"),      q("  title…|SetValue,title")};
   EXPECT_EQ(describe(menu()), expected);
   EXPECT_EQ(values.askedWith.back(), (std::vector<qint64>{62, 61}));
 

@@ -109,8 +109,7 @@ protected:
   // The artists by name with the given further names, drawn. The list's
   // row restriction applies to a list that may search.
   CCQRXList& artistsWith(const QStringList& names) {
-    for (const QString& name : names)
-      EXPECT_TRUE(scratch.exec(q("insert into artist (name) values ('%1')").arg(name)));
+    for (const QString& name : names) EXPECT_TRUE(scratch.exec(q("insert into artist (name) values ('%1')").arg(name)));
     CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"), q("artist.name asc"),
                             [](CCQRXList& c) { c.mCanFind = true; });
     l.setListOwner(&searching);
@@ -120,9 +119,8 @@ protected:
   // Every name the list shows now, page after page.
   QStringList shownNames() {
     QStringList names;
-    const RecordSetPtr rows =
-        log->SQLSelect(q("select artist.name from artist") + list->SQLBuildJoinAndWhereClause() +
-                       q(" order by artist.name, artist.artistid"));
+    const RecordSetPtr rows = log->SQLSelect(q("select artist.name from artist") + list->SQLBuildJoinAndWhereClause() +
+                                             q(" order by artist.name, artist.artistid"));
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) names << rows->IdxField(1).StringValue();
     names.sort();  // by code points: capitals first, the same on both engines
     return names;
@@ -183,8 +181,7 @@ TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {
 // both searches then show no record, never every record.
 TEST_P(ListDuplicates, NoDuplicateShowsNoRecord) {
   searching.fields = QStringList{q("price")};
-  makeList(q("album"), q("album.albumid,album.title"), q("album.albumid asc"),
-           [](CCQRXList& c) { c.mCanFind = true; });
+  makeList(q("album"), q("album.albumid,album.title"), q("album.albumid asc"), [](CCQRXList& c) { c.mCanFind = true; });
   list->setListOwner(&searching);
   list->RedrawListbox(true, false);
   ASSERT_EQ(list->mActualRecordCount, 90);

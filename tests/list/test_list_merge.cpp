@@ -56,7 +56,7 @@ protected:
 TEST_P(ListMerge, TheChosenMasterKeepsAndTheOthersAreHandedOverAndDeleted) {
   albums();
   select({70, 62, 65});
-  dialogs().messageAnswers = {2};            // "OK" of the caution
+  dialogs().messageAnswers = {2};             // "OK" of the caution
   dialogs().choiceAnswers = {QList<int>{1}};  // the chooser's second row: album 65
 
   EXPECT_TRUE(list->_EditionMergeRecords_Action());
