@@ -11,6 +11,7 @@
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "list/CCQRXList.h"
+#include "platform/Services.h"
 #include "util/WindowsAndControls.h"
 
 #include <QTemporaryDir>
@@ -108,6 +109,19 @@ struct PreferenceStore {
     Utilitaires::mLocalPreferences.reset();
     Preference::overrideConfigFolder(QString());
   }
+};
+
+// Dialogs that confirm every question (the caution's confirming button)
+// and choose a list's first row, so that a command runs to its end.
+class ConfirmingDialogs : public platform::Dialogs {
+public:
+  platform::MessageAnswer message(const platform::MessageRequest&) override { return 2; }
+  std::optional<QString> askText(const platform::AskTextRequest&) override { return std::nullopt; }
+  std::optional<QList<int>> chooseFromList(const platform::ChoiceRequest&) override { return QList<int>{0}; }
+  QString openFile(const platform::FileRequest&) override { return QString(); }
+  QString saveFile(const platform::FileRequest&) override { return QString(); }
+  QString chooseFolder(const platform::FileRequest&) override { return QString(); }
+  std::optional<QColor> chooseColor(QWidget*, const QString&, const QColor&) override { return std::nullopt; }
 };
 
 }  // namespace listbench

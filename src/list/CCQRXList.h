@@ -36,6 +36,9 @@
 //   CCQRXList_add.cpp       adding records: a page window or a row in place
 //   CCQRXList_cells.cpp     in-place cell editing and the column answers
 //   CCQRXList_order.cpp     the manual order: rows reordered by dragging
+//   CCQRXList_merge.cpp     merging records into a master record
+//   CCQRXList_duplicates.cpp the searches for duplicate records
+//   CCQRXList_contextual.cpp the grid's contextual menu and its commands
 // The public data members keep their historical names, which layouts and
 // preference keys depend on.
 #pragma once
@@ -46,6 +49,7 @@
 #include "list/CCQRXListOwner.h"
 #include "list/ListDrag.h"
 #include "platform/Localization.h"
+#include "platform/Services.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
 
@@ -402,6 +406,7 @@ public:
   // Restricts the rows to a condition the program built over the list's
   // key (ids, "1=0" for none, a sub-select), empties the held selection and
   // redraws with a recount. Unlike SetSelection, no ids restricts to none.
+  // Never fill it from outside input.
   virtual void RestrictRows(const QString& condition);
   virtual qint64 RowIDtoSonRowID(qint64 rowID);
   virtual QRXSelectionPtr GetSelectionOfRowID();
@@ -556,6 +561,28 @@ public:
   virtual qint64 inListbox_AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column);
   virtual qint64 inListbox_AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column);
 
+  // ============================================= merging and duplicates
+  // Merge Records…: the user confirms, the owner agrees, the user picks the
+  // master record; every other record is handed to the owner (MergeRecord)
+  // and deleted as one record. False for an included list; true otherwise,
+  // whatever was answered.
+  bool _EditionMergeRecords_Action();
+  // Restricts the list to the records that probably repeat others in the
+  // owner's fields (FieldsForFindDuplicates): the values of a group of
+  // equal records, contained in a record's values.
+  virtual void FindDuplicateRecords();
+  // Restricts the list to the records equal to another one in the owner's
+  // fields.
+  virtual void FindDuplicateRecords0();
+
+  // ============================================= the contextual menu
+  // Appends the list's items to the grid's contextual menu (the same menu
+  // wherever the click was); always false.
+  virtual bool inListbox_ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x,
+                                                 qint64 y);
+  // Runs the chosen item's command; always false.
+  virtual bool inListbox_ContextualMenuAction(CommonListBox& grid, const platform::MenuItem& item);
+
   // ============================================================= menus
   // The enabling of the list's commands, while it has the focus or a
   // search field; creates the current set on its first pass.
@@ -706,6 +733,21 @@ private:
   // Duplicating (CCQRXList_duplicate.cpp).
   bool mayDuplicate() const;
   bool mayWriteCopies(const QString& table, const QString& linkedTables) const;
+  // Merging and the duplicate searches (CCQRXList_merge.cpp,
+  // CCQRXList_duplicates.cpp): the ids a merge folds; either search; the
+  // ids of a search's result, each once.
+  std::vector<qint64> mergedRowIDs();
+  void findDuplicates(bool probable);
+  std::optional<std::vector<qint64>> readFoundRowIDs(QRXDatabase& database, const QString& query);
+  // The contextual menu's commands (CCQRXList_contextual.cpp); the keys of
+  // the list's filter as one sub-select.
+  QString filterKeySubSelect();
+  void copyToClipboard(const QString& text);
+  QString columnWidthsText() const;
+  void clearManualSort();
+  void openInNewWindow(bool wholeList);
+  void changeLineColor(bool choose);
+  void setValueToSelection(const platform::MenuItem& item);
   // The state a run of OpenSelectedRecordsPageWindow shares with the
   // windows it opens: the list's ids, built once, and the position of the
   // record being opened with its row id in the list (-1: unknown).

@@ -143,6 +143,14 @@ public:
   qint64 AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column) override {
     return mList.inListbox_AddRecordAtEndOfList(grid, row, column);
   }
+  // The contextual menu.
+  bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x,
+                               qint64 y) override {
+    return mList.inListbox_ConstructContextualMenu(grid, base, x, y);
+  }
+  bool ContextualMenuAction(CommonListBox& grid, const platform::MenuItem& item) override {
+    return mList.inListbox_ContextualMenuAction(grid, item);
+  }
 
 private:
   CCQRXList& mList;

@@ -17,13 +17,13 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridDecisions.h"
+#include "list/EventLoopYield.h"
 #include "platform/Services.h"
 #include "records/Locks.h"
 #include "records/Rights.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -31,23 +31,6 @@
 using namespace QRXDatabaseModule;
 
 namespace {
-
-// Lets the event loop run at most every 20 ms of a long walk, without user
-// input: the window repaints and timers fire, and no click can start
-// another command meanwhile.
-class EventLoopYield {
-public:
-  void pass() {
-    const qint64 now = platform::clock().microseconds();
-    if (now - mLast < kIntervalMicros) return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    mLast = platform::clock().microseconds();
-  }
-
-private:
-  static constexpr qint64 kIntervalMicros = 20000;
-  qint64 mLast = platform::clock().microseconds();
-};
 
 // The table and key a DELETE names, from the schema model; none for a table
 // it does not know (GetPrimaryKeyForTable alerts that) or without a key.

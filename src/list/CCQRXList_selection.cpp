@@ -233,6 +233,7 @@ void CCQRXList::SetSelection(const std::vector<qint64>* rowIDs) {
   RedrawListbox(true, false);
 }
 
+// Unlike SetSelection, a condition over no row ("1=0") shows none.
 void CCQRXList::RestrictRows(const QString& condition) {
   mWhereRowIDClause = condition;
   if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();

@@ -105,6 +105,11 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 
 QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
                         qint64 rowID, int engine) {
+  return updateWhere(table, field, literal, keyName + u'=' + QString::number(rowID), engine);
+}
+
+QString updateWhere(const QRXTable& table, const QRXField& field, const QString& literal, const QString& condition,
+                    int engine) {
   QString sql = QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' +
                 literal;
   // The edited column itself is never stamped over.
@@ -116,7 +121,7 @@ QString updateStatement(const QRXTable& table, const QRXField& field, const QStr
     sql += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
   if (const std::shared_ptr<QRXField> user = stamp("__last_user_id"))
     sql += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
-  return sql + QStringLiteral(" where ") + keyName + u'=' + QString::number(rowID);
+  return sql + QStringLiteral(" where ") + condition;
 }
 
 }  // namespace ListEditing

@@ -79,5 +79,9 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 // a modified record.
 QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
                         qint64 rowID, int engine);
+// The same over the rows of a condition the program built (ids, a
+// sub-select of the key): one statement for many records.
+QString updateWhere(const QRXTable& table, const QRXField& field, const QString& literal, const QString& condition,
+                    int engine);
 
 }  // namespace ListEditing

@@ -387,3 +387,71 @@ OutputColumn outputColumn(const QString& column) {
 }
 
 }  // namespace ListQueries
+
+namespace ListQueries {
+
+namespace {
+
+bool isPostgreSQL(const DuplicateSearch& search) { return search.engine == QRXDatabaseModule::dbPostgreSQL; }
+
+// The terms of each field joined by the separator; fields for which term
+// answers nothing are left out.
+QString joinedTerms(const DuplicateSearch& search, const QString& separator,
+                    const std::function<QString(const DuplicateField&)>& term) {
+  QStringList terms;
+  for (const DuplicateField& field : search.fields) {
+    const QString text = term(field);
+    if (!text.isEmpty()) terms << text;
+  }
+  return terms.join(separator);
+}
+
+}  // namespace
+
+QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
+  const bool lite = search.engine == QRXDatabaseModule::dbSQLite;
+  if (search.fields.empty() || (!lite && !isPostgreSQL(search))) return QString();
+  // "%1" stands for the field's name.
+  const auto each = [](const QString& pattern) {
+    return [pattern](const DuplicateField& field) { return pattern.arg(field.name); };
+  };
+  const auto known = [](const QString& textPattern, const QString& otherPattern) {
+    return [textPattern, otherPattern](const DuplicateField& field) {
+      return field.known ? (field.isText ? textPattern : otherPattern).arg(field.name) : QString();
+    };
+  };
+  const QString join = lite ? joinedTerms(search, QStringLiteral(" AND "),
+                                          each(QStringLiteral("L.%1 LIKE '%'||R.%1||'%' collate nocase")))
+                            : joinedTerms(search, QStringLiteral(" AND "),
+                                          known(QStringLiteral("upper(L.%1) LIKE '%'||upper(R.%1)||'%'"),
+                                                QStringLiteral("(L.%1=R.%1)")));
+  // PostgreSQL compares only the fields its model knows: none, no query.
+  if (join.isEmpty()) return QString();
+  const QString sort = lite ? joinedTerms(search, QStringLiteral(","), each(QStringLiteral("L.%1 collate nocase")))
+                            : joinedTerms(search, QStringLiteral(","),
+                                          known(QStringLiteral("upper(L.%1)"), QStringLiteral("(L.%1)")));
+  const QString groups = joinedTerms(search, QStringLiteral(","),
+                                     each(lite ? QStringLiteral("%1 collate nocase") : QStringLiteral("%1")));
+  const QString columns = keyOnly ? QString() : joinedTerms(search, QString(), each(QStringLiteral(",L.%1")));
+  return QStringLiteral("select L.") + search.key + columns + QStringLiteral(" from ") + search.table +
+         QStringLiteral(" L INNER JOIN ( SELECT ") + joinedTerms(search, QString(), each(QStringLiteral("%1,"))) +
+         QStringLiteral("count(*) from ") + search.table + QStringLiteral(" group by ") + groups +
+         QStringLiteral(" having count(*)>1) R ON ") + join + QStringLiteral(" order by ") + sort;
+}
+
+QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
+  if (search.fields.empty()) return QString();
+  const bool pg = isPostgreSQL(search);
+  const QString equal = joinedTerms(search, QStringLiteral(" AND "), [pg](const DuplicateField& field) {
+    if (!pg) return QStringLiteral("L1.%1=L2.%1 COLLATE NOCASE").arg(field.name);
+    return (field.isText ? QStringLiteral("upper(L1.%1)=upper(L2.%1)") : QStringLiteral("L1.%1=L2.%1")).arg(field.name);
+  });
+  const QString columns = keyOnly ? QString() : joinedTerms(search, QString(), [](const DuplicateField& field) {
+    return QStringLiteral(",L1.%1").arg(field.name);
+  });
+  return QStringLiteral("select L1.") + search.key + columns + QStringLiteral(" from ") + search.table +
+         QStringLiteral(" L1 JOIN ") + search.table + QStringLiteral(" L2 ON ") + equal + QStringLiteral(" AND L1.") +
+         search.key + QStringLiteral("!=L2.") + search.key;
+}
+
+}  // namespace ListQueries

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace ListQueries {
 
@@ -116,5 +117,44 @@ struct OutputColumn {
   QString alias;
 };
 OutputColumn outputColumn(const QString& column);
+
+}  // namespace ListQueries
+
+namespace ListQueries {
+
+// ------------------------------------------------------------ duplicate searches
+
+// A field the duplicate searches compare: its name as the owner gave it
+// (written into the query as it stands: the owner's names are program
+// code), whether the schema model knows it and whether it holds text.
+struct DuplicateField {
+  QString name;
+  bool known = false;
+  bool isText = false;
+};
+
+// What both searches are built from: the table as the list writes it, its
+// key column, the fields in the owner's order and the database engine.
+struct DuplicateSearch {
+  QString table;
+  QString key;
+  std::vector<DuplicateField> fields;
+  int engine = 0;  // QRXDatabaseModule::DatabaseEngine
+};
+
+// The probable duplicates: the records L whose values contain, ignoring
+// case, the values of a group R of records sharing them. On SQLite the
+// groups ignore case too; on PostgreSQL they are exact, texts compared
+// upper-cased and other values by equality (a field the model does not
+// know is left out of the join and the order). "" when there is no field,
+// or on an engine that has no such comparison: nothing is to be sent.
+// keyOnly selects the key alone (the search as a sub-select of the key).
+QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = false);
+
+// The records equal to another record in every field: COLLATE NOCASE on
+// SQLite (and every engine but PostgreSQL, which has no such collation and
+// compares texts upper-cased, other values by equality). "" when there is
+// no field.
+QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = false);
 
 }  // namespace ListQueries

@@ -16,6 +16,18 @@
 
 namespace listtest {
 
+// Notes the statements the list sends, as another program's connection to
+// the same database would run them.
+class StatementLog : public QRXDatabase {
+public:
+  QStringList executed;
+  bool SQLExecute(const QString& sql) override {
+    executed << sql;
+    return QRXDatabase::SQLExecute(sql);
+  }
+  using QRXDatabase::SQLExecute;
+};
+
 class EditingOwner : public RecordingListOwner {
 public:
   // Deleting.

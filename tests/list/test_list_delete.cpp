@@ -11,18 +11,6 @@ using namespace listtest;
 
 namespace {
 
-// Notes the statements the list sends, as another program's connection to
-// the same database would run them.
-class StatementLog : public QRXDatabase {
-public:
-  QStringList executed;
-  bool SQLExecute(const QString& sql) override {
-    executed << sql;
-    return QRXDatabase::SQLExecute(sql);
-  }
-  using QRXDatabase::SQLExecute;
-};
-
 class ListDeletion : public ListFixture {
 protected:
   void SetUp() override {

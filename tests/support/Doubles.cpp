@@ -41,8 +41,9 @@ QString ScriptedDialogs::openFile(const platform::FileRequest& r) { return nextF
 QString ScriptedDialogs::saveFile(const platform::FileRequest& r) { return nextFile(*this, r, "save"); }
 QString ScriptedDialogs::chooseFolder(const platform::FileRequest& r) { return nextFile(*this, r, "folder"); }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QString&, const QColor&) {
+std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QString&, const QColor& initial) {
   ++colorRequests;
+  colorInitials.push_back(initial);
   if (colorAnswers.empty()) return std::nullopt;
   auto answer = colorAnswers.front();
   colorAnswers.pop_front();

@@ -34,6 +34,7 @@ public:
   std::vector<platform::FileRequest> fileRequests;
   QStringList fileKinds;  // "open", "save", "folder"
   int colorRequests = 0;
+  std::vector<QColor> colorInitials;  // the colour each chooser started from
 
   // Optional hook run for every message before it is answered.
   std::function<void(const platform::MessageRequest&)> onMessage;

@@ -1,0 +1,176 @@
+// The duplicate searches of a record list against the same SQL stepped raw,
+// in the same run: FindDuplicateRecords0 (equal records) on a 1,000,000-row
+// table whose every record has one twin, and FindDuplicateRecords
+// (probable duplicates) on a 100,000-row table with 20 groups of repeated
+// values, each restricting the list and redrawing it; the raw side prepares
+// the search's text and reads its first column to the end through the C
+// API. SQLite on CPU time, PostgreSQL (QRX_TEST_PG) on wall time. Goal:
+// ours costs at most 1.2 times the raw search.
+#include "BenchDatabases.h"
+#include "BenchMain.h"
+#include "BenchRatio.h"
+#include "BenchServer.h"
+#include "ListEditingBench.h"
+
+#include "list/ListQueries.h"
+
+#include <QApplication>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 kEqualRows = 1000000;
+constexpr qint64 kProbableRows = 100000;
+
+// Every record has one twin ("twin 0" … "twin 499999"); the probable
+// search's groups are G0 … G19, five records each, among unique tags.
+const QString kTwins = QStringLiteral("ALTER TABLE item ADD COLUMN twin TEXT;"
+                                      "UPDATE item SET twin = 'twin ' || (id % 500000);"
+                                      "CREATE INDEX item_twin ON item (twin COLLATE NOCASE);");
+const QString kTags = QStringLiteral(
+    "ALTER TABLE item ADD COLUMN tag TEXT;"
+    "UPDATE item SET tag = CASE WHEN id % 1000 = 0 THEN 'G' || (id / 5000) ELSE 'tag ' || id END;");
+
+class Fields : public listbench::GivenDatabase {
+public:
+  Fields(QRXDatabasePtr database, QString field) : GivenDatabase(std::move(database)), mField(std::move(field)) {}
+  std::optional<QStringList> FieldsForFindDuplicates(CCQRXList&) override { return QStringList{mField}; }
+
+private:
+  QString mField;
+};
+
+QString searchText(bool probable, int engine, const QString& field) {
+  const ListQueries::DuplicateSearch search{
+      QStringLiteral("item"), QStringLiteral("id"), {{field, true, true}}, engine};
+  return probable ? ListQueries::probableDuplicatesQuery(search) : ListQueries::equalDuplicatesQuery(search);
+}
+
+// The list's search, the restriction and the redraw timed; the list shows
+// every record again outside the timed part.
+void searchThroughTheList(benchmark::State& state, const QRXDatabasePtr& database, bool probable,
+                          qint64 expectedAtLeast) {
+  listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label"));
+  Fields owner(database, probable ? QStringLiteral("tag") : QStringLiteral("twin"));
+  w.list->setListOwner(&owner);
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.list->_EditionShowAllMenu_Action();
+    state.ResumeTiming();
+    probable ? w.list->FindDuplicateRecords() : w.list->FindDuplicateRecords0();
+    state.PauseTiming();
+    if (w.list->mActualRecordCount < expectedAtLeast) {
+      state.SkipWithError("the list was not restricted to the duplicates");
+      break;
+    }
+    state.ResumeTiming();
+  }
+}
+
+// ------------------------------------------------------------ SQLite
+
+QString sqliteFile(bool probable) {
+  const QString path = benchdb::buildFolderFile(probable ? QStringLiteral("bench_duplicates_probable.sqlite")
+                                                         : QStringLiteral("bench_duplicates_equal.sqlite"));
+  benchdb::makeItemDatabase(path, probable ? kProbableRows : kEqualRows, probable ? kTags : kTwins);
+  return path;
+}
+
+void stepRawSQLite(benchmark::State& state, bool probable) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(sqliteFile(probable).toUtf8().constData(), &db) != SQLITE_OK) {
+    state.SkipWithError("cannot open the database");
+    return;
+  }
+  const QByteArray sql = searchText(probable, QRXDatabaseModule::dbSQLite,
+                                    probable ? QStringLiteral("tag") : QStringLiteral("twin"))
+                             .toUtf8();
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    qint64 sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) sum += sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_close(db);
+}
+
+void BM_ListEqualSQLite(benchmark::State& state) {
+  searchThroughTheList(state, listbench::openSQLite(sqliteFile(false)), false, kEqualRows);
+}
+void BM_RawEqualSQLite(benchmark::State& state) { stepRawSQLite(state, false); }
+void BM_ListProbableSQLite(benchmark::State& state) {
+  searchThroughTheList(state, listbench::openSQLite(sqliteFile(true)), true, 100);
+}
+void BM_RawProbableSQLite(benchmark::State& state) { stepRawSQLite(state, true); }
+
+// ------------------------------------------------------------ PostgreSQL
+
+benchserver::ScratchDatabase* gPostgres = nullptr;
+
+void stepRawPostgres(benchmark::State& state) {
+  PGconn* conn = PQconnectdb(gPostgres->conninfo().toUtf8().constData());
+  const QByteArray sql = searchText(false, QRXDatabaseModule::dbPostgreSQL, QStringLiteral("twin")).toUtf8();
+  for (auto _ : state) {
+    PGresult* result = PQexec(conn, sql.constData());
+    qint64 sum = 0;
+    for (int row = 0; row < PQntuples(result); ++row) sum += std::atoll(PQgetvalue(result, row, 0));
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) state.SkipWithError(PQresultErrorMessage(result));
+    PQclear(result);
+    benchmark::DoNotOptimize(sum);
+  }
+  PQfinish(conn);
+}
+
+void BM_ListEqualPostgreSQL(benchmark::State& state) {
+  if (gPostgres == nullptr) {
+    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
+    return;
+  }
+  searchThroughTheList(state, listbench::openPostgres(*gPostgres), false, kEqualRows);
+}
+void BM_RawEqualPostgreSQL(benchmark::State& state) {
+  if (gPostgres == nullptr) {
+    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
+    return;
+  }
+  stepRawPostgres(state);
+}
+
+BENCHMARK(BM_ListEqualSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawEqualSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListProbableSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawProbableSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListEqualPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawEqualPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto application = benchmain::startBenchmarks(argc, argv);
+  sqliteFile(false);  // built before any timing
+  sqliteFile(true);
+  benchserver::ScratchDatabase postgres(QStringLiteral("qrx_bench_duplicates"));
+  if (postgres.ok &&
+      benchserver::ScratchDatabase::run(
+          postgres.conninfo(),
+          QStringLiteral("CREATE TABLE item (\n  id INTEGER PRIMARY KEY,\n  label VARCHAR(40),\n  twin TEXT\n);"
+                         "INSERT INTO item SELECT i, 'label ' || i, 'twin ' || (i % 500000) "
+                         "FROM generate_series(1, %1) AS i; VACUUM ANALYZE item;")
+              .arg(kEqualRows)))
+    gPostgres = &postgres;
+  else
+    std::printf("bench_list_duplicates: no PostgreSQL test server: its half is not measured\n");
+
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_ListEqualSQLite/iterations:3", "BM_RawEqualSQLite/iterations:3", 1.2, benchratio::Clock::Cpu);
+  reporter.printRatio("BM_ListProbableSQLite/iterations:3", "BM_RawProbableSQLite/iterations:3", 1.2,
+                      benchratio::Clock::Cpu);
+  reporter.printRatio("BM_ListEqualPostgreSQL/iterations:3/real_time", "BM_RawEqualPostgreSQL/iterations:3/real_time",
+                      1.2, benchratio::Clock::Wall);
+  benchmark::Shutdown();
+  return reporter.exitStatus();
+}

@@ -1,0 +1,103 @@
+// CCQRXList: the searches for duplicate records. The owner names the fields
+// to compare (FieldsForFindDuplicates); one self-join query over the whole
+// table finds the records (ListQueries builds it), and the list is then
+// restricted to them, its own conditions still applying on top.
+//
+// FindDuplicateRecords looks for probable duplicates (a record containing
+// the values of a group of repeated values) and is the Edit menu's command;
+// FindDuplicateRecords0 looks for records equal to another one and is left
+// to windows that call it from their own code.
+//
+// Only the ids are read from the result, streamed, each kept once (a record
+// of n equal ones comes back n-1 times), with the event loop's turn now and
+// then. A search that finds nothing shows no record: a restriction over no
+// id would otherwise show every record.
+#include "list/CCQRXList.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "list/EventLoopYield.h"
+#include "list/ListQueries.h"
+#include "platform/Errors.h"
+#include "records/SQLText.h"
+
+#include <QSet>
+
+namespace {
+
+// The search's names: the table as the list writes it, the key as the
+// model writes it, and the owner's fields as the model knows them.
+std::optional<ListQueries::DuplicateSearch> duplicateSearch(QRXDatabase& database, const QString& tableText,
+                                                            const QString& modelTable, const QStringList& fields) {
+  const QString keyName = database.GetPrimaryKeyForTable(modelTable);
+  if (keyName.isEmpty()) return std::nullopt;
+  const std::shared_ptr<QRXTable> table = database.GetTable(modelTable);
+  const std::shared_ptr<QRXField> key = table ? table->GetField(keyName) : nullptr;
+  ListQueries::DuplicateSearch search{tableText, key ? key->SQLName() : keyName, {}, database.Engine()};
+  for (const QString& name : fields) {
+    const std::shared_ptr<QRXField> field = database.GetField(modelTable, name);
+    search.fields.push_back({name, field != nullptr, field != nullptr && field->IsaString()});
+  }
+  return search;
+}
+
+}  // namespace
+
+void CCQRXList::FindDuplicateRecords() { findDuplicates(true); }
+
+void CCQRXList::FindDuplicateRecords0() { findDuplicates(false); }
+
+// A query the database refuses changes nothing: the probable search shows
+// nothing of it, the exact one its error.
+void CCQRXList::findDuplicates(bool probable) {
+  if (mDatabase == nullptr) throw platform::NilObjectError(QStringLiteral("CCQRXList.FindDuplicateRecords"));
+  const QRXDatabasePtr database = mDatabase;
+  if (database->GetPrimaryKeyForTable(modelTableName()).isEmpty()) {
+    Utilitaires::Alerte(kNoRowIdForTable() + mRealTableName(), QString());
+    return;
+  }
+  const std::optional<QStringList> fields = owner().FieldsForFindDuplicates(*this);
+  if (!fields || fields->isEmpty()) return;
+  const std::optional<ListQueries::DuplicateSearch> search = duplicateSearch(*database, mRealTableName(),
+                                                                             modelTableName(), *fields);
+  if (!search) return;
+  const auto query = [&](bool keyOnly) {
+    return probable ? ListQueries::probableDuplicatesQuery(*search, keyOnly)
+                    : ListQueries::equalDuplicatesQuery(*search, keyOnly);
+  };
+  if (query(false).isEmpty()) return;
+  const std::optional<std::vector<qint64>> found = readFoundRowIDs(*database, query(false));
+  if (!found) {
+    if (!probable) database->ShowLastError();
+    return;
+  }
+  // The ids while they are few, else the search itself as a sub-select of
+  // the key; no id restricts the list to none.
+  RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(mAliasTableName() + u'.' + mPrimaryKeyFieldForTable, *found,
+                                                       query(true)));
+}
+
+// The first column of every row, each id once in the order of its first
+// row; none when the query failed or the list went away meanwhile.
+std::optional<std::vector<qint64>> CCQRXList::readFoundRowIDs(QRXDatabase& database, const QString& query) {
+  std::vector<qint64> ids;
+  QSet<qint64> seen;
+  EventLoopYield yield;
+  const QPointer<CCQRXList> self(this);
+  const bool read = database.SQLSelectInBlocks(query, [&](const RecordSetPtr& block) {
+    // The end is tested before any row is read: an empty result is a block
+    // without rows.
+    for (block->MoveFirst(); !block->IsEOF(); block->MoveNext()) {
+      const qint64 id = block->IdxField(1).IntegerValue();
+      if (!seen.contains(id)) {
+        seen.insert(id);
+        ids.push_back(id);
+      }
+      yield.pass();
+    }
+    return !self.isNull();
+  });
+  if (!read || !self) return std::nullopt;
+  return ids;
+}

@@ -1,0 +1,238 @@
+// The duplicate searches of a record list: their SQL texts per engine as a
+// table of cases, then both searches on SQLite and PostgreSQL restricting a
+// list of artists: case, containment, NULL groups, equal triples, no
+// duplicate at all, no primary key, no field and a refused query.
+#include "ListDataFixture.h"
+
+#include "list/ListQueries.h"
+
+using namespace listtest;
+using QRXDatabaseModule::dbMySQL;
+using QRXDatabaseModule::dbPostgreSQL;
+using QRXDatabaseModule::dbSQLite;
+
+namespace {
+
+ListQueries::DuplicateSearch track(int engine, std::vector<ListQueries::DuplicateField> fields) {
+  return {q("Track"), q("TrackId"), std::move(fields), engine};
+}
+
+const ListQueries::DuplicateField kName{q("Name"), true, true};
+const ListQueries::DuplicateField kComposer{q("Composer"), true, true};
+const ListQueries::DuplicateField kMilliseconds{q("Milliseconds"), true, false};
+const ListQueries::DuplicateField kUnknown{q("Nothing"), false, false};
+
+TEST(DuplicateQueries, TextsPerEngine) {
+  struct Case {
+    const char* what;
+    ListQueries::DuplicateSearch search;
+    QString probable;
+    QString equal;
+  };
+  const std::vector<Case> cases = {
+      {"SQLite, two text fields", track(dbSQLite, {kName, kComposer}),
+       q("select L.TrackId,L.Name,L.Composer from Track L INNER JOIN ( SELECT Name,Composer,count(*) from Track group "
+         "by Name collate nocase,Composer collate nocase having count(*)>1) R ON L.Name LIKE '%'||R.Name||'%' collate "
+         "nocase AND L.Composer LIKE '%'||R.Composer||'%' collate nocase order by L.Name collate nocase,L.Composer "
+         "collate nocase"),
+       q("select L1.TrackId,L1.Name,L1.Composer from Track L1 JOIN Track L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
+         "L1.Composer=L2.Composer COLLATE NOCASE AND L1.TrackId!=L2.TrackId")},
+      {"PostgreSQL, a text and a number", track(dbPostgreSQL, {kName, kMilliseconds}),
+       q("select L.TrackId,L.Name,L.Milliseconds from Track L INNER JOIN ( SELECT Name,Milliseconds,count(*) from "
+         "Track group by Name,Milliseconds having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' AND "
+         "(L.Milliseconds=R.Milliseconds) order by upper(L.Name),(L.Milliseconds)"),
+       q("select L1.TrackId,L1.Name,L1.Milliseconds from Track L1 JOIN Track L2 ON upper(L1.Name)=upper(L2.Name) AND "
+         "L1.Milliseconds=L2.Milliseconds AND L1.TrackId!=L2.TrackId")},
+      // A field the model does not know gets no term on PostgreSQL but is
+      // still selected and grouped.
+      {"PostgreSQL, an unknown field", track(dbPostgreSQL, {kUnknown, kName}),
+       q("select L.TrackId,L.Nothing,L.Name from Track L INNER JOIN ( SELECT Nothing,Name,count(*) from Track group by "
+         "Nothing,Name having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' order by upper(L.Name)"),
+       q("select L1.TrackId,L1.Nothing,L1.Name from Track L1 JOIN Track L2 ON L1.Nothing=L2.Nothing AND "
+         "upper(L1.Name)=upper(L2.Name) AND L1.TrackId!=L2.TrackId")},
+      // Nothing the database could take: nothing is to be sent.
+      {"PostgreSQL, only unknown fields", track(dbPostgreSQL, {kUnknown}), QString(),
+       q("select L1.TrackId,L1.Nothing from Track L1 JOIN Track L2 ON L1.Nothing=L2.Nothing AND "
+         "L1.TrackId!=L2.TrackId")},
+      {"no field", track(dbSQLite, {}), QString(), QString()},
+      {"MySQL", track(dbMySQL, {kName}), QString(),
+       q("select L1.TrackId,L1.Name from Track L1 JOIN Track L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
+         "L1.TrackId!=L2.TrackId")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ListQueries::probableDuplicatesQuery(c.search), c.probable);
+    EXPECT_EQ(ListQueries::equalDuplicatesQuery(c.search), c.equal);
+  }
+  // As a sub-select the key comes alone.
+  EXPECT_EQ(ListQueries::equalDuplicatesQuery({q("Artist"), q("ArtistId"), {kName}, dbSQLite}, true),
+            q("select L1.ArtistId from Artist L1 JOIN Artist L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
+              "L1.ArtistId!=L2.ArtistId"));
+  EXPECT_TRUE(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true)
+                  .startsWith(q("select L.TrackId from Track L INNER JOIN")));
+}
+
+// Notes the statements the list sends.
+class SearchLog : public QRXDatabase {
+public:
+  QStringList sent;
+  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
+    sent << sql;
+    return QRXDatabase::SQLSelect(sql, unused);
+  }
+  bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values = {},
+                         int blockRows = Database::kDefaultBlockRows) override {
+    sent << sql;
+    return QRXDatabase::SQLSelectInBlocks(sql, read, values, blockRows);
+  }
+};
+
+class DuplicateOwner : public RecordingListOwner {
+public:
+  std::optional<QStringList> fields;
+  std::optional<QStringList> FieldsForFindDuplicates(CCQRXList&) override {
+    events << q("FieldsForFindDuplicates");
+    return fields;
+  }
+};
+
+class ListDuplicates : public ListFixture {
+protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    log = scratch.otherClient<SearchLog>();
+    ASSERT_TRUE(log);
+    searching.database = log;
+    owner.database = log;  // the list queries through it from the start
+  }
+  // The artists by name with the given further names, drawn. The list's
+  // row restriction applies to a list that may search.
+  CCQRXList& artistsWith(const QStringList& names) {
+    for (const QString& name : names) EXPECT_TRUE(scratch.exec(q("insert into artist (name) values ('%1')").arg(name)));
+    CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"), q("artist.name asc"),
+                            [](CCQRXList& c) { c.mCanFind = true; });
+    l.setListOwner(&searching);
+    l.RedrawListbox(true, false);
+    return l;
+  }
+  // Every name the list shows now, page after page.
+  QStringList shownNames() {
+    QStringList names;
+    const RecordSetPtr rows = log->SQLSelect(q("select artist.name from artist") + list->SQLBuildJoinAndWhereClause() +
+                                             q(" order by artist.name, artist.artistid"));
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) names << rows->IdxField(1).StringValue();
+    names.sort();  // by code points: capitals first, the same on both engines
+    return names;
+  }
+  // The searches sent, without the list's own queries.
+  QStringList searches() {
+    QStringList found;
+    for (const QString& sql : log->sent)
+      if (sql.contains(q(" L INNER JOIN ")) || sql.contains(q(" L1 JOIN "))) found << sql;
+    return found;
+  }
+
+  std::shared_ptr<SearchLog> log;
+  DuplicateOwner searching;
+};
+
+TEST_P(ListDuplicates, ProbableDuplicatesContainAGroupsValue) {
+  searching.fields = QStringList{q("name")};
+  artistsWith({q("Intro"), q("intro"), q("Intro (Live)"), q("Rock"), q("Rock"), q("Hard Rock")});
+  list->FindDuplicateRecords();
+  // SQLite groups Intro and intro; PostgreSQL only the two Rock.
+  if (isPostgres())
+    EXPECT_EQ(shownNames(), (QStringList{q("Hard Rock"), q("Rock"), q("Rock")}));
+  else
+    EXPECT_EQ(shownNames(),
+              (QStringList{q("Hard Rock"), q("Intro"), q("Intro (Live)"), q("Rock"), q("Rock"), q("intro")}));
+  EXPECT_EQ(list->mActualRecordCount, shownNames().size());
+  EXPECT_FALSE(list->HasSelection());
+  ASSERT_EQ(searches().size(), 1);
+  EXPECT_TRUE(searches()[0].startsWith(q("select L.artistid,L.name from artist L INNER JOIN")));
+
+  // A second Intro makes a group on PostgreSQL too, and its containment
+  // test ignores case.
+  if (isPostgres()) {
+    ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Intro')")));
+    list->FindDuplicateRecords();
+    EXPECT_EQ(shownNames(), (QStringList{q("Hard Rock"), q("Intro"), q("Intro"), q("Intro (Live)"), q("Rock"),
+                                         q("Rock"), q("intro")}));
+  }
+}
+
+TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {
+  searching.fields = QStringList{q("name")};
+  artistsWith({q("Echo"), q("Echo"), q("ECHO"), q("Alone")});
+  list->FindDuplicateRecords0();
+  EXPECT_EQ(shownNames(), (QStringList{q("ECHO"), q("Echo"), q("Echo")}));
+  EXPECT_EQ(list->mActualRecordCount, 3);
+  // The restriction names each of the three once, though each came twice.
+  EXPECT_EQ(list->mWhereRowIDClause.count(u','), 2) << list->mWhereRowIDClause.toStdString();
+  ASSERT_EQ(searches().size(), 1);
+  EXPECT_EQ(searches()[0], isPostgres() ? q("select L1.artistid,L1.name from artist L1 JOIN artist L2 ON "
+                                            "upper(L1.name)=upper(L2.name) AND L1.artistid!=L2.artistid")
+                                        : q("select L1.artistid,L1.name from artist L1 JOIN artist L2 ON "
+                                            "L1.name=L2.name COLLATE NOCASE AND L1.artistid!=L2.artistid"));
+}
+
+// NULL prices form a group but match nothing, and no other price repeats:
+// both searches then show no record, never every record.
+TEST_P(ListDuplicates, NoDuplicateShowsNoRecord) {
+  searching.fields = QStringList{q("price")};
+  makeList(q("album"), q("album.albumid,album.title"), q("album.albumid asc"), [](CCQRXList& c) { c.mCanFind = true; });
+  list->setListOwner(&searching);
+  list->RedrawListbox(true, false);
+  ASSERT_EQ(list->mActualRecordCount, 90);
+  list->FindDuplicateRecords();
+  EXPECT_EQ(list->mActualRecordCount, 0);
+  EXPECT_EQ(list->mWhereRowIDClause, q("1=0"));
+  list->_EditionShowAllMenu_Action();
+  ASSERT_EQ(list->mActualRecordCount, 90);
+  list->FindDuplicateRecords0();
+  EXPECT_EQ(list->mActualRecordCount, 0);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
+TEST_P(ListDuplicates, NoKeyNoFieldOrARefusedQuery) {
+  // No primary key: the alert names the table, nothing is asked or sent.
+  makeList(q("nokey"), q("nokey.code,nokey.label"));
+  list->setListOwner(&searching);
+  list->RedrawListbox(true, false);
+  searching.events.clear();
+  qrxtest::doubles().dialogs->messages.clear();  // the list's own warning when it opened
+  list->FindDuplicateRecords();
+  list->FindDuplicateRecords0();
+  EXPECT_EQ(alerts(), (QStringList{q("No rowid for table nokey"), q("No rowid for table nokey")}));
+  EXPECT_TRUE(searching.events.filter(q("FieldsForFindDuplicates")).isEmpty());
+  EXPECT_TRUE(searches().isEmpty());
+  delete list;
+  list = nullptr;
+
+  // No field, from no handler or an empty array: nothing sent, the list as
+  // it was.
+  CCQRXList& l = artistsWith({});
+  for (const std::optional<QStringList>& fields : {std::optional<QStringList>(), std::optional<QStringList>({})}) {
+    searching.fields = fields;
+    l.FindDuplicateRecords();
+    l.FindDuplicateRecords0();
+  }
+  EXPECT_TRUE(searches().isEmpty());
+  EXPECT_EQ(l.mActualRecordCount, 60);
+  EXPECT_TRUE(l.mWhereRowIDClause.isEmpty());
+
+  // A field the table lacks: the probable search stays silent, the exact
+  // one shows the database's error; the list keeps its records.
+  searching.fields = QStringList{q("missing")};
+  l.FindDuplicateRecords();
+  EXPECT_EQ(alerts().size(), 2);
+  l.FindDuplicateRecords0();
+  ASSERT_EQ(alerts().size(), 3);
+  EXPECT_TRUE(alerts()[2].startsWith(q("Database Error: "))) << alerts()[2].toStdString();
+  EXPECT_EQ(l.mActualRecordCount, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListDuplicates, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
