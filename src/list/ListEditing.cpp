@@ -103,20 +103,24 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 
 // ------------------------------------------------------------ the statement
 
-QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
-                        qint64 rowID, int engine) {
-  QString sql = QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' +
-                literal;
-  // The edited column itself is never stamped over.
+QString stampAssignments(const QRXTable& table, const QRXField& written, int engine) {
+  // The written column itself is never stamped over.
   const auto stamp = [&](const char* name) -> std::shared_ptr<QRXField> {
     const std::shared_ptr<QRXField> column = table.GetField(QLatin1String(name));
-    return column && !sameName(column->ColumnName, field.ColumnName) ? column : nullptr;
+    return column && !sameName(column->ColumnName, written.ColumnName) ? column : nullptr;
   };
+  QString assignments;
   if (const std::shared_ptr<QRXField> date = stamp("_modificationdate"))
-    sql += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
+    assignments += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
   if (const std::shared_ptr<QRXField> user = stamp("__last_user_id"))
-    sql += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
-  return sql + QStringLiteral(" where ") + keyName + u'=' + QString::number(rowID);
+    assignments += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
+  return assignments;
+}
+
+QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
+                        qint64 rowID, int engine) {
+  return QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' + literal +
+         stampAssignments(table, field, engine) + QStringLiteral(" where ") + keyName + u'=' + QString::number(rowID);
 }
 
 }  // namespace ListEditing
