@@ -264,8 +264,7 @@ QLabel* QRXReplaceWindow::Label6() const { return control<QLabel>("Label6"); }
 QLineEdit* QRXReplaceWindow::TextFieldValue() const { return control<QLineEdit>("TextFieldValue"); }
 
 QRadioButton* QRXReplaceWindow::RBReplaceOnlyValue(int index) const {
-  if (index < 0 || index > 1)
-    throw OutOfBoundsException(QStringLiteral("RBReplaceOnlyValue: no member %1").arg(index));
+  if (index < 0 || index > 1) throw OutOfBoundsException(QStringLiteral("RBReplaceOnlyValue: no member %1").arg(index));
   return mRadio[index];
 }
 

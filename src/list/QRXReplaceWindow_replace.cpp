@@ -87,9 +87,9 @@ void QRXReplaceWindow::OKButton_Action() {
     return;
   }
 
-  const QString newValue =
-      foundValueOnly ? ReplaceStatements::foundValueReplacement(*field, possibleValues, *literal, engine.engine)
-                     : *literal;
+  const QString newValue = foundValueOnly ? ReplaceStatements::foundValueReplacement(*field, possibleValues, *literal,
+                                                                                     engine.engine)
+                                          : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
   mDatabase->ShowLastError();
   if (mCCQRXList) mCCQRXList->RedrawListbox(false, false);
