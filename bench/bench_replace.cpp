@@ -105,7 +105,8 @@ void BM_OpenAndCountReadNoIds(benchmark::State& state) {
     choose(*w, QStringLiteral("Composer"));
     const qint64 values = w->ListValues()->RowCount();
     const std::optional<QString> where = w->PopulateWhereClause();
-    if (!where || !database()->SQLSelect(ReplaceStatements::countQuery(*database()->GetTable(QStringLiteral("track")), *where)))
+    if (!where ||
+        !database()->SQLSelect(ReplaceStatements::countQuery(*database()->GetTable(QStringLiteral("track")), *where)))
       state.SkipWithError("no where clause or no count");
     if (values == 0 || database()->largestResult > values) state.SkipWithError("a result larger than the value list");
   }

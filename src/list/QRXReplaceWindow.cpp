@@ -306,12 +306,12 @@ void QRXReplaceWindow::CancelButton_Action() { hide(); }
 
 // The bar under the lists moves the replacement's label and resizes what
 // lies on either side of it; the bar between the lists needs nothing
-// attached (it finds the controls beside it).
+// attached (it finds the controls beside it). The value list follows the
+// tab panel's page by its locks: attached as well, it would grow twice.
 void QRXReplaceWindow::QRXWindowSplitterV_Open() {
   QRXWindowSplitter* bar = QRXWindowSplitterV();
   bar->Attach(TextAreaReplacementValue(), false);
   bar->Attach(Label3(), true);
-  bar->Attach(ListValues(), false);
   bar->Attach(ListFields(), false);
   bar->Attach(TabPanelValues(), false);
   bar->Attach(QRXWindowSplitterH(), false);

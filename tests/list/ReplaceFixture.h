@@ -16,6 +16,7 @@
 #include "list/ReplaceStatements.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -47,7 +48,9 @@ inline QString replaceData(Engine engine) {
   QStringList rows;
   const QStringList composers = {q("'Ann'"), q("'Bob'"), q("'O''Hara'")};
   for (int i = 1; i <= 12; ++i) {
-    const QString name = i == 3 ? q("'O''Neil Blues'") : i == 6 ? q("'Rock 100%'") : q("'Track %1'").arg(i, 2, 10, u'0');
+    const QString name = i == 3   ? q("'O''Neil Blues'")
+                         : i == 6 ? q("'Rock 100%'")
+                                  : q("'Track %1'").arg(i, 2, 10, QLatin1Char('0'));
     const QString composer = i % 4 == 0 ? q("NULL") : composers[i % 3];
     const QString price = i % 5 == 0 ? q("NULL") : i % 2 ? q("0.99") : q("1.29");
     const QString yes = engine == Engine::SQLite ? q("%1").arg(i % 2) : (i % 2 ? q("true") : q("false"));
@@ -57,7 +60,7 @@ inline QString replaceData(Engine engine) {
                 .arg(price)
                 .arg(i * 0.5)
                 .arg(yes)
-                .arg(i, 2, 10, u'0')
+                .arg(i, 2, 10, QLatin1Char('0'))
                 .arg(1 + i % 3);
   }
   return q("INSERT INTO \"Track; Sale\" (\"Track Name\",composer,milliseconds,\"Unit Price\",rating,explicit,"
@@ -144,9 +147,8 @@ protected:
   // framework; NULL as <NULL>.
   QStringList column(const QString& name, const QString& where = QString()) {
     QStringList texts;
-    const RecordSetPtr rows =
-        scratch.query(q("select \"Track Id\",%1 from \"Track; Sale\"%2 order by \"Track Id\"")
-                          .arg(name, where.isEmpty() ? QString() : q(" where ") + where));
+    const RecordSetPtr rows = scratch.query(q("select \"Track Id\",%1 from \"Track; Sale\"%2 order by \"Track Id\"")
+                                                .arg(name, where.isEmpty() ? QString() : q(" where ") + where));
     if (!rows) return {q("<no rows>")};
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
       const DatabaseField value = rows->IdxField(2);

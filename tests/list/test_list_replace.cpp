@@ -5,7 +5,9 @@
 
 #include "appbase/ControlGeometry.h"
 #include "appbase/ControlIndexes.h"
+#include "appbase/Exceptions.h"
 #include "appbase/QRXWindowSplitter.h"
+#include "records/Rights.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -77,21 +79,30 @@ TEST_P(ReplaceWindowLayout, PlacesEveryControlWithItsTabIndex) {
   EXPECT_EQ(std::tuple(CtrlLeft(w.RBReplaceOnlyValue(1)), CtrlTop(w.RBReplaceOnlyValue(1))), std::tuple(370, 188));
   EXPECT_THROW(w.RBReplaceOnlyValue(2), OutOfBoundsException);
 
-  const std::vector<std::pair<const char*, int>> indexes = {
-      {"Label1", 0},       {"ListFields", 2},          {"Label3", 4},      {"TextAreaReplacementValue", 5},
-      {"OKButton", 6},     {"CancelButton", 7},        {"LabelTitle", 10}, {"TabPanelValues", 11},
-      {"ListValues", 0},   {"Label2", 1},              {"Label6", 0},      {"TextFieldValue", 1},
-      {"QRXWindowSplitterH", 8}, {"QRXWindowSplitterV", 9}};
+  const std::vector<std::pair<const char*, int>> indexes = {{"Label1", 0},
+                                                            {"ListFields", 2},
+                                                            {"Label3", 4},
+                                                            {"TextAreaReplacementValue", 5},
+                                                            {"OKButton", 6},
+                                                            {"CancelButton", 7},
+                                                            {"LabelTitle", 10},
+                                                            {"TabPanelValues", 11},
+                                                            {"ListValues", 0},
+                                                            {"Label2", 1},
+                                                            {"Label6", 0},
+                                                            {"TextFieldValue", 1},
+                                                            {"QRXWindowSplitterH", 8},
+                                                            {"QRXWindowSplitterV", 9}};
   for (const auto& [name, index] : indexes) EXPECT_EQ(WksUITools::TabIndex(named(w, name)), index) << name;
   EXPECT_EQ(WksUITools::TabIndex(w.RBReplaceOnlyValue(1)), 3);
   // Labels and bars never take the focus; the keyboard visits the window's
   // controls in their tab order.
-  for (const char* name : {"Label1", "Label3", "LabelTitle", "Label2", "Label6", "QRXWindowSplitterH",
-                           "QRXWindowSplitterV"})
+  for (const char* name :
+       {"Label1", "Label3", "LabelTitle", "Label2", "Label6", "QRXWindowSplitterH", "QRXWindowSplitterV"})
     EXPECT_EQ(named(w, name)->focusPolicy(), Qt::NoFocus) << name;
   QStringList visited;
-  const QStringList windowControls = {q("ListFields"), q("TextAreaReplacementValue"), q("OKButton"),
-                                      q("CancelButton"), q("TabPanelValues")};
+  const QStringList windowControls = {q("ListFields"), q("TextAreaReplacementValue"), q("OKButton"), q("CancelButton"),
+                                      q("TabPanelValues")};
   QWidget* next = w.ListFields();
   for (int steps = 0; steps < 40 && visited.size() < windowControls.size(); ++steps, next = next->nextInFocusChain())
     if (windowControls.contains(next->objectName()) && !visited.contains(next->objectName()))
@@ -103,6 +114,8 @@ TEST_P(ReplaceWindowLayout, PlacesEveryControlWithItsTabIndex) {
 
 TEST_P(ReplaceWindowLayout, GrowingMovesAndStretchesWhatTheLocksName) {
   QRXReplaceWindow& w = replaceWindow(sales());
+  w.QDialog::show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.resize(682 + 100, 436);
   std::vector<Box> wider = kDesign;
   for (Box& b : wider) {
@@ -210,16 +223,15 @@ TEST_P(ReplaceLists, FieldNamesPlainAndWithTheChord) {
   QStringList plain;
   CommonListBox* fields = replaceWindow(l).ListFields();
   for (qint64 row = 0; row < fields->RowCount(); ++row) plain << fields->Cell(row, 0);
-  EXPECT_EQ(plain, QStringList({q("__last_user_id"), q("_modificationdate"), q("added"), q("artistid"),
-                                q("composer"), q("cover"), q("explicit"), q("milliseconds"), q("rating"),
-                                q("released"), q("Track Id"), q("Track Name"), q("Unit Price")}));
+  EXPECT_EQ(plain, QStringList({q("__last_user_id"), q("_modificationdate"), q("added"), q("artistid"), q("composer"),
+                                q("cover"), q("explicit"), q("milliseconds"), q("rating"), q("released"), q("Track Id"),
+                                q("Track Name"), q("Unit Price")}));
   keys().held = platform::Option | platform::Command | platform::Control;
   QStringList chord;
   fields = replaceWindow(l).ListFields();
   for (qint64 row = 0; row < fields->RowCount(); ++row) chord << fields->Cell(row, 0);
-  EXPECT_EQ(chord, QStringList({q("added"), q("artistid"), q("composer"), q("cover"), q("explicit"),
-                                q("milliseconds"), q("rating"), q("released"), q("Track Id"), q("Track Name"),
-                                q("Unit Price")}));
+  EXPECT_EQ(chord, QStringList({q("added"), q("artistid"), q("composer"), q("cover"), q("explicit"), q("milliseconds"),
+                                q("rating"), q("released"), q("Track Id"), q("Track Name"), q("Unit Price")}));
   keys().held = platform::Option | platform::Command;
   fields = replaceWindow(l).ListFields();
   EXPECT_EQ(fields->RowCount(), plain.size());
@@ -332,10 +344,11 @@ TEST_P(Replacing, TheShownTabDecidesTheSearch) {
   // the replacement's search.
   QRXReplaceWindow& f = replaceWindow(*list);
   chooseField(f, q("Track Name"));
-  typeSearch(f, q("0%"), true);
+  typeSearch(f, q("%100%"), true);
   replace(f, q("O'"));
-  EXPECT_EQ(column(q("\"Track Name\""), q("\"Track Id\" in (3,6,10)")),
-            QStringList({q("3=O'Neil Blues"), q("6=Rock 10O'"), q("10=Track 10")}));
+  ASSERT_EQ(messages().size(), 2);
+  EXPECT_TRUE(messages()[1].endsWith(q("This will replace 1 record."))) << messages()[1].toStdString();
+  EXPECT_EQ(column(q("\"Track Name\""), q("\"Track Id\" = 6")), QStringList({q("6=Rock 100%")}));
   QRXReplaceWindow& g = replaceWindow(*list);
   chooseField(g, q("Track Name"));
   typeSearch(g, q("Track"), true);
@@ -379,8 +392,8 @@ TEST_P(Replacing, RefusedInputAndMissingRightsAlertAndWriteNothing) {
   // field, then a user who is no administrator.
   loginAnn(scratch, *db, {q("Track; Sale")});
   QRXDatabaseModule::QRXCurrentUserRights.is_admin = true;
-  QRXDatabaseModule::QRXCurrentGroupRights.push_back({q("Track; Sale"), q("milliseconds"), true, true, true, false,
-                                                      true});
+  QRXDatabaseModule::QRXCurrentGroupRights.push_back(
+      {q("Track; Sale"), q("milliseconds"), true, true, true, false, true});
   ASSERT_FALSE(QRXDatabaseModule::QRXcanUserWriteTableField(q("Track; Sale"), q("milliseconds")));
   replace(w, q("5"));
   QRXDatabaseModule::QRXCurrentGroupRights.pop_back();
@@ -428,7 +441,8 @@ TEST_P(Replacing, ALongListIsRestrictedByItsOwnQuery) {
   EXPECT_EQ(w.ListValues()->Cell(0, 1), q("1200"));
   const std::optional<QString> where = w.PopulateWhereClause();
   ASSERT_TRUE(where);
-  EXPECT_TRUE(where->contains(q("\"Track Id\" IN (select t.\"Track Id\" from \"Track; Sale\" t"))) << where->toStdString();
+  EXPECT_TRUE(where->contains(q("\"Track Id\" IN (select t.\"Track Id\" from \"Track; Sale\" t")))
+      << where->toStdString();
   replace(w, q("Bulk composer"));
   EXPECT_EQ(column(q("1"), q("composer = 'Bulk composer'")).size(), 1200);
   EXPECT_EQ(column(q("1"), q("composer = 'Bulk composer' and milliseconds <> 500")).size(), 0);

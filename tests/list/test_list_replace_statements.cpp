@@ -38,10 +38,10 @@ TEST_P(ReplaceStatementsTest, TheWhereClauseOfEachSearch) {
   const QString ids = q(kIds);
   const QString base = q("WHERE ") + ids;
   const std::vector<Case> cases = {
-      {"composer", {}, base},
-      {"composer", {false, {q("a"), q("O'Neil")}}, base + q(" AND composer IN ('a','O''Neil')")},
-      {"composer", {false, {q("a")}, true}, base + q(" AND (composer IN ('a') OR composer IS NULL)")},
-      {"composer", {false, {}, true}, base + q(" AND (composer IS NULL)")},
+      {"composer", {false, {}, false, QString()}, base},
+      {"composer", {false, {q("a"), q("O'Neil")}, false, QString()}, base + q(" AND composer IN ('a','O''Neil')")},
+      {"composer", {false, {q("a")}, true, QString()}, base + q(" AND (composer IN ('a') OR composer IS NULL)")},
+      {"composer", {false, {}, true, QString()}, base + q(" AND (composer IS NULL)")},
       // The values chosen in the list count only while its tab shows.
       {"composer", {true, {q("a")}, true, QString()}, base},
       {"Track Name", {true, {}, false, q("Bob")}, base + q(" AND \"Track Name\" LIKE '%Bob%'")},
@@ -106,8 +106,8 @@ TEST_P(ReplaceStatementsTest, TheQueriesAndTheUpdateNameTheModelsColumns) {
       << update.toStdString();
   EXPECT_TRUE(update.endsWith(q("',__last_user_id=7 WHERE \"Track Id\" IN (4,7,9)"))) << update.toStdString();
   // A written system column is not stamped over.
-  const QString stamped =
-      ReplaceStatements::updateStatement(table(), field(q("__last_user_id")), q("3"), q("WHERE 1=0"), db->Engine());
+  const QString stamped = ReplaceStatements::updateStatement(table(), field(q("__last_user_id")), q("3"),
+                                                             q("WHERE 1=0"), db->Engine());
   EXPECT_EQ(stamped.count(q("__last_user_id")), 1) << stamped.toStdString();
   QRXDatabaseModule::QRXCurrentUserID = 0;
 }
