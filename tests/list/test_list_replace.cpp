@@ -407,6 +407,23 @@ TEST_P(Replacing, RefusedInputAndMissingRightsAlertAndWriteNothing) {
   QRXDatabaseModule::QRXCurrentGroupRights.clear();
 }
 
+TEST_P(Replacing, ReturnPressesReplaceAndEscapeCancels) {
+  QRXReplaceWindow& w = replaceWindow(sales());
+  w.QDialog::show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  chooseField(w, q("composer"));
+  w.TextFieldValue()->setFocus();
+  QTest::keyClick(w.TextFieldValue(), Qt::Key_Return);  // declined: the default answer keeps
+  EXPECT_EQ(messages().size(), 1);
+  EXPECT_FALSE(w.isVisible());
+  QRXReplaceWindow& e = replaceWindow(*list);
+  e.QDialog::show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  QTest::keyClick(&e, Qt::Key_Escape);
+  EXPECT_FALSE(e.isVisible());
+  EXPECT_EQ(messages().size(), 1);
+}
+
 TEST_P(Replacing, WithoutAFieldNothingIsAskedOrWritten) {
   QRXReplaceWindow& w = replaceWindow(sales());
   w.QDialog::show();
