@@ -105,7 +105,7 @@ public:
 };
 
 // The replace dialog the Replace… command shows over the records of a list
-// (the field-editing layer installs one); it replaces by itself.
+// (QRXReplaceWindow unless a factory is installed); it replaces by itself.
 class CCQRXListReplaceDialog {
 public:
   virtual ~CCQRXListReplaceDialog() = default;
@@ -459,7 +459,8 @@ public:
       std::function<std::unique_ptr<CCQRXListFindDialog>(const QString& table, bool recentSearches)>;
   using ReplaceDialogFactory = std::function<std::unique_ptr<CCQRXListReplaceDialog>(
       const QRXDatabasePtr& database, const QString& table, const QRXSelectionPtr& selection, CCQRXList& list)>;
-  // None: the command reports "not yet" and changes nothing.
+  // None: Find… reports "not yet" and changes nothing; Replace… shows the
+  // list layer's QRXReplaceWindow.
   static void setFindDialogFactory(FindDialogFactory factory);
   static void setReplaceDialogFactory(ReplaceDialogFactory factory);
   bool _EditionChercher_Action();

@@ -103,6 +103,20 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 
 // ------------------------------------------------------------ the statement
 
+QString stampAssignments(const QRXTable& table, const QRXField& written, int engine) {
+  // The written column itself is never stamped over.
+  const auto stamp = [&](const char* name) -> std::shared_ptr<QRXField> {
+    const std::shared_ptr<QRXField> column = table.GetField(QLatin1String(name));
+    return column && !sameName(column->ColumnName, written.ColumnName) ? column : nullptr;
+  };
+  QString assignments;
+  if (const std::shared_ptr<QRXField> date = stamp("_modificationdate"))
+    assignments += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
+  if (const std::shared_ptr<QRXField> user = stamp("__last_user_id"))
+    assignments += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
+  return assignments;
+}
+
 QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
                         qint64 rowID, int engine) {
   return updateWhere(table, field, literal, keyName + u'=' + QString::number(rowID), engine);
@@ -110,18 +124,8 @@ QString updateStatement(const QRXTable& table, const QRXField& field, const QStr
 
 QString updateWhere(const QRXTable& table, const QRXField& field, const QString& literal, const QString& condition,
                     int engine) {
-  QString sql = QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' +
-                literal;
-  // The edited column itself is never stamped over.
-  const auto stamp = [&](const char* name) -> std::shared_ptr<QRXField> {
-    const std::shared_ptr<QRXField> column = table.GetField(QLatin1String(name));
-    return column && !sameName(column->ColumnName, field.ColumnName) ? column : nullptr;
-  };
-  if (const std::shared_ptr<QRXField> date = stamp("_modificationdate"))
-    sql += u',' + date->SQLName() + u'=' + dateLiteral(*date, engine);
-  if (const std::shared_ptr<QRXField> user = stamp("__last_user_id"))
-    sql += u',' + user->SQLName() + u'=' + QString::number(QRXDatabaseModule::QRXCurrentUserID);
-  return sql + QStringLiteral(" where ") + condition;
+  return QStringLiteral("update ") + table.SQLName() + QStringLiteral(" set ") + field.SQLName() + u'=' + literal +
+         stampAssignments(table, field, engine) + QStringLiteral(" where ") + condition;
 }
 
 }  // namespace ListEditing

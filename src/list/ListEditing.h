@@ -73,6 +73,12 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 
 // ------------------------------------------------------------ the statement
 
+// The assignments that stamp a modified record as a page save does,
+// ",_modificationdate=<now>,__last_user_id=<user>" for the system columns
+// the table has, each with its leading comma; never the written field
+// itself; empty when the table has neither.
+QString stampAssignments(const QRXTable& table, const QRXField& written, int engine);
+
 // "update <table> set <field>=<literal> where <key>=<id>", the names as the
 // schema model writes them; where the table has them, _modificationdate
 // and __last_user_id are set in the same statement, as a page save stamps

@@ -1,0 +1,97 @@
+// The replace window's Replace… (see QRXReplaceWindow.h): the search and
+// the replacement are checked first (rights, a number or date that is no
+// value of the field), so that nothing is asked that cannot be written;
+// then the confirmation with the count, one UPDATE, and the list reads its
+// page again.
+#include "list/QRXReplaceWindow.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "grid/CommonListBox.h"
+#include "list/ReplaceStatements.h"
+#include "records/Rights.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+void QRXReplaceWindow::gatherSearch() {
+  origValues.clear();
+  possibleValues.clear();
+  mNullChosen = false;
+  if (TabPanelValues()->currentIndex() == 1) {
+    possibleValues = TextFieldValue()->text();
+    return;
+  }
+  const CommonListBox* values = ListValues();
+  for (const qint64 row : values->SelectedRows()) {
+    if (isNullRow(row))
+      mNullChosen = true;
+    else
+      origValues << values->Cell(row, 0);
+  }
+  possibleValues = ReplaceStatements::shownValues(origValues, mNullChosen);
+}
+
+// Asked again here: the command may come without an enabling pass, and the
+// rights may have changed since the window opened.
+bool QRXReplaceWindow::mayReplace(const QRXField& field) {
+  if (mDatabase->IsCurrentUserAdmin() &&
+      QRXDatabaseModule::QRXcanUserWriteTableField(field.TableName(), field.ColumnName))
+    return true;
+  Utilitaires::Alerte(CCQRXList::kEditionIsNotAllowedHere(), field.TableFieldName(), false);
+  return false;
+}
+
+void QRXReplaceWindow::OKButton_Action() {
+  // Without a field there is nothing to ask or write; the user may choose one.
+  const QString fieldName = chosenField();
+  if (fieldName.isEmpty() || !mDatabase) return;
+  gatherSearch();
+  const bool foundValueOnly = TabPanelValues()->currentIndex() == 1 && RBReplaceOnlyValue(0)->isChecked();
+  const QString replacement = TextAreaReplacementValue()->toPlainText();
+
+  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
+  const std::shared_ptr<QRXField> field = table ? table->GetField(fieldName) : nullptr;
+  if (!field) {
+    hide();
+    return;
+  }
+  if (!mayReplace(*field)) return;
+  const ListEditing::EngineLiterals engine = engineLiterals();
+  const std::optional<QString> where = PopulateWhereClause();
+  if (!where) {
+    Utilitaires::Alerte(CCQRXList::kNotAValueOfTheField() + field->TableFieldName(), possibleValues, false);
+    return;
+  }
+  const std::optional<QString> literal = ReplaceStatements::replacementLiteral(*field, replacement, engine);
+  if (!literal) {
+    Utilitaires::Alerte(CCQRXList::kNotAValueOfTheField() + field->TableFieldName(), replacement, false);
+    return;
+  }
+
+  QString message = ReplaceStatements::confirmationMessage(
+      {kWarningYoureAboutToReplaceTheValueOfTheField4For1Record2InTheTable3(), kWithTheValue5(),
+       kAreYouSureYouWantToContinue()},
+      mSelection ? mSelection->Count() : 0, possibleValues, mTableName, fieldName, replacement);
+  // A count that fails only leaves its line out.
+  if (const RecordSetPtr counted = mDatabase->SQLSelect(ReplaceStatements::countQuery(*table, *where))) {
+    counted->MoveFirst();
+    if (!counted->IsEOF())
+      message += u'\n' + ReplaceStatements::countLine(kThisWillReplace7Record8(), counted->IdxField(1).IntegerValue());
+  }
+  if (!Utilitaires::ConfirmerCaution(message, kReplace(), Utilitaires::kCancel())) {
+    hide();
+    return;
+  }
+
+  const QString newValue = foundValueOnly ? ReplaceStatements::foundValueReplacement(*field, possibleValues, *literal,
+                                                                                     engine.engine)
+                                          : *literal;
+  mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
+  mDatabase->ShowLastError();
+  if (mCCQRXList) mCCQRXList->RedrawListbox(false, false);
+  hide();
+}

@@ -1,0 +1,141 @@
+// The replace window's statements and texts. See ReplaceStatements.h.
+#include "list/ReplaceStatements.h"
+
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "records/SQLText.h"
+#include "util/Dates.h"
+
+namespace ReplaceStatements {
+
+namespace {
+
+QString quoted(const QString& text, int engine) { return QRXDatabaseModule::SQLQuotedString(text, engine); }
+
+// " IN ('a','b')" over the chosen values, "IS NULL" for the NULL row,
+// joined by OR inside one parenthesis when both are there.
+QString chosenCondition(const QString& name, const Search& search, int engine) {
+  QStringList parts;
+  if (!search.chosenValues.isEmpty()) {
+    QStringList literals;
+    for (const QString& value : search.chosenValues) literals << quoted(value, engine);
+    parts << name + QStringLiteral(" IN (") + literals.join(u',') + u')';
+  }
+  if (search.nullChosen) parts << name + QStringLiteral(" IS NULL");
+  if (parts.size() == 1 && !search.nullChosen) return parts.first();
+  return u'(' + parts.join(QStringLiteral(" OR ")) + u')';
+}
+
+// A number by the typed-number rule; a date or timestamp by the date
+// reader, compared as the column stores it (a date column holds no time of
+// day, and SQLite compares its text); every other kind by a LIKE pattern.
+std::optional<QString> typedCondition(const QRXField& field, const QString& text,
+                                      const ListEditing::EngineLiterals& engine) {
+  const QString name = field.SQLName();
+  if (field.IsaNumber() || field.IsaCurrency()) {
+    const std::optional<QString> number = ListEditing::cellLiteral(field, text, engine);
+    if (!number) return std::nullopt;
+    if (*number == QLatin1String("NULL")) return name + QStringLiteral(" IS NULL");
+    return name + u'=' + *number;
+  }
+  if (field.IsaDate()) {
+    const std::optional<platform::DateTime> date = Utilitaires::ToDate(text, true);
+    if (!date) return std::nullopt;
+    return name + u'=' + quoted(field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate(), engine.engine);
+  }
+  const QString pattern = text.contains(u'%') ? text : u'%' + text + u'%';
+  return name + QStringLiteral(" LIKE ") + quoted(pattern, engine.engine);
+}
+
+bool writableKind(const QRXField& field) {
+  return field.IsaString() || field.IsaDate() || field.IsaTime() || field.IsaTimeStamp() || field.IsaNumber() ||
+         field.IsaCurrency() || field.IsaBoolean();
+}
+
+bool isNullWord(const QString& text) { return text.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+QString valueQuery(const QRXTable& table, const QRXField& field, const QString& restriction) {
+  const QString name = field.SQLName();
+  return QStringLiteral("select ") + name + QStringLiteral(",count(*) as cnt from ") + table.SQLName() +
+         QStringLiteral(" where ") + restriction + QStringLiteral(" group by ") + name + QStringLiteral(" order by ") +
+         name;
+}
+
+std::optional<QString> whereClause(const QRXField& field, const QString& restriction, const Search& search,
+                                   const ListEditing::EngineLiterals& engine) {
+  QString clause = QStringLiteral("WHERE ") + restriction;
+  if (!search.valueTab && (!search.chosenValues.isEmpty() || search.nullChosen))
+    return clause + QStringLiteral(" AND ") + chosenCondition(field.SQLName(), search, engine.engine);
+  if (search.valueTab && !search.typedText.isEmpty()) {
+    const std::optional<QString> condition = typedCondition(field, search.typedText, engine);
+    if (!condition) return std::nullopt;
+    return clause + QStringLiteral(" AND ") + *condition;
+  }
+  return clause;
+}
+
+QString countQuery(const QRXTable& table, const QString& where) {
+  return QStringLiteral("SELECT COUNT(*) FROM ") + table.SQLName() + u' ' + where;
+}
+
+std::optional<QString> replacementLiteral(const QRXField& field, const QString& text,
+                                          const ListEditing::EngineLiterals& engine) {
+  if (isNullWord(text)) return QStringLiteral("NULL");
+  if (!writableKind(field)) return std::nullopt;
+  return ListEditing::cellLiteral(field, text, engine);
+}
+
+QString foundValueReplacement(const QRXField& field, const QString& found, const QString& literal, int engine) {
+  return QStringLiteral("REPLACE(") + field.SQLName() + u',' + quoted(found, engine) + u',' + literal + u')';
+}
+
+QString updateStatement(const QRXTable& table, const QRXField& field, const QString& newValue, const QString& where,
+                        int engine) {
+  return QStringLiteral("UPDATE ") + table.SQLName() + QStringLiteral(" SET ") + field.SQLName() + u'=' + newValue +
+         ListEditing::stampAssignments(table, field, engine) + u' ' + where;
+}
+
+// ------------------------------------------------------------ texts
+
+QString fillPlaceholders(QString text, const QList<QPair<QString, QString>>& values) {
+  for (const auto& [placeholder, value] : values) {
+    const qsizetype at = text.indexOf(placeholder);
+    if (at >= 0) text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+QString plural(qint64 count) { return count > 1 ? QStringLiteral("s") : QString(); }
+
+QString title(const QString& templateText, qint64 count, const QString& table) {
+  return fillPlaceholders(templateText, {{QStringLiteral("[1]"), QString::number(count)},
+                                         {QStringLiteral("[2]"), plural(count)},
+                                         {QStringLiteral("[3]"), table}});
+}
+
+QString shownValues(const QStringList& values, bool nullChosen) {
+  QStringList shown;
+  for (const QString& value : values) shown << u'\'' + value + u'\'';
+  if (nullChosen) shown << QStringLiteral("NULL");
+  return shown.join(QStringLiteral(" or "));
+}
+
+QString confirmationMessage(const Confirmation& texts, qint64 count, const QString& search, const QString& table,
+                            const QString& field, const QString& replacement) {
+  const QString message = texts.warning + u'\n' + texts.withValue + u'\n' + texts.sure;
+  return fillPlaceholders(message, {{QStringLiteral("[1]"), QString::number(count)},
+                                    {QStringLiteral("[2]"), plural(count)},
+                                    {QStringLiteral("[6]"), search},
+                                    {QStringLiteral("[3]"), table},
+                                    {QStringLiteral("[4]"), field},
+                                    {QStringLiteral("[5]"), replacement}});
+}
+
+QString countLine(const QString& templateText, qint64 count) {
+  return fillPlaceholders(templateText,
+                          {{QStringLiteral("[7]"), QString::number(count)}, {QStringLiteral("[8]"), plural(count)}});
+}
+
+}  // namespace ReplaceStatements
