@@ -3,7 +3,10 @@
 // album relinked with its select and its update, the commit and the list's
 // one redraw) against the same select/update pairs prepared once and
 // stepped raw through the sqlite3 C API in one transaction, in the same
-// run, on CPU time. Goal: at most 2x.
+// run, on CPU time. Goal: at most 2x. The raw connection enforces foreign
+// keys as the application's connection does (a reference is checked on
+// each update on both sides). Each side counts by its fastest repetition,
+// the one a busy machine disturbed least.
 //
 // Two rules are checked while it runs, and a run that breaks one is an
 // error: the drop prepares its statements once, not once per album, and
@@ -147,6 +150,7 @@ void BM_RawSelectUpdatePairs(benchmark::State& state) {
     state.SkipWithError("cannot open the database");
     return;
   }
+  sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* update = nullptr;
   sqlite3_prepare_v2(db, "SELECT album.ArtistId,album.AlbumId FROM album WHERE album.AlbumId=?", -1, &select, nullptr);
@@ -189,8 +193,8 @@ void BM_DragOutOfAList(benchmark::State& state) {
   if (database()->prepares + database()->selects != queries) state.SkipWithError("the drag sent a query");
 }
 
-BENCHMARK(BM_ListDrop)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_RawSelectUpdatePairs)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ListDrop)->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(5);
+BENCHMARK(BM_RawSelectUpdatePairs)->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(5);
 BENCHMARK(BM_DragOutOfAList)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
@@ -198,9 +202,9 @@ BENCHMARK(BM_DragOutOfAList)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char** argv) {
   const auto application = benchmain::startBenchmarks(argc, argv);
   database();  // built before any timing
-  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ListDrop/iterations:6", "BM_RawSelectUpdatePairs/iterations:6", 2.0);
+  reporter.printRatio("BM_ListDrop/iterations:6/repeats:5", "BM_RawSelectUpdatePairs/iterations:6/repeats:5", 2.0);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   return reporter.exitStatus();

@@ -765,12 +765,14 @@ private:
   platform::DragItems draggedRecords(qint64 selectedRows);
   void holdSelectionDuring(QDrag& drag);
   ListDrag::DropSetup dropSetup() const;
-  bool takesDrop(const CommonListBox& grid, const QMimeData& data) const;
+  // items: the drag's items, decoded once by the caller (none: not ours).
+  bool takesDrop(const CommonListBox& grid, const QMimeData& data,
+                 const std::optional<platform::DragItems>& items) const;
   bool mayWriteDrop(ListDrag::DropKind kind) const;
   bool saveFatherPage();
   qint64 fatherRowID() const;  // mFatherValue as a record's key; 0: none
   bool mDropWriting = false;   // a drop's transaction runs
-  void dropRecords(const QMimeData& data, Qt::DropAction action);
+  void dropRecords(const QMimeData& data, const ListDrag::DroppedRecords& dropped, Qt::DropAction action);
   bool writeDroppedRecords(const std::vector<qint64>& rowIDs);
   DroppedFileTarget droppedFileTarget() const;
   void dropFiles(const QMimeData& data);

@@ -136,7 +136,8 @@ public:
       return false;
     }
     mStamps.find(*mTable);
-    const QString table = mTable->SQLName();
+    mTableSql = mTable->SQLName();
+    const QString& table = mTableSql;
     const QString where = QStringLiteral(" WHERE ") + table + u'.' + mKey->SQLName() + QStringLiteral("=?");
     mSelect = mDatabase.Prepare(QStringLiteral("SELECT ") + table + u'.' + mSon->SQLName() + u',' + table + u'.' +
                                 mKey->SQLName() + QStringLiteral(" FROM ") + table + where);
@@ -156,7 +157,7 @@ public:
     if (row->RecordCount() < 1) return true;
     // The window may set the record further through the record set, which
     // names its own table and key.
-    row->setEditTarget(mTable->SQLName(), {1});
+    row->setEditTarget(mTableSql, {1});
     if (!row->Edit()) return !failed(mDatabase);
     row->IdxField(1).StringValue(fatherValue);
     mEvents.BeforeUpdate1NLink(mList, mTable->TableName, *row);
@@ -176,6 +177,7 @@ private:
   std::shared_ptr<QRXTable> mTable;
   std::shared_ptr<QRXField> mSon;
   std::shared_ptr<QRXField> mKey;
+  QString mTableSql;  // quoted once for the drop, not per record
   UpdateStamps mStamps;
   PreparedStatementPtr mSelect;
   PreparedStatementPtr mUpdate;
@@ -283,7 +285,8 @@ private:
 
 // The progress of a drop, which the user may stop: polled before each
 // record, and shown once the drop has run long enough for the user to wait
-// on it (a quick drop flashes no window).
+// on it (a quick drop flashes no window). The bar moves only once shown:
+// each move lets the event loop run, which a hidden window does not need.
 class DropProgress {
 public:
   DropProgress(size_t records, QWidget* window)
@@ -292,9 +295,11 @@ public:
   bool stopped() {
     if (!mShown && platform::clock().microseconds() - mStarted >= kShownAfterMicroseconds) {
       mThermo.show();
+      mThermo.SetValue(static_cast<double>(mDone));
       mShown = true;
     }
-    mThermo.Increment(1);
+    ++mDone;
+    if (mShown) mThermo.Increment(1);
     return Utilitaires::gUserCanceled;
   }
 
@@ -302,6 +307,7 @@ private:
   static constexpr qint64 kShownAfterMicroseconds = 500000;
   Thermo mThermo;
   qint64 mStarted;
+  qint64 mDone = 0;
   bool mShown = false;
 };
 
@@ -362,7 +368,7 @@ void CCQRXList::holdSelectionDuring(QDrag& drag) {
 // ------------------------------------------------------------ accepting a drag
 
 bool CCQRXList::inListbox_DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction /*action*/) {
-  return !takesDrop(grid, data);
+  return !takesDrop(grid, data, platform::readDragItems(data));
 }
 
 ListDrag::DropSetup CCQRXList::dropSetup() const {
@@ -370,8 +376,8 @@ ListDrag::DropSetup CCQRXList::dropSetup() const {
                              mRealSonFieldName()};
 }
 
-bool CCQRXList::takesDrop(const CommonListBox& grid, const QMimeData& data) const {
-  const std::optional<platform::DragItems> items = platform::readDragItems(data);
+bool CCQRXList::takesDrop(const CommonListBox& grid, const QMimeData& data,
+                          const std::optional<platform::DragItems>& items) const {
   bool taken = false;
   if (items && !mSonRowtagTableAndField.isEmpty())
     taken = ListDrag::carriesTable(*items, ExtractTable(mRealSonRowtagTableAndField()));
@@ -398,18 +404,21 @@ bool CCQRXList::mayWriteDrop(ListDrag::DropKind kind) const {
 
 // ------------------------------------------------------------ the drop
 
+// A drag of many records is a long list of items: it is decoded once for
+// the check and the drop.
 void CCQRXList::inListbox_DropObject(CommonListBox& grid, const QMimeData& data, Qt::DropAction action) {
-  if (!takesDrop(grid, data) || !saveFatherPage()) return;
+  const std::optional<platform::DragItems> items = platform::readDragItems(data);
+  if (!takesDrop(grid, data, items) || !saveFatherPage()) return;
+  const auto dropped = [&items] { return ListDrag::readRecords(items ? *items : platform::DragItems()); };
   switch (ListDrag::dropKind(dropSetup(), firstItemIsFile(data))) {
     case ListDrag::DropKind::Files: dropFiles(data); return;
     case ListDrag::DropKind::AcceptedTables: {
-      const ListDrag::DroppedRecords dropped = ListDrag::readRecords(
-          platform::readDragItems(data).value_or(platform::DragItems()));
-      owner().TableDropped(*this, dropped.table, dropped.rowIDs);
+      const ListDrag::DroppedRecords records = dropped();
+      owner().TableDropped(*this, records.table, records.rowIDs);
       return;
     }
     case ListDrag::DropKind::Relink:
-    case ListDrag::DropKind::Link: dropRecords(data, action); return;
+    case ListDrag::DropKind::Link: dropRecords(data, dropped(), action); return;
     case ListDrag::DropKind::Nothing: return;
   }
 }
@@ -434,9 +443,7 @@ bool CCQRXList::saveFatherPage() {
   return true;
 }
 
-void CCQRXList::dropRecords(const QMimeData& data, Qt::DropAction action) {
-  const ListDrag::DroppedRecords dropped = ListDrag::readRecords(
-      platform::readDragItems(data).value_or(platform::DragItems()));
+void CCQRXList::dropRecords(const QMimeData& data, const ListDrag::DroppedRecords& dropped, Qt::DropAction action) {
   if (owner().RejectDrop(*this, data, static_cast<qint64>(action), dropped.table, dropped.rowIDs)) return;
   // An empty father value reads as 0, which names no record either.
   if (fatherRowID() <= 0) return;
