@@ -285,23 +285,21 @@ TEST(Pictures, PdfBytesAreWrittenToThePrivateFolderOnly) {
     }
   };
 
-  // The first time the PDF probe reads the bytes from a pipe and draws the
-  // page: no file anywhere.
+  // The PDF probe reads the bytes from memory and writes no file; the
+  // program, once the probe opened them, reads them from a file of its
+  // private folder, the first time as every time after.
   const QByteArray pdf = widePdf();
   pdfprobe::forgetVerdicts();
-  EXPECT_FALSE(ToPicture(pdf).isNull());
-  readEvents();
-  EXPECT_TRUE(inPrivate.isEmpty()) << inPrivate.join(' ').toStdString();
-  EXPECT_TRUE(inSystem.isEmpty()) << inSystem.join(' ').toStdString();
-  // Once the probe opened them, the program reads them from a file of its
-  // private folder.
-  EXPECT_FALSE(ToPicture(pdf).isNull());
-  readEvents();
+  for (int time = 0; time < 2; ++time) {
+    EXPECT_FALSE(ToPicture(pdf).isNull()) << time;
+    readEvents();
+    ASSERT_FALSE(inPrivate.isEmpty()) << time;
+    EXPECT_TRUE(inPrivate.first().startsWith("picture-")) << inPrivate.join(' ').toStdString();
+    EXPECT_EQ(inPrivate.size(), 1) << inPrivate.join(' ').toStdString();
+    EXPECT_TRUE(inSystem.isEmpty()) << inSystem.join(' ').toStdString();
+  }
   close(watch);
   qputenv("TMPDIR", oldTmpdir);
-  ASSERT_FALSE(inPrivate.isEmpty());
-  EXPECT_TRUE(inPrivate.first().startsWith("picture-")) << inPrivate.join(' ').toStdString();
-  EXPECT_TRUE(inSystem.isEmpty()) << inSystem.join(' ').toStdString();
   // The file is gone once the page is read.
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
