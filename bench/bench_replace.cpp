@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QTextEdit>
 #include <sqlite3.h>
 
 namespace {
