@@ -49,13 +49,17 @@ public:
   std::optional<QColor> chooseColor(QWidget*, const QString&, const QColor&) override { return std::nullopt; }
 };
 
+// The list's window goes before the application object does (main).
+std::unique_ptr<listbench::ListWindow> gTracks;
+
 listbench::ListWindow& tracks() {
-  static listbench::ListWindow w(database(), QStringLiteral("track"), QStringLiteral("track.TrackId,track.Name"),
-                                 [](CCQRXList& list) {
-                                   list.mPermanentWHereClause = kFilter;
-                                   list.mCanFind = true;
-                                 });
-  return w;
+  if (!gTracks)
+    gTracks = std::make_unique<listbench::ListWindow>(database(), QStringLiteral("track"),
+                                                      QStringLiteral("track.TrackId,track.Name"), [](CCQRXList& list) {
+                                                        list.mPermanentWHereClause = kFilter;
+                                                        list.mCanFind = true;
+                                                      });
+  return *gTracks;
 }
 
 std::unique_ptr<QRXReplaceWindow> replaceWindow() {
@@ -175,5 +179,6 @@ int main(int argc, char** argv) {
   reporter.printRatio("BM_ValueListOurs/iterations:5", "BM_ValueListRaw/iterations:5", 1.3, benchratio::Clock::Cpu);
   reporter.printRatio("BM_ReplaceOurs/iterations:5", "BM_ReplaceRaw/iterations:5", 1.5, benchratio::Clock::Cpu);
   benchmark::Shutdown();
+  gTracks.reset();
   return reporter.exitStatus();
 }
