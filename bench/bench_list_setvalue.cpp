@@ -44,7 +44,9 @@ void BM_ListSetValue(benchmark::State& state) {
   const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
   listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label,item.amount"));
   const std::vector<qint64> ids = selectedIDs();
-  int value = 0;
+  // Above every amount the fixture writes (half the id), so that the count
+  // below finds only the rows this command wrote.
+  int value = static_cast<int>(kRows);
   for (auto _ : state) {
     state.PauseTiming();
     w.list->DeselectAll();
