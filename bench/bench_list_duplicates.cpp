@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
           postgres.conninfo(),
           QStringLiteral("CREATE TABLE item (\n  id INTEGER PRIMARY KEY,\n  label VARCHAR(40),\n  twin TEXT\n);"
                          "INSERT INTO item SELECT i, 'label ' || i, 'twin ' || (i % 500000) "
-                         "FROM generate_series(1, %1) AS i; VACUUM ANALYZE item;")
+                         "FROM generate_series(1, %1) AS i; ANALYZE item;")
               .arg(kEqualRows)))
     gPostgres = &postgres;
   else
