@@ -679,10 +679,8 @@ bool CommonListBox::handleSortColumn(qint64 column) {
   // The indicator turns first (ascending first, a second click on the same
   // heading turns the order), so that a holder that sorts by itself reads
   // the direction the user asked for.
-  mSortOrder = (mSortColumn == column && mSortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
-  mSortColumn = column;
-  horizontalHeader()->setSortIndicatorShown(true);
-  horizontalHeader()->setSortIndicator(static_cast<int>(column), mSortOrder);
+  markSorted(column,
+             (mSortColumn == column && mSortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder);
   if (!mLockDrawings) {
     if (holder().HandleSortColumn(*this, column)) return true;
     if (holder().SortColumn(*this, column)) return true;
@@ -691,11 +689,15 @@ bool CommonListBox::handleSortColumn(qint64 column) {
   return false;
 }
 
-void CommonListBox::SortByColumn(qint64 column, Qt::SortOrder order) {
-  if (column < 0 || column >= ColumnCount()) return;
+void CommonListBox::markSorted(qint64 column, Qt::SortOrder order) {
   mSortOrder = order;
   mSortColumn = column;
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(static_cast<int>(column), order);
+}
+
+void CommonListBox::SortByColumn(qint64 column, Qt::SortOrder order) {
+  if (column < 0 || column >= ColumnCount()) return;
+  markSorted(column, order);
   mModel->sortRows(column, order);
 }

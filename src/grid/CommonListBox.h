@@ -392,6 +392,8 @@ public:
   void handleLostFocus();
   bool handleCellKeyDown(qint64 row, qint64 column, const QString& key);
   bool handleSortColumn(qint64 column);
+  // The sorted column and order, and the heading's indicator showing them.
+  void markSorted(qint64 column, Qt::SortOrder order);
   bool handleMouseWheel(qint64 x, qint64 y, qint64 deltaX, qint64 deltaY);
   void handleMouseDrag(qint64 x, qint64 y);
   // A selected row moved past the start distance: DragRow, then the drag

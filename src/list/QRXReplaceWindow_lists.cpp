@@ -2,15 +2,14 @@
 // QRXReplaceWindow.h).
 #include "list/QRXReplaceWindow.h"
 
+#include "appbase/WaitCursor.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "list/ReplaceStatements.h"
 #include "records/SQLText.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -54,8 +53,7 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
   const std::shared_ptr<QRXField> field = table ? table->GetField(fieldName) : nullptr;
   if (!field || !table->GetPrimaryKey()) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+  const WaitCursor wait;
 
   const RecordSetPtr rows = mDatabase->SQLSelect(ReplaceStatements::valueQuery(*table, *field, rowRestriction()));
   mDatabase->ShowLastError();
