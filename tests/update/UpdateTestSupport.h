@@ -85,12 +85,14 @@ protected:
   QPixmap DefineApplicationIcon() override { return icon; }
 };
 
-// Requests give up after half a second of silence instead of a minute.
+// Requests give up after five seconds of silence instead of a minute: long
+// enough for a cold first request on a loaded machine. Tests of a server that
+// falls silent shorten it further where they wait for it.
 class UpdateTest : public apptest::AppTest {
 protected:
   void SetUp() override {
     apptest::AppTest::SetUp();
-    mTimeout = QRXHTTPSocket::setTransferTimeoutMs(500);
+    mTimeout = QRXHTTPSocket::setTransferTimeoutMs(5000);
     ASSERT_TRUE(desktopParent.isValid());
     mDesktop = qrxupdate::installDesktopFolderFunction([this] { return desktop(); });
   }

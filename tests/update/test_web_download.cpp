@@ -75,6 +75,8 @@ TEST_F(WebDownload, AnErrorPageIsContentAndItsStatusIsKept) {
 }
 
 TEST_F(WebDownload, TransportFailuresGiveNoneAndLeaveNoPartialFile) {
+  // Every stalled request waits out the silence; TearDown restores the limit.
+  QRXHTTPSocket::setTransferTimeoutMs(500);
   server.stall(QStringLiteral("stalled.zip"), 1000, QByteArray(100, 'x'));
   server.stall(QStringLiteral("silent.zip"), 1000, QByteArray());
   server.truncate(QStringLiteral("short.zip"), 1000, QByteArray(600, 'y'));
