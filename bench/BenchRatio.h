@@ -5,6 +5,11 @@
 // compared on CPU time, which other work on a shared machine disturbs far
 // less than wall time; work done by a server is compared on wall time. A
 // program that compares both kinds names the clock of each ratio.
+//
+// A benchmark run several times (Repetitions, or bench/run-all's
+// --benchmark_repetitions) counts by its median repetition, or by its
+// fastest with fastestRepetition; each ratio line also gives the spread of
+// the ratios of the paired repetitions, so that one noisy run shows as noise.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,9 +26,9 @@ enum class Clock { Cpu, Wall };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  // With fastestRepetition, a benchmark run several times (Repetitions)
-  // counts by its fastest repetition: the one a busy machine disturbed
-  // least, on both sides of a ratio alike.
+  // With fastestRepetition, a benchmark run several times counts by its
+  // fastest repetition: the one a busy machine disturbed least, on both
+  // sides of a ratio alike.
   explicit RatioReporter(Clock clock = Clock::Wall, bool fastestRepetition = false)
       : mClock(clock), mFastest(fastestRepetition) {}
 
@@ -31,8 +36,8 @@ public:
     for (const Run& run : runs) {
       if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const double iterations = static_cast<double>(run.iterations);
-      keep(mCpuSeconds, run.benchmark_name(), run.cpu_accumulated_time / iterations);
-      keep(mWallSeconds, run.benchmark_name(), run.real_accumulated_time / iterations);
+      mCpuSeconds[run.benchmark_name()].push_back(run.cpu_accumulated_time / iterations);
+      mWallSeconds[run.benchmark_name()].push_back(run.real_accumulated_time / iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -49,18 +54,18 @@ public:
       mUnmeasured = true;
       return false;
     }
-    std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f): %s\n", ours.c_str(), raw.c_str(), ratio,
-                clock == Clock::Cpu ? "CPU" : "wall", goal, ratio <= goal ? "met" : "NOT MET");
+    std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f; %s): %s\n", ours.c_str(), raw.c_str(), ratio,
+                clock == Clock::Cpu ? "CPU" : "wall", goal, spreadText(ours, raw, clock).c_str(),
+                ratio <= goal ? "met" : "NOT MET");
     return ratio <= goal;
   }
 
   // The ratio alone, for a figure printed beside a goal; 0 when either
   // side did not run.
   double ratioOf(const std::string& ours, const std::string& raw, Clock clock) const {
-    const std::map<std::string, double>& seconds = clock == Clock::Cpu ? mCpuSeconds : mWallSeconds;
-    const auto a = seconds.find(ours);
-    const auto b = seconds.find(raw);
-    return a == seconds.end() || b == seconds.end() || b->second <= 0 ? 0 : a->second / b->second;
+    const double a = counted(runsOf(ours, clock));
+    const double b = counted(runsOf(raw, clock));
+    return a <= 0 || b <= 0 ? 0 : a / b;
   }
 
   // A ratio measured outside Google Benchmark (a memory figure), printed
@@ -83,15 +88,48 @@ public:
   int exitStatus() const { return mUnmeasured ? 1 : 0; }
 
 private:
-  void keep(std::map<std::string, double>& seconds, const std::string& name, double value) const {
-    const auto [kept, added] = seconds.emplace(name, value);
-    if (!added) kept->second = mFastest ? std::min(kept->second, value) : value;
+  using Runs = std::vector<double>;
+
+  const Runs& runsOf(const std::string& name, Clock clock) const {
+    static const Runs none;
+    const std::map<std::string, Runs>& seconds = clock == Clock::Cpu ? mCpuSeconds : mWallSeconds;
+    const auto found = seconds.find(name);
+    return found == seconds.end() ? none : found->second;
+  }
+
+  static double median(Runs values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+
+  double counted(const Runs& runs) const {
+    if (runs.empty()) return 0;
+    return mFastest ? *std::min_element(runs.begin(), runs.end()) : median(runs);
+  }
+
+  // Repetition i of one side against repetition i of the other: both ran
+  // in the same stretch of the machine's load only when the two benchmarks
+  // interleave, so the spread is an upper bound of the noise.
+  std::string spreadText(const std::string& ours, const std::string& raw, Clock clock) const {
+    const Runs& a = runsOf(ours, clock);
+    const Runs& b = runsOf(raw, clock);
+    const size_t paired = std::min(a.size(), b.size());
+    Runs ratios;
+    for (size_t i = 0; i < paired; ++i)
+      if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+    if (ratios.size() < 2) return "one repetition";
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "spread %.2f-%.2f over %zu repetitions", *low, *high, ratios.size());
+    return text;
   }
 
   Clock mClock;
   bool mFastest;
-  std::map<std::string, double> mCpuSeconds;
-  std::map<std::string, double> mWallSeconds;
+  std::map<std::string, Runs> mCpuSeconds;
+  std::map<std::string, Runs> mWallSeconds;
   bool mUnmeasured = false;
 };
 

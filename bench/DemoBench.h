@@ -42,13 +42,18 @@ inline QString musicStoreFile(qint64 tracks) {
   return path;
 }
 
-// The application started on a file as the program starts it (its first
-// run: the location pointed at the file), in private
-// preferences; stopped and forgotten by its destructor.
+// The application started on a file as the program starts it, stopped and
+// forgotten by its destructor. Without a preference folder, in private
+// preferences: the program's first run, the location pointed at the file.
+// With one, kept by the caller between starts: the first start in it points
+// the location at the file, later ones start as the program does on every
+// other day.
 class StartedApp {
 public:
-  explicit StartedApp(const QString& file) {
-    Preference::overrideConfigFolder(mPrefs.path());
+  explicit StartedApp(const QString& file, const QString& prefsFolder = QString()) {
+    const QString folder = prefsFolder.isEmpty() ? mPrefs.path() : prefsFolder;
+    const bool firstRun = QDir(folder).isEmpty();
+    Preference::overrideConfigFolder(folder);
     qrxapp::registerWindowsLayer();
     qrxapp::registerFieldsLayer();
     qrxprint::registerPrintLayer();
@@ -64,7 +69,7 @@ public:
     mApp->setVersion(0, 5, 0, SimpleApplication::Development, 1);
     mApp->setMenuBar(MenuBar1::build());
     mApp->BindApplicationMenuHandlers();
-    musicstore::pointApplicationLocationAt(file);
+    if (firstRun) musicstore::pointApplicationLocationAt(file);
     mApp->Event_Open();
   }
   ~StartedApp() {

@@ -3,21 +3,59 @@
 // model and links read, palette), on the sample file and on a 1,000,000-track
 // file. Baseline, on the same file in the same run: sqlite3 opens it and
 // reads its schema (every table's columns, indexes and foreign keys), and one
-// empty window is shown. Goal: at most 5 times the baseline.
+// empty window is shown. Goal: at most 5 times the baseline, warm and cold.
+//
+// Each file's preferences are made by one start before any timing, so the
+// timed starts are the ones users make every day, not a first run. Warm
+// starts are compared on CPU time (nothing to wait for); cold starts, the
+// database file dropped from the page cache before each one, on wall time,
+// since reading the file back is the point.
 #include "BenchRatio.h"
 #include "DemoBench.h"
 
 #include "appbase/Alerts.h"
 #include "demo/WindowFilePalette.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
+constexpr qint64 kSample = 3500;
+constexpr qint64 kLarge = 1000000;
+
 QString fileOf(const benchmark::State& state) { return demobench::musicStoreFile(state.range(0)); }
+bool coldOf(const benchmark::State& state) { return state.range(1) != 0; }
+
+// One preference folder per file, kept for the whole run.
+QString prefsFolderOf(qint64 tracks) {
+  static QTemporaryDir sample;
+  static QTemporaryDir large;
+  return (tracks == kSample ? sample : large).path();
+}
+
+// Asks the kernel to forget the file's cached pages (clean pages go at
+// once), so that the next open reads it from the disk; false when it cannot.
+bool dropFromPageCache(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(fd);
+  return dropped;
+}
+
+void prepareIteration(benchmark::State& state) {
+  if (coldOf(state) && !dropFromPageCache(fileOf(state))) state.SkipWithError("cannot drop the file from the cache");
+}
 
 void BM_AppStartup(benchmark::State& state) {
   const QString file = fileOf(state);
+  const QString prefs = prefsFolderOf(state.range(0));
   for (auto _ : state) {
-    auto started = std::make_unique<demobench::StartedApp>(file);
+    state.PauseTiming();
+    prepareIteration(state);
+    state.ResumeTiming();
+    auto started = std::make_unique<demobench::StartedApp>(file, prefs);
     QCoreApplication::processEvents();
     state.PauseTiming();
     if (!WindowFilePalette::instance()->isVisible() || QRXDatabaseModule::QRXGetDatabase(1) == nullptr)
@@ -27,31 +65,48 @@ void BM_AppStartup(benchmark::State& state) {
   }
 }
 
+void rawStartup(const QByteArray& file, benchmark::State* state) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (state) state->SkipWithError("sqlite3 cannot open the file");
+    sqlite3_close(db);
+    return;
+  }
+  QStringList tables;
+  demobench::stepAll(db, QStringLiteral("select name from sqlite_master where type = 'table'"), &tables);
+  for (const QString& table : tables)
+    for (const char* pragma : {"table_info", "index_list", "foreign_key_list"})
+      demobench::stepAll(db, QStringLiteral("pragma %1(\"%2\")").arg(QLatin1String(pragma), table));
+  sqlite3_close(db);
+  QWidget window;
+  window.show();
+  QCoreApplication::processEvents();
+  if (state) state->PauseTiming();
+  window.hide();
+  if (state) state->ResumeTiming();
+}
+
 void BM_RawStartup(benchmark::State& state) {
   const QByteArray file = fileOf(state).toUtf8();
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      state.SkipWithError("sqlite3 cannot open the file");
-      break;
-    }
-    QStringList tables;
-    demobench::stepAll(db, QStringLiteral("select name from sqlite_master where type = 'table'"), &tables);
-    for (const QString& table : tables)
-      for (const char* pragma : {"table_info", "index_list", "foreign_key_list"})
-        demobench::stepAll(db, QStringLiteral("pragma %1(\"%2\")").arg(QLatin1String(pragma), table));
-    sqlite3_close(db);
-    QWidget window;
-    window.show();
-    QCoreApplication::processEvents();
     state.PauseTiming();
-    window.hide();
+    prepareIteration(state);
     state.ResumeTiming();
+    rawStartup(file, &state);
   }
 }
 
-BENCHMARK(BM_AppStartup)->Arg(3500)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RawStartup)->Arg(3500)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// {tracks, cold}
+void startupArgs(benchmark::internal::Benchmark* b) {
+  for (const qint64 tracks : {kSample, kLarge}) b->Args({tracks, 0})->Args({tracks, 1});
+}
+
+BENCHMARK(BM_AppStartup)->Apply(startupArgs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_RawStartup)->Apply(startupArgs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+std::string nameOf(const char* benchmark, qint64 tracks, bool cold) {
+  return std::string(benchmark) + "/" + std::to_string(tracks) + "/" + (cold ? "1" : "0") + "/iterations:10/real_time";
+}
 
 }  // namespace
 
@@ -60,13 +115,20 @@ int main(int argc, char** argv) {
   GuardedApplication qt(argc, argv);
   Utilitaires::globalSilentAlerte = true;  // no dialog may stop a measurement
   benchmark::Initialize(&argc, argv);
-  demobench::musicStoreFile(3500);  // made (or found) before any timing
-  demobench::musicStoreFile(1000000);
-  benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+  // Made (or found) before any timing, each with its first start behind it,
+  // and one bare window shown: what a process pays once is paid by neither
+  // side of a ratio.
+  for (const qint64 tracks : {kSample, kLarge}) {
+    const QString file = demobench::musicStoreFile(tracks);
+    demobench::StartedApp(file, prefsFolderOf(tracks));
+    rawStartup(file.toUtf8(), nullptr);
+  }
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* size : {"3500", "1000000"})
-    reporter.printRatio(std::string("BM_AppStartup/") + size + "/iterations:3/real_time",
-                        std::string("BM_RawStartup/") + size + "/iterations:3/real_time", 5.0);
+  for (const qint64 tracks : {kSample, kLarge})
+    for (const bool cold : {false, true})
+      reporter.printRatio(nameOf("BM_AppStartup", tracks, cold), nameOf("BM_RawStartup", tracks, cold), 5.0,
+                          cold ? benchratio::Clock::Wall : benchratio::Clock::Cpu);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

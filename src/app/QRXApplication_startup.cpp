@@ -48,8 +48,12 @@ void QRXApplication::Open() {
   if (confirmDatabaseAtStartup() && serverHooksEmpty()) {
     const QString version = CompleteApplicationVersionNumber();
     const QString key = QStringLiteral("LastAppLaunchVersionNumber");
-    if (!Utilitaires::PreferenceExists(key) || Utilitaires::GetPrefValue(key) != version) showDatabaseLocationWindow();
-    Utilitaires::SetPrefValue(key, version, false);
+    // Written only when it changes: an unchanged file is not rewritten and
+    // flushed to the disk on every start.
+    if (!Utilitaires::PreferenceExists(key) || Utilitaires::GetPrefValue(key) != version) {
+      showDatabaseLocationWindow();
+      Utilitaires::SetPrefValue(key, version, false);
+    }
   }
   DefineImportModules();
   DefineImportOptions();

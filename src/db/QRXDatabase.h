@@ -155,6 +155,9 @@ public:
   virtual void Rollback();
   virtual RecordSetPtr IndexSchema(const QString& table);
   virtual PreparedStatementPtr Prepare(const QString& sql);
+  // The connection's kept statement of that text (Database::PrepareKept):
+  // compiled once, for statements asked again and again with new values.
+  PreparedStatementPtr PrepareKept(const QString& sql);
   virtual void BeginTransaction();
   // Records the last error code and shows "Database Error: <code>" with the
   // engine's message when it is not 0. The second form shows nothing when

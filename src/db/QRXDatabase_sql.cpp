@@ -88,6 +88,10 @@ RecordSetPtr QRXDatabase::IndexSchema(const QString& table) {
 
 PreparedStatementPtr QRXDatabase::Prepare(const QString& sql) { return mDatabase ? mDatabase->Prepare(sql) : nullptr; }
 
+PreparedStatementPtr QRXDatabase::PrepareKept(const QString& sql) {
+  return mDatabase ? mDatabase->PrepareKept(sql) : nullptr;
+}
+
 void QRXDatabase::BeginTransaction() {
   if (!mDatabase) {
     Utilitaires::Alerte(QStringLiteral("BeginTransaction: mDatabase is nil!"), QString());

@@ -141,10 +141,13 @@ QString numericVersion(const SimpleApplication& app) {
 bool checkForUpdateAtStartup(QRXApplication& app) {
   const QString switchKey = QStringLiteral("searchupdatesonstartup");
   if (!Utilitaires::GetPrefBoolValue(switchKey) && Utilitaires::PreferenceExists(switchKey)) return false;
-  if (!Utilitaires::IsInternetConnected()) return false;
+  // The project folder is asked before the Internet is probed: without one
+  // the check ends the same way, and start-up does not wait on name lookups
+  // and connections it cannot use.
   const QString base = app.GetOnlineUpdateBaseFolder();
   const QString project = app.GetOnlineUpdateProjectFolder();
   if (project.isEmpty()) return false;
+  if (!Utilitaires::IsInternetConnected()) return false;
   const QRXApplication::UpdateProxy proxy = app.GetOnlineUpdateProxy();
 
   const auto last = WebToolModule::GetTextFileAtUrl(base + project + QStringLiteral("/lastversion"), QString(),

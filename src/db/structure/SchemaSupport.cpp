@@ -639,8 +639,11 @@ RecordSetPtr selectBound(QRXDatabase& db, const QString& sql, const QVariantList
     if (value.typeId() == QMetaType::QString &&
         (!hasPlainCharacters(value.toString()) || !fitsEngine(db.Engine(), value.toString())))
       return nullptr;
-  PreparedStatementPtr statement = db.Prepare(sql);
+  // Schema statements are fixed texts asked once per table and more: each is
+  // compiled once per connection (a schema reload forgets them).
+  PreparedStatementPtr statement = db.PrepareKept(sql);
   if (!statement) return nullptr;
+  statement->ClearBindings();
   statement->BindAll(values);
   return statement->SQLSelect();
 }
