@@ -116,6 +116,7 @@ TEST_P(Mapping, AChosenEntryChangesTheCellAsItsTextTagAndOptionSay) {
   const QVariant title = fieldTag(field("album.title"));
   const QVariant upper(q("UPPER"));
   const QString nameType = field("track.name")->FieldStringType(0);
+  const QString titleType = field("album.title")->FieldStringType(0);
   struct Case {
     const char* what;
     qint64 column;
@@ -131,19 +132,19 @@ TEST_P(Mapping, AChosenEntryChangesTheCellAsItsTextTagAndOptionSay) {
        {},
        chosen(q("album.title (VARCHAR(160))"), title),
        false,
-       {q("album.title"), {}, title, field("album.title")->FieldStringType(0)}},
+       {q("album.title"), {}, title, titleType}},
       {"appended with Option",
        1,
        {q("track.name"), {}, name, nameType},
        chosen(q("album.title"), title),
        true,
-       {q("track.name,album.title"), {}, title, field("album.title")->FieldStringType(0)}},
+       {q("track.name,album.title"), {}, title, titleType}},
       {"appended to an empty cell",
        1,
        {},
        chosen(q("album.title"), title),
        true,
-       {q(",album.title"), {}, title, field("album.title")->FieldStringType(0)}},
+       {q(",album.title"), {}, title, titleType}},
       {"Ignore empties a destination",
        1,
        {q("track.name"), {}, name, nameType},
