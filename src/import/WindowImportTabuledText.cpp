@@ -11,6 +11,7 @@
 #include "grid/CommonListBox.h"
 #include "grid/GridTypes.h"
 #include "import/ImportControlClasses.h"
+#include "import/ImportMapping.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 #include "users/UsersControlClasses.h"
@@ -189,6 +190,11 @@ void WindowImportTabuledText::connectHandlers() {
   connect(RecentBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::RecentBtn_Action));
   connect(PopupMenuSeparators(), &QComboBox::currentIndexChanged, this,
           guarded(&WindowImportTabuledText::PopupMenuSeparators_Change));
+  connect(PlusBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::PlusBtn_Action));
+  connect(MoinsBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::MoinsBtn_Action));
+  connect(BtnFillAuto(), &QPushButton::clicked, this, guarded(&WindowImportTabuledText::BtnFillAuto_Action));
+  connect(BtnFirstLineIsColumnName(), &QPushButton::clicked, this,
+          guarded(&WindowImportTabuledText::BtnFirstLineIsColumnName_Action));
 }
 
 void WindowImportTabuledText::Constructor(bool showCreateFieldFromHeader) {
@@ -288,13 +294,7 @@ void WindowImportTabuledText::closeEvent(QCloseEvent* event) {
 
 std::vector<QRXImportOptionPtr> WindowImportTabuledText::AvailableImportOptions(
     const QString& tableFieldName, const std::shared_ptr<QRXField>& field) {
-  std::vector<QRXImportOptionPtr> offered;
   QRXApplication* application = QRXApp();
-  if (!application) return offered;
-  // A copy: an option's answer may register or remove options.
-  const std::vector<QRXImportOptionPtr> options = application->mImportOptions;
-  for (const QRXImportOptionPtr& option : options)
-    if (option && option->CheckIsOptionAvailableToTableField(mDatabase, tableFieldName, field))
-      offered.push_back(option);
-  return offered;
+  if (!application) return {};
+  return qrximport::availableImportOptions(application->mImportOptions, mDatabase, tableFieldName, field);
 }

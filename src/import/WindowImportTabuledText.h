@@ -21,7 +21,9 @@
 //                                       the icons, Import, Cancel, Recent
 //   WindowImportTabuledText_source.cpp  the exploration of the file
 //   WindowImportTabuledText_run.cpp     the import run (DoImport)
-// and the mapping grid and the model files add theirs.
+//   WindowImportTabuledText_mapping.cpp the mapping grid's handlers, over
+//                                       the widget-free ImportMapping
+// and the model files add theirs.
 //
 // Contract with the run: it reads the grid (Cell, the column-2 CellTag),
 // cbIgnoreFirstLine, cbGroupInsert (and may clear it), mSourceDB's table
@@ -190,6 +192,35 @@ public:
   void RedrawRecordSet(CCQRXDataControl& navigator, const RecordSetPtr& rs) override {
     DCSource_RedrawRecordSet(navigator, rs);
   }
+
+  // ---- the mapping grid (WindowImportTabuledText_mapping.cpp)
+  // A click in a cell of the selected row: a menu of destinations (column
+  // 1) or options (column 2), or in-place editing of a calculated row's
+  // source text; a click elsewhere only selects its row.
+  virtual bool ListMappings_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+  // Minus follows the last click: enabled on a selected calculated row.
+  virtual void ListMappings_Change();
+  // Source texts look read-only: grey under column 0 of the source rows.
+  virtual bool ListMappings_CellBackgroundPaint(GridGraphics& g, qint64 row, qint64 column);
+  // The two copies of the source texts (Tab- or comma-separated).
+  virtual bool ListMappings_ConstructContextualMenu(std::vector<platform::MenuItem>& base, qint64 x, qint64 y);
+  virtual bool ListMappings_ContextualMenuAction(const platform::MenuItem& item);
+  virtual void PlusBtn_Action();
+  virtual void MoinsBtn_Action();
+  // Destinations from the source texts shown, where they name a field.
+  virtual void BtnFillAuto_Action();
+  virtual void BtnFirstLineIsColumnName_Action();
+  // The last click was on a calculated row, and a row is selected.
+  bool IsLastClickEditableField() const;
+  // Appends an empty calculated row with the source rows' dotted borders
+  // (Plus, and the rows a mapping model adds); its index.
+  qint64 AddMappingRow();
+
+  bool CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64 y) override;
+  void Change(CommonListBox& grid) override;
+  bool CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column) override;
+  bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override;
+  bool ContextualMenuAction(CommonListBox& grid, const platform::MenuItem& item) override;
 
   // ---- the import run (WindowImportTabuledText_run.cpp)
   virtual void DoImport();
