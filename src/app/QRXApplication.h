@@ -234,6 +234,8 @@ public:
   void AddWindowToWindowMenu(QWidget* window) override;
   void RemoveWindowFromWindowMenu(QWidget* window) override;
   void AddPreferencePanel(QWidget* panel) override;
+  // Registers the framework's panel of that name, made when first shown.
+  void addFrameworkPanel(const QString& name);
   // The About item's text while Option and Command are held.
   static QString BuildIdentification();
 

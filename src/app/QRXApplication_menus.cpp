@@ -28,12 +28,6 @@ void setTextWhenChanged(MenuBar& bar, const char* name, const QString& text) {
   if (item && item->text() != text) item->setText(text);
 }
 
-bool hasPanel(const QList<QPointer<QWidget>>& panels) {
-  for (const auto& panel : panels)
-    if (panel) return true;
-  return false;
-}
-
 }  // namespace
 
 QString QRXApplication::BuildIdentification() {
@@ -52,7 +46,7 @@ void QRXApplication::EnableMenuItems() {
     const platform::KeyState& keys = platform::keys();
     const bool build = keys.optionDown() && keys.commandDown();
     setTextWhenChanged(*bar, "AppleVersion", build ? BuildIdentification() : GetAboutMenuVersionInfos());
-    enable(*bar, "ApplePreferences", hasPanel(mPreferences));
+    enable(*bar, "ApplePreferences", hasPreferencePanels());
     enable(*bar, "FichierShowWindowVersions", HasOnlineUpdate() && QRXDatabaseModule::QRXIsCurrentUserAdmin());
     if (CanImportToApplication()) enable(*bar, "FichierImporter");
     if (CanExportFromApplication()) enable(*bar, "FichierExporter");
@@ -67,12 +61,13 @@ void QRXApplication::EnableMenuItems() {
 // The panels come from the preferences layer (FrameworkRegistry::panels);
 // one it has not registered is left out.
 void QRXApplication::DefineApplicationPreferencesModules() {
-  const FrameworkRegistry& registry = framework();
-  if (OpenDatabasesAtStartup()) AddPreferencePanel(registry.newPanel(QStringLiteral("CCPREFBackup")));
-  AddPreferencePanel(registry.newPanel(QStringLiteral("CCPREFAutoSave")));
-  if (OpenDatabasesAtStartup()) AddPreferencePanel(registry.newPanel(QStringLiteral("CCPREFDatabaseLocation")));
-  if (OpenDatabasesAtStartup()) AddPreferencePanel(registry.newPanel(QStringLiteral("CCPREFNumberingSystem")));
-  AddPreferencePanel(registry.newPanel(QStringLiteral("CCPREFAdministration")));
+  // Each panel is made when the preferences are first shown.
+  const auto add = [this](const char* panel) { addFrameworkPanel(QString::fromLatin1(panel)); };
+  if (OpenDatabasesAtStartup()) add("CCPREFBackup");
+  add("CCPREFAutoSave");
+  if (OpenDatabasesAtStartup()) add("CCPREFDatabaseLocation");
+  if (OpenDatabasesAtStartup()) add("CCPREFNumberingSystem");
+  add("CCPREFAdministration");
   Hook_DefineApplicationPreferencesModules();
 }
 
@@ -91,3 +86,7 @@ void QRXApplication::RemoveWindowFromWindowMenu(QWidget* window) {
 }
 
 void QRXApplication::AddPreferencePanel(QWidget* panel) { SimpleApplication::AddPreferencePanel(panel); }
+
+void QRXApplication::addFrameworkPanel(const QString& name) {
+  AddPreferencePanelMaker([name] { return framework().newPanel(name); });
+}

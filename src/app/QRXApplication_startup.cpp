@@ -106,7 +106,7 @@ void QRXApplication::openDatabasesAndSession() {
     requestQuit(0);
     return;
   }
-  if (QRXHasUsersAndGroups(1)) AddPreferencePanel(framework().newPanel(QStringLiteral("CCPREFUsersAndGroups")));
+  if (QRXHasUsersAndGroups(1)) addFrameworkPanel(QStringLiteral("CCPREFUsersAndGroups"));
   if (!AskForUserLogin()) {
     requestQuit(0);
     return;

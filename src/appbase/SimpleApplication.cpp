@@ -179,6 +179,37 @@ void SimpleApplication::AddPreferencePanel(QWidget* panel) {
   mPreferences.append(panel);
 }
 
+void SimpleApplication::AddPreferencePanelMaker(std::function<QWidget*()> make) {
+  if (!make) return;
+  mPanelMakers.emplace_back(mPreferences.size(), std::move(make));
+  mPreferences.append(QPointer<QWidget>());
+}
+
+const QList<QPointer<QWidget>>& SimpleApplication::preferencePanels() {
+  if (mPanelMakers.empty()) return mPreferences;
+  // Taken first: a maker may register further panels.
+  const auto makers = std::exchange(mPanelMakers, {});
+  QList<qsizetype> empty;
+  for (const auto& [place, make] : makers) {
+    QWidget* panel = make();
+    bool listed = false;
+    for (const auto& p : mPreferences) listed = listed || (panel && p.data() == panel);
+    if (panel && !listed)
+      mPreferences[place] = panel;
+    else
+      empty << place;
+  }
+  for (auto place = empty.crbegin(); place != empty.crend(); ++place) mPreferences.removeAt(*place);
+  return mPreferences;
+}
+
+bool SimpleApplication::hasPreferencePanels() const {
+  if (!mPanelMakers.empty()) return true;
+  for (const auto& panel : mPreferences)
+    if (panel) return true;
+  return false;
+}
+
 void SimpleApplication::DefinePreferencesModules() { DefineApplicationPreferencesModules(); }
 
 // ================================================================ version

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Preference;
 
@@ -132,10 +133,21 @@ public:
   virtual QString TypeOfLocalPreferenceFile() { return QStringLiteral("pref"); }
   // Appends a panel unless it is none or already listed.
   virtual void AddPreferencePanel(QWidget* panel);
+  // Takes a panel's place in the list now and makes it only when the
+  // panels are first asked for (preferencePanels): start-up builds no
+  // window the user may never open.
+  void AddPreferencePanelMaker(std::function<QWidget*()> make);
+  // Every registered panel in the order registered, the ones still to make
+  // made now (a maker answering none leaves no place).
+  const QList<QPointer<QWidget>>& preferencePanels();
+  // Whether there is a panel, made or still to make, without making one.
+  bool hasPreferencePanels() const;
   // Raises DefineApplicationPreferencesModules.
   virtual void DefinePreferencesModules();
 
   std::shared_ptr<Preference> Prefs;
+  // The panels made so far; a place still to make is an empty pointer until
+  // preferencePanels() is called.
   QList<QPointer<QWidget>> mPreferences;
   QLocale mCurrentLocale;
 
@@ -193,6 +205,9 @@ private:
 
   QTimer mMenuTimer;
   std::optional<int> mPendingQuit;
+  // Places (indexes of mPreferences) whose panel is still to make, with
+  // their makers; the list only grows, so a place keeps its index.
+  std::vector<std::pair<qsizetype, std::function<QWidget*()>>> mPanelMakers;
 };
 
 // The QApplication of a program built on the framework: every exception

@@ -65,7 +65,7 @@ QRXPreferencesWindow::~QRXPreferencesWindow() {
 QList<CCPREFControl*> QRXPreferencesWindow::registeredPanels() {
   QList<CCPREFControl*> panels;
   if (SimpleApplication* app = SimpleApplication::instance())
-    for (const auto& widget : app->mPreferences)
+    for (const auto& widget : app->preferencePanels())
       if (auto* panel = qobject_cast<CCPREFControl*>(widget.data())) panels << panel;
   return panels;
 }

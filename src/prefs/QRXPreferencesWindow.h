@@ -12,7 +12,7 @@
 // is neither read nor saved, so a showing without administrator mode leaves
 // the administrator panels' stored values as they were.
 //
-// The window embeds the panels of SimpleApplication::mPreferences once, when
+// The window embeds the panels of SimpleApplication::preferencePanels() once, when
 // it is made (Event_Open): panel i on page i + 1, page 0 staying empty. A
 // panel registered later is not shown. Its controls are a layout table
 // built by the designed windows' builder; the page panel is a "PagePanel"

@@ -117,16 +117,20 @@ TEST_F(MenusTest, FrameworkPanelsComeInTheirOrderThenTheProgramsOwn) {
   for (bool atStartup : {true, false}) {
     apptest::ScriptedApp& program = makeApp();
     program.openAtStartup = atStartup;
+    const size_t before = made.size();
     program.DefinePreferencesModules();
+    // Registered, not made: start-up builds none of them.
+    EXPECT_EQ(made.size(), before);
+    EXPECT_TRUE(program.hasPreferencePanels());
     QStringList names;
-    for (const auto& panel : program.mPreferences) names << panel->objectName();
+    for (const auto& panel : program.preferencePanels()) names << panel->objectName();
     const QStringList expected = atStartup ? QStringList{"CCPREFBackup", "CCPREFAutoSave", "CCPREFDatabaseLocation",
                                                          "CCPREFNumberingSystem", "CCPREFAdministration"}
                                            : QStringList{"CCPREFAutoSave", "CCPREFAdministration"};
     EXPECT_EQ(names, expected);
-    program.AddPreferencePanel(program.mPreferences.first());
+    program.AddPreferencePanel(program.preferencePanels().first());
     program.AddPreferencePanel(nullptr);
-    EXPECT_EQ(program.mPreferences.size(), names.size());
+    EXPECT_EQ(program.preferencePanels().size(), names.size());
   }
 }
 

@@ -157,7 +157,7 @@ TEST_F(StartupTest, AFailedConnectionAlertsAndQuitsWithoutOpen) {
   EXPECT_EQ(shown.last(), "Database(s) not found.\nI must quit.");
   EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
   EXPECT_EQ(program.events, QStringList{"backup"});  // no Open; the backup at start still runs
-  EXPECT_TRUE(program.mPreferences.isEmpty());
+  EXPECT_TRUE(program.preferencePanels().isEmpty());
   EXPECT_NE(program.theMenuTimer, nullptr);
 }
 
@@ -213,7 +213,7 @@ TEST_F(StartupTest, ALoginOpensTheSessionWithItsMenuItemsAndPanel) {
     EXPECT_EQ(end->tag().toString(), "endusersession");
     // Without an online update the item stays, disabled by the enabling pass.
     EXPECT_TRUE(bar->child(QStringLiteral("FichierShowWindowVersions"))->isVisible());
-    EXPECT_TRUE(program.mPreferences.contains(panel));
+    EXPECT_TRUE(program.preferencePanels().contains(panel));
     program.Event_Close();
     QRXForgetUsersAndGroupsDatabase();
   }

@@ -17,7 +17,7 @@ using demotest::DemoTest;
 
 TEST_F(DemoTest, TheProgramsPreferencesListItsPanelsInRegistrationOrder) {
   App& program = startApp();
-  ASSERT_EQ(program.mPreferences.size(), 5);
+  ASSERT_EQ(program.preferencePanels().size(), 5);
   ASSERT_TRUE(MenuCommands::dispatch(QStringLiteral("ApplePreferences")));
   const QList<QRXPreferencesWindow*> windows = windowsOf<QRXPreferencesWindow>();
   ASSERT_EQ(windows.size(), 1);

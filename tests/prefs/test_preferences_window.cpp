@@ -142,7 +142,7 @@ TEST_F(PrefsTest, PanelsRegisteredTwiceOrNoneAndPanelsOfTheBareBase) {
   // and saving nothing, listed to everybody.
   auto* bare = new CCPREFControl(keeper.get());
   program->AddPreferencePanel(bare);
-  ASSERT_EQ(program->mPreferences.size(), 2);
+  ASSERT_EQ(program->preferencePanels().size(), 2);
   EXPECT_EQ(bare->mPreferenceNameDisplay(), QStringLiteral("must define !"));
   EXPECT_FALSE(bare->mIsAdminPreference());
   EXPECT_TRUE(bare->HasChangesToSave());
