@@ -79,7 +79,8 @@ void RecordingReportPage::frameRect(const QRectF& rect) {
 }
 
 void RecordingReportPage::line(double x1, double y1, double x2, double y2) {
-  marks.push_back({Kind::Line, mPage, QRectF(QPointF(x1, y1), QPointF(x2, y2)), QColor(Qt::black), QString(), 0, mBold});
+  marks.push_back(
+      {Kind::Line, mPage, QRectF(QPointF(x1, y1), QPointF(x2, y2)), QColor(Qt::black), QString(), 0, mBold});
 }
 
 void RecordingReportPage::text(const QString& text, double x, double baseline, double width) {

@@ -72,10 +72,10 @@ public:
   enum class Kind { Fill, Frame, Line, Text };
   struct Mark {
     Kind kind;
-    int page;       // 0-based
-    QRectF rect;    // Fill, Frame; a Line from topLeft to bottomRight
-    QColor colour;  // Fill
-    QString text;   // Text, as given
+    int page;          // 0-based
+    QRectF rect;       // Fill, Frame; a Line from topLeft to bottomRight
+    QColor colour;     // Fill
+    QString text;      // Text, as given
     double width = 0;  // Text: the width it is cut to
     bool bold = false;
   };

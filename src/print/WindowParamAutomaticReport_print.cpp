@@ -120,8 +120,7 @@ void WindowParamAutomaticReport::DoPrintHeader(ReportPage& g, double y) {
   g.frameRect(band);
   g.setBold(true);
   const CommonListBox* grid = ListReport();
-  for (qint64 k = 1; k <= n; ++k)
-    g.text(grid->Cell(kHeaderRow, k), static_cast<double>(k - 1) * c + 5, y - 5, c);
+  for (qint64 k = 1; k <= n; ++k) g.text(grid->Cell(kHeaderRow, k), static_cast<double>(k - 1) * c + 5, y - 5, c);
   g.setBold(false);
 }
 
@@ -158,8 +157,8 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
     Utilitaires::Alerte(kReportColumnRefused() + columns.refusedKey, QString(), false);
     return false;
   }
-  const QRXSelectionPtr rows =
-      mCCQRXList->CountSelection() > 0 ? mCCQRXList->GetSelectedSelection() : mCCQRXList->GetActualSelection();
+  const QRXSelectionPtr rows = mCCQRXList->CountSelection() > 0 ? mCCQRXList->GetSelectedSelection()
+                                                                : mCCQRXList->GetActualSelection();
   if (!rows) return false;
   const QString join = mCCQRXList->mJoinClause;
   const qint64 count = rows->Count();

@@ -58,7 +58,7 @@ void WindowParamAutomaticReport::mirrorTreeLists() {
 int WindowParamAutomaticReport::fieldTreeIndex(const QTreeWidgetItem* row) const {
   int index = 0;
   for (QTreeWidgetItemIterator it(ListFields()); *it != nullptr; ++it, ++index)
-    if (*it == row) return index;
+    if (*it == row) return index < mFieldTree.rowCount() ? index : -1;
   return -1;
 }
 
