@@ -117,7 +117,9 @@ protected:
     list->mTableName = tableText;
     list->mColumnsCount = 1;
     list->mColumnFields = ListNaming::aliasTableName(tableText) + q(".") +
-                          (!key.isEmpty() ? key : tableText.startsWith(u'"') ? q("noteid") : q("TrackId"));
+                          (!key.isEmpty()               ? key
+                           : tableText.startsWith(u'"') ? q("noteid")
+                                                        : q("TrackId"));
     list->mJoinClause = join;
     list->Event_Open();
     holder.show();

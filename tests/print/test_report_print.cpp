@@ -10,8 +10,8 @@
 
 #include <QPageLayout>
 #include <QPdfDocument>
-#include <QPrinter>
 #include <QPdfSelection>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -109,23 +109,47 @@ class ReportQueryText : public ReportPrint {};
 
 TEST_P(ReportQueryText, EachFormRunsOnTheEngine) {
   const QueryCase cases[] = {
-      {"ThePartsForm", "album", {q("[album]Title"), q("[artist]Name")}, "", {3, 7, 12},
-       "select AlbumId as rowid,album.Title,artist.Name from album where AlbumId in (3,7,12)", false},
-      {"TheAliasTakesTheStartTablesKeys", "playlist tPL", {q("[playlist]Name")}, "", {1, 2},
+      {"ThePartsForm",
+       "album",
+       {q("[album]Title"), q("[artist]Name")},
+       "",
+       {3, 7, 12},
+       "select AlbumId as rowid,album.Title,artist.Name from album where AlbumId in (3,7,12)",
+       false},
+      {"TheAliasTakesTheStartTablesKeys",
+       "playlist tPL",
+       {q("[playlist]Name")},
+       "",
+       {1, 2},
        "select PlaylistId as rowid,tPL.Name from playlist tPL where PlaylistId in (1,2)"},
-      {"AJoinQualifiesTheKey", "track t", {q("[track]Name"), q("[album]Title"), q("[album]AlbumId")}, kTrackJoin,
-       {1, 2}, "select t.TrackId as rowid,t.Name,album.Title,album.AlbumId from track t LEFT JOIN album ON "
-               "t.AlbumId=album.AlbumId where t.TrackId in (1,2)"},
-      {"AJoinWithoutAlias", "track", {q("Name")}, "LEFT JOIN album ON track.AlbumId=album.AlbumId", {4},
+      {"AJoinQualifiesTheKey",
+       "track t",
+       {q("[track]Name"), q("[album]Title"), q("[album]AlbumId")},
+       kTrackJoin,
+       {1, 2},
+       "select t.TrackId as rowid,t.Name,album.Title,album.AlbumId from track t LEFT JOIN album ON "
+       "t.AlbumId=album.AlbumId where t.TrackId in (1,2)"},
+      {"AJoinWithoutAlias",
+       "track",
+       {q("Name")},
+       "LEFT JOIN album ON track.AlbumId=album.AlbumId",
+       {4},
        "select track.TrackId as rowid,track.Name from track LEFT JOIN album ON track.AlbumId=album.AlbumId where "
        "track.TrackId in (4)"},
-      {"NamesWithBlanksAndSemicolons", "\"Liner Notes; 2nd\" n", {q("[Liner Notes; 2nd]note text"), q("[track]Name")},
-       "LEFT JOIN track ON n.trackid=track.TrackId", {5},
+      {"NamesWithBlanksAndSemicolons",
+       "\"Liner Notes; 2nd\" n",
+       {q("[Liner Notes; 2nd]note text"), q("[track]Name")},
+       "LEFT JOIN track ON n.trackid=track.TrackId",
+       {5},
        "select n.noteid as rowid,n.\"note text\",track.Name from \"Liner Notes; 2nd\" n LEFT JOIN track ON "
        "n.trackid=track.TrackId where n.noteid in (5)"},
-      {"NamesWithQuotes", "\"Bob's \"\"Best\"\" Cuts\"", {q("[Bob's \"Best\" Cuts]the \"name\""), q("length; s")}, "",
-       {1}, "select cutid as rowid,\"Bob's \"\"Best\"\" Cuts\".\"the \"\"name\"\"\",\"Bob's \"\"Best\"\" "
-            "Cuts\".\"length; s\" from \"Bob's \"\"Best\"\" Cuts\" where cutid in (1)"},
+      {"NamesWithQuotes",
+       "\"Bob's \"\"Best\"\" Cuts\"",
+       {q("[Bob's \"Best\" Cuts]the \"name\""), q("length; s")},
+       "",
+       {1},
+       "select cutid as rowid,\"Bob's \"\"Best\"\" Cuts\".\"the \"\"name\"\"\",\"Bob's \"\"Best\"\" "
+       "Cuts\".\"length; s\" from \"Bob's \"\"Best\"\" Cuts\" where cutid in (1)"},
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,11 +210,10 @@ TEST_P(ReportPrint, EveryPageCarriesTheBandTheColumnLinesAndTheRule) {
     EXPECT_EQ(printedTitles, titles);
     std::vector<QRectF> lines;
     for (const auto& mark : marksOn(g, page, Kind::Line)) lines.push_back(mark.rect);
-    EXPECT_EQ(lines, (std::vector<QRectF>{QRectF(QPointF(0, 20), QPointF(0, 180)),
-                                          QRectF(QPointF(200, 20), QPointF(200, 180)),
-                                          QRectF(QPointF(400, 20), QPointF(400, 180)),
-                                          QRectF(QPointF(599, 20), QPointF(599, 180)),
-                                          QRectF(QPointF(0, 180), QPointF(599, 180))}));
+    EXPECT_EQ(lines, (std::vector<QRectF>{
+                         QRectF(QPointF(0, 20), QPointF(0, 180)), QRectF(QPointF(200, 20), QPointF(200, 180)),
+                         QRectF(QPointF(400, 20), QPointF(400, 180)), QRectF(QPointF(599, 20), QPointF(599, 180)),
+                         QRectF(QPointF(0, 180), QPointF(599, 180))}));
   }
   const auto rows = bodyRows(g);
   ASSERT_EQ(rows.size(), 10u);
@@ -406,7 +429,8 @@ protected:
   }
   QStringList trackNames(const QString& ids) {
     QStringList names;
-    for (const QStringList& row : rowsOf(q("select Name from track where TrackId in (") + ids + q(")"))) names << row[0];
+    for (const QStringList& row : rowsOf(q("select Name from track where TrackId in (") + ids + q(")")))
+      names << row[0];
     return names;
   }
   void print(WindowParamAutomaticReport& w) {

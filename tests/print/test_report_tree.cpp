@@ -64,8 +64,7 @@ protected:
   static QStringList rowsOf(const char* table, const char* except) {
     QStringList texts;
     for (const QString& column : musicstore::musicStoreColumns(q(table)))
-      if (column.compare(q(except), Qt::CaseInsensitive) != 0)
-        texts << (q("[") + q(table) + q("]") + column).toLower();
+      if (column.compare(q(except), Qt::CaseInsensitive) != 0) texts << (q("[") + q(table) + q("]") + column).toLower();
     return texts;
   }
   static QStringList lower(const QStringList& texts) {
@@ -96,7 +95,8 @@ TEST_P(ReportTree, AManyToOneFolderOpensOntoTheLinkedTablesOtherFields) {
   artist->setExpanded(true);
   EXPECT_EQ(childTexts(artist), rowsOf("artist", "ArtistId"));
   EXPECT_EQ(lower(w->ExpandedRows), QStringList({q("[track]albumid"), q("[album]artistid")}));
-  EXPECT_EQ(lower(w->ExpandableRows), QStringList({q("[track]albumid"), q("[track]mediatypeid"), q("[album]artistid")}));
+  EXPECT_EQ(lower(w->ExpandableRows),
+            QStringList({q("[track]albumid"), q("[track]mediatypeid"), q("[album]artistid")}));
 
   // The one-to-one folder of the first level.
   QTreeWidgetItem* media = top(tree, q("MediaTypeId"));
