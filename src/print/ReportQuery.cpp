@@ -39,19 +39,33 @@ QString reportKeyColumn(const QString& startTable, const QString& keySql, const 
   return ListNaming::aliasTableName(startTable) + u'.' + keySql;
 }
 
-QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
-                        const QString& joinClause, const std::vector<qint64>& ids) {
+namespace {
+
+QString queryOver(const QString& startTable, const QString& keySql, const QStringList& columns,
+                  const QString& joinClause, const QString& inList) {
   const QString key = reportKeyColumn(startTable, keySql, joinClause);
   QString sql = QStringLiteral("select ") + key + QStringLiteral(" as rowid");
   for (const QString& column : columns) sql += u',' + column;
   sql += QStringLiteral(" from ") + startTable;
   if (!joinClause.isEmpty()) sql += u' ' + joinClause;
-  sql += QStringLiteral(" where ") + key + QStringLiteral(" in (");
+  return sql + QStringLiteral(" where ") + key + QStringLiteral(" in (") + inList + u')';
+}
+
+}  // namespace
+
+QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+                        const QString& joinClause, const std::vector<qint64>& ids) {
+  QString list;
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) sql += u',';
-    sql += QString::number(ids[i]);
+    if (i > 0) list += u',';
+    list += QString::number(ids[i]);
   }
-  return sql + u')';
+  return queryOver(startTable, keySql, columns, joinClause, list);
+}
+
+QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+                        const QString& joinClause, const QString& idsSubSelect) {
+  return queryOver(startTable, keySql, columns, joinClause, idsSubSelect);
 }
 
 }  // namespace qrxprint

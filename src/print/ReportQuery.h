@@ -56,5 +56,10 @@ QString reportKeyColumn(const QString& startTable, const QString& keySql, const 
 // in (<ids>)". keySql is the key column as SQL writes it (unqualified).
 QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
                         const QString& joinClause, const std::vector<qint64>& ids);
+// The same with the ids given by a sub-select of the program's own (a
+// list's key sub-select), so that a whole filter is printed by one
+// statement whose ids never leave the database.
+QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+                        const QString& joinClause, const QString& idsSubSelect);
 
 }  // namespace qrxprint

@@ -7,11 +7,13 @@
 // one; n report columns of width C = W / n each.
 //
 // The rows are the list's working rows at the moment Print is pressed: its
-// selected rows, else every row of its current filter. Their ids are read
-// from the list's selection page by page and sent in statements of at most
-// 1,000 ids, each result read in blocks, so neither the ids nor the rows of
-// a long list (or of a join that multiplies them) are held at once. There
-// is no ORDER BY: rows print in the order the database gives them.
+// selected rows, else every row of its current filter. Selected ids are
+// read from the list's selection page by page and sent in statements of at
+// most 1,000 ids; the whole filter is one statement over the selection's
+// key sub-select. Each result is read in blocks and drawn as it arrives, so
+// neither the ids nor the rows of a long list (or of a join that multiplies
+// them) are held at once. There is no ORDER BY: rows print in the order the
+// database gives them.
 #include "print/WindowParamAutomaticReport.h"
 
 #include "appbase/Alerts.h"
@@ -161,7 +163,6 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
                                                                 : mCCQRXList->GetActualSelection();
   if (!rows) return false;
   const QString join = mCCQRXList->mJoinClause;
-  const qint64 count = rows->Count();
   const int reportColumns = int(columns.sql.size());
   bool more = true;
   const auto readBlock = [&](const RecordSetPtr& block) {
@@ -173,18 +174,24 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
     }
     return more;
   };
+  const auto run = [&](const QString& sql) {
+    if (database->SQLSelectInBlocks(sql, readBlock) || !more) return true;
+    QRXDatabaseModule::QRXShowLastError(mDBIndex);
+    return false;
+  };
+  // The whole filter: the selection's own key sub-select, one statement.
+  // Reading its ids by position would cost an offset scan per page.
+  if (const QString subSelect = rows->keySubSelect(); !subSelect.isEmpty())
+    return run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, subSelect));
+  const qint64 count = rows->Count();
   std::vector<qint64> ids;
   for (qint64 start = 0; more && start < count; start += qrxprint::kReportIdsPerStatement) {
     ids.clear();
     const qint64 end = std::min<qint64>(count, start + qrxprint::kReportIdsPerStatement);
     for (qint64 i = start; i < end; ++i)
       if (const qint64 id = rows->Current(i); id >= 0) ids.push_back(id);
-    if (ids.empty()) continue;
-    const QString sql = qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids);
-    if (!database->SQLSelectInBlocks(sql, readBlock) && more) {
-      QRXDatabaseModule::QRXShowLastError(mDBIndex);
+    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids)))
       return false;
-    }
   }
   return true;
 }

@@ -278,30 +278,48 @@ TEST_P(ReportPaging, RowsFillPagesAndTheLastPageEndsTheReport) {
   }
 }
 
-TEST_P(ReportPrint, TheWholeFilterGoesInStatementsOfAThousandIds) {
+TEST_P(ReportPrint, SelectedIdsGoInStatementsOfAThousandAndTheWholeFilterInOne) {
   CCQRXList& tracks = listOf(q("track t"));
-  const qint64 n = tracks.GetWorkingNumberOfRows();
-  ASSERT_EQ(n, 3000);
-  auto w = window(q("track t"), &tracks);
-  w->AppendColumn(q("Name"));
-  w->AppendColumn(q("TrackId"));
-  db->statements.clear();
-  RecordingReportPage g(300, 10060);  // 500 rows a page
-  w->DoPrint(g);
-  EXPECT_EQ(g.pageCount(), 6);
-  const QStringList statements = reportStatements();
-  ASSERT_EQ(statements.size(), 3);
-  std::set<qint64> sent;
-  for (const QString& sql : statements) {
-    EXPECT_FALSE(sql.contains(q("order by"), Qt::CaseInsensitive));
-    const QString ids = sql.section(q(" in ("), 1).chopped(1);
-    EXPECT_LE(ids.count(u',') + 1, qrxprint::kReportIdsPerStatement);
-    for (const QString& id : ids.split(u',')) sent.insert(id.toLongLong());
+  ASSERT_EQ(tracks.GetWorkingNumberOfRows(), 3000);
+  std::vector<qint64> chosen;
+  for (qint64 id = 3000; id > 500; --id) chosen.push_back(id);  // 2,500 ids
+  struct {
+    const char* name;
+    std::vector<qint64> selected;
+    int statements;
+    qint64 rows;
+  } cases[] = {{"Selected", chosen, 3, 2500}, {"WholeFilter", {}, 1, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(tracks, c.selected);
+    auto w = window(q("track t"), &tracks);
+    w->AppendColumn(q("Name"));
+    w->AppendColumn(q("TrackId"));
+    db->statements.clear();
+    RecordingReportPage g(300, 10060);  // 500 rows a page
+    w->DoPrint(g);
+    EXPECT_EQ(g.pageCount(), int((c.rows + 499) / 500));
+    const QStringList statements = reportStatements();
+    ASSERT_EQ(statements.size(), c.statements);
+    std::set<qint64> sent;
+    for (const QString& sql : statements) {
+      EXPECT_FALSE(sql.contains(q("order by"), Qt::CaseInsensitive));
+      const QString ids = sql.section(q(" in ("), 1).chopped(1);
+      if (c.selected.empty()) {
+        EXPECT_TRUE(ids.startsWith(q("select "))) << sql.toStdString();
+        continue;
+      }
+      EXPECT_LE(ids.count(u',') + 1, qrxprint::kReportIdsPerStatement);
+      for (const QString& id : ids.split(u',')) sent.insert(id.toLongLong());
+    }
+    std::set<qint64> printed;
+    for (const PrintedRow& row : bodyRows(g)) printed.insert(row.texts.value(1).toLongLong());
+    EXPECT_EQ(qint64(printed.size()), c.rows);
+    if (!c.selected.empty()) {
+      EXPECT_EQ(sent, std::set<qint64>(c.selected.begin(), c.selected.end()));
+      EXPECT_EQ(printed, sent);
+    }
   }
-  EXPECT_EQ(qint64(sent.size()), n);
-  std::set<qint64> printed;
-  for (const PrintedRow& row : bodyRows(g)) printed.insert(row.texts.value(1).toLongLong());
-  EXPECT_EQ(printed, sent);
 }
 
 TEST_P(ReportPrint, SameNamedColumnsKeepTheirSlotsAndAMultiplyingJoinStillPrintsN) {
