@@ -127,7 +127,8 @@ public:
     setBold(true);
     for (int c = 0; c < titles.size(); ++c) text(titles[c], c * mColumn + 5, 35, mColumn);
     setBold(false);
-    for (int c = 0; c < titles.size(); ++c) mPainter.drawLine(QPointF(c * mColumn, 20), QPointF(c * mColumn, mHeight - 20));
+    for (int c = 0; c < titles.size(); ++c)
+      mPainter.drawLine(QPointF(c * mColumn, 20), QPointF(c * mColumn, mHeight - 20));
     mPainter.drawLine(QPointF(mWidth - 1, 20), QPointF(mWidth - 1, mHeight - 20));
   }
   void rule() { mPainter.drawLine(QPointF(0, mHeight - 20), QPointF(mWidth - 1, mHeight - 20)); }

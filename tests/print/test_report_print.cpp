@@ -415,6 +415,20 @@ TEST_P(ReportPrint, AnEmptyListPrintsOneFramePageWithoutAQuery) {
   EXPECT_TRUE(alerts().isEmpty());
 }
 
+TEST_P(ReportPrint, ARecordGoneSinceTheSelectionEndsThePrintEarly) {
+  CCQRXList& tracks = listOf(q("track t"));
+  // A record deleted by another user since it was selected.
+  select(tracks, {21, 999999, 23});
+  auto w = window(q("track t"), &tracks);
+  w->AppendColumn(q("Name"));
+  RecordingReportPage g(400, 200);
+  w->DoPrint(g);
+  EXPECT_EQ(w->NumberOfRowsToPrint(), 3);
+  EXPECT_EQ(bodyRows(g).size(), 2u);  // nothing drawn for the missing record
+  EXPECT_EQ(g.pageCount(), 1);
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
 // ------------------------------------------------------------- into PDFs
 
 class ReportPdf : public ReportPrint {
