@@ -3,6 +3,7 @@
 
 #include "appbase/QRXWindowSplitter.h"
 #include "fields/FieldControlClasses.h"
+#include "print/FieldTreeBox.h"
 #include "windows/ControlClasses.h"
 
 #include <QHeaderView>
@@ -12,7 +13,7 @@ namespace qrxprint {
 namespace {
 
 QWidget* makeHierarchicalListBox(QWidget* parent, const qrxwindows::ControlRecord& record, CCQRXListOwner*) {
-  auto* control = new QTreeWidget(parent);
+  auto* control = new FieldTreeBox(parent);
   control->setColumnCount(1);
   control->setHeaderLabels({record.text});
   control->setHeaderHidden(record.text.isEmpty());

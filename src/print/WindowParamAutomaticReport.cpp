@@ -162,6 +162,10 @@ void WindowParamAutomaticReport::configureControls() {
   BtnPrint()->setDefault(true);
   connect(BtnCancel(), &QPushButton::clicked, this,
           [this] { SimpleApplication::guard([this] { BtnCancel_Action(); }); });
+  connect(BtnPrint(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { BtnPrint_Action(); }); });
+  connect(BtnPageSetup(), &QPushButton::clicked, this,
+          [this] { SimpleApplication::guard([this] { BtnPageSetup_Action(); }); });
+  connectFieldTree();
 }
 
 // Each splitter attaches its controls when it opens, in the order of the
@@ -197,27 +201,10 @@ QString WindowParamAutomaticReport::realStartTable() const {
   return ListNaming::modelName(ListNaming::word(startTable, 1));
 }
 
-// The first level of the field tree: the start table's fields the user may
-// read, in the table's order; a field that is not the key and leads to one
-// record of another table (many-to-one or one-to-one) is a folder.
+// The window's opening: the field tree's first level and a page setup of
+// its own, which lives as long as the window.
 void WindowParamAutomaticReport::OpenReport() {
-  ExpandableRows.clear();
-  ExpandedRows.clear();
-  const auto table = QRXDatabaseModule::QRXGetTable(mDBIndex, realStartTable());
-  if (table) {
-    QTreeWidget* tree = ListFields();
-    for (const std::shared_ptr<QRXField>& field : table->Fields) {
-      if (!field || !QRXDatabaseModule::QRXcanUserReadTableField(table->TableName, field->ColumnName)) continue;
-      auto* row = new QTreeWidgetItem(tree, QStringList{field->ColumnName});
-      row->setData(0, Qt::UserRole, QVariant::fromValue(field));
-      const bool folder = !field->IsPrimary && (field->HasNVersUnLinks() || field->HasUnVersUnLinks());
-      if (folder) {
-        row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        const QString key = fieldKey(*row);
-        if (!ExpandableRows.contains(key)) ExpandableRows << key;
-      }
-    }
-  }
+  fillFieldTree();
   mPageSetup = std::make_shared<QPrinter>(QPrinter::HighResolution);
 }
 

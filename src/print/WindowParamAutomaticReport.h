@@ -14,10 +14,12 @@
 // only, never a record. The class is split by concern:
 // WindowParamAutomaticReport.cpp (construction, title, layout, model,
 // AppendColumn, Cancel), then the field tree, the grid, the cell commands
-// and printing in files of their own.
+// and printing in files of their own (WindowParamAutomaticReport_tree.cpp,
+// WindowParamAutomaticReport_print.cpp).
 #pragma once
 
 #include "appbase/PositionSavingWindow.h"
+#include "export/LinkedFieldTree.h"
 #include "grid/CommonListBoxOwner.h"
 #include "platform/Localization.h"
 #include "windows/DesignLayout.h"
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +42,11 @@ class QRXTextArea;
 class QRXWindowSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class RecordSet;
+
+namespace qrxprint {
+class ReportPage;
+}
 
 // The flags of a report column's footer, in this byte order. A footer
 // cell's tag holds them as five bytes, each 0 or 1.
@@ -81,6 +89,7 @@ public:
   QRX_TEXT(WindowParamAutomaticReport, kLRDeleteColumn, "Delete Column\u2026");
   QRX_TEXT(WindowParamAutomaticReport, kLRInvisible, "Invisible Column");
   QRX_TEXT(WindowParamAutomaticReport, kLRInvisibleRow, "Invisible Row");
+  QRX_TEXT(WindowParamAutomaticReport, kReportColumnRefused, "This report column cannot be printed: ");
 
   static constexpr int kWidth = 862;
   static constexpr int kHeight = 568;
@@ -151,6 +160,36 @@ public:
   // ---- handlers
   void BtnCancel_Action();
 
+  // ---- the field tree (WindowParamAutomaticReport_tree.cpp). The rows and
+  // the two bookkeeping lists follow the plain tree of linked fields
+  // (export/LinkedFieldTree.h): opening a folder adds the fields of the
+  // tables its many-to-one and one-to-one links reach, closing it removes
+  // them. ExpandableRows and ExpandedRows mirror its lists.
+  void ListFields_ExpandRow(QTreeWidgetItem* row);
+  void ListFields_CollapseRow(QTreeWidgetItem* row);
+  // The current row's text, unchanged, becomes the last report column.
+  void ListFields_DoubleClick();
+  // Runs a drag of the selected rows (see print/FieldDrag.h); false when
+  // none starts (no selected row, no picture).
+  bool ListFields_DragRow();
+  bool isTableFieldExpandable(const QString& key) const;
+  bool isTableFieldExpanded(const QString& key) const;
+
+  // ---- printing (WindowParamAutomaticReport_print.cpp). One line per
+  // working row of the list, in columns of equal width under a grey band of
+  // bold titles, with column lines and a rule above the bottom margin.
+  void BtnPageSetup_Action();
+  void BtnPrint_Action();
+  // Prints the whole report on the surface. Rows are read in statements of
+  // at most 1,000 ids and drawn as they arrive; it stops after the list's
+  // working number of rows or at the end of the results.
+  void DoPrint(qrxprint::ReportPage& g);
+  void DoPrintHeader(qrxprint::ReportPage& g, double y);
+  // values: report column k's text at index k - 1.
+  void DoPrintBody(qrxprint::ReportPage& g, double top, double bottom, const QStringList& values);
+  void DoPrintFooter(qrxprint::ReportPage& g, double y);
+  void DoPrintLines(qrxprint::ReportPage& g, double top, double bottom);
+
 protected:
   // Escape presses Cancel.
   void keyPressEvent(QKeyEvent* event) override;
@@ -163,4 +202,21 @@ private:
   QString composedTitle() const;
   // The start table's name in the schema model (its first word).
   QString realStartTable() const;
+
+  // The tree's first level, from mFieldTree; its signals.
+  void fillFieldTree();
+  void connectFieldTree();
+  // A shown row's place in mFieldTree (its place among the shown rows).
+  int fieldTreeIndex(const QTreeWidgetItem* row) const;
+  void mirrorTreeLists();
+
+  // The report columns' keys, grid order; their number.
+  QStringList reportColumnKeys() const;
+  qint64 reportColumnCount() const;
+  // Hands each result row's report values to drawRow until it answers
+  // false or the rows end; false after an alert (a refused key, an unknown
+  // table, a failed statement).
+  bool readReportRows(const std::function<bool(const QStringList&)>& drawRow);
+
+  qrxexport::LinkedFieldTree mFieldTree;
 };

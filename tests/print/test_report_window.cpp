@@ -3,7 +3,7 @@
 // the field tree and its folder rule, AppendColumn's model, the layout's
 // places and locks, the three splitters, Cancel, and a new window per run
 // of the module. Opening the window sends no query.
-#include "PrintTestSupport.h"
+#include "ReportTestSupport.h"
 
 #include "appbase/QRXWindowSplitter.h"
 #include "db/QRXField.h"
@@ -31,114 +31,7 @@ using recordstest::Engine;
 
 namespace {
 
-// Every statement the list and the window send through the database object.
-class CountingDatabase : public QRXDatabase {
-public:
-  QStringList statements;
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    statements << sql;
-    return QRXDatabase::SQLSelect(sql, unused);
-  }
-  bool SQLExecute(const QString& sql) override {
-    statements << sql;
-    return QRXDatabase::SQLExecute(sql);
-  }
-  qint64 SQLExecute(const QString& sql, const QString& table) override {
-    statements << sql;
-    return QRXDatabase::SQLExecute(sql, table);
-  }
-  PreparedStatementPtr Prepare(const QString& sql) override {
-    statements << sql;
-    return QRXDatabase::Prepare(sql);
-  }
-};
-
-// A table beside the music store whose name SQL must quote.
-const char* kNotesTable = R"(CREATE TABLE "Liner Notes; 2nd" (
-  noteid INTEGER PRIMARY KEY,
-  "note text" VARCHAR(200),
-  trackid INTEGER REFERENCES track (TrackId)
-))";
-
-class ReportWindow : public testing::TestWithParam<Engine> {
-protected:
-  void SetUp() override {
-    recordstest::resetModule();
-    if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
-    QString error;
-    ASSERT_TRUE(scratch.open(GetParam(), QString(), &error)) << error.toStdString();
-    db = scratch.otherClient<CountingDatabase>();
-    ASSERT_TRUE(db);
-    ASSERT_TRUE(fixtures::createMusicStore(*db->mDatabase, fixtures::MusicStoreScale::forTracks(3000), &error))
-        << error.toStdString();
-    ASSERT_TRUE(db->mDatabase->SQLExecute(q(kNotesTable))) << db->mDatabase->ErrorMessage().toStdString();
-    db->Refresh(true);
-    QRXDatabaseModule::QRXAppendDatabase(db);
-    defineLinks();
-    holder.resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
-  }
-  void TearDown() override {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (qobject_cast<WindowParamAutomaticReport*>(widget)) delete widget;
-    delete list;
-    recordstest::resetModule();
-  }
-
-  // One link of each kind from track, and one from its key.
-  void defineLinks() {
-    const auto field = [this](const char* table, const char* column) {
-      auto f = db->GetField(q(table), q(column));
-      EXPECT_TRUE(f) << table << "." << column;
-      return f;
-    };
-    db->DefineQRXLink(field("track", "AlbumId"), field("album", "AlbumId"), NVersUn, q("track album"));
-    db->DefineQRXLink(field("track", "MediaTypeId"), field("mediatype", "MediaTypeId"), UnVersUn, q("track media"));
-    // Declared links are held at both ends with their reverse; a field whose
-    // only link is one-to-many is made by hand.
-    const auto genre = field("track", "GenreId");
-    genre->AddLink(std::make_shared<QRXLink>(genre, field("genre", "GenreId"), UnVersN, q("track genre")));
-    db->DefineQRXLink(field("track", "Composer"), field("playlist", "Name"), NVersN, q("track playlists"));
-    db->DefineQRXLink(field("track", "TrackId"), field("invoiceline", "InvoiceLineId"), NVersUn, q("track line"));
-  }
-
-  // A shown list of the table text, drawn.
-  CCQRXList& listOf(const QString& tableText) {
-    delete list;
-    list = new CCQRXList(&holder);
-    list->setListOwner(&owner);
-    list->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
-    list->mTableName = tableText;
-    list->mColumnsCount = 1;
-    list->mColumnFields = ListNaming::aliasTableName(tableText) + q(".") +
-                          (tableText.startsWith(u'"') ? q("noteid") : q("TrackId"));
-    list->Event_Open();
-    holder.show();
-    list->RedrawListbox(true, false);
-    return *list;
-  }
-
-  // The user's selection in the list: these records.
-  static void select(CCQRXList& l, const std::vector<qint64>& ids) {
-    l.mSelectedRowIDs->RemoveAllElements();
-    for (qint64 id : ids) l.mSelectedRowIDs->AddElement(id);
-  }
-
-  std::unique_ptr<WindowParamAutomaticReport> window(const QString& table, CCQRXList* over, qint64 index = 1) {
-    return std::make_unique<WindowParamAutomaticReport>(index, table, over);
-  }
-
-  static QStringList treeTexts(QTreeWidget* tree) {
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(0).toLower();
-    return texts;
-  }
-
-  recordstest::ScratchDatabase scratch;
-  std::shared_ptr<CountingDatabase> db;
-  listtest::RecordingListOwner owner;
-  QWidget holder;
-  CCQRXList* list = nullptr;
-};
+class ReportWindow : public reporttest::ReportFixture {};
 
 TEST_P(ReportWindow, TheTitleSaysTheTableAndTheRowsToPrint) {
   const qint64 tracks = fixtures::MusicStoreScale::forTracks(3000).rowsIn(q("track"));

@@ -1,0 +1,65 @@
+// The statement an automatic report prints from: the row id and one column
+// per report column, for a batch of the record list's working rows.
+//
+// A report column is keyed "[table]field". Keys come from the report grid
+// and from drags, so they are resolved in the schema model before any SQL
+// is written: a key the model lacks, or a field the current user may not
+// read, is refused and never reaches the statement. Tables and fields are
+// then written as the model writes them in SQL (plain names unchanged); a
+// column of the start table is qualified by the list's alias (or by the
+// table as the list writes it when it has none).
+//
+// The result's columns are read by position: column 1 is the row id and
+// column k + 1 report column k, so two report fields of the same name in
+// two tables keep their own values.
+//
+// The start table and the join clause are the list's own configuration
+// (trusted program text) and are written as given.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QRXDatabase;
+
+namespace qrxprint {
+
+// Ids written into one statement at most: a list of ten million rows
+// prints through statements of this many ids.
+inline constexpr int kReportIdsPerStatement = 1000;
+
+struct ReportColumns {
+  QStringList sql;     // one qualified column per key, in key order
+  QString refusedKey;  // the first key refused, empty when all resolved
+  bool ok() const { return refusedKey.isNull(); }
+};
+
+// The key's table and field: "[album]Title" gives album and Title; a key
+// without brackets is a field of the start table.
+struct ColumnKeyParts {
+  QString table;
+  QString field;
+};
+ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable);
+
+// Resolves every key in the model of the report's database. startTable is
+// the list's table text (table, or table and alias).
+ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable, const QStringList& keys);
+
+// The start table's key as the select list and the where clause write it:
+// bare without a join clause, qualified by the alias (or the table) with
+// one, so that a joined column of the same name cannot make it ambiguous.
+QString reportKeyColumn(const QString& startTable, const QString& keySql, const QString& joinClause);
+
+// "select <key> as rowid,<columns> from <startTable>[ <join>] where <key>
+// in (<ids>)". keySql is the key column as SQL writes it (unqualified).
+QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+                        const QString& joinClause, const std::vector<qint64>& ids);
+// The same with the ids given by a sub-select of the program's own (a
+// list's key sub-select), so that a whole filter is printed by one
+// statement whose ids never leave the database.
+QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+                        const QString& joinClause, const QString& idsSubSelect);
+
+}  // namespace qrxprint

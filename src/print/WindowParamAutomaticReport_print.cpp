@@ -1,0 +1,197 @@
+// The automatic report window's Page Setup and Print buttons and the print
+// itself (see WindowParamAutomaticReport.h).
+//
+// Page geometry, in page units (points on a printer): the header band runs
+// from y = 20 to 40, rows are 20 high with their baseline at the row's
+// bottom, the rule at H - 20; R = (H - 60) / 20 rows per page, at least
+// one; n report columns of width C = W / n each.
+//
+// The rows are the list's working rows at the moment Print is pressed: its
+// selected rows, else every row of its current filter. Selected ids are
+// read from the list's selection page by page and sent in statements of at
+// most 1,000 ids; the whole filter is one statement over the selection's
+// key sub-select. Each result is read in blocks and drawn as it arrives, so
+// neither the ids nor the rows of a long list (or of a join that multiplies
+// them) are held at once. There is no ORDER BY: rows print in the order the
+// database gives them.
+#include "print/WindowParamAutomaticReport.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "list/ListNaming.h"
+#include "platform/Services.h"
+#include "print/ReportPage.h"
+#include "print/ReportQuery.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/QRXSelection.h"
+#include "util/PrinterSetup.h"
+
+#include <QPrinter>
+#include <cmath>
+
+using qrxprint::ReportPage;
+
+namespace {
+
+constexpr double kTopMargin = 40;
+constexpr double kBottomMargin = 20;
+constexpr double kRowHeight = 20;
+const QColor kHeaderColour(246, 246, 246);
+
+qint64 rowsPerPage(double height) {
+  const auto rows = static_cast<qint64>(std::trunc((height - kTopMargin - kBottomMargin) / kRowHeight));
+  // A page too short for one row still takes one.
+  return std::max<qint64>(rows, 1);
+}
+
+double columnWidth(double width, qint64 columns) {
+  return columns > 0 ? std::trunc(width / static_cast<double>(columns)) : 0;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- buttons
+
+void WindowParamAutomaticReport::BtnPageSetup_Action() {
+  if (!mPageSetup) return;
+  // The setup object itself carries the confirmed settings from one setup
+  // to the next; the text is kept beside it.
+  if (platform::printing().pageSetup(*mPageSetup, nullptr))
+    mPrinterSettings = Utilitaires::pageSetupString(*mPageSetup);
+}
+
+void WindowParamAutomaticReport::BtnPrint_Action() {
+  if (!mPageSetup || !mCCQRXList) return;
+  // The job takes the window's page format; what the printer dialog sets
+  // (printer, copies, output file) stays with the job.
+  QPrinter job(QPrinter::HighResolution);
+  job.setPrinterName(mPageSetup->printerName());
+  job.setPageLayout(mPageSetup->pageLayout());
+  if (!platform::printing().printDialog(job, this)) return;
+  qrxprint::PainterReportPage page(job);
+  if (!page.active()) return;
+  DoPrint(page);
+}
+
+// ------------------------------------------------------------------- print
+
+QStringList WindowParamAutomaticReport::reportColumnKeys() const {
+  QStringList keys;
+  const CommonListBox* grid = ListReport();
+  for (qint64 c = 1; c < grid->ColumnCount(); ++c) keys << grid->Heading(c);
+  return keys;
+}
+
+qint64 WindowParamAutomaticReport::reportColumnCount() const { return ListReport()->ColumnCount() - 1; }
+
+void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
+  if (!mCCQRXList) return;
+  double height = g.height();
+  const qint64 perPage = rowsPerPage(height);
+  const auto frame = [&] {
+    DoPrintHeader(g, kTopMargin);
+    DoPrintLines(g, 20, height - kBottomMargin);
+  };
+  frame();
+  const qint64 n = NumberOfRowsToPrint();
+  qint64 j = 0;
+  readReportRows([&](const QStringList& values) {
+    if (j >= n) return false;
+    ++j;
+    const double y = kTopMargin + kRowHeight * static_cast<double>((j - 1) % perPage);
+    DoPrintBody(g, y, y + kRowHeight, values);
+    if (j % perPage == 0 && j < n) {
+      DoPrintFooter(g, height - kBottomMargin);
+      if (!g.nextPage()) return false;
+      height = g.height();
+      frame();
+    }
+    return true;
+  });
+  DoPrintFooter(g, height - kBottomMargin);
+}
+
+void WindowParamAutomaticReport::DoPrintHeader(ReportPage& g, double y) {
+  const qint64 n = reportColumnCount();
+  const double c = columnWidth(g.width(), n);
+  const QRectF band(0, y - 20, g.width(), 20);
+  g.fillRect(band, kHeaderColour);
+  g.frameRect(band);
+  g.setBold(true);
+  const CommonListBox* grid = ListReport();
+  for (qint64 k = 1; k <= n; ++k) g.text(grid->Cell(kHeaderRow, k), static_cast<double>(k - 1) * c + 5, y - 5, c);
+  g.setBold(false);
+}
+
+void WindowParamAutomaticReport::DoPrintBody(ReportPage& g, double, double bottom, const QStringList& values) {
+  const double c = columnWidth(g.width(), reportColumnCount());
+  for (qsizetype k = 0; k < values.size(); ++k) g.text(values[k], static_cast<double>(k) * c + 3, bottom, c - 6);
+}
+
+void WindowParamAutomaticReport::DoPrintFooter(ReportPage& g, double y) { g.line(0, y, g.width() - 1, y); }
+
+void WindowParamAutomaticReport::DoPrintLines(ReportPage& g, double top, double bottom) {
+  const qint64 n = reportColumnCount();
+  const double c = columnWidth(g.width(), n);
+  for (qint64 k = 1; k <= n; ++k) {
+    const double x = static_cast<double>(k - 1) * c;
+    g.line(x, top, x, bottom);
+  }
+  g.line(g.width() - 1, top, g.width() - 1, bottom);
+}
+
+// ------------------------------------------------------------------- rows
+
+bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const QStringList&)>& drawRow) {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(mDBIndex);
+  if (!database || !mCCQRXList) return false;
+  // Nothing to print asks nothing of the database.
+  if (NumberOfRowsToPrint() <= 0) return true;
+  const QString realTable = realStartTable();
+  const QString keyName = QRXDatabaseModule::QRXGetPrimaryKeyForTable(mDBIndex, realTable);
+  const auto key = keyName.isEmpty() ? nullptr : database->GetField(realTable, keyName);
+  if (!key) return false;  // the lookup has alerted an unknown table
+  const qrxprint::ReportColumns columns = qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys());
+  if (!columns.ok()) {
+    Utilitaires::Alerte(kReportColumnRefused() + columns.refusedKey, QString(), false);
+    return false;
+  }
+  const QRXSelectionPtr rows = mCCQRXList->CountSelection() > 0 ? mCCQRXList->GetSelectedSelection()
+                                                                : mCCQRXList->GetActualSelection();
+  if (!rows) return false;
+  const QString join = mCCQRXList->mJoinClause;
+  const int reportColumns = int(columns.sql.size());
+  bool more = true;
+  const auto readBlock = [&](const RecordSetPtr& block) {
+    QStringList values;
+    for (; more && !block->IsEOF(); block->MoveNext()) {
+      values.clear();
+      for (int k = 1; k <= reportColumns; ++k) values << block->IdxField(k + 1).StringValue();
+      more = drawRow(values);
+    }
+    return more;
+  };
+  const auto run = [&](const QString& sql) {
+    if (database->SQLSelectInBlocks(sql, readBlock) || !more) return true;
+    QRXDatabaseModule::QRXShowLastError(mDBIndex);
+    return false;
+  };
+  // The whole filter: the selection's own key sub-select, one statement.
+  // Reading its ids by position would cost an offset scan per page.
+  if (const QString subSelect = rows->keySubSelect(); !subSelect.isEmpty())
+    return run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, subSelect));
+  const qint64 count = rows->Count();
+  std::vector<qint64> ids;
+  for (qint64 start = 0; more && start < count; start += qrxprint::kReportIdsPerStatement) {
+    ids.clear();
+    const qint64 end = std::min<qint64>(count, start + qrxprint::kReportIdsPerStatement);
+    for (qint64 i = start; i < end; ++i)
+      if (const qint64 id = rows->Current(i); id >= 0) ids.push_back(id);
+    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids)))
+      return false;
+  }
+  return true;
+}
