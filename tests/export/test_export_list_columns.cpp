@@ -25,9 +25,8 @@ using exporttest::q;
 class ExportListColumns : public ExportFixture {
 protected:
   // A shown list configured as a layout would: columns, headings, formats.
-  CCQRXList& configured(const QString& tableText, const QString& fields, const QString& names,
-                        const QString& formats, const QString& sort,
-                        const std::function<void(CCQRXList&)>& more = {}) {
+  CCQRXList& configured(const QString& tableText, const QString& fields, const QString& names, const QString& formats,
+                        const QString& sort, const std::function<void(CCQRXList&)>& more = {}) {
     return makeList(tableText, fields, sort, QString(), [&](CCQRXList& l) {
       l.mColumnNames = names;
       l.mColumnFormat = formats;

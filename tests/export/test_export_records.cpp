@@ -3,7 +3,9 @@
 // where and sort clauses; values holding line breaks, Tabs and 0x01 written
 // as they are, NULL as nothing; an empty result; a list of database 2; the
 // default name; the folder export for a user and for an administrator
-// holding the keys; and the failures that leave an earlier file whole.
+// holding the keys; and the failures (an unjoinable table, a rejected
+// statement, a full disk, a file that cannot be made) that leave an earlier
+// file whole.
 #include "ExportTestSupport.h"
 
 #include "export/QRXExportRecords.h"
@@ -87,8 +89,8 @@ TEST_P(ExportRecords, WritesLinkedColumnsOfTheListsRecordsInItsOrder) {
 
 TEST_P(ExportRecords, WritesValuesAsTheyAreAndAnEmptyResultItsNames) {
   const QString chr = isPostgres() ? q("chr") : q("char");
-  ASSERT_TRUE(scratch.exec(q("UPDATE album SET \"Liner \"\"Notes\"\"\" = 'a' || %1(1) || 'b' || %1(2) WHERE albumid=5")
-                               .arg(chr)));
+  ASSERT_TRUE(scratch.exec(
+      q("UPDATE album SET \"Liner \"\"Notes\"\"\" = 'a' || %1(1) || 'b' || %1(2) WHERE albumid=5").arg(chr)));
   CCQRXList& list = albums();
   const QString file = path(q("values.qrxrecords"));
   exportTo(list, q("albumid|Liner \"Notes\"|tracks|released|[artist]name"), file);
@@ -99,7 +101,10 @@ TEST_P(ExportRecords, WritesValuesAsTheyAreAndAnEmptyResultItsNames) {
                                 "3|line one\r\ntwo\ttab|11|1993-07-05|Bj\xc3\xb6rk|#"
                                 "4||11||Bj\xc3\xb6rk|#"
                                 "5|a") +
-                     QByteArray("\x01" "b\x02\x01", 4) + recordFile("|2000-01-01||#")));
+                     QByteArray("\x01"
+                                "b\x02\x01",
+                                4) +
+                     recordFile("|2000-01-01||#")));
 
   list.mPermanentWHereClause = q("al.albumid < 0");
   list.RedrawListbox(true, false);
@@ -116,7 +121,7 @@ TEST_P(ExportRecords, AListOfTheSecondDatabaseIsReadThere) {
   const QRXDatabasePtr db2 = second.registerIn();
   ASSERT_TRUE(db2->Connect());
   CCQRXList& fromSecond = makeList(q("album"), q("album.albumid,album.title"), QString(), QString(),
-                                  [](CCQRXList& l) { l.mListDatabaseIndex = 2; });
+                                   [](CCQRXList& l) { l.mListDatabaseIndex = 2; });
   const QString file = path(q("second.qrxrecords"));
   exportTo(fromSecond, q("title|[artist]name"), file);
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
@@ -129,8 +134,8 @@ TEST_P(ExportRecords, TheFolderExportForAUserAndForAnAdministratorHoldingTheKeys
   CCQRXList& list = albums(q("al.albumid desc"));
   list.mPermanentWHereClause = q("al.albumid = 1");
   list.RedrawListbox(true, false);
-  const QStringList userTables = {q("album.qrxrecords"),       q("artist.qrxrecords"),   q("employee.qrxrecords"),
-                                  q("loose.qrxrecords"),       q("music genre.qrxrecords"), q("side a_b.qrxrecords"),
+  const QStringList userTables = {q("album.qrxrecords"), q("artist.qrxrecords"),      q("employee.qrxrecords"),
+                                  q("loose.qrxrecords"), q("music genre.qrxrecords"), q("side a_b.qrxrecords"),
                                   q("sleeve.qrxrecords")};
   EXPECT_EQ(exportFolder(&list, widenKeys()), userTables);  // no administrator: the keys change nothing
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
@@ -171,6 +176,9 @@ TEST_P(ExportRecords, FailuresAlertAndLeaveAnEarlierFileWhole) {
   qrxtest::withTinyFiles([&] { exportTo(list, q("title"), file); });
   EXPECT_TRUE(alertBegins(2, q("The records could not be exported to ") + file + q("\n")));
   EXPECT_EQ(fileBytes(file), QByteArray("earlier"));
+  // A file that cannot be created: its folder is a file.
+  exportTo(list, q("title"), file + q("/albums.qrxrecords"));
+  EXPECT_TRUE(alertBegins(3, q("The records could not be exported to ") + file + q("/albums.qrxrecords\n")));
   // The chooser or the save dialog cancelled: nothing more.
   const size_t asked = dialogs().fileRequests.size();
   exportTo(list, QString(), file);
@@ -179,7 +187,7 @@ TEST_P(ExportRecords, FailuresAlertAndLeaveAnEarlierFileWhole) {
   chooser.answers = {q("title")};
   recordsModule(&list)->RunExport(list.mTableName);
   EXPECT_EQ(fileBytes(file), QByteArray("earlier"));
-  EXPECT_EQ(alerts().size(), 3);
+  EXPECT_EQ(alerts().size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExportRecords,
