@@ -13,7 +13,6 @@
 #include "records/Session.h"
 #include "util/Dates.h"
 
-
 namespace {
 
 // The record set's text of a value: the stored bytes of a text, the text
@@ -70,8 +69,8 @@ void QRXExportRecords::RunExport(const QString& table) {
 
 void QRXExportRecords::exportFromList(const QString& tableText) {
   const QString table = ListNaming::modelName(ListNaming::word(tableText.trimmed(), 1));
-  const QString chosen =
-      QRXDatabaseModule::QRXChooseLinkedFields(GetDatabaseIndex(), kChoisissezLesColonnesAExporter(), table, false);
+  const QString chosen = QRXDatabaseModule::QRXChooseLinkedFields(GetDatabaseIndex(), kChoisissezLesColonnesAExporter(),
+                                                                  table, false);
   if (chosen.isEmpty()) return;
   const QString columns = qrxexport::columnsFromChosenFields(chosen);
 
@@ -82,8 +81,8 @@ void QRXExportRecords::exportFromList(const QString& tableText) {
   const QString path = platform::dialogs().saveFile(request);
   if (path.isEmpty()) return;
   const auto clauses = listClauses();
-  qrxexport::writeExportFile(path,
-                             [&](QIODevice& file) { return exportTable(file, tableText, tableText, columns, clauses); });
+  qrxexport::writeExportFile(
+      path, [&](QIODevice& file) { return exportTable(file, tableText, tableText, columns, clauses); });
 }
 
 void QRXExportRecords::exportAllTables(bool everyTable) {

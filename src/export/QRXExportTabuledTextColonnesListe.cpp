@@ -48,8 +48,8 @@ void QRXExportTabuledTextColonnesListe::RunExport(const QString& table) {
   platform::FileRequest request;
   request.parent = list.window();
   const QString realTable = ListNaming::modelName(ListNaming::word(table.trimmed(), 1));
-  request.suggestedName =
-      platform::safeFileName(kExportColonnes() + realTable + QLatin1Char(' ') + Utilitaires::DateTimeForFileName());
+  request.suggestedName = platform::safeFileName(kExportColonnes() + realTable + QLatin1Char(' ') +
+                                                 Utilitaires::DateTimeForFileName());
   request.nameFilters = FileTypesExportText::NameFilters();
   const QString path = platform::dialogs().saveFile(request);
   if (path.isEmpty()) return;
