@@ -5,9 +5,17 @@
 // -separator and -newline options, in the same run, both on wall time from
 // the start to the file closed. Goal: at most 1.5 times the tool.
 //
-// The database is watched while the export runs: no block it hands over
+// The same list's records are also written as the list-columns file (the
+// grid's headings and the display texts of the list's FormatLine,
+// QRXExportTabuledTextColonnesListe) and as the .qrxrecords record file
+// (QRXExportRecords), each against the same tool run. The record file does
+// the table export's work with plainer values: goal 1.5 as well. The
+// list-columns file formats every cell as the grid does (format code, field
+// type, the list's column texts read again for each row): goal 3.
+//
+// The database is watched while the exports run: no block it hands over
 // may hold more than the block size (constant memory whatever the table's
-// size); the largest block is printed beside the ratio.
+// size); the largest block is printed beside the ratios.
 //
 // The table (an integer key, a text, a float, a time stamp) is the one
 // benchdb::makeItemDatabase makes, kept in the build folder.
@@ -19,7 +27,9 @@
 #include "db/engine/SQLiteDatabase.h"
 #include "export/ExportLayerRegistration.h"
 #include "export/ExportStatements.h"
+#include "export/QRXExportRecords.h"
 #include "export/QRXExportTabuledText.h"
+#include "export/QRXExportTabuledTextColonnesListe.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 
@@ -96,38 +106,70 @@ QString& exportedSQL() {
   return sql;
 }
 
-qint64 lineCount(const QString& path) {
+// The count of one byte in the file: line ends, or record ends.
+qint64 byteCount(const QString& path, char byte) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return -1;
-  qint64 lines = 0;
-  while (!file.atEnd()) lines += file.read(1 << 20).count('\r');
-  return lines;
+  qint64 count = 0;
+  while (!file.atEnd()) count += file.read(1 << 20).count(byte);
+  return count;
 }
 
-void BM_ExportFromList(benchmark::State& state) {
+qint64 lineCount(const QString& path) { return byteCount(path, '\r'); }
+
+// Runs one export module from the list window's list into a fresh file per
+// iteration; the file's path.
+template <class Module, class Write>
+QString exportFromList(benchmark::State& state, const QString& name, Write write) {
   database();
   ListWindow w;
-  QRXExportTabuledText module;
+  Module module;
   module.Constructor();
   module.mCCQRXList = w.list;
-  const QString path = outputFolder().filePath(QStringLiteral("ours.txt"));
+  const QString path = outputFolder().filePath(name);
   for (auto _ : state) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
-                                     QStringLiteral("\t"))) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !write(module, file, *w.list)) {
       state.SkipWithError("the export failed");
       break;
     }
     file.close();
   }
-  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count");
-  exportedSQL() = qrxexport::composeExportStatement(
-                      database(), QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
-                      qrxexport::ListClauses{w.list->SQLBuildJoinClause(), w.list->SQLBuildWhereClause(),
-                                             w.list->SQLBuildSortClause(false)})
-                      .sql;
+  if (exportedSQL().isEmpty())
+    exportedSQL() = qrxexport::composeExportStatement(
+                        database(), QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
+                        qrxexport::ListClauses{w.list->SQLBuildJoinClause(), w.list->SQLBuildWhereClause(),
+                                               w.list->SQLBuildSortClause(false)})
+                        .sql;
   state.counters["largest block"] = static_cast<double>(database()->largestBlock);
+  return path;
+}
+
+void BM_ExportFromList(benchmark::State& state) {
+  const QString path = exportFromList<QRXExportTabuledText>(
+      state, QStringLiteral("ours.txt"), [](QRXExportTabuledText& module, QFile& file, CCQRXList&) {
+        return module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
+                                           QStringLiteral("\t"));
+      });
+  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count");
+}
+
+void BM_ListColumnsFromList(benchmark::State& state) {
+  const QString path = exportFromList<QRXExportTabuledTextColonnesListe>(
+      state, QStringLiteral("columns.txt"),
+      [](QRXExportTabuledTextColonnesListe& module, QFile& file, CCQRXList& list) {
+        return module.ExportOneTableInText(file, list.mTableName, list.mColumnFields, list.mColumnNames,
+                                           QStringLiteral("\t"));
+      });
+  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count");
+}
+
+void BM_RecordFileFromList(benchmark::State& state) {
+  const QString path = exportFromList<QRXExportRecords>(
+      state, QStringLiteral("records.qrxrecords"), [](QRXExportRecords& module, QFile& file, CCQRXList&) {
+        return module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"));
+      });
+  if (byteCount(path, QRXExportRecords::kItemEnd) != kRows + 2) state.SkipWithError("wrong record count");
 }
 
 void BM_ToolExport(benchmark::State& state) {
@@ -147,6 +189,8 @@ void BM_ToolExport(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExportFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListColumnsFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RecordFileFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ToolExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
@@ -157,8 +201,10 @@ int main(int argc, char** argv) {
   benchdb::makeItemDatabase(databasePath(), kRows);
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ExportFromList/iterations:3/real_time", "BM_ToolExport/iterations:3/real_time", 1.5,
-                      benchratio::Clock::Wall);
+  const char* tool = "BM_ToolExport/iterations:3/real_time";
+  reporter.printRatio("BM_ExportFromList/iterations:3/real_time", tool, 1.5, benchratio::Clock::Wall);
+  reporter.printRatio("BM_ListColumnsFromList/iterations:3/real_time", tool, 3.0, benchratio::Clock::Wall);
+  reporter.printRatio("BM_RecordFileFromList/iterations:3/real_time", tool, 1.5, benchratio::Clock::Wall);
   reporter.printFigureRatio("largest block handed over / block size", static_cast<double>(database()->largestBlock),
                             Database::kDefaultBlockRows, "rows", 1.0);
   benchmark::Shutdown();

@@ -5,20 +5,35 @@
 #include "app/FrameworkRegistry.h"
 #include "export/FileTypesExportText.h"
 #include "export/QRXChooseFieldDialog.h"
+#include "export/QRXExportRecords.h"
 #include "export/QRXExportTabuledText.h"
+#include "export/QRXExportTabuledTextColonnesListe.h"
 #include "records/LinkedFieldMenus.h"
 
 #include <memory>
 
 namespace qrxexport {
 
-void registerExportLayer() {
-  FileTypesExportText::_Initialize();
-  framework().exportModules[QStringLiteral("QRXExportTabuledText")] = [] {
-    auto module = std::make_shared<QRXExportTabuledText>();
+namespace {
+
+// A factory of a built-in module: a new object, built by its Constructor.
+template <class Module>
+std::function<QRXExportClassPtr()> builtIn() {
+  return [] {
+    auto module = std::make_shared<Module>();
     module->Constructor();
     return module;
   };
+}
+
+}  // namespace
+
+void registerExportLayer() {
+  FileTypesExportText::_Initialize();
+  framework().exportModules[QStringLiteral("QRXExportTabuledText")] = builtIn<QRXExportTabuledText>();
+  framework().exportModules[QStringLiteral("QRXExportRecords")] = builtIn<QRXExportRecords>();
+  framework().exportModules[QStringLiteral("QRXExportTabuledTextColonnesListe")] =
+      builtIn<QRXExportTabuledTextColonnesListe>();
   registerExportControlClasses();
   QRXDatabaseModule::linkedFieldServices().chooseFields = QRXChooseFieldDialog::chooseLinkedFields;
 }

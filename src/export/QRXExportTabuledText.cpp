@@ -4,33 +4,17 @@
 #include "export/QRXExportTabuledText.h"
 
 #include "appbase/Alerts.h"
-#include "appbase/WaitCursor.h"
-#include "db/QRXTable.h"
+#include "export/ExportFiles.h"
 #include "export/FileTypesExportText.h"
 #include "export/SeparatedTextWriter.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
-#include "platform/PrivateTemp.h"
 #include "platform/Services.h"
 #include "records/LinkedFieldMenus.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 #include "util/Dates.h"
-#include "util/WindowsAndControls.h"
-
-#include <QDir>
-#include <QSaveFile>
-
-namespace {
-
-// Control, Command and Option all held, read in that order, each only
-// while the ones before it are held.
-bool widenKeysHeld() {
-  return Utilitaires::ControlKeyIsDown() && Utilitaires::CommandKeyIsDown() && Utilitaires::OptionKeyIsDown();
-}
-
-}  // namespace
 
 void QRXExportTabuledText::Constructor() {
   mDisplayName = kDisplayName();
@@ -42,7 +26,7 @@ bool QRXExportTabuledText::CanExportFromTable(const QString&) { return true; }
 void QRXExportTabuledText::RunExport(const QString& table) {
   // The keys are read once, as the command starts, before any dialog; they
   // widen the all-tables export for an administrator only.
-  const bool widen = widenKeysHeld();
+  const bool widen = qrxexport::widenKeysHeld();
   if (!table.isEmpty()) {
     exportSingleTable(table);
     return;
@@ -78,43 +62,16 @@ void QRXExportTabuledText::exportSingleTable(const QString& tableText) {
 }
 
 void QRXExportTabuledText::exportAllTables(bool everyTable) {
-  platform::FileRequest request;
-  request.parent = mParent;
-  const QString folder = platform::dialogs().chooseFolder(request);
-  if (folder.isEmpty()) return;
-  const qint64 index = GetDatabaseIndex();
-  const QRXDatabasePtr database = exportDatabase();
-  const QStringList names = everyTable ? QRXDatabaseModule::QRXGetListOfAdminTablesNames(index)
-                                       : QRXDatabaseModule::QRXGetListOfUserTablesNames(index);
-  WaitCursor wait;
-  for (const QString& name : names) {
-    // The model's name goes into SQL as SQL writes it, and into the file
-    // name as one safe component of the chosen folder.
-    const auto model = database != nullptr ? database->GetTable(name) : nullptr;
-    const QString tableText = model != nullptr ? model->SQLName() : name;
-    const QString path = QDir(folder).filePath(platform::safeFileName(name) + QStringLiteral(".txt"));
-    exportToFile(path, tableText, QStringLiteral("*"), QStringLiteral("\t"));
-  }
+  qrxexport::exportTablesToFolder(mParent, GetDatabaseIndex(), exportDatabase(), everyTable, QStringLiteral(".txt"),
+                                  [this](const QString& path, const QString&, const QString& tableText) {
+                                    exportToFile(path, tableText, QStringLiteral("*"), QStringLiteral("\t"));
+                                  });
 }
 
 bool QRXExportTabuledText::exportToFile(const QString& path, const QString& tableText, const QString& columns,
                                         const QString& separator) {
-  QSaveFile file(path);
-  auto failed = [&path](const QString& reason) {
-    Utilitaires::Alerte(qrxexport::ExportTexts::kExportFailed() + path, reason, false);
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  switch (exportTable(file, tableText, columns, separator)) {
-    case Outcome::Refused: file.cancelWriting(); return false;
-    case Outcome::WriteFailed: {
-      const QString reason = file.errorString();
-      file.cancelWriting();
-      return failed(reason);
-    }
-    case Outcome::Written: break;
-  }
-  return file.commit() || failed(file.errorString());
+  return qrxexport::writeExportFile(path,
+                                    [&](QIODevice& file) { return exportTable(file, tableText, columns, separator); });
 }
 
 bool QRXExportTabuledText::ExportOneTableInText(QIODevice& out, const QString& tableText, const QString& columns,
@@ -139,18 +96,8 @@ QRXExportTabuledText::Outcome QRXExportTabuledText::exportTable(QIODevice& out, 
   qrxexport::SeparatedTextWriter writer(out, separator, platform::desktop().locale());
   // The header waits for the first block: a statement the database rejects
   // leaves the device as it found it.
-  bool headerWritten = false;
-  const bool read = database->SQLSelectInBlocks(statement.sql, [&](const RecordSetPtr& block) {
-    if (!headerWritten) {
-      headerWritten = true;
-      if (!writer.writeHeader(statement.headers)) return false;
-    }
-    return writer.writeRecords(*block);
+  return qrxexport::streamRows(*database, statement.sql, [&](RecordSet& block, bool first) {
+    if (first && !writer.writeHeader(statement.headers)) return false;
+    return writer.writeRecords(block);
   });
-  if (!writer.ok()) return Outcome::WriteFailed;
-  if (!read) {
-    database->ShowLastError();
-    return Outcome::Refused;
-  }
-  return Outcome::Written;
 }

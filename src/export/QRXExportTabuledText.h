@@ -25,6 +25,7 @@
 // memory.
 #pragma once
 
+#include "export/ExportFiles.h"
 #include "export/ExportStatements.h"
 #include "platform/Localization.h"
 #include "records/QRXModules.h"
@@ -55,7 +56,7 @@ public:
                                     const QString& separator);
 
 protected:
-  enum class Outcome { Written, Refused, WriteFailed };
+  using Outcome = qrxexport::ExportOutcome;
   Outcome exportTable(QIODevice& out, const QString& tableText, const QString& columns, const QString& separator);
   // The table text's records into the file at path, replacing it only when
   // whole; alerts a write failure. True when the file was put in place.

@@ -91,14 +91,18 @@ QByteArray SeparatedTextWriter::valueText(RecordSet& records, int column1, const
 }
 
 bool SeparatedTextWriter::writeHeader(const QStringList& headers) {
-  for (const QString& header : headers) {
-    QByteArray bytes = header.toUtf8();
+  appendLine(headers);
+  return flush();
+}
+
+void SeparatedTextWriter::appendLine(const QStringList& texts) {
+  for (const QString& text : texts) {
+    QByteArray bytes = text.toUtf8();
     blankLineBreaks(bytes);
     mBuffer += bytes;
     mBuffer += mSeparator;
   }
   mBuffer += kLineEnd;
-  return flush();
 }
 
 bool SeparatedTextWriter::writeRecords(RecordSet& block) {

@@ -35,6 +35,10 @@ public:
   bool writeHeader(const QStringList& headers);
   // Every record of the block, from its first.
   bool writeRecords(RecordSet& block);
+  // A line of texts already made (a list's display texts), gathered with
+  // the lines before it until flushLines hands them to the device.
+  void appendLine(const QStringList& texts);
+  bool flushLines() { return flush(); }
 
   // The value text of one column of the current record (see above).
   static QByteArray valueText(RecordSet& records, int column1, const QLocale& locale);

@@ -9,6 +9,7 @@
 
 #include "list/ListTestSupport.h"
 
+#include "db/QRXTable.h"
 #include "export/ExportLayerRegistration.h"
 #include "export/ExportStatements.h"
 #include "export/FileTypesExportText.h"
@@ -16,13 +17,16 @@
 #include "list/ListNaming.h"
 #include "records/LinkedFieldMenus.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
 #include "records/test_records_fixture.h"
+#include "support/AdministrationFixture.h"
 #include "support/Doubles.h"
 #include "support/ForeignKeyLinks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace exporttest {
 
@@ -169,8 +173,9 @@ protected:
   bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
 
   // A shown list of the table text, sorted as given, with an optional join.
+  // configure sets what else a layout would before the list opens.
   CCQRXList& makeList(const QString& tableText, const QString& columns, const QString& sort,
-                      const QString& join = QString()) {
+                      const QString& join = QString(), const std::function<void(CCQRXList&)>& configure = {}) {
     list = new CCQRXList(&window);
     list->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
     list->setListOwner(&owner);
@@ -179,6 +184,7 @@ protected:
     list->mColumnsCount = columns.count(u',') + 1;
     list->mSortClause = sort;
     list->mJoinClause = join;
+    if (configure) configure(*list);
     list->Event_Open();
     window.show();
     list->RedrawListbox(true, false);
@@ -194,6 +200,22 @@ protected:
   }
 
   QString path(const QString& name) const { return folder.filePath(name); }
+  // A file of the folder holding "earlier", which a failed export must
+  // leave whole.
+  QString earlierFile(const QString& name) const {
+    const QString file = path(name);
+    QFile earlier(file);
+    EXPECT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    return file;
+  }
+  // Whether alert number index (from 0) was shown and begins with the text.
+  testing::AssertionResult alertBegins(int index, const QString& text) const {
+    const QStringList shown = alerts();
+    if (index < shown.size() && shown.at(index).startsWith(text)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "alert " << index << " of [" << shown.join(u'|').toStdString()
+                                       << "] does not begin with " << text.toStdString();
+  }
   QStringList alerts() const { return qrxtest::doubles().dialogs->shownTexts(); }
   qrxtest::ScriptedDialogs& dialogs() { return *qrxtest::doubles().dialogs; }
 
@@ -205,6 +227,36 @@ protected:
   CCQRXList* list = nullptr;
   QTemporaryDir folder;
 };
+
+// Ann, an administrator, and Bob, who may see and read every user table of
+// the store.
+inline void installStoreUsers(QRXDatabase& db) {
+  qrxtest::Administration content;
+  content.groups.push_back({q("staff"), false});
+  qrxtest::FixtureUser ann;
+  ann.name = q("ann");
+  ann.admin = true;
+  qrxtest::FixtureUser bob;
+  bob.name = q("bob");
+  bob.groups = {q("staff")};
+  content.users = {ann, bob};
+  QString error;
+  ASSERT_TRUE(qrxtest::installAdministration(db, content, &error)) << error.toStdString();
+  ASSERT_TRUE(QRXDatabaseModule::QRXHasUsersAndGroups(1));
+  for (const char* table : {"Music Genre", "artist", "album", "employee", "sleeve", "loose", "Side A/B"})
+    QRXDatabaseModule::QRXCurrentGroupRights.push_back({q(table), q("*"), true, true, true, false, false, false});
+}
+
+// The session of one of them; the administrators' group may read every
+// table, its own included.
+inline void logInAs(QRXDatabase& db, const char* name, bool admin) {
+  QRXDatabaseModule::QRXCurrentUserID = qrxtest::fixtureUserID(db, q(name));
+  QRXDatabaseModule::QRXCurrentUserRights.is_admin = admin;
+  if (admin)
+    for (const auto& table : db.GetListOfQRXTables())
+      QRXDatabaseModule::QRXCurrentGroupRights.push_back(
+          {table->TableName, q("*"), true, true, true, true, true, true});
+}
 
 inline const char* engineName(const testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";

@@ -6,10 +6,6 @@
 // statement alerted while the next tables are done.
 #include "ExportTestSupport.h"
 
-#include "db/QRXTable.h"
-#include "records/Session.h"
-#include "support/AdministrationFixture.h"
-
 namespace {
 
 using exporttest::ExportFixture;
@@ -31,32 +27,8 @@ protected:
 
   static unsigned widenKeys() { return platform::Control | platform::Command | platform::Option; }
 
-  // Ann, an administrator, and Bob, who may see and read every user table.
-  void installUsers() {
-    qrxtest::Administration content;
-    content.groups.push_back({q("staff"), false});
-    qrxtest::FixtureUser ann;
-    ann.name = q("ann");
-    ann.admin = true;
-    qrxtest::FixtureUser bob;
-    bob.name = q("bob");
-    bob.groups = {q("staff")};
-    content.users = {ann, bob};
-    QString error;
-    ASSERT_TRUE(qrxtest::installAdministration(*db, content, &error)) << error.toStdString();
-    ASSERT_TRUE(QRXDatabaseModule::QRXHasUsersAndGroups(1));
-    for (const char* table : {"Music Genre", "artist", "album", "employee", "sleeve", "loose", "Side A/B"})
-      QRXDatabaseModule::QRXCurrentGroupRights.push_back({q(table), q("*"), true, true, true, false, false, false});
-  }
-  void logIn(const char* name, bool admin) {
-    QRXDatabaseModule::QRXCurrentUserID = qrxtest::fixtureUserID(*db, q(name));
-    QRXDatabaseModule::QRXCurrentUserRights.is_admin = admin;
-    // The administrators' group may read every table, its own included.
-    if (admin)
-      for (const auto& table : db->GetListOfQRXTables())
-        QRXDatabaseModule::QRXCurrentGroupRights.push_back(
-            {table->TableName, q("*"), true, true, true, true, true, true});
-  }
+  void installUsers() { ASSERT_NO_FATAL_FAILURE(exporttest::installStoreUsers(*db)); }
+  void logIn(const char* name, bool admin) { exporttest::logInAs(*db, name, admin); }
 
   static QStringList userTableFiles() {
     return {q("album.txt"),       q("artist.txt"),   q("employee.txt"), q("loose.txt"),

@@ -7,6 +7,8 @@
 // name from the clock; and the failures that leave an earlier file whole.
 #include "ExportTestSupport.h"
 
+#include "support/FileLimits.h"
+
 namespace {
 
 using exporttest::ExportFixture;
@@ -127,12 +129,7 @@ TEST_P(ExportSingleTable, CancellingTheChooserOrTheSaveDialogWritesNothing) {
 
 TEST_P(ExportSingleTable, FailuresAlertAndLeaveAnEarlierFileWhole) {
   CCQRXList& list = albums();
-  const QString file = path(q("kept.txt"));
-  {
-    QFile earlier(file);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier");
-  }
+  const QString file = earlierFile(q("kept.txt"));
   // A table no link reaches.
   exportTo(list, q("title|[loose]note"), file);
   EXPECT_EQ(alerts().value(0), q("This table cannot be joined to the exported table: loose\nNothing was exported."));
@@ -152,6 +149,11 @@ TEST_P(ExportSingleTable, FailuresAlertAndLeaveAnEarlierFileWhole) {
   ASSERT_EQ(alerts().size(), 3);
   EXPECT_TRUE(alerts().at(2).startsWith(q("The records could not be exported to ") + inLocked + q("\n")))
       << alerts().at(2).toStdString();
+  EXPECT_EQ(fileBytes(file), QByteArray("earlier"));
+
+  // A disk that fills while the lines are written: never a cut file.
+  qrxtest::withTinyFiles([&] { exportTo(list, q("title"), file); });
+  EXPECT_TRUE(alertBegins(3, q("The records could not be exported to ") + file + q("\n")));
   EXPECT_EQ(fileBytes(file), QByteArray("earlier"));
 }
 
