@@ -174,6 +174,8 @@ void BM_RawSqliteToLibpqCopy(benchmark::State& state) {
   sqlite3_open_v2(benchdb::musicStoreFile(kTracks).toUtf8().constData(), &lite, SQLITE_OPEN_READONLY, nullptr);
   for (auto _ : state) {
     PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);  // as our connections do
     bool ok = exec(conn, QStringLiteral("BEGIN"));
     for (const auto& table : db.GetListOfQRXTables())
       if (ok && !table->TableName.startsWith(QLatin1String("sqlite_"))) ok = rawCopyTable(lite, conn, *table);

@@ -29,10 +29,15 @@ using TablePtr = std::shared_ptr<QRXTable>;
 
 QString statementOf(const QString& verb, const QString& name) { return verb + ServerName(name); }
 
-// The Part's alert for a table the server refused, with its message.
-void alertRefusal(Database& server, const QString& createStatement) {
-  Utilitaires::Alerte(kError() + QString::number(server.ErrorCode()) + kOnTable() + createStatement + u']',
-                      server.ErrorMessage(), false);
+// The alert of a failure of the transaction itself; false.
+bool alertServerError(Database& server) {
+  Utilitaires::Alerte(kError() + QString::number(server.ErrorCode()), server.ErrorMessage(), false);
+  return false;
+}
+
+// The alert of a refused table: its CREATE statement and the server's message.
+void alertRefusal(qint64 code, const QString& message, const QString& createStatement) {
+  Utilitaires::Alerte(kError() + QString::number(code) + kOnTable() + createStatement + u']', message, false);
 }
 
 // Every table of the model but SQLite's own bookkeeping (sqlite_sequence,
@@ -95,20 +100,26 @@ bool copyStructure(Database& server, const QRXTable& table) {
   const QString message = server.ErrorMessage();
   run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_table"));
   run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
-  server.setError(code, message);
-  alertRefusal(server, create);
+  alertRefusal(code, message, create);
   return false;
 }
 
-std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePtr>& tables, qint64 count) {
+// The structure of every table but those refused in an earlier pass
+// (added to when the server refuses one).
+std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePtr>& tables,
+                                     std::vector<TablePtr>* refused) {
   Thermo thermo{QString()};
   thermo.show();
-  thermo.SetMaximum(static_cast<double>(count));
+  thermo.SetMaximum(static_cast<double>(tables.size()));
   std::vector<TablePtr> accepted;
   for (const TablePtr& table : tables) {
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
-    if (copyStructure(server, *table)) accepted.push_back(table);
+    if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
+    if (copyStructure(server, *table))
+      accepted.push_back(table);
+    else
+      refused->push_back(table);
   }
   thermo.close();
   return accepted;
@@ -132,6 +143,7 @@ enum class RowsOutcome { Copied, Refused, Stopped };
 
 // The rows of one table in one COPY, read from the source a block at a time.
 RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo) {
+  if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
   QStringList sourceColumns;
   QStringList serverColumns;
   std::vector<int> types;
@@ -140,7 +152,6 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
     serverColumns << ServerName(field->ColumnName);
     types.push_back(static_cast<int>(field->FieldType));
   }
-  run(server, QStringLiteral("SAVEPOINT qrx_rows"));
   bool stopped = false;
   bool ok = server.BeginCopy(ServerName(table.TableName), serverColumns);
   if (ok) {
@@ -163,45 +174,39 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
     }
     const qint64 code = server.ErrorCode();
     const QString message = server.ErrorMessage();
+    // The end of a copy the server broke off tells the server's reason.
     const bool ended = server.EndCopy(ok && !stopped);
-    if (!ok) server.setError(code, message);
+    if (!ok && ended) server.setError(code, message);
     ok = ok && ended && !stopped && followSequence(server, table);
   }
   if (stopped) return RowsOutcome::Stopped;
-  if (ok) {
-    run(server, QStringLiteral("RELEASE SAVEPOINT qrx_rows"));
-    return RowsOutcome::Copied;
-  }
-  const qint64 code = server.ErrorCode();
-  const QString message = server.ErrorMessage();
-  run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_rows"));
-  run(server, QStringLiteral("RELEASE SAVEPOINT qrx_rows"));
-  server.setError(code, message);
-  alertRefusal(server, CreateTableStatement(table));
+  if (ok) return RowsOutcome::Copied;
+  alertRefusal(server.ErrorCode(), server.ErrorMessage(), CreateTableStatement(table));
   return RowsOutcome::Refused;
 }
 
-// False when Stop was pressed.
-bool rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
-              const std::vector<TablePtr>& accepted) {
+// The rows of every accepted table. Stopped or the first table whose rows
+// the server refused (then in *refused); Copied when all went in.
+RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
+                     const std::vector<TablePtr>& accepted, TablePtr* refused) {
   double total = 0;
   for (const TablePtr& table : tables) total += static_cast<double>(std::max<qint64>(0, table->CountRecords(false)));
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(total);
+  RowsOutcome outcome = RowsOutcome::Copied;
   for (const TablePtr& table : tables) {
     thermo.SetMessage(kCopyTableDatasOf() + table->TableName);
     if (std::find(accepted.begin(), accepted.end(), table) == accepted.end()) {
       thermo.Increment(std::max<qint64>(0, table->CountRecords(false)));
       continue;
     }
-    if (copyRows(source, server, *table, thermo) == RowsOutcome::Stopped) {
-      thermo.close();
-      return false;
-    }
+    outcome = copyRows(source, server, *table, thermo);
+    if (outcome == RowsOutcome::Refused) *refused = table;
+    if (outcome != RowsOutcome::Copied) break;
   }
   thermo.close();
-  return true;
+  return outcome;
 }
 
 }  // namespace
@@ -312,15 +317,22 @@ void Run() {
 
 bool Copy(QRXDatabase& source, PostgreSQLDatabase& server) {
   const std::vector<TablePtr> tables = tablesToCopy(source);
-  if (!server.BeginTransaction()) return false;
-  const std::vector<TablePtr> accepted = structurePhase(server, tables, static_cast<qint64>(tables.size()));
-  if (!rowPhase(source, server, tables, accepted)) {
+  // A table whose rows the server refuses was already dropped and created
+  // again in this transaction: everything goes back and the copy runs once
+  // more without that table, so its earlier server table stays whole. Each
+  // pass leaves out one table more, so the passes end.
+  std::vector<TablePtr> refused;
+  for (;;) {
+    if (!server.BeginTransaction()) return alertServerError(server);
+    const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused);
+    TablePtr refusedRows;
+    const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows);
+    if (outcome == RowsOutcome::Copied) break;
     server.Rollback();
-    return false;
+    if (outcome == RowsOutcome::Stopped) return false;
+    refused.push_back(refusedRows);
   }
-  if (server.Commit()) return true;
-  Utilitaires::Alerte(kError() + QString::number(server.ErrorCode()), server.ErrorMessage(), false);
-  return false;
+  return server.Commit() || alertServerError(server);
 }
 
 }  // namespace DatabaseCopy

@@ -20,11 +20,12 @@
 //     back to its savepoint, so the server's earlier table stays whole; the
 //     alert "error <code> on table [<CREATE statement>]" shows the server's
 //     message, the run goes on, and the table gets no rows.
-//   row phase (a progress step per row): per table a savepoint and one
-//     COPY fed from the streamed read of the source, a block at a time;
-//     each serial column's sequence then follows the highest key copied.
-//     Refused rows go back to the savepoint with the same alert; the table
-//     is then left created and empty. Stop rolls everything back.
+//   row phase (a progress step per row): per table one COPY fed from the
+//     streamed read of the source, a block at a time; each serial column's
+//     sequence then follows the highest key copied. When the server
+//     refuses a table's rows (the same alert), everything goes back and
+//     the copy runs again without that table, so its earlier server table
+//     stays whole too. Stop rolls everything back.
 // The rest is committed at the end.
 //
 // Names: one made only of ASCII letters, digits and underscores, not
@@ -82,8 +83,8 @@ void Run();
 
 // The copy itself, from the confirmation on: both phases in one
 // transaction on the connected server. False when Stop rolled everything
-// back or the commit failed (alerted); refused tables are alerted and
-// counted out, the others committed.
+// back or the transaction failed (alerted); refused tables are alerted and
+// left out, the others committed.
 bool Copy(QRXDatabase& source, PostgreSQLDatabase& server);
 
 // A name as the server's statements write it.

@@ -283,7 +283,9 @@ TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) 
                                    "CREATE VIEW onviewed AS SELECT * FROM viewed;\n"
                                    "CREATE TABLE indexed (id integer, code text);\n"
                                    "INSERT INTO indexed VALUES (8, 'old');\n"
-                                   "CREATE TABLE victim (id integer)")));
+                                   "CREATE TABLE victim (id integer);\n"
+                                   "CREATE TABLE toolong (id integer, code text);\n"
+                                   "INSERT INTO toolong VALUES (7, 'old')")));
 
   copy();
   // The confirmation, then one alert per refused table, in model order.
@@ -300,14 +302,34 @@ TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) 
   EXPECT_TRUE(alertFor(q("CREATE TABLE indexed( id serial  PRIMARY KEY ,code varchar )]\n42601: cannot insert "
                          "multiple commands"))
                   .startsWith(q("error 42601")));
-  // Rows the server refuses go back whole; the table stays as created.
+  // Rows the server refuses take their table back to what the server had.
   EXPECT_TRUE(alertFor(q("CREATE TABLE toolong( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long"))
                   .startsWith(q("error 22001")));
-  EXPECT_EQ(value(q("SELECT count(*) FROM toolong")), q("0"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM toolong")), q("7old"));
   EXPECT_EQ(value(q("SELECT string_agg(id || label || extra, ',') FROM viewed")), q("9oldx"));
   EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM indexed")), q("8old"));
   EXPECT_EQ(value(q("SELECT count(*) FROM victim")), q("0"));
   EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM kept")), q("1one,2two"));
+}
+
+TEST_F(DatabaseCopyTest, RowsRefusedAtTheStartOfALargeTableStopItsCopyAndTheRunGoesOn) {
+  // The server breaks the copy off at the first row, while megabytes of
+  // rows are still on their way.
+  source(q("CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(3));\n"
+           "INSERT INTO big VALUES (1, 'too long');\n"
+           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)\n"
+           "  INSERT INTO big SELECT i, 'abc' FROM n;\n"
+           "CREATE TABLE small (id INTEGER PRIMARY KEY, name TEXT);\n"
+           "INSERT INTO small VALUES (1, 'one');"));
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE big (id integer, old text); INSERT INTO big VALUES (5, 'old')")));
+  copy();
+  const QStringList texts = shown();
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(1).startsWith(
+      q("error 22001 on table [CREATE TABLE big( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long")))
+      << texts.at(1).toStdString();
+  EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM big")), q("5old"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || name, ',') FROM small")), q("1one"));
 }
 
 TEST_F(DatabaseCopyTest, ASecondCopyReplacesTheFirst) {

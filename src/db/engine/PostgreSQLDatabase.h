@@ -67,7 +67,9 @@ public:
   // complete: the server checks the rows sent and keeps them all, or
   // refuses them all (false, with its error). Otherwise the copy is
   // abandoned and nothing of it stays; the transaction around it has then
-  // failed, as after any refused statement.
+  // failed, as after any refused statement. Either way, when the server
+  // had already ended the copy on a failing row (CopyRows then failed
+  // too), the answer is false with the server's error.
   bool EndCopy(bool complete);
   bool InCopy() const { return mInCopy; }
 

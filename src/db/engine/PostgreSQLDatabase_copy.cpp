@@ -163,17 +163,18 @@ bool PostgreSQLDatabase::EndCopy(bool complete) {
   mInCopy = false;
   mCopyBuffer.clear();
   mCopyBuffer.squeeze();
-  if (PQputCopyEnd(mConn, complete ? nullptr : "the copy was stopped") != 1) {
-    setConnectionError();
-    return false;
-  }
-  // The copy's result, then the end of the command.
+  // The server ends a copy by itself when a row fails: the end is then
+  // refused, and the results hold the server's reason, which stands
+  // whether the copy was to be complete or not.
+  const bool open = PQputCopyEnd(mConn, complete ? nullptr : "the copy was stopped") == 1;
   bool ok = true;
-  bool first = true;
   while (PGresult* result = PQgetResult(mConn)) {
-    if (first && complete) ok = checkResult(result);
-    first = false;
+    if (ok && (complete || !open)) ok = checkResult(result);
     PQclear(result);
+  }
+  if (ok && !open && PQstatus(mConn) != CONNECTION_OK) {
+    setConnectionError();
+    ok = false;
   }
   return ok;
 }
