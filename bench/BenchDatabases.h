@@ -94,6 +94,24 @@ public:
   }
 };
 
+// A framework database that notes the largest block any streamed read
+// hands over, so a benchmark can check that a whole-table read never held
+// more than a block.
+class WatchedBlocks : public QRXDatabase {
+public:
+  qint64 largestBlock = 0;
+  bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values,
+                         int blockRows) override {
+    return QRXDatabase::SQLSelectInBlocks(
+        sql,
+        [&](const RecordSetPtr& block) {
+          largestBlock = std::max(largestBlock, block->RecordCount());
+          return read(block);
+        },
+        values, blockRows);
+  }
+};
+
 // The file opened once as the only registered database.
 inline std::shared_ptr<WatchedDatabase>& watchedDatabase(const QString& path) {
   static std::shared_ptr<WatchedDatabase> db;

@@ -42,6 +42,8 @@
 
 namespace {
 
+using benchdb::WatchedBlocks;
+
 constexpr qint64 kRows = 1000000;
 const QString kColumns = QStringLiteral("item.id,item.label,item.amount,item.stamp");
 
@@ -49,22 +51,6 @@ QString databasePath() {
   static const QString path = benchdb::buildFolderFile(QStringLiteral("bench_export_text.sqlite"));
   return path;
 }
-
-// The registered database, noting the largest block a streamed read hands over.
-class WatchedBlocks : public QRXDatabase {
-public:
-  qint64 largestBlock = 0;
-  bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values,
-                         int blockRows) override {
-    return QRXDatabase::SQLSelectInBlocks(
-        sql,
-        [&](const RecordSetPtr& block) {
-          largestBlock = std::max(largestBlock, block->RecordCount());
-          return read(block);
-        },
-        values, blockRows);
-  }
-};
 
 std::shared_ptr<WatchedBlocks>& database() {
   static std::shared_ptr<WatchedBlocks> db;

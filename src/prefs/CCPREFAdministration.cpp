@@ -5,6 +5,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
+#include "prefs/DatabaseCopy.h"
 #include "prefs/DatabaseMaintenance.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
@@ -118,10 +119,7 @@ void CCPREFAdministration::Hook_SaveThePreferences() {
 
 // ----------------------------------------------------------------- actions
 
-void CCPREFAdministration::BtnCopyDatabase_Action() {
-  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
-  Utilitaires::NotYet(QString());
-}
+void CCPREFAdministration::BtnCopyDatabase_Action() { DatabaseCopy::Run(); }
 
 void CCPREFAdministration::BtnVacuum_Action() { DatabaseMaintenance::Vacuum(); }
 void CCPREFAdministration::BtnReindex_Action() { DatabaseMaintenance::Reindex(); }

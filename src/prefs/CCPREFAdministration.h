@@ -1,7 +1,8 @@
 // CCPREFAdministration: the administrator's "Administrate" preference
 // panel. Its buttons run the maintenance commands on database 1 (vacuum,
 // reindex, analyse, the SQLite clean-up, the lower-casing of a PostgreSQL
-// schema: DatabaseMaintenance.h) and list the PostgreSQL server's users;
+// schema: DatabaseMaintenance.h), copy database 1 to the stored PostgreSQL
+// server (DatabaseCopy.h) and list the PostgreSQL server's users;
 // its two check boxes are Boolean keys of the local preference store:
 //   "DoDatabaseCommit"   (CheckBoxCommitWork)  read nowhere else;
 //   "SQLiteForeignKeys"  (CheckBoxSQLiteFK)    read by every SQLite database

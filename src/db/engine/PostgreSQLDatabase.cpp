@@ -405,6 +405,7 @@ bool PostgreSQLDatabase::Connect() {
 
 void PostgreSQLDatabase::Close() {
   mIdleReaders.clear();
+  mInCopy = false;
   if (!mConn) return;
   releaseKeptStatements(false);
   sessionEnded();

@@ -48,6 +48,31 @@ public:
   QString EngineVersion() override;
   QString EngineEncoding() override;
 
+  // ---- bulk load (PostgreSQLDatabase_copy.cpp)
+  // COPY ... FROM STDIN in text form, fed a block of rows at a time: the
+  // way to move a whole table, one statement however many rows. Until
+  // EndCopy the session takes nothing but rows.
+  //
+  // Opens the copy into these columns of the table, each name as SQL
+  // writes it (quoted where it needs). False, with the error set, when
+  // the server refuses the statement.
+  bool BeginCopy(const QString& tableSql, const QStringList& columnsSql);
+  // Sends every row of the block from the one it stands on; the value of
+  // column i is written for the field type code types[i] by the rules of
+  // ValueText.h (Booleans t/f, amounts and floating numbers as ValueText
+  // writes them, bytes as hex, texts unchanged). False, with the error
+  // set, when a text holds the NUL character (PostgreSQL text cannot) or
+  // the connection fails; the caller then ends the copy incomplete.
+  bool CopyRows(RecordSet& block, const std::vector<int>& types);
+  // complete: the server checks the rows sent and keeps them all, or
+  // refuses them all (false, with its error). Otherwise the copy is
+  // abandoned and nothing of it stays; the transaction around it has then
+  // failed, as after any refused statement. Either way, when the server
+  // had already ended the copy on a failing row (CopyRows then failed
+  // too), the answer is false with the server's error.
+  bool EndCopy(bool complete);
+  bool InCopy() const { return mInCopy; }
+
   // For the engine's own helpers.
   pg_conn* handle() const { return mConn; }
   // Checks a result, records its error or its affected rows; false on error.
@@ -81,4 +106,6 @@ private:
   quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session
   std::vector<std::shared_ptr<PostgreSQLDatabase>> mIdleReaders;
   QByteArray mFollowedSearchPath;  // as a reader: the schema path set by followSession
+  bool mInCopy = false;            // between BeginCopy and EndCopy
+  QByteArray mCopyBuffer;          // the rows of one block, in COPY's text form
 };

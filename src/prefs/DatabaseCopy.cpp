@@ -1,0 +1,338 @@
+// The copy of the local database to a PostgreSQL server (see
+// DatabaseCopy.h): the target, the statements of a table, the two phases.
+#include "prefs/DatabaseCopy.h"
+
+#include "app/QRXApplication.h"
+#include "appbase/Alerts.h"
+#include "appbase/PreferenceFunctions.h"
+#include "appbase/Thermo.h"
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXIndex.h"
+#include "db/QRXTable.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/structure/SchemaSupport.h"
+#include "platform/Services.h"
+#include "records/QRXDatabaseModule.h"
+#include "records/Session.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace DatabaseCopy {
+
+namespace {
+
+constexpr int kPostgreSQL = 6;
+
+using TablePtr = std::shared_ptr<QRXTable>;
+
+QString statementOf(const QString& verb, const QString& name) { return verb + ServerName(name); }
+
+// The alert of a failure of the transaction itself; false.
+bool alertServerError(Database& server) {
+  Utilitaires::Alerte(kError() + QString::number(server.ErrorCode()), server.ErrorMessage(), false);
+  return false;
+}
+
+// The alert of a refused table: its CREATE statement and the server's message.
+void alertRefusal(qint64 code, const QString& message, const QString& createStatement) {
+  Utilitaires::Alerte(kError() + QString::number(code) + kOnTable() + createStatement + u']', message, false);
+}
+
+// Every table of the model but SQLite's own bookkeeping (sqlite_sequence,
+// sqlite_stat1), which means nothing on another engine.
+std::vector<TablePtr> tablesToCopy(QRXDatabase& source) {
+  std::vector<TablePtr> tables;
+  for (const TablePtr& table : source.GetListOfQRXTables())
+    if (!(source.isSQLite() && table->TableName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+      tables.push_back(table);
+  return tables;
+}
+
+// The names of the source tables the server already has, in list order.
+QStringList tablesOnServer(Database& server, const std::vector<TablePtr>& tables) {
+  RecordSetPtr rows = server.SQLSelect(
+      QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                     "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')"));
+  QSet<QString> present;
+  for (; rows && !rows->IsEOF(); rows->MoveNext()) present.insert(rows->IdxField(1).StringValue());
+  QStringList names;
+  for (const TablePtr& table : tables)
+    if (present.contains(StoredServerName(table->TableName))) names << table->TableName;
+  return names;
+}
+
+bool confirmed(const Target& target, const QStringList& replaced) {
+  const QString message = kConfirmCopy()
+                              .replace(QStringLiteral("[1]"), target.host)
+                              .replace(QStringLiteral("[2]"), QString::number(target.port))
+                              .replace(QStringLiteral("[3]"), target.database);
+  const QString explanation = replaced.isEmpty()
+                                  ? kNoTableReplaced()
+                                  : kTablesReplaced().replace(QStringLiteral("[1]"), replaced.join(u'\n'));
+  return Utilitaires::Confirmer(message, explanation);
+}
+
+// One statement inside the table's savepoint.
+bool run(Database& server, const QString& sql) { return server.SQLExecute(sql); }
+
+bool runIndex(Database& server, const QRXIndex& index) {
+  if (!run(server, statementOf(QStringLiteral("DROP INDEX IF EXISTS "), index.IndexName))) return false;
+  if (!IsIndexCreation(index.SQLDefinitionString)) {
+    server.setError(Database::kSeveralStatements,
+                    QStringLiteral("Only one CREATE INDEX statement is copied: ") + index.SQLDefinitionString);
+    return false;
+  }
+  // The one-statement path: a text holding a second statement runs not at all.
+  return server.SQLSelect(index.SQLDefinitionString) != nullptr;
+}
+
+// The structure of one table, whole or not at all. False when refused.
+bool copyStructure(Database& server, const QRXTable& table) {
+  const QString create = CreateTableStatement(table);
+  run(server, QStringLiteral("SAVEPOINT qrx_table"));
+  bool ok = run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) && run(server, create);
+  for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
+    if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
+  if (ok) return run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
+  const qint64 code = server.ErrorCode();
+  const QString message = server.ErrorMessage();
+  run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_table"));
+  run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
+  alertRefusal(code, message, create);
+  return false;
+}
+
+// The structure of every table but those refused in an earlier pass
+// (added to when the server refuses one).
+std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePtr>& tables,
+                                     std::vector<TablePtr>* refused) {
+  Thermo thermo{QString()};
+  thermo.show();
+  thermo.SetMaximum(static_cast<double>(tables.size()));
+  std::vector<TablePtr> accepted;
+  for (const TablePtr& table : tables) {
+    thermo.Increment(1);
+    thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
+    if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
+    if (copyStructure(server, *table))
+      accepted.push_back(table);
+    else
+      refused->push_back(table);
+  }
+  thermo.close();
+  return accepted;
+}
+
+// After the rows: the serial key's sequence gives the next number after
+// the highest copied.
+bool followSequence(Database& server, const QRXTable& table) {
+  const std::shared_ptr<QRXField> key = SerialKey(table);
+  if (!key) return true;
+  const QString tableSql = ServerName(table.TableName);
+  const QString column = ServerName(key->ColumnName);
+  return server.SQLSelect(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(MAX(%3), 0) + 1, "
+                                         "false) FROM %4")
+                              .arg(Database::QuoteString(tableSql),
+                                   Database::QuoteString(StoredServerName(key->ColumnName)), column, tableSql)) !=
+         nullptr;
+}
+
+enum class RowsOutcome { Copied, Refused, Stopped };
+
+// The rows of one table in one COPY, read from the source a block at a time.
+RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo) {
+  if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
+  QStringList sourceColumns;
+  QStringList serverColumns;
+  std::vector<int> types;
+  for (const std::shared_ptr<QRXField>& field : table.Fields) {
+    sourceColumns << field->SQLName();
+    serverColumns << ServerName(field->ColumnName);
+    types.push_back(static_cast<int>(field->FieldType));
+  }
+  bool stopped = false;
+  bool ok = server.BeginCopy(ServerName(table.TableName), serverColumns);
+  if (ok) {
+    const QString select = QStringLiteral("SELECT ") + sourceColumns.join(QStringLiteral(", ")) +
+                           QStringLiteral(" FROM ") + table.SQLName();
+    bool sent = true;
+    const bool read = source.SQLSelectInBlocks(select, [&](const RecordSetPtr& block) {
+      const qint64 rows = block->RecordCount();
+      sent = server.CopyRows(*block, types);
+      thermo.Increment(rows);
+      stopped = Utilitaires::gUserCanceled;
+      return sent && !stopped;
+    });
+    if (!sent) {
+      ok = false;
+    } else if (!read && !stopped) {
+      ok = false;
+      server.setError(source.mDatabase ? source.mDatabase->ErrorCode() : Database::kNotConnected,
+                      source.mDatabase ? source.mDatabase->ErrorMessage() : QString());
+    }
+    const qint64 code = server.ErrorCode();
+    const QString message = server.ErrorMessage();
+    // The end of a copy the server broke off tells the server's reason.
+    const bool ended = server.EndCopy(ok && !stopped);
+    if (!ok && ended) server.setError(code, message);
+    ok = ok && ended && !stopped && followSequence(server, table);
+  }
+  if (stopped) return RowsOutcome::Stopped;
+  if (ok) return RowsOutcome::Copied;
+  alertRefusal(server.ErrorCode(), server.ErrorMessage(), CreateTableStatement(table));
+  return RowsOutcome::Refused;
+}
+
+// The rows of every accepted table. Stopped or the first table whose rows
+// the server refused (then in *refused); Copied when all went in.
+RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
+                     const std::vector<TablePtr>& accepted, TablePtr* refused) {
+  double total = 0;
+  for (const TablePtr& table : tables) total += static_cast<double>(std::max<qint64>(0, table->CountRecords(false)));
+  Thermo thermo{QString()};
+  thermo.show();
+  thermo.SetMaximum(total);
+  RowsOutcome outcome = RowsOutcome::Copied;
+  for (const TablePtr& table : tables) {
+    thermo.SetMessage(kCopyTableDatasOf() + table->TableName);
+    if (std::find(accepted.begin(), accepted.end(), table) == accepted.end()) {
+      thermo.Increment(std::max<qint64>(0, table->CountRecords(false)));
+      continue;
+    }
+    outcome = copyRows(source, server, *table, thermo);
+    if (outcome == RowsOutcome::Refused) *refused = table;
+    if (outcome != RowsOutcome::Copied) break;
+  }
+  thermo.close();
+  return outcome;
+}
+
+}  // namespace
+
+Target StoredTarget() {
+  using namespace Utilitaires;
+  Target target;
+  target.host = GetPrefValue(QStringLiteral("ipserveur"));
+  const qint64 port = GetPrefIntegerValue(QStringLiteral("ipport"));
+  target.port = port > 0 && port <= 65535 ? static_cast<int>(port) : kDefaultPort;
+  target.database = GetPrefValue(QStringLiteral("ipschema"));
+  target.user = GetPrefValue(QStringLiteral("remoteuser"));
+  const QString key = QLatin1String(QRXApplication::kServerPasswordKey);
+  const std::optional<QString> stored = platform::secrets().read(QRXApplication::keyringService(), key);
+  target.password = stored && !stored->isEmpty() ? *stored
+                    : PreferenceExists(key)      ? GetPrefValue(key)
+                                                 : QLatin1String(kFormerServerPassword);
+  target.sslMode = QRXApplication::ServerSSLMode(target.host);
+  return target;
+}
+
+QString ServerName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (plain.match(name).hasMatch() && !qrxschema::isReservedWord(kPostgreSQL, name)) return name;
+  QString quoted = name;
+  return u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString StoredServerName(const QString& name) { return ServerName(name) == name ? name.toLower() : name; }
+
+QString ColumnTypeText(const QRXField& field, bool serialKey) {
+  if (field.IsaInteger()) return serialKey ? QStringLiteral("serial ") : QStringLiteral("integer ");
+  if (field.IsaBoolean()) return QStringLiteral("boolean ");
+  if (field.IsaBlob()) return QStringLiteral("bytea ");
+  if (field.IsaDate()) return QStringLiteral("timestamp ");
+  if (field.IsaCurrency()) return QStringLiteral("money ");
+  if (field.IsaFloat()) return QStringLiteral("float ");
+  if (field.IsaString()) {
+    QString text = field.FieldType == 4 ? QStringLiteral("char") : QStringLiteral("varchar");
+    if (field.Length > 0) text += u'(' + QString::number(field.Length) + u')';
+    return text + u' ';
+  }
+  if (field.IsaTime()) return QStringLiteral("time ");
+  return QString();
+}
+
+std::shared_ptr<QRXField> SerialKey(const QRXTable& table) {
+  std::shared_ptr<QRXField> key;
+  for (const std::shared_ptr<QRXField>& field : table.Fields) {
+    if (!field->IsPrimary) continue;
+    if (key) return nullptr;
+    key = field;
+  }
+  return key && key->IsaInteger() ? key : nullptr;
+}
+
+QString CreateTableStatement(const QRXTable& table) {
+  const std::shared_ptr<QRXField> serial = SerialKey(table);
+  QStringList keys;
+  for (const std::shared_ptr<QRXField>& field : table.Fields)
+    if (field->IsPrimary) keys << ServerName(field->ColumnName);
+  const bool oneKey = keys.size() == 1;
+  QString sql = QStringLiteral("CREATE TABLE ") + ServerName(table.TableName) + QStringLiteral("( ");
+  for (const std::shared_ptr<QRXField>& field : table.Fields) {
+    sql += ServerName(field->ColumnName) + u' ' + ColumnTypeText(*field, field == serial);
+    if (field->IsPrimary && oneKey) sql += QStringLiteral(" PRIMARY KEY ");
+    if (field->NotNull) sql += QStringLiteral(" NOT NULL ");
+    sql += u',';
+  }
+  if (keys.size() > 1) sql += QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QStringLiteral("),");
+  sql.chop(1);
+  return sql + u')';
+}
+
+bool IsIndexCreation(const QString& definition) {
+  static const QRegularExpression creation(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  return creation.match(definition).hasMatch();
+}
+
+void Run() {
+  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
+  if (!Utilitaires::GetPrefBoolValue(QStringLiteral("baselocalechoice0"))) {
+    Utilitaires::NotYet(QString());
+    return;
+  }
+  const Target target = StoredTarget();
+  auto server = PostgreSQLDatabase::create();
+  server->setHost(target.host);
+  server->setPort(target.port);
+  server->setDatabaseName(target.database);
+  server->setUserName(target.user);
+  server->setPassword(target.password);
+  server->setSSLMode(target.sslMode);
+  if (!server->Connect()) {
+    Utilitaires::ShowMsg(nullptr, kNoConnectionTo() + target.host + u':' + QString::number(target.port), QString());
+    return;
+  }
+  const QRXDatabasePtr source = QRXDatabaseModule::QRXGetDatabase(1);
+  if (!source) {
+    Utilitaires::ShowMsg(nullptr, kNoLocaleDatabase(), QString());
+    server->Close();
+    return;
+  }
+  if (confirmed(target, tablesOnServer(*server, tablesToCopy(*source)))) Copy(*source, *server);
+  server->Close();
+}
+
+bool Copy(QRXDatabase& source, PostgreSQLDatabase& server) {
+  const std::vector<TablePtr> tables = tablesToCopy(source);
+  // A table whose rows the server refuses was already dropped and created
+  // again in this transaction: everything goes back and the copy runs once
+  // more without that table, so its earlier server table stays whole. Each
+  // pass leaves out one table more, so the passes end.
+  std::vector<TablePtr> refused;
+  for (;;) {
+    if (!server.BeginTransaction()) return alertServerError(server);
+    const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused);
+    TablePtr refusedRows;
+    const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows);
+    if (outcome == RowsOutcome::Copied) break;
+    server.Rollback();
+    if (outcome == RowsOutcome::Stopped) return false;
+    refused.push_back(refusedRows);
+  }
+  return server.Commit() || alertServerError(server);
+}
+
+}  // namespace DatabaseCopy

@@ -1,0 +1,465 @@
+// The copy of the local database to the PostgreSQL test server, run from
+// the administration panel's button with the target stored as the Database
+// Location panel stores it (the password in the keyring double): the
+// music-store file arriving whole, every kind of column and awkward names,
+// refusals that leave the server's earlier tables whole, a second copy,
+// Stop, Cancel, and the messages of every early end.
+#include "AdministrationTestSupport.h"
+
+#include "app/QRXApplication.h"
+#include "appbase/Alerts.h"
+#include "appbase/PreferenceFunctions.h"
+#include "appbase/Thermo.h"
+#include "db/QRXIndex.h"
+#include "db/QRXTable.h"
+#include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/ValueText.h"
+#include "fixtures/MusicStore.h"
+#include "prefs/CCPREFAdministration.h"
+#include "prefs/DatabaseCopy.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using namespace admintest;
+
+// The test server's settings, read from its connection string.
+QMap<QString, QString> serverSettings() {
+  QMap<QString, QString> settings;
+  for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts)) {
+    const qsizetype equals = pair.indexOf(u'=');
+    if (equals > 0) settings.insert(pair.left(equals), pair.mid(equals + 1));
+  }
+  return settings;
+}
+
+class DatabaseCopyTest : public AdministrationTest {
+protected:
+  void SetUp() override {
+    AdministrationTest::SetUp();
+    QRX_REQUIRE_PG();
+    target = std::make_unique<qrxtest::PgScratchDatabase>();
+    ASSERT_TRUE(target->ok());
+    server = PostgreSQLDatabase::create();
+    server->setConnectionString(target->conninfo());
+    ASSERT_TRUE(server->Connect()) << server->ErrorMessage().toStdString();
+    const QMap<QString, QString> settings = serverSettings();
+    password = settings.value(q("password"));
+    storeTarget(settings.value(q("host")), settings.value(q("port")), settings.value(q("user")));
+  }
+
+  // The location panel's keys for the scratch database, its password in the keyring.
+  void storeTarget(const QString& host, const QString& port, const QString& user) {
+    using namespace Utilitaires;
+    SetPrefValue(q("baselocalechoice0"), true, false);
+    SetPrefValue(q("ipserveur"), host, false);
+    SetPrefValue(q("ipport"), port, false);
+    SetPrefValue(q("ipschema"), target->name(), false);
+    SetPrefValue(q("remoteuser"), user, false);
+    keyring()[QRXApplication::keyringService() + q("/remotepassword")] = password;
+  }
+  static QMap<QString, QString>& keyring() { return qrxtest::doubles().secrets->entries; }
+
+  void source(const QString& sql) { openOn(Kind::SQLite, sql); }
+
+  // The button, the confirmation answered as given (1 OK, 2 Cancel).
+  void copy(int confirmation = 1) {
+    answer({confirmation});
+    CCPREFAdministration panel;
+    panel.BtnCopyDatabase()->click();
+  }
+
+  QString value(const QString& sql) const {
+    RecordSetPtr rows = server->SQLSelect(sql);
+    EXPECT_TRUE(rows) << sql.toStdString() << ": " << server->ErrorMessage().toStdString();
+    if (!rows || rows->IsEOF()) return q("<none>");
+    return rows->IdxField(1).StringValue();
+  }
+  QStringList column(const QString& sql) const {
+    QStringList values;
+    RecordSetPtr rows = server->SQLSelect(sql);
+    EXPECT_TRUE(rows) << sql.toStdString() << ": " << server->ErrorMessage().toStdString();
+    for (; rows && !rows->IsEOF(); rows->MoveNext()) values << rows->IdxField(1).StringValue();
+    return values;
+  }
+  QStringList serverTables() const {
+    return column(q("SELECT relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                    "WHERE n.nspname = 'public' AND c.relkind = 'r' ORDER BY relname"));
+  }
+  // "name type [not null]" of each column, in order.
+  QStringList serverColumns(const QString& table) const {
+    return column(q("SELECT column_name || ' ' || CASE WHEN character_maximum_length IS NULL THEN data_type "
+                    "ELSE data_type || '(' || character_maximum_length || ')' END || "
+                    "CASE WHEN is_nullable = 'NO' THEN ' not null' ELSE '' END "
+                    "FROM information_schema.columns WHERE table_schema = 'public' AND table_name = ") +
+                  Database::QuoteString(table) + q(" ORDER BY ordinal_position"));
+  }
+  QStringList primaryKey(const QString& table) const {
+    return column(q("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                    "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = ") +
+                  Database::QuoteString(DatabaseCopy::ServerName(table)) + q("::regclass ORDER BY a.attnum"));
+  }
+
+  std::unique_ptr<qrxtest::PgScratchDatabase> target;
+  std::shared_ptr<PostgreSQLDatabase> server;
+  QString password;
+};
+
+// A text of the rows of a query that reads the same from SQLite and from
+// the server when the values are the same: numbers as numbers, bytes as
+// hex, NULL apart from the empty text.
+QByteArray checksum(Database& db, const QString& sql) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  RecordSetPtr rows = db.SQLSelect(sql);
+  EXPECT_TRUE(rows) << sql.toStdString() << ": " << db.ErrorMessage().toStdString();
+  for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+    for (int c = 1; c <= rows->FieldCount(); ++c) {
+      DatabaseField field = rows->IdxField(c);
+      const int type = field.Type();
+      QString text = field.IsNull() ? q("<null>")
+                     : type == FieldTypes::kDouble || type == FieldTypes::kDecimal
+                         ? ValueText::fromDouble(field.DoubleValue())
+                     : type == FieldTypes::kBinary ? QString::fromLatin1(field.NativeValue().toHex())
+                                                   : field.StringValue();
+      hash.addData((text + u'\t').toUtf8());
+    }
+    hash.addData("\n");
+  }
+  return hash.result().toHex();
+}
+
+// ------------------------------------------------------------ the music store
+
+TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema) {
+  source(QString());
+  QString error;
+  ASSERT_TRUE(fixtures::createMusicStore(*db().mDatabase, fixtures::MusicStoreScale{}, &error)) << error.toStdString();
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("CREATE INDEX track_album ON track (AlbumId);\n"
+                                           "CREATE UNIQUE INDEX customer_mail ON customer (Email, CustomerId)")));
+  db().Refresh(true);
+  // The server already holds an older artist table.
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE artist (artistid integer PRIMARY KEY, old text)")));
+
+  copy();
+  const QString settings = serverSettings().value(q("host")) + u':' + serverSettings().value(q("port"));
+  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(shown().front(), q("Copy every table of the local database, its structure and its rows, to the PostgreSQL "
+                               "server %1, database %2 ?\nThese tables of the server will be replaced with their "
+                               "rows:\nartist")
+                                 .arg(settings, target->name()));
+
+  // The fixture generator's own schema on the server, for its names.
+  ASSERT_TRUE(server->SQLExecute(q("CREATE SCHEMA built; SET search_path TO built")));
+  for (const QString& statement : fixtures::musicStoreSchema(6)) ASSERT_TRUE(server->SQLExecute(statement));
+  ASSERT_TRUE(server->SQLExecute(q("SET search_path TO public")));
+
+  QStringList expectedTables = fixtures::musicStoreTables();
+  std::sort(expectedTables.begin(), expectedTables.end());
+  EXPECT_EQ(serverTables(), expectedTables);
+  for (const QString& table : fixtures::musicStoreTables()) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(column(q("SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND "
+                       "table_name = '%1' ORDER BY ordinal_position")
+                         .arg(table)),
+              column(q("SELECT column_name FROM information_schema.columns WHERE table_schema = 'built' AND "
+                       "table_name = '%1' ORDER BY ordinal_position")
+                         .arg(table)));
+    const QStringList columns = musicstore::musicStoreColumns(table);
+    EXPECT_EQ(primaryKey(table), QStringList{columns.front().toLower()});
+    const QString select = q("SELECT %1 FROM %2 ORDER BY 1").arg(columns.join(q(", ")), table);
+    EXPECT_EQ(value(q("SELECT count(*) FROM ") + table), QString::number(fixtures::MusicStoreScale{}.rowsIn(table)));
+    EXPECT_EQ(checksum(*server, select), checksum(*db().mDatabase, select));
+  }
+  // Types, keys and NOT NULL as the source declares them.
+  EXPECT_EQ(
+      serverColumns(q("track")),
+      (QStringList{q("trackid integer not null"), q("name character varying(200) not null"), q("albumid integer"),
+                   q("mediatypeid integer not null"), q("genreid integer"), q("composer character varying(220)"),
+                   q("milliseconds integer not null"), q("bytes integer"), q("unitprice double precision not null")}));
+  EXPECT_EQ(serverColumns(q("invoice")).at(2), q("invoicedate timestamp without time zone not null"));
+  // The indexes, and none of the engine's own.
+  EXPECT_EQ(column(q("SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND NOT indexname LIKE '%pkey' "
+                     "ORDER BY indexname")),
+            (QStringList{q("CREATE UNIQUE INDEX customer_mail ON public.customer USING btree (email, customerid)"),
+                         q("CREATE INDEX track_album ON public.track USING btree (albumid)")}));
+  // The next insert takes the number after the highest copied.
+  EXPECT_EQ(value(q("INSERT INTO artist (name) VALUES ('New') RETURNING artistid")),
+            QString::number(fixtures::MusicStoreScale{}.rowsIn(q("artist")) + 1));
+}
+
+// ----------------------------------------------------- kinds of columns, names
+
+const char* const kOddTable = "CREATE TABLE \"Order \"\"Lines\"\"; x\" (\n"
+                              "  \"Order No\" INTEGER NOT NULL,\n"
+                              "  Line INTEGER NOT NULL,\n"
+                              "  \"At\" TIME,\n"
+                              "  Picture BLOB,\n"
+                              "  Paid BOOLEAN,\n"
+                              "  Amount CURRENCY,\n"
+                              "  Ratio REAL,\n"
+                              "  Born DATE,\n"
+                              "  Stamp DATETIME,\n"
+                              "  Code CHAR(3),\n"
+                              "  \"User\" VARCHAR(80) NOT NULL,\n"
+                              "  PRIMARY KEY (\"Order No\", Line)\n"
+                              ");\n"
+                              "CREATE INDEX \"by paid; x\" ON \"Order \"\"Lines\"\"; x\" (Paid);\n"
+                              "CREATE TABLE plain (id INTEGER PRIMARY KEY,\n"
+                              "  ref INTEGER REFERENCES \"Order \"\"Lines\"\"; x\" (\"Order No\"));\n";
+
+TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere) {
+  source(q(kOddTable));
+  auto insert = db().mDatabase->Prepare(
+      q("INSERT INTO \"Order \"\"Lines\"\"; x\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  ASSERT_TRUE(insert);
+  const QByteArray bytes("\x00\x01\t\\\n\xff", 6);
+  insert->BindAll({qint64(7), qint64(1), q("13:45:10"), bytes, qint64(1), q("1234.56"), 0.25, q("2024-02-29"),
+                   q("2024-02-29 23:59:58"), q("abc"), q("tab\there \\ 'quote' \"dq\"\nline; DROP TABLE plain")});
+  ASSERT_TRUE(insert->SQLExecute()) << db().mDatabase->ErrorMessage().toStdString();
+  insert->BindAll({qint64(7), qint64(2), QVariant(), QVariant(), qint64(0), QVariant(), QVariant(), QVariant(),
+                   QVariant(), QVariant(), q("")});
+  ASSERT_TRUE(insert->SQLExecute()) << db().mDatabase->ErrorMessage().toStdString();
+  db().Refresh(true);
+
+  copy();
+  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();  // the confirmation alone
+  const QString odd = q("Order \"Lines\"; x");
+  EXPECT_EQ(serverTables(), (QStringList{odd, q("plain")}));
+  EXPECT_EQ(serverColumns(odd),
+            (QStringList{q("Order No integer not null"), q("line integer not null"), q("at time without time zone"),
+                         q("picture bytea"), q("paid boolean"), q("amount money"), q("ratio double precision"),
+                         q("born timestamp without time zone"), q("stamp timestamp without time zone"),
+                         q("code character(3)"), q("User character varying(80) not null")}));
+  EXPECT_EQ(primaryKey(odd), (QStringList{q("Order No"), q("line")}));
+  EXPECT_EQ(column(q("SELECT indexname FROM pg_indexes WHERE tablename = ") + Database::QuoteString(odd) +
+                   q(" AND NOT indexdef LIKE '%UNIQUE%'")),
+            QStringList{q("by paid; x")});
+
+  RecordSetPtr rows = server->SQLSelect(q("SELECT at, picture, paid, amount, ratio, born, stamp, code, \"User\" "
+                                          "FROM \"Order \"\"Lines\"\"; x\" ORDER BY line"));
+  ASSERT_TRUE(rows && rows->RecordCount() == 2) << server->ErrorMessage().toStdString();
+  EXPECT_EQ(rows->IdxField(1).StringValue(), q("13:45:10"));
+  EXPECT_EQ(rows->IdxField(2).NativeValue(), bytes);
+  EXPECT_TRUE(rows->IdxField(3).BooleanValue());
+  EXPECT_EQ(rows->IdxField(4).CurrencyValue(), 12345600);
+  EXPECT_EQ(rows->IdxField(5).DoubleValue(), 0.25);
+  EXPECT_EQ(rows->IdxField(6).StringValue(), q("2024-02-29 00:00:00"));
+  EXPECT_EQ(rows->IdxField(7).StringValue(), q("2024-02-29 23:59:58"));
+  EXPECT_EQ(rows->IdxField(8).StringValue(), q("abc"));
+  EXPECT_EQ(rows->IdxField(9).StringValue(), q("tab\there \\ 'quote' \"dq\"\nline; DROP TABLE plain"));
+  rows->MoveNext();
+  for (int c : {1, 2, 4, 5, 6, 7, 8}) EXPECT_TRUE(rows->IdxField(c).IsNull()) << c;
+  EXPECT_FALSE(rows->IdxField(3).BooleanValue());
+  EXPECT_FALSE(rows->IdxField(9).IsNull());
+  // A composite key is no sequence: the table has none.
+  EXPECT_EQ(value(q("SELECT count(*) FROM pg_class WHERE relkind = 'S'")), q("1"));  // plain's
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) {
+  source(q("CREATE TABLE kept (id INTEGER PRIMARY KEY,\n  name VARCHAR(20) NOT NULL);\n"
+           "INSERT INTO kept VALUES (1, 'one'), (2, 'two');\n"
+           "CREATE TABLE viewed (id INTEGER PRIMARY KEY, label TEXT);\n"
+           "INSERT INTO viewed VALUES (1, 'new');\n"
+           "CREATE TABLE indexed (id INTEGER PRIMARY KEY, code TEXT);\n"
+           "CREATE INDEX indexed_code ON indexed (code);\n"
+           "INSERT INTO indexed VALUES (1, 'new');\n"
+           "CREATE TABLE toolong (id INTEGER PRIMARY KEY, code VARCHAR(3));\n"
+           "INSERT INTO toolong VALUES (1, 'abc'), (2, 'abcdef');"));
+  // The index text holds a second statement, as a model read from
+  // elsewhere could: it is refused and nothing of it runs.
+  const std::shared_ptr<QRXTable> indexed = QRXDatabaseModule::QRXGetTable(1, q("indexed"));
+  ASSERT_TRUE(indexed && indexed->Indexes.size() == 1);
+  indexed->Indexes.front()->SQLDefinitionString = q("CREATE INDEX indexed_code ON indexed (code); DROP TABLE victim");
+  // The server's earlier tables: one a view depends on, one with rows.
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE viewed (id integer, label text, extra text);\n"
+                                   "INSERT INTO viewed VALUES (9, 'old', 'x');\n"
+                                   "CREATE VIEW onviewed AS SELECT * FROM viewed;\n"
+                                   "CREATE TABLE indexed (id integer, code text);\n"
+                                   "INSERT INTO indexed VALUES (8, 'old');\n"
+                                   "CREATE TABLE victim (id integer);\n"
+                                   "CREATE TABLE toolong (id integer, code text);\n"
+                                   "INSERT INTO toolong VALUES (7, 'old')")));
+
+  copy();
+  // The confirmation, then one alert per refused table, in model order.
+  const QStringList texts = shown();
+  ASSERT_EQ(texts.size(), 4) << texts.join(q(" | ")).toStdString();
+  const auto alertFor = [&](const QString& statement) {
+    const auto found = std::find_if(texts.begin() + 1, texts.end(),
+                                    [&](const QString& text) { return text.contains(q(" on table [") + statement); });
+    return found == texts.end() ? QString() : *found;
+  };
+  EXPECT_TRUE(alertFor(q("CREATE TABLE viewed( id serial  PRIMARY KEY ,label varchar )]\n2BP01: cannot drop table "
+                         "viewed because other objects depend on it"))
+                  .startsWith(q("error ")));
+  EXPECT_TRUE(alertFor(q("CREATE TABLE indexed( id serial  PRIMARY KEY ,code varchar )]\n42601: cannot insert "
+                         "multiple commands"))
+                  .startsWith(q("error 42601")));
+  // Rows the server refuses take their table back to what the server had.
+  EXPECT_TRUE(alertFor(q("CREATE TABLE toolong( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long"))
+                  .startsWith(q("error 22001")));
+  EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM toolong")), q("7old"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || label || extra, ',') FROM viewed")), q("9oldx"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM indexed")), q("8old"));
+  EXPECT_EQ(value(q("SELECT count(*) FROM victim")), q("0"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM kept")), q("1one,2two"));
+}
+
+TEST_F(DatabaseCopyTest, RowsRefusedAtTheStartOfALargeTableStopItsCopyAndTheRunGoesOn) {
+  // The server breaks the copy off at the first row, while megabytes of
+  // rows are still on their way.
+  source(q("CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(3));\n"
+           "INSERT INTO big VALUES (1, 'too long');\n"
+           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)\n"
+           "  INSERT INTO big SELECT i, 'abc' FROM n;\n"
+           "CREATE TABLE small (id INTEGER PRIMARY KEY, name TEXT);\n"
+           "INSERT INTO small VALUES (1, 'one');"));
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE big (id integer, old text); INSERT INTO big VALUES (5, 'old')")));
+  copy();
+  const QStringList texts = shown();
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(1).startsWith(
+      q("error 22001 on table [CREATE TABLE big( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long")))
+      << texts.at(1).toStdString();
+  EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM big")), q("5old"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || name, ',') FROM small")), q("1one"));
+}
+
+TEST_F(DatabaseCopyTest, ASecondCopyReplacesTheFirst) {
+  source(q("CREATE TABLE item (id INTEGER PRIMARY KEY,\n  name VARCHAR(20));\n"
+           "CREATE INDEX item_name ON item (name);\n"
+           "INSERT INTO item VALUES (1, 'a'), (2, 'b');"));
+  copy();
+  ASSERT_EQ(value(q("SELECT count(*) FROM item")), q("2"));
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("DELETE FROM item WHERE id = 1; INSERT INTO item VALUES (5, 'e')")));
+  dialogs().messages.clear();
+  copy();
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown().front().endsWith(q("replaced with their rows:\nitem"))) << shown().front().toStdString();
+  EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM item")), q("2b,5e"));
+  EXPECT_EQ(value(q("SELECT count(*) FROM pg_indexes WHERE indexname = 'item_name'")), q("1"));
+  EXPECT_EQ(value(q("INSERT INTO item (name) VALUES ('f') RETURNING id")), q("6"));
+}
+
+// --------------------------------------------------------- Stop and Cancel
+
+class DatabaseCopyEarlyEnds : public DatabaseCopyTest {
+protected:
+  void SetUp() override {
+    DatabaseCopyTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    source(q("CREATE TABLE early (id INTEGER PRIMARY KEY, name TEXT);\n"
+             "CREATE TABLE later (id INTEGER PRIMARY KEY, name TEXT);\n"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)\n"
+             "  INSERT INTO early SELECT i, 'row ' || i FROM n;\n"
+             "INSERT INTO later SELECT id, name FROM early;"));
+    ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE early (id integer, old text);\n"
+                                     "INSERT INTO early VALUES (1, 'before')")));
+  }
+  void expectServerAsBefore() {
+    EXPECT_EQ(serverTables(), QStringList{q("early")});
+    EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM early")), q("1before"));
+  }
+};
+
+TEST_F(DatabaseCopyEarlyEnds, StopDuringTheRowsLeavesTheServerAsItWas) {
+  // The progress window's Stop, pressed once the rows are being copied.
+  QTimer presser;
+  bool pressed = false;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* thermo = qobject_cast<Thermo*>(widget);
+      if (!pressed && thermo && thermo->isVisible() && thermo->longValue() > 0 &&
+          thermo->Message()->text().startsWith(q("Copy table datas of "))) {
+        thermo->BtnStop()->click();
+        pressed = true;
+      }
+    }
+  });
+  presser.start(0);
+  copy();
+  presser.stop();
+  EXPECT_TRUE(pressed);
+  expectServerAsBefore();
+}
+
+TEST_F(DatabaseCopyEarlyEnds, CancelOfTheConfirmationSendsNothing) {
+  copy(2);
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown().front().endsWith(q("replaced with their rows:\nearly"))) << shown().front().toStdString();
+  expectServerAsBefore();
+}
+
+// ---------------------------------------------------------- early messages
+
+TEST_F(DatabaseCopyTest, EveryEarlyEndShowsItsMessageAndNoPassword) {
+  const QMap<QString, QString> settings = serverSettings();
+  const QString host = settings.value(q("host"));
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    QStringList shown;
+  };
+  const QString unreachable = q("no connection to %1:1").arg(host);
+  const QString refused = q("no connection to %1:%2").arg(host, settings.value(q("port")));
+  const std::vector<Case> cases = {
+      {"location not the local file",
+       [] { Utilitaires::SetPrefValue(q("baselocalechoice0"), false, false); },
+       {q("This function is not yet implemented.\n"
+          "please come back later or ask the developper of the application !")}},
+      {"server unreachable", [&] { Utilitaires::SetPrefValue(q("ipport"), q("1"), false); }, {unreachable}},
+      {"wrong password in the keyring",
+       [&] { keyring()[QRXApplication::keyringService() + q("/remotepassword")] = q("Wrong-Secret-41"); },
+       {refused}},
+      {"wrong password in the preference, none in the keyring",
+       [&] {
+         keyring().clear();
+         Utilitaires::SetPrefValue(q("remotepassword"), q("Wrong-Secret-42"), false);
+       },
+       {refused}},
+      {"no database 1", [] {}, {q("no locale database !")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs().messages.clear();
+    storeTarget(host, settings.value(q("port")), settings.value(q("user")));
+    c.set();
+    CCPREFAdministration panel;
+    panel.BtnCopyDatabase()->click();
+    EXPECT_EQ(shown(), c.shown);
+    for (const QString& text : shown()) {
+      EXPECT_FALSE(text.contains(password)) << text.toStdString();
+      EXPECT_FALSE(text.contains(q("Wrong-Secret"))) << text.toStdString();
+    }
+  }
+  EXPECT_TRUE(serverTables().isEmpty());
+}
+
+TEST_F(DatabaseCopyTest, TheFormerPasswordIsTheLastDefaultOfTheStoredOne) {
+  keyring().clear();
+  EXPECT_EQ(DatabaseCopy::StoredTarget().password, q("dunpik"));
+  Utilitaires::SetPrefValue(q("remotepassword"), q("in-file"), false);
+  EXPECT_EQ(DatabaseCopy::StoredTarget().password, q("in-file"));
+  keyring()[QRXApplication::keyringService() + q("/remotepassword")] = q("in-keyring");
+  EXPECT_EQ(DatabaseCopy::StoredTarget().password, q("in-keyring"));
+  Utilitaires::SetPrefValue(q("ipport"), q("0"), false);
+  EXPECT_EQ(DatabaseCopy::StoredTarget().port, 5432);
+}
+
+TEST_F(DatabaseCopyTest, ASessionWithoutAdministratorRightsGetsNothing) {
+  source(q("CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT);"));
+  installUsers(db());
+  logIn(2, false);
+  copy();
+  EXPECT_TRUE(shown().isEmpty()) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(serverTables().isEmpty());
+}
+
+}  // namespace
