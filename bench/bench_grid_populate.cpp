@@ -6,7 +6,8 @@
 // rows.
 //
 // Goals: the plain fill costs at most 4 times the bare walk; breaks and
-// aggregates at most 1.5 times the plain fill.
+// aggregates at most 1.5 times the plain fill. Both are work inside the
+// process, compared on CPU time.
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   Utilitaires::globalSilentAlerte = true;
   benchmark::Initialize(&argc, argv);
   database();  // built before any timing
-  benchratio::RatioReporter reporter;
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);
   reporter.printRatio("BM_PopulateListboxBreaks/iterations:5", "BM_PopulateListbox/iterations:5", 1.5);

@@ -133,8 +133,8 @@ void BM_RawPageTrack(benchmark::State& state) {
 
 BENCHMARK(BM_WindowListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_WindowPageTrack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RawPageTrack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WindowPageTrack)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_RawPageTrack)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 }  // namespace
 
@@ -146,10 +146,12 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     demobench::StartedApp started(demobench::musicStoreFile(kTracks));
-    benchratio::RatioReporter reporter(benchratio::Clock::Wall);
+    // Everything here runs inside the process (sqlite3 included): CPU time,
+    // which other work on the machine disturbs far less than wall time.
+    benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_WindowListeTracks/iterations:3/real_time", "BM_RawListeTracks/iterations:3/real_time", 2.0);
-    reporter.printRatio("BM_WindowPageTrack/iterations:3/real_time", "BM_RawPageTrack/iterations:3/real_time", 2.0);
+    reporter.printRatio("BM_WindowPageTrack/iterations:30/real_time", "BM_RawPageTrack/iterations:30/real_time", 2.0);
     status = reporter.exitStatus();
   }
   benchmark::Shutdown();

@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // The file read into the page cache before any timing, so that neither
+  // side pays for it (the first to run did).
+  const RecordSetPtr warm = model()->SQLSelect(
+      QStringLiteral("select count(*) from track where upper(Name) LIKE '%RA%'"));
+  if (!warm) qFatal("cannot read the benchmark database");
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_FieldKeystrokeSearch", "BM_RawBoundStatement", 1.3);

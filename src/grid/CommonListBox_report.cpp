@@ -75,10 +75,11 @@ void CommonListBox::PopulateListbox(RecordSet* rs, bool autoSize, bool storeCell
           n = kMaxShownColumns;
         }
         prepareBreaks(*rs, n);
-        QStringList texts;
+        mModel->reserveRows(rs->RecordCount());
         bool first = true;
         while (!rs->IsEOF()) {
-          texts.clear();
+          QStringList texts;
+          texts.reserve(n);
           for (qint64 c = 1; c <= n; ++c) texts.append(cellTextForType(*rs, static_cast<int>(c), cColTypes.at(c - 1)));
 
           // Break detection: one break row however many columns changed;
@@ -108,7 +109,7 @@ void CommonListBox::PopulateListbox(RecordSet* rs, bool autoSize, bool storeCell
             if (isCurrencyType(type) || isDoubleType(type) || isIntegerType(type)) PopulateListboxRunningSums(c, *rs);
           }
 
-          AddRow(texts);
+          mModel->appendRow(std::move(texts));
           const qint64 row = LastIndex();
           if (storeCellTags)
             for (qint64 c = 1; c <= n; ++c) setCellTag(row, c - 1, rs->IdxField(static_cast<int>(c)).Value());

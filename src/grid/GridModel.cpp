@@ -78,10 +78,14 @@ GridModel::BatchScope::~BatchScope() {
 
 void GridModel::appendRow(const QStringList& texts) { insertRowAt(rows(), texts); }
 
-void GridModel::insertRowAt(qint64 row, const QStringList& texts) {
+void GridModel::appendRow(QStringList&& texts) { insertRow(rows(), std::move(texts)); }
+
+void GridModel::insertRowAt(qint64 row, const QStringList& texts) { insertRow(row, QStringList(texts)); }
+
+void GridModel::insertRow(qint64 row, QStringList&& texts) {
   row = std::clamp<qint64>(row, 0, rows());
   Row added;
-  added.texts = texts;
+  added.texts = std::move(texts);
   // A row always has a text per column; extra texts are kept so that a fill
   // wider than the grid loses nothing.
   while (added.texts.size() < columns()) added.texts.append(QString());

@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 struct GridCellProps {
@@ -57,7 +58,11 @@ public:
   void setColumns(qint64 count);
   qint64 lastAdded() const { return mLastAdded; }
   void appendRow(const QStringList& texts);
+  // Takes the texts over: a fill of many rows copies none.
+  void appendRow(QStringList&& texts);
   void insertRowAt(qint64 row, const QStringList& texts);
+  // Room for that many rows in all, before a fill that knows its size.
+  void reserveRows(qint64 count) { mRows.reserve(static_cast<size_t>(std::max<qint64>(count, 0))); }
   void removeRowAt(qint64 row);
   void removeAllRows();
 
@@ -123,6 +128,7 @@ private:
     std::vector<GridCellProps> props;  // empty until a cell gets a property
   };
   void applyRowOrder(const std::vector<qint64>& order);
+  void insertRow(qint64 row, QStringList&& texts);
 
   std::vector<Row> mRows;
   std::vector<GridColumnInfo> mColumns;
