@@ -2,6 +2,7 @@
 #include "import/ImportStatistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace qrximport {
@@ -10,13 +11,32 @@ namespace {
 
 constexpr int kCounts = 4;
 
-// Piece k (from 0) of the entry, empty when it has fewer pieces.
-QString piece(const QString& entry, int k) {
-  const QStringList pieces = entry.split(u',', Qt::KeepEmptyParts);
-  return k < pieces.size() ? pieces.at(k) : QString();
+// Piece k (from 0) of the entry, empty when it has fewer pieces. Entries
+// are rewritten at every row of a run: no list is built for them.
+QStringView piece(QStringView entry, int k) {
+  qsizetype from = 0;
+  for (int i = 0; i < k; ++i) {
+    const qsizetype comma = entry.indexOf(u',', from);
+    if (comma < 0) return {};
+    from = comma + 1;
+  }
+  const qsizetype comma = entry.indexOf(u',', from);
+  return entry.mid(from, comma < 0 ? -1 : comma - from);
 }
 
-qint64 readCount(const QString& text) {
+qint64 readCount(QStringView text) {
+  // Plain decimals, as the run writes them, without a locale's help.
+  if (!text.isEmpty() && text.size() <= 18) {
+    qint64 value = 0;
+    qsizetype i = text.front() == u'-' ? 1 : 0;
+    bool digits = i < text.size();
+    for (; i < text.size() && digits; ++i) {
+      const char16_t c = text[i].unicode();
+      digits = c >= u'0' && c <= u'9';
+      value = value * 10 + (c - u'0');
+    }
+    if (digits) return text.front() == u'-' ? -value : value;
+  }
   bool ok = false;
   const qint64 whole = text.trimmed().toLongLong(&ok);
   if (ok) return whole;
@@ -34,13 +54,15 @@ qint64 statisticsCount(const QString& entry, TableCount which) {
 }
 
 QString statisticsAdded(const QString& entry, TableCount which, qint64 delta) {
-  QStringList counts;
+  char text[kCounts * 21];
+  char* end = text;
   for (int k = 0; k < kCounts; ++k) {
     qint64 count = readCount(piece(entry, k));
     if (k == static_cast<int>(which)) count += delta;
-    counts << QString::number(count);
+    if (k > 0) *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, count).ptr;
   }
-  return counts.join(u',');
+  return QString::fromLatin1(text, end - text);
 }
 
 QString statisticsKey(const QHash<QString, QString>& stats, const QString& table) {
@@ -60,10 +82,10 @@ QString statisticsReport(const QStringList& tables, const QHash<QString, QString
     const QString key = statisticsKey(stats, table);
     const QString entry = key.isEmpty() ? QString() : stats.value(key);
     report += u'[' + table + QStringLiteral("]\r");
-    line(piece(entry, 0), texts.added);
-    line(piece(entry, 1), texts.modified);
-    line(piece(entry, 2), texts.skipped);
-    if (table.compare(destinationTable, Qt::CaseInsensitive) != 0) line(piece(entry, 3), texts.linked);
+    line(piece(entry, 0).toString(), texts.added);
+    line(piece(entry, 1).toString(), texts.modified);
+    line(piece(entry, 2).toString(), texts.skipped);
+    if (table.compare(destinationTable, Qt::CaseInsensitive) != 0) line(piece(entry, 3).toString(), texts.linked);
   }
   return report;
 }

@@ -7,10 +7,9 @@
 #include "util/Strings.h"
 
 void WindowImportTabuledText::countForTableStat(const QString& table, int which, qint64 delta) {
-  const QString key = qrximport::statisticsKey(tablesStats, table);
-  if (key.isEmpty()) return;
-  tablesStats.insert(
-      key, qrximport::statisticsAdded(tablesStats.value(key), static_cast<qrximport::TableCount>(which), delta));
+  const auto entry = tablesStats.find(qrximport::statisticsKey(tablesStats, table));
+  if (entry == tablesStats.end()) return;
+  *entry = qrximport::statisticsAdded(*entry, static_cast<qrximport::TableCount>(which), delta);
 }
 
 void WindowImportTabuledText::NewRecordForTableStat(const QString& table) {
