@@ -20,7 +20,9 @@
 //   WindowImportTabuledText.cpp         the layout table, the constructor,
 //                                       the icons, Import, Cancel, Recent
 //   WindowImportTabuledText_source.cpp  the exploration of the file
-//   WindowImportTabuledText_run.cpp     the import run (DoImport)
+//   WindowImportTabuledText_run.cpp     the import run (DoImport, over
+//                                       ImportRun) and its mapping checks
+//   WindowImportTabuledText_report.cpp  the run's statistics and report
 //   WindowImportTabuledText_mapping.cpp the mapping grid's handlers, over
 //                                       the widget-free ImportMapping
 // and the model files add theirs.
@@ -39,6 +41,7 @@
 #include "db/engine/RecordSet.h"
 #include "fields/pickers/CCQRXDataControl.h"
 #include "grid/CommonListBoxOwner.h"
+#include "import/ImportMappingRows.h"
 #include "import/SourceExploration.h"
 #include "platform/Localization.h"
 #include "records/QRXModules.h"
@@ -222,8 +225,39 @@ public:
   bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override;
   bool ContextualMenuAction(CommonListBox& grid, const platform::MenuItem& item) override;
 
-  // ---- the import run (WindowImportTabuledText_run.cpp)
+  // ---- the import run (WindowImportTabuledText_run.cpp, over ImportRun)
+  // One press of Import: the mapping checked, every row of "source" written
+  // in one transaction under a progress window, the report, then commit or
+  // rollback on the user's answer. Returns at once while a run is under way.
   virtual void DoImport();
+  // The grid's rows as the run reads them: columns 1 and 2 and the column-2
+  // cell tag, row by row (see ImportMappingRows.h).
+  qrximport::MappingRows mappingRows() const;
+  // The mapping's two rules, each alerted ("You can have only one Key Field
+  // per import.", then "You must at least use one field for importing.");
+  // true when neither applies.
+  virtual bool VerifyMappings();
+  QString KeyFieldOfListMapping() const;
+  qint64 KeyFieldPositionOfListMapping() const;
+  QStringList InvolvedTablesToImport() const;
+  QStringList InvolvedFieldsForTable(const QString& table) const;
+
+  // ---- the run's statistics and report (WindowImportTabuledText_report.cpp)
+  // One more record of the table added, modified, skipped because of an
+  // error, or handled as a linked record; a table without an entry is
+  // ignored (letter case is not).
+  virtual void NewRecordForTableStat(const QString& table);
+  virtual void ModifyRecordForTableStat(const QString& table);
+  virtual void SkippedRecordForTableStat(const QString& table);
+  virtual void LinkedRecordForTableStat(const QString& table);
+  // Takes back one added record of the table: one created in a row and
+  // deleted again before the row ended.
+  void TakeBackNewRecordForTableStat(const QString& table);
+  // False for a reference of a renumbered table other than the renumbered
+  // fields themselves.
+  bool OkToCreateDatabaseRecord(const QString& reference) const;
+  // The report of tablesStats, in the order of tablesInvolved.
+  QString ImportReport() const;
 
   // The registered import options offered for a destination field, in
   // registration order: those whose availability answers true when asked
@@ -268,8 +302,8 @@ private:
   QRX_TEXT(WindowImportTabuledText, kPlusBtnHelp, "Ajoute une nouvelle ligne d'import");
   QRX_TEXT(WindowImportTabuledText, kMoinsBtnHelp, "Supprime la ligne d'import s\u00e9lectionn\u00e9e");
 
-  // The mapping check, the run's first step (defined with the run).
-  bool VerifyMappings();
+  friend class ImportRun;
+  void countForTableStat(const QString& table, int which, qint64 delta);
 
   void Layout();
   void CreateControls();

@@ -1,11 +1,52 @@
-// The import run: the rows of "source" written into the destination tables
-// as the mapping grid says, in one transaction, under a progress window.
-//
-// The run is not built yet: Import gives the "not yet" note and the window
-// stays open. The mapping check (VerifyMappings) is declared with the
-// window and defined here with the run.
+// The import run's window side: DoImport, which hands one press of Import
+// to an ImportRun (ImportRun.h), and the five operations that read the
+// whole mapping grid before the first row, over the plain functions of
+// ImportMapping.h.
 #include "import/WindowImportTabuledText.h"
 
 #include "appbase/Alerts.h"
+#include "grid/CommonListBox.h"
+#include "import/ImportRun.h"
 
-void WindowImportTabuledText::DoImport() { Utilitaires::NotYet(QStringLiteral("DoImport")); }
+void WindowImportTabuledText::DoImport() {
+  // The progress window is application-modal, so a second press can only
+  // come from code; it changes nothing of the run under way.
+  if (mImportRunning) return;
+  ImportRun run(*this);
+  run.run();
+}
+
+qrximport::MappingRows WindowImportTabuledText::mappingRows() const {
+  qrximport::MappingRows rows;
+  const CommonListBox* grid = ListMappings();
+  const qint64 count = grid->RowCount();
+  rows.reserve(static_cast<size_t>(count));
+  for (qint64 r = 0; r < count; ++r) {
+    const QVariant tag = grid->CellTag(r, 2);
+    rows.push_back({grid->Cell(r, 1), grid->Cell(r, 2), tag.isNull() ? QString() : tag.toString()});
+  }
+  return rows;
+}
+
+bool WindowImportTabuledText::VerifyMappings() {
+  const auto problems = qrximport::mappingProblems(mappingRows(), kKeyField());
+  for (qrximport::MappingProblem problem : problems)
+    Utilitaires::Alerte(
+        problem == qrximport::MappingProblem::TooManyKeyFields ? kErrorTooManyKeyField() : kErrorNoMapping(), QString(),
+        false);
+  return problems.empty();
+}
+
+QString WindowImportTabuledText::KeyFieldOfListMapping() const {
+  return qrximport::keyFieldOf(mappingRows(), kKeyField());
+}
+
+qint64 WindowImportTabuledText::KeyFieldPositionOfListMapping() const {
+  return qrximport::keyFieldPositionOf(mappingRows(), kKeyField());
+}
+
+QStringList WindowImportTabuledText::InvolvedTablesToImport() const { return qrximport::involvedTables(mappingRows()); }
+
+QStringList WindowImportTabuledText::InvolvedFieldsForTable(const QString& table) const {
+  return qrximport::involvedFields(mappingRows(), table);
+}

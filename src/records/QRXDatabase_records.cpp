@@ -44,6 +44,7 @@
 #include "util/Dates.h"
 #include "util/Files.h"
 
+#include <optional>
 #include <utility>
 
 using namespace QRXDatabaseModule;
@@ -366,25 +367,27 @@ bool recordHolds(const DatabaseRecord& record, const QString& name) {
 // ------------------------------------------------------------------ insert
 
 qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
-  if (!TableExists(table)) return -1;
+  // The table is looked up once: an import inserts row after row.
+  const std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t) return -1;
   // Duplicates come through here too.
-  if (std::shared_ptr<QRXTable> t = GetTable(table)) t->MarkRecordCountStale();
+  t->MarkRecordCountStale();
 
-  // System columns, in this order, when the table's model has them.
-  const platform::DateTime now = platform::DateTime::now();
-  if (FieldExists(table, QStringLiteral("_creationdate")) && !recordHolds(record, QStringLiteral("_creationdate")))
-    record.DateColumn(QStringLiteral("_creationdate"), now);
-  if (FieldExists(table, QStringLiteral("_uuid")) && !recordHolds(record, QStringLiteral("_uuid")))
+  // System columns, in this order, when the table's model has them. The
+  // clock is read only for them: a reading costs a time-zone check.
+  std::optional<platform::DateTime> now;
+  const auto moment = [&now] { return now ? *now : *(now = platform::DateTime::now()); };
+  if (t->FieldExists(QStringLiteral("_creationdate")) && !recordHolds(record, QStringLiteral("_creationdate")))
+    record.DateColumn(QStringLiteral("_creationdate"), moment());
+  if (t->FieldExists(QStringLiteral("_uuid")) && !recordHolds(record, QStringLiteral("_uuid")))
     record.Column(QStringLiteral("_uuid"), Utilitaires::NewDatabaseUUID());
-  if (FieldExists(table, QStringLiteral("_modificationdate")) &&
-      !recordHolds(record, QStringLiteral("_modificationdate")))
-    record.DateColumn(QStringLiteral("_modificationdate"), now);
-  if (FieldExists(table, QStringLiteral("__last_user_id")))
+  if (t->FieldExists(QStringLiteral("_modificationdate")) && !recordHolds(record, QStringLiteral("_modificationdate")))
+    record.DateColumn(QStringLiteral("_modificationdate"), moment());
+  if (t->FieldExists(QStringLiteral("__last_user_id")))
     record.IntegerColumn(QStringLiteral("__last_user_id"), QRXCurrentUserID);
 
   switch (Engine()) {
     case dbSQLite: {
-      std::shared_ptr<QRXTable> t = GetTable(table);
       if (!sqliteNumbersAreNumbers(*this, *t, record)) {
         mLastTableInsert.clear();
         return -1;

@@ -193,7 +193,7 @@ TEST_P(ImportWindow, ResizingMovesAndStretchesTheControlsByTheirLocks) {
   EXPECT_EQ(placeOf(w.LabelEncodage()), QRect(472, 23, 204, 20));
 }
 
-TEST_P(ImportWindow, ImportIsNoDefaultButtonAndGivesTheNoteUntilTheRunIsBuilt) {
+TEST_P(ImportWindow, ImportIsNoDefaultButtonAndChecksTheMappingFirst) {
   WindowImportTabuledText& w = open();
   w.cbIgnoreFirstLine()->setFocus();
   QTest::keyClick(w.cbIgnoreFirstLine(), Qt::Key_Return);
@@ -201,8 +201,8 @@ TEST_P(ImportWindow, ImportIsNoDefaultButtonAndGivesTheNoteUntilTheRunIsBuilt) {
   EXPECT_TRUE(notes().isEmpty());
   EXPECT_FALSE(w.OKButton()->isDefault());
   w.OKButton()->click();
-  ASSERT_EQ(notes().size(), 1);
-  EXPECT_TRUE(notes().front().startsWith(q("DoImport: "))) << notes().front().toStdString();
+  // An empty mapping is refused; the window stays open.
+  EXPECT_EQ(notes(), QStringList{q("You must at least use one field for importing.")});
   EXPECT_FALSE(importWindows().empty());
 }
 

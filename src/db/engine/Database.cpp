@@ -57,10 +57,6 @@ QString Database::QuoteString(const QString& text) {
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
   clearError();
-  if (record.FieldCount() == 0) {
-    return SQLExecute(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) +
-                      (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES")));
-  }
   PreparedSQLStatement* statement = keptInsert(table, record);
   if (!statement) return false;
   statement->ClearBindings();
@@ -86,8 +82,13 @@ PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseR
     names << QuoteIdentifier(entry.name);
     marks << QStringLiteral("?");
   }
-  const QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") +
-                      names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+  // A record without columns takes every default (an import row before its
+  // fields are mapped): kept as well, since it too repeats row after row.
+  const QString values = columns.empty()
+                             ? (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES"))
+                             : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") +
+                                   marks.join(u',') + u')';
+  const QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + values;
   if (!PrepareKept(sql)) return nullptr;
   KeptStatement& kept = mKept.at(sql);
   InsertShape shape{table, {}, &kept};

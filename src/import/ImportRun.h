@@ -1,0 +1,133 @@
+// ImportRun: one press of Import in the separated-text import window, from
+// the check of the mapping to the commit or rollback. It lives on the stack
+// of WindowImportTabuledText::DoImport; the window keeps what the run shares
+// with it (the involved tables, the statistics, the per-table arrays) and
+// this object keeps what lasts one press: the progress window, the block of
+// source rows being read, the state of the current row and one outcome per
+// involved table.
+//
+// The phases, each a short function of ImportRun_loop.cpp:
+//   verify           the mapping's two rules (the window's alerts)
+//   prepareTables    the involved tables, their statistics and arrays
+//   countSource      the rows to handle, the progress window
+//   (the key field and renumbering, then the linked keys, come here)
+//   startWrites      BEGIN, then grouped inserts when asked
+//   readRows         "source" in id order, 1000 rows at a time
+//   handleRow        per row: the holders renewed, the destination record
+//                    decided, the field work, the write (ImportRun_write.cpp)
+//   finish           the report and the user's answer, the list redrawn,
+//                    the window closed
+//
+// Every run ends its transaction: the report's OK commits, Cancel, Stop, a
+// refused statement and an exception leaving the run roll back. Whatever
+// the destination refuses in the row loop ends the loop there (PostgreSQL
+// could not go on in that transaction anyway), and the error is noted at
+// once rather than read back later, since the connection's keep-alive may
+// run a query meanwhile and clear it.
+//
+// The run yields to the event loop in time slices (every 50 ms of the
+// platform clock), not once per row: the progress window repaints, its
+// Stop button is read, and nothing else can reach the import window, which
+// the application-modal progress window shields.
+#pragma once
+
+#include "db/engine/DatabaseRecord.h"
+#include "db/engine/RecordSet.h"
+#include "platform/Localization.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QRXDatabase;
+class Thermo;
+class WindowImportTabuledText;
+
+class ImportRun {
+public:
+  QRX_TEXT(ImportRun, kErrorInsideTransaction,
+           "The import cannot begin: the database is already inside a transaction.");
+
+  static constexpr int kSourceBlockRows = 1000;
+  static constexpr qint64 kYieldMicroseconds = 50000;
+
+  explicit ImportRun(WindowImportTabuledText& window);
+  // When an exception leaves the run: grouping stopped, the transaction
+  // rolled back, the progress window closed, the window's running flag
+  // cleared, so the Quit/Continue dialog finds the database as it was.
+  ~ImportRun();
+  ImportRun(const ImportRun&) = delete;
+  ImportRun& operator=(const ImportRun&) = delete;
+
+  // The whole run (DoImport's body).
+  void run();
+
+  // ---- what the phases of a row share (read and set by the field work,
+  // the destination lookup and the linked records)
+  // The source block, standing on the row being handled.
+  const RecordSetPtr& sourceRow() const { return mSourceBlock; }
+  WindowImportTabuledText& window() { return mWindow; }
+  QRXDatabase& destination() { return *mDestination; }
+
+  // The row's decision and records.
+  bool createDestinationRecord = false;
+  bool modifyDestinationRecord = false;
+  std::shared_ptr<DatabaseRecord> destinationDR;  // the new record of a creating row
+  RecordSetPtr destinationRS;                     // in edit mode on the found record
+  bool badPrimaryKey = false;
+
+  // What the linked lookup of each involved table gave in this row, in the
+  // order of tablesInvolved: no usable record (nothing is written back), a
+  // record created in this row, or one found there.
+  enum class LinkedOutcome { None, Created, Modified };
+  std::vector<LinkedOutcome> linkedOutcomes;
+
+  // ---- the row write (ImportRun_write.cpp), callable on holders a test
+  // fills: the destination record, then each linked table's. False when a
+  // statement was refused (the error shown, the run to end).
+  bool writeRow();
+
+  // How the run ended.
+  enum class End { NotStarted, Refused, Committed, Cancelled, Stopped, Failed };
+  End end() const { return mEnd; }
+
+private:
+  // ---- phases (ImportRun_loop.cpp)
+  bool verify();
+  void prepareTables();
+  bool countSource();
+  bool startWrites();
+  bool readRows();
+  bool handleRow();
+  void renewRowHolders();
+  void finish();
+  void endLoop();
+  void errorEnd();
+  void closeWindow();
+  void yieldNow();
+  void yieldWhenDue();
+  void unwind();
+
+  // ---- writes (ImportRun_write.cpp)
+  bool writeDestination();
+  bool writeLinked(size_t table);
+  // ShowLastError after a statement; false (and the run failed) when it
+  // reported an error.
+  bool noted();
+  void stampModification(RecordSet& record, const QString& table);
+
+  WindowImportTabuledText& mWindow;
+  QPointer<WindowImportTabuledText> mWindowAlive;
+  std::shared_ptr<QRXDatabase> mDestination;
+  QPointer<Thermo> mProgress;
+  RecordSetPtr mSourceBlock;
+  qint64 mRowsToHandle = 0;
+  qint64 mLastYield = 0;
+  bool mIgnoreFirstLine = false;
+  bool mTransactionOpen = false;
+  bool mFailed = false;
+  bool mStopRequested = false;
+  End mEnd = End::NotStarted;
+  int mUncaughtAtStart = 0;
+};

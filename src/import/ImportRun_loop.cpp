@@ -1,0 +1,271 @@
+// The import run's phases, from the mapping check to the window's close
+// (see ImportRun.h for their order and the rules they share).
+#include "import/ImportRun.h"
+
+#include "appbase/Alerts.h"
+#include "appbase/Thermo.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/DatabaseRecords.h"
+#include "db/engine/SQLiteDatabase.h"
+#include "import/ImportStatistics.h"
+#include "import/WindowImportTabuledText.h"
+#include "list/CCQRXList.h"
+#include "platform/Services.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <exception>
+
+ImportRun::ImportRun(WindowImportTabuledText& window)
+    : mWindow(window),
+      mWindowAlive(&window),
+      mDestination(window.mDatabase),
+      mUncaughtAtStart(std::uncaught_exceptions()) {}
+
+ImportRun::~ImportRun() {
+  if (std::uncaught_exceptions() > mUncaughtAtStart) unwind();
+}
+
+void ImportRun::run() {
+  mWindow.setImportRunning(true);
+  if (!verify()) {
+    mEnd = End::Refused;
+    mWindow.setImportRunning(false);
+    return;
+  }
+  prepareTables();
+  if (!countSource() || !startWrites()) {
+    if (mProgress) mProgress->close();
+    mEnd = End::Refused;
+    mWindow.setImportRunning(false);
+    return;
+  }
+  const bool read = readRows();
+  endLoop();
+  if (mFailed || !read) {
+    errorEnd();
+  } else if (mStopRequested) {
+    mDestination->Rollback();
+    mTransactionOpen = false;
+    mEnd = End::Stopped;
+    mWindow.setImportRunning(false);
+  } else {
+    finish();
+  }
+}
+
+// ------------------------------------------------------------ before the rows
+
+bool ImportRun::verify() { return mWindow.VerifyMappings(); }
+
+// The per-table arrays start empty at every run, so that element i of each
+// belongs to tablesInvolved(i) whatever an earlier run left in them.
+void ImportRun::prepareTables() {
+  WindowImportTabuledText& w = mWindow;
+  w.tablesInvolved = w.InvolvedTablesToImport();
+  if (w.tablesInvolved.size() > 1) w.cbGroupInsert()->setChecked(false);
+  w.tablesStats.clear();
+  w.linkedTablesDR.clear();
+  w.linkedTablesRS.clear();
+  w.linkedKeyFields.clear();
+  w.linkedPrimaryKeyFields.clear();
+  w.linkedKeyFieldsPositionOfListMapping.clear();
+  w.linkedKeyFieldsRowIDForLink.clear();
+  w.linkedKeyFieldsAllowCreate.clear();
+  w.linkedKeyFieldsCreateRenumber.clear();
+  w.linkedKeyFieldsCreateIfNotExists.clear();
+  w.linkedTablesRSDoNotStore.clear();
+  for (const QString& table : std::as_const(w.tablesInvolved)) {
+    w.tablesStats.insert(table, qrximport::zeroStatistics());
+    w.linkedTablesDR.push_back(nullptr);
+    w.linkedTablesRS.push_back(nullptr);
+    w.linkedKeyFields.append(QString());
+    w.linkedPrimaryKeyFields.append(QString());
+    w.linkedKeyFieldsPositionOfListMapping.append(-1);
+    w.linkedKeyFieldsRowIDForLink.append(-1);
+    w.linkedKeyFieldsAllowCreate.append(false);
+    w.linkedKeyFieldsCreateRenumber.append(false);
+    w.linkedKeyFieldsCreateIfNotExists.append(false);
+    w.linkedTablesRSDoNotStore.append(false);
+  }
+  linkedOutcomes.assign(static_cast<size_t>(w.tablesInvolved.size()), LinkedOutcome::None);
+}
+
+// The rows are counted by the database, then read later in blocks: the
+// progress window's maximum is known before the first row.
+bool ImportRun::countSource() {
+  if (!mWindow.mSourceDB) return false;
+  const qint64 rows = Utilitaires::CountRecordsForTable(mWindow.mSourceDB.get(), QStringLiteral("source"), QString());
+  if (rows < 0) return false;
+  mIgnoreFirstLine = mWindow.cbIgnoreFirstLine()->isChecked();
+  mRowsToHandle = mIgnoreFirstLine && rows > 0 ? rows - 1 : rows;
+  auto* progress = new Thermo(WindowImportTabuledText::kImporting(), double(mRowsToHandle), true);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  progress->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(progress->BtnStop(), &QPushButton::clicked, progress, [this] { mStopRequested = true; });
+  mProgress = progress;
+  progress->show();
+  mLastYield = platform::clock().microseconds();
+  return true;
+}
+
+// Nothing is written before BEGIN succeeded: without a connection, inside
+// a transaction someone else opened, or with a refused BEGIN the run ends
+// here and the window stays open.
+bool ImportRun::startWrites() {
+  if (!mDestination) {
+    Utilitaires::Alerte(QStringLiteral("BeginTransaction: mDatabase is nil!"), QString(), false);
+    return false;
+  }
+  QRXDatabase& db = *mDestination;
+  if (!db.mDatabase) {
+    db.BeginTransaction();  // alerts that there is no connection
+    return false;
+  }
+  if (db.mDatabase->InTransaction()) {
+    Utilitaires::Alerte(kErrorInsideTransaction(), QString(), false);
+    return false;
+  }
+  db.BeginTransaction();
+  if (db.ShowLastError(false) != 0 || !db.mDatabase->InTransaction()) return false;
+  mTransactionOpen = true;
+  if (mWindow.cbGroupInsert()->isChecked() && !db.InsertRecordStartGrouping()) {
+    mFailed = true;
+    return true;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ the rows
+
+// "source" in id order, a block at a time: the rows of the file are never
+// all in memory. The read ends after the row that failed or was stopped.
+bool ImportRun::readRows() {
+  if (mFailed) return true;
+  bool first = true;
+  bool handledAll = true;
+  const bool read = mWindow.mSourceDB->SQLSelectInBlocks(
+      QStringLiteral("select * from source order by id"),
+      [&](const RecordSetPtr& block) {
+        mSourceBlock = block;
+        for (; !block->IsEOF(); block->MoveNext()) {
+          if (std::exchange(first, false) && mIgnoreFirstLine) continue;
+          if (!handleRow()) {
+            handledAll = false;
+            return false;
+          }
+        }
+        return true;
+      },
+      {}, kSourceBlockRows);
+  mSourceBlock.reset();
+  if (!read && handledAll) {
+    // The read of "source" itself failed: shown as a database error.
+    const qint64 code = mWindow.mSourceDB->ErrorCode();
+    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), mWindow.mSourceDB->ErrorMessage(),
+                        false);
+    return false;
+  }
+  return true;
+}
+
+// One row: its holders renewed, the destination record decided, its
+// fields filled, its records written; then the progress moves on. False
+// ends the loop (a refused statement, or Stop).
+bool ImportRun::handleRow() {
+  renewRowHolders();
+  // Until the key field's lookup decides otherwise, every row creates a
+  // record holding what the database and the system columns give it.
+  createDestinationRecord = true;
+  modifyDestinationRecord = false;
+  destinationDR = std::make_shared<DatabaseRecord>();
+  destinationRS.reset();
+  if (createDestinationRecord || modifyDestinationRecord) {
+    badPrimaryKey = false;
+    if (!writeRow()) return false;
+  }
+  if (mProgress) mProgress->Increment(1);
+  yieldWhenDue();
+  return !mStopRequested;
+}
+
+void ImportRun::renewRowHolders() {
+  WindowImportTabuledText& w = mWindow;
+  for (size_t i = 0; i < w.linkedTablesDR.size(); ++i) {
+    w.linkedTablesDR[i] = std::make_shared<DatabaseRecord>();
+    w.linkedTablesRS[i].reset();
+    linkedOutcomes[i] = LinkedOutcome::None;
+  }
+}
+
+void ImportRun::yieldWhenDue() {
+  const qint64 now = platform::clock().microseconds();
+  if (now - mLastYield < kYieldMicroseconds) return;
+  yieldNow();
+  mLastYield = platform::clock().microseconds();
+}
+
+void ImportRun::yieldNow() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// ------------------------------------------------------------ after the rows
+
+void ImportRun::endLoop() {
+  if (mProgress) mProgress->close();
+  Utilitaires::globalAlerteEnBatchMode = false;
+  QRXDatabase& db = *mDestination;
+  if (db.InsertRecordGroupingActive() && !db.InsertRecordStopGrouping()) mFailed = true;
+}
+
+// A refused statement (already alerted): every write of the run dropped,
+// no report, the list redrawn and the window closed.
+void ImportRun::errorEnd() {
+  mDestination->Rollback();
+  mTransactionOpen = false;
+  mEnd = End::Failed;
+  closeWindow();
+}
+
+void ImportRun::finish() {
+  QRXDatabase& db = *mDestination;
+  if (Utilitaires::Confirmer(WindowImportTabuledText::kImportOK(), mWindow.ImportReport())) {
+    db.Commit();
+    // A commit the database refuses (a deferred constraint) keeps nothing.
+    if (db.ShowLastError(false) != 0) {
+      db.Rollback();
+      mEnd = End::Failed;
+    } else {
+      mEnd = End::Committed;
+    }
+  } else {
+    db.Rollback();
+    mEnd = End::Cancelled;
+  }
+  mTransactionOpen = false;
+  closeWindow();
+}
+
+// The window is deleted once closed: redraw the list first, close last.
+void ImportRun::closeWindow() {
+  if (!mWindowAlive) return;
+  if (CCQRXList* parent = mWindow.mParent.data()) parent->RedrawListbox(true, false);
+  if (!mWindowAlive) return;
+  mWindow.setImportRunning(false);
+  mWindow.close();
+}
+
+void ImportRun::unwind() {
+  if (mTransactionOpen) {
+    QRXDatabase& db = *mDestination;
+    {
+      QRXDatabase::SilentErrors quiet(db);
+      if (db.InsertRecordGroupingActive()) db.InsertRecordStopGrouping();
+    }
+    db.Rollback();
+    mTransactionOpen = false;
+  }
+  if (mProgress) mProgress->close();
+  Utilitaires::globalAlerteEnBatchMode = false;
+  if (mWindowAlive) mWindow.setImportRunning(false);
+  mEnd = End::Failed;
+}

@@ -1,0 +1,93 @@
+// The import run's statistics entries and report (see ImportStatistics.h).
+#include "import/ImportStatistics.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace qrximport {
+
+namespace {
+
+constexpr int kCounts = 4;
+
+// Piece k (from 0) of the entry, empty when it has fewer pieces. Entries
+// are rewritten at every row of a run: no list is built for them.
+QStringView piece(QStringView entry, int k) {
+  qsizetype from = 0;
+  for (int i = 0; i < k; ++i) {
+    const qsizetype comma = entry.indexOf(u',', from);
+    if (comma < 0) return {};
+    from = comma + 1;
+  }
+  const qsizetype comma = entry.indexOf(u',', from);
+  return entry.mid(from, comma < 0 ? -1 : comma - from);
+}
+
+qint64 readCount(QStringView text) {
+  // Plain decimals, as the run writes them, without a locale's help.
+  if (!text.isEmpty() && text.size() <= 18) {
+    qint64 value = 0;
+    qsizetype i = text.front() == u'-' ? 1 : 0;
+    bool digits = i < text.size();
+    for (; i < text.size() && digits; ++i) {
+      const char16_t c = text[i].unicode();
+      digits = c >= u'0' && c <= u'9';
+      value = value * 10 + (c - u'0');
+    }
+    if (digits) return text.front() == u'-' ? -value : value;
+  }
+  bool ok = false;
+  const qint64 whole = text.trimmed().toLongLong(&ok);
+  if (ok) return whole;
+  const double number = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return 0;
+  return static_cast<qint64>(std::trunc(std::clamp(number, -9.2e18, 9.2e18)));
+}
+
+}  // namespace
+
+QString zeroStatistics() { return QStringLiteral("0,0,0,0"); }
+
+qint64 statisticsCount(const QString& entry, TableCount which) {
+  return readCount(piece(entry, static_cast<int>(which)));
+}
+
+QString statisticsAdded(const QString& entry, TableCount which, qint64 delta) {
+  char text[kCounts * 21];
+  char* end = text;
+  for (int k = 0; k < kCounts; ++k) {
+    qint64 count = readCount(piece(entry, k));
+    if (k == static_cast<int>(which)) count += delta;
+    if (k > 0) *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, count).ptr;
+  }
+  return QString::fromLatin1(text, end - text);
+}
+
+QString statisticsKey(const QHash<QString, QString>& stats, const QString& table) {
+  if (stats.contains(table)) return table;
+  for (auto it = stats.cbegin(); it != stats.cend(); ++it)
+    if (it.key().compare(table, Qt::CaseInsensitive) == 0) return it.key();
+  return QString();
+}
+
+QString statisticsReport(const QStringList& tables, const QHash<QString, QString>& stats,
+                         const QString& destinationTable, const ReportTexts& texts) {
+  QString report;
+  const auto line = [&report](const QString& count, const QString& text) {
+    report += u' ' + count + u' ' + text + u'\r';
+  };
+  for (const QString& table : tables) {
+    const QString key = statisticsKey(stats, table);
+    const QString entry = key.isEmpty() ? QString() : stats.value(key);
+    report += u'[' + table + QStringLiteral("]\r");
+    line(piece(entry, 0).toString(), texts.added);
+    line(piece(entry, 1).toString(), texts.modified);
+    line(piece(entry, 2).toString(), texts.skipped);
+    if (table.compare(destinationTable, Qt::CaseInsensitive) != 0) line(piece(entry, 3).toString(), texts.linked);
+  }
+  return report;
+}
+
+}  // namespace qrximport

@@ -1,0 +1,42 @@
+// The import run's statistics as plain functions: one entry per involved
+// table, four decimal counts joined by "," (added, modified, skipped
+// because of an error, linked), and the report the user reads before
+// choosing to keep or drop the run's writes.
+//
+// Entries are kept in a dictionary keyed by table name; keys match without
+// regard to letter case, since the destination table is named by the list
+// and the other tables by the mapping, each spelled its own way.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace qrximport {
+
+enum class TableCount { Added = 0, Modified = 1, Skipped = 2, Linked = 3 };
+
+// The entry of a table with every count zero: "0,0,0,0".
+QString zeroStatistics();
+// A count of an entry: the piece at that position read as a decimal number
+// truncated toward zero; 0 when missing or empty.
+qint64 statisticsCount(const QString& entry, TableCount which);
+// The entry with that count moved by delta, the others written back
+// unchanged (as plain decimal texts).
+QString statisticsAdded(const QString& entry, TableCount which, qint64 delta);
+
+// The key of the table's entry in the dictionary (letter case ignored);
+// empty when it has none.
+QString statisticsKey(const QHash<QString, QString>& stats, const QString& table);
+
+// The report: for each table in order, "[table]", then its added, modified
+// and skipped lines and, for every table but the destination, its linked
+// line, each ending with a carriage return. The texts are the window's
+// (each begins with a space).
+struct ReportTexts {
+  QString added, modified, skipped, linked;
+};
+QString statisticsReport(const QStringList& tables, const QHash<QString, QString>& stats,
+                         const QString& destinationTable, const ReportTexts& texts);
+
+}  // namespace qrximport

@@ -1,0 +1,378 @@
+// The import run on real databases (SQLite files, PostgreSQL): the mapping
+// check and the window's other grid operations, a whole run to the report
+// and its answer, and the ends that keep nothing: a refused row, a failed
+// grouped batch, a refused BEGIN, Stop, an error raised inside the run.
+#include "ImportRunSupport.h"
+
+#include "import/ImportRun.h"
+#include "platform/Errors.h"
+
+namespace {
+
+using namespace importtest;
+using qrximport::MappingRow;
+using qrximport::MappingRows;
+
+const QString kReportQuestion = q("The import went all OK.");
+
+class ImportRunTest : public ImportRunFixture {};
+
+// ------------------------------------------------------------ verification
+
+TEST_P(ImportRunTest, ARefusedMappingAlertsInOrderShowsNoProgressAndSendsNothing) {
+  // Two key fields and no destination: both alerts, the key fields first.
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(3),
+                                       {{q(""), q("Key Field"), {}}, {q(""), q("key field"), {}}});
+  bool progressSeen = false;
+  dialogs().onMessage = [&](const platform::MessageRequest&) { progressSeen = progressSeen || progressWindow(); };
+  pressImport();
+  EXPECT_EQ(shown(), (QStringList{q("You can have only one Key Field per import."),
+                                  q("You must at least use one field for importing.")}));
+  EXPECT_FALSE(progressSeen);
+  EXPECT_FALSE(windowClosed());
+  EXPECT_FALSE(w.importRunning());
+  EXPECT_TRUE(w.tablesInvolved.isEmpty());
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+}
+
+TEST_P(ImportRunTest, ADestinationOnlyOnACalculatedRowPasses) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(2), {{}, {}, {q("sale.note"), QString(), {}}});
+  EXPECT_TRUE(w.VerifyMappings());
+  EXPECT_EQ(w.InvolvedTablesToImport(), QStringList{q("sale")});
+  pressImport();
+  EXPECT_EQ(shown().size(), 1);  // the report only
+  EXPECT_EQ(scratch.count(q("sale")), 4);
+}
+
+TEST_P(ImportRunTest, TheGridOperationsReadColumnsOneAndTwo) {
+  struct Case {
+    const char* name;
+    MappingRows rows;
+    QString keyField;
+    qint64 keyPosition;
+    QStringList tables;
+    QStringList saleFields;
+  };
+  const std::vector<Case> cases = {
+      {"no key field",
+       {{q("sale.note"), {}, {}}, {q("ticket.code"), {}, {}}},
+       {},
+       -1,
+       {q("sale"), q("ticket")},
+       {q("sale.note")}},
+      {"the last key field row",
+       {{q("sale.note"), q("Key Field"), {}}, {}, {q("Sale.amount,Music Genre.Name; Label"), q("KEY FIELD"), {}}},
+       q("Sale.amount,Music Genre.Name; Label"),
+       2,
+       {q("sale"), q("Music Genre")},
+       {q("sale.note"), q("Sale.amount")}},
+      {"an empty grid", {}, {}, -1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    WindowImportTabuledText& w = prepare(q("sale"), 2, {}, c.rows);
+    EXPECT_EQ(w.KeyFieldOfListMapping(), c.keyField) << c.name;
+    EXPECT_EQ(w.KeyFieldPositionOfListMapping(), c.keyPosition) << c.name;
+    EXPECT_EQ(w.InvolvedTablesToImport(), c.tables) << c.name;
+    EXPECT_EQ(w.InvolvedFieldsForTable(q("SALE")), c.saleFields) << c.name;
+    delete window.data();
+  }
+}
+
+// ------------------------------------------------------------ a whole run
+
+TEST_P(ImportRunTest, OKCommitsEveryRowRedrawsTheListUnannouncedAndClosesTheWindow) {
+  CCQRXList& list = sales();
+  ASSERT_EQ(list.mDBRecordCount, 2);
+  prepare(q("sale"), 2, lines(3), {{q("sale.note"), {}, {}}, {}});
+  std::optional<qint64> keptDuringReport;
+  dialogs().onMessage = [&](const platform::MessageRequest& request) {
+    if (request.message == kReportQuestion) keptDuringReport = scratch.count(q("sale"));
+  };
+  pressImport();
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].message, kReportQuestion);
+  EXPECT_EQ(dialogs().messages[0].explanation,
+            q("[sale]\r 3  record(s) has been added.\r 0  record(s) has been modified.\r"
+              " 0  record(s) has been skipped because of an error.\r"));
+  EXPECT_EQ(keptDuringReport, 2);  // a second connection sees nothing before the answer
+  EXPECT_EQ(scratch.count(q("sale")), 5);
+  // Each new record holds the column's default and the system columns.
+  EXPECT_EQ(scratch.count(q("sale"), q("note = 'imported; \"as is\"' AND _uuid IS NOT NULL AND "
+                                       "_creationdate IS NOT NULL")),
+            3);
+  EXPECT_EQ(list.mDBRecordCount, 5);
+  EXPECT_EQ(countingOwner.changes, 0);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+}
+
+TEST_P(ImportRunTest, CancelLeavesEveryTableAsItWas) {
+  CCQRXList& list = sales();
+  prepare(q("sale"), 2, lines(4), {{q("sale.note"), {}, {}}});
+  dialogs().messageAnswers = {2};
+  pressImport();
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+  EXPECT_EQ(list.mDBRecordCount, 2);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+}
+
+TEST_P(ImportRunTest, IgnoreSourceFirstLineSkipsTheFirstRecordAndLowersTheMaximum) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(10), {{q("sale.note"), {}, {}}});
+  w.cbIgnoreFirstLine()->setChecked(true);
+  double maximum = -1;
+  atEveryTurn([&] {
+    if (Thermo* thermo = progressWindow()) maximum = thermo->longMax();
+    return maximum >= 0;
+  });
+  pressImport();
+  EXPECT_EQ(maximum, 9.0);
+  EXPECT_EQ(scratch.count(q("sale")), 11);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_TRUE(dialogs().messages[0].explanation.startsWith(q("[sale]\r 9  record(s) has been added.\r")));
+}
+
+TEST_P(ImportRunTest, ZeroRowsAsksTheReportWithZeroCounts) {
+  for (bool ignoreFirst : {false, true}) {
+    WindowImportTabuledText& w = prepare(q("sale"), 2, ignoreFirst ? lines(1) : lines(0), {{q("sale.note"), {}, {}}});
+    w.cbIgnoreFirstLine()->setChecked(ignoreFirst);
+    pressImport();
+    ASSERT_EQ(dialogs().messages.size(), 1u) << ignoreFirst;
+    EXPECT_EQ(dialogs().messages[0].explanation,
+              q("[sale]\r 0  record(s) has been added.\r 0  record(s) has been modified.\r"
+                " 0  record(s) has been skipped because of an error.\r"));
+    EXPECT_TRUE(windowClosed());
+    dialogs().messages.clear();
+  }
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+}
+
+TEST_P(ImportRunTest, TheReportListsTablesInMappingOrderWithoutALinkedLineForTheDestination) {
+  // The destination named in another letter case, after a linked table
+  // whose name holds a blank and a semicolon: several tables clear the
+  // group check box before anything is written.
+  WindowImportTabuledText& w = prepare(
+      q("sale"), 2, lines(2),
+      {{q("Music Genre.Name; Label"), q("Create if not Exists"), {}}, {q("SALE.note,SALE.amount"), {}, {}}});
+  w.cbGroupInsert()->setChecked(true);
+  bool groupClearedAtReport = false;
+  dialogs().onMessage = [&](const platform::MessageRequest&) {
+    groupClearedAtReport = window && !window->cbGroupInsert()->isChecked() && !db->InsertRecordGroupingActive();
+  };
+  pressImport();
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].explanation,
+            q("[Music Genre]\r 0  record(s) has been added.\r 0  record(s) has been modified.\r"
+              " 0  record(s) has been skipped because of an error.\r 0  linked record(s) has been added.\r"
+              "[SALE]\r 2  record(s) has been added.\r 0  record(s) has been modified.\r"
+              " 0  record(s) has been skipped because of an error.\r"));
+  EXPECT_TRUE(groupClearedAtReport);
+  EXPECT_EQ(scratch.count(q("sale")), 4);
+  EXPECT_EQ(scratch.count(q("\"Music Genre\"")), 2);
+}
+
+TEST_P(ImportRunTest, WithoutAParentListTheWindowClosesAfterTheAnswer) {
+  prepare(q("sale"), 2, lines(2), {{q("sale.note"), {}, {}}}, false);
+  pressImport();
+  EXPECT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_EQ(scratch.count(q("sale")), 4);
+}
+
+TEST_P(ImportRunTest, ThePerTableArraysAreRebuiltAtEveryRun) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1), {{q("sale.note"), {}, {}}, {q("ticket.code"), {}, {}}});
+  w.linkedKeyFields = {q("left.over"), q("from"), q("before")};
+  w.tablesStats.insert(q("old"), q("9,9,9,9"));
+  dialogs().onMessage = [&](const platform::MessageRequest&) {
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->tablesInvolved, (QStringList{q("sale"), q("ticket")}));
+    EXPECT_EQ(window->tablesStats.keys().size(), 2);
+    EXPECT_EQ(window->linkedKeyFields, (QStringList{QString(), QString()}));
+    EXPECT_EQ(window->linkedKeyFieldsPositionOfListMapping, (QList<qint64>{-1, -1}));
+    EXPECT_EQ(window->linkedTablesRS.size(), 2u);
+  };
+  dialogs().messageAnswers = {2};
+  pressImport();
+  EXPECT_EQ(dialogs().messages.size(), 1u);
+}
+
+// Grouped inserts: one table without a key field on a server database.
+TEST_P(ImportRunTest, GroupingRunsForOneTableAndStopsBeforeTheReport) {
+  if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1500), {{q("sale.note"), {}, {}}});
+  w.cbGroupInsert()->setChecked(true);
+  bool groupingSeen = false;
+  atEveryTurn([&] {
+    groupingSeen = groupingSeen || db->InsertRecordGroupingActive();
+    return false;
+  });
+  platform::installClock(std::make_shared<SteppingClock>());
+  std::optional<bool> activeAtReport;
+  dialogs().onMessage = [&](const platform::MessageRequest&) { activeAtReport = db->InsertRecordGroupingActive(); };
+  pressImport();
+  EXPECT_TRUE(groupingSeen);
+  EXPECT_EQ(activeAtReport, false);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_TRUE(dialogs().messages[0].explanation.startsWith(q("[sale]\r 1500  record(s) has been added.")));
+  EXPECT_EQ(scratch.count(q("sale")), 1502);
+}
+
+// ------------------------------------------------------------ ends that keep nothing
+
+TEST_P(ImportRunTest, ARowTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
+  CCQRXList& list = sales();
+  // The second row's unique default fails; the third is never tried.
+  prepare(q("ticket"), 2, lines(3), {{q("ticket.code"), {}, {}}});
+  pressImport();
+  const QStringList alerts = shown();
+  ASSERT_EQ(alerts.size(), 1) << alerts.join(u'|').toStdString();
+  EXPECT_TRUE(alerts[0].startsWith(q("Database Error: "))) << alerts[0].toStdString();
+  EXPECT_EQ(scratch.count(q("ticket")), 0);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_EQ(list.mDBRecordCount, 2);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+  EXPECT_NE(db->SQLSelect(q("select count(*) from ticket")), nullptr);  // the connection answers
+  EXPECT_EQ(db->ErrorCode(), 0);
+}
+
+TEST_P(ImportRunTest, AFailedGroupedBatchEndsTheRunLikewise) {
+  if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
+  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.code"), {}, {}}});
+  w.cbGroupInsert()->setChecked(true);
+  pressImport();
+  const QStringList alerts = shown();
+  ASSERT_GE(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].startsWith(q("Database Error: ")));
+  EXPECT_FALSE(alerts.join(u'|').contains(kReportQuestion));
+  EXPECT_EQ(scratch.count(q("ticket")), 0);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_FALSE(db->InsertRecordGroupingActive());
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+  EXPECT_NE(db->SQLSelect(q("select 1")), nullptr);
+}
+
+TEST_P(ImportRunTest, WritingStartsOnlyAfterASuccessfulBegin) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(2), {{q("sale.note"), {}, {}}});
+  const auto refusedBeforeTheFirstRow = [&](const char* why) {
+    EXPECT_FALSE(windowClosed()) << why;
+    EXPECT_FALSE(w.importRunning()) << why;
+    EXPECT_EQ(progressWindow(), nullptr) << why;
+    EXPECT_EQ(scratch.count(q("sale")), 2) << why;
+    dialogs().messages.clear();
+  };
+  // A transaction someone else opened on the connection.
+  db->BeginTransaction();
+  ASSERT_TRUE(db->mDatabase->InTransaction());
+  pressImport();
+  EXPECT_EQ(shown(), QStringList{ImportRun::kErrorInsideTransaction()});
+  db->Rollback();
+  refusedBeforeTheFirstRow("inside a transaction");
+
+  // A database object without a connection.
+  const QRXDatabasePtr destination = w.mDatabase;
+  w.mDatabase = std::make_shared<QRXDatabase>();
+  pressImport();
+  EXPECT_EQ(shown(), QStringList{q("BeginTransaction: mDatabase is nil!")});
+  refusedBeforeTheFirstRow("no connection");
+
+  // A BEGIN the closed connection refuses.
+  w.mDatabase = destination;
+  db->Close();
+  pressImport();
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown()[0].startsWith(q("Database Error: "))) << shown()[0].toStdString();
+  refusedBeforeTheFirstRow("refused BEGIN");
+}
+
+TEST_P(ImportRunTest, StopEndsAfterTheCurrentRowRollsBackAndKeepsTheWindow) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(50), {{q("sale.note"), {}, {}}});
+  platform::installClock(std::make_shared<SteppingClock>());
+  atEveryTurn([&] {
+    Thermo* thermo = progressWindow();
+    if (!thermo || thermo->longValue() < 3) return false;
+    thermo->BtnStop()->click();
+    return true;
+  });
+  pressImport();
+  EXPECT_TRUE(shown().isEmpty());  // no report
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+  EXPECT_FALSE(windowClosed());
+  EXPECT_FALSE(w.importRunning());
+  EXPECT_EQ(progressWindow(), nullptr);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+  // The window can import again.
+  pressImport();
+  EXPECT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(scratch.count(q("sale")), 52);
+}
+
+TEST_P(ImportRunTest, ASecondPressDuringARunChangesNothing) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(20), {{q("sale.note"), {}, {}}});
+  platform::installClock(std::make_shared<SteppingClock>());
+  bool pressed = false;
+  atEveryTurn([&] {
+    Thermo* thermo = progressWindow();
+    if (!thermo || thermo->longValue() < 2) return false;
+    EXPECT_TRUE(thermo->isModal());
+    EXPECT_FALSE(window->OKButton()->isEnabled());
+    window->DoImport();
+    window->OKButton_Action();
+    pressed = true;
+    return true;
+  });
+  pressImport();
+  EXPECT_TRUE(pressed);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_TRUE(dialogs().messages[0].explanation.startsWith(q("[sale]\r 20  record(s) has been added.")));
+  EXPECT_EQ(scratch.count(q("sale")), 22);
+  (void)w;
+}
+
+// A window whose statistics fail on the third added record, as a missing
+// object would.
+class FailingWindow : public WindowImportTabuledText {
+public:
+  int added = 0;
+  void NewRecordForTableStat(const QString& table) override {
+    if (++added == 3) throw platform::NilObjectError(q("no statistics"));
+    WindowImportTabuledText::NewRecordForTableStat(table);
+  }
+};
+
+TEST_P(ImportRunTest, AnErrorRaisedInsideTheRunRollsBackBeforeQuitOrContinue) {
+  auto* failing = new FailingWindow;
+  {
+    // The prepared window's set-up, on the failing one.
+    prepare(q("sale"), 2, lines(5), {{q("sale.note"), {}, {}}});
+    failing->Constructor(false);
+    failing->mDatabase = db;
+    failing->mDestinationTable = q("sale");
+    failing->mSourceDB = window->mSourceDB;
+    failing->mNumberOfSourceFields = 2;
+    failing->ListMappings()->AddRow(QStringList{QString()});
+    failing->ListMappings()->setCell(0, 1, q("sale.note"));
+    failing->cbGroupInsert()->setChecked(isPostgres());
+    delete window.data();
+    window = failing;
+    failing->show();
+  }
+  std::optional<qint64> rowsAtDialog;
+  bool cleanAtDialog = false;
+  dialogs().onMessage = [&](const platform::MessageRequest&) {
+    rowsAtDialog = scratch.count(q("sale"));
+    cleanAtDialog = !db->mDatabase->InTransaction() && !db->InsertRecordGroupingActive() && !progressWindow() &&
+                    window && !window->importRunning();
+  };
+  dialogs().messageAnswers = {2};  // Continue
+  pressImport();
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].cancelCaption, q("Continue"));
+  EXPECT_EQ(rowsAtDialog, 2);
+  EXPECT_TRUE(cleanAtDialog);
+  EXPECT_FALSE(windowClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportRunTest, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
