@@ -461,11 +461,11 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     }
     return cutter.feed(text, size, take);
   });
-  if (result.status.ok()) {
-    cutter.finish(take);
-    if (!failed && !table.exists()) failed = !table.create(1);  // a file without text
-    if (!failed && !stopped && widestAfterLimit > table.fields()) failed = !table.widen(widestAfterLimit);
-  }
+  if (result.status.ok()) cutter.finish(take);
+  // A file without text, or none that could be read: the table all the same.
+  if (!failed && !table.exists()) failed = !table.create(1);
+  if (result.status.ok() && !failed && !stopped && widestAfterLimit > table.fields())
+    failed = !table.widen(widestAfterLimit);
   if (stopped) result.status = {ReadStatus::Stopped, {}};
   if (failed) result.databaseError = table.error();
   database.Commit();

@@ -31,8 +31,8 @@ protected:
 TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
   exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  \"a; b\" VARCHAR(40),\n  c TEXT,\n"
                       "  d VARCHAR(10)\n)"));
-  PreparedStatementPtr insert =
-      db->Prepare(QStringLiteral("INSERT INTO utf8_rows (id, \"a; b\", c, d) VALUES (?, ?, ?, ?)"));
+  PreparedStatementPtr insert = db->Prepare(
+      QStringLiteral("INSERT INTO utf8_rows (id, \"a; b\", c, d) VALUES (?, ?, ?, ?)"));
   ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
   // One buffer holding the pieces of the rows, as a decoded file block does.
   const QByteArray buffer = QStringLiteral("1Caf\u00e9\t\u20ac\U0001F600\t'x'\t2").toUtf8();
