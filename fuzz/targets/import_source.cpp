@@ -14,7 +14,8 @@
 //    each row's fields joined again with the field separator give back its
 //    record (the number of fields is the largest over all records, so no
 //    field is dropped);
-//  - the record and field counts of the tally are those of the cut.
+//  - the record and field counts of the tally, of the exploration and,
+//    when they tell, of the survey's counts are those of the cut.
 #include "support/FuzzSupport.h"
 
 #include "db/engine/SQLiteDatabase.h"
@@ -70,12 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const QByteArray& record : records)
     widest = std::max(widest, fieldCount(record.constData(), record.size(), fieldSeparator));
   FUZZ_CHECK(tally.records == records.size() && tally.fields == widest, fuzz::shown(text));
+  const std::optional<qint64> counted = recordCount(survey.counts, separators);
+  FUZZ_CHECK(!counted || *counted == records.size(), fuzz::shown(text));
 
   std::shared_ptr<SQLiteDatabase> database = SQLiteDatabase::create(QStringLiteral(":memory:"));
   FUZZ_CHECK(database->Connect(), database->ErrorMessage());
-  const Exploration explored = exploreIntoSource(path, survey.encoding, separators, tally.fields, tally.records,
-                                                 *database, [](qint64) { return true; });
+  const Exploration explored = exploreIntoSource(path, survey.encoding, separators, tally.records, *database,
+                                                 [](qint64) { return true; });
   FUZZ_CHECK(explored.status.ok() && explored.databaseError.isEmpty(), explored.databaseError);
+  FUZZ_CHECK(explored.records == tally.records && explored.fields == widest, fuzz::shown(text));
   const RecordSetPtr rows = database->SQLSelect(QStringLiteral("select * from source order by id"));
   FUZZ_CHECK(rows != nullptr, database->ErrorMessage());
   qint64 id = 0;

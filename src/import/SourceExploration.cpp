@@ -2,10 +2,10 @@
 #include "import/SourceExploration.h"
 
 #include "db/engine/SQLiteDatabase.h"
-#include "db/engine/Utf8Text.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -18,15 +18,6 @@ namespace {
 constexpr char kCR = '\r';
 
 QString character(qint64 code) { return QString(QChar(char16_t(code))); }
-
-// The first occurrence of the separator in [from, end), or end.
-const char* findSeparator(const char* from, const char* end, const QByteArray& separator) {
-  if (separator.size() == 1) {
-    const void* hit = std::memchr(from, separator.at(0), size_t(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  }
-  return std::search(from, end, separator.cbegin(), separator.cend());
-}
 
 // Hands each piece of the text cut at the separator to take(piece, size);
 // stops early when take answers false.
@@ -90,25 +81,36 @@ QByteArray sourceName(const TextEncoding& encoding, const QByteArray& head) {
 
 // ------------------------------------------------------------ separators
 
+const char* findSeparator(const char* from, const char* end, const QByteArray& separator) {
+  if (separator.size() == 1) {
+    const void* hit = std::memchr(from, separator.at(0), size_t(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  }
+  return std::search(from, end, separator.cbegin(), separator.cend());
+}
+
 QByteArray Separators::fieldBytes() const { return character(field).toUtf8(); }
 
 QByteArray Separators::recordBytes() const { return recordText.isEmpty() ? QByteArray(1, kCR) : recordText.toUtf8(); }
 
 void SeparatorCounts::add(const char* utf8, qsizetype size) {
+  mBytes += size;
+  // A histogram of every byte, without a branch that most bytes would
+  // take at random; only two control characters side by side, which are
+  // rare, take one.
+  std::array<qint64, 256> histogram{};
+  int last = mLast;
   for (qsizetype i = 0; i < size; ++i) {
     const uchar c = uchar(utf8[i]);
-    if (c < kControls) {
-      ++mControl[c];
-      if (mLast >= 0 && mLast != c) ++mPairs[size_t(mLast)][c];
-      mLast = c;
-      continue;
-    }
-    if (c == ',')
-      ++mCommas;
-    else if (c == ';')
-      ++mSemicolons;
-    mLast = -1;
+    ++histogram[c];
+    const bool control = c < kControls;
+    if (control & (last >= 0) & (last != c)) ++mPairs[size_t(last)][c];
+    last = control ? int(c) : -1;
   }
+  mLast = last;
+  for (int c = 0; c < kControls; ++c) mControl[size_t(c)] += histogram[size_t(c)];
+  mCommas += histogram[uchar(',')];
+  mSemicolons += histogram[uchar(';')];
 }
 
 Separators guessSeparators(const SeparatorCounts& counts) {
@@ -148,6 +150,21 @@ Separators guessSeparators(const QByteArray& utf8) {
   SeparatorCounts counts;
   counts.add(utf8);
   return guessSeparators(counts);
+}
+
+std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators) {
+  const QByteArray cut = separators.recordBytes();
+  const auto control = [&](qsizetype i) { return uchar(cut.at(i)) < SeparatorCounts::kControls; };
+  qint64 separatorsFound;
+  if (cut.size() == 1 && control(0))
+    separatorsFound = counts.control(cut.at(0));
+  else if (cut.size() == 2 && control(0) && control(1) && cut.at(0) != cut.at(1))
+    // Two different characters never overlap: every pair side by side is
+    // one separator.
+    separatorsFound = counts.pair(cut.at(0), cut.at(1));
+  else
+    return std::nullopt;
+  return counts.bytes() == 0 ? 0 : separatorsFound + 1;
 }
 
 std::optional<Separators> presetSeparators(int item) {
@@ -231,54 +248,6 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
   return {};
 }
 
-bool RecordCutter::feed(const char* utf8, qsizetype size, const RecordReader& onRecord) {
-  if (size <= 0) return true;
-  mAnyText = true;
-  const char* end = utf8 + size;
-  const char* from = utf8;
-  if (!mPending.isEmpty()) {
-    // A separator may straddle the two pieces.
-    const qsizetype sepSize = mSeparator.size();
-    for (qsizetype split = std::min(sepSize - 1, mPending.size()); split >= 1; --split) {
-      if (size < sepSize - split) continue;
-      if (mPending.endsWith(mSeparator.left(split)) &&
-          std::memcmp(utf8, mSeparator.constData() + split, size_t(sepSize - split)) == 0) {
-        mPending.chop(split);
-        const bool go = onRecord(mPending.constData(), mPending.size());
-        mPending.clear();
-        if (!go) return false;
-        from = utf8 + (sepSize - split);
-        break;
-      }
-    }
-    if (!mPending.isEmpty()) {
-      const char* hit = findSeparator(from, end, mSeparator);
-      mPending.append(from, qsizetype(hit - from));
-      if (hit == end) return true;
-      const bool go = onRecord(mPending.constData(), mPending.size());
-      mPending.clear();
-      if (!go) return false;
-      from = hit + mSeparator.size();
-    }
-  }
-  while (true) {
-    const char* hit = findSeparator(from, end, mSeparator);
-    if (hit == end) {
-      mPending.append(from, qsizetype(end - from));
-      return true;
-    }
-    if (!onRecord(from, qsizetype(hit - from))) return false;
-    from = hit + mSeparator.size();
-  }
-}
-
-bool RecordCutter::finish(const RecordReader& onRecord) {
-  if (!mAnyText) return true;
-  const bool go = onRecord(mPending.constData(), mPending.size());
-  mPending.clear();
-  return go;
-}
-
 qint64 fieldCount(const char* utf8, qsizetype size, const QByteArray& separator) {
   qint64 n = 0;
   forEachPiece(utf8, size, separator, [&](const char*, qsizetype) {
@@ -290,6 +259,12 @@ qint64 fieldCount(const char* utf8, qsizetype size, const QByteArray& separator)
 
 // ------------------------------------------------------------- the passes
 
+bool FileSurvey::describes(const QString& file, const TextEncoding& textEncoding) const {
+  if (!status.ok() || file != path || textEncoding != encoding) return false;
+  const QFileInfo info(file);
+  return info.exists() && info.size() == size && info.lastModified() == modified;
+}
+
 FileSurvey surveyFile(const QString& path) {
   constexpr qsizetype kGuessBytes = 10000;
   FileSurvey survey;
@@ -298,6 +273,11 @@ FileSurvey surveyFile(const QString& path) {
     survey.status = {ReadStatus::CannotRead, file.errorString()};
     return survey;
   }
+  // Taken before the reading: a change made during it shows afterwards.
+  const QFileInfo info(file);
+  survey.path = path;
+  survey.size = info.size();
+  survey.modified = info.lastModified();
   const QByteArray head = file.read(kGuessBytes);
   const auto countIn = [&](const TextEncoding& encoding) {
     survey.encoding = encoding;
@@ -346,48 +326,115 @@ RecordTally tallyRecords(const QString& path, const TextEncoding& encoding, cons
   return tally;
 }
 
+namespace {
+
+// The table "source" being filled: its columns, grown when a wider record
+// comes, and the insert of one row of them.
+class SourceTable {
+public:
+  SourceTable(SQLiteDatabase& database, const QByteArray& fieldSeparator)
+      : mDatabase(database), mFieldSeparator(fieldSeparator) {}
+
+  qint64 fields() const { return mFields; }
+  bool exists() const { return mFields > 0; }
+  const QString& error() const { return mError; }
+
+  bool create(qint64 fields) {
+    if (!mDatabase.SQLExecute(createSourceStatement(fields))) return fail();
+    mFields = fields;
+    return prepare();
+  }
+
+  // Adds the columns up to fieldN; a new column reads NULL in the rows
+  // already there, as the narrower records left it.
+  bool widen(qint64 fields) {
+    for (qint64 k = mFields + 1; k <= fields; ++k)
+      if (!mDatabase.SQLExecute(QStringLiteral("alter table source add column field%1 text ").arg(k))) return fail();
+    if (fields <= mFields) return true;
+    mFields = fields;
+    return prepare();
+  }
+
+  // One row of the record's pieces, NULL past the last one; the bytes are
+  // read in place, the statement running before the block they lie in is
+  // read over.
+  bool insert(const char* record, qsizetype size) {
+    qsizetype k = 0;
+    const char* end = record + size;
+    const char* from = record;
+    while (true) {
+      const char* hit = findSeparator(from, end, mFieldSeparator);
+      if (k == mPieces.size()) {
+        // More pieces than columns: the columns first, then the row again.
+        if (!widen(mFields + fieldCount(from, qsizetype(end - from), mFieldSeparator))) return false;
+        return insert(record, size);
+      }
+      mPieces[k++] = QByteArrayView(from, qsizetype(hit - from));
+      if (hit == end) break;
+      from = hit + mFieldSeparator.size();
+    }
+    return mInsert->ExecuteUtf8(mPieces.data(), int(k)) || fail();
+  }
+
+private:
+  bool prepare() {
+    QStringList columns, marks;
+    for (qint64 k = 1; k <= mFields; ++k) {
+      columns << QStringLiteral("field") + QString::number(k);
+      marks << QStringLiteral("?");
+    }
+    mPieces.resize(qsizetype(mFields));
+    mInsert = mDatabase.Prepare(QStringLiteral("insert into source (%1) values (%2)")
+                                    .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    return mInsert || fail();
+  }
+  bool fail() {
+    mError = mDatabase.ErrorMessage();
+    return false;
+  }
+
+  SQLiteDatabase& mDatabase;
+  const QByteArray mFieldSeparator;
+  qint64 mFields = 0;
+  PreparedStatementPtr mInsert;
+  QList<QByteArrayView> mPieces;  // of the record being inserted
+  QString mError;
+};
+
+// The most fields a record of the text has, the last one perhaps cut short
+// by the text's end.
+qint64 widestRecord(const char* text, qsizetype size, const QByteArray& recordSeparator,
+                    const QByteArray& fieldSeparator) {
+  qint64 widest = 1;
+  forEachPiece(text, size, recordSeparator, [&](const char* record, qsizetype length) {
+    widest = std::max(widest, fieldCount(record, length, fieldSeparator));
+    return true;
+  });
+  return widest;
+}
+
+}  // namespace
+
 Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding, const Separators& separators,
-                              qint64 fields, qint64 limit, SQLiteDatabase& database,
-                              const std::function<bool(qint64)>& step) {
+                              qint64 limit, SQLiteDatabase& database, const std::function<bool(qint64)>& step) {
   Exploration result;
-  fields = std::max<qint64>(fields, 1);
   // A private scratch table that is never rolled back needs no journal.
   database.SQLExecute(QStringLiteral("pragma journal_mode=off"));
-  if (!database.SQLExecute(createSourceStatement(fields))) {
-    result.databaseError = database.ErrorMessage();
-    return result;
-  }
-  if (limit <= 0) return result;
-  QStringList columns, marks;
-  for (qint64 k = 1; k <= fields; ++k) {
-    columns << QStringLiteral("field") + QString::number(k);
-    marks << QStringLiteral("?");
-  }
-  const PreparedStatementPtr insert = database.Prepare(
-      QStringLiteral("insert into source (%1) values (%2)")
-          .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-  if (!insert) {
-    result.databaseError = database.ErrorMessage();
-    return result;
-  }
   const QByteArray fieldSeparator = separators.fieldBytes();
+  const QByteArray recordSeparator = separators.recordBytes();
+  SourceTable table(database, fieldSeparator);
+  qint64 widestAfterLimit = 1;  // over the records read past the limit
   bool stopped = false;
   bool failed = false;
-  database.BeginTransaction();
   const auto take = [&](const char* record, qsizetype size) {
-    if (result.explored >= limit) return false;
+    ++result.records;
+    if (result.explored >= limit) {
+      widestAfterLimit = std::max(widestAfterLimit, fieldCount(record, size, fieldSeparator));
+      return true;
+    }
     ++result.explored;
     if (size > 0) {
-      int k = 0;
-      forEachPiece(record, size, fieldSeparator, [&](const char* piece, qsizetype length) {
-        // The piece's bytes are read in place: the statement runs before
-        // the block they lie in is read over.
-        Utf8Text::Bind(*insert, k++, QByteArray::fromRawData(piece, length));
-        return k < fields;
-      });
-      for (; k < fields; ++k) insert->Bind(k, QVariant());
-      if (!insert->SQLExecute()) {
-        result.databaseError = database.ErrorMessage();
+      if (!table.insert(record, size)) {
         failed = true;
         return false;
       }
@@ -403,13 +450,26 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     }
     return true;
   };
-  RecordCutter cutter(separators.recordBytes());
-  result.status = readDecoded(path, encoding,
-                              [&](const char* text, qsizetype size) { return cutter.feed(text, size, take); });
-  if (result.status.code == ReadStatus::Stopped && !stopped && !failed) result.status = {};  // the limit
+  RecordCutter cutter(recordSeparator);
+  database.BeginTransaction();
+  result.status = readDecoded(path, encoding, [&](const char* text, qsizetype size) {
+    // The first block tells the width of most files: a wider record later
+    // adds its columns then.
+    if (!table.exists() && !table.create(widestRecord(text, size, recordSeparator, fieldSeparator))) {
+      failed = true;
+      return false;
+    }
+    return cutter.feed(text, size, take);
+  });
   if (result.status.ok()) cutter.finish(take);
+  // A file without text, or none that could be read: the table all the same.
+  if (!failed && !table.exists()) failed = !table.create(1);
+  if (result.status.ok() && !failed && !stopped && widestAfterLimit > table.fields())
+    failed = !table.widen(widestAfterLimit);
   if (stopped) result.status = {ReadStatus::Stopped, {}};
+  if (failed) result.databaseError = table.error();
   database.Commit();
+  result.fields = table.fields();
   return result;
 }
 

@@ -18,8 +18,11 @@
 #include "util/Encodings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -51,6 +54,7 @@ public:
   void add(const char* utf8, qsizetype size);
   void add(const QByteArray& utf8) { add(utf8.constData(), utf8.size()); }
 
+  qint64 bytes() const { return mBytes; }  // of the text counted
   qint64 control(int code) const { return mControl[size_t(code)]; }
   qint64 commas() const { return mCommas; }
   qint64 semicolons() const { return mSemicolons; }
@@ -62,6 +66,7 @@ private:
   std::array<std::array<qint64, kControls>, kControls> mPairs{};
   qint64 mCommas = 0;
   qint64 mSemicolons = 0;
+  qint64 mBytes = 0;
   int mLast = -1;  // the previous character when it was a control below 30
 };
 
@@ -72,6 +77,12 @@ private:
 // in the order that occurs.
 Separators guessSeparators(const SeparatorCounts& counts);
 Separators guessSeparators(const QByteArray& utf8);
+
+// The number of records the text the counts were made of gives when cut
+// at the separators' record text (see RecordCutter); none when the counts
+// cannot tell, the record text not being one control character below 30
+// or two different ones.
+std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators);
 
 // The items of the separator popup: 0 to 5 the presets, 6 "Manual…".
 constexpr int kManualPresetItem = 6;
@@ -109,18 +120,29 @@ using TextReader = std::function<bool(const char* utf8, qsizetype size)>;
 ReadStatus readDecoded(const QString& path, const Utilitaires::TextEncoding& encoding, const TextReader& read,
                        qint64 blockSize = 1 << 20);
 
+// The first occurrence of the separator in [from, end), or end.
+const char* findSeparator(const char* from, const char* end, const QByteArray& separator);
+
 // Cuts a text fed in pieces into records at a separator of one or more
 // bytes. A separator at the very end leaves a last, empty record; an empty
-// text has no record at all.
+// text has no record at all. The reader is called as
+// onRecord(const char* utf8, qsizetype size) and answers false to stop; a
+// record lying whole in a piece is handed in place, without a copy.
 class RecordCutter {
 public:
-  using RecordReader = std::function<bool(const char* utf8, qsizetype size)>;  // false stops
   explicit RecordCutter(const QByteArray& separator) : mSeparator(separator) {}
   // False once the reader said stop.
-  bool feed(const char* utf8, qsizetype size, const RecordReader& onRecord);
-  bool finish(const RecordReader& onRecord);
+  template <class OnRecord>
+  bool feed(const char* utf8, qsizetype size, OnRecord&& onRecord);
+  template <class OnRecord>
+  bool finish(OnRecord&& onRecord);
 
 private:
+  // The record begun in an earlier piece, finished by this one: false when
+  // the reader said stop; *from is moved past what was taken.
+  template <class OnRecord>
+  bool finishPending(const char*& from, const char* end, OnRecord& onRecord);
+
   QByteArray mSeparator;
   QByteArray mPending;  // the record begun in an earlier piece
   bool mAnyText = false;
@@ -141,6 +163,12 @@ struct FileSurvey {
   ReadStatus status;
   Utilitaires::TextEncoding encoding;  // the encoding the counts were read in
   SeparatorCounts counts;
+  QString path;
+  qint64 size = -1;  // the file's size and time of change when surveyed
+  QDateTime modified;
+  // Whether the counts are still those of the file's text in the encoding:
+  // a survey that read the file whole, which has not changed since.
+  bool describes(const QString& path, const Utilitaires::TextEncoding& encoding) const;
 };
 FileSurvey surveyFile(const QString& path);
 
@@ -153,20 +181,82 @@ struct RecordTally {
 };
 RecordTally tallyRecords(const QString& path, const Utilitaires::TextEncoding& encoding, const Separators& separators);
 
-// Fills the table "source" of the database (created here for N fields) with
-// the first `limit` records of the file, one row per non-empty record, the
-// pieces of the record in field1 to fieldN (NULL where the record has fewer
-// pieces). After each record, step(i) is told its number and answers false
-// to stop: the rows inserted so far stay. The rows are committed every
-// 1000 records.
+// Fills the table "source" of the database, created here, with the first
+// `limit` records of the file in one reading of it: one row per non-empty
+// record, the pieces of the record in field1 to fieldN, NULL where the
+// record has fewer pieces. N is the largest field count over every record
+// of the file, those after the limit included: the table is created for
+// the widest record of the first block read and given the columns a wider
+// record brings when it comes. After each record taken, step(i) is told
+// its number and answers false to stop: the rows inserted so far stay, and
+// the file is read no further. The rows are committed every 1000 records.
 struct Exploration {
   ReadStatus status;
+  qint64 records = 0;   // records read: all of the file's unless stopped
   qint64 explored = 0;  // records taken, empty ones included
   qint64 inserted = 0;  // rows of "source"
+  qint64 fields = 0;    // N, once the table exists
   QString databaseError;
 };
 Exploration exploreIntoSource(const QString& path, const Utilitaires::TextEncoding& encoding,
-                              const Separators& separators, qint64 fields, qint64 limit, SQLiteDatabase& database,
+                              const Separators& separators, qint64 limit, SQLiteDatabase& database,
                               const std::function<bool(qint64)>& step);
+
+// ------------------------------------------------------- RecordCutter's body
+
+template <class OnRecord>
+bool RecordCutter::feed(const char* utf8, qsizetype size, OnRecord&& onRecord) {
+  if (size <= 0) return true;
+  mAnyText = true;
+  const char* end = utf8 + size;
+  const char* from = utf8;
+  if (!mPending.isEmpty() && !finishPending(from, end, onRecord)) return false;
+  if (!mPending.isEmpty()) return true;  // the whole piece went into it
+  while (true) {
+    const char* hit = findSeparator(from, end, mSeparator);
+    if (hit == end) {
+      mPending.append(from, qsizetype(end - from));
+      return true;
+    }
+    if (!onRecord(from, qsizetype(hit - from))) return false;
+    from = hit + mSeparator.size();
+  }
+}
+
+template <class OnRecord>
+bool RecordCutter::finishPending(const char*& from, const char* end, OnRecord& onRecord) {
+  const qsizetype size = qsizetype(end - from);
+  // A separator may straddle the two pieces.
+  const qsizetype sepSize = mSeparator.size();
+  for (qsizetype split = std::min(sepSize - 1, mPending.size()); split >= 1; --split) {
+    if (size < sepSize - split) continue;
+    if (mPending.endsWith(mSeparator.left(split)) &&
+        std::memcmp(from, mSeparator.constData() + split, size_t(sepSize - split)) == 0) {
+      mPending.chop(split);
+      const bool go = onRecord(mPending.constData(), mPending.size());
+      mPending.clear();
+      from += sepSize - split;
+      return go;
+    }
+  }
+  const char* hit = findSeparator(from, end, mSeparator);
+  mPending.append(from, qsizetype(hit - from));
+  if (hit == end) {
+    from = end;
+    return true;
+  }
+  const bool go = onRecord(mPending.constData(), mPending.size());
+  mPending.clear();
+  from = hit + mSeparator.size();
+  return go;
+}
+
+template <class OnRecord>
+bool RecordCutter::finish(OnRecord&& onRecord) {
+  if (!mAnyText) return true;
+  const bool go = onRecord(mPending.constData(), mPending.size());
+  mPending.clear();
+  return go;
+}
 
 }  // namespace qrximport

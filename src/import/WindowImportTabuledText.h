@@ -320,4 +320,7 @@ private:
   QString mSeparateurLigneString;  // one or two characters; "" means CR
   bool mDisplayingSeparators = false;
   bool mImportRunning = false;
+  // The last survey of the file: while the file is unchanged, its counts
+  // give every exploration its record count without reading the file again.
+  qrximport::FileSurvey mSurvey;
 };

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <cmath>
+#include <limits>
 
 using namespace qrximport;
 
@@ -32,12 +33,12 @@ bool askForRecordCount() {
 
 void WindowImportTabuledText::SearchInputEncodings() {
   if (inputFile.isEmpty()) return;
-  const FileSurvey survey = surveyFile(inputFile);
+  mSurvey = surveyFile(inputFile);
   // A file that cannot be read is reported once, by the exploration that
   // follows; the encoding then stays unknown.
-  if (survey.status.code != ReadStatus::CannotRead) {
-    inputFileEncodings = survey.encoding;
-    GuessSeparators(survey.counts);
+  if (mSurvey.status.code != ReadStatus::CannotRead) {
+    inputFileEncodings = mSurvey.encoding;
+    GuessSeparators(mSurvey.counts);
     DisplaySeparators();
   }
   LabelEncodage()->setText(encodingLabel(inputFileEncodings, kUnkownEncoding()));
@@ -80,24 +81,32 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   // The encoding was guessed when the window opened; a window explored
   // without that step guesses it here.
   if (inputFileEncodings.isNull()) {
-    const FileSurvey survey = surveyFile(inputFile);
-    if (survey.status.code == ReadStatus::CannotRead) return cannotRead(survey.status);
-    inputFileEncodings = survey.encoding;
+    mSurvey = surveyFile(inputFile);
+    if (mSurvey.status.code == ReadStatus::CannotRead) return cannotRead(mSurvey.status);
+    inputFileEncodings = mSurvey.encoding;
   }
   const Separators cut = separators();
-  const RecordTally tally = tallyRecords(inputFile, inputFileEncodings, cut);
-  if (!tally.status.ok()) return cannotRead(tally.status);
+  // The survey's counts tell how many records the file has; a file changed
+  // since, or a record text they cannot tell, is counted by reading it.
+  std::optional<qint64> records;
+  if (mSurvey.describes(inputFile, inputFileEncodings)) records = recordCount(mSurvey.counts, cut);
+  if (!records) {
+    const RecordTally tally = tallyRecords(inputFile, inputFileEncodings, cut);
+    if (!tally.status.ok()) return cannotRead(tally.status);
+    records = tally.records;
+  }
   // No record at all: the labels, the table and the grid stay as they were.
-  if (tally.records == 0) return true;
+  if (*records == 0) return true;
 
-  LabelNbFields()->setText(countLabel(tally.fields, kFields()));
-  qint64 toExplore = tally.records;
+  qint64 toExplore = *records;
+  bool asked = false;
   if (askForRecordCount()) {
     const QString answer = Utilitaires::Demander(kHowmanyrecordsdoyouwanttoimport(), QString::number(toExplore), false);
     if (!answer.isEmpty()) {
       // Never past the last record, never fewer than none.
       const double typed = std::trunc(Utilitaires::readNumber(answer));
-      toExplore = typed <= 0 ? 0 : typed >= double(tally.records) ? tally.records : qint64(typed);
+      toExplore = typed <= 0 ? 0 : typed >= double(*records) ? *records : qint64(typed);
+      asked = true;
     }
   }
   LabelNbRecords()->setText(countLabel(toExplore, kRecords()));
@@ -116,7 +125,9 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   {
     Thermo thermo(QString(), double(toExplore), false);
     thermo.SetMessage(kExploring());
-    exploration = exploreIntoSource(inputFile, inputFileEncodings, cut, tally.fields, toExplore, *source,
+    // Unless a number was asked for, every record the file holds now.
+    exploration = exploreIntoSource(inputFile, inputFileEncodings, cut,
+                                    asked ? toExplore : std::numeric_limits<qint64>::max(), *source,
                                     [&thermo](qint64 record) {
                                       thermo.SetValue(double(record));
                                       return !Utilitaires::gUserCanceled;
@@ -125,12 +136,27 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   // The rows inserted before a read failure stay, as after a Stop.
   if (exploration.status.code == ReadStatus::CannotRead || exploration.status.code == ReadStatus::CannotDecode)
     cannotRead(exploration.status);
+  else if (exploration.status.ok() && !asked && exploration.records != toExplore)
+    LabelNbRecords()->setText(countLabel(exploration.records, kRecords()));  // the file changed meanwhile
+  LabelNbFields()->setText(countLabel(std::max<qint64>(exploration.fields, 1), kFields()));
 
-  // The navigator walks the ids only; each move reads its one row.
-  const RecordSetPtr ids = source->SQLSelect(QStringLiteral("select id from source order by id"));
-  if (ids)
-    DCSource()->SetSelection(
-        std::make_shared<QRXSelection>(source, ids.get(), QStringLiteral("source"), QStringLiteral("id"), 1));
+  // The navigator walks the ids only, read a block at a time; each move
+  // reads its one row.
+  QRXSelectionPtr selection;
+  source->SQLSelectInBlocks(QStringLiteral("select id from source order by id"), [&](const RecordSetPtr& block) {
+    if (!selection) {
+      selection = std::make_shared<QRXSelection>(source, block.get(), QStringLiteral("source"), QStringLiteral("id"),
+                                                 1);
+      selection->ToListOfIntegers().reserve(size_t(exploration.inserted));
+      return true;
+    }
+    std::vector<qint64>& ids = selection->ToListOfIntegers();
+    for (const DatabaseField id = block->IdxField(1); !block->IsEOF(); block->MoveNext())
+      ids.push_back(id.IntegerValue());
+    selection->ListChanged();
+    return true;
+  });
+  if (selection) DCSource()->SetSelection(selection);
   return true;
 }
 

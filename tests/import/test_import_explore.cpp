@@ -144,6 +144,50 @@ TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
   }
 }
 
+TEST_P(ImportExplore, ARecordWiderThanTheFirstBlockReadAddsItsColumns) {
+  // More two-field records than the first block read (a megabyte) holds,
+  // then a wider record and a narrow one.
+  QByteArray bytes;
+  qint64 lines = 0;
+  while (bytes.size() < (3 << 19)) bytes += "r" + QByteArray::number(++lines) + "\tv\r";
+  bytes += "w\tx\t\ty;z\rlast";
+  const QString path = writeBytes(q("wide.txt"), bytes);
+  // Every record, then the first ten only: the records past those taken
+  // still count for N.
+  for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>(q("10"))}) {
+    SCOPED_TRACE(answer.value_or(q("<all>")).toStdString());
+    if (answer) {
+      dialogs().textAnswers.push_back(answer);
+      holdCommandOptionControl();
+    }
+    WindowImportTabuledText& w = explore(path);
+    EXPECT_EQ(w.LabelNbFields()->text(), q("4  Fields"));
+    EXPECT_EQ(w.mNumberOfSourceFields, 4);
+    EXPECT_EQ(sourceColumn(), (QStringList{q("r1"), q("v"), QString(), QString()}));
+    const QStringList rows = sourceRows();
+    EXPECT_EQ(rows.first(), q("1|r1|v|<null>|<null>"));
+    if (answer) {
+      EXPECT_EQ(rows.size(), 10);
+    } else {
+      ASSERT_EQ(rows.size(), lines + 2);
+      EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(lines + 2));
+      EXPECT_EQ(rows[lines], q("%1|w|x||y;z").arg(lines + 1));
+      EXPECT_EQ(rows.last(), q("%1|last|<null>|<null>|<null>").arg(lines + 2));
+    }
+    delete window.data();
+  }
+}
+
+TEST_P(ImportExplore, AFileChangedSinceItsGuessIsCountedAgain) {
+  const QString path = writeBytes(q("grows.txt"), "a\tb\rc\td\r");
+  WindowImportTabuledText& w = explore(path);
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+  writeBytes(q("grows.txt"), "a\tb\nc\td\ne\tf\n");
+  w.PopupMenuSeparators()->setCurrentIndex(3);  // Tab and LF
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("4  Records"));
+  EXPECT_EQ(sourceRows(), (QStringList{q("1|a|b"), q("2|c|d"), q("3|e|f")}));
+}
+
 TEST_P(ImportExplore, WithoutTheThreeKeysNothingIsAsked) {
   qrxtest::doubles().keys->held = platform::Command | platform::Option;
   explore(writeBytes(q("count.txt"), "a\t1\rb\t2\r"));

@@ -250,6 +250,17 @@ void PreparedSQLStatement::BindAll(const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i) Bind(i, values.at(i));
 }
 
+bool PreparedSQLStatement::ExecuteUtf8(const QByteArrayView* texts, int count) {
+  const std::vector<Bound> kept = mValues;
+  mValues.clear();
+  for (int i = 0; i < count; ++i)
+    if (texts[i].data()) Bind(i, Utf8Text::kType, QByteArray::fromRawData(texts[i].data(), texts[i].size()));
+  mValues.resize(size_t(std::max(mParameterCount, count)));
+  const bool ran = SQLExecute();
+  mValues = kept;
+  return ran;
+}
+
 QVariant PreparedSQLStatement::boundValue(size_t index) const {
   if (index >= mValues.size()) return QVariant();
   return bindable(mValues[index].type, mValues[index].value);

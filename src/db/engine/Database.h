@@ -40,6 +40,7 @@
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -309,6 +310,12 @@ public:
 
   // Run with the bound values; the connection's error state tells why not.
   virtual bool SQLExecute() = 0;
+  // Run once with texts already in UTF-8 as the parameters, in order: a
+  // view without data binds NULL, as does every parameter past the last
+  // view. The bytes are read in place during the run; the values bound
+  // with Bind are not used, and stay for a later SQLExecute. For writes of
+  // many rows of text (Utf8Text.h).
+  virtual bool ExecuteUtf8(const QByteArrayView* texts, int count);
   virtual RecordSetPtr SQLSelect() = 0;
 
   struct Bound {

@@ -37,6 +37,28 @@ public:
     return finish(rc);
   }
 
+  // The texts go to SQLite as they lie, nothing converted or copied.
+  bool ExecuteUtf8(const QByteArrayView* texts, int count) override {
+    if (!mStatement) return false;
+    mDb->clearError();
+    sqlite3_reset(mStatement);
+    for (int i = 0; i < mParameterCount; ++i) {
+      const int rc = i < count && texts[i].data()
+                         ? sqlite3_bind_text64(mStatement, i + 1, texts[i].data(),
+                                               static_cast<sqlite3_uint64>(texts[i].size()), SQLITE_STATIC, SQLITE_UTF8)
+                         : sqlite3_bind_null(mStatement, i + 1);
+      if (rc != SQLITE_OK) {
+        mDb->setErrorFromHandle(rc);
+        dropValues();
+        return false;
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
+    }
+    return finish(rc);
+  }
+
   RecordSetPtr SQLSelect() override {
     if (!bindAndReset()) return nullptr;
     RecordSetPtr rows = mDb->readRows(mStatement, &mDescribed);

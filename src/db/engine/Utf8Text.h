@@ -1,7 +1,9 @@
 // Texts already in UTF-8 bound to a prepared statement: a file's decoded
 // bytes go into a table without a round trip through QString. SQLite binds
 // the bytes as they are; the other engines bind the QString they make.
-// The bytes must stay alive until the statement has run.
+// The bytes must stay alive until the statement has run. A write of many
+// rows of such texts binds them in place, without a QVariant per value,
+// through PreparedSQLStatement::ExecuteUtf8.
 #pragma once
 
 #include "db/engine/Database.h"

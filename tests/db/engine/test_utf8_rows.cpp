@@ -1,0 +1,67 @@
+// Rows of texts already in UTF-8 written through
+// PreparedSQLStatement::ExecuteUtf8 on SQLite, PostgreSQL and MariaDB: the
+// bytes as they lie in a larger buffer, empty texts kept apart from NULL,
+// and the values bound with Bind left for a later run.
+#include "EngineTestConnection.h"
+
+#include "db/engine/Database.h"
+
+#include <gtest/gtest.h>
+
+using enginetest::Engine;
+
+namespace {
+
+class Utf8Rows : public enginetest::EngineTest {
+protected:
+  QStringList rows() {
+    QStringList texts;
+    RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT \"a; b\", c, d FROM utf8_rows ORDER BY id"));
+    EXPECT_TRUE(rs) << db->ErrorMessage().toStdString();
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+      QStringList values;
+      for (int k = 1; k <= 3; ++k)
+        values << (rs->IdxField(k).IsNull() ? QStringLiteral("<null>") : rs->IdxField(k).StringValue());
+      texts << values.join(u'|');
+    }
+    return texts;
+  }
+};
+
+TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
+  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  \"a; b\" VARCHAR(40),\n  c TEXT,\n"
+                      "  d VARCHAR(10)\n)"));
+  PreparedStatementPtr insert = db->Prepare(
+      QStringLiteral("INSERT INTO utf8_rows (id, \"a; b\", c, d) VALUES (?, ?, ?, ?)"));
+  ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
+  // One buffer holding the pieces of the rows, as a decoded file block does.
+  const QByteArray buffer = QStringLiteral("1Caf\u00e9\t\u20ac\U0001F600\t'x'\t2").toUtf8();
+  const char* at = buffer.constData();
+  const QByteArrayView first[] = {QByteArrayView(at, 1), QByteArrayView(at + 1, 5), QByteArrayView(at + 7, 7),
+                                  QByteArrayView(at + 15, 3)};
+  ASSERT_TRUE(insert->ExecuteUtf8(first, 4)) << db->ErrorMessage().toStdString();
+  // An empty piece is an empty text; a view without data and the
+  // parameters past the last view are NULL.
+  const QByteArrayView second[] = {QByteArrayView(at + 19, 1), QByteArrayView(at, 0), QByteArrayView()};
+  ASSERT_TRUE(insert->ExecuteUtf8(second, 3)) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("Caf\u00e9|\u20ac\U0001F600|'x'"), QStringLiteral("|<null>|<null>")}));
+
+  // The values bound before are still those of a plain run.
+  insert->BindAll({QStringLiteral("3"), QStringLiteral("bound"), QVariant(), QStringLiteral("z")});
+  const QByteArrayView third[] = {QByteArrayView("4", 1), QByteArrayView("piece", 5)};
+  ASSERT_TRUE(insert->ExecuteUtf8(third, 2)) << db->ErrorMessage().toStdString();
+  ASSERT_TRUE(insert->SQLExecute()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(rows().mid(2), (QStringList{QStringLiteral("bound|<null>|z"), QStringLiteral("piece|<null>|<null>")}));
+
+  // A row the table refuses fails with the engine's error.
+  const QByteArrayView again[] = {QByteArrayView("4", 1)};
+  EXPECT_FALSE(insert->ExecuteUtf8(again, 1));
+  EXPECT_NE(db->ErrorCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEngines, Utf8Rows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
+
+}  // namespace
