@@ -7,7 +7,6 @@
 // that the planner knows its size before the list counts through it.
 #include "list/FoundRowsTable.h"
 
-
 #include <atomic>
 
 namespace {
@@ -47,8 +46,7 @@ QString FoundRowsTables::condition(const QString& keyColumn, const QString& name
   return keyColumn + QStringLiteral(" IN (select id from ") + name + u')';
 }
 
-std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePtr& database,
-                                                             const QString& keyQuery) {
+std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePtr& database, const QString& keyQuery) {
   const QString name = newName();
   const QString create = createStatement(database->Engine(), name);
   if (create.isEmpty() || database->InsertRecordGroupingActive()) return std::nullopt;
@@ -67,7 +65,8 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePt
 }
 
 std::optional<std::vector<qint64>> FoundRowsTables::ids(QRXDatabase& database, const QString& name) {
-  const RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id from ") + name + QStringLiteral(" order by id"));
+  const RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id from ") + name +
+                                               QStringLiteral(" order by id"));
   if (rows == nullptr) return std::nullopt;
   std::vector<qint64> found;
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) found.push_back(rows->IdxField(1).IntegerValue());

@@ -25,8 +25,8 @@ public:
   ~FoundRowsTables() override;
 
   struct Filled {
-    QString name;       // the table, one column "id"
-    qint64 count = 0;   // its distinct ids
+    QString name;         // the table, one column "id"
+    qint64 count = 0;     // its distinct ids
     bool failed = false;  // the search itself was refused (the database holds its error)
   };
   // A new table holding each value of keyQuery's first column once. None
