@@ -1,21 +1,26 @@
 // The replace window over a music store of 1,000,000 tracks whose list is
-// filtered to about 100,000 of them (Milliseconds under 130000), on SQLite,
-// compared in the same run with the raw sqlite3 C API on CPU time:
+// filtered to about 100,000 of them (Milliseconds under 130000), compared in
+// the same run with the raw C API: SQLite through sqlite3 on CPU time,
+// PostgreSQL (QRX_TEST_PG) through libpq on wall time.
 // - Replace… of Composer as a whole (the count, the confirmation answered
 //   by a stand-in, the UPDATE and the list's redraw) against one raw UPDATE
-//   of the same text with the same WHERE; goal at most 1.5 times;
+//   of the same text with the same WHERE; goal at most 1.5 times, on both
+//   engines (PostgreSQL's table is vacuumed outside the timed part before
+//   each run of either side, so that neither pays for the other's dead
+//   rows);
 // - filling the value list of Composer against the same GROUP BY stepped
-//   raw; goal at most 1.3 times;
+//   raw (SQLite); goal at most 1.3 times;
 // - a check, not a ratio: opening the window, filling the value list and
 //   counting read no result larger than the value list (no id is read:
 //   the records are restricted by the list's own query).
-// The PostgreSQL half of the replacement is not measured here yet.
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
+#include "BenchServer.h"
 #include "ListEditingBench.h"
 
 #include "db/QRXTable.h"
+#include "db/engine/PostgreSQLDatabase.h"
 #include "grid/CommonListBox.h"
 #include "list/QRXReplaceWindow.h"
 #include "list/ReplaceStatements.h"
@@ -23,19 +28,16 @@
 
 #include <QApplication>
 #include <QTextEdit>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr qint64 kTracks = 1000000;
 const QString kFilter = QStringLiteral("track.Milliseconds < 130000");
+const QString kIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS track_milliseconds ON track (Milliseconds)");
 
-const QString& databasePath() {
-  return benchdb::indexedMusicStoreFile(
-      kTracks, QStringLiteral("CREATE INDEX IF NOT EXISTS track_milliseconds ON track (Milliseconds)"));
-}
-
-std::shared_ptr<benchdb::WatchedDatabase>& database() { return benchdb::watchedDatabase(databasePath()); }
+const QString& databasePath() { return benchdb::indexedMusicStoreFile(kTracks, kIndex); }
 
 // Every confirmation is answered with its confirming button.
 class Confirming : public platform::Dialogs {
@@ -49,49 +51,54 @@ public:
   std::optional<QColor> chooseColor(QWidget*, const QString&, const QColor&) override { return std::nullopt; }
 };
 
-// The list's window goes before the application object does (main).
-std::unique_ptr<listbench::ListWindow> gTracks;
-
-listbench::ListWindow& tracks() {
-  if (!gTracks)
-    gTracks = std::make_unique<listbench::ListWindow>(database(), QStringLiteral("track"),
-                                                      QStringLiteral("track.TrackId,track.Name"), [](CCQRXList& list) {
-                                                        list.mPermanentWHereClause = kFilter;
-                                                        list.mCanFind = true;
-                                                      });
-  return *gTracks;
-}
-
-std::unique_ptr<QRXReplaceWindow> replaceWindow() {
-  CCQRXList& list = *tracks().list;
-  return std::make_unique<QRXReplaceWindow>(database(), QStringLiteral("track"), list.GetActualSelection(), list);
-}
-
-void choose(QRXReplaceWindow& w, const QString& field) {
-  CommonListBox& fields = *w.ListFields();
-  for (qint64 row = 0; row < fields.RowCount(); ++row)
-    if (fields.Cell(row, 0) == field) fields.setListIndex(row);
-}
-
 // The statements Replace… sends, taken from a window as it builds them.
 struct Statements {
   QString values;
   QString update;
 };
-const Statements& statements() {
-  static const Statements s = [] {
-    auto w = replaceWindow();
-    const std::shared_ptr<QRXTable> table = database()->GetTable(QStringLiteral("track"));
-    const std::shared_ptr<QRXField> composer = table->GetField(QStringLiteral("Composer"));
-    choose(*w, QStringLiteral("Composer"));
-    const QString where = w->PopulateWhereClause().value_or(QString());
-    const QString restriction = where.mid(QStringLiteral("WHERE ").size());
-    return Statements{ReplaceStatements::valueQuery(*table, *composer, restriction),
-                      ReplaceStatements::updateStatement(*table, *composer, QStringLiteral("'Bench composer'"), where,
-                                                         database()->Engine())};
-  }();
-  return s;
+
+// One engine's store: its database, the filtered list of its tracks, shown
+// and drawn, and the statements its window sends.
+struct Store {
+  std::shared_ptr<benchdb::WatchedDatabase> database;
+  std::unique_ptr<listbench::ListWindow> tracks;
+  Statements statements;
+};
+
+std::unique_ptr<QRXReplaceWindow> replaceWindow(Store& store) {
+  CCQRXList& list = *store.tracks->list;
+  return std::make_unique<QRXReplaceWindow>(store.database, QStringLiteral("track"), list.GetActualSelection(), list);
 }
+
+void choose(QRXReplaceWindow& w, const QString& field) {
+  CommonListBox& fields = *w.ListFields();
+  for (qint64 row = 0; row < fields.RowCount(); ++row)
+    if (fields.Cell(row, 0).compare(field, Qt::CaseInsensitive) == 0) fields.setListIndex(row);
+}
+
+// The list and the statements, made before any timing.
+void prepare(Store& store) {
+  store.tracks = std::make_unique<listbench::ListWindow>(
+      store.database, QStringLiteral("track"), QStringLiteral("track.TrackId,track.Name"), [](CCQRXList& list) {
+        list.mPermanentWHereClause = kFilter;
+        list.mCanFind = true;
+      });
+  auto w = replaceWindow(store);
+  const std::shared_ptr<QRXTable> table = store.database->GetTable(QStringLiteral("track"));
+  const std::shared_ptr<QRXField> composer = table->GetField(QStringLiteral("Composer"));
+  choose(*w, QStringLiteral("Composer"));
+  const QString where = w->PopulateWhereClause().value_or(QString());
+  const QString restriction = where.mid(QStringLiteral("WHERE ").size());
+  store.statements = Statements{
+      ReplaceStatements::valueQuery(*table, *composer, restriction),
+      ReplaceStatements::updateStatement(*table, *composer, QStringLiteral("'Bench composer'"), where,
+                                         store.database->Engine())};
+}
+
+// The lists' windows go before the application object does (main).
+Store gSQLite;
+Store gPostgres;
+benchserver::ScratchDatabase* gServer = nullptr;
 
 sqlite3* raw() {
   static sqlite3* handle = [] {
@@ -103,28 +110,42 @@ sqlite3* raw() {
   return handle;
 }
 
+PGconn* rawPostgres() {
+  static PGconn* conn = PQconnectdb(gServer->conninfo().toUtf8().constData());
+  return conn;
+}
+
+bool runRaw(PGconn* conn, const QString& sql) {
+  PGresult* result = PQexec(conn, sql.toUtf8().constData());
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  PQclear(result);
+  return ok;
+}
+
 void BM_OpenAndCountReadNoIds(benchmark::State& state) {
+  Store& store = gSQLite;
   for (auto _ : state) {
-    database()->largestResult = 0;
-    auto w = replaceWindow();
+    store.database->largestResult = 0;
+    auto w = replaceWindow(store);
     choose(*w, QStringLiteral("Composer"));
     const qint64 values = w->ListValues()->RowCount();
     const std::optional<QString> where = w->PopulateWhereClause();
-    if (!where ||
-        !database()->SQLSelect(ReplaceStatements::countQuery(*database()->GetTable(QStringLiteral("track")), *where)))
+    if (!where || !store.database->SQLSelect(
+                      ReplaceStatements::countQuery(*store.database->GetTable(QStringLiteral("track")), *where)))
       state.SkipWithError("no where clause or no count");
-    if (values == 0 || database()->largestResult > values) state.SkipWithError("a result larger than the value list");
+    if (values == 0 || store.database->largestResult > values)
+      state.SkipWithError("a result larger than the value list");
   }
 }
 
 void BM_ValueListOurs(benchmark::State& state) {
-  auto w = replaceWindow();
+  auto w = replaceWindow(gSQLite);
   for (auto _ : state) w->PopulateListValues(QStringLiteral("Composer"));
   if (w->ListValues()->RowCount() == 0) state.SkipWithError("no values");
 }
 
 void BM_ValueListRaw(benchmark::State& state) {
-  const QByteArray sql = statements().values.toUtf8();
+  const QByteArray sql = gSQLite.statements.values.toUtf8();
   for (auto _ : state) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw(), sql.constData(), -1, &statement, nullptr);
@@ -139,26 +160,72 @@ void BM_ValueListRaw(benchmark::State& state) {
   }
 }
 
-void BM_ReplaceOurs(benchmark::State& state) {
+// Replace… as the user runs it; before each run (not timed) a fresh window
+// with its field and replacement, and on PostgreSQL a vacuumed table.
+void replaceThroughTheWindow(benchmark::State& state, Store& store) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto w = replaceWindow();
+    if (&store == &gPostgres) runRaw(rawPostgres(), QStringLiteral("VACUUM track"));
+    auto w = replaceWindow(store);
     choose(*w, QStringLiteral("Composer"));
     w->TextAreaReplacementValue()->setPlainText(QStringLiteral("Bench composer"));
     state.ResumeTiming();
     w->OKButton_Action();
     state.PauseTiming();
-    if (database()->ErrorCode() != 0) state.SkipWithError("the update failed");
+    if (store.database->ErrorCode() != 0 || store.database->mDatabase->RowsAffected() <= 0)
+      state.SkipWithError("the update failed");
     w.reset();
     state.ResumeTiming();
   }
 }
 
+void BM_ReplaceOurs(benchmark::State& state) { replaceThroughTheWindow(state, gSQLite); }
+
 void BM_ReplaceRaw(benchmark::State& state) {
-  const QByteArray sql = statements().update.toUtf8();
+  const QByteArray sql = gSQLite.statements.update.toUtf8();
   for (auto _ : state)
     if (sqlite3_exec(raw(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
       state.SkipWithError("the raw update failed");
+}
+
+void BM_ReplaceOursPostgreSQL(benchmark::State& state) {
+  if (gServer == nullptr) {
+    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
+    return;
+  }
+  replaceThroughTheWindow(state, gPostgres);
+}
+
+void BM_ReplaceRawPostgreSQL(benchmark::State& state) {
+  if (gServer == nullptr) {
+    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    runRaw(rawPostgres(), QStringLiteral("VACUUM track"));
+    state.ResumeTiming();
+    if (!runRaw(rawPostgres(), gPostgres.statements.update)) state.SkipWithError(PQerrorMessage(rawPostgres()));
+  }
+}
+
+// The music store on the test server, with the same index, analysed.
+bool makePostgresStore(const benchserver::ScratchDatabase& scratch) {
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(scratch.conninfo());
+  connection->setDatabaseName(scratch.name);
+  QString error;
+  if (!connection->Connect() ||
+      !fixtures::createMusicStore(*connection, fixtures::MusicStoreScale::forTracks(kTracks), &error) ||
+      !connection->SQLExecute(kIndex + QStringLiteral("; ANALYZE"))) {
+    std::printf("bench_replace: cannot build the PostgreSQL store: %s\n",
+                qPrintable(error.isEmpty() ? connection->ErrorMessage() : error));
+    return false;
+  }
+  auto database = std::make_shared<benchdb::WatchedDatabase>();
+  database->mDatabase = connection;
+  gPostgres.database = database;
+  return true;
 }
 
 }  // namespace
@@ -168,17 +235,35 @@ BENCHMARK(BM_ValueListOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueListRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReplaceOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReplaceRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReplaceOursPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReplaceRawPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
   const auto application = benchmain::startBenchmarks(argc, argv);
   platform::installDialogs(std::make_shared<Confirming>());
-  tracks();  // built and drawn before any timing
-  statements();
+  gSQLite.database = benchdb::watchedDatabase(databasePath());
+  prepare(gSQLite);  // built and drawn before any timing
+  benchserver::ScratchDatabase postgres(QStringLiteral("qrx_bench_replace"));
+  if (postgres.ok && makePostgresStore(postgres) && gPostgres.database->Connect()) {
+    gServer = &postgres;
+    prepare(gPostgres);
+  } else {
+    std::printf("bench_replace: no PostgreSQL test server: its half is not measured\n");
+  }
+  // Each connection runs the update once before any timing, so that
+  // neither side pays for a cold page cache the other then finds warm.
+  gSQLite.database->SQLExecute(gSQLite.statements.update);
+  sqlite3_exec(raw(), gSQLite.statements.update.toUtf8().constData(), nullptr, nullptr, nullptr);
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ValueListOurs/iterations:5", "BM_ValueListRaw/iterations:5", 1.3, benchratio::Clock::Cpu);
   reporter.printRatio("BM_ReplaceOurs/iterations:5", "BM_ReplaceRaw/iterations:5", 1.5, benchratio::Clock::Cpu);
+  reporter.printRatio("BM_ReplaceOursPostgreSQL/iterations:3/real_time",
+                      "BM_ReplaceRawPostgreSQL/iterations:3/real_time", 1.5, benchratio::Clock::Wall);
   benchmark::Shutdown();
-  gTracks.reset();
+  gSQLite.tracks.reset();
+  gPostgres.tracks.reset();
+  if (gServer != nullptr) PQfinish(rawPostgres());
+  gPostgres.database.reset();
   return reporter.exitStatus();
 }

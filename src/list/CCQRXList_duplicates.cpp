@@ -8,16 +8,21 @@
 // FindDuplicateRecords0 looks for records equal to another one and is left
 // to windows that call it from their own code.
 //
-// Only the ids are read from the result, streamed, each kept once (a record
-// of n equal ones comes back n-1 times), with the event loop's turn now and
-// then. A search that finds nothing shows no record: a restriction over no
-// id would otherwise show every record.
+// On SQLite and PostgreSQL the search fills a temporary table of the list's
+// connection (FoundRowsTables) in one statement, and a long result
+// restricts the list by that table, so that the list's count and pages
+// never run the self-join again. Elsewhere only the ids are read from the
+// result, streamed, each kept once (a record of n equal ones comes back
+// n-1 times), with the event loop's turn now and then. A search that finds
+// nothing shows no record: a restriction over no id would otherwise show
+// every record.
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "list/EventLoopYield.h"
+#include "list/FoundRowsTable.h"
 #include "list/ListQueries.h"
 #include "platform/Errors.h"
 #include "records/SQLText.h"
@@ -67,6 +72,8 @@ void CCQRXList::findDuplicates(bool probable) {
                     : ListQueries::equalDuplicatesQuery(*search, keyOnly);
   };
   if (query(false).isEmpty()) return;
+  const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
+  if (restrictToFoundTable(database, key, query(true), !probable)) return;
   const std::optional<std::vector<qint64>> found = readFoundRowIDs(*database, query(false));
   if (!found) {
     if (!probable) database->ShowLastError();
@@ -74,8 +81,38 @@ void CCQRXList::findDuplicates(bool probable) {
   }
   // The ids while they are few, else the search itself as a sub-select of
   // the key; no id restricts the list to none.
-  RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(mAliasTableName() + u'.' + mPrimaryKeyFieldForTable, *found,
-                                                       query(true)));
+  RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(key, *found, query(true)));
+}
+
+// The search runs once, into a temporary table of the list's connection:
+// its ids while they are few, else the table by key, which the list's
+// count and pages read without running the search again. False when the
+// connection holds no such table (the caller reads the ids itself); true
+// otherwise, also when the search was refused (its error shown when
+// showError).
+bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery,
+                                     bool showError) {
+  auto* tables = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly);
+  if (tables == nullptr) tables = new FoundRowsTables(this);
+  const std::optional<FoundRowsTables::Filled> filled = tables->fill(database, keyQuery);
+  if (!filled) return false;
+  if (filled->failed) {
+    if (showError) database->ShowLastError();
+  } else if (filled->count > QRXDatabaseModule::kMaxWrittenRowIDs) {
+    RestrictRows(FoundRowsTables::condition(key, filled->name));
+  } else {
+    const std::optional<std::vector<qint64>> ids = FoundRowsTables::ids(*database, filled->name);
+    if (!ids) {
+      if (showError) database->ShowLastError();
+    } else {
+      RestrictRows(QRXDatabaseModule::SQLIdListCondition(key, *ids));
+    }
+  }
+  // The tables of earlier searches stay while a condition of the list
+  // (a search within them) still reads them.
+  tables->release(
+      [this](const QString& name) { return mWhereRowIDClause.contains(name) || mWhereClause.contains(name); });
+  return true;
 }
 
 // The first column of every row, each id once in the order of its first

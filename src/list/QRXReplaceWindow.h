@@ -150,6 +150,7 @@ private:
   ListEditing::EngineLiterals engineLiterals() const;
   void gatherSearch();
   bool mayReplace(const QRXField& field);
+  std::optional<qint64> countOfRecords(const QRXTable& table, const QString& where);
 
   std::optional<QString> mRestriction;
   bool mNullChosen = false;  // the value list's NULL row, gathered with origValues

@@ -1,8 +1,8 @@
 // The replace window's Replace… (see QRXReplaceWindow.h): the search and
 // the replacement are checked first (rights, a number or date that is no
 // value of the field), so that nothing is asked that cannot be written;
-// then the confirmation with the count, one UPDATE, and the list reads its
-// page again.
+// then the confirmation with the count (the selection's own when nothing is
+// searched), one UPDATE, and the list reads its page again.
 #include "list/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
@@ -45,6 +45,19 @@ bool QRXReplaceWindow::mayReplace(const QRXField& field) {
   return false;
 }
 
+// With nothing searched the records are the selection's own, counted when
+// the window opened (its title shows that count): counting them again would
+// cost as much as the replacement's own search. A count that fails only
+// leaves its line out.
+std::optional<qint64> QRXReplaceWindow::countOfRecords(const QRXTable& table, const QString& where) {
+  if (mSelection && where == QStringLiteral("WHERE ") + rowRestriction()) return mSelection->Count();
+  const RecordSetPtr counted = mDatabase->SQLSelect(ReplaceStatements::countQuery(table, where));
+  if (!counted) return std::nullopt;
+  counted->MoveFirst();
+  if (counted->IsEOF()) return std::nullopt;
+  return counted->IdxField(1).IntegerValue();
+}
+
 void QRXReplaceWindow::OKButton_Action() {
   // Without a field there is nothing to ask or write; the user may choose one.
   const QString fieldName = chosenField();
@@ -76,12 +89,8 @@ void QRXReplaceWindow::OKButton_Action() {
       {kWarningYoureAboutToReplaceTheValueOfTheField4For1Record2InTheTable3(), kWithTheValue5(),
        kAreYouSureYouWantToContinue()},
       mSelection ? mSelection->Count() : 0, possibleValues, mTableName, fieldName, replacement);
-  // A count that fails only leaves its line out.
-  if (const RecordSetPtr counted = mDatabase->SQLSelect(ReplaceStatements::countQuery(*table, *where))) {
-    counted->MoveFirst();
-    if (!counted->IsEOF())
-      message += u'\n' + ReplaceStatements::countLine(kThisWillReplace7Record8(), counted->IdxField(1).IntegerValue());
-  }
+  if (const std::optional<qint64> count = countOfRecords(*table, *where))
+    message += u'\n' + ReplaceStatements::countLine(kThisWillReplace7Record8(), *count);
   if (!Utilitaires::ConfirmerCaution(message, kReplace(), Utilitaires::kCancel())) {
     hide();
     return;

@@ -72,10 +72,18 @@ TEST(DuplicateQueries, TextsPerEngine) {
                   .startsWith(q("select L.TrackId from Track L INNER JOIN")));
 }
 
-// Notes the statements the list sends.
+// Notes the statements the list sends; it may refuse temporary tables, as
+// a read-only server session does.
 class SearchLog : public QRXDatabase {
 public:
   QStringList sent;
+  bool refuseTemporaryTables = false;
+  using QRXDatabase::SQLExecute;
+  bool SQLExecute(const QString& sql) override {
+    sent << sql;
+    if (refuseTemporaryTables && sql.startsWith(q("CREATE TEMP"))) return false;
+    return QRXDatabase::SQLExecute(sql);
+  }
   RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
     sent << sql;
     return QRXDatabase::SQLSelect(sql, unused);
@@ -133,6 +141,21 @@ protected:
     return found;
   }
 
+  // The search tables the list's connection holds now.
+  qint64 foundTables() {
+    const RecordSetPtr rows = log->SQLSelect(
+        isPostgres() ? q("select count(*) from pg_tables where schemaname like 'pg_temp%' and tablename like "
+                         "'qrx_found_%'")
+                     : q("select count(*) from sqlite_temp_master where type='table' and name like 'qrx_found_%'"));
+    return rows ? rows->IdxField(1).IntegerValue() : -1;
+  }
+  // Pairs of equal artists, 2 * pairs records in all.
+  void twins(int pairs) {
+    QStringList values;
+    for (int i = 0; i < pairs; ++i) values << q("('Twin %1'),('twin %1')").arg(i);
+    ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ") + values.join(u',')));
+  }
+
   std::shared_ptr<SearchLog> log;
   DuplicateOwner searching;
 };
@@ -150,7 +173,7 @@ TEST_P(ListDuplicates, ProbableDuplicatesContainAGroupsValue) {
   EXPECT_EQ(list->mActualRecordCount, shownNames().size());
   EXPECT_FALSE(list->HasSelection());
   ASSERT_EQ(searches().size(), 1);
-  EXPECT_TRUE(searches()[0].startsWith(q("select L.artistid,L.name from artist L INNER JOIN")));
+  EXPECT_TRUE(searches()[0].contains(q("select L.artistid from artist L INNER JOIN"))) << searches()[0].toStdString();
 
   // A second Intro makes a group on PostgreSQL too, and its containment
   // test ignores case.
@@ -171,10 +194,70 @@ TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {
   // The restriction names each of the three once, though each came twice.
   EXPECT_EQ(list->mWhereRowIDClause.count(u','), 2) << list->mWhereRowIDClause.toStdString();
   ASSERT_EQ(searches().size(), 1);
-  EXPECT_EQ(searches()[0], isPostgres() ? q("select L1.artistid,L1.name from artist L1 JOIN artist L2 ON "
-                                            "upper(L1.name)=upper(L2.name) AND L1.artistid!=L2.artistid")
-                                        : q("select L1.artistid,L1.name from artist L1 JOIN artist L2 ON "
-                                            "L1.name=L2.name COLLATE NOCASE AND L1.artistid!=L2.artistid"));
+  const QString search = isPostgres() ? q("select L1.artistid from artist L1 JOIN artist L2 ON "
+                                          "upper(L1.name)=upper(L2.name) AND L1.artistid!=L2.artistid")
+                                      : q("select L1.artistid from artist L1 JOIN artist L2 ON "
+                                          "L1.name=L2.name COLLATE NOCASE AND L1.artistid!=L2.artistid");
+  EXPECT_TRUE(searches()[0].contains(search)) << searches()[0].toStdString();
+  // A short result is written out: its table is gone at once.
+  EXPECT_EQ(foundTables(), 0);
+}
+
+// Beyond 1,000 records the list reads the search's ids from a temporary
+// table by key: its count and pages never run the search again. Each search
+// replaces the table of the one before, and the list takes its table along
+// when it goes.
+TEST_P(ListDuplicates, ALongResultIsReadFromATableOfTheConnection) {
+  searching.fields = QStringList{q("name")};
+  twins(501);
+  CCQRXList& l = artistsWith({});
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid IN (select id from qrx_found_")))
+      << l.mWhereRowIDClause.toStdString();
+  ASSERT_GT(grid().RowCount(), 0);
+  for (const QString& name : column(1)) EXPECT_TRUE(name.contains(q("win "))) << name.toStdString();
+  EXPECT_EQ(searches().size(), 1) << searches().join(u'\n').toStdString();
+  EXPECT_EQ(foundTables(), 1);
+
+  const QString first = l.mWhereRowIDClause;
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin x'),('TWIN X')")));
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1004);
+  EXPECT_NE(l.mWhereRowIDClause, first);
+  EXPECT_EQ(foundTables(), 1);
+
+  // A result of 1,000 records is written out, and no table is left.
+  ASSERT_TRUE(scratch.exec(q("delete from artist where name in ('Twin 0','Twin 1')")));
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1000);
+  EXPECT_FALSE(l.mWhereRowIDClause.contains(q("qrx_found_"))) << l.mWhereRowIDClause.left(80).toStdString();
+  EXPECT_EQ(foundTables(), 0);
+
+  l._EditionShowAllMenu_Action();
+  EXPECT_EQ(l.mActualRecordCount, 60 + 1002);
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin y'),('twin Y')")));
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  EXPECT_EQ(foundTables(), 1);
+  delete list;
+  list = nullptr;
+  EXPECT_EQ(foundTables(), 0);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
+// A connection that refuses the table gets the search as a sub-select,
+// with the same records.
+TEST_P(ListDuplicates, WithoutATemporaryTableTheSearchIsASubSelect) {
+  searching.fields = QStringList{q("name")};
+  log->refuseTemporaryTables = true;
+  twins(501);
+  CCQRXList& l = artistsWith({});
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  EXPECT_TRUE(l.mWhereRowIDClause.contains(q(" L1 JOIN "))) << l.mWhereRowIDClause.toStdString();
+  EXPECT_EQ(foundTables(), 0);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 
 // NULL prices form a group but match nothing, and no other price repeats:
