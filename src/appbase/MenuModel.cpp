@@ -241,11 +241,13 @@ struct Binding {
   QObject* owner;
   QString key;
   MenuCommands::Handler handler;
+  bool windowScope = false;
 };
 
 struct EnablerEntry {
   QObject* owner;
   MenuCommands::Enabler enabler;
+  bool windowScope = false;
 };
 
 struct Registry {
@@ -254,6 +256,8 @@ struct Registry {
   QHash<QObject*, QMetaObject::Connection> watched;
   std::vector<QPointer<QWidget>> recentWindows;  // most recently activated first
   QObject* application = nullptr;
+  quint64 passesRun = 0;
+  bool inPass = false;
 };
 
 Registry& registry() {
@@ -262,6 +266,38 @@ Registry& registry() {
 }
 
 QString keyOf(const QString& name) { return name.toLower(); }
+
+// One place a command is offered: the plain bindings of an owner, or the
+// window-scope bindings of a control.
+struct Step {
+  QObject* owner;
+  bool windowScope;
+};
+
+bool contains(const std::vector<QObject*>& owners, const QObject* owner) {
+  return std::find(owners.begin(), owners.end(), owner) != owners.end();
+}
+
+// The controls of the front window with window-scope bindings or enablers
+// (as enablers says), in binding order, each once, leaving out the chain's.
+std::vector<QObject*> scopedOutsideChain(const std::vector<QObject*>& chain, bool enablers) {
+  std::vector<QObject*> controls;
+  if (chain.empty()) return controls;
+  const QObject* front = chain.back();
+  const auto consider = [&](QObject* owner) {
+    auto* control = qobject_cast<QWidget*>(owner);
+    if (!control || control->window() != front || contains(chain, owner) || contains(controls, owner)) return;
+    controls.push_back(owner);
+  };
+  if (enablers) {
+    for (const auto& e : registry().enablers)
+      if (e.windowScope) consider(e.owner);
+  } else {
+    for (const auto& b : registry().bindings)
+      if (b.windowScope) consider(b.owner);
+  }
+  return controls;
+}
 
 // The owners whose enablers run, in order: application level, the front
 // window, then its focused control and that control's parents. Enablers only
@@ -276,13 +312,32 @@ std::vector<QObject*> enablingOrder() {
   return order;
 }
 
-// The owners a chosen command is offered to, nearest first: the focused
-// control and its parents, the front window, then application level. A
-// control that declines a command passes it on to what holds it.
-std::vector<QObject*> handlingOrder() {
-  std::vector<QObject*> order = MenuCommands::contextChain();
-  order.push_back(nullptr);
-  if (registry().application) order.push_back(registry().application);
+// The window-scope enablers' owners, in order: the front window's controls
+// outside the focus chain, then the chain's from the window inwards, so
+// that the focused control's rules come last.
+std::vector<QObject*> windowEnablingOrder() {
+  const std::vector<QObject*> chain = MenuCommands::contextChain();
+  std::vector<QObject*> order = scopedOutsideChain(chain, true);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) order.push_back(*it);
+  return order;
+}
+
+// Where a chosen command is offered, nearest first: the focused control and
+// its parents (each with its window-scope bindings after its own), the
+// window-scope bindings of the window's other controls, the front window,
+// then application level. A control that declines a command passes it on
+// to what holds it.
+std::vector<Step> handlingOrder() {
+  const std::vector<QObject*> chain = MenuCommands::contextChain();
+  std::vector<Step> order;
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    order.push_back({chain[i], false});
+    order.push_back({chain[i], true});
+  }
+  for (QObject* control : scopedOutsideChain(chain, false)) order.push_back({control, true});
+  if (!chain.empty()) order.push_back({chain.back(), false});
+  order.push_back({nullptr, false});
+  if (registry().application) order.push_back({registry().application, false});
   return order;
 }
 
@@ -298,39 +353,70 @@ bool qualifiesAsFront(QWidget* w) {
   return type == Qt::Window || type == Qt::Dialog;
 }
 
-// The handler bound to key for owner, if any.
-const MenuCommands::Handler* findHandler(QObject* owner, const QString& key) {
+// The handler bound to key at that step, if any.
+const MenuCommands::Handler* findHandler(const Step& step, const QString& key) {
   for (const auto& b : registry().bindings)
-    if (b.owner == owner && b.key == key) return &b.handler;
+    if (b.owner == step.owner && b.windowScope == step.windowScope && b.key == key) return &b.handler;
   return nullptr;
 }
 
-bool runHandler(QObject* owner, const QString& key) {
-  const MenuCommands::Handler* h = findHandler(owner, key);
+bool runHandler(const Step& step, const QString& key) {
+  const MenuCommands::Handler* h = findHandler(step, key);
   if (!h || !*h) return false;
   // A copy: the handler may close its window and so unbind itself.
   const MenuCommands::Handler handler = *h;
   return handler();
 }
 
-}  // namespace
-
-void MenuCommands::bind(QObject* owner, const QString& name, Handler handler) {
+void addBinding(QObject* owner, const QString& name, MenuCommands::Handler handler, bool windowScope) {
   const QString key = keyOf(name);
   for (auto& b : registry().bindings) {
-    if (b.owner == owner && b.key == key) {
+    if (b.owner == owner && b.key == key && b.windowScope == windowScope) {
       b.handler = std::move(handler);
       return;
     }
   }
-  registry().bindings.push_back({owner, key, std::move(handler)});
+  registry().bindings.push_back({owner, key, std::move(handler), windowScope});
   watch(owner);
+}
+
+// Runs the enablers of the owners in order, each owner's of that scope.
+void runEnablers(MenuBar& bar, const std::vector<QObject*>& owners, bool windowScope) {
+  // Copies: an enabler may add or remove enablers.
+  const std::vector<EnablerEntry> enablers = registry().enablers;
+  for (QObject* owner : owners) {
+    for (const auto& e : enablers) {
+      if (e.owner != owner || e.windowScope != windowScope || !e.enabler) continue;
+      // An enabler of an owner destroyed meanwhile is gone from the registry.
+      const auto& live = registry().enablers;
+      if (owner && std::none_of(live.begin(), live.end(), [owner](const EnablerEntry& x) { return x.owner == owner; }))
+        continue;
+      e.enabler(bar);
+    }
+  }
+}
+
+}  // namespace
+
+void MenuCommands::bind(QObject* owner, const QString& name, Handler handler) {
+  addBinding(owner, name, std::move(handler), false);
+}
+
+void MenuCommands::bindInWindow(QWidget* control, const QString& name, Handler handler) {
+  if (control) addBinding(control, name, std::move(handler), true);
+}
+
+void MenuCommands::addWindowEnabler(QWidget* control, Enabler enabler) {
+  if (!control) return;
+  registry().enablers.push_back({control, std::move(enabler), true});
+  watch(control);
 }
 
 void MenuCommands::unbind(QObject* owner, const QString& name) {
   const QString key = keyOf(name);
   auto& v = registry().bindings;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const Binding& b) { return b.owner == owner && b.key == key; }),
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [&](const Binding& b) { return b.owner == owner && b.key == key && !b.windowScope; }),
           v.end());
 }
 
@@ -384,15 +470,26 @@ void MenuCommands::setApplicationObject(QObject* application) { registry().appli
 
 bool MenuCommands::hasHandler(const QString& name) {
   const QString key = keyOf(name);
-  for (QObject* owner : handlingOrder())
-    if (findHandler(owner, key)) return true;
+  for (const Step& step : handlingOrder())
+    if (findHandler(step, key)) return true;
   return false;
 }
 
+namespace {
+// Auto-enabling counts the plain bindings only: a window-scope binding
+// leaves its item to the enablers.
+bool autoEnables(const QString& name) {
+  const QString key = keyOf(name);
+  for (const Step& step : handlingOrder())
+    if (!step.windowScope && findHandler(step, key)) return true;
+  return false;
+}
+}  // namespace
+
 bool MenuCommands::dispatch(const QString& name) {
   const QString key = keyOf(name);
-  for (QObject* owner : handlingOrder())
-    if (runHandler(owner, key)) return true;
+  for (const Step& step : handlingOrder())
+    if (runHandler(step, key)) return true;
   return false;
 }
 
@@ -404,10 +501,24 @@ bool MenuCommands::dispatch(MenuItem& item) {
   return dispatch(item.name());
 }
 
+quint64 MenuCommands::enablingPass() { return registry().inPass ? registry().passesRun : 0; }
+
 void MenuCommands::runEnablingPass(MenuBar* bar) {
   MenuBar::Ptr keep = MenuBar::application();
   if (!bar) bar = keep.get();
   if (bar) {
+    // A pass started from within a pass (a rule opening a menu) is part of
+    // it; the mark is taken down however the pass ends.
+    struct PassMark {
+      bool outer = !registry().inPass;
+      PassMark() {
+        if (outer) ++registry().passesRun;
+        registry().inPass = true;
+      }
+      ~PassMark() {
+        if (outer) registry().inPass = false;
+      }
+    } mark;
     // Leaves only: a top-level menu or a submenu stays open to the user.
     bar->forEach([bar](MenuItem& item) {
       if (&item != bar && item.count() == 0) item.setEnabled(false);
@@ -415,21 +526,10 @@ void MenuCommands::runEnablingPass(MenuBar* bar) {
     bar->forEach([bar](MenuItem& item) {
       if (&item == bar || item.count() != 0) return;
       item.enableMenu();
-      if (item.autoEnable() && !item.name().isEmpty() && hasHandler(item.name())) item.setEnabled(true);
+      if (item.autoEnable() && !item.name().isEmpty() && autoEnables(item.name())) item.setEnabled(true);
     });
-    // Copies: an enabler may add or remove enablers.
-    std::vector<EnablerEntry> enablers = registry().enablers;
-    for (QObject* owner : enablingOrder()) {
-      for (const auto& e : enablers) {
-        if (e.owner != owner || !e.enabler) continue;
-        // An enabler of an owner destroyed meanwhile is gone from the registry.
-        const auto& live = registry().enablers;
-        if (owner &&
-            std::none_of(live.begin(), live.end(), [owner](const EnablerEntry& x) { return x.owner == owner; }))
-          continue;
-        e.enabler(*bar);
-      }
-    }
+    runEnablers(*bar, enablingOrder(), false);
+    runEnablers(*bar, windowEnablingOrder(), true);
   }
   MenuBarView::syncAll();
 }

@@ -17,6 +17,15 @@
 // class rule, auto-enabling of items whose name has a handler bound in the
 // current context, then the enablers of the application, of the front
 // window and of the focused control chain, in that order.
+//
+// A control may also bind in its window's scope (bindInWindow): such a
+// binding serves the whole window, not only while the control has the
+// focus. It is asked at the control's place in the focus chain when the
+// control is there, otherwise after the chain and before the front window's
+// own bindings. It never auto-enables its item; the control's window-scope
+// enablers do the enabling, once per pass while the window is in front,
+// after every other enabler, the focused control's last. A record list uses
+// it so that its commands reach it while a field beside it has the focus.
 #pragma once
 
 #include <QKeySequence>
@@ -158,6 +167,10 @@ public:
   static void bind(QObject* owner, const QString& name, Handler handler);
   static void unbind(QObject* owner, const QString& name);
   static void addEnabler(QObject* owner, Enabler enabler);
+  // The window scope of a control (see above). Bindings and enablers go
+  // away with the control, like the others; removeAll removes them too.
+  static void bindInWindow(QWidget* control, const QString& name, Handler handler);
+  static void addWindowEnabler(QWidget* control, Enabler enabler);
   static void removeAll(QObject* owner);
 
   // Whether a handler for the name answers in the current context.
@@ -170,6 +183,9 @@ public:
   // The enabling pass over a bar (the application's when none is given),
   // then the windows show the result.
   static void runEnablingPass(MenuBar* bar = nullptr);
+  // The number of the pass that is running (counted from 1); 0 outside a
+  // pass. Lets a rule reached from several enablers run once per pass.
+  static quint64 enablingPass();
 
   // The window commands and enabling address: the active top-level window,
   // or the most recently activated visible one. Palettes (tool windows)

@@ -30,6 +30,8 @@
 //   CCQRXList_find.cpp      Find…, Show All, Show Selected, Invert, Replace…
 //   CCQRXList_sets.cpp      the current set and .set files
 //   CCQRXList_menus.cpp     the menu handlers and their enabling
+//   CCQRXList_copy.cpp      Copy: the selection or the filter as Tab/CR text
+//   CCQRXList_modules.cpp   File > Print, Import and Export through the modules
 //   CCQRXList_delete.cpp    deleting the selected records, one record, a list
 //   CCQRXList_duplicate.cpp duplicating records with their linked rows
 //   CCQRXList_drag.cpp      rows dragged out, records and files dropped in
@@ -359,9 +361,9 @@ public:
   QTimer* TimerPlusMoins() const;
   QTimer* TimerTypedSearch() const;
 
-  // The list's grid has the focus (a placed list's tab-panel index is never
-  // negative).
-  bool isTheActualListbox() const { return hasFocus; }
+  // The list the Edit commands act on: always for a list on no tab or page
+  // panel, otherwise only while its grid has the focus.
+  bool isTheActualListbox() const;
   // Enables the plus and minus buttons from the rights and the selection,
   // with their normal, disabled or green icons.
   void ActivateBtnPlusBtnMoins();
@@ -586,8 +588,36 @@ public:
 
   // ============================================================= menus
   // The enabling of the list's commands, while it has the focus or a
-  // search field; creates the current set on its first pass.
+  // search field; creates the current set on its first pass. Within an
+  // enabling pass it runs once, however many enablers call it.
   virtual void DoEnableMenuItems(MenuBar& bar);
+  // The handlers bound besides those of the other concerns: add (the owner's
+  // ClicPlusButton may take it over), delete, duplicate and find duplicates
+  // for the actual list; import, export and print while the grid has the
+  // focus (print answers DoFilePrint's answer).
+  bool _EditionAddRecord_Action();
+  bool _EditionDeleteRecord_Action();
+  bool _EditionDuplicateRecords_Action();
+  bool _EditFindDuplicates_Action();
+  bool _FichierImporter_Action();
+  bool _FichierExporter_Action();
+  bool _FichierImprimer_Action();
+
+  // ======================================== print, import and export
+  // The application's modules that accept the list's table; one runs at
+  // once, otherwise the user chooses (an empty chooser when none accepts).
+  // Print answers false for an included list (its page window prints),
+  // true otherwise; an included list imports nothing; import redraws the
+  // list with a recount afterwards, even after a cancel.
+  virtual bool DoFilePrint();
+  virtual void DoFileImport();
+  virtual void DoFileExport();
+
+  // ============================================================== copy
+  // Copy: the selected records, or every record of the filter, in the
+  // list's order, as Tab/CR text with a heading line, on the clipboard.
+  // Always true (the grid's own copy never runs).
+  virtual bool inListbox_DoCopyTheList(CommonListBox& grid);
 
   // ============================================ the inner controls' events
   // Scrolling.
@@ -780,6 +810,17 @@ private:
   void dropFiles(const QMimeData& data);
   void storeDroppedFile(const QString& path, const DroppedFileTarget& target);
   bool insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record);
+
+  // Menus (CCQRXList_menus.cpp): the switch-to submenu from this list's
+  // related tables, rebuilt only when its names or its list change.
+  void fillSwitchToMenu(MenuBar& bar);
+  // The guard the deletion itself asks, which the minus button and the
+  // delete item show: the list may delete and the user may delete from the
+  // table its link kind gives.
+  bool mayDeleteRecords() const;
+  quint64 mEnabledInPass = 0;  // the enabling pass DoEnableMenuItems last ran in
+  // Copy (CCQRXList_copy.cpp): the text, false after a query error.
+  bool listAsText(QString& text);
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled

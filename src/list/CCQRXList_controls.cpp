@@ -143,6 +143,9 @@ public:
   qint64 AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column) override {
     return mList.inListbox_AddRecordAtEndOfList(grid, row, column);
   }
+  // Copy. The grid's EnableMenuItems is not forwarded: the list's enabling
+  // runs once per pass from its window scope, after the grid's own.
+  bool DoCopyTheList(CommonListBox& grid) override { return mList.inListbox_DoCopyTheList(grid); }
   // The contextual menu.
   bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x,
                                qint64 y) override {
@@ -344,9 +347,7 @@ void CCQRXList::ActivateBtnPlusBtnMoins() {
     return;
   }
   PlusBtn()->setEnabled(mCanAddRecord && canAddRecordsIn(modelTableName()));
-  // The guard the deletion itself asks.
-  const QString table = tableToDeleteFrom();
-  const bool canDelete = mCanDeleteRecord && HasSelection() && (table.isEmpty() || canDeleteRecordsIn(table));
+  const bool canDelete = HasSelection() && mayDeleteRecords();
   MoinsBtn()->setEnabled(canDelete);
   setButtonIcon(MoinsBtn(), false, canDelete, colouredButtonSet());
 }

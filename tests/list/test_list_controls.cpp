@@ -167,7 +167,7 @@ TEST_F(ListInWindow, FocusOfTheGridInAListWindow) {
   EXPECT_TRUE(list->isTheActualListbox());
   focus(other);
   EXPECT_FALSE(list->hasFocus);
-  EXPECT_FALSE(list->isTheActualListbox());
+  EXPECT_TRUE(list->isTheActualListbox());  // on no tab or page panel
 }
 
 TEST(ListInPageWindow, ThePageIsToldTheGridLostTheFocus) {

@@ -163,11 +163,12 @@ TEST_P(ListPages, AnOpenWindowOfTheRecordComesForwardInAnyCase) {
   l.inListbox_DoubleClick(grid(), 0);
   EXPECT_TRUE(factoryCalls.isEmpty());
   EXPECT_EQ(log, QStringList({q("ALBUM 1 show"), q("Album 1 show")}));
-  // Without focus the double click is not for this list.
+  // A list on no tab or page panel is the list the commands act on, with
+  // the focus or without.
   l.hasFocus = false;
   log.clear();
   l.inListbox_DoubleClick(grid(), 0);
-  EXPECT_TRUE(log.isEmpty());
+  EXPECT_EQ(log, QStringList({q("ALBUM 1 show"), q("Album 1 show")}));
 }
 
 TEST_P(ListPages, NothingOpensWithoutEditRightsSelectionOrWhenTheOwnerTakesOver) {
@@ -192,7 +193,7 @@ TEST_P(ListPages, NothingOpensWithoutEditRightsSelectionOrWhenTheOwnerTakesOver)
   EXPECT_EQ(l.OpenPageWindow(1, q("album"), 1), nullptr);
   EXPECT_TRUE(alerts().isEmpty());
   l.hasFocus = false;
-  EXPECT_FALSE(l._EditionModifyRecord_Action());
+  EXPECT_TRUE(l._EditionModifyRecord_Action());  // on no panel: the focus does not matter
   l.setListOwner(&owner);
 }
 

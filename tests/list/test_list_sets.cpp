@@ -192,13 +192,20 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
     menu->append(item);
   }
   const auto enabled = [&bar](const char* name) { return bar.child(q(name))->isEnabled(); };
+  // As the enabling pass does: every item disabled, then the list's rules.
+  const auto runPass = [&bar, &l] {
+    bar.forEach([](MenuItem& item) {
+      if (item.count() == 0) item.setEnabled(false);
+    });
+    l.DoEnableMenuItems(bar);
+  };
   l.hasFocus = false;
   l.DoEnableMenuItems(bar);  // no focus, no search field: untouched
   EXPECT_FALSE(l.pCurrentSet);
 
   l.hasFocus = true;
   l.mCanFind = true;
-  l.DoEnableMenuItems(bar);
+  runPass();
   EXPECT_TRUE(enabled("EditionChercher"));
   EXPECT_FALSE(enabled("EditionShowAllMenu"));
   EXPECT_FALSE(enabled("EditionShowSelectedMenu"));
@@ -214,7 +221,7 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
   l.mSelectedRowIDs->AddElement(1);
   l._EditSaveOneSet_Action();
   l.mCanFind = false;
-  l.DoEnableMenuItems(bar);
+  runPass();
   EXPECT_FALSE(enabled("EditionChercher"));
   EXPECT_TRUE(enabled("EditionShowAllMenu"));
   EXPECT_TRUE(enabled("EditionShowSelectedMenu"));
@@ -227,7 +234,7 @@ TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {
   l.mCanFind = true;
   l.mWhereRowIDClause = q("1=0");
   l.RedrawListbox(true, false);
-  l.DoEnableMenuItems(bar);
+  runPass();
   EXPECT_FALSE(enabled("EditSaveSet"));
   EXPECT_FALSE(enabled("EditSaveOneSet"));
   EXPECT_FALSE(enabled("EditUnionOneSet"));
