@@ -182,8 +182,8 @@ TEST(GeneratorLiterals, EscapeQuotesBackslashesAndControlCharacters) {
 }
 
 TEST_P(Generator, TheCompiledGoldenMethodImportsTheFile) {
-  // The money type of PostgreSQL takes no currency value bound as a
-  // number; SQLite shows what the method writes.
+  // The text is the same on both engines (the golden test above); its run
+  // is checked on SQLite.
   if (isPostgres()) GTEST_SKIP() << "the run is checked on SQLite";
   const QString path = importFile(q("stock.txt"),
                                   q("heading\r"
