@@ -195,6 +195,10 @@ void WindowImportTabuledText::connectHandlers() {
   connect(BtnFillAuto(), &QPushButton::clicked, this, guarded(&WindowImportTabuledText::BtnFillAuto_Action));
   connect(BtnFirstLineIsColumnName(), &QPushButton::clicked, this,
           guarded(&WindowImportTabuledText::BtnFirstLineIsColumnName_Action));
+  connect(SaveBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::SaveBtn_Action));
+  connect(OpenBtn(), &QToolButton::clicked, this, guarded(&WindowImportTabuledText::OpenBtn_Action));
+  connect(BtnCreateImportMethod(), &QPushButton::clicked, this,
+          guarded(&WindowImportTabuledText::BtnCreateImportMethod_Action));
 }
 
 void WindowImportTabuledText::Constructor(bool showCreateFieldFromHeader) {

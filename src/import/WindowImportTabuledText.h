@@ -66,6 +66,12 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class SQLiteDatabase;
+namespace qrximport {
+struct ImportModel;
+struct ModelPlan;
+struct RowPlan;
+struct GeneratorSnapshot;
+}  // namespace qrximport
 
 class WindowImportTabuledText : public PositionSavingWindow, public CommonListBoxOwner, public CCQRXDataControlOwner {
   Q_OBJECT
@@ -118,6 +124,10 @@ public:
   QRX_TEXT(WindowImportTabuledText, kCreateImportMethod, "Create Import Method\u2026");
   QRX_TEXT(WindowImportTabuledText, kSetToNullIfZeroOrEmpty, "Set to NULL if zero or empty");
   QRX_TEXT(WindowImportTabuledText, kCannotReadInputFile, "The import file cannot be read: ");
+  QRX_TEXT(WindowImportTabuledText, kCannotSaveModel, "The import model cannot be saved: ");
+  QRX_TEXT(WindowImportTabuledText, kCannotReadModel, "The import model cannot be read: ");
+  QRX_TEXT(WindowImportTabuledText, kModelDestinationsNotFound,
+           "These destinations of the import model are not fields of the database; their rows were left empty:");
 
   static constexpr int kWidth = 761;
   static constexpr int kHeight = 621;
@@ -225,6 +235,24 @@ public:
   bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override;
   bool ContextualMenuAction(CommonListBox& grid, const platform::MenuItem& item) override;
 
+  // ---- the mapping models (WindowImportTabuledText_models.cpp)
+  // Writes the grid and the option check boxes as an ".import" model.
+  virtual void SaveBtn_Action();
+  // Asks for a model and hands it to LoadMappings (no file when cancelled).
+  virtual void OpenBtn_Action();
+  // Reads and checks the whole model, then applies it by position: the
+  // source rows' destinations and options, its calculated rows appended,
+  // the two check boxes. A refused model changes nothing.
+  virtual void LoadMappings(const QString& path);
+  // The grid and the check boxes as a model.
+  qrximport::ImportModel CurrentMappingModel() const;
+
+  // ---- the import method generator (WindowImportTabuledText_generator.cpp)
+  // The source text of an equivalent import method, onto the clipboard.
+  virtual void BtnCreateImportMethod_Action();
+  // What the generator reads of the window.
+  qrximport::GeneratorSnapshot CurrentGeneratorSnapshot() const;
+
   // ---- the import run (WindowImportTabuledText_run.cpp, over ImportRun)
   // One press of Import: the mapping checked, every row of "source" written
   // in one transaction under a progress window, the report, then commit or
@@ -304,6 +332,9 @@ private:
 
   friend class ImportRun;
   void countForTableStat(const QString& table, int which, qint64 delta);
+
+  void ApplyMappingPlan(const qrximport::ModelPlan& plan);
+  void ApplyMappingRow(qint64 row, const qrximport::RowPlan& plan);
 
   void Layout();
   void CreateControls();

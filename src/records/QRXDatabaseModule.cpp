@@ -252,6 +252,18 @@ void QRXInsertRecordinDatabase(qint64 i, const QString& table, DatabaseRecord& r
   if (QRXDatabaseExists(i)) QRXGetDatabase(i)->InsertRecord(table, record);
 }
 
+bool QRXInsertRecordStartGrouping(qint64 i) {
+  return QRXDatabaseExists(i) && QRXGetDatabase(i)->InsertRecordStartGrouping();
+}
+
+bool QRXInsertRecordStopGrouping(qint64 i) {
+  return QRXDatabaseExists(i) && QRXGetDatabase(i)->InsertRecordStopGrouping();
+}
+
+void QRXCommitDB(qint64 i) {
+  if (QRXDatabaseExists(i)) QRXGetDatabase(i)->Commit();
+}
+
 QStringList QRXGetListOfTablesNames(qint64 i) { return combinedList(i, &QRXDatabase::GetListOfTablesNames); }
 
 QStringList QRXGetListOfAdminTablesNames(qint64 i) { return combinedList(i, &QRXDatabase::GetListOfAdminTablesNames); }

@@ -121,6 +121,12 @@ QStringList QRXGetListOfFieldsNames(qint64 i, const QString& table);
 QString QRXGetPrimaryKeyForTable(qint64 i, const QString& table);
 // Database i's InsertRecord (system columns filled); nothing is committed.
 void QRXInsertRecordinDatabase(qint64 i, const QString& table, DatabaseRecord& record);
+// Database i's InsertRecordStartGrouping / InsertRecordStopGrouping (false
+// for an index naming none) and Commit (nothing for such an index): the
+// calls generated import methods make by index.
+bool QRXInsertRecordStartGrouping(qint64 i);
+bool QRXInsertRecordStopGrouping(qint64 i);
+void QRXCommitDB(qint64 i);
 
 // Table-name lists. i >= 1: database i's list. i <= 0: every database's
 // list, the names of databases 2 onward prefixed by the database's
