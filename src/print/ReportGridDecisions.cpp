@@ -9,9 +9,7 @@ namespace {
 
 using Window = WindowParamAutomaticReport;
 
-bool markedAt(const QList<bool>& marks, qint64 index) {
-  return index >= 0 && index < marks.size() && marks.at(index);
-}
+bool markedAt(const QList<bool>& marks, qint64 index) { return index >= 0 && index < marks.size() && marks.at(index); }
 
 platform::MenuItem item(const QString& text) {
   platform::MenuItem entry;

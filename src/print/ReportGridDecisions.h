@@ -11,8 +11,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPixmap>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <optional>
@@ -63,8 +63,7 @@ std::optional<std::pair<qint64, qint64>> columnDragStep(bool onBoundary, qint64 
 // The picture of a column drag: the column's outline, as high as the
 // grid, in black, its heading text at x 5 on the baseline 5 above the
 // heading's bottom; transparent elsewhere.
-QPixmap columnDragPicture(int columnWidth, int gridHeight, int headerHeight, const QString& heading,
-                          const QFont& font);
+QPixmap columnDragPicture(int columnWidth, int gridHeight, int headerHeight, const QString& heading, const QFont& font);
 
 // The index a "COLN" text names (the number before its first comma); none
 // when that is no plain decimal number.

@@ -87,8 +87,7 @@ void WindowParamAutomaticReport::runCellCommand(const QString& command, qint64 r
     Utilitaires::DeleteColumn(grid, column);
     if (column - 1 < LRColumnIsInvisible.size()) LRColumnIsInvisible.removeAt(column - 1);
   } else if (is(kLRInvisible())) {
-    if (column - 1 < LRColumnIsInvisible.size())
-      LRColumnIsInvisible[column - 1] = !LRColumnIsInvisible.at(column - 1);
+    if (column - 1 < LRColumnIsInvisible.size()) LRColumnIsInvisible[column - 1] = !LRColumnIsInvisible.at(column - 1);
     redrawReport();
   }
 }

@@ -105,9 +105,9 @@ void WindowParamAutomaticReport::ListReport_MouseDrag(CommonListBox& grid, qint6
   if (c < 1) return;
   const qint64 left = Utilitaires::HeaderLeft(&grid, c);
   const QString heading = grid.Heading(c);
-  const QPixmap picture =
-      qrxprint::columnDragPicture(static_cast<int>(grid.ColumnActualWidth(c)), grid.height(),
-                                  static_cast<int>(grid.headerHeight()), heading, grid.horizontalHeader()->font());
+  const QPixmap picture = qrxprint::columnDragPicture(static_cast<int>(grid.ColumnActualWidth(c)), grid.height(),
+                                                      static_cast<int>(grid.headerHeight()), heading,
+                                                      grid.horizontalHeader()->font());
   platform::DragItem item;
   item.set(kColumnType, QByteArray::number(c) + ',' + heading.toUtf8());
   auto* data = new QMimeData;
@@ -190,8 +190,8 @@ bool WindowParamAutomaticReport::DragOver(CommonListBox& grid, qint64 x, qint64 
   return ListReport_DragOver(grid, x, y, data, action);
 }
 
-void WindowParamAutomaticReport::DropObject(CommonListBox& grid, qint64, qint64, qint64, qint64,
-                                            const QMimeData& data, Qt::DropAction action) {
+void WindowParamAutomaticReport::DropObject(CommonListBox& grid, qint64, qint64, qint64, qint64, const QMimeData& data,
+                                            Qt::DropAction action) {
   ListReport_DropObject(grid, data, action);
 }
 
@@ -207,8 +207,7 @@ void WindowParamAutomaticReport::MouseDrag(CommonListBox& grid, qint64 x, qint64
   ListReport_MouseDrag(grid, x, y);
 }
 
-bool WindowParamAutomaticReport::CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row,
-                                                     qint64 column) {
+bool WindowParamAutomaticReport::CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column) {
   return ListReport_CellBackgroundPaint(grid, g, row, column);
 }
 

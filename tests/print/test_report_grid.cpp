@@ -135,9 +135,9 @@ TEST(ReportGridDecisions, EachRowHasItsMenu) {
   const QString tail[] = {q("-"), Window::kLRDeleteColumn(), Window::kLRInvisible()};
   EXPECT_EQ(texts(0, 2), (QStringList{Window::kLRChangevalue(), tail[0], tail[1], tail[2]}));
   EXPECT_EQ(texts(1, 3), (QStringList{Window::kLRFormat(), tail[0], tail[1], tail[2]}));
-  EXPECT_EQ(texts(2, 1), (QStringList{Window::kLRSum(), Window::kLRMean(), Window::kLRCount(), Window::kLRMinimum(),
-                                      Window::kLRMaximum(), q("-"), Window::kLRChangevalue(), tail[0], tail[1],
-                                      tail[2]}));
+  EXPECT_EQ(texts(2, 1),
+            (QStringList{Window::kLRSum(), Window::kLRMean(), Window::kLRCount(), Window::kLRMinimum(),
+                         Window::kLRMaximum(), q("-"), Window::kLRChangevalue(), tail[0], tail[1], tail[2]}));
   for (qint64 row : {0, 1, 2}) EXPECT_EQ(texts(row, 0), QStringList{Window::kLRInvisibleRow()});
   EXPECT_TRUE(texts(0, 4).isEmpty());
   EXPECT_TRUE(texts(0, -1).isEmpty());
@@ -315,15 +315,16 @@ TEST_P(ReportGrid, RecordRowsForeignListsAndStrayColumnDragsAreRefused) {
 TEST_P(ReportGrid, AColumnDragExchangesOnceAtEachBoundaryItReaches) {
   columns(4);
   bool entered = false;
-  const std::vector<QStringList> seen = dragColumn(2, {
-                                                          edgeInHeader(3),      // between 3 and 4: 2 <-> 3
-                                                          edgeInHeader(3, -1),  // resting
-                                                          middleInHeader(4),    // off
-                                                          edgeInHeader(3, 1),   // again from index 2
-                                                          middleInHeader(1),
-                                                          edgeInHeader(2),  // its own right edge: 2 <-> 3
-                                                      },
-                                                      &entered);
+  const std::vector<QStringList> seen = dragColumn(2,
+                                                   {
+                                                       edgeInHeader(3),      // between 3 and 4: 2 <-> 3
+                                                       edgeInHeader(3, -1),  // resting
+                                                       middleInHeader(4),    // off
+                                                       edgeInHeader(3, 1),   // again from index 2
+                                                       middleInHeader(1),
+                                                       edgeInHeader(2),  // its own right edge: 2 <-> 3
+                                                   },
+                                                   &entered);
   EXPECT_TRUE(entered);
   const QStringList swapped{q("F1"), q("F3"), q("F2"), q("F4")};
   const QStringList back{q("F1"), q("F2"), q("F3"), q("F4")};
