@@ -15,7 +15,8 @@
 // WindowParamAutomaticReport.cpp (construction, title, layout, model,
 // AppendColumn, Cancel), then the field tree, the grid, the cell commands
 // and printing in files of their own (WindowParamAutomaticReport_tree.cpp,
-// WindowParamAutomaticReport_print.cpp).
+// _grid.cpp, _clicks.cpp, _print.cpp); the grid's decisions are plain
+// functions in print/ReportGridDecisions.h.
 #pragma once
 
 #include "appbase/PositionSavingWindow.h"
@@ -35,6 +36,7 @@
 
 class CCQRXList;
 class CommonListBox;
+class QMimeData;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -175,6 +177,53 @@ public:
   bool isTableFieldExpandable(const QString& key) const;
   bool isTableFieldExpanded(const QString& key) const;
 
+  // ---- the report grid (WindowParamAutomaticReport_grid.cpp). Field drags
+  // from the tree append their fields; a drag of a column's heading
+  // exchanges it with the column at each boundary it reaches; the heading
+  // never sorts; cells paint the invisible marks, the selection and the
+  // footer flags. x and y are the grid's own coordinates.
+  void ListReport_Open(CommonListBox& grid);
+  // True refuses: only drags with a "FILD" item enter, and this window's
+  // own column drag.
+  bool ListReport_DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
+  bool ListReport_DragOver(CommonListBox& grid, qint64 x, qint64 y, const QMimeData& data, Qt::DropAction action);
+  void ListReport_DropObject(CommonListBox& grid, const QMimeData& data, Qt::DropAction action);
+  bool ListReport_SortColumn(CommonListBox& grid, qint64 column);
+  // True claims a press on a heading (off its boundaries), whose moves then
+  // start a column drag in ListReport_MouseDrag.
+  bool ListReport_MouseDown(CommonListBox& grid, qint64 x, qint64 y);
+  void ListReport_MouseDrag(CommonListBox& grid, qint64 x, qint64 y);
+  bool ListReport_CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column);
+  void ListReport_LostFocus(CommonListBox& grid);
+  bool isLRCellSelected(qint64 row, qint64 column) const;
+
+  // ---- clicks and cell commands (WindowParamAutomaticReport_clicks.cpp).
+  // Every click on a cell: a double click (by the clock's ticks alone)
+  // opens the cell's prompt, else the click selects the cell (the whole row
+  // from the caption column) and a contextual click pops up the cell's
+  // menu. Always handled (true).
+  bool ListReport_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+  void LRDoubleClick();
+  // The prompt's answer becomes the cell's text unless it is empty.
+  QString ChangeLRValue(const QString& value, qint64 row, qint64 column, const QString& prompt);
+
+  // ---- the grid's events
+  void Open(CommonListBox& grid) override;
+  bool DragEnter(CommonListBox& grid, const QMimeData& data, Qt::DropAction action) override;
+  bool DragOver(CommonListBox& grid, qint64 x, qint64 y, qint64 row, qint64 column, const QMimeData& data,
+                Qt::DropAction action) override;
+  void DropObject(CommonListBox& grid, qint64 x, qint64 y, qint64 row, qint64 column, const QMimeData& data,
+                  Qt::DropAction action) override;
+  bool SortColumn(CommonListBox& grid, qint64 column) override;
+  bool MouseDown(CommonListBox& grid, qint64 x, qint64 y) override;
+  void MouseDrag(CommonListBox& grid, qint64 x, qint64 y) override;
+  bool CellBackgroundPaint(CommonListBox& grid, GridGraphics& g, qint64 row, qint64 column) override;
+  void LostFocus(CommonListBox& grid) override;
+  bool CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64 y) override;
+  // A secondary click on a cell is a contextual cell click; the grid's own
+  // menu stays empty.
+  bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override;
+
   // ---- printing (WindowParamAutomaticReport_print.cpp). One line per
   // working row of the list, in columns of equal width under a grey band of
   // bold titles, with column lines and a rule above the bottom margin.
@@ -219,4 +268,11 @@ private:
   bool readReportRows(const std::function<bool(const QStringList&)>& drawRow);
 
   qrxexport::LinkedFieldTree mFieldTree;
+
+  // The grid's clicks and drags (_grid.cpp, _clicks.cpp).
+  void redrawReport();
+  void runCellCommand(const QString& command, qint64 row, qint64 column);
+  bool mColumnDragRunning = false;  // this window's column drag is under way
+  bool mContextualClick = false;    // the click being handled is a secondary click
+  bool mClickRecorded = false;      // a click came before: mLastClickTime holds its ticks
 };
