@@ -61,6 +61,7 @@
 #include <vector>
 
 class CommonListBox;
+class ListColumnFormats;
 class MenuBar;
 class QDrag;
 class QLabel;
@@ -393,6 +394,19 @@ public:
   // first to last (1-based); row counts from 1.
   virtual void FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint64 last, QStringList& texts,
                           QVariantList& values);
+  // Keeps FormatLine's prepared columns (ListColumnFormats) while it lasts:
+  // a fill or an export formats many rows of the same columns. Outside a
+  // run each FormatLine works its columns out alone.
+  class FormattingRun {
+  public:
+    explicit FormattingRun(CCQRXList& list);
+    ~FormattingRun();
+    FormattingRun(const FormattingRun&) = delete;
+    FormattingRun& operator=(const FormattingRun&) = delete;
+
+  private:
+    CCQRXList& mList;
+  };
   virtual void RecalcAggregateColumns();
 
   // ========================================================== selection
@@ -778,6 +792,12 @@ private:
   void dropFiles(const QMimeData& data);
   void storeDroppedFile(const QString& path, const DroppedFileTarget& target);
   bool insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record);
+
+  // FormatLine's columns, prepared for the texts, table, database and
+  // record set they were worked out from, kept while a FormattingRun lasts.
+  std::shared_ptr<const ListColumnFormats> preparedColumns(RecordSet& recordSet, qint64 first, qint64 last);
+  std::shared_ptr<const ListColumnFormats> mPreparedColumns;
+  qint64 mFormattingRuns = 0;
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled
