@@ -94,6 +94,8 @@ qrxexport::ExportOutcome QRXExportTabuledTextColonnesListe::exportList(QIODevice
   qint64 row = 0;
   QStringList texts;
   QVariantList values;
+  // Each column is worked out once for the whole export, not per record.
+  const CCQRXList::FormattingRun run(list);
   return qrxexport::streamRows(*database, sql, [&](RecordSet& block, bool firstBlock) {
     if (firstBlock) writer.appendLine(headings);
     // One text per grid column, as far as the statement has columns.

@@ -63,6 +63,7 @@
 #include <vector>
 
 class CommonListBox;
+class ListColumnFormats;
 class MenuBar;
 class QDrag;
 class QLabel;
@@ -395,6 +396,19 @@ public:
   // first to last (1-based); row counts from 1.
   virtual void FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint64 last, QStringList& texts,
                           QVariantList& values);
+  // Keeps FormatLine's prepared columns (ListColumnFormats) while it lasts:
+  // a fill or an export formats many rows of the same columns. Outside a
+  // run each FormatLine works its columns out alone.
+  class FormattingRun {
+  public:
+    explicit FormattingRun(CCQRXList& list);
+    ~FormattingRun();
+    FormattingRun(const FormattingRun&) = delete;
+    FormattingRun& operator=(const FormattingRun&) = delete;
+
+  private:
+    CCQRXList& mList;
+  };
   virtual void RecalcAggregateColumns();
 
   // ========================================================== selection
@@ -821,6 +835,11 @@ private:
   quint64 mEnabledInPass = 0;  // the enabling pass DoEnableMenuItems last ran in
   // Copy (CCQRXList_copy.cpp): the text, false after a query error.
   bool listAsText(QString& text);
+  // FormatLine's columns, prepared for the texts, table, database and
+  // record set they were worked out from, kept while a FormattingRun lasts.
+  std::shared_ptr<const ListColumnFormats> preparedColumns(RecordSet& recordSet, qint64 first, qint64 last);
+  std::shared_ptr<const ListColumnFormats> mPreparedColumns;
+  qint64 mFormattingRuns = 0;
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled

@@ -149,6 +149,7 @@ void CCQRXList::fillRows(RecordSet* page) {
   const bool lineColours = mHasLineColorChangeField && mAllowLineColorChange;
   QStringList texts;
   QVariantList values;
+  const FormattingRun run(*this);
   for (qint64 i = 1; i <= rows; ++i) {
     texts.clear();
     values.clear();

@@ -85,6 +85,27 @@ TEST_P(ListFormat, AnUtf8DatabaseHoldsWindowsAnsiBytes) {
   EXPECT_EQ(format(q("album.title"), q("al.title"), QString()).first, q("caf\u00e9"));
 }
 
+// A fill or an export formats its rows within one run, which works each
+// column out once: the texts still follow the columns, codes and record
+// sets that change within the run, and the next run reads the schema model
+// afresh.
+TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
+  makeList(q("album al"), q("al.title"));
+  {
+    CCQRXList::FormattingRun run(*list);
+    EXPECT_EQ(format(q("al.title"), q("al.title"), q("MOVE")).first, q("≣"));
+    EXPECT_EQ(format(q("al.title"), q("al.title"), QString()).first, q("Title 01"));
+    EXPECT_EQ(format(q("al.price"), q("al.price"), q("MONEY")).first, q("1,50"));
+    EXPECT_EQ(format(q("zero"), q("0 as zero"), q("NOZERO")).first, QString());
+    EXPECT_EQ(format(q("zero"), q("'12abc' as zero"), q("NOZERO")).first, q("12abc"));
+    EXPECT_EQ(format(q("al.shade"), q("'0' as shade"), q("NOZERO")).first, QString());  // not in the model
+  }
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN shade VARCHAR(20)")));
+  db->Refresh();
+  CCQRXList::FormattingRun run(*list);
+  EXPECT_EQ(format(q("al.shade"), q("'0' as shade"), q("NOZERO")).first, q("0"));  // a text field keeps its zero
+}
+
 // A son page window not yet saved: its fields are the row's values.
 class UnsavedSonPage : public FakePageWindow {
 public:
