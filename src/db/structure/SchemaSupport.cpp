@@ -639,9 +639,10 @@ RecordSetPtr selectBound(QRXDatabase& db, const QString& sql, const QVariantList
     if (value.typeId() == QMetaType::QString &&
         (!hasPlainCharacters(value.toString()) || !fitsEngine(db.Engine(), value.toString())))
       return nullptr;
-  // Schema statements are fixed texts asked once per table and more: each is
-  // compiled once per connection (a schema reload forgets them).
-  PreparedStatementPtr statement = db.PrepareKept(sql);
+  // SQLite's schema statements are fixed texts asked once per table: each is
+  // compiled once per connection (a schema reload forgets them). The server
+  // engines read their catalogues a few statements per load.
+  PreparedStatementPtr statement = db.Engine() == 5 ? db.PrepareKept(sql) : db.Prepare(sql);
   if (!statement) return nullptr;
   statement->ClearBindings();
   statement->BindAll(values);

@@ -14,9 +14,11 @@ namespace {
 
 class Utf8Rows : public enginetest::EngineTest {
 protected:
+  // The column whose name needs quoting, quoted as the engine quotes names.
+  QString column() const { return db->QuoteIdentifier(QStringLiteral("a; b")); }
   QStringList rows() {
     QStringList texts;
-    RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT \"a; b\", c, d FROM utf8_rows ORDER BY id"));
+    RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT %1, c, d FROM utf8_rows ORDER BY id").arg(column()));
     EXPECT_TRUE(rs) << db->ErrorMessage().toStdString();
     for (; rs && !rs->IsEOF(); rs->MoveNext()) {
       QStringList values;
@@ -29,10 +31,11 @@ protected:
 };
 
 TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
-  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  \"a; b\" VARCHAR(40),\n  c TEXT,\n"
-                      "  d VARCHAR(10)\n)"));
+  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  %1 VARCHAR(40),\n  c TEXT,\n"
+                      "  d VARCHAR(10)\n)")
+           .arg(column()));
   PreparedStatementPtr insert = db->Prepare(
-      QStringLiteral("INSERT INTO utf8_rows (id, \"a; b\", c, d) VALUES (?, ?, ?, ?)"));
+      QStringLiteral("INSERT INTO utf8_rows (id, %1, c, d) VALUES (?, ?, ?, ?)").arg(column()));
   ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
   // One buffer holding the pieces of the rows, as a decoded file block does.
   const QByteArray buffer = QStringLiteral("1Caf\u00e9\t\u20ac\U0001F600\t'x'\t2").toUtf8();
