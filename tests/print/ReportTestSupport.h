@@ -8,6 +8,7 @@
 
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
+#include "db/structure/CountingDatabase.h"
 #include "fixtures/MusicStore.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
@@ -24,30 +25,15 @@ namespace reporttest {
 
 using printtest::q;
 
-// Every statement the list and the window send through the database object.
-class CountingDatabase : public QRXDatabase {
+// Every statement the list and the window send through the database object:
+// the schema tests' counting database, with the streamed reads the report's
+// print sends counted too.
+class CountingDatabase : public ::CountingDatabase {
 public:
-  QStringList statements;
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    statements << sql;
-    return QRXDatabase::SQLSelect(sql, unused);
-  }
-  bool SQLExecute(const QString& sql) override {
-    statements << sql;
-    return QRXDatabase::SQLExecute(sql);
-  }
-  qint64 SQLExecute(const QString& sql, const QString& table) override {
-    statements << sql;
-    return QRXDatabase::SQLExecute(sql, table);
-  }
   bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values = {},
                          int blockRows = Database::kDefaultBlockRows) override {
     statements << sql;
     return QRXDatabase::SQLSelectInBlocks(sql, read, values, blockRows);
-  }
-  PreparedStatementPtr Prepare(const QString& sql) override {
-    statements << sql;
-    return QRXDatabase::Prepare(sql);
   }
 };
 
