@@ -22,9 +22,9 @@
 #include "db/QRXTable.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "grid/CommonListBox.h"
-#include "list/QRXReplaceWindow.h"
 #include "list/ReplaceStatements.h"
 #include "platform/Services.h"
+#include "windows/QRXReplaceWindow.h"
 
 #include <QApplication>
 #include <QTextEdit>

@@ -1,8 +1,11 @@
-// Fills the framework registry and the Window menu hooks from the windows layer.
+// Fills the framework registry, the Window menu hooks and the record lists'
+// replace dialog from the windows layer.
 #include "app/WindowsLayerRegistration.h"
 
 #include "app/FrameworkRegistry.h"
 #include "appbase/QRXWindowMenu.h"
+#include "list/CCQRXList.h"
+#include "windows/QRXReplaceWindow.h"
 #include "windows/QRXWindowListDefaut.h"
 #include "windows/WindowToolbarPreferences.h"
 
@@ -15,6 +18,10 @@ void registerWindowsLayer() {
   // The Window menu writes the key the record windows read at opening.
   QRXWindowMenu::setToolbarLocator([](QWidget* window) { return qrxwindows::windowToolbar(window); });
   QRXWindowMenu::setTypeNamer([](QWidget* window) { return qrxwindows::windowTypeName(window); });
+  CCQRXList::setReplaceDialogFactory(
+      [](const QRXDatabasePtr& database, const QString& table, const QRXSelectionPtr& selection, CCQRXList& list) {
+        return std::make_unique<QRXReplaceWindow>(database, table, selection, list);
+      });
 }
 
 }  // namespace qrxapp

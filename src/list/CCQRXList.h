@@ -108,7 +108,8 @@ public:
 };
 
 // The replace dialog the Replace… command shows over the records of a list
-// (QRXReplaceWindow unless a factory is installed); it replaces by itself.
+// (the windows layer's QRXReplaceWindow, through the installed factory); it
+// replaces by itself.
 class CCQRXListReplaceDialog {
 public:
   virtual ~CCQRXListReplaceDialog() = default;
@@ -475,8 +476,8 @@ public:
       std::function<std::unique_ptr<CCQRXListFindDialog>(const QString& table, bool recentSearches)>;
   using ReplaceDialogFactory = std::function<std::unique_ptr<CCQRXListReplaceDialog>(
       const QRXDatabasePtr& database, const QString& table, const QRXSelectionPtr& selection, CCQRXList& list)>;
-  // None: Find… reports "not yet" and changes nothing; Replace… shows the
-  // list layer's QRXReplaceWindow.
+  // None: Find… and Replace… report "not yet" and change nothing (the
+  // layers above install their dialogs).
   static void setFindDialogFactory(FindDialogFactory factory);
   static void setReplaceDialogFactory(ReplaceDialogFactory factory);
   bool _EditionChercher_Action();

@@ -3,13 +3,11 @@
 // restriction, from which the list's WHERE is built; Replace hands the
 // records shown to the replace dialog.
 //
-// The find dialog belongs to a higher layer, which installs its factory;
-// until then Find… reports "not yet". Replace… shows this layer's own
-// QRXReplaceWindow unless a factory stands in for it (the tests' seam).
+// The find and replace dialogs belong to higher layers, which install
+// their factories; until then both commands report "not yet".
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
-#include "list/QRXReplaceWindow.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 
@@ -134,11 +132,12 @@ bool CCQRXList::_EditInvertSelection_Action() {
 // an enabling pass (a shortcut, a script).
 bool CCQRXList::_EditReplace_Action() {
   if (!mCanFind || !HasRecords() || mDatabase == nullptr || !mDatabase->IsCurrentUserAdmin()) return true;
-  std::unique_ptr<CCQRXListReplaceDialog> dialog = replaceDialogFactory()
-                                                       ? replaceDialogFactory()(mDatabase, modelTableName(),
-                                                                                GetActualSelection(), *this)
-                                                       : std::make_unique<QRXReplaceWindow>(
-                                                             mDatabase, modelTableName(), GetActualSelection(), *this);
+  if (!replaceDialogFactory()) {
+    Utilitaires::NotYet(QStringLiteral("Replace"));
+    return true;
+  }
+  std::unique_ptr<CCQRXListReplaceDialog> dialog = replaceDialogFactory()(mDatabase, modelTableName(),
+                                                                          GetActualSelection(), *this);
   if (dialog) dialog->show(window());
   return true;
 }

@@ -3,9 +3,10 @@
 // classes it owns, as a table of (name, maker) rows: the windows layer's
 // own (labels, buttons, check and radio boxes, text fields and areas, popup
 // menus, list boxes, group boxes, separators, tab panels, progress bars,
-// the record list and the navigation toolbar) are there from the start;
-// the fields layer adds its bound fields and pickers through
-// qrxapp::registerFieldsLayer(). So the builder includes no layer above it.
+// the record list, the navigation toolbar and the splitter bar) are there
+// from the start; the fields layer adds its bound fields and pickers
+// through qrxapp::registerFieldsLayer(). So the builder includes no layer
+// above it.
 //
 // A maker creates the control as a child of parent from the record (its
 // caption, value, items, binding and settings) and answers it; the builder

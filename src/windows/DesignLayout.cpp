@@ -137,7 +137,8 @@ QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& recor
     // Designs give places in the area; a holder inside it has its own origin.
     const QPoint origin = holder == area ? QPoint() : holder->mapTo(area, QPoint());
     Place(control, record.left - origin.x(), record.top - origin.y(), record.width, record.height, record.locks);
-    SetTabIndex(control, tabIndex++);
+    SetTabIndex(control, record.tabIndex >= 0 ? record.tabIndex : tabIndex);
+    ++tabIndex;
     control->show();
   }
   return missing;

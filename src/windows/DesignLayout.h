@@ -58,6 +58,7 @@ inline constexpr char TabPanel[] = "TabPanel";        // caption: the tabs; valu
 inline constexpr char ProgressBar[] = "ProgressBar";  // value and maximum
 inline constexpr char RecordList[] = "CCQRXList";     // its ListConfiguration
 inline constexpr char NavigationToolbar[] = "QRXToolbarNavigation";
+inline constexpr char WindowSplitter[] = "QRXWindowSplitter";  // the bar that resizes the controls beside it
 }  // namespace classes
 
 // Settings a record switches on beyond its class's defaults.
@@ -107,6 +108,7 @@ struct ControlRecord {
   QString helpTag;                          // shown when the pointer rests on the control
   QString parent;                           // the group box or tab panel holding it; empty: the area
   int page = 0;                             // the tab (from 0) of a tab panel parent
+  int tabIndex = -1;                        // a design's own tab index; -1: the record's place in the table
 };
 
 // Record makers, so that the window tables read like the designs.
@@ -132,7 +134,8 @@ ControlRecord control(const char* controlClass, const char* name, const QString&
 QPair<QString, QString> conventionalBinding(const QString& controlName);
 
 // Builds the records' controls on area (the window's content, at the size
-// the design gives it), in order, tab index by position in the table.
+// the design gives it), in order, tab index by position in the table
+// unless the record gives its own.
 // Lists are configured and report to owner. A control its class makes
 // outside its holder (the navigation toolbar, made on the window, which
 // places it at the top when it finishes) is neither placed nor given a tab

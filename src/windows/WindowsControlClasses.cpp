@@ -3,6 +3,7 @@
 // toolbar (see ControlClasses.h for the registry, DesignLayout.h for what a
 // record's caption, value and items mean to each).
 #include "appbase/NamedPictures.h"
+#include "appbase/QRXWindowSplitter.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridTypes.h"
 #include "list/CCQRXList.h"
@@ -179,6 +180,10 @@ QWidget* makeNavigationToolbar(QWidget* parent, const ControlRecord&, CCQRXListO
   return new QRXToolbarNavigation(parent->window());
 }
 
+QWidget* makeWindowSplitter(QWidget* parent, const ControlRecord&, CCQRXListOwner*) {
+  return new QRXWindowSplitter(parent);
+}
+
 }  // namespace
 
 std::vector<ControlClass> windowsControlClasses() {
@@ -199,6 +204,7 @@ std::vector<ControlClass> windowsControlClasses() {
       row(classes::ProgressBar, makeProgressBar),
       row(classes::RecordList, makeRecordList),
       row(classes::NavigationToolbar, makeNavigationToolbar),
+      row(classes::WindowSplitter, makeWindowSplitter),
   };
 }
 

@@ -12,8 +12,8 @@
 
 #include "db/QRXField.h"
 #include "grid/CommonListBox.h"
-#include "list/QRXReplaceWindow.h"
 #include "list/ReplaceStatements.h"
+#include "windows/QRXReplaceWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +79,7 @@ protected:
   }
   void TearDown() override {
     window_.reset();
+    CCQRXList::setReplaceDialogFactory({});
     ListFixture::TearDown();
   }
 

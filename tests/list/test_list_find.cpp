@@ -71,6 +71,9 @@ TEST_P(ListFind, WithoutADialogFindAndReplaceSayNotYet) {
   EXPECT_TRUE(l._EditionChercher_Action());
   ASSERT_EQ(alerts().size(), 1);
   EXPECT_TRUE(alerts()[0].startsWith(q("Find:"))) << alerts()[0].toStdString();
+  EXPECT_TRUE(l._EditReplace_Action());
+  ASSERT_EQ(alerts().size(), 2);
+  EXPECT_TRUE(alerts()[1].startsWith(q("Replace:"))) << alerts()[1].toStdString();
   EXPECT_EQ(l.mActualRecordCount, 60);
 }
 

@@ -3,6 +3,7 @@
 // database, on SQLite and PostgreSQL.
 #include "ReplaceFixture.h"
 
+#include "app/WindowsLayerRegistration.h"
 #include "appbase/ControlGeometry.h"
 #include "appbase/ControlIndexes.h"
 #include "appbase/Exceptions.h"
@@ -466,7 +467,10 @@ TEST_P(Replacing, ALongListIsRestrictedByItsOwnQuery) {
   EXPECT_TRUE(messages()[0].endsWith(q("This will replace 1200 records."))) << messages()[0].toStdString();
 }
 
+// The windows layer's registration installs the window as the lists'
+// replace dialog.
 TEST_P(Replacing, TheListsCommandShowsTheWindowOverItsRecords) {
+  qrxapp::registerWindowsLayer();
   CCQRXList& l = sales();
   QString title;
   QTimer::singleShot(0, [&] {

@@ -3,7 +3,7 @@
 // value of the field), so that nothing is asked that cannot be written;
 // then the confirmation with the count (the selection's own when nothing is
 // searched), one UPDATE, and the list reads its page again.
-#include "list/QRXReplaceWindow.h"
+#include "windows/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"

@@ -1,16 +1,10 @@
 // The replace window: its layout table, construction, accessors, opening,
 // Cancel and the splitters (see QRXReplaceWindow.h). The lists are in
 // QRXReplaceWindow_lists.cpp, Replace… in QRXReplaceWindow_replace.cpp.
-//
-// The list layer lies below the designed-window builder, so this window
-// reads its own table: one row per control with its kind, its holder (the
-// window or a tab of the tab panel), its place in window coordinates, its
-// locks and its tab index; WksUITools places it and keeps its locks.
-#include "list/QRXReplaceWindow.h"
+#include "windows/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
 #include "appbase/ControlGeometry.h"
-#include "appbase/ControlIndexes.h"
 #include "appbase/Exceptions.h"
 #include "appbase/QRXWindowSplitter.h"
 #include "appbase/SimpleApplication.h"
@@ -18,94 +12,75 @@
 #include "list/ReplaceStatements.h"
 #include "platform/Services.h"
 #include "records/SQLText.h"
+#include "windows/ControlClasses.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWindow>
-#include <algorithm>
 
-using namespace WksUITools;
+using namespace qrxwindows;
+using WksUITools::LockAll;
+using WksUITools::LockBottom;
+using WksUITools::LockLeft;
+using WksUITools::LockRight;
+using WksUITools::LockTop;
 
 namespace {
 
-enum class Kind { Label, Grid, TextArea, PushButton, Splitter, TabPanel, TextField, RadioButton };
-
-// The holder: -1 the window, else the tab of TabPanelValues.
-constexpr int kWindow = -1;
-
-struct ControlPlace {
-  const char* name;
-  Kind kind;
-  int tab;
-  int left, top, width, height;
-  Locks locks;
-  int tabIndex;
-};
-
-constexpr Locks kLT = LockLeft | LockTop;
-
-// In creation order; both radio buttons are one set named after member 0.
-constexpr ControlPlace kLayout[] = {
-    {"Label1", Kind::Label, kWindow, 20, 52, 311, 20, kLT, 0},
-    {"ListFields", Kind::Grid, kWindow, 20, 84, 311, 171, kLT, 2},
-    {"Label3", Kind::Label, kWindow, 20, 281, 215, 20, kLT, 4},
-    {"TextAreaReplacementValue", Kind::TextArea, kWindow, 20, 313, 642, 71, LockAll, 5},
-    {"OKButton", Kind::PushButton, kWindow, 562, 396, 100, 20, LockRight | LockBottom, 6},
-    {"CancelButton", Kind::PushButton, kWindow, 450, 396, 100, 20, LockRight | LockBottom, 7},
-    {"QRXWindowSplitterH", Kind::Splitter, kWindow, 335, 52, 11, 203, kLT, 8},
-    {"QRXWindowSplitterV", Kind::Splitter, kWindow, 20, 260, 642, 9, kLT | LockRight, 9},
-    {"LabelTitle", Kind::Label, kWindow, 20, 20, 642, 20, kLT, 10},
-    {"TabPanelValues", Kind::TabPanel, kWindow, 350, 52, 324, 203, kLT | LockRight, 11},
-    {"ListValues", Kind::Grid, 0, 358, 122, 311, 127, LockAll, 0},
-    {"Label2", Kind::Label, 0, 358, 90, 268, 20, kLT | LockRight, 1},
-    {"Label6", Kind::Label, 1, 370, 90, 215, 20, kLT, 0},
-    {"TextFieldValue", Kind::TextField, 1, 370, 122, 284, 22, kLT, 1},
-    {"RBReplaceOnlyValue", Kind::RadioButton, 1, 370, 156, 284, 20, kLT, 2},
-    {"RBReplaceOnlyValue", Kind::RadioButton, 1, 370, 188, 284, 20, kLT, 3},
-};
-
-// A tab panel gives its pages their size only once shown; the controls of
-// a tab need their page's origin and size when they are placed.
-class TabPanel final : public QTabWidget {
-public:
-  using QTabWidget::QTabWidget;
-  void layOutPages() {
-    QStyleOptionTabWidgetFrame option;
-    initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
-    if (auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) stack->setGeometry(contents);
-    for (int i = 0; i < count(); ++i) widget(i)->setGeometry(QRect(QPoint(), contents.size()));
+// A record with its holder (a tab of TabPanelValues, none: the window) and
+// the design's own tab index, which counts in its holder.
+ControlRecord placed(const char* controlClass, const char* name, const QString& text, int left, int top, int width,
+                     int height, WksUITools::Locks locks, int tabIndex, int tab = -1) {
+  ControlRecord r = control(controlClass, name, text, left, top, width, height, locks);
+  r.tabIndex = tabIndex;
+  if (tab >= 0) {
+    r.parent = QStringLiteral("TabPanelValues");
+    r.page = tab;
   }
-};
-
-QWidget* makeControl(Kind kind, QWidget* parent) {
-  switch (kind) {
-    case Kind::Label: {
-      auto* label = new QLabel(parent);
-      label->setTextInteractionFlags(Qt::NoTextInteraction);
-      label->setAttribute(Qt::WA_TranslucentBackground);
-      label->setFocusPolicy(Qt::NoFocus);
-      return label;
-    }
-    case Kind::Grid: return new CommonListBox(parent);
-    case Kind::TextArea: return new QTextEdit(parent);
-    case Kind::PushButton: return new QPushButton(parent);
-    case Kind::Splitter: return new QRXWindowSplitter(parent);
-    case Kind::TabPanel: return new TabPanel(parent);
-    case Kind::TextField: return new QLineEdit(parent);
-    case Kind::RadioButton: return new QRadioButton(parent);
-  }
-  return nullptr;
+  return r;
 }
 
 }  // namespace
+
+// Both radio buttons are one set named after member 0.
+std::vector<ControlRecord> QRXReplaceWindow::replaceDesign() {
+  constexpr WksUITools::Locks kLT = LockLeft | LockTop;
+  ControlRecord values = placed(classes::ListBox, "ListValues", kValue() + u'\t' + kCount(), 358, 122, 311, 127,
+                                LockAll, 0, 0);
+  values.flags = MultipleSelection;
+  ControlRecord ok = placed(classes::PushButton, "OKButton", OKButton_Caption(), 562, 396, 100, 20,
+                            LockRight | LockBottom, 6);
+  ok.flags = DefaultButton;
+  ControlRecord wholeField = placed(classes::RadioButton, "RBReplaceOnlyValue", RBReplaceWholeField_Caption(), 370, 188,
+                                    284, 20, kLT, 3, 1);
+  wholeField.value = QStringLiteral("1");
+  ControlRecord replacement = placed(classes::TextArea, "TextAreaReplacementValue", QString(), 20, 313, 642, 71,
+                                     LockAll, 5);
+  replacement.helpTag = kReplacementHelpTag();
+  return {
+      placed(classes::Label, "Label1", Label1_Text(), 20, 52, 311, 20, kLT, 0),
+      placed(classes::ListBox, "ListFields", QString(), 20, 84, 311, 171, kLT, 2),
+      placed(classes::Label, "Label3", Label3_Text(), 20, 281, 215, 20, kLT, 4),
+      replacement,
+      ok,
+      placed(classes::PushButton, "CancelButton", Utilitaires::kCancel(), 450, 396, 100, 20, LockRight | LockBottom, 7),
+      placed(classes::WindowSplitter, "QRXWindowSplitterH", QString(), 335, 52, 11, 203, kLT, 8),
+      placed(classes::WindowSplitter, "QRXWindowSplitterV", QString(), 20, 260, 642, 9, kLT | LockRight, 9),
+      placed(classes::Label, "LabelTitle", Label4_Text(), 20, 20, 642, 20, kLT, 10),
+      placed(classes::TabPanel, "TabPanelValues", TabPanelValues_Panels_List() + u'\t' + TabPanelValues_Panels_Value(),
+             350, 52, 324, 203, kLT | LockRight, 11),
+      values,
+      placed(classes::Label, "Label2", Label2_Text(), 358, 90, 268, 20, kLT | LockRight, 1, 0),
+      placed(classes::Label, "Label6", Label6_Text(), 370, 90, 215, 20, kLT, 0, 1),
+      placed(classes::TextField, "TextFieldValue", QString(), 370, 122, 284, 22, kLT, 1, 1),
+      placed(classes::RadioButton, "RBReplaceOnlyValue", RBReplaceOnlyValue_Caption(), 370, 156, 284, 20, kLT, 2, 1),
+      wholeField,
+  };
+}
 
 QRXReplaceWindow::QRXReplaceWindow(const QRXDatabasePtr& database, const QString& table,
                                    const QRXSelectionPtr& selection, CCQRXList& list)
@@ -119,8 +94,13 @@ QRXReplaceWindow::QRXReplaceWindow(const QRXDatabasePtr& database, const QString
   resize(kWidth, kHeight);
   setMinimumSize(64, 64);
   setMaximumSize(32000, 32000);
-  buildControls();
-  KeepLocks(this, QSize(kWidth, kHeight));
+  const QStringList missing = buildControls(this, replaceDesign(), nullptr);
+  if (!missing.isEmpty())
+    throw NilObjectException(QStringLiteral("QRXReplaceWindow: no control ") + missing.join(QStringLiteral(", ")));
+  const QList<QRadioButton*> radios = TabPanelValues()->widget(1)->findChildren<QRadioButton*>(
+      QStringLiteral("RBReplaceOnlyValue"));
+  for (qsizetype i = 0; i < radios.size() && i < 2; ++i) mRadio[i] = radios[i];
+  WksUITools::KeepLocks(this, QSize(kWidth, kHeight));
   applySettings();
   bindEvents();
   Event_Open();
@@ -132,43 +112,7 @@ QRXReplaceWindow::~QRXReplaceWindow() {
     if (grid) grid->setOwner(nullptr);
 }
 
-void QRXReplaceWindow::buildControls() {
-  TabPanel* panel = nullptr;
-  QHash<QWidget*, QList<QWidget*>> focusOrder;
-  int radio = 0;
-  for (const ControlPlace& place : kLayout) {
-    QWidget* holder = place.tab == kWindow ? static_cast<QWidget*>(this) : panel->widget(place.tab);
-    QWidget* control = makeControl(place.kind, holder);
-    control->setObjectName(QLatin1String(place.name));
-    if (place.kind == Kind::TabPanel) {
-      panel = static_cast<TabPanel*>(control);
-      panel->resize(place.width, place.height);
-      panel->addTab(new QWidget, TabPanelValues_Panels_List());
-      panel->addTab(new QWidget, TabPanelValues_Panels_Value());
-      panel->layOutPages();
-    }
-    if (place.kind == Kind::RadioButton) mRadio[radio++] = static_cast<QRadioButton*>(control);
-    // The table gives window coordinates, also on the tabs.
-    const QPoint origin = holder == this ? QPoint() : holder->mapTo(this, QPoint());
-    Place(control, place.left - origin.x(), place.top - origin.y(), place.width, place.height, place.locks);
-    SetTabIndex(control, place.tabIndex);
-    if (control->focusPolicy() != Qt::NoFocus) focusOrder[holder].append(control);
-  }
-  // The keyboard visits each holder's controls by their tab index.
-  for (QList<QWidget*>& controls : focusOrder) {
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](QWidget* a, QWidget* b) { return TabIndex(a) < TabIndex(b); });
-    for (qsizetype i = 1; i < controls.size(); ++i) setTabOrder(controls[i - 1], controls[i]);
-  }
-}
-
 void QRXReplaceWindow::applySettings() {
-  Label1()->setText(Label1_Text());
-  Label2()->setText(Label2_Text());
-  Label3()->setText(Label3_Text());
-  Label6()->setText(Label6_Text());
-  LabelTitle()->setText(Label4_Text());
-
   for (CommonListBox* grid : {ListFields(), ListValues()}) {
     grid->setOwner(this);
     grid->mCanSortByHeaderClick = true;
@@ -186,29 +130,15 @@ void QRXReplaceWindow::applySettings() {
     grid->setScrollBarHorizontal(false);
     grid->setScrollBarVertical(true);
   }
-  CommonListBox* fields = ListFields();
-  fields->setColumnCount(1);
-  fields->setHasHeading(false);
-  fields->setSelectionType(GridCodes::SelectionSingle);
-  CommonListBox* values = ListValues();
-  values->setColumnCount(2);
-  values->setColumnWidths(QStringLiteral("80%,20%"));
-  values->setHeadings({kValue(), kCount()});
-  values->setHasHeading(true);
-  values->setSelectionType(GridCodes::SelectionMultiple);
+  ListValues()->setColumnWidths(QStringLiteral("80%,20%"));
 
   QTextEdit* replacement = TextAreaReplacementValue();
-  replacement->setAcceptRichText(false);
-  replacement->setTabChangesFocus(true);
   replacement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   replacement->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  replacement->setToolTip(kReplacementHelpTag());
   QPalette paper = replacement->palette();
   paper.setColor(QPalette::Base, Qt::white);
   replacement->setPalette(paper);
 
-  OKButton()->setText(OKButton_Caption());
-  CancelButton()->setText(Utilitaires::kCancel());
   // Return presses Replace… whichever button has the focus; Escape is
   // Cancel (QDialog's reject).
   for (QPushButton* button : {OKButton(), CancelButton()}) button->setAutoDefault(false);
@@ -218,10 +148,6 @@ void QRXReplaceWindow::applySettings() {
     bar->MinTopLeft = 0;
     bar->MinBottomRight = 0;
   }
-  TabPanelValues()->setCurrentIndex(0);
-  mRadio[0]->setText(RBReplaceOnlyValue_Caption());
-  mRadio[1]->setText(RBReplaceWholeField_Caption());
-  mRadio[1]->setChecked(true);
 }
 
 void QRXReplaceWindow::bindEvents() {

@@ -12,7 +12,10 @@
 // The files: QRXReplaceWindow.cpp (the layout table, construction,
 // accessors, opening, Cancel, the splitters), _lists.cpp (the field and
 // value lists and the WHERE clause), _replace.cpp (Replace…). The SQL and
-// the texts are plain functions in ReplaceStatements.
+// the texts are plain functions in ReplaceStatements (list layer). The
+// controls are a layout table (replaceDesign) built by the designed
+// windows' builder; the windows layer installs the window as the record
+// lists' replace dialog (qrxapp::registerWindowsLayer).
 //
 // The restriction to the list's records is written once, by
 // SQLRestrictionToRows over the selection the list hands over: its ids
@@ -26,11 +29,13 @@
 #include "list/ListEditing.h"
 #include "platform/Localization.h"
 #include "records/QRXSelection.h"
+#include "windows/DesignLayout.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class CommonListBox;
 class QLabel;
@@ -81,6 +86,9 @@ public:
   // Runs the window modal for window's top-level window, placed over it;
   // returns when it hides.
   void show(QWidget* window) override;
+
+  // The window's layout table, in creation and focus order.
+  static std::vector<qrxwindows::ControlRecord> replaceDesign();
 
   // ---------------------------------------------------------------- properties
   QString mTableName;
@@ -140,7 +148,6 @@ protected:
   void Open(CommonListBox& grid) override;
 
 private:
-  void buildControls();
   void applySettings();
   void bindEvents();
   template <class T>

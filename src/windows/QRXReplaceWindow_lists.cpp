@@ -1,6 +1,6 @@
 // The replace window's field and value lists and its WHERE clause (see
 // QRXReplaceWindow.h).
-#include "list/QRXReplaceWindow.h"
+#include "windows/QRXReplaceWindow.h"
 
 #include "appbase/WaitCursor.h"
 #include "db/QRXField.h"
