@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace listbench {
 
@@ -123,5 +124,13 @@ public:
   QString chooseFolder(const platform::FileRequest&) override { return QString(); }
   std::optional<QColor> chooseColor(QWidget*, const QString&, const QColor&) override { return std::nullopt; }
 };
+
+// The ids a benchmark selects: every nth of 1 ... rows.
+inline std::vector<qint64> everyNthID(qint64 every, qint64 rows) {
+  std::vector<qint64> ids;
+  ids.reserve(static_cast<size_t>(rows / every));
+  for (qint64 id = every; id <= rows; id += every) ids.push_back(id);
+  return ids;
+}
 
 }  // namespace listbench

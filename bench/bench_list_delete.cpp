@@ -36,11 +36,7 @@ const QString kTable = QStringLiteral("CREATE TABLE item (\n"
                                       "  amount %2\n"
                                       ")");
 
-std::vector<qint64> selectedIDs() {
-  std::vector<qint64> ids;
-  for (qint64 id = kEvery; id <= kRows; id += kEvery) ids.push_back(id);
-  return ids;
-}
+std::vector<qint64> selectedIDs() { return listbench::everyNthID(kEvery, kRows); }
 
 std::string rawStatement(const std::vector<qint64>& ids) {
   std::string sql = "DELETE FROM item WHERE id IN (";

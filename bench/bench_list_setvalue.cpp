@@ -27,11 +27,7 @@ QString sqliteFile() {
   return path;
 }
 
-std::vector<qint64> selectedIDs() {
-  std::vector<qint64> ids;
-  for (qint64 id = kEvery; id <= kRows; id += kEvery) ids.push_back(id);
-  return ids;
-}
+std::vector<qint64> selectedIDs() { return listbench::everyNthID(kEvery, kRows); }
 
 platform::MenuItem valueItem(int value) {
   platform::MenuItem item;
