@@ -7,8 +7,10 @@
 // involved table.
 //
 // The phases, each a short function of ImportRun_loop.cpp:
-//   verify           the mapping's two rules (the window's alerts)
+//   verify           the mapping's two rules, then the write rights (the
+//                    window's alerts)
 //   prepareTables    the involved tables, their statistics and arrays
+//   prepareFields    the mapping's rows read once (ImportRun_fields.cpp)
 //   countSource      the rows to handle, the progress window
 //   (the key field and renumbering, then the linked keys, come here)
 //   startWrites      BEGIN, then grouped inserts when asked

@@ -40,6 +40,28 @@ void setDate(DatabaseRecord& record, const FieldTarget& target, const platform::
     record.DateColumn(target.column, date);
 }
 
+// A text of the SQL form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", the form
+// exports and databases write: no reading of the user's date format can
+// take a four-digit first field for another date (a day or a month has at
+// most two digits), so the SQL reading gives what ToDate would, and the
+// locale's date parse is spared on every row of a large file.
+bool hasSqlDateShape(const QString& text) {
+  static constexpr char16_t kShape[] = u"0000-00-00 00:00:00";
+  const qsizetype size = text.size();
+  if (size != 10 && size != 19) return false;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (kShape[i] == u'0' ? (c < u'0' || c > u'9') : c != kShape[i]) return false;
+  }
+  return true;
+}
+
+std::optional<platform::DateTime> toDate(const QString& text) {
+  if (hasSqlDateShape(text))
+    if (std::optional<platform::DateTime> date = platform::DateTime::fromSql(text)) return date;
+  return Utilitaires::ToDate(text, true);
+}
+
 }  // namespace
 
 RowOptions rowOptions(const QString& optionsText) {
@@ -69,22 +91,22 @@ FieldTarget fieldTarget(const QRXField& field) {
 ConvertedValue convertValue(const QString& text, ValueKind kind) {
   ConvertedValue value;
   switch (kind) {
-  case ValueKind::Date: value.date = Utilitaires::ToDate(text, true); break;
-  case ValueKind::Integer: value.integer = Utilitaires::ToInteger(text); break;
-  case ValueKind::Float: value.real = Utilitaires::ToDouble(text); break;
-  case ValueKind::Currency: value.currency = Utilitaires::ToCurrency(text); break;
-  case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
-  case ValueKind::Text: break;
+    case ValueKind::Date: value.date = toDate(text); break;
+    case ValueKind::Integer: value.integer = Utilitaires::ToInteger(text); break;
+    case ValueKind::Float: value.real = Utilitaires::ToDouble(text); break;
+    case ValueKind::Currency: value.currency = Utilitaires::ToCurrency(text); break;
+    case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
+    case ValueKind::Text: break;
   }
   return value;
 }
 
 bool isZeroValue(ValueKind kind, const ConvertedValue& value) {
   switch (kind) {
-  case ValueKind::Integer: return value.integer == 0;
-  case ValueKind::Float: return value.real == 0.0;  // -0 too; NaN compares unequal
-  case ValueKind::Currency: return value.currency.isZero();
-  default: return false;
+    case ValueKind::Integer: return value.integer == 0;
+    case ValueKind::Float: return value.real == 0.0;  // -0 too; NaN compares unequal
+    case ValueKind::Currency: return value.currency.isZero();
+    default: return false;
   }
 }
 
@@ -111,38 +133,38 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
     return;
   }
   switch (target.kind) {
-  case ValueKind::Date: {
-    const bool held = Utilitaires::HasField(record, column);
-    const std::optional<platform::DateTime> stored = held ? record.DateColumn(column) : std::nullopt;
-    if (options.onlyTimePart) {
-      const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
-      if (date) setDate(record, target, *date);
-    } else if (!value.date) {
+    case ValueKind::Date: {
+      const bool held = Utilitaires::HasField(record, column);
+      const std::optional<platform::DateTime> stored = held ? record.DateColumn(column) : std::nullopt;
+      if (options.onlyTimePart) {
+        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        if (date) setDate(record, target, *date);
+      } else if (!value.date) {
+        return;
+      } else if (options.onlyDatePart) {
+        setDate(record, target, stored ? withDatePart(*stored, *value.date) : *value.date);
+      } else {
+        setDate(record, target, *value.date);
+      }
       return;
-    } else if (options.onlyDatePart) {
-      setDate(record, target, stored ? withDatePart(*stored, *value.date) : *value.date);
-    } else {
-      setDate(record, target, *value.date);
     }
-    return;
-  }
-  case ValueKind::Integer:
-    if (options.setToNull && isZeroValue(target.kind, value)) return;
-    if (target.typeCode == FieldTypes::kInt64)
-      record.Int64Column(column, value.integer);
-    else
-      record.IntegerColumn(column, value.integer);
-    return;
-  case ValueKind::Float:
-    if (options.setToNull && isZeroValue(target.kind, value)) return;
-    record.DoubleColumn(column, value.real);
-    return;
-  case ValueKind::Currency:
-    if (options.setToNull && isZeroValue(target.kind, value)) return;
-    record.CurrencyColumn(column, value.currency.raw());
-    return;
-  case ValueKind::Boolean: record.BooleanColumn(column, value.boolean); return;
-  case ValueKind::Text: record.Column(column, valueText); return;
+    case ValueKind::Integer:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      if (target.typeCode == FieldTypes::kInt64)
+        record.Int64Column(column, value.integer);
+      else
+        record.IntegerColumn(column, value.integer);
+      return;
+    case ValueKind::Float:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      record.DoubleColumn(column, value.real);
+      return;
+    case ValueKind::Currency:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      record.CurrencyColumn(column, value.currency.raw());
+      return;
+    case ValueKind::Boolean: record.BooleanColumn(column, value.boolean); return;
+    case ValueKind::Text: record.Column(column, valueText); return;
   }
 }
 
@@ -155,31 +177,31 @@ void appendToField(DatabaseField field, const QString& valueText) {
 void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QString& valueText,
                       const ConvertedValue& value, const RowOptions& options) {
   switch (target.kind) {
-  case ValueKind::Date: {
-    const std::optional<platform::DateTime> stored = field.DateValue();
-    if (options.onlyTimePart) {
-      const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
-      if (date) field.DateValue(*date);  // the record set knows a date column
-    } else if (!value.date) {
+    case ValueKind::Date: {
+      const std::optional<platform::DateTime> stored = field.DateValue();
+      if (options.onlyTimePart) {
+        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        if (date) field.DateValue(*date);  // the record set knows a date column
+      } else if (!value.date) {
+        return;
+      } else if (options.onlyDatePart) {
+        field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);
+      } else {
+        field.DateValue(*value.date);
+      }
       return;
-    } else if (options.onlyDatePart) {
-      field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);
-    } else {
-      field.DateValue(*value.date);
     }
-    return;
-  }
-  case ValueKind::Integer:
-    if (!(options.setToNull && isZeroValue(target.kind, value))) field.IntegerValue(value.integer);
-    return;
-  case ValueKind::Float:
-    if (!(options.setToNull && isZeroValue(target.kind, value))) field.DoubleValue(value.real);
-    return;
-  case ValueKind::Currency:
-    if (!(options.setToNull && isZeroValue(target.kind, value))) field.CurrencyValue(value.currency.raw());
-    return;
-  case ValueKind::Boolean: field.BooleanValue(value.boolean); return;
-  case ValueKind::Text: field.StringValue(valueText); return;
+    case ValueKind::Integer:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.IntegerValue(value.integer);
+      return;
+    case ValueKind::Float:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.DoubleValue(value.real);
+      return;
+    case ValueKind::Currency:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.CurrencyValue(value.currency.raw());
+      return;
+    case ValueKind::Boolean: field.BooleanValue(value.boolean); return;
+    case ValueKind::Text: field.StringValue(valueText); return;
   }
 }
 

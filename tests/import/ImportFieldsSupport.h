@@ -67,11 +67,11 @@ protected:
     const DatabaseField value = rs->IdxField(1);
     if (value.IsNull()) return q("NULL");
     switch (qrximport::valueKindOf(*field)) {
-    case qrximport::ValueKind::Integer:
-    case qrximport::ValueKind::Float: return Utilitaires::numberText(value.DoubleValue());
-    case qrximport::ValueKind::Currency: return Utilitaires::numberText(double(value.CurrencyValue()) / 10000.0);
-    case qrximport::ValueKind::Boolean: return value.BooleanValue() ? q("true") : q("false");
-    default: return value.StringValue();
+      case qrximport::ValueKind::Integer:
+      case qrximport::ValueKind::Float: return Utilitaires::numberText(value.DoubleValue());
+      case qrximport::ValueKind::Currency: return Utilitaires::numberText(double(value.CurrencyValue()) / 10000.0);
+      case qrximport::ValueKind::Boolean: return value.BooleanValue() ? q("true") : q("false");
+      default: return value.StringValue();
     }
   }
 

@@ -73,21 +73,20 @@ protected:
 };
 
 TEST_P(ImportRunFields, EachDestinationOfARowTakesItsOwnKind) {
-  prepare(kStock, 3,
-          {{q("12"), q("Y"), q("2024-06-30 10:20:30")},
-           {q("7,4"), q(" o "), q("2023-12-31")},
-           {q("xyz"), q("oui"), q("")}},
-          {
-              // a blank after a comma, a piece naming no field, an empty piece
-              {q("stock item.qty, stock item.label; text,nowhere.x,,stock item.ratio,stock item."), {}, {}},
-              {q("stock item.flag"), q("Create if not Exists"), {}},
-              {q("stock item.stamp"), {}, {}},
-              // calculated rows: a zero under the option in other letter
-              // case, then with a trailing blank (no option), and a literal
-              {q("stock item.big"), q("set to null if zero or empty"), {}},
-              {q("stock item.price"), q("Set to NULL if zero or empty "), {}},
-              {q("stock item.note"), {}, {}},
-          });
+  prepare(
+      kStock, 3,
+      {{q("12"), q("Y"), q("2024-06-30 10:20:30")}, {q("7,4"), q(" o "), q("2023-12-31")}, {q("xyz"), q("oui"), q("")}},
+      {
+          // a blank after a comma, a piece naming no field, an empty piece
+          {q("stock item.qty, stock item.label; text,nowhere.x,,stock item.ratio,stock item."), {}, {}},
+          {q("stock item.flag"), q("Create if not Exists"), {}},
+          {q("stock item.stamp"), {}, {}},
+          // calculated rows: a zero under the option in other letter
+          // case, then with a trailing blank (no option), and a literal
+          {q("stock item.big"), q("set to null if zero or empty"), {}},
+          {q("stock item.price"), q("Set to NULL if zero or empty "), {}},
+          {q("stock item.note"), {}, {}},
+      });
   CommonListBox* grid = window->ListMappings();
   grid->setCell(3, 0, q("0"));
   grid->setCell(4, 0, q("0"));
@@ -167,8 +166,8 @@ TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndCountsItSkipped) {
 }
 
 TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {
-  WindowImportTabuledText& w =
-      prepare(kStock, 0, {}, {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}}, false);
+  WindowImportTabuledText& w = prepare(kStock, 0, {},
+                                       {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}}, false);
   w.ListMappings()->setCell(0, 0, q("0.0"));
   w.ListMappings()->setCell(1, 0, q("kept"));
   w.tablesInvolved = {kStock};
@@ -191,8 +190,8 @@ TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {
 TEST_P(ImportRunFields, ADestinationTheUserMayNotWriteIsRefusedBeforeAnythingIsSent) {
   using QRXDatabaseModule::QRXGroupRights;
   loginWithRights({{kStock, q("*"), true, true, true, true, true}, {kStock, q("qty"), true, true, true, false, true}});
-  WindowImportTabuledText& w =
-      prepare(kStock, 2, lines(2), {{q("stock item.note"), {}, {}}, {q("stock item.qty"), {}, {}}});
+  WindowImportTabuledText& w = prepare(kStock, 2, lines(2),
+                                       {{q("stock item.note"), {}, {}}, {q("stock item.qty"), {}, {}}});
   pressImport();
   EXPECT_EQ(alerts(), QStringList{q("You may not write into the field stock item.qty|")});
   EXPECT_TRUE(report().isEmpty());
@@ -213,7 +212,8 @@ TEST_P(ImportRunFields, AValueTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
   };
   if (isPostgres()) {
     cases.push_back({{{q("far too long for twelve")}}, {q("stock item.label; text"), {}, {}}});
-    cases.push_back({{{q("5 units")}}, {q("stock item.qty"), q("Append the data to the end of field after a tabulation"), {}}});
+    cases.push_back(
+        {{{q("5 units")}}, {q("stock item.qty"), q("Append the data to the end of field after a tabulation"), {}}});
   }
   for (const auto& [rows, mapping] : cases) {
     qrxtest::doubles().dialogs->messages.clear();

@@ -49,9 +49,8 @@ TEST(ImportValueTexts, OptionFlagsCompareTheWholeTextIgnoringCase) {
 
 TEST(ImportValueTexts, TheKeyGuardReadsTheNumberTheTextBeginsWith) {
   const std::pair<const char*, bool> cases[] = {
-      {"0", true},    {"000", true},   {"0.0", true}, {"abc", true}, {"a1", true},   {"", true},
-      {" -0", true},  {"0x1F", true},  {"7", false},  {" -3", false}, {"+2", false}, {"12abc", false},
-      {"0.5", false}, {"1e0", false},
+      {"0", true},    {"000", true}, {"0.0", true},  {"abc", true}, {"a1", true},     {"", true},     {" -0", true},
+      {"0x1F", true}, {"7", false},  {" -3", false}, {"+2", false}, {"12abc", false}, {"0.5", false}, {"1e0", false},
   };
   for (const auto& [text, zero] : cases) EXPECT_EQ(qrximport::isZeroKeyText(q(text)), zero) << text;
 }
@@ -65,6 +64,17 @@ TEST(ImportValueTexts, APlugInAnswerBecomesText) {
   EXPECT_EQ(qrximport::optionAnswerText(QVariant::fromValue(platform::DateTime(2024, 6, 30, 10, 20, 30))),
             q("2024-06-30 10:20:30"));
   EXPECT_EQ(qrximport::optionAnswerText(QVariant::fromValue(Utilitaires::Currency::fromRaw(12345))), q("1.2345"));
+}
+
+TEST(ImportValueTexts, ADateReadsAsTheUtilityReadsIt) {
+  // SQL-shaped texts take a shorter way; the dates must not differ.
+  for (const char* text : {"2024-06-30", "2024-06-30 10:20:30", "2024-13-01", "2024-02-30 10:00:00", "0000-00-00",
+                           "2024-06-30 25:00:00", "30/06/2024", "45000", "2024-06-30T10:20:30", "", "soon"}) {
+    const auto converted = qrximport::convertValue(q(text), qrximport::ValueKind::Date).date;
+    const auto expected = Utilitaires::ToDate(q(text), true);
+    EXPECT_EQ(converted.has_value(), expected.has_value()) << text;
+    if (converted && expected) EXPECT_EQ(converted->sqlDateTime(), expected->sqlDateTime()) << text;
+  }
 }
 
 // ------------------------------------------------------------ records
@@ -115,6 +125,8 @@ TEST_P(ImportValues, NewRecordsFollowTheRulesOfEachKindAndOption) {
       {q("flag"), {{kNull, q("0")}}, q("false")},  // Booleans are written under every option
       {q("flag"), {{{}, q(" y ")}}, q("true")},
       {q("note"), {{kNull, q("0")}}, q("0")},
+      {q("qty"), {{kDatePart, q("5")}}, q("5")},  // options on kinds they do not apply to
+      {q("note"), {{kTimePart, q("10:20")}}, q("10:20")},
       {q("note"), {{{}, q("   ")}}, q("   ")},  // blanks are not empty
       {q("note"), {{{}, q("")}}, q("NULL")},    // nothing written: the column's own value
       {q("note"), {{kAppend, q("")}}, q("NULL")},
@@ -186,8 +198,8 @@ TEST_P(ImportValues, FoundRecordsKeepWhatTheRulesKeep) {
       {3, q("stamp"), kTimePart, q("10:20"), today + q(" 10:20:00")},
   };
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.id) + " " + c.column.toStdString() + " <- " +
-                              c.option.toStdString() + " " + c.text.toStdString();
+    const std::string label = std::to_string(c.id) + " " + c.column.toStdString() + " <- " + c.option.toStdString() +
+                              " " + c.text.toStdString();
     db->BeginTransaction();
     const RecordSetPtr record = db->SQLSelect(q("select * from \"stock item\" where itemid = %1").arg(c.id));
     ASSERT_NE(record, nullptr) << label;
@@ -205,7 +217,7 @@ TEST_P(ImportValues, FoundRecordsKeepWhatTheRulesKeep) {
 TEST_P(ImportValues, EachFieldTakesTheKindOfItsColumn) {
   using K = qrximport::ValueKind;
   const std::pair<const char*, K> cases[] = {
-      {"itemid", K::Integer}, {"label; text", K::Text}, {"qty", K::Integer},  {"big", K::Integer},
+      {"itemid", K::Integer}, {"label; text", K::Text}, {"qty", K::Integer},   {"big", K::Integer},
       {"ratio", K::Float},    {"price", K::Float},      {"cash", K::Currency}, {"flag", K::Boolean},
       {"day", K::Date},       {"stamp", K::Date},       {"note", K::Text},
   };
