@@ -1,16 +1,18 @@
-// The import run writing 1,000,000 source rows into one table, against the
-// raw C APIs doing the same writes in the same run, each side in one
-// transaction:
-//   SQLite: the import window's run (the mapping checked, "source" read a
-//   block at a time, a record inserted per row through the kept INSERT of
-//   the table, the report answered OK) against raw sqlite3 stepping the
-//   same "source" rows and inserting a record each through one prepared
-//   statement. Goal: at most 2 times raw, on CPU time.
+// The import run writing 1,000,000 source rows of five kinds (text,
+// integer, real, amount, timestamp) into a table of those kinds, each row's
+// texts converted by their field's kind, in one transaction:
+//   SQLite: the import window's run from the explored "source" (the mapping
+//   checked, "source" read a block at a time, each text converted and set
+//   on the row's record, the record inserted through the kept INSERT of the
+//   table, the report answered OK) against the sqlite3 command-line tool's
+//   ".import" of the same Tab-separated file into the same table, the tool
+//   started as bench_list_open starts it. Goal: at most 3 times the tool,
+//   on wall time (the tool is another process). The exploration of the file
+//   plus the run is printed beside it.
 //   PostgreSQL: the run with grouped inserts against raw libpq sending the
-//   same INSERT texts 1000 to a batch. Goal: at most 2 times raw, on wall
-//   time (the server does the work).
-// Until the field work lands, a row's record holds what the table's
-// defaults give, on both sides.
+//   same converted rows as INSERT texts 1000 to a batch in one transaction.
+//   Goal: at most 2 times raw, on wall time (the server does the work). A
+//   COPY of the same rows is printed for information.
 //
 // Beside the ratios the program prints how much the process's peak
 // resident size grew during a run, at 100,000 and at 1,000,000 rows: the
@@ -26,10 +28,14 @@
 #include "db/engine/SQLiteDatabase.h"
 #include "grid/CommonListBox.h"
 #include "import/WindowImportTabuledText.h"
+#include "platform/DateTime.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <array>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -38,24 +44,63 @@ namespace {
 constexpr qint64 kRows = 1000000;
 constexpr qint64 kSmallRows = 100000;
 constexpr int kBatch = 1000;
+constexpr int kFields = 5;
+const char* const kColumns[kFields] = {"note", "qty", "ratio", "amount", "stamp"};
 
-// "source" as the exploration leaves it, in a file both sides read.
+// Line n of the file: a text, an integer, a real, an amount and a
+// timestamp, as a spreadsheet would write them.
+std::array<QByteArray, kFields> lineOf(qint64 n) {
+  const platform::DateTime stamp(2020, 1, 1, 0, 0, n * 37);
+  return {"track " + QByteArray::number(n), QByteArray::number(n % 997), QByteArray::number(double(n % 1000) / 8.0),
+          QByteArray::number(n % 5000) + '.' + QByteArray::number(10 + n % 90), stamp.sqlDateTime().toLatin1()};
+}
+
+// The Tab-separated file (LF line ends), made once in the build folder.
+QString importFile() {
+  static const QString path = [] {
+    const QString file = benchdb::buildFolderFile(QStringLiteral("bench_import_kinds.txt"));
+    if (QFile::exists(file)) return file;
+    const QString partial = file + QStringLiteral(".partial");
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write the import file");
+    QByteArray block;
+    for (qint64 n = 1; n <= kRows; ++n) {
+      const auto line = lineOf(n);
+      for (int i = 0; i < kFields; ++i) block += (i ? "\t" : "") + line[size_t(i)];
+      block += '\n';
+      if (block.size() > (1 << 20)) {
+        out.write(block);
+        block.clear();
+      }
+    }
+    out.write(block);
+    out.close();
+    QFile::rename(partial, file);
+    return file;
+  }();
+  return path;
+}
+
+// "source" as the exploration leaves it for the same lines, in a file the
+// runs read.
 QString sourceFile(qint64 rows) {
-  const QString path = benchdb::buildFolderFile(QStringLiteral("bench_import_source_%1.sqlite").arg(rows));
+  const QString path = benchdb::buildFolderFile(QStringLiteral("bench_import_kinds_source_%1.sqlite").arg(rows));
   if (QFile::exists(path)) return path;
   const QString partial = path + QStringLiteral(".partial");
   QFile::remove(partial);
   sqlite3* db = nullptr;
   sqlite3_open(partial.toUtf8().constData(), &db);
-  sqlite3_exec(db, "create table source (id integer primary key, field1 text, field2 text); begin", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db,
+               "create table source (id integer primary key, field1 text, field2 text, field3 text, field4 text, "
+               "field5 text); begin",
+               nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "insert into source (field1, field2) values (?, ?)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, "insert into source (field1, field2, field3, field4, field5) values (?, ?, ?, ?, ?)", -1,
+                     &insert, nullptr);
   for (qint64 n = 1; n <= rows; ++n) {
-    const QByteArray name = "track " + QByteArray::number(n);
-    const QByteArray number = QByteArray::number(n % 997);
-    sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+    const auto line = lineOf(n);
+    for (int i = 0; i < kFields; ++i)
+      sqlite3_bind_text(insert, i + 1, line[size_t(i)].constData(), int(line[size_t(i)].size()), SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
@@ -66,16 +111,21 @@ QString sourceFile(qint64 rows) {
   return path;
 }
 
+// The destination: the five kinds, the row id the engine's own (the tool's
+// ".import" fills every column of a table from the file's columns).
+const char* const kSQLiteTable =
+    "create table imported (note varchar(40), qty integer, ratio real, amount currency, stamp timestamp)";
+const char* const kPostgresTable =
+    "create table imported (importedid serial primary key, note varchar(40), qty integer, ratio double precision, "
+    "amount money, stamp timestamp)";
+
 QString destinationFile() {
   static const QString path = [] {
     const QString file = benchdb::buildFolderFile(QStringLiteral("bench_import_destination.sqlite"));
     QFile::remove(file);
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "create table imported (importedid integer primary key, note varchar(40) default 'imported', "
-                 "qty integer default 0)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kSQLiteTable, nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return file;
   }();
@@ -96,28 +146,41 @@ qint64 peakResidentKb() {
   return 0;
 }
 
-// One press of Import into "imported" of the database; answers the peak
-// resident growth in KiB (at least 1).
-qint64 runImport(const QRXDatabasePtr& database, const QString& source, bool group) {
+// An import window into "imported" of the database, each source column
+// mapped to its field.
+WindowImportTabuledText* importWindow(const QRXDatabasePtr& database, bool group) {
   auto* window = new WindowImportTabuledText;
   window->Constructor(false);
   window->mDatabase = database;
   window->mDestinationTable = QStringLiteral("imported");
+  window->cbGroupInsert()->setChecked(group);
+  return window;
+}
+
+void mapColumns(WindowImportTabuledText& window) {
+  CommonListBox* grid = window.ListMappings();
+  while (grid->RowCount() < kFields) grid->AddRow(QStringList{QString()});
+  for (int i = 0; i < kFields; ++i) grid->setCell(i, 1, QStringLiteral("imported.") + QString::fromLatin1(kColumns[i]));
+}
+
+// One press of Import on the explored source; answers the peak resident
+// growth in KiB (at least 1).
+qint64 runImport(const QRXDatabasePtr& database, const QString& source, bool group) {
+  WindowImportTabuledText* window = importWindow(database, group);
   std::shared_ptr<SQLiteDatabase> rows = SQLiteDatabase::create(source);
   rows->Connect();
   window->mSourceDB = rows;
-  window->mNumberOfSourceFields = 2;
-  window->ListMappings()->AddRow(QStringList{QString()});
-  window->ListMappings()->setCell(0, 1, QStringLiteral("imported.note"));
-  window->cbGroupInsert()->setChecked(group);
+  window->mNumberOfSourceFields = kFields;
+  mapColumns(*window);
   const qint64 before = peakResidentKb();
   window->DoImport();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return std::max<qint64>(peakResidentKb() - before, 1);
 }
 
-qint64 countImported(Database& db) {
-  const RecordSetPtr count = db.SQLSelect(QStringLiteral("select count(*) from imported"));
+qint64 countImported(Database& db, const char* where = nullptr) {
+  const RecordSetPtr count = db.SQLSelect(QStringLiteral("select count(*) from imported") +
+                                          (where ? QStringLiteral(" where ") + QString::fromLatin1(where) : QString()));
   return count && !count->IsEOF() ? count->IdxField(1).IntegerValue() : -1;
 }
 
@@ -145,6 +208,13 @@ QRXDatabasePtr& sqliteDestination() {
 
 void emptySQLite() { sqliteDestination()->mDatabase->SQLExecute(QStringLiteral("delete from imported")); }
 
+// The rows hold their converted values: numbers as numbers, the stamp as
+// SQL date-time text.
+bool convertedRows(Database& db, qint64 rows) {
+  return countImported(db, "typeof(qty) = 'integer' and typeof(ratio) = 'real' and stamp like '____-__-__ __:__:__'") ==
+         rows;
+}
+
 void BM_ImportRunSQLite(benchmark::State& state) {
   const qint64 rows = state.range(0);
   const QString source = sourceFile(rows);
@@ -157,41 +227,51 @@ void BM_ImportRunSQLite(benchmark::State& state) {
     qint64& slot = rows == kRows ? figures().growthLargeKb : figures().growthSmallKb;
     if (slot == 0) slot = growth;
   }
-  if (countImported(*sqliteDestination()->mDatabase) != rows) state.SkipWithError("wrong row count");
+  if (!convertedRows(*sqliteDestination()->mDatabase, rows)) state.SkipWithError("wrong rows");
 }
 
-void BM_RawSQLite(benchmark::State& state) {
-  const qint64 rows = state.range(0);
-  const QString source = sourceFile(rows);
-  qint64 inserted = 0;
+// The exploration of the file into "source", then the run.
+void BM_ExploreAndRunSQLite(benchmark::State& state) {
+  const QString file = importFile();
   for (auto _ : state) {
     state.PauseTiming();
     emptySQLite();
     state.ResumeTiming();
-    sqlite3* from = nullptr;
-    sqlite3* to = nullptr;
-    sqlite3_open(source.toUtf8().constData(), &from);
-    sqlite3_open(destinationFile().toUtf8().constData(), &to);
-    sqlite3_stmt* read = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(from, "select * from source order by id", -1, &read, nullptr);
-    sqlite3_prepare_v2(to, "insert into imported default values", -1, &insert, nullptr);
-    sqlite3_exec(to, "begin", nullptr, nullptr, nullptr);
-    inserted = 0;
-    qint64 bytes = 0;
-    while (sqlite3_step(read) == SQLITE_ROW) {
-      bytes += sqlite3_column_bytes(read, 1) + sqlite3_column_bytes(read, 2);
-      if (sqlite3_step(insert) == SQLITE_DONE) ++inserted;
-      sqlite3_reset(insert);
+    WindowImportTabuledText* window = importWindow(sqliteDestination(), false);
+    window->inputFile = file;
+    window->SearchInputEncodings();
+    if (!window->InputFileToSourceDB() || window->mNumberOfSourceFields != kFields) {
+      state.SkipWithError("the exploration failed");
+      delete window;
+      break;
     }
-    sqlite3_exec(to, "commit", nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(read);
-    sqlite3_finalize(insert);
-    sqlite3_close(from);
-    sqlite3_close(to);
+    mapColumns(*window);
+    window->DoImport();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  if (inserted != rows) state.SkipWithError("wrong row count in the raw form");
+  if (!convertedRows(*sqliteDestination()->mDatabase, kRows)) state.SkipWithError("wrong rows");
+}
+
+// The command-line tool on the same file and table, from its start to its
+// exit.
+void BM_ToolImportSQLite(benchmark::State& state) {
+  const QString file = importFile();
+  sqliteDestination()->mDatabase->Close();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(destinationFile());
+    QProcess::execute(QStringLiteral("sqlite3"), {destinationFile(), QString::fromLatin1(kSQLiteTable)});
+    state.ResumeTiming();
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {destinationFile(), QStringLiteral(".mode tabs"),
+                                           QStringLiteral(".import ") + file + QStringLiteral(" imported")});
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0) {
+      state.SkipWithError("the sqlite3 tool failed");
+      break;
+    }
+  }
+  sqliteDestination()->mDatabase->Connect();
+  if (countImported(*sqliteDestination()->mDatabase) != kRows) state.SkipWithError("wrong row count in the tool");
 }
 
 // ------------------------------------------------------------ PostgreSQL
@@ -225,17 +305,42 @@ void BM_ImportRunPostgres(benchmark::State& state) {
     state.ResumeTiming();
     runImport(postgresDestination(), source, true);
   }
-  if (countImported(*postgresDestination()->mDatabase) != kRows) state.SkipWithError("wrong row count");
+  if (countImported(*postgresDestination()->mDatabase, "stamp is not null and qty is not null") != kRows)
+    state.SkipWithError("wrong row count");
 }
 
-void BM_RawLibpqBatches(benchmark::State& state) {
+// The raw side's conversion of a source row, as plain C does it: the note
+// quoted, the numbers read and written back, the stamp quoted.
+void appendConverted(QByteArray& out, sqlite3_stmt* read, bool copy) {
+  const auto text = [&](int column) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(read, column)),
+                      sqlite3_column_bytes(read, column));
+  };
+  const QByteArray note = text(1);
+  const long long qty = std::strtoll(reinterpret_cast<const char*>(sqlite3_column_text(read, 2)), nullptr, 10);
+  const double ratio = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(read, 3)), nullptr);
+  const double amount = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(read, 4)), nullptr);
+  const QByteArray stamp = text(5);
+  if (copy) {
+    out += note + '\t' + QByteArray::number(qty) + '\t' + QByteArray::number(ratio, 'g', 17) + '\t' +
+           QByteArray::number(amount, 'f', 4) + '\t' + stamp + '\n';
+    return;
+  }
+  QByteArray quoted = note;
+  quoted.replace('\'', "''");
+  out += "INSERT INTO imported (note, qty, ratio, amount, stamp) VALUES ('" + quoted + "', " + QByteArray::number(qty) +
+         ", " + QByteArray::number(ratio, 'g', 17) + ", '" + QByteArray::number(amount, 'f', 4) + "', '" + stamp +
+         "');\r";
+}
+
+template <class Send>
+void rawPostgres(benchmark::State& state, bool copy, Send send) {
   if (!gServer || !gServer->ok) {
     state.SkipWithError("no PostgreSQL test server (QRX_TEST_PG)");
     return;
   }
   const QString source = sourceFile(kRows);
   PGconn* conn = PQconnectdb(gServer->conninfo().toUtf8().constData());
-  const QByteArray statement = "INSERT INTO imported DEFAULT VALUES RETURNING importedid;\r";
   for (auto _ : state) {
     state.PauseTiming();
     emptyPostgres();
@@ -245,28 +350,51 @@ void BM_RawLibpqBatches(benchmark::State& state) {
     sqlite3_stmt* read = nullptr;
     sqlite3_prepare_v2(from, "select * from source order by id", -1, &read, nullptr);
     PQclear(PQexec(conn, "BEGIN"));
+    send(conn, read, copy);
+    PQclear(PQexec(conn, "COMMIT"));
+    sqlite3_finalize(read);
+    sqlite3_close(from);
+  }
+  PQfinish(conn);
+  if (countImported(*postgresDestination()->mDatabase) != kRows) state.SkipWithError("wrong row count in the raw form");
+}
+
+void BM_RawLibpqBatches(benchmark::State& state) {
+  rawPostgres(state, false, [&](PGconn* conn, sqlite3_stmt* read, bool) {
     QByteArray batch;
     int queued = 0;
-    qint64 bytes = 0;
     const auto send = [&] {
       PGresult* result = PQexec(conn, batch.constData());
-      if (PQresultStatus(result) != PGRES_TUPLES_OK) state.SkipWithError(PQresultErrorMessage(result));
+      if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
       PQclear(result);
       batch.clear();
       queued = 0;
     };
     while (sqlite3_step(read) == SQLITE_ROW) {
-      bytes += sqlite3_column_bytes(read, 1) + sqlite3_column_bytes(read, 2);
-      batch += statement;
+      appendConverted(batch, read, false);
       if (++queued == kBatch) send();
     }
     if (queued > 0) send();
-    PQclear(PQexec(conn, "COMMIT"));
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(read);
-    sqlite3_close(from);
-  }
-  PQfinish(conn);
+  });
+}
+
+void BM_RawLibpqCopy(benchmark::State& state) {
+  rawPostgres(state, true, [&](PGconn* conn, sqlite3_stmt* read, bool) {
+    PQclear(PQexec(conn, "COPY imported (note, qty, ratio, amount, stamp) FROM STDIN"));
+    QByteArray block;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      appendConverted(block, read, true);
+      if (block.size() > (1 << 16)) {
+        PQputCopyData(conn, block.constData(), int(block.size()));
+        block.clear();
+      }
+    }
+    PQputCopyData(conn, block.constData(), int(block.size()));
+    PQputCopyEnd(conn, nullptr);
+    PGresult* result = PQgetResult(conn);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
+    PQclear(result);
+  });
 }
 
 BENCHMARK(BM_ImportRunSQLite)
@@ -275,9 +403,11 @@ BENCHMARK(BM_ImportRunSQLite)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
-BENCHMARK(BM_RawSQLite)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ToolImportSQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ExploreAndRunSQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ImportRunPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RawLibpqBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RawLibpqCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -285,19 +415,21 @@ int main(int argc, char** argv) {
   auto application = benchmain::startBenchmarks(argc, argv);
   platform::installDialogs(std::make_shared<KeepingDialogs>());
   benchserver::ScratchDatabase server(QStringLiteral("bench_import"));
-  if (server.ok)
-    benchserver::ScratchDatabase::run(
-        server.conninfo(), QStringLiteral("create table imported (importedid serial primary key, note varchar(40) "
-                                          "default 'imported', qty integer default 0)"));
+  if (server.ok) benchserver::ScratchDatabase::run(server.conninfo(), QString::fromLatin1(kPostgresTable));
   gServer = &server;
-  // The SQLite sides count by their fastest of three runs: the machine
-  // disturbed them least.
-  benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
+  // Runs repeated count by their fastest: the machine disturbed them least.
+  benchratio::RatioReporter reporter(benchratio::Clock::Wall, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ImportRunSQLite/1000000/iterations:1/repeats:3",
-                      "BM_RawSQLite/1000000/iterations:1/repeats:3", 2.0);
-  reporter.printRatio("BM_ImportRunPostgres/iterations:1/real_time", "BM_RawLibpqBatches/iterations:1/real_time", 2.0,
-                      benchratio::Clock::Wall);
+                      "BM_ToolImportSQLite/iterations:1/repeats:3/real_time", 3.0);
+  const double explored = reporter.ratioOf("BM_ExploreAndRunSQLite/iterations:1/real_time",
+                                           "BM_ToolImportSQLite/iterations:1/repeats:3/real_time",
+                                           benchratio::Clock::Wall);
+  std::printf("exploration plus run / the tool's .import = %.2f on wall time (for information)\n", explored);
+  reporter.printRatio("BM_ImportRunPostgres/iterations:1/real_time", "BM_RawLibpqBatches/iterations:1/real_time", 2.0);
+  const double copy = reporter.ratioOf("BM_ImportRunPostgres/iterations:1/real_time",
+                                       "BM_RawLibpqCopy/iterations:1/real_time", benchratio::Clock::Wall);
+  std::printf("the run / a COPY of the converted rows = %.2f on wall time (for information)\n", copy);
   const double limitKb = 32 * 1024;
   reporter.printFigureRatio("peak resident growth of a run of 100,000 rows / 32 MiB", double(figures().growthSmallKb),
                             limitKb, "KiB", 1.0);

@@ -7,8 +7,10 @@
 // involved table.
 //
 // The phases, each a short function of ImportRun_loop.cpp:
-//   verify           the mapping's two rules (the window's alerts)
+//   verify           the mapping's two rules, then the write rights (the
+//                    window's alerts)
 //   prepareTables    the involved tables, their statistics and arrays
+//   prepareFields    the mapping's rows read once (ImportRun_fields.cpp)
 //   countSource      the rows to handle, the progress window
 //   (the key field and renumbering, then the linked keys, come here)
 //   startWrites      BEGIN, then grouped inserts when asked
@@ -33,6 +35,7 @@
 
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
+#include "import/ImportValues.h"
 #include "platform/Localization.h"
 
 #include <QPointer>
@@ -41,6 +44,7 @@
 #include <vector>
 
 class QRXDatabase;
+class QRXField;
 class Thermo;
 class WindowImportTabuledText;
 
@@ -48,6 +52,7 @@ class ImportRun {
 public:
   QRX_TEXT(ImportRun, kErrorInsideTransaction,
            "The import cannot begin: the database is already inside a transaction.");
+  QRX_TEXT(ImportRun, kBadPrimaryKey, "Bad value for primary key:");
 
   static constexpr int kSourceBlockRows = 1000;
   static constexpr qint64 kYieldMicroseconds = 50000;
@@ -82,6 +87,40 @@ public:
   // record created in this row, or one found there.
   enum class LinkedOutcome { None, Created, Modified };
   std::vector<LinkedOutcome> linkedOutcomes;
+
+  // ---- the field work (ImportRun_fields.cpp)
+  // The mapping as the run reads it once: nothing can change the grid or
+  // the schema while the application-modal progress window is up. One
+  // entry per grid row, in grid order; each destination resolved to its
+  // field, column and kind; pieces that name no field are left out.
+  struct FieldDestination {
+    std::shared_ptr<QRXField> field;
+    qrximport::FieldTarget target;
+    bool inDestinationTable = false;
+    bool isPrimary = false;
+  };
+  struct FieldRow {
+    qrximport::RowOptions options;
+    QString optionTag;     // the plug-in option's tag; empty for none
+    QString literal;       // a calculated row's text
+    QString sourceColumn;  // "field" and the column number; empty on a calculated row
+    int sourceIndex = 0;   // its 1-based column in the source block, once known
+    std::vector<FieldDestination> destinations;
+  };
+  std::vector<FieldRow> fieldRows;
+  // Set empty at the start of every mapping row; the linked-table fields
+  // read and set it.
+  QString linkedRowIDValue;
+  void prepareFields();
+  // The walk of the current source row over every mapping row.
+  void fieldWork();
+  // The text a mapping row gives for the current source row (its source
+  // column, or a calculated row's literal), then through its plug-in option.
+  QString rowText(FieldRow& row);
+  QString optionApplied(const FieldRow& row, const QString& text) const;
+  // A destination in another table than the run's: the linked-records
+  // work fills this; until then it writes nothing.
+  void linkedField(size_t mappingRow, FieldRow& row, const FieldDestination& destination);
 
   // ---- the row write (ImportRun_write.cpp), callable on holders a test
   // fills: the destination record, then each linked table's. False when a

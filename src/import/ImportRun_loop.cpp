@@ -35,6 +35,7 @@ void ImportRun::run() {
     return;
   }
   prepareTables();
+  prepareFields();
   if (!countSource() || !startWrites()) {
     if (mProgress) mProgress->close();
     mEnd = End::Refused;
@@ -183,6 +184,7 @@ bool ImportRun::handleRow() {
   destinationRS.reset();
   if (createDestinationRecord || modifyDestinationRecord) {
     badPrimaryKey = false;
+    fieldWork();
     if (!writeRow()) return false;
   }
   if (mProgress) mProgress->Increment(1);

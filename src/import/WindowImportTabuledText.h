@@ -128,6 +128,7 @@ public:
   QRX_TEXT(WindowImportTabuledText, kCannotReadModel, "The import model cannot be read: ");
   QRX_TEXT(WindowImportTabuledText, kModelDestinationsNotFound,
            "These destinations of the import model are not fields of the database; their rows were left empty:");
+  QRX_TEXT(WindowImportTabuledText, kErrorNoWriteRight, "You may not write into the field ");
 
   static constexpr int kWidth = 761;
   static constexpr int kHeight = 621;
@@ -263,7 +264,9 @@ public:
   qrximport::MappingRows mappingRows() const;
   // The mapping's two rules, each alerted ("You can have only one Key Field
   // per import.", then "You must at least use one field for importing.");
-  // true when neither applies.
+  // then the first destination the user may not write, or a password column
+  // of the users and groups tables, alerted with its table.field; true when
+  // nothing applies.
   virtual bool VerifyMappings();
   QString KeyFieldOfListMapping() const;
   qint64 KeyFieldPositionOfListMapping() const;

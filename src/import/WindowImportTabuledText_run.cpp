@@ -5,8 +5,11 @@
 #include "import/WindowImportTabuledText.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
+#include "fields/TextFieldRules.h"
 #include "grid/CommonListBox.h"
 #include "import/ImportRun.h"
+#include "records/Rights.h"
 
 void WindowImportTabuledText::DoImport() {
   // The progress window is application-modal, so a second press can only
@@ -29,12 +32,30 @@ qrximport::MappingRows WindowImportTabuledText::mappingRows() const {
 }
 
 bool WindowImportTabuledText::VerifyMappings() {
-  const auto problems = qrximport::mappingProblems(mappingRows(), kKeyField());
+  const qrximport::MappingRows rows = mappingRows();
+  const auto problems = qrximport::mappingProblems(rows, kKeyField());
   for (qrximport::MappingProblem problem : problems)
     Utilitaires::Alerte(
         problem == qrximport::MappingProblem::TooManyKeyFields ? kErrorTooManyKeyField() : kErrorNoMapping(), QString(),
         false);
-  return problems.empty();
+  if (!problems.empty()) return false;
+  // The run writes as the page window's save does: an administrator writes
+  // every field, others what their rights let them; no one writes a
+  // password column, which an import would store in clear.
+  const bool admin = mDatabase && mDatabase->IsCurrentUserAdmin();
+  for (const qrximport::MappingRow& row : rows) {
+    for (const QString& piece : qrximport::destinationItems(row.destination)) {
+      const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(piece) : nullptr;
+      if (!field) continue;
+      const QString table = field->TableName();
+      if (TextFieldRules::isPasswordColumn(table, field->ColumnName) ||
+          (!admin && !QRXDatabaseModule::QRXcanUserWriteTableField(table, field->ColumnName))) {
+        Utilitaires::Alerte(kErrorNoWriteRight() + field->TableFieldName(), QString(), false);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 QString WindowImportTabuledText::KeyFieldOfListMapping() const {

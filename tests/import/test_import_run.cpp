@@ -96,8 +96,9 @@ TEST_P(ImportRunTest, OKCommitsEveryRowRedrawsTheListUnannouncedAndClosesTheWind
               " 0  record(s) has been skipped because of an error.\r"));
   EXPECT_EQ(keptDuringReport, 2);  // a second connection sees nothing before the answer
   EXPECT_EQ(scratch.count(q("sale")), 5);
-  // Each new record holds the column's default and the system columns.
-  EXPECT_EQ(scratch.count(q("sale"), q("note = 'imported; \"as is\"' AND _uuid IS NOT NULL AND "
+  // Each new record holds its source text, the columns' defaults and the
+  // system columns.
+  EXPECT_EQ(scratch.count(q("sale"), q("note LIKE 'line %' AND amount = 0 AND _uuid IS NOT NULL AND "
                                        "_creationdate IS NOT NULL")),
             3);
   EXPECT_EQ(list.mDBRecordCount, 5);
@@ -222,8 +223,9 @@ TEST_P(ImportRunTest, GroupingRunsForOneTableAndStopsBeforeTheReport) {
 
 TEST_P(ImportRunTest, ARowTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
   CCQRXList& list = sales();
-  // The second row's unique default fails; the third is never tried.
-  prepare(q("ticket"), 2, lines(3), {{q("ticket.code"), {}, {}}});
+  // The second row's unique default fails (only "sold" is written); the
+  // third is never tried.
+  prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, {}}});
   pressImport();
   const QStringList alerts = shown();
   ASSERT_EQ(alerts.size(), 1) << alerts.join(u'|').toStdString();
@@ -238,7 +240,7 @@ TEST_P(ImportRunTest, ARowTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
 
 TEST_P(ImportRunTest, AFailedGroupedBatchEndsTheRunLikewise) {
   if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
-  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.code"), {}, {}}});
+  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, {}}});
   w.cbGroupInsert()->setChecked(true);
   pressImport();
   const QStringList alerts = shown();

@@ -1,0 +1,219 @@
+#include "import/ImportValues.h"
+
+#include "db/QRXField.h"
+#include "db/engine/DatabaseRecords.h"
+#include "db/engine/FieldTypes.h"
+#include "import/WindowImportTabuledText.h"
+#include "util/Dates.h"
+
+#include <cmath>
+
+namespace qrximport {
+
+namespace {
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+const QChar kTab(u'\t');
+
+// The date a time-part option writes: the stored day, a blank and the
+// value text, read as one date-time ("10:20" on 2023-01-01), else the
+// stored day at the time of the value's own date-time; none (nothing
+// written) when neither reads, so a stored date is never lost to NULL.
+std::optional<platform::DateTime> withTimePart(platform::DateTime stored, const QString& valueText,
+                                               const std::optional<platform::DateTime>& converted) {
+  if (auto combined = Utilitaires::ToDate(stored.sqlDate() + QLatin1Char(' ') + valueText, true)) return combined;
+  if (!converted) return std::nullopt;
+  stored.setTime(converted->hour(), converted->minute(), converted->second());
+  return stored;
+}
+
+platform::DateTime withDatePart(platform::DateTime stored, const platform::DateTime& date) {
+  stored.setDate(date.year(), date.month(), date.day());
+  return stored;
+}
+
+void setDate(DatabaseRecord& record, const FieldTarget& target, const platform::DateTime& date) {
+  if (target.typeCode == FieldTypes::kDate)
+    record.DateOnlyColumn(target.column, date);
+  else
+    record.DateColumn(target.column, date);
+}
+
+// A text of the SQL form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", the form
+// exports and databases write: no reading of the user's date format can
+// take a four-digit first field for another date (a day or a month has at
+// most two digits), so the SQL reading gives what ToDate would, and the
+// locale's date parse is spared on every row of a large file.
+bool hasSqlDateShape(const QString& text) {
+  static constexpr char16_t kShape[] = u"0000-00-00 00:00:00";
+  const qsizetype size = text.size();
+  if (size != 10 && size != 19) return false;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (kShape[i] == u'0' ? (c < u'0' || c > u'9') : c != kShape[i]) return false;
+  }
+  return true;
+}
+
+std::optional<platform::DateTime> toDate(const QString& text) {
+  if (hasSqlDateShape(text))
+    if (std::optional<platform::DateTime> date = platform::DateTime::fromSql(text)) return date;
+  return Utilitaires::ToDate(text, true);
+}
+
+}  // namespace
+
+RowOptions rowOptions(const QString& optionsText) {
+  using W = WindowImportTabuledText;
+  RowOptions options;
+  options.appendWithTab = sameText(optionsText, W::kAppendtoFieldwithTab());
+  options.doNotReplace = sameText(optionsText, W::kDoNotReplaceIfExists());
+  options.onlyDatePart = sameText(optionsText, W::kOnlyInDatePartOrDestinationField());
+  options.onlyTimePart = sameText(optionsText, W::kOnlyInTimePartOrDestinationField());
+  options.setToNull = sameText(optionsText, W::kSetToNullIfZeroOrEmpty());
+  return options;
+}
+
+ValueKind valueKindOf(const QRXField& field) {
+  if (field.IsaDate()) return ValueKind::Date;
+  if (field.IsaInteger()) return ValueKind::Integer;
+  if (field.IsaFloat()) return ValueKind::Float;
+  if (field.IsaCurrency()) return ValueKind::Currency;
+  if (field.IsaBoolean()) return ValueKind::Boolean;
+  return ValueKind::Text;
+}
+
+FieldTarget fieldTarget(const QRXField& field) {
+  return {field.ColumnName, valueKindOf(field), static_cast<int>(field.FieldType)};
+}
+
+ConvertedValue convertValue(const QString& text, ValueKind kind) {
+  ConvertedValue value;
+  switch (kind) {
+    case ValueKind::Date: value.date = toDate(text); break;
+    case ValueKind::Integer: value.integer = Utilitaires::ToInteger(text); break;
+    case ValueKind::Float: value.real = Utilitaires::ToDouble(text); break;
+    case ValueKind::Currency: value.currency = Utilitaires::ToCurrency(text); break;
+    case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
+    case ValueKind::Text: break;
+  }
+  return value;
+}
+
+bool isZeroValue(ValueKind kind, const ConvertedValue& value) {
+  switch (kind) {
+    case ValueKind::Integer: return value.integer == 0;
+    case ValueKind::Float: return value.real == 0.0;  // -0 too; NaN compares unequal
+    case ValueKind::Currency: return value.currency.isZero();
+    default: return false;
+  }
+}
+
+bool isZeroKeyText(const QString& text) { return Utilitaires::readNumber(text) == 0.0; }
+
+QString optionAnswerText(const QVariant& answer) {
+  if (answer.isNull() || !answer.isValid()) return QString();
+  if (Utilitaires::IsString(answer)) return answer.toString();
+  if (Utilitaires::IsDate(answer)) return DatabaseRecord::textOf(FieldTypes::kTimestamp, answer);
+  if (answer.metaType() == QMetaType::fromType<Utilitaires::Currency>())
+    return DatabaseRecord::textOf(FieldTypes::kCurrency, answer.value<Utilitaires::Currency>().raw());
+  // Numbers and Booleans in C-locale decimal (a Boolean as 1 or 0).
+  return DatabaseRecord::textOf(FieldTypes::kText, answer);
+}
+
+// ------------------------------------------------------------ new records
+
+void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QString& valueText,
+                     const ConvertedValue& value, const RowOptions& options) {
+  if (valueText.isEmpty()) return;
+  const QString& column = target.column;
+  if (options.appendWithTab) {
+    record.Column(column, record.Column(column) + kTab + valueText);
+    return;
+  }
+  switch (target.kind) {
+    case ValueKind::Date: {
+      const bool held = Utilitaires::HasField(record, column);
+      const std::optional<platform::DateTime> stored = held ? record.DateColumn(column) : std::nullopt;
+      if (options.onlyTimePart) {
+        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        if (date) setDate(record, target, *date);
+      } else if (!value.date) {
+        return;
+      } else if (options.onlyDatePart) {
+        setDate(record, target, stored ? withDatePart(*stored, *value.date) : *value.date);
+      } else {
+        setDate(record, target, *value.date);
+      }
+      return;
+    }
+    case ValueKind::Integer:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      if (target.typeCode == FieldTypes::kInt64)
+        record.Int64Column(column, value.integer);
+      else
+        record.IntegerColumn(column, value.integer);
+      return;
+    case ValueKind::Float:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      record.DoubleColumn(column, value.real);
+      return;
+    case ValueKind::Currency:
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      record.CurrencyColumn(column, value.currency.raw());
+      return;
+    case ValueKind::Boolean: record.BooleanColumn(column, value.boolean); return;
+    case ValueKind::Text: record.Column(column, valueText); return;
+  }
+}
+
+// ------------------------------------------------------------ found records
+
+void appendToField(DatabaseField field, const QString& valueText) {
+  field.StringValue(field.StringValue() + kTab + valueText);
+}
+
+void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QString& valueText,
+                      const ConvertedValue& value, const RowOptions& options) {
+  switch (target.kind) {
+    case ValueKind::Date: {
+      const std::optional<platform::DateTime> stored = field.DateValue();
+      if (options.onlyTimePart) {
+        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        if (date) field.DateValue(*date);  // the record set knows a date column
+      } else if (!value.date) {
+        return;
+      } else if (options.onlyDatePart) {
+        field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);
+      } else {
+        field.DateValue(*value.date);
+      }
+      return;
+    }
+    case ValueKind::Integer:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.IntegerValue(value.integer);
+      return;
+    case ValueKind::Float:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.DoubleValue(value.real);
+      return;
+    case ValueKind::Currency:
+      if (!(options.setToNull && isZeroValue(target.kind, value))) field.CurrencyValue(value.currency.raw());
+      return;
+    case ValueKind::Boolean: field.BooleanValue(value.boolean); return;
+    case ValueKind::Text: field.StringValue(valueText); return;
+  }
+}
+
+void assignFoundRecord(DatabaseField field, const FieldTarget& target, const QString& valueText,
+                       const ConvertedValue& value, const RowOptions& options) {
+  if (valueText.isEmpty()) return;
+  if (options.appendWithTab) {
+    appendToField(field, valueText);
+    return;
+  }
+  if (options.doNotReplace && !field.StringValue().isEmpty()) return;
+  writeFieldByKind(field, target, valueText, value, options);
+}
+
+}  // namespace qrximport

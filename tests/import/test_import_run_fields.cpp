@@ -1,0 +1,233 @@
+// The import run's field work through the import window: each destination
+// of a mapping row converted by its own kind, pieces that name no field
+// passed over, calculated rows, option texts, plug-in options, the
+// primary-key guard, the rights checked before the run, and values the
+// database refuses.
+#include "ImportFieldsSupport.h"
+
+#include "import/ImportRun.h"
+#include "records/Session.h"
+
+namespace {
+
+using namespace importtest;
+using qrximport::MappingRow;
+
+const QString kReport = q("The import went all OK.");
+
+// A plug-in option that answers what its function gives and counts its calls.
+class FakeOption : public QRXImportOption {
+public:
+  FakeOption(QString tag, std::function<QVariant(const QString&)> answer)
+      : mTag(std::move(tag)), mAnswer(std::move(answer)) {}
+  int calls = 0;
+
+protected:
+  QString TagOfOption() override { return mTag; }
+  QString DisplayName() override { return mTag; }
+  QVariant ExecuteOption(const QString& source) override {
+    ++calls;
+    return mAnswer(source);
+  }
+
+private:
+  QString mTag;
+  std::function<QVariant(const QString&)> mAnswer;
+};
+
+class ImportRunFields : public ImportFieldsFixture {
+protected:
+  // The report of the run, or an empty text when none was asked.
+  QString report() const {
+    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
+      if (m.message == kReport) return m.explanation;
+    return QString();
+  }
+  // The messages other than the report, as "message|explanation".
+  QStringList alerts() const {
+    QStringList texts;
+    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
+      if (m.message != kReport) texts << m.message + u'|' + m.explanation;
+    return texts;
+  }
+  static QString counts(qint64 added, qint64 modified, qint64 skipped) {
+    return q("[stock item]\r %1  record(s) has been added.\r %2  record(s) has been modified.\r"
+             " %3  record(s) has been skipped because of an error.\r")
+        .arg(added)
+        .arg(modified)
+        .arg(skipped);
+  }
+  // Users and groups with one user who is no administrator and holds the
+  // rights given.
+  void loginWithRights(const std::vector<QRXDatabaseModule::QRXGroupRights>& rights) {
+    using namespace QRXDatabaseModule;
+    ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
+    ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password) values ('ann','secret')")));
+    db->Refresh(true);
+    const RecordSetPtr ann = scratch.query(q("select id_user from __users where user_name='ann'"));
+    ASSERT_TRUE(ann && ann->RecordCount() == 1);
+    QRXCurrentUserID = ann->IdxField(1).IntegerValue();
+    QRXCurrentUserRights = {};
+    QRXCurrentGroupRights = rights;
+  }
+};
+
+TEST_P(ImportRunFields, EachDestinationOfARowTakesItsOwnKind) {
+  prepare(
+      kStock, 3,
+      {{q("12"), q("Y"), q("2024-06-30 10:20:30")}, {q("7,4"), q(" o "), q("2023-12-31")}, {q("xyz"), q("oui"), q("")}},
+      {
+          // a blank after a comma, a piece naming no field, an empty piece
+          {q("stock item.qty, stock item.label; text,nowhere.x,,stock item.ratio,stock item."), {}, {}},
+          {q("stock item.flag"), q("Create if not Exists"), {}},
+          {q("stock item.stamp"), {}, {}},
+          // calculated rows: a zero under the option in other letter
+          // case, then with a trailing blank (no option), and a literal
+          {q("stock item.big"), q("set to null if zero or empty"), {}},
+          {q("stock item.price"), q("Set to NULL if zero or empty "), {}},
+          {q("stock item.note"), {}, {}},
+      });
+  CommonListBox* grid = window->ListMappings();
+  grid->setCell(3, 0, q("0"));
+  grid->setCell(4, 0, q("0"));
+  grid->setCell(5, 0, q("N/A; \"as is\""));
+  pressImport();
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+  // (The report also lists " stock item" and "nowhere", as the mapping
+  // names them.)
+  EXPECT_TRUE(report().startsWith(counts(3, 0, 0))) << report().toStdString();
+  struct Expected {
+    const char* column;
+    QString values[3];
+  };
+  const Expected expected[] = {
+      {"qty", {q("12"), q("7"), q("0")}},
+      {"label; text", {q("12"), q("7,4"), q("xyz")}},
+      {"ratio", {q("12"), q("7.4"), q("0")}},
+      {"flag", {q("true"), q("true"), q("false")}},
+      {"stamp", {q("2024-06-30 10:20:30"), q("2023-12-31 00:00:00"), q("NULL")}},
+      {"big", {q("NULL"), q("NULL"), q("NULL")}},
+      {"price", {q("0"), q("0"), q("0")}},
+      {"note", {q("N/A; \"as is\""), q("N/A; \"as is\""), q("N/A; \"as is\"")}},
+  };
+  for (const Expected& e : expected)
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(stored(4 + row, q(e.column)), e.values[row]) << e.column << " " << row;
+}
+
+TEST_P(ImportRunFields, APlugInOptionGivesTheValueOfEveryDestination) {
+  auto upper = std::make_shared<FakeOption>(q("Upper"), [](const QString& s) { return QVariant(s.toUpper()); });
+  auto length = std::make_shared<FakeOption>(q("length"), [](const QString& s) { return QVariant(qint64(s.size())); });
+  auto when = std::make_shared<FakeOption>(
+      q("when"), [](const QString&) { return QVariant::fromValue(platform::DateTime(2024, 2, 29, 23, 59, 58)); });
+  auto none = std::make_shared<FakeOption>(q("none"), [](const QString&) { return QVariant(); });
+  auto three = std::make_shared<FakeOption>(q("3"), [](const QString&) { return QVariant(q("99")); });
+  for (const auto& option : {upper, length, when, none, three}) app->AddImportOption(option);
+
+  prepare(kStock, 2, {{q("hello"), q("four")}, {q("a b"), q("")}},
+          {
+              // an option text and a tag on one row; the tag in other case
+              {q("stock item.note,stock item.label; text"), q("Append the data to the end of field after a tabulation"),
+               q("UPPER")},
+              {q("stock item.qty"), {}, q("length")},
+              {q("stock item.stamp"), {}, q("when")},
+              {q("stock item.ratio"), {}, q("none")},
+              {q("stock item.big"), {}, q("no such option")},
+              {q("stock item.price"), {}, {}},
+          });
+  CommonListBox* grid = window->ListMappings();
+  for (qint64 r : {2, 3, 4, 5}) grid->setCell(r, 0, q("4,5"));
+  grid->setCellTag(5, 2, QVariant(qint64(3)));  // a numeric tag runs nothing
+  pressImport();
+  EXPECT_EQ(report(), counts(2, 0, 0));
+  EXPECT_EQ(stored(4, q("note")), q("\tHELLO"));
+  EXPECT_EQ(stored(4, q("label; text")), q("\tHELLO"));
+  EXPECT_EQ(stored(5, q("note")), q("\tA B"));
+  EXPECT_EQ(stored(4, q("qty")), q("4"));
+  EXPECT_EQ(stored(5, q("qty")), q("0"));  // "" has length 0, and an answer "0" is written
+  EXPECT_EQ(stored(4, q("stamp")), q("2024-02-29 23:59:58"));
+  EXPECT_EQ(stored(4, q("ratio")), q("NULL"));
+  EXPECT_EQ(stored(4, q("big")), q("NULL"));
+  EXPECT_EQ(stored(4, q("price")), q("4.5"));
+  EXPECT_EQ(upper->calls, 4);  // every destination of every row
+  EXPECT_EQ(length->calls, 2);
+  EXPECT_EQ(three->calls, 0);
+}
+
+TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndCountsItSkipped) {
+  prepare(kStock, 2, {{q("0"), q("a")}, {q("abc"), q("b")}, {q("100"), q("c")}, {q("12abc"), q("d")}},
+          {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}});
+  pressImport();
+  EXPECT_EQ(alerts(), (QStringList{q("Bad value for primary key:|0"), q("Bad value for primary key:|abc")}));
+  EXPECT_EQ(report(), counts(2, 0, 2));
+  EXPECT_EQ(scratch.count(q("\"stock item\"")), 5);
+  EXPECT_EQ(stored(100, q("note")), q("c"));
+  EXPECT_EQ(stored(12, q("note")), q("d"));
+  EXPECT_EQ(scratch.count(q("\"stock item\""), q("note IN ('a','b')")), 0);
+}
+
+TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {
+  WindowImportTabuledText& w = prepare(kStock, 0, {},
+                                       {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}}, false);
+  w.ListMappings()->setCell(0, 0, q("0.0"));
+  w.ListMappings()->setCell(1, 0, q("kept"));
+  w.tablesInvolved = {kStock};
+  w.tablesStats.insert(kStock, q("0,0,0,0"));
+  ImportRun run(w);
+  run.linkedOutcomes = {ImportRun::LinkedOutcome::None};
+  run.prepareFields();
+  run.modifyDestinationRecord = true;
+  run.destinationRS = db->SQLSelect(q("select * from \"stock item\" where itemid = 1"));
+  ASSERT_TRUE(run.destinationRS && run.destinationRS->Edit());
+  run.fieldWork();
+  EXPECT_TRUE(run.badPrimaryKey);
+  EXPECT_TRUE(run.writeRow());
+  EXPECT_EQ(stored(1, q("note")), q("kept"));
+  EXPECT_EQ(scratch.count(q("\"stock item\"")), 3);
+  EXPECT_EQ(w.tablesStats.value(kStock), q("0,1,0,0"));
+  EXPECT_EQ(alerts(), QStringList{q("Bad value for primary key:|0.0")});
+}
+
+TEST_P(ImportRunFields, ADestinationTheUserMayNotWriteIsRefusedBeforeAnythingIsSent) {
+  using QRXDatabaseModule::QRXGroupRights;
+  loginWithRights({{kStock, q("*"), true, true, true, true, true}, {kStock, q("qty"), true, true, true, false, true}});
+  WindowImportTabuledText& w = prepare(kStock, 2, lines(2),
+                                       {{q("stock item.note"), {}, {}}, {q("stock item.qty"), {}, {}}});
+  pressImport();
+  EXPECT_EQ(alerts(), QStringList{q("You may not write into the field stock item.qty|")});
+  EXPECT_TRUE(report().isEmpty());
+  EXPECT_FALSE(windowClosed());
+  EXPECT_EQ(scratch.count(q("\"stock item\"")), 3);
+  // An administrator writes every field, but no one a password column.
+  QRXDatabaseModule::QRXCurrentUserRights.is_admin = true;
+  EXPECT_TRUE(w.VerifyMappings());
+  w.ListMappings()->setCell(1, 1, q("stock item.qty,__users.user_password"));
+  EXPECT_FALSE(w.VerifyMappings());
+  EXPECT_EQ(alerts().back(), q("You may not write into the field __users.user_password|"));
+}
+
+TEST_P(ImportRunFields, AValueTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
+  std::vector<std::pair<std::vector<QStringList>, MappingRow>> cases = {
+      // a duplicate for the unique label
+      {{{q("x")}, {q("x")}}, {q("stock item.label; text"), {}, {}}},
+  };
+  if (isPostgres()) {
+    cases.push_back({{{q("far too long for twelve")}}, {q("stock item.label; text"), {}, {}}});
+    cases.push_back(
+        {{{q("5 units")}}, {q("stock item.qty"), q("Append the data to the end of field after a tabulation"), {}}});
+  }
+  for (const auto& [rows, mapping] : cases) {
+    qrxtest::doubles().dialogs->messages.clear();
+    prepare(kStock, 1, rows, {mapping});
+    pressImport();
+    ASSERT_EQ(alerts().size(), 1) << mapping.destination.toStdString();
+    EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
+    EXPECT_TRUE(report().isEmpty());
+    EXPECT_EQ(scratch.count(q("\"stock item\"")), 3);
+    EXPECT_TRUE(windowClosed());
+    EXPECT_FALSE(db->mDatabase->InTransaction());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportRunFields, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+}  // namespace
