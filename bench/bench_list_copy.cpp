@@ -45,11 +45,9 @@ listbench::ListWindow& listWindow() {
 // The statement the list's copy sends, for the raw side.
 std::string copyStatement(bool selected) {
   CCQRXList& list = *listWindow().list;
-  const QString kept = list.mWhereRowIDClause;
-  if (selected) list.mWhereRowIDClause = list.RowIDRestriction(selectedIDs());
-  const QString sql = QStringLiteral("select ") + kColumns + QStringLiteral(" from item") +
-                      list.SQLBuildJoinAndWhereClause() + list.SQLBuildSortClause(false);
-  list.mWhereRowIDClause = kept;
+  if (selected) list.mSelectedRowIDs->AddElements(selectedIDs());
+  const QString sql = list.copyStatement();
+  list.DeselectAll();
   return sql.toStdString();
 }
 

@@ -836,6 +836,13 @@ private:
   quint64 mEnabledInPass = 0;  // the enabling pass DoEnableMenuItems last ran in
   // Copy (CCQRXList_copy.cpp): the text, false after a query error.
   bool listAsText(QString& text);
+
+public:
+  // The statement Copy reads: the selected records of the list's filter,
+  // or all of them when none is selected, in the list's order.
+  QString copyStatement();
+
+private:
   // FormatLine's columns, prepared for the texts, table, database and
   // record set they were worked out from, kept while a FormattingRun lasts.
   std::shared_ptr<const ListColumnFormats> preparedColumns(RecordSet& recordSet, qint64 first, qint64 last);

@@ -15,7 +15,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QScopeGuard>
 
 namespace {
 
@@ -42,15 +41,22 @@ bool CCQRXList::inListbox_DoCopyTheList(CommonListBox&) {
   return true;
 }
 
+// The selected records are those of the list's filter that are selected:
+// their restriction is joined to the filter's condition, whether or not the
+// list searches (a list that cannot search leaves its row-id restriction
+// out of its own condition).
+QString CCQRXList::copyStatement() {
+  QString where = SQLBuildWhereClause(HasSelection());
+  if (HasSelection())
+    where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
+             RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
+  return QStringLiteral("select ") + mColumnFields + QStringLiteral(" from ") + mTableName + SQLBuildJoinClause() +
+         where + SQLBuildSortClause(false);
+}
+
 bool CCQRXList::listAsText(QString& text) {
   if (mDatabase == nullptr) return false;
-  // The selection is copied through the row-id restriction, which is put
-  // back however the read ends.
-  const QString keptRestriction = mWhereRowIDClause;
-  const auto restore = qScopeGuard([this, keptRestriction] { mWhereRowIDClause = keptRestriction; });
-  if (HasSelection()) mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
-  const QString sql = QStringLiteral("select ") + mColumnFields + QStringLiteral(" from ") + mTableName +
-                      SQLBuildJoinAndWhereClause() + SQLBuildSortClause(false);
+  const QString sql = copyStatement();
 
   const QStringList titles = mColumnNames.split(u'\t');
   const qint64 gridColumns = inListbox()->ColumnCount();

@@ -62,6 +62,12 @@ TEST_P(ListCopy, TheSelectionAcrossPagesWithItsHeading) {
   EXPECT_EQ(clipboard(), q("ID\tTitle\tArtist Name\t\r88\tTitle 88\tArtist 00\t\r3\tTitle 03\tArtist 02\t\r"));
   EXPECT_EQ(l.mWhereRowIDClause, before);
   EXPECT_EQ(grid().RowCount(), l.mNumberOfVisibleRows());  // the grid is left as it was
+
+  // A list that cannot search leaves its row-id restriction out of its own
+  // condition; the copy still holds the selection alone.
+  l.mCanFind = false;
+  EXPECT_TRUE(copy());
+  EXPECT_EQ(clipboard(), q("ID\tTitle\tArtist Name\t\r88\tTitle 88\tArtist 00\t\r3\tTitle 03\tArtist 02\t\r"));
 }
 
 TEST_P(ListCopy, WithoutASelectionTheWholeFilterInTheListsOrder) {
