@@ -104,8 +104,10 @@ CCQRXSearchField::CCQRXSearchField(QWidget* parent) : QWidget(parent) {
   // The text field takes the focus given to the field.
   setFocusProxy(mText);
   placeControls();
-  connect(mText, &QLineEdit::textChanged, this, [this] { SimpleApplication::guard([this] { TFSearchText_TextChange(); }); });
-  connect(mButton, &QToolButton::clicked, this, [this] { SimpleApplication::guard([this] { showRecentSearchesMenu(); }); });
+  connect(mText, &QLineEdit::textChanged, this,
+          [this] { SimpleApplication::guard([this] { TFSearchText_TextChange(); }); });
+  connect(mButton, &QToolButton::clicked, this,
+          [this] { SimpleApplication::guard([this] { showRecentSearchesMenu(); }); });
   AddMenuHandlers();
 }
 
@@ -196,8 +198,9 @@ void CCQRXSearchField::FillAssociatedCcqrxList() {
       list->SetAssociatedSearchField(this);
       ActivateAssociatedList();
     } else {
-      Utilitaires::Alerte(kWarning() + associatedCCQRXListName + kIsNotACCQRXListOfThe() + holder->windowTitle() + kWindow(),
-             QString(), false);
+      Utilitaires::Alerte(
+          kWarning() + associatedCCQRXListName + kIsNotACCQRXListOfThe() + holder->windowTitle() + kWindow(), QString(),
+          false);
     }
   }
   if (mAssociatedCCQRXList)
@@ -282,9 +285,7 @@ QString CCQRXSearchField::ComposeSQLSearch(const QString& whereTemplate, const Q
 
 // ------------------------------------------------------------ recent searches
 
-QString CCQRXSearchField::RecentSearchesKey() const {
-  return kRecentSearchesKey + mButton->objectName() + mRealTable;
-}
+QString CCQRXSearchField::RecentSearchesKey() const { return kRecentSearchesKey + mButton->objectName() + mRealTable; }
 
 // The text joins the searches unless one of them reads the same (letter
 // case ignored), the oldest going beyond the limit; the list is stored
@@ -358,8 +359,8 @@ void CCQRXSearchField::showRecentSearchesMenu() {
     item.name = QString::number(row);
     items.push_back(item);
   }
-  const std::optional<platform::MenuItem> chosen =
-      platform::popupMenus().choose(items, mButton->mapToGlobal(QPoint(0, mButton->height())), this);
+  const std::optional<platform::MenuItem> chosen = platform::popupMenus().choose(
+      items, mButton->mapToGlobal(QPoint(0, mButton->height())), this);
   if (!chosen) return;
   mMenuListIndex = chosen->name.toLongLong();
   BevelButtonRecentSearches_Action();
@@ -376,7 +377,8 @@ void CCQRXSearchField::AddMenuHandlers() {
   const auto bind = [this](const char* name, bool (CCQRXSearchField::*action)()) {
     // Bound in the window's scope, so that the item is not enabled for it;
     // a command reaches the field only while the user works in it.
-    MenuCommands::bindInWindow(this, QLatin1String(name), [this, action] { return focusIsInside() && (this->*action)(); });
+    MenuCommands::bindInWindow(this, QLatin1String(name),
+                               [this, action] { return focusIsInside() && (this->*action)(); });
   };
   bind("FichierExporter", &CCQRXSearchField::_FichierExporter_Action);
   bind("FichierImporter", &CCQRXSearchField::_FichierImporter_Action);
@@ -400,9 +402,7 @@ bool CCQRXSearchField::_FichierImporter_Action() {
   return true;
 }
 
-bool CCQRXSearchField::_FichierImprimer_Action() {
-  return mAssociatedCCQRXList && mAssociatedCCQRXList->DoFilePrint();
-}
+bool CCQRXSearchField::_FichierImprimer_Action() { return mAssociatedCCQRXList && mAssociatedCCQRXList->DoFilePrint(); }
 
 bool CCQRXSearchField::_EditionAddRecord_Action() {
   if (mAssociatedCCQRXList) mAssociatedCCQRXList->DoAddRecord();

@@ -74,13 +74,10 @@ QString ComposeSQLSearch(const Search& search, const HolderCondition& holder) {
   const bool waiting = search.parameters.isEmpty() && search.whereTemplate.contains(QStringLiteral("§§"));
   const QString lead = waiting ? QString() : search.whereTemplate;
   switch (search.mode) {
-    case WholeText:
-      return wholeText(lead, columns, QRXDatabaseModule::SQLFriendlyString(search.text, search.engine));
+    case WholeText: return wholeText(lead, columns, QRXDatabaseModule::SQLFriendlyString(search.text, search.engine));
     case AnyWord:
-    case AllWords:
-      return byWords(lead, columns, search);
-    default:
-      return QString();
+    case AllWords: return byWords(lead, columns, search);
+    default: return QString();
   }
 }
 

@@ -98,8 +98,8 @@ protected:
     list->setGeometry(0, 40, CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
     list->mTableName = table;
     list->mJoinClause = table == q("album") ? q("JOIN artist USING (artistid)") : QString();
-    list->mColumnFields =
-        table == q("album") ? q("album.albumid,album.title,artist.name") : q("artist.artistid,artist.name");
+    list->mColumnFields = table == q("album") ? q("album.albumid,album.title,artist.name")
+                                              : q("artist.artistid,artist.name");
     list->mColumnsCount = table == q("album") ? 3 : 2;
     list->mCanFind = true;
     list->Event_Open();
@@ -181,9 +181,9 @@ TEST_F(SearchFieldTest, AnEmptyNameNeverAttachesNorAlerts) {
   EXPECT_EQ(alerts(), QStringList());
   EXPECT_EQ(field->TFSearchText()->placeholderText(), q("Find albums"));
   // Without a table the searches are kept under the bare key.
-  EXPECT_EQ(QRXDatabaseModule::QRXGetPreferenceStringArrayValue(q("_prefRecentSearchFieldBevelButtonRecentSearches"),
-                                                                true),
-            QStringList{q("queen")});
+  EXPECT_EQ(
+      QRXDatabaseModule::QRXGetPreferenceStringArrayValue(q("_prefRecentSearchFieldBevelButtonRecentSearches"), true),
+      QStringList{q("queen")});
 }
 
 TEST_F(SearchFieldTest, InAPageWindowTheNameChoosesTheListIgnoringCase) {
@@ -234,8 +234,8 @@ TEST_F(SearchFieldTest, EachChangeOfTheTextRedrawsWithARecountAndShowsOrHidesThe
   EXPECT_EQ(list->recounts, 3);
   EXPECT_EQ(list->mActualRecordCount, 1);
   EXPECT_TRUE(cancelShown());
-  EXPECT_EQ(holder.events.filter(q("TextChange")), (QStringList{q("TextChange o"), q("TextChange o'"),
-                                                                q("TextChange o'b")}));
+  EXPECT_EQ(holder.events.filter(q("TextChange")),
+            (QStringList{q("TextChange o"), q("TextChange o'"), q("TextChange o'b")}));
   // Set from code: the same handling; an unchanged text runs nothing.
   // "Title 05", and the album of "Artist 05".
   field->SetText(q("artist 05"));
@@ -429,8 +429,8 @@ TEST_F(SearchFieldMenus, WhileTheFieldHasTheFocusTheListsCommandsAreEnabledAndRe
   MenuBar bar;
   const MenuItem::Ptr menu = MenuItem::create(q("Edit"), q("Edit"));
   bar.append(menu);
-  const QStringList names = {q("EditionModifyRecord"), q("EditionTrier"), q("EditionChercher"),
-                             q("FichierImprimer"),     q("FichierExporter")};
+  const QStringList names = {q("EditionModifyRecord"), q("EditionTrier"), q("EditionChercher"), q("FichierImprimer"),
+                             q("FichierExporter")};
   for (const QString& name : names) menu->append(MenuItem::create(name, name));
   list->RedrawListbox(true, false);
   list->mSelectedRowIDs->AddElement(3);
@@ -442,8 +442,8 @@ TEST_F(SearchFieldMenus, WhileTheFieldHasTheFocusTheListsCommandsAreEnabledAndRe
     if (bar.child(name)->isEnabled()) enabled << name;
   // Export has no module to offer: the list leaves it off, and the field's
   // binding does not enable it.
-  EXPECT_EQ(enabled, (QStringList{q("EditionModifyRecord"), q("EditionTrier"), q("EditionChercher"),
-                                  q("FichierImprimer")}));
+  EXPECT_EQ(enabled,
+            (QStringList{q("EditionModifyRecord"), q("EditionTrier"), q("EditionChercher"), q("FichierImprimer")}));
   EXPECT_EQ(holder.events, QStringList{q("EnableMenuItems")});
   EXPECT_TRUE(MenuCommands::dispatch(q("EditionModifyRecord")));
   EXPECT_EQ(list->calls, QStringList{q("modify")});
