@@ -223,6 +223,18 @@ TEST_F(SearchFieldTest, InAnyOtherWindowOnlyTheErrorAlerts) {
   EXPECT_EQ(alerts(), QStringList{q("Error on associatedCCQRXListName\nListAlbums")});
 }
 
+TEST_F(SearchFieldTest, TheFrameAndTextWidenWhileTheButtonAndPictureKeepTheirEdges) {
+  CCQRXSearchField alone;
+  alone.show();
+  alone.resize(379, CCQRXSearchField::kDesignHeight);
+  EXPECT_EQ(alone.RoundRectangle1()->geometry(), QRect(0, 0, 379, 26));
+  EXPECT_EQ(alone.TFSearchText()->geometry(), QRect(33, 4, 320, 22));
+  EXPECT_EQ(alone.CanvasCancelSearch()->geometry(), QRect(359, 5, 16, 15));
+  EXPECT_EQ(alone.BevelButtonRecentSearches()->geometry(), QRect(0, 0, 30, 26));
+  EXPECT_EQ(alone.BevelButtonRecentSearches()->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(alone.CanvasCancelSearch()->isVisible());
+}
+
 // ------------------------------------------------------------ typing and keys
 
 TEST_F(SearchFieldTest, EachChangeOfTheTextRedrawsWithARecountAndShowsOrHidesTheCancelPicture) {
