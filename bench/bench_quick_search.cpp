@@ -29,7 +29,9 @@ constexpr qint64 kTracks = 1000000;
 const QString kBefore = QStringLiteral("ra ");
 const QString kAfter = QStringLiteral("ra e");
 
-std::shared_ptr<benchdb::RecordingDatabase>& database() { return benchdb::recordingDatabase(benchdb::musicStoreFile(kTracks)); }
+std::shared_ptr<benchdb::RecordingDatabase>& database() {
+  return benchdb::recordingDatabase(benchdb::musicStoreFile(kTracks));
+}
 
 // A field that counts its compositions.
 class CountingField : public CCQRXSearchField {
@@ -123,8 +125,8 @@ int main(int argc, char** argv) {
   benchdb::musicStoreFile(kTracks);  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_QuickSearchKeystroke/iterations:3/repeats:3",
-                      "BM_RawCountAndPage/iterations:3/repeats:3", 1.3);
+  reporter.printRatio("BM_QuickSearchKeystroke/iterations:3/repeats:3", "BM_RawCountAndPage/iterations:3/repeats:3",
+                      1.3);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   return reporter.exitStatus();
