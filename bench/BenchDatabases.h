@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <algorithm>
@@ -112,17 +113,42 @@ public:
   }
 };
 
-// The file opened once as the only registered database.
-inline std::shared_ptr<WatchedDatabase>& watchedDatabase(const QString& path) {
-  static std::shared_ptr<WatchedDatabase> db;
+// A watched database that also keeps the statements it was sent (the
+// caller clears them before a step) and the one that read the largest
+// result.
+class RecordingDatabase : public WatchedDatabase {
+public:
+  QStringList sent;
+  QString largestStatement;
+  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
+    sent << sql;
+    const qint64 before = largestResult;
+    RecordSetPtr rows = WatchedDatabase::SQLSelect(sql, unused);
+    if (largestResult > before) largestStatement = sql;
+    return rows;
+  }
+};
+
+// The file opened once, as a database of that class, as the only
+// registered database.
+template <class Watched>
+std::shared_ptr<Watched>& registeredOnce(const QString& path) {
+  static std::shared_ptr<Watched> db;
   if (db == nullptr) {
-    db = std::make_shared<WatchedDatabase>();
+    db = std::make_shared<Watched>();
     db->mDatabase = SQLiteDatabase::create(path);
     db->IsLocale = true;
     if (!db->Connect()) qFatal("cannot open the benchmark database");
     QRXDatabaseModule::theQrxDatabases = {db};
   }
   return db;
+}
+
+inline std::shared_ptr<WatchedDatabase>& watchedDatabase(const QString& path) {
+  return registeredOnce<WatchedDatabase>(path);
+}
+inline std::shared_ptr<RecordingDatabase>& recordingDatabase(const QString& path) {
+  return registeredOnce<RecordingDatabase>(path);
 }
 
 }  // namespace benchdb

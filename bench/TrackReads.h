@@ -7,6 +7,7 @@
 #include "db/engine/RecordSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -60,6 +61,37 @@ inline void rawSqliteTrackRead(benchmark::State& state, const QString& path) {
   }
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kTrackRows);
+}
+
+// The statements a list sent (its count and page), each compiled and
+// stepped to its end with the raw C API on a read-only connection, every
+// column read as text.
+inline void rawSqliteStatements(benchmark::State& state, const QString& path, const QStringList& statements) {
+  if (statements.isEmpty()) {
+    state.SkipWithError("nothing was sent");
+    return;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot open the file");
+    sqlite3_close(db);
+    return;
+  }
+  for (auto _ : state) {
+    for (const QString& sql : statements) {
+      const QByteArray text = sql.toUtf8();
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        state.SkipWithError("a statement did not prepare");
+        break;
+      }
+      const int columns = sqlite3_column_count(statement);
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+      sqlite3_finalize(statement);
+    }
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace benchdb

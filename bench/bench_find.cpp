@@ -14,6 +14,7 @@
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
+#include "TrackReads.h"
 
 #include "appbase/Alerts.h"
 #include "grid/CommonListBox.h"
@@ -25,36 +26,13 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr qint64 kTracks = 1000000;
 
-// The watched database that also keeps the statements of the last step.
-class RecordingDatabase : public benchdb::WatchedDatabase {
-public:
-  QStringList sent;
-  QString largestStatement;
-  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
-    sent << sql;
-    const qint64 before = largestResult;
-    RecordSetPtr rows = WatchedDatabase::SQLSelect(sql, unused);
-    if (largestResult > before) largestStatement = sql;
-    return rows;
-  }
-};
-
-std::shared_ptr<RecordingDatabase>& database() {
-  static std::shared_ptr<RecordingDatabase> db;
-  if (db == nullptr) {
-    db = std::make_shared<RecordingDatabase>();
-    db->mDatabase = SQLiteDatabase::create(benchdb::musicStoreFile(kTracks));
-    db->IsLocale = true;
-    if (!db->Connect()) qFatal("cannot open the benchmark database");
-    QRXDatabaseModule::theQrxDatabases = {db};
-  }
-  return db;
+std::shared_ptr<benchdb::RecordingDatabase>& database() {
+  return benchdb::recordingDatabase(benchdb::musicStoreFile(kTracks));
 }
 
 // The list window of the tracks, searchable by name.
@@ -148,32 +126,7 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
 
 // The statements the search sent, stepped raw.
 void BM_RawCountAndPage(benchmark::State& state) {
-  const QStringList statements = statementsOfTheSearch();
-  if (statements.isEmpty()) {
-    state.SkipWithError("the search sent nothing");
-    return;
-  }
-  const QByteArray path = benchdb::musicStoreFile(kTracks).toUtf8();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot open the file");
-    return;
-  }
-  for (auto _ : state) {
-    for (const QString& sql : statements) {
-      const QByteArray text = sql.toUtf8();
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        state.SkipWithError("a statement did not prepare");
-        break;
-      }
-      const int columns = sqlite3_column_count(statement);
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-      sqlite3_finalize(statement);
-    }
-  }
-  sqlite3_close(db);
+  benchdb::rawSqliteStatements(state, benchdb::musicStoreFile(kTracks), statementsOfTheSearch());
 }
 
 void BM_FindInSelectionAfterIt(benchmark::State& state) {

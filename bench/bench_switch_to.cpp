@@ -10,15 +10,13 @@
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "ListEditingBench.h"
+#include "TrackReads.h"
 
 #include "list/QRXBasculerVersMenuItem.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXSelection.h"
 
-#include <sqlite3.h>
-
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -43,7 +41,7 @@ const QString& sqliteFile() {
 std::shared_ptr<RecordingDatabase> gDatabase;
 std::vector<std::unique_ptr<listbench::ListWindow>> gWindows;
 // The album window's own statements, taken from a run of ours.
-std::vector<std::string> gDestinationStatements;
+QStringList gDestinationStatements;
 
 void openDatabase() {
   gDatabase = std::make_shared<RecordingDatabase>();
@@ -77,8 +75,7 @@ void BM_ListSwitchTo(benchmark::State& state) {
       break;
     }
     // The restricted redraw: its count, then its page.
-    gDestinationStatements = {gDatabase->selects[gDatabase->selects.size() - 2].toStdString(),
-                              gDatabase->selects.back().toStdString()};
+    gDestinationStatements = {gDatabase->selects[gDatabase->selects.size() - 2], gDatabase->selects.back()};
     gWindows.clear();
     state.ResumeTiming();
   }
@@ -87,26 +84,7 @@ void BM_ListSwitchTo(benchmark::State& state) {
 }
 
 void BM_RawSwitchTo(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  if (gDestinationStatements.empty() || sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK) {
-    state.SkipWithError("cannot open the database, or no statements");
-    sqlite3_close(db);
-    return;
-  }
-  for (auto _ : state) {
-    for (const std::string& sql : gDestinationStatements) {
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        break;
-      }
-      const int columns = sqlite3_column_count(statement);
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-      sqlite3_finalize(statement);
-    }
-  }
-  sqlite3_close(db);
+  benchdb::rawSqliteStatements(state, sqliteFile(), gDestinationStatements);
 }
 
 BENCHMARK(BM_ListSwitchTo)->Unit(benchmark::kMillisecond)->Iterations(10);
