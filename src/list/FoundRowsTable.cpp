@@ -18,6 +18,13 @@ QString newName() {
   return QStringLiteral("qrx_found_") + QString::number(++serial);
 }
 
+// SQLite's temporary tables live in a page cache of their own, 2 MB by
+// default: a million found ids (about 6 MB) spill to a temporary file while
+// they are inserted, which adds a sixth of the search's own time. This
+// raises the connection's limit to 64 MB (some ten million ids); the cache
+// takes only the memory its pages use.
+const QString kSQLiteTemporaryCache = QStringLiteral("PRAGMA temp.cache_size=-65536");
+
 }  // namespace
 
 FoundRowsTables::~FoundRowsTables() {
@@ -38,7 +45,7 @@ QString FoundRowsTables::fillStatement(int engine, const QString& name, const QS
            QStringLiteral(") found ORDER BY 1");
   if (engine == QRXDatabaseModule::dbPostgreSQL)
     return QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) SELECT DISTINCT * FROM (") + keyQuery +
-           QStringLiteral(") found;ANALYZE ") + name;
+           QStringLiteral(") found");
   return QString();
 }
 
@@ -52,15 +59,20 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePt
   if (create.isEmpty() || database->InsertRecordGroupingActive()) return std::nullopt;
   {
     const QRXDatabase::SilentErrors quiet(*database);
+    if (database->Engine() == QRXDatabaseModule::dbSQLite) database->SQLExecute(kSQLiteTemporaryCache);
     if (!database->SQLExecute(create)) return std::nullopt;
   }
   // Held from here on: a refused search leaves its table to the next
   // release, after the caller has read the error.
   mHeld.push_back({database, name});
   if (!database->SQLExecute(fillStatement(database->Engine(), name, keyQuery))) return Filled{name, 0, true};
-  const RecordSetPtr count = database->SQLSelect(QStringLiteral("select count(*) from ") + name);
-  Filled filled{name, 0, false};
-  if (count && count->RecordCount() > 0) filled.count = count->IdxField(1).IntegerValue();
+  // Each id went in once (an id met again was ignored or grouped away), so
+  // the rows the insert wrote are the table's count.
+  const Filled filled{name, database->mDatabase->RowsAffected(), false};
+  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) {
+    const QRXDatabase::SilentErrors quiet(*database);
+    database->SQLExecute(QStringLiteral("ANALYZE ") + name);
+  }
   return filled;
 }
 
@@ -82,6 +94,21 @@ void FoundRowsTables::release(const std::function<bool(const QString& name)>& in
       drop(held);
   }
   mHeld = std::move(kept);
+}
+
+FoundRowsTables::FreshCount::FreshCount(FoundRowsTables& tables, const QString& condition, qint64 count)
+    : mTables(tables) {
+  mTables.mFreshCondition = condition;
+  mTables.mFreshCount = count;
+}
+
+FoundRowsTables::FreshCount::~FreshCount() {
+  mTables.mFreshCondition.clear();
+  mTables.mFreshCount.reset();
+}
+
+std::optional<qint64> FoundRowsTables::freshCount(const QString& condition) const {
+  return condition == mFreshCondition ? mFreshCount : std::nullopt;
 }
 
 // A closed connection took its temporary tables with it.
