@@ -18,13 +18,6 @@ QString newName() {
   return QStringLiteral("qrx_found_") + QString::number(++serial);
 }
 
-// SQLite's temporary tables live in a page cache of their own, 2 MB by
-// default: a million found ids (about 6 MB) spill to a temporary file while
-// they are inserted, which adds a sixth of the search's own time. This
-// raises the connection's limit to 64 MB (some ten million ids); the cache
-// takes only the memory its pages use.
-const QString kSQLiteTemporaryCache = QStringLiteral("PRAGMA temp.cache_size=-65536");
-
 }  // namespace
 
 FoundRowsTables::~FoundRowsTables() {
@@ -59,7 +52,6 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePt
   if (create.isEmpty() || database->InsertRecordGroupingActive()) return std::nullopt;
   {
     const QRXDatabase::SilentErrors quiet(*database);
-    if (database->Engine() == QRXDatabaseModule::dbSQLite) database->SQLExecute(kSQLiteTemporaryCache);
     if (!database->SQLExecute(create)) return std::nullopt;
   }
   // Held from here on: a refused search leaves its table to the next
