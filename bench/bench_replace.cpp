@@ -180,9 +180,13 @@ void replaceThroughTheWindow(benchmark::State& state, Store& store) {
     state.ResumeTiming();
     w->OKButton_Action();
     state.PauseTiming();
-    const qint64 written = store.database->mDatabase->RowsAffected();
-    if (store.database->ErrorCode() != 0 || written <= 0) state.SkipWithError("the update failed");
-    state.counters["rows"] = static_cast<double>(written);
+    // The list's redraw ran after the update, so the rows holding the new
+    // value are counted (the engine's count of affected rows is the redraw's).
+    const RecordSetPtr written = store.database->SQLSelect(
+        QStringLiteral("select count(*) from track where composer='Bench composer'"));
+    const qint64 rows = written && written->RecordCount() > 0 ? written->IdxField(1).IntegerValue() : 0;
+    if (store.database->ErrorCode() != 0 || rows <= 0) state.SkipWithError("the update failed");
+    state.counters["rows"] = static_cast<double>(rows);
     w.reset();
     state.ResumeTiming();
   }
@@ -236,6 +240,10 @@ bool makePostgresStore(const benchserver::ScratchDatabase& scratch) {
   auto database = std::make_shared<benchdb::WatchedDatabase>();
   database->mDatabase = connection;
   gPostgres.database = database;
+  // Registered as the application registers every database: the list's
+  // selection finds its database by that index, and without it restricts
+  // Replace… to no record.
+  QRXDatabaseModule::theQrxDatabases.push_back(database);
   return true;
 }
 
