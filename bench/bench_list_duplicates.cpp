@@ -51,7 +51,9 @@ QString searchText(bool probable, int engine, const QString& field) {
 // every record again outside the timed part.
 void searchThroughTheList(benchmark::State& state, const QRXDatabasePtr& database, bool probable,
                           qint64 expectedAtLeast) {
-  listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label"));
+  // A list that may search: only such a list applies a row restriction.
+  listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label"),
+                          [](CCQRXList& list) { list.mCanFind = true; });
   Fields owner(database, probable ? QStringLiteral("tag") : QStringLiteral("twin"));
   w.list->setListOwner(&owner);
   for (auto _ : state) {
@@ -60,7 +62,8 @@ void searchThroughTheList(benchmark::State& state, const QRXDatabasePtr& databas
     state.ResumeTiming();
     probable ? w.list->FindDuplicateRecords() : w.list->FindDuplicateRecords0();
     state.PauseTiming();
-    if (w.list->mActualRecordCount < expectedAtLeast) {
+    if (w.list->mActualRecordCount < expectedAtLeast || w.list->mWhereRowIDClause.isEmpty() ||
+        !w.list->SQLBuildJoinAndWhereClause().contains(w.list->mWhereRowIDClause)) {
       state.SkipWithError("the list was not restricted to the duplicates");
       break;
     }

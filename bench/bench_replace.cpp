@@ -19,6 +19,7 @@
 #include "BenchServer.h"
 #include "ListEditingBench.h"
 
+#include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "grid/CommonListBox.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QTextEdit>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -55,6 +57,7 @@ public:
 struct Statements {
   QString values;
   QString update;
+  QString warmUp;  // the same UPDATE writing each value back, for the page cache
 };
 
 // One engine's store: its database, the filtered list of its tracks, shown
@@ -92,7 +95,8 @@ void prepare(Store& store) {
   store.statements = Statements{
       ReplaceStatements::valueQuery(*table, *composer, restriction),
       ReplaceStatements::updateStatement(*table, *composer, QStringLiteral("'Bench composer'"), where,
-                                         store.database->Engine())};
+                                         store.database->Engine()),
+      ReplaceStatements::updateStatement(*table, *composer, composer->SQLName(), where, store.database->Engine())};
 }
 
 // The lists' windows go before the application object does (main).
@@ -115,11 +119,12 @@ PGconn* rawPostgres() {
   return conn;
 }
 
-bool runRaw(PGconn* conn, const QString& sql) {
+// The rows the statement wrote; -1 when it failed.
+qint64 runRaw(PGconn* conn, const QString& sql) {
   PGresult* result = PQexec(conn, sql.toUtf8().constData());
-  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  const qint64 rows = PQresultStatus(result) == PGRES_COMMAND_OK ? std::atoll(PQcmdTuples(result)) : -1;
   PQclear(result);
-  return ok;
+  return rows;
 }
 
 void BM_OpenAndCountReadNoIds(benchmark::State& state) {
@@ -133,8 +138,11 @@ void BM_OpenAndCountReadNoIds(benchmark::State& state) {
     if (!where || !store.database->SQLSelect(
                       ReplaceStatements::countQuery(*store.database->GetTable(QStringLiteral("track")), *where)))
       state.SkipWithError("no where clause or no count");
-    if (values == 0 || store.database->largestResult > values)
-      state.SkipWithError("a result larger than the value list");
+    if (values == 0 || store.database->largestResult > values) {
+      const std::string why = "a result of " + std::to_string(store.database->largestResult) +
+                              " rows, larger than the value list's " + std::to_string(values);
+      state.SkipWithError(why.c_str());
+    }
   }
 }
 
@@ -172,8 +180,13 @@ void replaceThroughTheWindow(benchmark::State& state, Store& store) {
     state.ResumeTiming();
     w->OKButton_Action();
     state.PauseTiming();
-    if (store.database->ErrorCode() != 0 || store.database->mDatabase->RowsAffected() <= 0)
-      state.SkipWithError("the update failed");
+    // The list's redraw ran after the update, so the rows holding the new
+    // value are counted (the engine's count of affected rows is the redraw's).
+    const RecordSetPtr written = store.database->SQLSelect(
+        QStringLiteral("select count(*) from track where composer='Bench composer'"));
+    const qint64 rows = written && written->RecordCount() > 0 ? written->IdxField(1).IntegerValue() : 0;
+    if (store.database->ErrorCode() != 0 || rows <= 0) state.SkipWithError("the update failed");
+    state.counters["rows"] = static_cast<double>(rows);
     w.reset();
     state.ResumeTiming();
   }
@@ -205,7 +218,9 @@ void BM_ReplaceRawPostgreSQL(benchmark::State& state) {
     state.PauseTiming();
     runRaw(rawPostgres(), QStringLiteral("VACUUM track"));
     state.ResumeTiming();
-    if (!runRaw(rawPostgres(), gPostgres.statements.update)) state.SkipWithError(PQerrorMessage(rawPostgres()));
+    const qint64 written = runRaw(rawPostgres(), gPostgres.statements.update);
+    if (written < 0) state.SkipWithError(PQerrorMessage(rawPostgres()));
+    state.counters["rows"] = static_cast<double>(written);
   }
 }
 
@@ -225,6 +240,10 @@ bool makePostgresStore(const benchserver::ScratchDatabase& scratch) {
   auto database = std::make_shared<benchdb::WatchedDatabase>();
   database->mDatabase = connection;
   gPostgres.database = database;
+  // Registered as the application registers every database: the list's
+  // selection finds its database by that index, and without it restricts
+  // Replace… to no record.
+  QRXDatabaseModule::theQrxDatabases.push_back(database);
   return true;
 }
 
@@ -251,9 +270,11 @@ int main(int argc, char** argv) {
     std::printf("bench_replace: no PostgreSQL test server: its half is not measured\n");
   }
   // Each connection runs the update once before any timing, so that
-  // neither side pays for a cold page cache the other then finds warm.
-  gSQLite.database->SQLExecute(gSQLite.statements.update);
-  sqlite3_exec(raw(), gSQLite.statements.update.toUtf8().constData(), nullptr, nullptr, nullptr);
+  // neither side pays for a cold page cache the other then finds warm; it
+  // writes each value back, so that the value list the first benchmark
+  // compares against still holds the store's composers.
+  gSQLite.database->SQLExecute(gSQLite.statements.warmUp);
+  sqlite3_exec(raw(), gSQLite.statements.warmUp.toUtf8().constData(), nullptr, nullptr, nullptr);
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ValueListOurs/iterations:5", "BM_ValueListRaw/iterations:5", 1.3, benchratio::Clock::Cpu);

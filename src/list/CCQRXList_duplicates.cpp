@@ -86,7 +86,8 @@ void CCQRXList::findDuplicates(bool probable) {
 
 // The search runs once, into a temporary table of the list's connection:
 // its ids while they are few, else the table by key, which the list's
-// count and pages read without running the search again. False when the
+// pages read without running the search again; the insert's row count is
+// the list's count while nothing else filters it. False when the
 // connection holds no such table (the caller reads the ids itself); true
 // otherwise, also when the search was refused (its error shown when
 // showError).
@@ -99,7 +100,9 @@ bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QStri
   if (filled->failed) {
     if (showError) database->ShowLastError();
   } else if (filled->count > QRXDatabaseModule::kMaxWrittenRowIDs) {
-    RestrictRows(FoundRowsTables::condition(key, filled->name));
+    const QString condition = FoundRowsTables::condition(key, filled->name);
+    const FoundRowsTables::FreshCount counted(*tables, condition, filled->count);
+    RestrictRows(condition);
   } else {
     const std::optional<std::vector<qint64>> ids = FoundRowsTables::ids(*database, filled->name);
     if (!ids) {

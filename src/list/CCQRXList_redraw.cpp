@@ -13,6 +13,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "list/FoundRowsTable.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
@@ -227,8 +228,14 @@ void CCQRXList::countWithOneStatement() {
     const QString replaced = owner().ReplacePermanentWhereClause(*this, mPermanentWHereClause);
     all += QStringLiteral(" where ") + (replaced.isEmpty() ? mPermanentWHereClause : replaced);
   }
-  // Without a filter the two counts are one: the table is counted once.
-  const bool same = all == filtered;
+  // A search's found table, just filled and filtering alone, is not
+  // counted again (over a million ids that count costs a tenth of the
+  // search once more); without a filter the two counts are one.
+  const auto* found = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly);
+  const std::optional<qint64> known = found && filtered == base + QStringLiteral(" where ") + mWhereRowIDClause
+                                          ? found->freshCount(mWhereRowIDClause)
+                                          : std::nullopt;
+  const bool same = all == filtered || known;
   const RecordSetPtr rows = mDatabase->SQLSelect(
       QStringLiteral("select (") + all + (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')'));
   if (rows == nullptr) {
@@ -236,7 +243,7 @@ void CCQRXList::countWithOneStatement() {
     return;
   }
   mDBRecordCount = firstValue(*rows, 1);
-  mActualRecordCount = firstValue(*rows, same ? 1 : 2);
+  mActualRecordCount = known ? *known : firstValue(*rows, same ? 1 : 2);
 }
 
 // ------------------------------------------------------------ scroll bars and infos

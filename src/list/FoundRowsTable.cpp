@@ -38,7 +38,7 @@ QString FoundRowsTables::fillStatement(int engine, const QString& name, const QS
            QStringLiteral(") found ORDER BY 1");
   if (engine == QRXDatabaseModule::dbPostgreSQL)
     return QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) SELECT DISTINCT * FROM (") + keyQuery +
-           QStringLiteral(") found;ANALYZE ") + name;
+           QStringLiteral(") found");
   return QString();
 }
 
@@ -58,9 +58,13 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePt
   // release, after the caller has read the error.
   mHeld.push_back({database, name});
   if (!database->SQLExecute(fillStatement(database->Engine(), name, keyQuery))) return Filled{name, 0, true};
-  const RecordSetPtr count = database->SQLSelect(QStringLiteral("select count(*) from ") + name);
-  Filled filled{name, 0, false};
-  if (count && count->RecordCount() > 0) filled.count = count->IdxField(1).IntegerValue();
+  // Each id went in once (an id met again was ignored or grouped away), so
+  // the rows the insert wrote are the table's count.
+  const Filled filled{name, database->mDatabase->RowsAffected(), false};
+  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) {
+    const QRXDatabase::SilentErrors quiet(*database);
+    database->SQLExecute(QStringLiteral("ANALYZE ") + name);
+  }
   return filled;
 }
 
@@ -82,6 +86,21 @@ void FoundRowsTables::release(const std::function<bool(const QString& name)>& in
       drop(held);
   }
   mHeld = std::move(kept);
+}
+
+FoundRowsTables::FreshCount::FreshCount(FoundRowsTables& tables, const QString& condition, qint64 count)
+    : mTables(tables) {
+  mTables.mFreshCondition = condition;
+  mTables.mFreshCount = count;
+}
+
+FoundRowsTables::FreshCount::~FreshCount() {
+  mTables.mFreshCondition.clear();
+  mTables.mFreshCount.reset();
+}
+
+std::optional<qint64> FoundRowsTables::freshCount(const QString& condition) const {
+  return condition == mFreshCondition ? mFreshCount : std::nullopt;
 }
 
 // A closed connection took its temporary tables with it.

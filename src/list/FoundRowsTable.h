@@ -41,6 +41,24 @@ public:
   // Drops every held table for which inUse answers false.
   void release(const std::function<bool(const QString& name)>& inUse);
 
+  // The count of the rows a list is being restricted to, while that
+  // restriction's first redraw runs (set around RestrictRows), for the
+  // recount it starts: the ids were read from the list's table an instant
+  // earlier, so while nothing else filters the list they are its count.
+  // Later recounts count again (records may have gone since).
+  class FreshCount {
+  public:
+    FreshCount(FoundRowsTables& tables, const QString& condition, qint64 count);
+    ~FreshCount();
+    FreshCount(const FreshCount&) = delete;
+    FreshCount& operator=(const FreshCount&) = delete;
+
+  private:
+    FoundRowsTables& mTables;
+  };
+  // The count for exactly this condition while a FreshCount holds it.
+  std::optional<qint64> freshCount(const QString& condition) const;
+
   // The SQL texts, per engine (QRXDatabaseModule::DatabaseEngine); empty
   // for an engine that has no such table.
   static QString createStatement(int engine, const QString& name);
@@ -53,4 +71,6 @@ private:
   };
   static void drop(const Held& held);
   std::vector<Held> mHeld;
+  QString mFreshCondition;
+  std::optional<qint64> mFreshCount;
 };

@@ -260,6 +260,40 @@ TEST_P(ListDuplicates, WithoutATemporaryTableTheSearchIsASubSelect) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 
+// The found table's row count stands for the list's count only in the
+// redraw the search starts, and only while nothing else filters the list:
+// a later recount counts what the list shows, as does a list with a
+// permanent condition of its own.
+TEST_P(ListDuplicates, TheSearchsCountIsTakenOnlyWhileItAloneFilters) {
+  searching.fields = QStringList{q("name")};
+  twins(501);
+  CCQRXList& l = artistsWith({});
+  l.FindDuplicateRecords0();
+  ASSERT_EQ(l.mActualRecordCount, 1002);
+  ASSERT_TRUE(scratch.exec(q("delete from artist where name in ('Twin 7','twin 8')")));
+  l.RedrawListbox(true, false);
+  EXPECT_EQ(l.mActualRecordCount, 1000);
+  delete list;
+  list = nullptr;
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin 7'),('twin 8')")));
+
+  const QString evenKeys = q("artist.artistid % 2 = 0");
+  CCQRXList& even = makeList(q("artist"), q("artist.artistid,artist.name"), q("artist.name asc"), [&](CCQRXList& c) {
+    c.mCanFind = true;
+    c.mPermanentWHereClause = evenKeys;
+  });
+  even.setListOwner(&searching);
+  even.RedrawListbox(true, false);
+  even.FindDuplicateRecords0();
+  ASSERT_TRUE(even.mWhereRowIDClause.contains(q("qrx_found_"))) << even.mWhereRowIDClause.toStdString();
+  const RecordSetPtr shown = log->SQLSelect(q("select count(*) from artist where ") + evenKeys +
+                                            q(" and lower(name) like 'twin %'"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(even.mActualRecordCount, shown->IdxField(1).IntegerValue());
+  EXPECT_LT(even.mActualRecordCount, 1000);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
 // NULL prices form a group but match nothing, and no other price repeats:
 // both searches then show no record, never every record.
 TEST_P(ListDuplicates, NoDuplicateShowsNoRecord) {
