@@ -57,6 +57,7 @@ QString CCQRXList::copyStatement() {
 bool CCQRXList::listAsText(QString& text) {
   if (mDatabase == nullptr) return false;
   const QString sql = copyStatement();
+  const FormattingRun run(*this);  // the columns' formats are worked out once, not per row
 
   const QStringList titles = mColumnNames.split(u'\t');
   const qint64 gridColumns = inListbox()->ColumnCount();
