@@ -123,8 +123,11 @@ void BM_RawReadSplitInsert(benchmark::State& state) {
   }
   qint64 rows = 0;
   for (auto _ : state) {
+    // The connection as the exploration opens its own: one thread, no
+    // journal for a scratch table.
     sqlite3* db = nullptr;
-    sqlite3_open(":memory:", &db);
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "pragma journal_mode=off", nullptr, nullptr, nullptr);
     QByteArray create = "create table source ( id integer not null";
     QByteArray insert = "insert into source (";
     QByteArray marks;

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using Utilitaires::TextEncoding;
 
@@ -95,22 +99,62 @@ QByteArray Separators::recordBytes() const { return recordText.isEmpty() ? QByte
 
 void SeparatorCounts::add(const char* utf8, qsizetype size) {
   mBytes += size;
-  // A histogram of every byte, without a branch that most bytes would
-  // take at random; only two control characters side by side, which are
-  // rare, take one.
-  std::array<qint64, 256> histogram{};
+  const auto* bytes = reinterpret_cast<const uchar*>(utf8);
+  // The control characters are few (a handful a line): each is counted
+  // where it is found, with the pair it makes with a control character
+  // just before it. lastAt is where the previous one lies, -1 for the end
+  // of the previous text.
+  qsizetype lastAt = mLast >= 0 ? -1 : -2;
   int last = mLast;
-  for (qsizetype i = 0; i < size; ++i) {
-    const uchar c = uchar(utf8[i]);
-    ++histogram[c];
-    const bool control = c < kControls;
-    if (control & (last >= 0) & (last != c)) ++mPairs[size_t(last)][c];
-    last = control ? int(c) : -1;
+  const auto control = [&](qsizetype at) {
+    const int c = bytes[at];
+    if (lastAt == at - 1 && last != c) ++mPairs[size_t(last)][size_t(c)];
+    ++mControl[size_t(c)];
+    lastAt = at;
+    last = c;
+  };
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the commas and semicolons counted by
+  // comparison, the control characters found by a mask.
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i highestControl = _mm_set1_epi8(char(kControls - 1));
+  // Per-byte tallies of up to 255 rounds, added up when they could
+  // overflow and at the end.
+  __m128i commas = _mm_setzero_si128(), semicolons = _mm_setzero_si128();
+  int rounds = 0;
+  const auto addUp = [&] {
+    const auto total = [](__m128i tally) {
+      const __m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+      return qint64(_mm_cvtsi128_si32(sums)) + qint64(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    mCommas += total(commas);
+    mSemicolons += total(semicolons);
+    commas = semicolons = _mm_setzero_si128();
+    rounds = 0;
+  };
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // A match compares as -1: subtracting it counts one.
+    commas = _mm_sub_epi8(commas, _mm_cmpeq_epi8(v, comma));
+    semicolons = _mm_sub_epi8(semicolons, _mm_cmpeq_epi8(v, semicolon));
+    if (++rounds == 255) addUp();
+    unsigned controls = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highestControl), v)));
+    for (; controls != 0; controls &= controls - 1) control(i + std::countr_zero(controls));
   }
-  mLast = last;
-  for (int c = 0; c < kControls; ++c) mControl[size_t(c)] += histogram[size_t(c)];
-  mCommas += histogram[uchar(',')];
-  mSemicolons += histogram[uchar(';')];
+  addUp();
+#endif
+  for (; i < size; ++i) {
+    const uchar c = bytes[i];
+    if (c < kControls)
+      control(i);
+    else if (c == ',')
+      ++mCommas;
+    else if (c == ';')
+      ++mSemicolons;
+  }
+  mLast = size > 0 ? (lastAt == size - 1 ? last : -1) : mLast;
 }
 
 Separators guessSeparators(const SeparatorCounts& counts) {
@@ -228,20 +272,40 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
   QByteArray text;
   std::optional<platform::IncrementalDecoder> decoder;
   bool first = true;
+  // Hands a piece of the text on; false when the reader said stop.
+  const auto hand = [&](const char* piece, qsizetype size) {
+    if (size <= 0) return true;
+    // A byte-order mark opens the text; it is not part of it.
+    if (first) {
+      first = false;
+      if (!encoding.isNull() && encoding.isUnicode() && size >= 3 && std::memcmp(piece, "\xEF\xBB\xBF", 3) == 0) {
+        piece += 3;
+        size -= 3;
+      }
+    }
+    return size <= 0 || read(piece, size);
+  };
+  const auto cannotDecode = [&] { return ReadStatus{ReadStatus::CannotDecode, decoder->error()}; };
   while (true) {
     const qint64 got = file.read(block.data(), block.size());
     if (got < 0) return {ReadStatus::CannotRead, file.errorString()};
     if (got == 0) break;
     if (!decoder) decoder.emplace(sourceName(encoding, block.left(qsizetype(got))));
+    // Text that is UTF-8 already is handed where it lies; only what needs
+    // converting, or finishing, goes through the copy.
+    const char* data = block.constData();
+    qsizetype size = qsizetype(got);
     text.resize(0);  // keeps its room for the next block
-    if (!decoder->feed(block.constData(), qsizetype(got), text)) return {ReadStatus::CannotDecode, decoder->error()};
-    qsizetype from = 0;
-    // A byte-order mark opens the text; it is not part of it.
-    if (first && !text.isEmpty()) {
-      if (!encoding.isNull() && encoding.isUnicode() && text.startsWith("\xEF\xBB\xBF")) from = 3;
-      first = false;
-    }
-    if (text.size() > from && !read(text.constData() + from, text.size() - from)) return {ReadStatus::Stopped, {}};
+    const qsizetype carried = decoder->finishCarry(data, size, text);
+    if (carried < 0) return cannotDecode();
+    if (!hand(text.constData(), text.size())) return {ReadStatus::Stopped, {}};
+    data += carried;
+    size -= carried;
+    const qsizetype valid = decoder->takeValid(data, size);
+    if (!hand(data, valid)) return {ReadStatus::Stopped, {}};
+    text.resize(0);
+    if (!decoder->feed(data + valid, size - valid, text)) return cannotDecode();
+    if (!hand(text.constData(), text.size())) return {ReadStatus::Stopped, {}};
   }
   text.clear();
   if (decoder && !decoder->finish(text)) return {ReadStatus::CannotDecode, decoder->error()};

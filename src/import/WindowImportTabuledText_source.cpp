@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 using namespace qrximport;
 
@@ -125,11 +126,18 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   {
     Thermo thermo(QString(), double(toExplore), false);
     thermo.SetMessage(kExploring());
+    // The bar moves in a few hundred steps: telling it every record would
+    // cost more than the record.
+    const qint64 shownEvery = std::max<qint64>(toExplore / 1000, 1);
+    qint64 nextShown = 0;
     // Unless a number was asked for, every record the file holds now.
     exploration = exploreIntoSource(inputFile, inputFileEncodings, cut,
                                     asked ? toExplore : std::numeric_limits<qint64>::max(), *source,
-                                    [&thermo](qint64 record) {
-                                      thermo.SetValue(double(record));
+                                    [&thermo, &nextShown, shownEvery](qint64 record) {
+                                      if (record >= nextShown) {
+                                        thermo.SetValue(double(record));
+                                        nextShown = record + shownEvery;
+                                      }
                                       return !Utilitaires::gUserCanceled;
                                     });
   }
@@ -140,22 +148,40 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
     LabelNbRecords()->setText(countLabel(exploration.records, kRecords()));  // the file changed meanwhile
   LabelNbFields()->setText(countLabel(std::max<qint64>(exploration.fields, 1), kFields()));
 
-  // The navigator walks the ids only, read a block at a time; each move
-  // reads its one row.
+  // The navigator walks the ids only; each move reads its one row.
   QRXSelectionPtr selection;
-  source->SQLSelectInBlocks(QStringLiteral("select id from source order by id"), [&](const RecordSetPtr& block) {
-    if (!selection) {
-      selection = std::make_shared<QRXSelection>(source, block.get(), QStringLiteral("source"), QStringLiteral("id"),
-                                                 1);
-      selection->ToListOfIntegers().reserve(size_t(exploration.inserted));
-      return true;
+  // Ids that run without a gap (as an exploration numbers its rows) are
+  // known from their count and bounds: SQLite counts them without reading
+  // each. Any gap, and they are read a block at a time.
+  const RecordSetPtr span = source->SQLSelect(QStringLiteral(
+      "select (select count(*) from source), (select min(id) from source), (select max(id) from source)"));
+  if (span && !span->IsEOF()) {
+    const qint64 count = span->IdxField(1).IntegerValue();
+    const qint64 first = span->IdxField(2).IntegerValue();
+    const qint64 last = span->IdxField(3).IntegerValue();
+    const RecordSetPtr none = source->SQLSelect(QStringLiteral("select id from source where 0"));
+    if (count > 0 && last - first + 1 == count && none) {
+      selection = std::make_shared<QRXSelection>(source, none.get(), QStringLiteral("source"), QStringLiteral("id"), 1);
+      std::vector<qint64>& ids = selection->ToListOfIntegers();
+      ids.resize(size_t(count));
+      std::iota(ids.begin(), ids.end(), first);
+      selection->ListChanged();
     }
-    std::vector<qint64>& ids = selection->ToListOfIntegers();
-    for (const DatabaseField id = block->IdxField(1); !block->IsEOF(); block->MoveNext())
-      ids.push_back(id.IntegerValue());
-    selection->ListChanged();
-    return true;
-  });
+  }
+  if (!selection)
+    source->SQLSelectInBlocks(QStringLiteral("select id from source order by id"), [&](const RecordSetPtr& block) {
+      if (!selection) {
+        selection = std::make_shared<QRXSelection>(source, block.get(), QStringLiteral("source"), QStringLiteral("id"),
+                                                   1);
+        selection->ToListOfIntegers().reserve(size_t(exploration.inserted));
+        return true;
+      }
+      std::vector<qint64>& ids = selection->ToListOfIntegers();
+      for (const DatabaseField id = block->IdxField(1); !block->IsEOF(); block->MoveNext())
+        ids.push_back(id.IntegerValue());
+      selection->ListChanged();
+      return true;
+    });
   if (selection) DCSource()->SetSelection(selection);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace platform {
@@ -157,9 +158,70 @@ QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bo
 
 // ------------------------------------------------------ IncrementalDecoder
 
+namespace {
+
+bool isUtf8Name(const QByteArray& name) {
+  const QByteArray upper = name.toUpper();
+  return upper == "UTF-8" || upper == "UTF8";
+}
+
+// The length of the longest start of the bytes made of whole, well-formed
+// characters: ASCII only, or UTF-8 by the Unicode standard's table of
+// well-formed sequences (no overlong form, no surrogate, nothing above
+// U+10FFFF), which glibc's iconv reads alike. *cut tells whether what
+// follows that start is a character the end cut short rather than a bad
+// byte. Runs of ASCII are checked eight bytes at a time.
+qsizetype wellFormedStart(const char* data, qsizetype size, bool asciiOnly, bool* cut) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  qsizetype i = 0;
+  *cut = false;
+  while (i < size) {
+    if (p[i] < 0x80) {
+      while (i + 8 <= size) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+        i += 8;
+      }
+      while (i < size && p[i] < 0x80) ++i;
+      continue;
+    }
+    if (asciiOnly) return i;
+    const uchar lead = p[i];
+    int length;
+    uchar low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    for (int k = 1; k < length; ++k) {
+      if (i + k == size) {
+        *cut = true;
+        return i;
+      }
+      const uchar c = p[i + k];
+      if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80) return i;
+    }
+    i += length;
+  }
+  return i;
+}
+
+}  // namespace
+
 IncrementalDecoder::IncrementalDecoder(const QByteArray& fromEncoding, const QByteArray& toEncoding)
     : mHandle(iconv_open(toEncoding.constData(), fromEncoding.constData())),
-      mAsciiToUtf8(fromEncoding.toUpper() == "ASCII" && toEncoding.toUpper() == "UTF-8") {
+      mAsciiToUtf8(fromEncoding.toUpper() == "ASCII" && isUtf8Name(toEncoding)),
+      mPassThrough(mAsciiToUtf8 || (isUtf8Name(fromEncoding) && isUtf8Name(toEncoding))) {
   if (!isValid())
     mError = QStringLiteral("unsupported conversion from %1 to %2")
                  .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
@@ -176,39 +238,52 @@ void IncrementalDecoder::fail(qint64 offset, const QString& why) {
   mError = why;
 }
 
-bool IncrementalDecoder::feed(const char* data, qsizetype size, QByteArray& out) {
-  if (!isValid() || mErrorOffset >= 0) return false;
-  if (size <= 0) return true;
+qsizetype IncrementalDecoder::finishCarry(const char* data, qsizetype size, QByteArray& out) {
+  if (!isValid() || mErrorOffset >= 0) return -1;
   // A character left from the previous block is finished first, with as
   // few bytes of this block as it needs (at most a few: the carry is one
   // character's start).
-  while (!mCarry.isEmpty() && size > 0) {
-    mCarry.append(*data);
-    ++data;
-    --size;
+  qsizetype used = 0;
+  while (!mCarry.isEmpty() && used < size) {
+    mCarry.append(data[used++]);
     char* in = mCarry.data();
     size_t left = size_t(mCarry.size());
     const int err = runIconv(static_cast<iconv_t>(mHandle), in, left, out);
     if (err == EINVAL) continue;  // still incomplete: take one more byte
     if (err != 0) {
       fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
-      return false;
+      return -1;
     }
     mConsumed += mCarry.size();
     mCarry.clear();
   }
+  return used;
+}
+
+qsizetype IncrementalDecoder::takeValid(const char* data, qsizetype size) {
+  if (!mPassThrough || !isValid() || mErrorOffset >= 0 || !mCarry.isEmpty() || size <= 0) return 0;
+  bool cut;
+  const qsizetype valid = wellFormedStart(data, size, mAsciiToUtf8, &cut);
+  mConsumed += valid;
+  return valid;
+}
+
+bool IncrementalDecoder::feed(const char* data, qsizetype size, QByteArray& out) {
+  if (size <= 0) return isValid() && mErrorOffset < 0;
+  const qsizetype carried = finishCarry(data, size, out);
+  if (carried < 0) return false;
+  data += carried;
+  size -= carried;
   if (size == 0) return true;
   if (mAsciiToUtf8) {
     // ASCII is UTF-8 already: only a byte above 127 needs telling.
-    for (qsizetype i = 0; i < size; ++i)
-      if (uchar(data[i]) > 127) {
-        out.append(data, i);
-        fail(mConsumed + i, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed + i));
-        return false;
-      }
-    out.append(data, size);
-    mConsumed += size;
-    return true;
+    bool cut;
+    const qsizetype valid = wellFormedStart(data, size, true, &cut);
+    out.append(data, valid);
+    mConsumed += valid;
+    if (valid == size) return true;
+    fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
+    return false;
   }
   char* in = const_cast<char*>(data);  // iconv does not write through it
   size_t left = size_t(size);

@@ -58,6 +58,19 @@ public:
   // The end of the input: false when a character was left unfinished.
   bool finish(QByteArray& out);
 
+  // Input that is UTF-8 already (UTF-8, or ASCII, into UTF-8) needs no
+  // conversion, only a check, and may be used where it lies. A block is
+  // then taken in three steps, whose texts follow one another:
+  // finishCarry, the character a block's end cut, finished with the first
+  // bytes of this block (into out; returns how many it used); takeValid,
+  // the whole, valid characters that follow (returns how many bytes, to be
+  // used as they lie); and feed, the rest (a character cut by the block's
+  // end, kept for the next one, or the bad byte that stops the decoding).
+  // For other input takeValid takes nothing, and feed does the work.
+  bool passesThrough() const { return mPassThrough; }
+  qsizetype finishCarry(const char* data, qsizetype size, QByteArray& out);
+  qsizetype takeValid(const char* data, qsizetype size);
+
   // Bytes of input taken so far; the offset of the bad byte after a failure.
   qint64 consumed() const { return mConsumed; }
   qint64 errorOffset() const { return mErrorOffset; }
@@ -69,6 +82,7 @@ private:
 
   void* mHandle;      // an iconv_t
   bool mAsciiToUtf8;  // checked byte by byte, nothing to convert
+  bool mPassThrough;  // UTF-8 or ASCII into UTF-8
   QByteArray mCarry;  // the start of a character cut at a block's end
   qint64 mConsumed = 0;
   qint64 mErrorOffset = -1;

@@ -9,7 +9,12 @@
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
+
+#include <array>
+#include <map>
 
 namespace {
 
@@ -218,6 +223,98 @@ TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
   EXPECT_FALSE(ascii.feed("c\xE9d", 3, text));
   EXPECT_EQ(ascii.errorOffset(), 3);
   EXPECT_EQ(text, QByteArray("abc"));
+}
+
+// UTF-8 and ASCII are read without a conversion: whatever the blocks,
+// the text, the stop and its offset are those of iconv reading the bytes
+// whole. Long ASCII runs take the eight-bytes-at-a-time check.
+TEST(ImportReading, Utf8AndAsciiReadInPlaceAsIconvReadsThem) {
+  const QByteArray run(40, 'x');
+  struct Case {
+    const char* name;
+    const char* encoding;
+    QByteArray bytes;
+  } cases[] = {
+      {"mixed widths", "UTF-8", run + "\xC3\xA9;\xE2\x82\xAC\t\xF0\x9F\x98\x80\r" + run + "\xF4\x8F\xBF\xBF"},
+      {"a mark first", "UTF-8", "\xEF\xBB\xBF" + run + "\xC3\xA9"},
+      {"overlong", "UTF-8", run + "\xC0\x80" + run},
+      {"surrogate", "UTF-8", run + "\xED\xA0\x80" + run},
+      {"above U+10FFFF", "UTF-8", run + "\xF4\x90\x80\x80" + run},
+      {"a lead no character has", "UTF-8", run + "\xF5\x80\x80\x80" + run},
+      {"a lone continuation", "UTF-8", run + "\x80" + run},
+      {"cut at the end", "UTF-8", run + "\xE2\x82"},
+      {"ASCII", "ASCII", run + "\t;\r" + run},
+      {"ASCII with a high byte", "ASCII", run + "\xE9" + run},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(q("f.txt"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    const platform::ConversionResult whole = platform::TextCodec::convert(c.bytes, c.encoding, "UTF-8");
+    QByteArray expected = whole.bytes;
+    if (expected.startsWith("\xEF\xBB\xBF")) expected.remove(0, 3);
+    const Utilitaires::TextEncoding encoding = qstrcmp(c.encoding, "ASCII") == 0 ? Utilitaires::TextEncoding::ascii()
+                                                                                 : Utilitaires::TextEncoding::utf8();
+    for (qint64 block : {4, 5, 7, 9, 16, 4096}) {
+      SCOPED_TRACE(block);
+      QByteArray text;
+      const ReadStatus read = readDecoded(
+          path, encoding,
+          [&](const char* utf8, qsizetype size) {
+            text.append(utf8, size);
+            return true;
+          },
+          block);
+      EXPECT_EQ(read.ok(), whole.ok);
+      if (whole.ok) {
+        EXPECT_EQ(text, expected);
+      } else {
+        EXPECT_EQ(read.code, ReadStatus::CannotDecode);
+        EXPECT_TRUE(read.reason.contains(q("byte %1").arg(whole.errorOffset))) << qPrintable(read.reason);
+        EXPECT_TRUE(expected.startsWith(text));
+      }
+    }
+  }
+}
+
+// The separator counts of a text fed in pieces of any size are those of
+// a count byte by byte: each control character, each pair of two side by
+// side, commas past what a small tally holds, semicolons.
+TEST(ImportGuessCounts, PiecesOfAnySizeCountAsAByteByByteCount) {
+  QByteArray text;
+  const char alphabet[] = {'a', 'b', ',', ';', '\t', '\r', '\n', '\x01', '\x1D', '\x1E', ' ', '\xC3', '\xA9'};
+  quint32 r = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    r = r * 1103515245 + 12345;
+    text += alphabet[(r >> 16) % sizeof alphabet];
+  }
+  text += QByteArray(5000, ',') + "\r\n\t" + QByteArray(300, ';') + '\n';
+  std::array<qint64, 30> controls{};
+  std::map<std::pair<int, int>, qint64> pairs;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const uchar c = uchar(text.at(i));
+    if (c >= 30) continue;
+    ++controls[c];
+    const uchar before = i > 0 ? uchar(text.at(i - 1)) : 255;
+    if (before < 30 && before != c) ++pairs[{before, c}];
+  }
+  for (qsizetype piece : {1, 3, 15, 16, 17, 100, 4099, 100000}) {
+    SCOPED_TRACE(piece);
+    SeparatorCounts counts;
+    for (qsizetype at = 0; at < text.size(); at += piece) counts.add(text.mid(at, piece));
+    EXPECT_EQ(counts.bytes(), text.size());
+    EXPECT_EQ(counts.commas(), text.count(','));
+    EXPECT_EQ(counts.semicolons(), text.count(';'));
+    for (int a = 0; a < 30; ++a) {
+      EXPECT_EQ(counts.control(a), controls[size_t(a)]) << a;
+      for (int b = 0; b < 30; ++b)
+        if (a != b) EXPECT_EQ(counts.pair(a, b), (pairs[{a, b}])) << a << " " << b;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportGuess, testing::Values(Engine::SQLite), engineName);

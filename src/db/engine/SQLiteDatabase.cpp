@@ -56,7 +56,13 @@ public:
     int rc;
     while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
     }
-    return finish(rc);
+    // Nothing was copied to let go of, and every run binds every parameter
+    // again: the bindings need no clearing (a statement run for each row
+    // of a file would spend much of its time on it).
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) mDb->setErrorFromHandle(rc);
+    sqlite3_reset(mStatement);
+    return ok;
   }
 
   RecordSetPtr SQLSelect() override {
