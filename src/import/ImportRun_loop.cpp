@@ -35,14 +35,16 @@ void ImportRun::run() {
     return;
   }
   prepareTables();
-  if (!countSource() || !startWrites()) {
+  if (!countSource() || !prepareKeys() || !startWrites()) {
     if (mProgress) mProgress->close();
     mEnd = End::Refused;
     mWindow.setImportRunning(false);
     return;
   }
+  if (!mFailed && !startKeyLookup()) mFailed = true;
   const bool read = readRows();
   endLoop();
+  if (!mFailed && read && !mStopRequested && !finishKeys()) mFailed = true;
   if (mFailed || !read) {
     errorEnd();
   } else if (mStopRequested) {
@@ -175,12 +177,7 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
-  // Until the key field's lookup decides otherwise, every row creates a
-  // record holding what the database and the system columns give it.
-  createDestinationRecord = true;
-  modifyDestinationRecord = false;
-  destinationDR = std::make_shared<DatabaseRecord>();
-  destinationRS.reset();
+  if (!lookupDestination()) return false;
   if (createDestinationRecord || modifyDestinationRecord) {
     badPrimaryKey = false;
     if (!writeRow()) return false;

@@ -34,7 +34,7 @@ bool WindowImportTabuledText::VerifyMappings() {
     Utilitaires::Alerte(
         problem == qrximport::MappingProblem::TooManyKeyFields ? kErrorTooManyKeyField() : kErrorNoMapping(), QString(),
         false);
-  return problems.empty();
+  return problems.empty() && VerifyKeyMappings();
 }
 
 QString WindowImportTabuledText::KeyFieldOfListMapping() const {
