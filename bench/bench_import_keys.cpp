@@ -268,12 +268,12 @@ void BM_RawLibpq(benchmark::State& state) {
     run("BEGIN");
     run("CREATE INDEX member_fold ON member (lower(fullname))");
     run("ANALYZE member");
-    PQclear(PQprepare(conn, "lookup", "SELECT memberid FROM member WHERE lower(fullname) = lower($1) LIMIT 2", 1,
-                      nullptr));
+    PQclear(
+        PQprepare(conn, "lookup", "SELECT memberid FROM member WHERE lower(fullname) = lower($1) LIMIT 2", 1, nullptr));
     PQclear(PQprepare(conn, "record", "SELECT * FROM member WHERE memberid = $1", 1, nullptr));
     PQclear(PQprepare(conn, "update", "UPDATE member SET _modificationdate = $1 WHERE memberid = $2", 2, nullptr));
-    PQclear(PQprepare(conn, "insert", "INSERT INTO member (_modificationdate) VALUES ($1) RETURNING memberid", 1,
-                      nullptr));
+    PQclear(
+        PQprepare(conn, "insert", "INSERT INTO member (_modificationdate) VALUES ($1) RETURNING memberid", 1, nullptr));
     added = modified = 0;
     const char* now = "2026-12-14 10:00:00";
     while (sqlite3_step(read) == SQLITE_ROW) {

@@ -95,7 +95,9 @@ QVariant ImportKeyLookup::boundNumber(const QString& text, bool* bad) const {
 // What the key table holds, and what a direct lookup compares.
 QString ImportKeyLookup::keyExpression() const {
   if (mInteger) return mKeySql;
-  if (mNumeric) return QStringLiteral("CAST(") + mKeySql + (mPostgres ? QStringLiteral(" AS DOUBLE PRECISION)") : QStringLiteral(" AS REAL)"));
+  if (mNumeric)
+    return QStringLiteral("CAST(") + mKeySql +
+           (mPostgres ? QStringLiteral(" AS DOUBLE PRECISION)") : QStringLiteral(" AS REAL)"));
   const QString fold = mDatabase.mDatabase->FoldFunction();
   if (mKey->IsaString()) return fold + u'(' + mKeySql + u')';
   return fold + QStringLiteral("(CAST(") + mKeySql + QStringLiteral(" AS TEXT))");
@@ -122,8 +124,9 @@ bool ImportKeyLookup::begin() {
 
   if (mKeyTable) {
     const QString keys = keyTableName();
-    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE qrx_import_keys AS SELECT ") + keyExpression() + QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") +
-                       mTableSql + QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
+    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE qrx_import_keys AS SELECT ") + keyExpression() +
+                       QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") + mTableSql +
+                       QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
       return false;
     mBegun = true;
     const QString index = mPostgres ? QStringLiteral("CREATE INDEX ON pg_temp.qrx_import_keys (k, id)")
@@ -132,14 +135,16 @@ bool ImportKeyLookup::begin() {
     if (mPostgres && !db.SQLExecute(QStringLiteral("ANALYZE pg_temp.qrx_import_keys"))) return false;
     mLookup = db.Prepare(QStringLiteral("SELECT id FROM ") + keys + QStringLiteral(" WHERE k = ") + value +
                          QStringLiteral(" LIMIT 2"));
-    mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT ") + keyExpression() + QStringLiteral(", ") +
-                      mPrimarySql + QStringLiteral(" FROM ") + mTableSql + QStringLiteral(" WHERE ") + mPrimarySql +
-                      QStringLiteral(" = ? AND ") + mKeySql + QStringLiteral(" IS NOT NULL"));
+    mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT ") + keyExpression() +
+                      QStringLiteral(", ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
+                      QStringLiteral(" WHERE ") + mPrimarySql + QStringLiteral(" = ? AND ") + mKeySql +
+                      QStringLiteral(" IS NOT NULL"));
     mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
     if (!mAdd || !mRemove) return false;
   } else {
     mLookup = db.Prepare(QStringLiteral("SELECT ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
-                         QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" = ") + value + QStringLiteral(" LIMIT 2"));
+                         QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" = ") + value +
+                         QStringLiteral(" LIMIT 2"));
   }
   mBegun = true;
   if (!mLookup) return false;

@@ -68,7 +68,8 @@ bool ImportRun::prepareKeys() {
         const qrximport::MappingRow& row = rows[size_t(k)];
         if (renumberedColumns[size_t(k + 1)] || !qrximport::hasOption(row, renumber)) continue;
         const QStringList items = Utilitaires::ToListOfStrings(row.destination, QStringLiteral(","));
-        const bool named = std::any_of(items.begin(), items.end(), [&](const QString& d) { return sameName(d, field); });
+        const bool named = std::any_of(items.begin(), items.end(),
+                                       [&](const QString& d) { return sameName(d, field); });
         if (named && !renumberColumn(k + 1, row.destination)) return false;
         yieldWhenDue();
       }
@@ -125,7 +126,8 @@ bool ImportRun::lookupDestination() {
     return true;
   }
   WindowImportTabuledText& w = mWindow;
-  const QString raw = mSourceBlock->Field(QStringLiteral("field") + QString::number(keyFieldPosition + 1)).StringValue();
+  const QString raw =
+      mSourceBlock->Field(QStringLiteral("field") + QString::number(keyFieldPosition + 1)).StringValue();
   const ImportKeyLookup::Answer answer = mKeyLookup->find(raw);
   switch (answer.found) {
     case ImportKeyLookup::Found::Nothing:

@@ -32,7 +32,8 @@ bool WindowImportTabuledText::VerifyKeyMappings() {
     bool refused = false;
     if (qrximport::hasOption(row, kKeyField())) {
       const QStringList items = qrximport::destinationItems(row.destination);
-      const std::shared_ptr<QRXField> field = items.size() == 1 && mDatabase ? mDatabase->GetField(items.front()) : nullptr;
+      const std::shared_ptr<QRXField> field = items.size() == 1 && mDatabase ? mDatabase->GetField(items.front())
+                                                                             : nullptr;
       refused = !sourceRow || !field || !hasPrimaryKey(*field);
     } else if (sourceRow && qrximport::hasOption(row, kCreateAndRenumber()) && !row.destination.isEmpty()) {
       const QString first = qrximport::destinationItems(row.destination).front();
@@ -50,7 +51,8 @@ qint64 WindowImportTabuledText::MinimumForImportField(qint64 column) {
   if (column < 0 || !mSourceDB) return -1;
   const QString name = QStringLiteral("field") + QString::number(column);
   const QString sql = QStringLiteral("select MIN(CAST(") + name + QStringLiteral(" AS INTEGER)) from source") +
-                      (cbIgnoreFirstLine()->isChecked() ? QStringLiteral(" WHERE ( id<>1 AND ") : QStringLiteral(" WHERE (")) +
+                      (cbIgnoreFirstLine()->isChecked() ? QStringLiteral(" WHERE ( id<>1 AND ")
+                                                        : QStringLiteral(" WHERE (")) +
                       name + QStringLiteral("<>'0' AND ") + name + QStringLiteral(" NOT NULL)");
   const RecordSetPtr rows = mSourceDB->SQLSelect(sql);
   if (!rows || rows->RecordCount() != 1) return -1;
@@ -65,8 +67,9 @@ void WindowImportTabuledText::OffsetSourceFieldWIthInteger(qint64 column, qint64
                         QStringLiteral(" WHERE (") + name + QStringLiteral("<>'0' AND ") + name +
                         QStringLiteral(" NOT NULL)"));
   if (mSourceDB->ErrorCode() != 0)
-    Utilitaires::Alerte(QStringLiteral("OffsetSourceFieldWIthInteger: error ") + QString::number(mSourceDB->ErrorCode()),
-                        mSourceDB->ErrorMessage(), false);
+    Utilitaires::Alerte(
+        QStringLiteral("OffsetSourceFieldWIthInteger: error ") + QString::number(mSourceDB->ErrorCode()),
+        mSourceDB->ErrorMessage(), false);
 }
 
 bool WindowImportTabuledText::hasCreateAndRenumber() const {

@@ -229,9 +229,7 @@ TEST_P(ImportKeysTest, MappingsTheRunCannotUseAreRefusedBeforeAnythingIsSent) {
        {{q("member.code"), {}, {}}, {q("member.fullname"), q("Key Field"), {}}},
        q("member.fullname")},
       {"an unknown field", {{q("member.nosuch"), q("Key Field"), {}}}, q("member.nosuch")},
-      {"two fields",
-       {{q("member.fullname,member.code"), q("Key Field"), {}}},
-       q("member.fullname,member.code")},
+      {"two fields", {{q("member.fullname,member.code"), q("Key Field"), {}}}, q("member.fullname,member.code")},
       {"a table without primary key", {{q("nokey.label"), q("Key Field"), {}}}, q("nokey.label")},
       {"renumbering into no field",
        {{q("member.nosuch,member.code"), q("Create and Renumber"), {}}},
@@ -275,18 +273,37 @@ TEST_P(ImportKeysTest, RenumberingShiftsEachColumnPastItsDestinationsLargestValu
       {"positive offset", max40, {{q("1")}, {q("2")}, {q("3")}}, one, false, {{q("41")}, {q("42")}, {q("43")}}},
       {"zero offset", max40, {{q("41")}, {q("042")}}, one, false, {{q("41")}, {q("042")}}},
       {"0 and NULL untouched", max40, {{q("0")}, {nul}, {q("1")}}, one, false, {{q("0")}, {nul}, {q("41")}}},
-      {"empty and non-numeric texts", max40, {{q("")}, {q("abc")}, {q("5")}}, one, false,
+      {"empty and non-numeric texts",
+       max40,
+       {{q("")}, {q("abc")}, {q("5")}},
+       one,
+       false,
        {{q("41")}, {q("41")}, {q("46")}}},
       {"a decimal keeps its fraction", max40, {{q("3.7")}, {q("5")}}, one, false, {{q("41.7")}, {q("43")}}},
-      {"the first line shifted, not counted", max40, {{q("1")}, {q("5")}, {q("6")}}, one, true,
+      {"the first line shifted, not counted",
+       max40,
+       {{q("1")}, {q("5")}, {q("6")}},
+       one,
+       true,
        {{q("37")}, {q("41")}, {q("42")}}},
-      {"two destinations, the first's maximum", max40, {{q("1")}},
-       {{q("member.code,ticket.code"), q("Create and Renumber"), {}}}, false, {{q("41")}}},
-      {"two rows on one field", max40, {{q("1"), q("10")}},
-       {{q("member.code"), q("Create and Renumber"), {}}, {q("member.code"), q("Create and Renumber"), {}}}, false,
+      {"two destinations, the first's maximum",
+       max40,
+       {{q("1")}},
+       {{q("member.code,ticket.code"), q("Create and Renumber"), {}}},
+       false,
+       {{q("41")}}},
+      {"two rows on one field",
+       max40,
+       {{q("1"), q("10")}},
+       {{q("member.code"), q("Create and Renumber"), {}}, {q("member.code"), q("Create and Renumber"), {}}},
+       false,
        {{q("41"), q("41")}}},
-      {"a calculated row untouched", max40, {{q("1")}},
-       {{q("member.fullname"), {}, {}}, {q("member.code"), q("Create and Renumber"), {}}}, false, {{q("1")}}},
+      {"a calculated row untouched",
+       max40,
+       {{q("1")}},
+       {{q("member.fullname"), {}, {}}, {q("member.code"), q("Create and Renumber"), {}}},
+       false,
+       {{q("1")}}},
       // Last: it empties the table.
       {"an empty destination table", none, {{q("7")}, {q("9")}}, one, false, {{q("1")}, {q("3")}}},
   };
@@ -348,8 +365,7 @@ TEST_P(ImportKeysTest, AnOffsetPast64BitsEndsTheRunBeforeAnythingIsWritten) {
                                        {{q("member.code"), q("Create and Renumber"), {}}});
   pressImport();
   ASSERT_EQ(dialogs().messages.size(), 1u);
-  EXPECT_EQ(dialogs().messages[0].message,
-            q("The renumbering goes past the largest possible number for member.code"));
+  EXPECT_EQ(dialogs().messages[0].message, q("The renumbering goes past the largest possible number for member.code"));
   EXPECT_FALSE(windowClosed());
   EXPECT_FALSE(w.importRunning());
   EXPECT_EQ(scratch.count(q("member")), 4);
@@ -364,8 +380,7 @@ TEST_P(ImportKeysTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImpo
   prepare(q("member"), 1, {{q("1")}, {q("2")}}, {{q("member.memberid"), q("Create and Renumber"), {}}});
   pressImport();
   ASSERT_EQ(reported(), (std::vector<int>{2, 0, 0}));
-  RecordSetPtr added =
-      scratch.query(q("INSERT INTO member (fullname) VALUES ('ordinary') RETURNING memberid"));
+  RecordSetPtr added = scratch.query(q("INSERT INTO member (fullname) VALUES ('ordinary') RETURNING memberid"));
   ASSERT_NE(added, nullptr);
   EXPECT_GT(added->IdxField(1).IntegerValue(), 100);
 }
