@@ -11,15 +11,6 @@
 
 namespace {
 
-// The primary key column of the key's table; none without one.
-std::shared_ptr<QRXField> primaryKeyOf(const QRXField& key) {
-  const std::shared_ptr<QRXTable> table = key.mParent.lock();
-  if (!table) return nullptr;
-  for (const auto& field : table->Fields)
-    if (field && field->IsPrimary) return field;
-  return nullptr;
-}
-
 // Whether the key itself is served by an index of its table: it is the
 // primary key, or the first column of an index.
 bool servedByIndex(const std::shared_ptr<QRXField>& key) {
@@ -39,7 +30,7 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key)
     : mDatabase(database), mKey(std::move(key)) {
   const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
-  const std::shared_ptr<QRXField> primary = primaryKeyOf(*mKey);
+  const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
   mTableSql = table ? table->SQLName() : QString();
   mKeySql = mKey->SQLName();
   mPrimarySql = primary ? primary->SQLName() : QString();
@@ -59,8 +50,15 @@ void ImportKeyLookup::abandon() {
   mBegun = false;
 }
 
+std::shared_ptr<QRXField> ImportKeyLookup::primaryKeyField(const std::shared_ptr<QRXTable>& table) {
+  if (!table) return nullptr;
+  for (const auto& field : table->Fields)
+    if (field && field->IsPrimary) return field;
+  return nullptr;
+}
+
 QString ImportKeyLookup::primaryKeyColumn() const {
-  const std::shared_ptr<QRXField> primary = primaryKeyOf(*mKey);
+  const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
   return primary ? primary->ColumnName : QString();
 }
 

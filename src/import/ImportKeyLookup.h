@@ -35,6 +35,7 @@
 
 class QRXDatabase;
 class QRXField;
+class QRXTable;
 
 class ImportKeyLookup {
 public:
@@ -71,6 +72,9 @@ public:
   bool numeric() const { return mNumeric; }
   bool usesKeyTable() const { return mKeyTable; }
   QString primaryKeyColumn() const;
+  // The table's primary key column (the first flagged primary); none
+  // without one, or without a table.
+  static std::shared_ptr<QRXField> primaryKeyField(const std::shared_ptr<QRXTable>& table);
   // What a key value looks like in a message: apostrophes doubled,
   // lower-cased.
   static QString cleanedValue(const QString& raw);

@@ -28,11 +28,7 @@ QString columnName(const QRXField& field) {
 }
 
 std::shared_ptr<QRXField> primaryKeyOf(QRXDatabase& db, const QString& table) {
-  const std::shared_ptr<QRXTable> t = db.GetTable(table);
-  if (!t) return nullptr;
-  for (const auto& field : t->Fields)
-    if (field && field->IsPrimary) return field;
-  return nullptr;
+  return ImportKeyLookup::primaryKeyField(db.GetTable(table));
 }
 
 }  // namespace

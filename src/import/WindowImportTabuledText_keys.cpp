@@ -9,20 +9,9 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/SQLiteDatabase.h"
+#include "import/ImportKeyLookup.h"
 
 #include <QCheckBox>
-
-namespace {
-
-bool hasPrimaryKey(const QRXField& field) {
-  const std::shared_ptr<QRXTable> table = field.mParent.lock();
-  if (!table) return false;
-  for (const auto& f : table->Fields)
-    if (f && f->IsPrimary) return true;
-  return false;
-}
-
-}  // namespace
 
 bool WindowImportTabuledText::VerifyKeyMappings() {
   const qrximport::MappingRows rows = mappingRows();
@@ -34,7 +23,7 @@ bool WindowImportTabuledText::VerifyKeyMappings() {
       const QStringList items = qrximport::destinationItems(row.destination);
       const std::shared_ptr<QRXField> field = items.size() == 1 && mDatabase ? mDatabase->GetField(items.front())
                                                                              : nullptr;
-      refused = !sourceRow || !field || !hasPrimaryKey(*field);
+      refused = !sourceRow || !field || !ImportKeyLookup::primaryKeyField(field->mParent.lock());
     } else if (sourceRow && qrximport::hasOption(row, kCreateAndRenumber()) && !row.destination.isEmpty()) {
       const QString first = qrximport::destinationItems(row.destination).front();
       refused = !mDatabase || !mDatabase->GetField(first);

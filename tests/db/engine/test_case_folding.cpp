@@ -20,8 +20,8 @@ TEST_P(CaseFolding, TheFoldFunctionLowerCasesEveryScript) {
   const QString fold = db->FoldFunction();
   PreparedStatementPtr statement = db->Prepare(QStringLiteral("SELECT ") + fold + QStringLiteral("(?)"));
   ASSERT_TRUE(statement) << db->ErrorMessage().toStdString();
-  for (const QString& text : {QStringLiteral("ÉMILE ZOLA"), QStringLiteral("ΣΟΦΊΑ Ünal ÇAĞ"), QStringLiteral("O'Brien; --"),
-                              QStringLiteral("")}) {
+  for (const QString& text : {QStringLiteral("ÉMILE ZOLA"), QStringLiteral("ΣΟΦΊΑ Ünal ÇAĞ"),
+                              QStringLiteral("O'Brien; --"), QStringLiteral("")}) {
     statement->ClearBindings();
     statement->Bind(0, text);
     RecordSetPtr rows = statement->SQLSelect();
@@ -56,6 +56,8 @@ TEST_P(CaseFolding, AnEditAfterTheSchemaReloadWritesTheRenamedColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CaseFolding, testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
-                         [](const testing::TestParamInfo<Engine>& info) { return enginetest::engineName(info.param).toStdString(); });
+                         [](const testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
 
 }  // namespace
