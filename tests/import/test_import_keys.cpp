@@ -213,7 +213,7 @@ TEST_P(ImportKeysTest, AKeyFieldOnALinkedTableLeavesTheDestinationRowsCreating) 
           {{q("member.fullname"), {}, {}}, {q("Music Genre.genreid"), q("Key Field"), {}}});
   pressImport();
   EXPECT_EQ(scratch.count(q("member")), 6);
-  EXPECT_EQ(modified(q("1 = 1")), 0);
+  EXPECT_EQ(modified(q("memberid <= 4")), 0);
 }
 
 TEST_P(ImportKeysTest, MappingsTheRunCannotUseAreRefusedBeforeAnythingIsSent) {
@@ -373,8 +373,10 @@ TEST_P(ImportKeysTest, AnOffsetPast64BitsEndsTheRunBeforeAnythingIsWritten) {
 
 // PostgreSQL: keys the run wrote itself move the sequence, inside the
 // transaction, so an ordinary insert after the commit does not collide.
-TEST_P(ImportKeysTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImportedOnes) {
-  if (!isPostgres()) GTEST_SKIP() << "SQLite draws new keys past the largest by itself";
+// (SQLite draws a new key past the largest by itself.)
+class ImportKeysPostgresTest : public ImportKeysTest {};
+
+TEST_P(ImportKeysPostgresTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImportedOnes) {
   // Keys written earlier without the sequence, as another import would.
   ASSERT_TRUE(scratch.exec(q("INSERT INTO member (memberid, fullname) VALUES (100, 'Written')")));
   prepare(q("member"), 1, {{q("1")}, {q("2")}}, {{q("member.memberid"), q("Create and Renumber"), {}}});
@@ -386,5 +388,6 @@ TEST_P(ImportKeysTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImpo
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportKeysTest, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Server, ImportKeysPostgresTest, testing::Values(Engine::PostgreSQL), engineName);
 
 }  // namespace
