@@ -12,8 +12,11 @@
 //   prepareTables    the involved tables, their statistics and arrays
 //   prepareFields    the mapping's rows read once (ImportRun_fields.cpp)
 //   countSource      the rows to handle, the progress window
-//   (the key field and renumbering, then the linked keys, come here)
-//   startWrites      BEGIN, then grouped inserts when asked
+//   prepareKeys      the key field, then the renumbering of the "Create
+//                    and Renumber" columns (ImportRun_keys.cpp)
+//   (the linked keys come here)
+//   startWrites      BEGIN, then grouped inserts when asked, then the key
+//                    field's lookup (startKeyLookup)
 //   readRows         "source" in id order, 1000 rows at a time
 //   handleRow        per row: the holders renewed, the destination record
 //                    decided, the field work, the write (ImportRun_write.cpp)
@@ -35,11 +38,16 @@
 
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
+<<<<<<< HEAD
 #include "import/ImportValues.h"
+=======
+#include "import/ImportKeyLookup.h"
+>>>>>>> keys66
 #include "platform/Localization.h"
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -52,7 +60,11 @@ class ImportRun {
 public:
   QRX_TEXT(ImportRun, kErrorInsideTransaction,
            "The import cannot begin: the database is already inside a transaction.");
+<<<<<<< HEAD
   QRX_TEXT(ImportRun, kBadPrimaryKey, "Bad value for primary key:");
+=======
+  QRX_TEXT(ImportRun, kErrorRenumberingOutOfRange, "The renumbering goes past the largest possible number for ");
+>>>>>>> keys66
 
   static constexpr int kSourceBlockRows = 1000;
   static constexpr qint64 kYieldMicroseconds = 50000;
@@ -127,6 +139,15 @@ public:
   // statement was refused (the error shown, the run to end).
   bool writeRow();
 
+  // ---- the key field (ImportRun_keys.cpp): the destination table's field
+  // of the Key Field row, its schema field and its mapping row; empty,
+  // none and -1 without one. renumberedColumns(n): source column n was
+  // renumbered in this run.
+  QString keyField;
+  std::shared_ptr<QRXField> keyFieldObject;
+  qint64 keyFieldPosition = -1;
+  std::vector<bool> renumberedColumns;
+
   // How the run ended.
   enum class End { NotStarted, Refused, Committed, Cancelled, Stopped, Failed };
   End end() const { return mEnd; }
@@ -147,6 +168,24 @@ private:
   void yieldNow();
   void yieldWhenDue();
   void unwind();
+
+  // ---- key field and renumbering (ImportRun_keys.cpp)
+  // Before BEGIN; false (the error shown) ends the run with nothing written.
+  bool prepareKeys();
+  bool renumberColumn(qint64 column, const QString& destination);
+  // After BEGIN: the key lookup made ready; false when refused (shown).
+  bool startKeyLookup();
+  // Per row: the row creates, modifies or is passed over (counted
+  // skipped). False when the lookup was refused (shown; the loop ends).
+  bool lookupDestination();
+  // The destination record just inserted (its new row id) or updated:
+  // the key lookup follows it. False when refused (shown).
+  bool destinationInserted(qint64 rowID);
+  bool destinationUpdated();
+  // Before the report: the sequences moved past the keys the run wrote,
+  // the key table dropped. False when refused (shown).
+  bool finishKeys();
+  bool moveSequences();
 
   // ---- writes (ImportRun_write.cpp)
   bool writeDestination();
@@ -169,4 +208,6 @@ private:
   bool mStopRequested = false;
   End mEnd = End::NotStarted;
   int mUncaughtAtStart = 0;
+  std::unique_ptr<ImportKeyLookup> mKeyLookup;
+  QVariant mFoundKey;  // the found record's key as read
 };

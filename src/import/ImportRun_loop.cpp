@@ -36,14 +36,16 @@ void ImportRun::run() {
   }
   prepareTables();
   prepareFields();
-  if (!countSource() || !startWrites()) {
+  if (!countSource() || !prepareKeys() || !startWrites()) {
     if (mProgress) mProgress->close();
     mEnd = End::Refused;
     mWindow.setImportRunning(false);
     return;
   }
+  if (!mFailed && !startKeyLookup()) mFailed = true;
   const bool read = readRows();
   endLoop();
+  if (!mFailed && read && !mStopRequested && !finishKeys()) mFailed = true;
   if (mFailed || !read) {
     errorEnd();
   } else if (mStopRequested) {
@@ -176,12 +178,7 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
-  // Until the key field's lookup decides otherwise, every row creates a
-  // record holding what the database and the system columns give it.
-  createDestinationRecord = true;
-  modifyDestinationRecord = false;
-  destinationDR = std::make_shared<DatabaseRecord>();
-  destinationRS.reset();
+  if (!lookupDestination()) return false;
   if (createDestinationRecord || modifyDestinationRecord) {
     badPrimaryKey = false;
     fieldWork();

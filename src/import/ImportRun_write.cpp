@@ -22,17 +22,18 @@ bool ImportRun::writeDestination() {
   QRXDatabase& db = *mDestination;
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
+    qint64 rowID = -1;
     {
       QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
-      db.InsertRecord(table, *destinationDR);
+      rowID = db.InsertRecord(table, *destinationDR);
     }
-    if (!noted()) return false;
+    if (!noted() || !destinationInserted(rowID)) return false;
     mWindow.NewRecordForTableStat(table);
   }
   if (modifyDestinationRecord && destinationRS) {
     stampModification(*destinationRS, table);
     destinationRS->Update();
-    if (!noted()) return false;
+    if (!noted() || !destinationUpdated()) return false;
     mWindow.ModifyRecordForTableStat(table);
   }
   return true;

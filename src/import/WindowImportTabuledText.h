@@ -273,6 +273,23 @@ public:
   QStringList InvolvedTablesToImport() const;
   QStringList InvolvedFieldsForTable(const QString& table) const;
 
+  // ---- key field and renumbering (WindowImportTabuledText_keys.cpp)
+  // The key fields the run cannot use, each refused with
+  // "It is impossible to use this field as a key field" and the row's
+  // destination: on a calculated row, not exactly one field of the schema,
+  // on a table without primary key; and a "Create and Renumber" source row
+  // whose first destination names no field. True when none.
+  bool VerifyKeyMappings();
+  // The smallest integer value of source column `column` ("field" and the
+  // number), '0' and NULL left out, and line 1 when the first line is
+  // ignored; -1 when it fails (mSourceDB's error tells).
+  qint64 MinimumForImportField(qint64 column);
+  // Adds offset to every value of the column that is not '0' or NULL; a
+  // failure is alerted.
+  void OffsetSourceFieldWIthInteger(qint64 column, qint64 offset);
+  // Some row of the grid has the option "Create and Renumber".
+  bool hasCreateAndRenumber() const;
+
   // ---- the run's statistics and report (WindowImportTabuledText_report.cpp)
   // One more record of the table added, modified, skipped because of an
   // error, or handled as a linked record; a table without an entry is

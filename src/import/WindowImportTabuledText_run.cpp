@@ -38,7 +38,7 @@ bool WindowImportTabuledText::VerifyMappings() {
     Utilitaires::Alerte(
         problem == qrximport::MappingProblem::TooManyKeyFields ? kErrorTooManyKeyField() : kErrorNoMapping(), QString(),
         false);
-  if (!problems.empty()) return false;
+  if (!problems.empty() || !VerifyKeyMappings()) return false;
   // The run writes as the page window's save does: an administrator writes
   // every field, others what their rights let them; no one writes a
   // password column, which an import would store in clear.

@@ -130,6 +130,7 @@ void Database::ForgetKeptStatements() {
   const qint64 code = mErrorCode;
   const QString message = mErrorMessage;
   releaseKeptStatements(IsConnected());
+  forgetSchemaCaches();
   setError(code, message);
 }
 

@@ -103,7 +103,15 @@ public:
   // compile.
   PreparedStatementPtr PrepareKept(const QString& sql);
   // Ends every kept statement; the next call of a text compiles it again.
+  // What the connection learnt of the schema (PostgreSQL's edit targets)
+  // goes with them.
   void ForgetKeptStatements();
+
+  // The SQL function that lower-cases a text as QString::toLower does, for
+  // comparisons that ignore letter case: lower() on the servers, the
+  // function every SQLite connection registers (SQLite's own lower() folds
+  // ASCII letters only).
+  virtual QString FoldFunction() const { return QStringLiteral("lower"); }
 
   // ---- streamed reads
   // Gets each block in turn, standing on its first row; answers false to
@@ -229,6 +237,8 @@ protected:
   // Fills the record set's edit target (source table and key columns) or
   // answers false with a reason.
   virtual bool resolveEditTarget(RecordSet& set, QString* why) = 0;
+  // ForgetKeptStatements also drops what an engine keeps of the schema.
+  virtual void forgetSchemaCaches() {}
   // A helper for resolveEditTarget: the result is editable when every
   // column with a source names the same table and the given key columns
   // are all among the columns. tableSql is how statements name the table.

@@ -406,6 +406,7 @@ bool PostgreSQLDatabase::Connect() {
 void PostgreSQLDatabase::Close() {
   mIdleReaders.clear();
   mInCopy = false;
+  mEditTargets.clear();
   if (!mConn) return;
   releaseKeptStatements(false);
   sessionEnded();
@@ -719,31 +720,37 @@ bool PostgreSQLDatabase::resolveEditTarget(RecordSet& set, QString* why) {
     *why = QStringLiteral("no column comes from a table");
     return false;
   }
-  PreparedStatementPtr statement = Prepare(QStringLiteral(
-      "SELECT n.nspname, c.relname, a.attnum, a.attname, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
-      "AND i.indisprimary AND a.attnum = ANY (i.indkey)) FROM pg_class c JOIN pg_namespace n ON n.oid = "
-      "c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-      "WHERE c.oid = ?::oid ORDER BY a.attnum"));
-  if (!statement) {
-    *why = ErrorMessage();
-    return false;
+  auto known = mEditTargets.find(table);
+  if (known == mEditTargets.end()) {
+    PreparedStatementPtr statement = Prepare(QStringLiteral(
+        "SELECT n.nspname, c.relname, a.attnum, a.attname, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
+        "AND i.indisprimary AND a.attnum = ANY (i.indkey)) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+        "c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "WHERE c.oid = ?::oid ORDER BY a.attnum"));
+    if (!statement) {
+      *why = ErrorMessage();
+      return false;
+    }
+    statement->Bind(0, QVariant::fromValue(qint64(table)));
+    RecordSetPtr columns = statement->SQLSelect();
+    if (!columns || columns->RecordCount() == 0) {
+      *why = columns ? QStringLiteral("its table is gone") : ErrorMessage();
+      return false;
+    }
+    EditTable entry;
+    entry.name = columns->IdxField(2).StringValue();
+    entry.sql = QuoteIdentifier(columns->IdxField(1).StringValue()) + u'.' + QuoteIdentifier(entry.name);
+    for (columns->MoveFirst(); !columns->IsEOF(); columns->MoveNext()) {
+      const QString name = columns->IdxField(4).StringValue();
+      if (columns->IdxField(5).BooleanValue()) entry.keys << name;
+      entry.columns.emplace_back(static_cast<int>(columns->IdxField(3).IntegerValue()), name);
+    }
+    known = mEditTargets.emplace(table, std::move(entry)).first;
   }
-  statement->Bind(0, QVariant::fromValue(qint64(table)));
-  RecordSetPtr columns = statement->SQLSelect();
-  if (!columns || columns->RecordCount() == 0) {
-    *why = columns ? QStringLiteral("its table is gone") : ErrorMessage();
-    return false;
-  }
-  const QString tableName = columns->IdxField(2).StringValue();
-  const QString tableSql = QuoteIdentifier(columns->IdxField(1).StringValue()) + u'.' + QuoteIdentifier(tableName);
-  QStringList keys;
-  for (columns->MoveFirst(); !columns->IsEOF(); columns->MoveNext()) {
-    const int number = static_cast<int>(columns->IdxField(3).IntegerValue());
-    const QString name = columns->IdxField(4).StringValue();
-    if (columns->IdxField(5).BooleanValue()) keys << name;
+  const EditTable& target = known->second;
+  for (const auto& [number, name] : target.columns)
     for (int c = 0; c < set.FieldCount(); ++c)
       if (set.columnInfo(c).sourceTableOid == table && set.columnInfo(c).sourceColumnNumber == number)
-        set.setColumnSource(c, tableName, name);
-  }
-  return editTargetFromKeys(set, tableName, tableSql, keys, why);
+        set.setColumnSource(c, target.name, name);
+  return editTargetFromKeys(set, target.name, target.sql, target.keys, why);
 }

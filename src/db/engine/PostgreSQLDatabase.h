@@ -85,6 +85,7 @@ public:
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
+  void forgetSchemaCaches() override { mEditTargets.clear(); }
   QString beginTransactionSql() const override { return QStringLiteral("BEGIN"); }
   std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
   PreparedStatementPtr prepareToKeep(const QString& sql) override;
@@ -106,6 +107,16 @@ private:
   quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session
   std::vector<std::shared_ptr<PostgreSQLDatabase>> mIdleReaders;
   QByteArray mFollowedSearchPath;  // as a reader: the schema path set by followSession
-  bool mInCopy = false;            // between BeginCopy and EndCopy
-  QByteArray mCopyBuffer;          // the rows of one block, in COPY's text form
+  // What the catalogue said of each table a record set was edited from,
+  // by table OID: asked once per table and connection, not once per
+  // found record; forgotten with the schema (ForgetKeptStatements).
+  struct EditTable {
+    QString name;
+    QString sql;  // schema-qualified, quoted
+    QStringList keys;
+    std::vector<std::pair<int, QString>> columns;  // attribute number, name
+  };
+  std::unordered_map<unsigned int, EditTable> mEditTargets;
+  bool mInCopy = false;    // between BeginCopy and EndCopy
+  QByteArray mCopyBuffer;  // the rows of one block, in COPY's text form
 };

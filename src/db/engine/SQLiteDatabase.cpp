@@ -19,6 +19,20 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// qrx_lower(x): the text of x lower-cased as QString::toLower does (every
+// script's capitals, not only ASCII's); NULL stays NULL.
+void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const int size = sqlite3_value_bytes(arguments[0]);
+  const QByteArray folded = QString::fromUtf8(text, size).toLower().toUtf8();
+  sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,
+                        SQLITE_UTF8);
+}
+
 class SQLitePreparedStatement final : public PreparedSQLStatement {
 public:
   // A kept statement does not hold its connection alive: the connection
@@ -237,6 +251,13 @@ bool SQLiteDatabase::open(bool create) {
   }
   mDb = db;
   sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  const int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                    foldText, nullptr, nullptr, nullptr);
+  if (registered != SQLITE_OK) {
+    setErrorFromHandle(registered);
+    Close();
+    return false;
+  }
   return true;
 }
 

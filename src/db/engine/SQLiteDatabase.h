@@ -24,6 +24,8 @@ public:
   bool CreateDatabaseFile();
   void Close() override;
   bool IsConnected() const override { return mDb != nullptr; }
+  // qrx_lower, registered on every connection.
+  QString FoldFunction() const override { return QStringLiteral("qrx_lower"); }
 
   // ATTACH DATABASE ? AS ?: the file and the schema name are bound values.
   bool AttachDatabase(const QString& filePath, const QString& schemaName);

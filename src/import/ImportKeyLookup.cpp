@@ -1,0 +1,193 @@
+// The key lookup of one table for one import run (see ImportKeyLookup.h).
+#include "import/ImportKeyLookup.h"
+
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXIndex.h"
+#include "db/QRXTable.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// Whether the key itself is served by an index of its table: it is the
+// primary key, or the first column of an index.
+bool servedByIndex(const std::shared_ptr<QRXField>& key) {
+  if (key->IsPrimary) return true;
+  for (const auto& index : key->Indexes) {
+    if (!index) continue;
+    const auto fields = index->fields();
+    if (!fields.empty() && fields.front() == key) return true;
+  }
+  return false;
+}
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+}  // namespace
+
+ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key)
+    : mDatabase(database), mKey(std::move(key)) {
+  const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
+  const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
+  mTableSql = table ? table->SQLName() : QString();
+  mKeySql = mKey->SQLName();
+  mPrimarySql = primary ? primary->SQLName() : QString();
+  mNumeric = mKey->IsaNumber();
+  mInteger = mKey->IsaInteger();
+  mPostgres = database.isPostgreSql();
+  mKeyTable = !(mInteger && servedByIndex(mKey));
+}
+
+ImportKeyLookup::~ImportKeyLookup() { abandon(); }
+
+void ImportKeyLookup::abandon() {
+  mLookup.reset();
+  mRead.reset();
+  mAdd.reset();
+  mRemove.reset();
+  mBegun = false;
+}
+
+std::shared_ptr<QRXField> ImportKeyLookup::primaryKeyField(const std::shared_ptr<QRXTable>& table) {
+  if (!table) return nullptr;
+  for (const auto& field : table->Fields)
+    if (field && field->IsPrimary) return field;
+  return nullptr;
+}
+
+QString ImportKeyLookup::primaryKeyColumn() const {
+  const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
+  return primary ? primary->ColumnName : QString();
+}
+
+QString ImportKeyLookup::cleanedValue(const QString& raw) {
+  QString value = raw;
+  return value.replace(u'\'', QLatin1String("''")).toLower();
+}
+
+std::optional<double> ImportKeyLookup::decimalNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+  if (!number.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+QVariant ImportKeyLookup::boundNumber(const QString& text, bool* bad) const {
+  const std::optional<double> value = decimalNumber(text);
+  *bad = !value.has_value();
+  if (!value) return {};
+  if (!mInteger) return *value;
+  // An integer written without point or exponent is read exactly; any
+  // other form must be whole and in range.
+  bool ok = false;
+  const qint64 exact = text.trimmed().toLongLong(&ok);
+  if (ok) return exact;
+  if (std::trunc(*value) != *value || std::fabs(*value) >= kTwoTo63) return {};
+  return static_cast<qint64>(*value);
+}
+
+// What the key table holds, and what a direct lookup compares.
+QString ImportKeyLookup::keyExpression() const {
+  if (mInteger) return mKeySql;
+  if (mNumeric)
+    return QStringLiteral("CAST(") + mKeySql +
+           (mPostgres ? QStringLiteral(" AS DOUBLE PRECISION)") : QStringLiteral(" AS REAL)"));
+  const QString fold = mDatabase.mDatabase->FoldFunction();
+  if (mKey->IsaString()) return fold + u'(' + mKeySql + u')';
+  return fold + QStringLiteral("(CAST(") + mKeySql + QStringLiteral(" AS TEXT))");
+}
+
+QString ImportKeyLookup::keyTableName() const {
+  return mPostgres ? QStringLiteral("pg_temp.qrx_import_keys") : QStringLiteral("temp.qrx_import_keys");
+}
+
+bool ImportKeyLookup::begin() {
+  if (!mDatabase.mDatabase || mTableSql.isEmpty() || mPrimarySql.isEmpty()) {
+    if (mDatabase.mDatabase)
+      mDatabase.mDatabase->setError(Database::kBadParameter,
+                                    QStringLiteral("No primary key for the key field ") + mKey->TableFieldName());
+    return false;
+  }
+  Database& db = *mDatabase.mDatabase;
+  // The value side of the comparison, of the key's own kind.
+  QString value = QStringLiteral("?");
+  if (!mNumeric)
+    value = db.FoldFunction() + QStringLiteral("(?)");
+  else if (mPostgres)
+    value = mInteger ? QStringLiteral("CAST(? AS BIGINT)") : QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+
+  if (mKeyTable) {
+    const QString keys = keyTableName();
+    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE qrx_import_keys AS SELECT ") + keyExpression() +
+                       QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") + mTableSql +
+                       QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
+      return false;
+    mBegun = true;
+    const QString index = mPostgres ? QStringLiteral("CREATE INDEX ON pg_temp.qrx_import_keys (k, id)")
+                                    : QStringLiteral("CREATE INDEX temp.qrx_import_keys_k ON qrx_import_keys (k, id)");
+    if (!db.SQLExecute(index)) return false;
+    if (mPostgres && !db.SQLExecute(QStringLiteral("ANALYZE pg_temp.qrx_import_keys"))) return false;
+    mLookup = db.Prepare(QStringLiteral("SELECT id FROM ") + keys + QStringLiteral(" WHERE k = ") + value +
+                         QStringLiteral(" LIMIT 2"));
+    mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT ") + keyExpression() +
+                      QStringLiteral(", ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
+                      QStringLiteral(" WHERE ") + mPrimarySql + QStringLiteral(" = ? AND ") + mKeySql +
+                      QStringLiteral(" IS NOT NULL"));
+    mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
+    if (!mAdd || !mRemove) return false;
+  } else {
+    mLookup = db.Prepare(QStringLiteral("SELECT ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
+                         QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" = ") + value +
+                         QStringLiteral(" LIMIT 2"));
+  }
+  mBegun = true;
+  if (!mLookup) return false;
+  mRead = db.Prepare(QStringLiteral("SELECT * FROM ") + mTableSql + QStringLiteral(" WHERE ") + mPrimarySql +
+                     QStringLiteral(" = ?"));
+  return mRead != nullptr;
+}
+
+ImportKeyLookup::Answer ImportKeyLookup::find(const QString& value) {
+  QVariant bound = value;
+  if (mNumeric) {
+    bool bad = false;
+    bound = boundNumber(value, &bad);
+    if (bad) return {Found::BadValue, nullptr};
+    if (bound.isNull()) return {Found::Nothing, nullptr};
+  }
+  mLookup->ClearBindings();
+  mLookup->Bind(0, bound);
+  const RecordSetPtr ids = mLookup->SQLSelect();
+  if (!ids) return {Found::Failed, nullptr};
+  if (ids->RecordCount() == 0) return {Found::Nothing, nullptr};
+  if (ids->RecordCount() > 1) return {Found::Several, nullptr};
+  mRead->ClearBindings();
+  mRead->Bind(0, ids->IdxField(1).Value());
+  RecordSetPtr record = mRead->SQLSelect();
+  if (!record) return {Found::Failed, nullptr};
+  // Gone meanwhile (a trigger of an earlier row): nothing to modify.
+  if (record->RecordCount() != 1) return {Found::Nothing, nullptr};
+  if (!record->Edit()) return {Found::Failed, nullptr};
+  return {Found::One, record};
+}
+
+bool ImportKeyLookup::written(const QVariant& primaryKey) {
+  if (!mKeyTable || !mAdd) return true;
+  mRemove->ClearBindings();
+  mRemove->Bind(0, primaryKey);
+  if (!mRemove->SQLExecute()) return false;
+  mAdd->ClearBindings();
+  mAdd->Bind(0, primaryKey);
+  return mAdd->SQLExecute();
+}
+
+bool ImportKeyLookup::end() {
+  const bool made = mBegun && mKeyTable;
+  abandon();
+  if (!made || !mDatabase.mDatabase) return true;
+  return mDatabase.mDatabase->SQLExecute(QStringLiteral("DROP TABLE ") + keyTableName());
+}

@@ -1,0 +1,106 @@
+// ImportKeyLookup: the records of one table that hold a key value, for one
+// import run: the destination table's Key Field, and each linked table's
+// key. A value from the source file is outside input: it is bound, never
+// written into the SQL text.
+//
+// The key field's kind chooses the comparison, as IsaNumber says:
+//   text   fold(column) = fold(value), both sides through the engine's
+//          FoldFunction (lower() on PostgreSQL, the qrx_lower every SQLite
+//          connection registers), a column that is not text compared
+//          through its text, so a date or Boolean key works too;
+//   number the value must read whole as a decimal number (blanks around,
+//          a sign, a point and an exponent allowed) and is compared as a
+//          number: a fraction against an integer key finds nothing. Any
+//          other value, the empty one included, is a bad value, and
+//          nothing is sent.
+//
+// Never a scan per value: an integer key that is the table's primary key
+// or leads one of its indexes is looked up there; any other key gets a
+// temporary key table (folded or numeric key, primary key) built by
+// begin() inside the run's transaction in one statement and indexed. The
+// run tells it of every record of the table it inserts or whose key it
+// writes (written), so a later row finds it; end() drops the table before
+// the commit or rollback. Each statement is prepared once per run: a found
+// record costs one lookup and one read by primary key.
+#pragma once
+
+#include "db/engine/Database.h"
+#include "db/engine/RecordSet.h"
+#include "platform/Localization.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QRXDatabase;
+class QRXField;
+class QRXTable;
+
+class ImportKeyLookup {
+public:
+  QRX_TEXT(ImportKeyLookup, kErrorBadValue, "Error : bad value");
+
+  enum class Found { Nothing, One, Several, BadValue, Failed };
+  struct Answer {
+    Found found = Found::Nothing;
+    RecordSetPtr record;  // One: the record, read by primary key, in edit mode
+  };
+
+  // The key field must belong to a table of the database's schema model
+  // with a primary key.
+  ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key);
+  ~ImportKeyLookup();
+  ImportKeyLookup(const ImportKeyLookup&) = delete;
+  ImportKeyLookup& operator=(const ImportKeyLookup&) = delete;
+
+  // Inside the run's transaction: the key table when one is needed, the
+  // statements. False, with the database's error, when one is refused.
+  bool begin();
+  // The records holding the value. Failed leaves the database's error.
+  Answer find(const QString& value);
+  // A record of the table was inserted, or its key written: the key table
+  // follows (nothing to do without one). False, with the error, on failure.
+  bool written(const QVariant& primaryKey);
+  // The key table dropped, the statements let go. False, with the error,
+  // when the drop is refused.
+  bool end();
+  // The statements let go, for a run that rolls back: the rollback takes
+  // the key table with it.
+  void abandon();
+
+  bool numeric() const { return mNumeric; }
+  bool usesKeyTable() const { return mKeyTable; }
+  QString primaryKeyColumn() const;
+  // The table's primary key column (the first flagged primary); none
+  // without one, or without a table.
+  static std::shared_ptr<QRXField> primaryKeyField(const std::shared_ptr<QRXTable>& table);
+  // What a key value looks like in a message: apostrophes doubled,
+  // lower-cased.
+  static QString cleanedValue(const QString& raw);
+  // The value of a text that reads whole as a decimal number; none for any
+  // other text.
+  static std::optional<double> decimalNumber(const QString& text);
+
+private:
+  // The value bound for the number the text reads as; a null QVariant when
+  // the key cannot hold it (a fraction for an integer key).
+  QVariant boundNumber(const QString& text, bool* bad) const;
+  QString keyExpression() const;
+  QString keyTableName() const;
+
+  QRXDatabase& mDatabase;
+  std::shared_ptr<QRXField> mKey;
+  QString mTableSql;
+  QString mKeySql;
+  QString mPrimarySql;
+  bool mNumeric = false;
+  bool mInteger = false;
+  bool mKeyTable = false;
+  bool mPostgres = false;
+  bool mBegun = false;
+  PreparedStatementPtr mLookup;
+  PreparedStatementPtr mRead;
+  PreparedStatementPtr mAdd;
+  PreparedStatementPtr mRemove;
+};
