@@ -258,17 +258,20 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   PositionSavingWindow one;
   MenuBarView* view = MenuBarView::of(one.menuBar());
   ASSERT_NE(view, nullptr);
-  QAction* closeAction = view->actionFor(close.get());
-  QAction* loadAction = view->actionFor(load.get());
-  QAction* firstAction = view->actionFor(first.get());
-  ASSERT_TRUE(closeAction && loadAction && firstAction);
+  // Guarded: an action deleted and another made at its address would pass
+  // a comparison of plain pointers.
+  const QPointer<QAction> closeAction = view->actionFor(close.get());
+  const QPointer<QAction> loadAction = view->actionFor(load.get());
+  ASSERT_TRUE(closeAction && loadAction);
 
   // An item added to the Window menu.
   auto second = MenuItem::create(QStringLiteral("w2"), QStringLiteral("Second window"), QStringLiteral("Cmd-2"));
   window->append(second);
   MenuBarView::syncAll();
-  EXPECT_EQ(view->actionFor(close.get()), closeAction);
-  EXPECT_EQ(view->actionFor(load.get()), loadAction);
+  ASSERT_TRUE(closeAction && loadAction);
+  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
+  EXPECT_EQ(view->actionFor(load.get()), loadAction.data());
+  const QPointer<QAction> firstAction = view->actionFor(first.get());
   QMenu* windowMenu = one.menuBar()->actions().at(1)->menu();
   ASSERT_NE(windowMenu, nullptr);
   ASSERT_EQ(windowMenu->actions().size(), 2);
@@ -284,7 +287,9 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   ASSERT_EQ(one.menuBar()->actions().size(), 3);
   EXPECT_EQ(one.menuBar()->actions().at(1)->text(), QStringLiteral("Format"));
   EXPECT_EQ(one.menuBar()->actions().at(2)->menu(), windowMenu);
-  EXPECT_EQ(view->actionFor(close.get()), closeAction);
+  ASSERT_TRUE(closeAction && firstAction);
+  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
+  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
   EXPECT_EQ(view->actionFor(second.get()), windowMenu->actions().at(1));
 
   // A shortcut changed, an item removed from a submenu: that menu shows it.
@@ -295,7 +300,8 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   ASSERT_NE(newClose, nullptr);
   EXPECT_EQ(newClose->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   EXPECT_EQ(view->actionFor(load.get()), nullptr);
-  EXPECT_EQ(view->actionFor(first.get()), firstAction);
+  ASSERT_TRUE(firstAction);
+  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
 
   // A window made now shows the whole bar.
   PositionSavingWindow two;
