@@ -583,6 +583,38 @@ void MenuBarView::sync() {
   }
 }
 
+namespace {
+
+bool sameItem(const std::weak_ptr<MenuItem>& a, const std::weak_ptr<MenuItem>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// What a menu's QActions are made from: its items, their shortcuts, which
+// are separators and how submenus nest. Texts, states and visibility of
+// items inside a menu are not part of it: refreshing the states shows them.
+void shapeOf(const MenuItem& menu, std::vector<std::pair<std::weak_ptr<MenuItem>, QString>>& shape) {
+  for (int i = 0; i < menu.count(); ++i) {
+    const MenuItem::Ptr item = menu.item(i);
+    shape.emplace_back(item, item->isSeparator() ? QStringLiteral("-") : item->shortcut());
+    if (item->count() > 0) {
+      shapeOf(*item, shape);
+      shape.emplace_back(std::weak_ptr<MenuItem>(), QString());
+    }
+  }
+}
+
+bool sameShape(const std::vector<std::pair<std::weak_ptr<MenuItem>, QString>>& a,
+               const std::vector<std::pair<std::weak_ptr<MenuItem>, QString>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return sameItem(x.first, y.first) && x.second == y.second; });
+}
+
+}  // namespace
+
+// Every window mirrors the application's bar, and each QAction with a
+// shortcut costs a walk of the application's whole shortcut map when it is
+// made, enabled or deleted: a change in one menu (a window joining the
+// Window menu) refills that menu alone, in every window.
 void MenuBarView::rebuild() {
   MenuBar::Ptr bar = MenuBar::application();
   std::vector<MenuItem::Ptr> topLevel;
@@ -590,10 +622,9 @@ void MenuBarView::rebuild() {
     for (int i = 0; i < bar->count(); ++i)
       if (bar->item(i)->isVisible()) topLevel.push_back(bar->item(i));
 
-  bool sameTopLevel = bar.get() == mBar.lock().get() && topLevel.size() == mTopLevel.size() &&
-                      topLevel.size() == mMenus.size();
+  bool sameTopLevel = bar.get() == mBar.lock().get() && topLevel.size() == mShown.size();
   for (size_t i = 0; sameTopLevel && i < topLevel.size(); ++i)
-    sameTopLevel = topLevel[i].get() == mTopLevel[i] && mMenus[i];
+    sameTopLevel = sameItem(mShown[i].item, topLevel[i]) && mShown[i].menu;
 
   if (!sameTopLevel && mInAboutToShow) {
     // Never pull the menus from under a menu that is opening: refresh what
@@ -603,51 +634,71 @@ void MenuBarView::rebuild() {
     return;
   }
 
-  mActions.clear();
   if (sameTopLevel) {
-    // The same menus: refill them in place (safe even while one is open).
-    for (size_t i = 0; i < topLevel.size(); ++i) {
-      QMenu* menu = mMenus[i].data();
-      populate(menu, topLevel[i]);
-      mActions.emplace_back(menu->menuAction(), topLevel[i]);
-    }
+    // The same menus: refill in place those that changed (safe even while
+    // one is open).
+    for (size_t i = 0; i < topLevel.size(); ++i) refill(mShown[i], topLevel[i]);
   } else {
+    // A menu still in the bar keeps its QMenu and, when unchanged, its
+    // actions; the others are made anew.
+    std::vector<ShownMenu> previous = std::move(mShown);
+    mShown.clear();
     mTarget->clear();
-    for (const auto& old : mMenus)
-      if (old) old->deleteLater();
-    mMenus.clear();
-    mTopLevel.clear();
     for (const auto& item : topLevel) {
-      auto* menu = new QMenu(escapeAmpersands(item->text()), mTarget);
-      mTarget->addMenu(menu);
-      connect(menu, &QMenu::aboutToShow, this, &MenuBarView::aboutToShow);
-      populate(menu, item);
-      mActions.emplace_back(menu->menuAction(), item);
-      mTopLevel.push_back(item.get());
-      mMenus.emplace_back(menu);
+      const auto kept = std::find_if(previous.begin(), previous.end(), [&item](const ShownMenu& shown) {
+        return shown.menu && sameItem(shown.item, item);
+      });
+      ShownMenu shown;
+      if (kept != previous.end()) {
+        shown = std::move(*kept);
+        previous.erase(kept);
+      } else {
+        shown.item = item;
+        shown.menu = new QMenu(escapeAmpersands(item->text()), mTarget);
+        connect(shown.menu.data(), &QMenu::aboutToShow, this, &MenuBarView::aboutToShow);
+      }
+      mTarget->addMenu(shown.menu.data());
+      refill(shown, item);
+      mShown.push_back(std::move(shown));
     }
+    for (const ShownMenu& gone : previous)
+      if (gone.menu) gone.menu->deleteLater();
+  }
+  mActions.clear();
+  for (size_t i = 0; i < mShown.size(); ++i) {
+    mActions.emplace_back(mShown[i].menu->menuAction(), topLevel[i]);
+    mActions.insert(mActions.end(), mShown[i].actions.begin(), mShown[i].actions.end());
   }
   mBar = bar;
   mStructureSeen = MenuItem::structureRevision();
   refreshStates();
 }
 
-void MenuBarView::populate(QMenu* menu, const MenuItem::Ptr& model) {
+void MenuBarView::refill(ShownMenu& shown, const MenuItem::Ptr& model) {
+  MenuShape shape;
+  shapeOf(*model, shape);
+  if (sameShape(shape, shown.shape)) return;
+  shown.actions.clear();
+  populate(shown.menu.data(), model, shown.actions);
+  shown.shape = std::move(shape);
+}
+
+void MenuBarView::populate(QMenu* menu, const MenuItem::Ptr& model, ActionList& actions) {
   menu->clear();
   for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
     sub->setParent(nullptr);
     sub->deleteLater();
   }
-  for (int i = 0; i < model->count(); ++i) addItem(menu, model->item(i));
+  for (int i = 0; i < model->count(); ++i) addItem(menu, model->item(i), actions);
 }
 
-QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item) {
+QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions) {
   QAction* action = nullptr;
   if (item->isSeparator()) {
     action = menu->addSeparator();
   } else if (item->count() > 0) {
     QMenu* sub = menu->addMenu(escapeAmpersands(item->text()));
-    for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i));
+    for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i), actions);
     action = sub->menuAction();
   } else {
     action = menu->addAction(escapeAmpersands(item->text()));
@@ -665,7 +716,7 @@ QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item) {
       });
     });
   }
-  mActions.emplace_back(action, item);
+  actions.emplace_back(action, item);
   return action;
 }
 

@@ -219,17 +219,30 @@ public:
   QAction* actionFor(const MenuItem* item) const;
 
 private:
+  using ActionList = std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>>;
+  // One item of a menu's shape: the item, and its shortcut ("-" for a
+  // separator); a null item closes a submenu's items.
+  using MenuShape = std::vector<std::pair<std::weak_ptr<MenuItem>, QString>>;
+  // A top-level menu as shown: the item, its QMenu, the shape it was
+  // filled from and the actions of its items.
+  struct ShownMenu {
+    std::weak_ptr<MenuItem> item;
+    QPointer<QMenu> menu;
+    MenuShape shape;
+    ActionList actions;
+  };
+
   void rebuild();
   void refreshStates();
-  void populate(QMenu* menu, const MenuItem::Ptr& model);
-  QAction* addItem(QMenu* menu, const MenuItem::Ptr& item);
+  void refill(ShownMenu& shown, const MenuItem::Ptr& model);
+  void populate(QMenu* menu, const MenuItem::Ptr& model, ActionList& actions);
+  QAction* addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions);
   void aboutToShow();
 
   QPointer<QMenuBar> mTarget;
   std::weak_ptr<MenuBar> mBar;
-  std::vector<MenuItem*> mTopLevel;     // identity of what is shown
-  std::vector<QPointer<QMenu>> mMenus;  // the QMenus showing them
-  std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>> mActions;
+  std::vector<ShownMenu> mShown;  // the top-level menus, in the bar's order
+  ActionList mActions;            // every action shown, the menus' own first
   quint64 mStructureSeen = 0;
   quint64 mStateSeen = 0;
   bool mInAboutToShow = false;

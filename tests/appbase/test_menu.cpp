@@ -247,6 +247,68 @@ TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
   EXPECT_EQ(one.menuBar()->actions().at(0)->text(), QStringLiteral("Edit && more"));
 }
 
+// A window joining the Window menu or inserting its own menu changes one
+// menu: the others keep their actions, and only the changed one is made
+// anew, in every window.
+TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
+  auto window = MenuItem::create(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
+  auto first = MenuItem::create(QStringLiteral("w1"), QStringLiteral("First window"), QStringLiteral("Cmd-1"));
+  window->append(first);
+  bar->append(window);
+  PositionSavingWindow one;
+  MenuBarView* view = MenuBarView::of(one.menuBar());
+  ASSERT_NE(view, nullptr);
+  // Guarded: an action deleted and another made at its address would pass
+  // a comparison of plain pointers.
+  const QPointer<QAction> closeAction = view->actionFor(close.get());
+  const QPointer<QAction> loadAction = view->actionFor(load.get());
+  ASSERT_TRUE(closeAction && loadAction);
+
+  // An item added to the Window menu.
+  auto second = MenuItem::create(QStringLiteral("w2"), QStringLiteral("Second window"), QStringLiteral("Cmd-2"));
+  window->append(second);
+  MenuBarView::syncAll();
+  ASSERT_TRUE(closeAction && loadAction);
+  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
+  EXPECT_EQ(view->actionFor(load.get()), loadAction.data());
+  const QPointer<QAction> firstAction = view->actionFor(first.get());
+  QMenu* windowMenu = one.menuBar()->actions().at(1)->menu();
+  ASSERT_NE(windowMenu, nullptr);
+  ASSERT_EQ(windowMenu->actions().size(), 2);
+  EXPECT_EQ(windowMenu->actions().at(1)->text(), QStringLiteral("Second window"));
+  EXPECT_EQ(windowMenu->actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+
+  // A top-level menu inserted before it: the bar is remade, the unchanged
+  // menus keep their actions.
+  auto format = MenuItem::create(QStringLiteral("FormatMenu"), QStringLiteral("Format"));
+  format->append(MenuItem::create(QStringLiteral("FormatBold"), QStringLiteral("Bold"), QStringLiteral("Cmd+B")));
+  bar->insert(1, format);
+  MenuBarView::syncAll();
+  ASSERT_EQ(one.menuBar()->actions().size(), 3);
+  EXPECT_EQ(one.menuBar()->actions().at(1)->text(), QStringLiteral("Format"));
+  EXPECT_EQ(one.menuBar()->actions().at(2)->menu(), windowMenu);
+  ASSERT_TRUE(closeAction && firstAction);
+  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
+  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
+  EXPECT_EQ(view->actionFor(second.get()), windowMenu->actions().at(1));
+
+  // A shortcut changed, an item removed from a submenu: that menu shows it.
+  close->setShortcut(QStringLiteral("Cmd+Shift+W"));
+  sets->remove(load);
+  MenuBarView::syncAll();
+  QAction* newClose = view->actionFor(close.get());
+  ASSERT_NE(newClose, nullptr);
+  EXPECT_EQ(newClose->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+  EXPECT_EQ(view->actionFor(load.get()), nullptr);
+  ASSERT_TRUE(firstAction);
+  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
+
+  // A window made now shows the whole bar.
+  PositionSavingWindow two;
+  ASSERT_EQ(two.menuBar()->actions().size(), 3);
+  EXPECT_EQ(two.menuBar()->actions().at(2)->menu()->actions().size(), 2);
+}
+
 TEST_F(MenuTest, ACloneIsADeepCopyThatKeepsTheItemClass) {
   MenuItem::Ptr copy = file->clone();
   ASSERT_EQ(copy->count(), file->count());
