@@ -38,11 +38,8 @@
 
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
-<<<<<<< HEAD
-#include "import/ImportValues.h"
-=======
 #include "import/ImportKeyLookup.h"
->>>>>>> keys66
+#include "import/ImportValues.h"
 #include "platform/Localization.h"
 
 #include <QPointer>
@@ -60,11 +57,8 @@ class ImportRun {
 public:
   QRX_TEXT(ImportRun, kErrorInsideTransaction,
            "The import cannot begin: the database is already inside a transaction.");
-<<<<<<< HEAD
   QRX_TEXT(ImportRun, kBadPrimaryKey, "Bad value for primary key:");
-=======
   QRX_TEXT(ImportRun, kErrorRenumberingOutOfRange, "The renumbering goes past the largest possible number for ");
->>>>>>> keys66
 
   static constexpr int kSourceBlockRows = 1000;
   static constexpr qint64 kYieldMicroseconds = 50000;
