@@ -211,15 +211,20 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
   }
   switch (target.kind) {
     case ValueKind::Date: {
-      const bool held = Utilitaires::HasField(record, column);
-      const std::optional<platform::DateTime> stored = held ? record.DateColumn(column) : std::nullopt;
+      // The date the row already gave the column, read only by the two
+      // part options.
+      const auto stored = [&record, &column]() -> std::optional<platform::DateTime> {
+        return Utilitaires::HasField(record, column) ? record.DateColumn(column) : std::nullopt;
+      };
       if (options.onlyTimePart) {
-        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        const std::optional<platform::DateTime> held = stored();
+        const auto date = withTimePart(held ? *held : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) setDate(record, target, *date);
       } else if (!value.date) {
         return;
       } else if (options.onlyDatePart) {
-        setDate(record, target, stored ? withDatePart(*stored, *value.date) : *value.date);
+        const std::optional<platform::DateTime> held = stored();
+        setDate(record, target, held ? withDatePart(*held, *value.date) : *value.date);
       } else {
         setDate(record, target, *value.date);
       }

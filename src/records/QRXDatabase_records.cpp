@@ -407,6 +407,8 @@ struct SqliteInsertPlan {
     lastUser = t->FieldExists(QStringLiteral("__last_user_id"));
     tableName = catalogueName(t->mCatalogueName, t->TableName);
     columns.clear();
+    fields.clear();
+    catalogueNames.clear();
   }
 
   bool sameColumns(const DatabaseRecord& record) const {

@@ -127,49 +127,13 @@ bool DatabaseRecord::RemoveColumn(const QString& name) {
   return true;
 }
 
-namespace {
-
-// The SQL text of a date of the years 0 to 9999 written straight into one
-// text: every date bound or read back as text passes here (a row of an
-// import each time), and the general writer builds a text per field.
-// Other years take the general writer.
-QString sqlText(int type, const platform::DateTime& date) {
-  const int year = date.year();
-  if (year < 0 || year > 9999) {
-    return type == FieldTypes::kDate ? date.sqlDate() : type == FieldTypes::kTime ? date.sqlTime() : date.sqlDateTime();
-  }
-  char16_t out[19];
-  qsizetype size = 0;
-  const auto put = [&out, &size](int number, int width) {
-    for (int i = width - 1; i >= 0; --i, number /= 10) out[size + i] = char16_t(u'0' + number % 10);
-    size += width;
-  };
-  if (type != FieldTypes::kTime) {
-    put(year, 4);
-    out[size++] = u'-';
-    put(date.month(), 2);
-    out[size++] = u'-';
-    put(date.day(), 2);
-  }
-  if (type != FieldTypes::kDate) {
-    if (size > 0) out[size++] = u' ';
-    put(date.hour(), 2);
-    out[size++] = u':';
-    put(date.minute(), 2);
-    out[size++] = u':';
-    put(date.second(), 2);
-  }
-  return QString(reinterpret_cast<const QChar*>(out), size);
-}
-
-}  // namespace
-
 QString DatabaseRecord::textOf(int type, const QVariant& value) {
   if (value.isNull()) return QString();
   const QMetaType meta = value.metaType();
-  if (meta == QMetaType::fromType<platform::DateTime>())
-    return sqlText(type, *static_cast<const platform::DateTime*>(value.constData()));
-  if (ValueText::holdsDateTime(value)) return sqlText(type, ValueText::dateTimeOf(value));
+  if (ValueText::holdsDateTime(value)) {
+    const platform::DateTime date = ValueText::dateTimeOf(value);
+    return type == FieldTypes::kDate ? date.sqlDate() : type == FieldTypes::kTime ? date.sqlTime() : date.sqlDateTime();
+  }
   if (meta == QMetaType::fromType<bool>()) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
   if (type == FieldTypes::kCurrency && (meta == QMetaType::fromType<qint64>() || meta == QMetaType::fromType<int>()))
     return ValueText::fromCurrency(value.toLongLong());
