@@ -6,6 +6,7 @@
 #include "import/WindowImportTabuledText.h"
 #include "util/Dates.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace qrximport {
@@ -56,6 +57,82 @@ bool hasSqlDateShape(const QString& text) {
   return true;
 }
 
+// A plain decimal number, the form exports write: an optional minus, ASCII
+// digits, and a point followed by digits. The general readers' cleaning
+// (blanks, commas, other characters) leaves such a text as it is, so it is
+// read here straight from its characters to the same value, without the
+// copies that cleaning makes on every row of a large file. Anything else,
+// and numbers too long for the quick sums, take the general readers.
+struct PlainNumber {
+  char text[40];
+  qsizetype size = 0;
+  bool negative = false;
+  qsizetype wholeBegin = 0;
+  qsizetype wholeEnd = 0;  // the fraction's digits follow its point, to the end
+};
+
+std::optional<PlainNumber> plainNumber(const QString& text) {
+  PlainNumber n;
+  const qsizetype size = text.size();
+  if (size == 0 || size >= qsizetype(sizeof n.text)) return std::nullopt;
+  qsizetype i = 0;
+  if (text.at(0) == u'-') {
+    n.negative = true;
+    n.text[i++] = '-';
+  }
+  n.wholeBegin = i;
+  n.wholeEnd = -1;
+  for (; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c >= u'0' && c <= u'9') {
+      n.text[i] = char(c);
+    } else if (c == u'.' && n.wholeEnd < 0 && i > n.wholeBegin && i + 1 < size) {
+      n.wholeEnd = i;
+      n.text[i] = '.';
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (i == n.wholeBegin) return std::nullopt;
+  if (n.wholeEnd < 0) n.wholeEnd = size;
+  n.size = size;
+  return n;
+}
+
+// The whole digits and the first `decimals` fraction digits as one count,
+// rounded half away from zero at the next digit; none when the digits are
+// too many for a sum that cannot overflow.
+std::optional<qint64> scaledPlain(const PlainNumber& n, int decimals) {
+  if (n.wholeEnd - n.wholeBegin + decimals > 18) return std::nullopt;
+  qint64 value = 0;
+  for (qsizetype i = n.wholeBegin; i < n.wholeEnd; ++i) value = value * 10 + (n.text[i] - '0');
+  const qsizetype fraction = n.wholeEnd + 1;
+  for (int k = 0; k < decimals; ++k) value = value * 10 + (fraction + k < n.size ? n.text[fraction + k] - '0' : 0);
+  if (fraction + decimals < n.size && n.text[fraction + decimals] >= '5') ++value;
+  return n.negative ? -value : value;
+}
+
+qint64 toInteger(const QString& text) {
+  if (const std::optional<PlainNumber> n = plainNumber(text))
+    if (const std::optional<qint64> value = scaledPlain(*n, 0)) return *value;
+  return Utilitaires::ToInteger(text);
+}
+
+Utilitaires::Currency toCurrency(const QString& text) {
+  if (const std::optional<PlainNumber> n = plainNumber(text))
+    if (const std::optional<qint64> raw = scaledPlain(*n, 4)) return Utilitaires::Currency::fromRaw(*raw);
+  return Utilitaires::ToCurrency(text);
+}
+
+double toDouble(const QString& text) {
+  if (const std::optional<PlainNumber> n = plainNumber(text)) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(n->text, n->text + n->size, value);
+    if (error == std::errc() && end == n->text + n->size) return value;
+  }
+  return Utilitaires::ToDouble(text);
+}
+
 std::optional<platform::DateTime> toDate(const QString& text) {
   if (hasSqlDateShape(text))
     if (std::optional<platform::DateTime> date = platform::DateTime::fromSql(text)) return date;
@@ -92,9 +169,9 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
   ConvertedValue value;
   switch (kind) {
     case ValueKind::Date: value.date = toDate(text); break;
-    case ValueKind::Integer: value.integer = Utilitaires::ToInteger(text); break;
-    case ValueKind::Float: value.real = Utilitaires::ToDouble(text); break;
-    case ValueKind::Currency: value.currency = Utilitaires::ToCurrency(text); break;
+    case ValueKind::Integer: value.integer = toInteger(text); break;
+    case ValueKind::Float: value.real = toDouble(text); break;
+    case ValueKind::Currency: value.currency = toCurrency(text); break;
     case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
     case ValueKind::Text: break;
   }
@@ -134,15 +211,20 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
   }
   switch (target.kind) {
     case ValueKind::Date: {
-      const bool held = Utilitaires::HasField(record, column);
-      const std::optional<platform::DateTime> stored = held ? record.DateColumn(column) : std::nullopt;
+      // The date the row already gave the column, read only by the two
+      // part options.
+      const auto stored = [&record, &column]() -> std::optional<platform::DateTime> {
+        return Utilitaires::HasField(record, column) ? record.DateColumn(column) : std::nullopt;
+      };
       if (options.onlyTimePart) {
-        const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
+        const std::optional<platform::DateTime> held = stored();
+        const auto date = withTimePart(held ? *held : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) setDate(record, target, *date);
       } else if (!value.date) {
         return;
       } else if (options.onlyDatePart) {
-        setDate(record, target, stored ? withDatePart(*stored, *value.date) : *value.date);
+        const std::optional<platform::DateTime> held = stored();
+        setDate(record, target, held ? withDatePart(*held, *value.date) : *value.date);
       } else {
         setDate(record, target, *value.date);
       }

@@ -71,11 +71,42 @@ int daysIn(qint64 year, qint64 month) {
   return month == 2 && isLeap(year) ? 29 : days[month - 1];
 }
 
-QString padded(qint64 value, int width) {
-  QString digits = QString::number(value < 0 ? -value : value);
-  if (digits.size() < width) digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
-  return value < 0 ? QLatin1Char('-') + digits : digits;
-}
+// The SQL texts of dates, written into one buffer and made a text once:
+// a table import writes one for every row. Numbers take a minus when
+// negative and zeros ahead up to their width.
+struct SqlWriter {
+  char16_t text[64];
+  qsizetype size = 0;
+
+  void number(qint64 value, int width) {
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    if (value < 0) text[size++] = u'-';
+    char16_t digits[20];
+    int count = 0;
+    do {
+      digits[count++] = char16_t(u'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    for (int i = count; i < width; ++i) text[size++] = u'0';
+    while (count > 0) text[size++] = digits[--count];
+  }
+  void put(char16_t c) { text[size++] = c; }
+  void date(qint64 year, qint64 month, qint64 day) {
+    number(year, 4);
+    put(u'-');
+    number(month, 2);
+    put(u'-');
+    number(day, 2);
+  }
+  void time(qint64 hour, qint64 minute, qint64 second) {
+    number(hour, 2);
+    put(u':');
+    number(minute, 2);
+    put(u':');
+    number(second, 2);
+  }
+  QString result() const { return QString(reinterpret_cast<const QChar*>(text), size); }
+};
 
 // ------------------------------------------------------------ SQL reading
 
@@ -448,15 +479,26 @@ void DateTime::setGmtOffset(double hours) {
 
 QString DateTime::sqlDate() const {
   const Fields f = fields();
-  return padded(f.year, 4) + QLatin1Char('-') + padded(f.month, 2) + QLatin1Char('-') + padded(f.day, 2);
+  SqlWriter out;
+  out.date(f.year, f.month, f.day);
+  return out.result();
 }
 
 QString DateTime::sqlTime() const {
   const Fields f = fields();
-  return padded(f.hour, 2) + QLatin1Char(':') + padded(f.minute, 2) + QLatin1Char(':') + padded(f.second, 2);
+  SqlWriter out;
+  out.time(f.hour, f.minute, f.second);
+  return out.result();
 }
 
-QString DateTime::sqlDateTime() const { return sqlDate() + QLatin1Char(' ') + sqlTime(); }
+QString DateTime::sqlDateTime() const {
+  const Fields f = fields();
+  SqlWriter out;
+  out.date(f.year, f.month, f.day);
+  out.put(u' ');
+  out.time(f.hour, f.minute, f.second);
+  return out.result();
+}
 
 bool DateTime::setSqlDate(const QString& text) {
   const std::optional<SqlParts> p = readSql(text);

@@ -287,11 +287,14 @@ bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) 
 
 // The texts of a record for SQLite number and currency columns, checked
 // before the engine stores them as texts.
-bool sqliteNumbersAreNumbers(QRXDatabase& database, const QRXTable& table, const DatabaseRecord& record) {
-  for (const DatabaseRecord::Entry& entry : record.columns()) {
-    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
-    if (!field) continue;
-    if (const std::optional<QString> refusal = sqliteNumberRefusal(*field, entry))
+// The fields are the record's, column by column (none for a column the
+// model does not know).
+bool sqliteNumbersAreNumbers(QRXDatabase& database, const std::vector<const QRXField*>& fields,
+                             const DatabaseRecord& record) {
+  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!fields[i]) continue;
+    if (const std::optional<QString> refusal = sqliteNumberRefusal(*fields[i], entries[i]))
       return refuseAsEngine(database, kInvalidTextRepresentation, *refusal);
   }
   return true;
@@ -345,22 +348,94 @@ QString catalogueName(const QString& catalogue, const QString& model) {
   return catalogue.isEmpty() ? model : catalogue;
 }
 
-// The record with the columns the model knows under the names the engine
-// knows them by ("key col" for the model's "keycol"); the engine quotes
-// them, and refuses any other.
-DatabaseRecord withCatalogueNames(const QRXTable& table, const DatabaseRecord& record) {
-  DatabaseRecord named;
-  for (const DatabaseRecord::Entry& entry : record.columns()) {
-    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
-    named.setColumn(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name, entry.type,
-                    entry.value);
-  }
-  return named;
-}
-
 bool recordHolds(const DatabaseRecord& record, const QString& name) {
   return record.Contains(name) && !record.Column(name).isEmpty();
 }
+
+// What a SQLite insert works out from the schema model for one table and
+// one list of column names: which system columns the table has, and each
+// column's field and catalogue name. An import inserts a million records of
+// one shape, so the plan of the latest shape is kept and used again while
+// the table's model is the same object with the same fields under the same
+// names (a reload or a change of the structure makes a new plan).
+struct SqliteInsertPlan {
+  const QRXDatabase* database = nullptr;
+  const QRXTable* table = nullptr;
+  std::weak_ptr<QRXTable> tableAlive;  // a table gone may leave its address to another
+  // The model's fields as the plan saw them: the fields themselves and the
+  // two names of each.
+  std::vector<const QRXField*> modelFields;
+  std::vector<QString> modelNames;
+  bool creationDate = false;
+  bool uuid = false;
+  bool modificationDate = false;
+  bool lastUser = false;
+  // The record's columns when the system columns are in: their names, the
+  // field of each (none for an unknown one), and the names the engine knows
+  // them by; empty when every name is already the engine's.
+  std::vector<QString> columns;
+  std::vector<const QRXField*> fields;
+  std::vector<QString> catalogueNames;
+  QString tableName;
+
+  bool sameModel(const QRXDatabase* db, const std::shared_ptr<QRXTable>& t) const {
+    if (db != database || t.get() != table || tableAlive.expired() || t->Fields.size() != modelFields.size())
+      return false;
+    for (size_t i = 0; i < modelFields.size(); ++i) {
+      const QRXField* field = t->Fields[i].get();
+      if (field != modelFields[i] || field->ColumnName != modelNames[2 * i] ||
+          field->mCatalogueName != modelNames[2 * i + 1])
+        return false;
+    }
+    return true;
+  }
+
+  void takeModel(const QRXDatabase* db, const std::shared_ptr<QRXTable>& t) {
+    database = db;
+    table = t.get();
+    tableAlive = t;
+    modelFields.clear();
+    modelNames.clear();
+    for (const std::shared_ptr<QRXField>& field : t->Fields) {
+      modelFields.push_back(field.get());
+      modelNames.push_back(field->ColumnName);
+      modelNames.push_back(field->mCatalogueName);
+    }
+    creationDate = t->FieldExists(QStringLiteral("_creationdate"));
+    uuid = t->FieldExists(QStringLiteral("_uuid"));
+    modificationDate = t->FieldExists(QStringLiteral("_modificationdate"));
+    lastUser = t->FieldExists(QStringLiteral("__last_user_id"));
+    tableName = catalogueName(t->mCatalogueName, t->TableName);
+    columns.clear();
+    fields.clear();
+    catalogueNames.clear();
+  }
+
+  bool sameColumns(const DatabaseRecord& record) const {
+    const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+    if (entries.size() != columns.size()) return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].name != columns[i]) return false;
+    return true;
+  }
+
+  void takeColumns(const QRXTable& t, const DatabaseRecord& record) {
+    columns.clear();
+    fields.clear();
+    catalogueNames.clear();
+    bool renamed = false;
+    for (const DatabaseRecord::Entry& entry : record.columns()) {
+      const std::shared_ptr<QRXField> field = t.GetField(entry.name);
+      columns.push_back(entry.name);
+      fields.push_back(field.get());
+      catalogueNames.push_back(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name);
+      renamed = renamed || catalogueNames.back() != entry.name;
+    }
+    if (!renamed) catalogueNames.clear();
+  }
+};
+
+thread_local SqliteInsertPlan tSqliteInsertPlan;
 
 }  // namespace
 
@@ -373,26 +448,37 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   // Duplicates come through here too.
   t->MarkRecordCountStale();
 
+  SqliteInsertPlan& plan = tSqliteInsertPlan;
+  if (!plan.sameModel(this, t)) plan.takeModel(this, t);
+
   // System columns, in this order, when the table's model has them. The
   // clock is read only for them: a reading costs a time-zone check.
   std::optional<platform::DateTime> now;
   const auto moment = [&now] { return now ? *now : *(now = platform::DateTime::now()); };
-  if (t->FieldExists(QStringLiteral("_creationdate")) && !recordHolds(record, QStringLiteral("_creationdate")))
+  if (plan.creationDate && !recordHolds(record, QStringLiteral("_creationdate")))
     record.DateColumn(QStringLiteral("_creationdate"), moment());
-  if (t->FieldExists(QStringLiteral("_uuid")) && !recordHolds(record, QStringLiteral("_uuid")))
+  if (plan.uuid && !recordHolds(record, QStringLiteral("_uuid")))
     record.Column(QStringLiteral("_uuid"), Utilitaires::NewDatabaseUUID());
-  if (t->FieldExists(QStringLiteral("_modificationdate")) && !recordHolds(record, QStringLiteral("_modificationdate")))
+  if (plan.modificationDate && !recordHolds(record, QStringLiteral("_modificationdate")))
     record.DateColumn(QStringLiteral("_modificationdate"), moment());
-  if (t->FieldExists(QStringLiteral("__last_user_id")))
-    record.IntegerColumn(QStringLiteral("__last_user_id"), QRXCurrentUserID);
+  if (plan.lastUser) record.IntegerColumn(QStringLiteral("__last_user_id"), QRXCurrentUserID);
 
   switch (Engine()) {
     case dbSQLite: {
-      if (!sqliteNumbersAreNumbers(*this, *t, record)) {
+      if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
+      if (!sqliteNumbersAreNumbers(*this, plan.fields, record)) {
         mLastTableInsert.clear();
         return -1;
       }
-      mDatabase->InsertRecord(catalogueName(t->mCatalogueName, t->TableName), withCatalogueNames(*t, record));
+      if (plan.catalogueNames.empty()) {
+        mDatabase->InsertRecord(plan.tableName, record);
+      } else {
+        DatabaseRecord named;
+        const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+        for (size_t i = 0; i < entries.size(); ++i)
+          named.setColumn(plan.catalogueNames[i], entries[i].type, entries[i].value);
+        mDatabase->InsertRecord(plan.tableName, named);
+      }
       if (ErrorCode() != 0) {
         mLastTableInsert.clear();
         return -1;

@@ -6,6 +6,8 @@
 
 #include "util/Dates.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace importtest;
@@ -74,6 +76,56 @@ TEST(ImportValueTexts, ADateReadsAsTheUtilityReadsIt) {
     const auto expected = Utilitaires::ToDate(q(text), true);
     EXPECT_EQ(converted.has_value(), expected.has_value()) << text;
     if (converted && expected) EXPECT_EQ(converted->sqlDateTime(), expected->sqlDateTime()) << text;
+  }
+}
+
+TEST(ImportValueTexts, ANumberReadsAsTheUtilityReadsIt) {
+  // Plain decimal texts take a shorter way; no number of any kind may
+  // differ, at the rounding digit, at the sums' limits, or past them.
+  using K = qrximport::ValueKind;
+  for (const char* text : {"0",
+                           "-0",
+                           "7",
+                           "-42",
+                           "007",
+                           "12.5",
+                           "-12.5",
+                           "0.5",
+                           "-0.5",
+                           "2.4999",
+                           "12.34565",
+                           "-12.34565",
+                           "1.23455",
+                           "0.00005",
+                           "0.00004",
+                           "999999999999999999",
+                           "-999999999999999999",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "-9223372036854775809",
+                           "99999999999999.99995",
+                           "123456789012345.6789",
+                           "0.1000000000000000055511151231257827",
+                           "1e5",
+                           "12.",
+                           ".5",
+                           "-",
+                           "--1",
+                           "1.2.3",
+                           "1,5",
+                           " 12",
+                           "12 ",
+                           "12abc",
+                           "+3",
+                           "1\u0661",
+                           "0.30000000000000004",
+                           "179769313486231570000000000000000000000.0"}) {
+    const QString t = q(text);
+    EXPECT_EQ(qrximport::convertValue(t, K::Integer).integer, Utilitaires::ToInteger(t)) << text;
+    EXPECT_EQ(qrximport::convertValue(t, K::Currency).currency.raw(), Utilitaires::ToCurrency(t).raw()) << text;
+    const double real = qrximport::convertValue(t, K::Float).real;
+    const double expected = Utilitaires::ToDouble(t);
+    EXPECT_TRUE(real == expected && std::signbit(real) == std::signbit(expected)) << text << " " << real;
   }
 }
 

@@ -49,6 +49,8 @@ TEST(DateTime, YearsAtAndBelowOne) {
   DateTime before(-5, 6, 1, 12, 0, 0);
   EXPECT_EQ(before.year(), -5);
   EXPECT_EQ(before.month(), 6);
+  EXPECT_EQ(before.sqlDateTime(), "-0005-06-01 12:00:00");  // a sign ahead of four digits
+  EXPECT_EQ(DateTime(12345, 1, 2).sqlDate(), "12345-01-02");
   before.addDays(5 * 365 + 2);  // the leap days of years -4 and 0
   EXPECT_EQ(before.sqlDate(), "0000-06-01");
   EXPECT_EQ(DateTime(0, 1, 1).toQDate(), QDate(-1, 1, 1));

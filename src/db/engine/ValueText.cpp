@@ -180,10 +180,20 @@ std::optional<platform::DateTime> toDate(const QString& text) {
 QString fromCurrency(qint64 tenThousandths) {
   const bool negative = tenThousandths < 0;
   const quint64 magnitude = negative ? 0 - static_cast<quint64>(tenThousandths) : static_cast<quint64>(tenThousandths);
-  return QStringLiteral("%1%2.%3")
-      .arg(negative ? QStringLiteral("-") : QString())
-      .arg(magnitude / 10000)
-      .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+  // Written right to left into one buffer: every amount bound on SQLite
+  // passes here (each row of an import).
+  char16_t text[32];
+  qsizetype at = sizeof text / sizeof text[0];
+  quint64 fraction = magnitude % 10000;
+  for (int i = 0; i < 4; ++i, fraction /= 10) text[--at] = char16_t(u'0' + fraction % 10);
+  text[--at] = u'.';
+  quint64 whole = magnitude / 10000;
+  do {
+    text[--at] = char16_t(u'0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) text[--at] = u'-';
+  return QString(reinterpret_cast<const QChar*>(text + at), qsizetype(sizeof text / sizeof text[0]) - at);
 }
 
 QString fromDouble(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }

@@ -106,6 +106,11 @@ TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
   EXPECT_EQ(ValueText::toCurrency(QStringLiteral("0.00005")), 1);
   EXPECT_EQ(ValueText::fromCurrency(-12345), QStringLiteral("-1.2345"));
   EXPECT_EQ(ValueText::fromCurrency(5), QStringLiteral("0.0005"));
+  EXPECT_EQ(ValueText::fromCurrency(0), QStringLiteral("0.0000"));
+  EXPECT_EQ(ValueText::fromCurrency(-5), QStringLiteral("-0.0005"));
+  EXPECT_EQ(ValueText::fromCurrency(12340000), QStringLiteral("1234.0000"));
+  EXPECT_EQ(ValueText::fromCurrency(std::numeric_limits<qint64>::min()), QStringLiteral("-922337203685477.5808"));
+  EXPECT_EQ(ValueText::fromCurrency(std::numeric_limits<qint64>::max()), QStringLiteral("922337203685477.5807"));
   EXPECT_EQ(ValueText::fromDouble(0.1), QStringLiteral("0.1"));
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07 10:11:12+02")), platform::DateTime(2024, 3, 7, 10, 11, 12));
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07")), platform::DateTime(2024, 3, 7));
