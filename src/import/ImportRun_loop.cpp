@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <exception>
 
 ImportRun::ImportRun(WindowImportTabuledText& window)
@@ -152,6 +153,9 @@ bool ImportRun::readRows() {
       QStringLiteral("select * from source order by id"),
       [&](const RecordSetPtr& block) {
         mSourceBlock = block;
+        // Let go of the block before the read gets it back, so that the
+        // next block reuses it instead of being allocated anew.
+        const auto release = qScopeGuard([this] { mSourceBlock.reset(); });
         for (; !block->IsEOF(); block->MoveNext()) {
           if (std::exchange(first, false) && mIgnoreFirstLine) continue;
           if (!handleRow()) {
