@@ -27,8 +27,9 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 
 }  // namespace
 
-ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key)
+ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot)
     : mDatabase(database), mKey(std::move(key)) {
+  mKeyTableBase = slot == 0 ? QStringLiteral("qrx_import_keys") : QStringLiteral("qrx_import_keys_%1").arg(slot);
   const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
   const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
   mTableSql = table ? table->SQLName() : QString();
@@ -102,7 +103,7 @@ QString ImportKeyLookup::keyExpression() const {
 }
 
 QString ImportKeyLookup::keyTableName() const {
-  return mPostgres ? QStringLiteral("pg_temp.qrx_import_keys") : QStringLiteral("temp.qrx_import_keys");
+  return (mPostgres ? QStringLiteral("pg_temp.") : QStringLiteral("temp.")) + mKeyTableBase;
 }
 
 bool ImportKeyLookup::begin() {
@@ -122,15 +123,16 @@ bool ImportKeyLookup::begin() {
 
   if (mKeyTable) {
     const QString keys = keyTableName();
-    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE qrx_import_keys AS SELECT ") + keyExpression() +
-                       QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") + mTableSql +
-                       QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
+    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + mKeyTableBase + QStringLiteral(" AS SELECT ") +
+                       keyExpression() + QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") +
+                       mTableSql + QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
       return false;
     mBegun = true;
-    const QString index = mPostgres ? QStringLiteral("CREATE INDEX ON pg_temp.qrx_import_keys (k, id)")
-                                    : QStringLiteral("CREATE INDEX temp.qrx_import_keys_k ON qrx_import_keys (k, id)");
+    const QString index = mPostgres ? QStringLiteral("CREATE INDEX ON ") + keys + QStringLiteral(" (k, id)")
+                                    : QStringLiteral("CREATE INDEX ") + keys + QStringLiteral("_k ON ") +
+                                          mKeyTableBase + QStringLiteral(" (k, id)");
     if (!db.SQLExecute(index)) return false;
-    if (mPostgres && !db.SQLExecute(QStringLiteral("ANALYZE pg_temp.qrx_import_keys"))) return false;
+    if (mPostgres && !db.SQLExecute(QStringLiteral("ANALYZE ") + keys)) return false;
     mLookup = db.Prepare(QStringLiteral("SELECT id FROM ") + keys + QStringLiteral(" WHERE k = ") + value +
                          QStringLiteral(" LIMIT 2"));
     mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT ") + keyExpression() +

@@ -48,8 +48,9 @@ public:
   };
 
   // The key field must belong to a table of the database's schema model
-  // with a primary key.
-  ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key);
+  // with a primary key. Lookups of one run that live together take
+  // different slots: each has a key table of its own.
+  ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot = 0);
   ~ImportKeyLookup();
   ImportKeyLookup(const ImportKeyLookup&) = delete;
   ImportKeyLookup& operator=(const ImportKeyLookup&) = delete;
@@ -91,6 +92,7 @@ private:
 
   QRXDatabase& mDatabase;
   std::shared_ptr<QRXField> mKey;
+  QString mKeyTableBase;
   QString mTableSql;
   QString mKeySql;
   QString mPrimarySql;

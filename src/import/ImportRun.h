@@ -14,7 +14,9 @@
 //   countSource      the rows to handle, the progress window
 //   prepareKeys      the key field, then the renumbering of the "Create
 //                    and Renumber" columns (ImportRun_keys.cpp)
-//   (the linked keys come here)
+//   prepareLinkedKeys each linked table's key field, option and source
+//                    column (ImportRun_linked.cpp); the primary keys are
+//                    read at the head of the renumbering traversal
 //   startWrites      BEGIN, then grouped inserts when asked, then the key
 //                    field's lookup (startKeyLookup)
 //   readRows         "source" in id order, 1000 rows at a time
@@ -39,6 +41,7 @@
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 #include "import/ImportKeyLookup.h"
+#include "import/ImportMappingRows.h"
 #include "import/ImportValues.h"
 #include "platform/Localization.h"
 
@@ -52,6 +55,27 @@ class QRXDatabase;
 class QRXField;
 class Thermo;
 class WindowImportTabuledText;
+
+namespace qrximport {
+
+// The key a linked table is found by: the first of its fields (in the
+// order the mapping first names them) that a source row with "Key Field",
+// "Create if not Exists" or "Create and Renumber" names, the latter only
+// where the field is the renumbered first destination of its row.
+struct LinkedKey {
+  QString field;         // table.field as the mapping spells it; empty for none
+  qint64 position = -1;  // its mapping row
+  bool allowCreate = false;
+  bool createRenumber = false;
+  bool createIfNotExists = false;
+};
+LinkedKey linkedKeyOf(const MappingRows& rows, qint64 sourceRows, const QStringList& tableFields,
+                      const QStringList& renumberedFields);
+// The fields "Create and Renumber" source rows renumber: each one's first
+// destination.
+QStringList renumberedFirstDestinations(const MappingRows& rows, qint64 sourceRows);
+
+}  // namespace qrximport
 
 class ImportRun {
 public:
@@ -124,8 +148,8 @@ public:
   // column, or a calculated row's literal), then through its plug-in option.
   QString rowText(FieldRow& row);
   QString optionApplied(const FieldRow& row, const QString& text) const;
-  // A destination in another table than the run's: the linked-records
-  // work fills this; until then it writes nothing.
+  // A destination in another table than the run's: written into the row's
+  // record of that table (ImportRun_linked.cpp).
   void linkedField(size_t mappingRow, FieldRow& row, const FieldDestination& destination);
 
   // ---- the row write (ImportRun_write.cpp), callable on holders a test
@@ -180,6 +204,25 @@ private:
   // the key table dropped. False when refused (shown).
   bool finishKeys();
   bool moveSequences();
+
+  // ---- linked records (ImportRun_linked.cpp)
+  // At the head of the renumbering traversal, once per table.
+  void recordLinkedPrimaryKey(qsizetype table);
+  // After the renumbering: each involved table's key, option and column.
+  void prepareLinkedKeys();
+  // After BEGIN: each linked table's lookup made ready. False when refused.
+  bool startLinkedLookups();
+  // Per row, after the destination lookup: each linked table's record found
+  // (modified), created, or none (noted, counted skipped). False when a
+  // statement was refused (shown; the loop ends).
+  bool lookupLinked();
+  bool lookupLinkedTable(qsizetype table);
+  bool createLinked(qsizetype table, const QString& raw);
+  // Before the report: the key tables dropped. False when refused (shown).
+  bool endLinkedLookups();
+  std::vector<std::unique_ptr<ImportKeyLookup>> mLinkedLookups;  // per involved table
+  std::vector<PreparedStatementPtr> mLinkedReads;                // by primary key (or rowid)
+  std::vector<QString> mLinkedKeyColumns;                        // a single integer primary key, rewritten; else empty
 
   // ---- writes (ImportRun_write.cpp)
   bool writeDestination();

@@ -89,5 +89,3 @@ void ImportRun::fieldWork() {
   // A new record the guard keeps out is counted as skipped.
   if (createDestinationRecord && badPrimaryKey) mWindow.SkippedRecordForTableStat(table);
 }
-
-void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& /*row*/, const FieldDestination& /*destination*/) {}

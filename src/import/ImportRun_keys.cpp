@@ -58,7 +58,9 @@ bool ImportRun::prepareKeys() {
   const qrximport::MappingRows rows = w.mappingRows();
   const qint64 sourceRows = std::min<qint64>(w.mNumberOfSourceFields, qint64(rows.size()));
   const QString renumber = WindowImportTabuledText::kCreateAndRenumber();
-  for (const QString& table : std::as_const(w.tablesInvolved)) {
+  for (qsizetype t = 0; t < w.tablesInvolved.size(); ++t) {
+    const QString table = w.tablesInvolved[t];
+    recordLinkedPrimaryKey(t);
     for (const QString& field : w.InvolvedFieldsForTable(table)) {
       for (qint64 k = 0; k < sourceRows; ++k) {
         const qrximport::MappingRow& row = rows[size_t(k)];
@@ -172,7 +174,7 @@ bool ImportRun::destinationUpdated() {
 bool ImportRun::finishKeys() {
   if (!moveSequences()) return false;
   if (mKeyLookup && !mKeyLookup->end()) return noted();
-  return true;
+  return endLinkedLookups();
 }
 
 // A server table whose key a sequence draws: when the run wrote keys of its

@@ -37,13 +37,15 @@ void ImportRun::run() {
   }
   prepareTables();
   prepareFields();
-  if (!countSource() || !prepareKeys() || !startWrites()) {
+  const bool keysReady = countSource() && prepareKeys();
+  if (keysReady) prepareLinkedKeys();
+  if (!keysReady || !startWrites()) {
     if (mProgress) mProgress->close();
     mEnd = End::Refused;
     mWindow.setImportRunning(false);
     return;
   }
-  if (!mFailed && !startKeyLookup()) mFailed = true;
+  if (!mFailed && (!startKeyLookup() || !startLinkedLookups())) mFailed = true;
   const bool read = readRows();
   endLoop();
   if (!mFailed && read && !mStopRequested && !finishKeys()) mFailed = true;
@@ -134,7 +136,11 @@ bool ImportRun::startWrites() {
   db.BeginTransaction();
   if (db.ShowLastError(false) != 0 || !db.mDatabase->InTransaction()) return false;
   mTransactionOpen = true;
-  if (mWindow.cbGroupInsert()->isChecked() && !db.InsertRecordStartGrouping()) {
+  // Grouping would hold a linked creation back from its read-back: only
+  // a run that writes the destination table alone groups.
+  const bool destinationOnly = mWindow.tablesInvolved.size() == 1 &&
+                               mWindow.tablesInvolved[0].compare(mWindow.mDestinationTable, Qt::CaseInsensitive) == 0;
+  if (mWindow.cbGroupInsert()->isChecked() && destinationOnly && !db.InsertRecordStartGrouping()) {
     mFailed = true;
     return true;
   }
@@ -182,7 +188,7 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
-  if (!lookupDestination()) return false;
+  if (!lookupDestination() || !lookupLinked()) return false;
   if (createDestinationRecord || modifyDestinationRecord) {
     badPrimaryKey = false;
     fieldWork();

@@ -107,6 +107,7 @@ public:
   QRX_TEXT(WindowImportTabuledText, kErrorImpossibleUseLinkedKeyField,
            "It is impossible to use this linked field as a key");
   QRX_TEXT(WindowImportTabuledText, kCreateAndRenumber, "Create and Renumber");
+  QRX_TEXT(WindowImportTabuledText, kErrorNoLinkedKey, " has no linked key field or no primary key.");
   QRX_TEXT(WindowImportTabuledText, kFillAutoBtn, "Fill destination auto.");
   QRX_TEXT(WindowImportTabuledText, kFirstLineColumnName, "Create Dest. from First Line");
   QRX_TEXT(WindowImportTabuledText, kGroupInserts, "Group \"INSERT INTO\"");
@@ -267,7 +268,10 @@ public:
   // then the first destination the user may not write, or a password column
   // of the users and groups tables, alerted with its table.field; true when
   // nothing applies.
+  // Then each linked table that receives a field but has no row making its
+  // key, or no primary key: "The table " + the table + kErrorNoLinkedKey.
   virtual bool VerifyMappings();
+  bool VerifyLinkedKeys(const qrximport::MappingRows& rows);
   QString KeyFieldOfListMapping() const;
   qint64 KeyFieldPositionOfListMapping() const;
   QStringList InvolvedTablesToImport() const;

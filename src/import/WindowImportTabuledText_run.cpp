@@ -11,6 +11,8 @@
 #include "import/ImportRun.h"
 #include "records/Rights.h"
 
+#include <algorithm>
+
 void WindowImportTabuledText::DoImport() {
   // The progress window is application-modal, so a second press can only
   // come from code; it changes nothing of the run under way.
@@ -53,6 +55,30 @@ bool WindowImportTabuledText::VerifyMappings() {
         Utilitaires::Alerte(kErrorNoWriteRight() + field->TableFieldName(), QString(), false);
         return false;
       }
+    }
+  }
+  return VerifyLinkedKeys(rows);
+}
+
+// A linked table is found row by row by its key and read back by its
+// primary key: without either the run could only write wrong records.
+bool WindowImportTabuledText::VerifyLinkedKeys(const qrximport::MappingRows& rows) {
+  if (!mDatabase) return true;
+  const QStringList renumbered = qrximport::renumberedFirstDestinations(rows, mNumberOfSourceFields);
+  for (const QString& table : qrximport::involvedTables(rows)) {
+    if (table.compare(mDestinationTable, Qt::CaseInsensitive) == 0) continue;
+    const QStringList fields = qrximport::involvedFields(rows, table);
+    // A name the schema model reads as the destination's is not linked.
+    std::shared_ptr<QRXField> received;
+    for (const QString& f : fields) {
+      const std::shared_ptr<QRXField> field = mDatabase->GetField(f);
+      if (field && field->TableName().compare(mDestinationTable, Qt::CaseInsensitive) != 0) received = field;
+    }
+    if (!received) continue;
+    if (qrximport::linkedKeyOf(rows, mNumberOfSourceFields, fields, renumbered).field.isEmpty() ||
+        !ImportKeyLookup::primaryKeyField(mDatabase->GetTable(received->TableName()))) {
+      Utilitaires::Alerte(kErrorTheTable() + table + kErrorNoLinkedKey(), kErrorImpossibleUseLinkedKeyField(), false);
+      return false;
     }
   }
   return true;

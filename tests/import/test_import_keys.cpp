@@ -289,7 +289,7 @@ TEST_P(ImportKeysTest, RenumberingShiftsEachColumnPastItsDestinationsLargestValu
       {"two destinations, the first's maximum",
        max40,
        {{q("1")}},
-       {{q("member.code,ticket.code"), q("Create and Renumber"), {}}},
+       {{q("member.code,member.rating"), q("Create and Renumber"), {}}},
        false,
        {{q("41")}}},
       {"two rows on one field",

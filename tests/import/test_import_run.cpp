@@ -153,6 +153,8 @@ TEST_P(ImportRunTest, TheReportListsTablesInMappingOrderWithoutALinkedLineForThe
   // The destination named in another letter case, after a linked table
   // whose name holds a blank and a semicolon: several tables clear the
   // group check box before anything is written.
+  ASSERT_TRUE(
+      scratch.exec(q("INSERT INTO \"Music Genre\" (genreid, \"Name; Label\") VALUES (3, 'line 1'), (4, 'LINE 2')")));
   WindowImportTabuledText& w = prepare(
       q("sale"), 2, lines(2),
       {{q("Music Genre.Name; Label"), q("Create if not Exists"), {}}, {q("SALE.note,SALE.amount"), {}, {}}});
@@ -164,13 +166,13 @@ TEST_P(ImportRunTest, TheReportListsTablesInMappingOrderWithoutALinkedLineForThe
   pressImport();
   ASSERT_EQ(dialogs().messages.size(), 1u);
   EXPECT_EQ(dialogs().messages[0].explanation,
-            q("[Music Genre]\r 0  record(s) has been added.\r 0  record(s) has been modified.\r"
-              " 0  record(s) has been skipped because of an error.\r 0  linked record(s) has been added.\r"
+            q("[Music Genre]\r 0  record(s) has been added.\r 2  record(s) has been modified.\r"
+              " 0  record(s) has been skipped because of an error.\r 2  linked record(s) has been added.\r"
               "[SALE]\r 2  record(s) has been added.\r 0  record(s) has been modified.\r"
               " 0  record(s) has been skipped because of an error.\r"));
   EXPECT_TRUE(groupClearedAtReport);
   EXPECT_EQ(scratch.count(q("sale")), 4);
-  EXPECT_EQ(scratch.count(q("\"Music Genre\"")), 2);
+  EXPECT_EQ(scratch.count(q("\"Music Genre\"")), 4);
 }
 
 TEST_P(ImportRunTest, WithoutAParentListTheWindowClosesAfterTheAnswer) {
@@ -182,15 +184,16 @@ TEST_P(ImportRunTest, WithoutAParentListTheWindowClosesAfterTheAnswer) {
 }
 
 TEST_P(ImportRunTest, ThePerTableArraysAreRebuiltAtEveryRun) {
-  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1), {{q("sale.note"), {}, {}}, {q("ticket.code"), {}, {}}});
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1),
+                                       {{q("sale.note"), {}, {}}, {q("ticket.code"), q("Create if not Exists"), {}}});
   w.linkedKeyFields = {q("left.over"), q("from"), q("before")};
   w.tablesStats.insert(q("old"), q("9,9,9,9"));
   dialogs().onMessage = [&](const platform::MessageRequest&) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->tablesInvolved, (QStringList{q("sale"), q("ticket")}));
     EXPECT_EQ(window->tablesStats.keys().size(), 2);
-    EXPECT_EQ(window->linkedKeyFields, (QStringList{QString(), QString()}));
-    EXPECT_EQ(window->linkedKeyFieldsPositionOfListMapping, (QList<qint64>{-1, -1}));
+    EXPECT_EQ(window->linkedKeyFields, (QStringList{QString(), q("ticket.code")}));
+    EXPECT_EQ(window->linkedKeyFieldsPositionOfListMapping, (QList<qint64>{-1, 1}));
     EXPECT_EQ(window->linkedTablesRS.size(), 2u);
   };
   dialogs().messageAnswers = {2};

@@ -1,0 +1,285 @@
+// The import run's linked records: before the rows, the key each linked
+// table is found by; in every row, that table's record found by the row's
+// key value or created when the key's option allows, held in edit mode for
+// the field work and the write-back (ImportRun_write.cpp).
+//
+// Each linked table has its own lookup (ImportKeyLookup: bound values, one
+// index-served query) and its own outcome, so the fields of each table
+// follow what happened to that table in this row. A created record is read
+// back by the row id its insert answers, never by its key value: a value
+// the engine folds otherwise than we do would lose it.
+#include "import/ImportRun.h"
+
+#include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "import/WindowImportTabuledText.h"
+#include "util/Strings.h"
+
+#include <algorithm>
+
+namespace qrximport {
+
+QStringList renumberedFirstDestinations(const MappingRows& rows, qint64 sourceRows) {
+  QStringList fields;
+  const QString renumber = WindowImportTabuledText::kCreateAndRenumber();
+  const qint64 count = std::min<qint64>(sourceRows, qint64(rows.size()));
+  for (qint64 k = 0; k < count; ++k) {
+    const MappingRow& row = rows[size_t(k)];
+    if (!hasOption(row, renumber)) continue;
+    const QString first = destinationItems(row.destination).value(0);
+    if (!first.isEmpty()) Utilitaires::AppendUnique(fields, first);
+  }
+  return fields;
+}
+
+LinkedKey linkedKeyOf(const MappingRows& rows, qint64 sourceRows, const QStringList& tableFields,
+                      const QStringList& renumberedFields) {
+  const QString keyField = WindowImportTabuledText::kKeyField();
+  const QString createIfNotExists = WindowImportTabuledText::kCreateIfNotExists();
+  const QString renumber = WindowImportTabuledText::kCreateAndRenumber();
+  const qint64 count = std::min<qint64>(sourceRows, qint64(rows.size()));
+  for (const QString& field : tableFields) {
+    for (qint64 k = 0; k < count; ++k) {
+      const MappingRow& row = rows[size_t(k)];
+      const bool isKey = hasOption(row, keyField);
+      const bool isCreate = hasOption(row, createIfNotExists);
+      const bool isRenumber = hasOption(row, renumber);
+      if (!isKey && !isCreate && !isRenumber) continue;
+      const QStringList items = Utilitaires::ToListOfStrings(row.destination, QStringLiteral(","));
+      if (std::none_of(items.begin(), items.end(), [&](const QString& d) { return d == field; })) continue;
+      if (isRenumber && !Utilitaires::IsNameInList(field, renumberedFields)) continue;
+      LinkedKey key;
+      key.field = field;
+      key.position = k;
+      key.allowCreate = isCreate || isRenumber;
+      key.createRenumber = isRenumber;
+      key.createIfNotExists = isCreate;
+      return key;
+    }
+  }
+  return {};
+}
+
+}  // namespace qrximport
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString columnName(const QRXField& field) {
+  return field.mCatalogueName.isEmpty() ? field.ColumnName : field.mCatalogueName;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ before the rows
+
+void ImportRun::recordLinkedPrimaryKey(qsizetype table) {
+  WindowImportTabuledText& w = mWindow;
+  if (table < 0 || table >= w.linkedPrimaryKeyFields.size()) return;
+  // A name the schema model does not hold has no key: the lookups pass
+  // such a table over (VerifyMappings refused it when it was linked).
+  const std::shared_ptr<QRXField> primary = ImportKeyLookup::primaryKeyField(
+      mDestination->GetTable(w.tablesInvolved.value(table)));
+  w.linkedPrimaryKeyFields[table] = primary ? primary->ColumnName : QString();
+}
+
+void ImportRun::prepareLinkedKeys() {
+  WindowImportTabuledText& w = mWindow;
+  const qrximport::MappingRows rows = w.mappingRows();
+  for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    const qrximport::LinkedKey key = qrximport::linkedKeyOf(
+        rows, w.mNumberOfSourceFields, w.InvolvedFieldsForTable(w.tablesInvolved[i]), w.FieldsToCreateAndRenumber);
+    w.linkedKeyFields[i] = key.field;
+    w.linkedKeyFieldsPositionOfListMapping[i] = key.position;
+    w.linkedKeyFieldsAllowCreate[i] = key.allowCreate;
+    w.linkedKeyFieldsCreateRenumber[i] = key.createRenumber;
+    w.linkedKeyFieldsCreateIfNotExists[i] = key.createIfNotExists;
+    yieldWhenDue();
+  }
+}
+
+// Grouped inserts are off whenever a linked table is involved (more than
+// one table), so every creation reaches the table before the next row's
+// lookup. VerifyMappings made sure each linked table has a key and a
+// primary key.
+bool ImportRun::startLinkedLookups() {
+  WindowImportTabuledText& w = mWindow;
+  QRXDatabase& db = *mDestination;
+  mLinkedLookups.clear();
+  mLinkedReads.clear();
+  mLinkedKeyColumns.assign(size_t(w.tablesInvolved.size()), QString());
+  mLinkedLookups.resize(size_t(w.tablesInvolved.size()));
+  mLinkedReads.resize(size_t(w.tablesInvolved.size()));
+  for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    const QString& table = w.tablesInvolved[i];
+    if (sameName(table, w.mDestinationTable) || w.linkedKeyFields.value(i).isEmpty()) continue;
+    const std::shared_ptr<QRXField> key = db.GetField(w.linkedKeyFields[i]);
+    const std::shared_ptr<QRXTable> t = db.GetTable(table);
+    const std::shared_ptr<QRXField> primary = ImportKeyLookup::primaryKeyField(t);
+    if (!key || !t || !primary) continue;
+    const bool singleKey = std::count_if(t->Fields.begin(), t->Fields.end(),
+                                         [](const auto& f) { return f && f->IsPrimary; }) == 1;
+    if (singleKey && primary->IsaInteger()) mLinkedKeyColumns[size_t(i)] = columnName(*primary);
+    auto lookup = std::make_unique<ImportKeyLookup>(db, key, int(i) + 1);
+    if (!lookup->begin()) return noted();
+    mLinkedLookups[size_t(i)] = std::move(lookup);
+    // An integer key is what the insert answers; any other is found on
+    // SQLite by the rowid the insert answers, on a server by the key
+    // column's own value (then the linked key itself).
+    const QString by = primary->IsaInteger() || !db.isSQLite() ? primary->SQLName() : QStringLiteral("rowid");
+    mLinkedReads[size_t(i)] = db.Prepare(QStringLiteral("SELECT * FROM ") + t->SQLName() + QStringLiteral(" WHERE ") +
+                                         by + QStringLiteral(" = ?"));
+    if (!mLinkedReads[size_t(i)]) return noted();
+  }
+  return true;
+}
+
+bool ImportRun::endLinkedLookups() {
+  mLinkedReads.clear();
+  for (auto& lookup : mLinkedLookups)
+    if (lookup && !lookup->end()) return noted();
+  mLinkedLookups.clear();
+  return true;
+}
+
+// ------------------------------------------------------------ per row
+
+bool ImportRun::lookupLinked() {
+  WindowImportTabuledText& w = mWindow;
+  for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    w.linkedKeyFieldsRowIDForLink[i] = -1;
+    w.linkedTablesRSDoNotStore[i] = false;
+    if (sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
+    if (!lookupLinkedTable(i)) return false;
+  }
+  return true;
+}
+
+bool ImportRun::lookupLinkedTable(qsizetype i) {
+  WindowImportTabuledText& w = mWindow;
+  const QString table = w.tablesInvolved[i];
+  ImportKeyLookup* lookup = size_t(i) < mLinkedLookups.size() ? mLinkedLookups[size_t(i)].get() : nullptr;
+  if (!lookup) return true;
+  const QString raw = mSourceBlock
+                          ->Field(QStringLiteral("field") +
+                                  QString::number(w.linkedKeyFieldsPositionOfListMapping[i] + 1))
+                          .StringValue();
+  const ImportKeyLookup::Answer answer = lookup->find(raw);
+  switch (answer.found) {
+    case ImportKeyLookup::Found::One: {
+      w.linkedTablesRS[size_t(i)] = answer.record;
+      w.linkedKeyFieldsRowIDForLink[i] = answer.record->Field(lookup->primaryKeyColumn()).Value().toLongLong();
+      linkedOutcomes[size_t(i)] = LinkedOutcome::Modified;
+      w.ModifyRecordForTableStat(table);
+      return true;
+    }
+    case ImportKeyLookup::Found::Nothing:
+      if (w.linkedKeyFieldsAllowCreate.value(i)) return createLinked(i, raw);
+      Utilitaires::Alerte(
+          WindowImportTabuledText::kErrorTheTable() + table + WindowImportTabuledText::kErrorNoValue() + raw,
+          WindowImportTabuledText::kErrorImpossibleUseLinkedKeyField(), false);
+      break;
+    case ImportKeyLookup::Found::Several:
+      Utilitaires::Alerte(
+          WindowImportTabuledText::kErrorTheTable() + table + WindowImportTabuledText::kErrorMultipleValues() + raw,
+          WindowImportTabuledText::kErrorImpossibleKeyField(), false);
+      break;
+    case ImportKeyLookup::Found::BadValue: Utilitaires::Alerte(ImportKeyLookup::kErrorBadValue(), raw, false); break;
+    case ImportKeyLookup::Found::Failed: return noted();
+  }
+  w.SkippedRecordForTableStat(table);
+  return true;
+}
+
+// The key column takes the raw value (by its kind: a number as the number
+// it reads as); InsertRecord binds it and fills the system columns.
+bool ImportRun::createLinked(qsizetype i, const QString& raw) {
+  WindowImportTabuledText& w = mWindow;
+  QRXDatabase& db = *mDestination;
+  const QString table = w.tablesInvolved[i];
+  const std::shared_ptr<QRXField> key = db.GetField(w.linkedKeyFields[i]);
+  const std::shared_ptr<QRXField> primary = ImportKeyLookup::primaryKeyField(db.GetTable(table));
+  DatabaseRecord& record = *w.linkedTablesDR[size_t(i)];
+  const qrximport::FieldTarget target = qrximport::fieldTarget(*key);
+  if (target.kind == qrximport::ValueKind::Text)
+    record.Column(target.column, raw);
+  else
+    qrximport::assignNewRecord(record, target, raw, qrximport::convertValue(raw, target.kind), {});
+  qint64 rowID = -1;
+  {
+    QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
+    rowID = db.InsertRecord(table, record);
+  }
+  if (!noted()) return false;
+  QVariant readBy = rowID;
+  if (!primary->IsaInteger() && !db.isSQLite()) readBy = record.Column(columnName(*primary));
+  PreparedStatementPtr& read = mLinkedReads[size_t(i)];
+  read->ClearBindings();
+  read->Bind(0, readBy);
+  RecordSetPtr created = read->SQLSelect();
+  if (!noted()) return false;
+  if (!created || created->RecordCount() != 1 || !created->Edit()) {
+    // Refused by nothing, yet not there: the run cannot hold its record.
+    if (!noted()) return false;
+    Utilitaires::Alerte(
+        WindowImportTabuledText::kErrorTheTable() + table + WindowImportTabuledText::kErrorNoValue() + raw,
+        WindowImportTabuledText::kErrorImpossibleUseLinkedKeyField(), false);
+    mFailed = true;
+    return false;
+  }
+  const QVariant primaryValue = created->Field(columnName(*primary)).Value();
+  if (!mLinkedLookups[size_t(i)]->written(primaryValue)) return noted();
+  w.linkedTablesRS[size_t(i)] = created;
+  w.linkedKeyFieldsRowIDForLink[i] = primaryValue.toLongLong();
+  linkedOutcomes[size_t(i)] = LinkedOutcome::Created;
+  w.NewRecordForTableStat(table);
+  return true;
+}
+
+// ------------------------------------------------------------ field values
+
+// A destination of a linked table: written into the row's record of that
+// table, when the table's lookup gave one, the value is not empty and the
+// table is not marked for this row. Unlike the destination table, a zero
+// is written as zero whatever the row's options.
+void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDestination& destination) {
+  WindowImportTabuledText& w = mWindow;
+  const QString table = destination.field->TableName();
+  qsizetype i = 0;
+  while (i < w.tablesInvolved.size() && !sameName(w.tablesInvolved[i], table)) ++i;
+  if (i >= w.tablesInvolved.size()) return;
+  // After the integer key rule, the row's later linked destinations take
+  // the record's row id (a source row only: a calculated row keeps its text).
+  const QString text = !row.sourceColumn.isEmpty() && !linkedRowIDValue.isEmpty() ? linkedRowIDValue : rowText(row);
+  const QString valueText = optionApplied(row, text);
+  if (valueText.isEmpty()) return;
+  const RecordSetPtr record = w.linkedTablesRS[size_t(i)];
+  if (linkedOutcomes[size_t(i)] == LinkedOutcome::None || !record) return;
+  if (destination.isPrimary && valueText == QStringLiteral("0")) w.linkedTablesRSDoNotStore[i] = true;
+  if (w.linkedTablesRSDoNotStore[i]) return;
+  const qint64 rowID = w.linkedKeyFieldsRowIDForLink[i];
+  // Only a single integer key is rewritten, with the record's own value.
+  const QString& keyColumn = mLinkedKeyColumns[size_t(i)];
+  if (!keyColumn.isEmpty() &&
+      (!sameName(keyColumn, destination.target.column) || linkedOutcomes[size_t(i)] == LinkedOutcome::Modified))
+    record->Field(keyColumn).IntegerValue(rowID);
+
+  qrximport::RowOptions options = row.options;
+  options.setToNull = false;
+  DatabaseField field = record->Field(destination.target.column);
+  if (options.appendWithTab) {
+    qrximport::appendToField(field, valueText);
+    return;
+  }
+  if (options.doNotReplace && !field.StringValue().isEmpty()) return;
+  if (destination.isPrimary && destination.target.kind == qrximport::ValueKind::Integer &&
+      w.linkedKeyFieldsCreateIfNotExists.value(i)) {
+    linkedRowIDValue = QString::number(rowID);
+    return;
+  }
+  qrximport::writeFieldByKind(field, destination.target, valueText,
+                              qrximport::convertValue(valueText, destination.target.kind), options);
+}
