@@ -172,7 +172,6 @@ bool ImportRun::readRows() {
         return true;
       },
       {}, kSourceBlockRows);
-  mSourceBlock.reset();
   if (!read && handledAll) {
     // The read of "source" itself failed: shown as a database error.
     const qint64 code = mWindow.mSourceDB->ErrorCode();
