@@ -59,6 +59,9 @@ inline constexpr char ProgressBar[] = "ProgressBar";  // value and maximum
 inline constexpr char RecordList[] = "CCQRXList";     // its ListConfiguration
 inline constexpr char NavigationToolbar[] = "QRXToolbarNavigation";
 inline constexpr char WindowSplitter[] = "QRXWindowSplitter";  // the bar that resizes the controls beside it
+// caption: the cue text; value: the name of the list it filters; items: its
+// search columns, one expression a row
+inline constexpr char SearchField[] = "CCQRXSearchField";
 }  // namespace classes
 
 // Settings a record switches on beyond its class's defaults.
@@ -76,6 +79,7 @@ enum ControlFlag : unsigned {
   AlignRight = 512,         // … or right-aligned
   WordWrap = 1024,          // a label's caption on several lines
   PasswordColumn = 2048,    // a stored password: masked, shows nothing, writes a hash when typed
+  RecentSearches = 4096,    // a quick search field that keeps and offers its recent searches
 };
 
 struct Binding {

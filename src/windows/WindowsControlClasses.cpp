@@ -7,6 +7,7 @@
 #include "grid/CommonListBox.h"
 #include "grid/GridTypes.h"
 #include "list/CCQRXList.h"
+#include "list/CCQRXSearchField.h"
 #include "windows/ControlClasses.h"
 #include "windows/ListConfiguration.h"
 #include "windows/QRXTabPanel.h"
@@ -180,6 +181,18 @@ QWidget* makeNavigationToolbar(QWidget* parent, const ControlRecord&, CCQRXListO
   return new QRXToolbarNavigation(parent->window());
 }
 
+// Its events go to the window that holds it; it finds its list by name when
+// it is first shown, once the whole window is built.
+QWidget* makeSearchField(QWidget* parent, const ControlRecord& record, CCQRXListOwner*) {
+  auto* control = new CCQRXSearchField(parent);
+  control->associatedCCQRXListName = record.value;
+  control->cueText = record.text;
+  control->searchColumns = record.items.join(u',');
+  control->hasRecentSearches = record.flags & RecentSearches;
+  control->setFieldOwner(parent->window());
+  return control;
+}
+
 QWidget* makeWindowSplitter(QWidget* parent, const ControlRecord&, CCQRXListOwner*) {
   return new QRXWindowSplitter(parent);
 }
@@ -205,6 +218,7 @@ std::vector<ControlClass> windowsControlClasses() {
       row(classes::RecordList, makeRecordList),
       row(classes::NavigationToolbar, makeNavigationToolbar),
       row(classes::WindowSplitter, makeWindowSplitter),
+      row(classes::SearchField, makeSearchField),
   };
 }
 

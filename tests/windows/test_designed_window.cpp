@@ -11,6 +11,7 @@
 #include "fields/QRXTextField.h"
 #include "fields/pickers/QRXPopupMenu.h"
 #include "grid/CommonListBox.h"
+#include "list/CCQRXSearchField.h"
 #include "windows/ControlClasses.h"
 #include "windows/DesignLayout.h"
 #include "windows/ListConfiguration.h"
@@ -214,6 +215,39 @@ TEST_P(DesignedWindow, TheTableOrderIsTheTabOrderAndTheBindingsLoadTheRecord) {
   EXPECT_EQ(rep->text(), q("O'Hara"));  // employee 2, through the join
   auto* invoices = p->findChild<CCQRXList*>(q("InvoicesList"));
   EXPECT_EQ(invoices->mTableName, q("invoice"));
+  EXPECT_EQ(invoices->inListbox()->RowCount(), 2);
+}
+
+// A quick search field placed by the table finds its list by name once the
+// page is shown, and its text filters the list.
+TEST_P(DesignedWindow, AQuickSearchFieldFiltersTheListItNames) {
+  ControlRecord search = control(classes::SearchField, "InvoiceSearch", q("City"), 30, 400, 279, 26);
+  search.value = q("invoiceslist");  // letter case ignored
+  search.items = {q("invoice.\"bill to; city\"")};
+  search.flags = RecentSearches;
+  design.push_back(search);
+  static const ListConfiguration searchable = [] {
+    ListConfiguration c = customerInvoices();
+    c.mCanFind = true;
+    return c;
+  }();
+  for (ControlRecord& record : design)
+    if (record.name == q("InvoicesList")) record.list = &searchable;
+  auto p = page(1);
+  EXPECT_TRUE(missing.isEmpty());
+  p->BeforeEditing();
+  p->show();
+  auto* field = p->findChild<CCQRXSearchField*>(q("InvoiceSearch"));
+  auto* invoices = p->findChild<CCQRXList*>(q("InvoicesList"));
+  ASSERT_TRUE(field && invoices);
+  EXPECT_EQ(field->mAssociatedCCQRXList, invoices);
+  EXPECT_TRUE(field->hasRecentSearches);
+  EXPECT_EQ(field->TFSearchText()->placeholderText(), q("City"));
+  field->SetText(q("PORT"));
+  EXPECT_EQ(invoices->inListbox()->RowCount(), 1);
+  field->SetText(q("Ghent"));  // another customer's invoice stays out
+  EXPECT_EQ(invoices->inListbox()->RowCount(), 0);
+  field->ClearText();
   EXPECT_EQ(invoices->inListbox()->RowCount(), 2);
 }
 
