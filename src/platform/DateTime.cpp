@@ -12,6 +12,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace platform {
@@ -62,6 +63,28 @@ qint64 saturate(Wide v) {
   if (v > std::numeric_limits<qint64>::max()) return std::numeric_limits<qint64>::max();
   if (v < std::numeric_limits<qint64>::min()) return std::numeric_limits<qint64>::min();
   return qint64(v);
+}
+
+// The local zone's offset at a wall-clock time (seconds since 1970 read as
+// if it were UTC), the one the zone gives that wall time; for a wall time
+// a change of offset skips, the offset after the change. localtime_r, not
+// mktime: mktime looks at the zone file again at every call (a file-system
+// call per date written), localtime_r only after tzset(). None when the
+// system cannot convert the moment.
+std::optional<qint32> localOffsetAtWallTime(qint64 wall) {
+  const auto offsetAt = [](qint64 instant) -> std::optional<qint32> {
+    const std::time_t t = std::time_t(instant);
+    std::tm local{};
+    if (qint64(t) != instant || localtime_r(&t, &local) == nullptr) return std::nullopt;
+    return qint32(local.tm_gmtoff);
+  };
+  const auto first = offsetAt(wall);
+  if (!first) return std::nullopt;
+  const auto second = offsetAt(wall - *first);
+  if (!second || *second == *first) return second;
+  const auto third = offsetAt(wall - *second);
+  if (third && *third == *second) return second;
+  return std::max(*first, *second);
 }
 
 bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -464,6 +487,8 @@ int DateTime::daysInMonth() const {
 
 double DateTime::gmtOffset() const {
   if (offsetSeconds_) return *offsetSeconds_ / 3600.0;
+  const Wide fromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
+  if (const auto offset = localOffsetAtWallTime(saturate(Wide(seconds_) + fromUnixEpoch))) return *offset / 3600.0;
   return toQDateTime().offsetFromUtc() / 3600.0;
 }
 

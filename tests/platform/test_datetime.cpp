@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 #include "support/Doubles.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 using platform::DateTime;
@@ -145,6 +146,28 @@ TEST(DateTime, GmtOffsetKeepsTheInstant) {
   EXPECT_EQ(d.totalSeconds() - atOne.totalSeconds(), 2 * 3600);
   d.setGmtOffset(-4.5);
   EXPECT_EQ(atOne.totalSeconds() - d.totalSeconds(), qint64(5.5 * 3600));
+}
+
+// The local offset of a wall time is the zone's at that moment: summer and
+// winter, half-hour zones and old rules, as Qt's local time gives them (at
+// noon, which no change of offset skips or repeats).
+TEST(DateTime, TheLocalOffsetFollowsTheZonesRulesAtEachDate) {
+  const QByteArray previousZone = qgetenv("TZ");
+  for (const char* zone : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"}) {
+    qputenv("TZ", zone);
+    tzset();
+    for (int year : {1905, 1942, 1969, 1970, 1996, 2024, 2037, 2040, 2100})
+      for (int month : {1, 4, 7, 10}) {
+        const DateTime noon(year, month, 15, 12, 0, 0);
+        EXPECT_DOUBLE_EQ(noon.gmtOffset(), noon.toQDateTime().offsetFromUtc() / 3600.0)
+            << zone << ' ' << noon.sqlDateTime().toStdString();
+      }
+  }
+  if (previousZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", previousZone);
+  tzset();
 }
 
 TEST(DateTime, UserTextsFollowTheLocale) {
