@@ -6,17 +6,65 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "grid/GridModel.h"
 #include "list/ReplaceStatements.h"
 #include "records/SQLText.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // The row tag that marks the value list's row of NULL.
 const QString kNullRowTag = QStringLiteral("NULL");
+
+// The value list's rows as the read hands them over, kept apart until the
+// read ends, so that a read that fails leaves the list as it was.
+class ValueRows {
+public:
+  // Takes the rows of one block, from the row it stands on.
+  void take(RecordSet& block) {
+    mRows.reserve(mRows.size() + static_cast<size_t>(std::max<qint64>(block.RecordCount(), 0)));
+    const DatabaseField value = block.IdxField(1);
+    const DatabaseField count = block.IdxField(2);
+    for (; !block.IsEOF(); block.MoveNext()) {
+      if (value.IsNull()) {
+        mNullRow = static_cast<qint64>(mRows.size());
+        mRows.push_back({QString(), countText(count.IntegerValue())});
+      } else {
+        mRows.push_back({value.StringValue(), countText(count.IntegerValue())});
+      }
+    }
+  }
+
+  // Replaces the list's rows by these, with one reset of its views.
+  void fill(GridModel& list) {
+    const GridModel::BatchScope batch(list);
+    list.removeAllRows();
+    list.reserveRows(static_cast<qint64>(mRows.size()));
+    for (QStringList& texts : mRows) list.appendRow(std::move(texts));
+    if (mNullRow >= 0) list.setRowTag(mNullRow, kNullRowTag);
+  }
+
+private:
+  // Most values are found a few times only: the texts of small counts are
+  // written once and shared by every row that shows them.
+  QString countText(qint64 count) {
+    if (count < 0 || count >= kSharedCounts) return QString::number(count);
+    const auto at = static_cast<size_t>(count);
+    if (mCountTexts.size() <= at) mCountTexts.resize(at + 1);
+    if (mCountTexts[at].isNull()) mCountTexts[at] = QString::number(count);
+    return mCountTexts[at];
+  }
+
+  static constexpr qint64 kSharedCounts = 1024;
+  std::vector<QStringList> mRows;
+  std::vector<QString> mCountTexts;
+  qint64 mNullRow = -1;
+};
 
 }  // namespace
 
@@ -55,16 +103,16 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   if (!field || !table->GetPrimaryKey()) return;
   const WaitCursor wait;
 
-  const RecordSetPtr rows = mDatabase->SQLSelect(ReplaceStatements::valueQuery(*table, *field, rowRestriction()));
+  // A field may hold as many values as the records: they are read a block
+  // at a time straight into the list's rows.
+  ValueRows rows;
+  const bool read = mDatabase->SQLSelectInBlocks(ReplaceStatements::valueQuery(*table, *field, rowRestriction()),
+                                                 [&rows](const RecordSetPtr& block) {
+                                                   rows.take(*block);
+                                                   return true;
+                                                 });
   mDatabase->ShowLastError();
-  if (!rows) return;
-  CommonListBox* values = ListValues();
-  values->DeleteAllRows();
-  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-    const DatabaseField value = rows->IdxField(1);
-    values->AddRow({value.IsNull() ? QString() : value.StringValue(), rows->IdxField(2).StringValue()});
-    if (value.IsNull()) values->setRowTag(values->LastIndex(), kNullRowTag);
-  }
+  if (read) rows.fill(ListValues()->gridModel());
 }
 
 void QRXReplaceWindow::ListValues_DoubleClick() {
