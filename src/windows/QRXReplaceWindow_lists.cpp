@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,32 +21,35 @@ namespace {
 // The row tag that marks the value list's row of NULL.
 const QString kNullRowTag = QStringLiteral("NULL");
 
-// The value list's rows as the read hands them over, kept apart until the
-// read ends, so that a read that fails leaves the list as it was.
+// Fills the value list as the read hands its rows over, in one batch of
+// the list's model, so that its views are reset once. The rows are written
+// over the former ones, whose memory serves again.
 class ValueRows {
 public:
-  // Takes the rows of one block, from the row it stands on.
+  explicit ValueRows(GridModel& list) : mList(list) { mTexts.resize(2); }
+
+  // Takes the rows of one block, from the row it stands on. The list's
+  // former rows give way when the first block comes: a read that fails
+  // before it leaves the list as it was.
   void take(RecordSet& block) {
-    mRows.reserve(mRows.size() + static_cast<size_t>(std::max<qint64>(block.RecordCount(), 0)));
+    if (!mBatch) mBatch.emplace(mList);
     const DatabaseField value = block.IdxField(1);
     const DatabaseField count = block.IdxField(2);
     for (; !block.IsEOF(); block.MoveNext()) {
-      if (value.IsNull()) {
-        mNullRow = static_cast<qint64>(mRows.size());
-        mRows.push_back({QString(), countText(count.IntegerValue())});
-      } else {
-        mRows.push_back({value.StringValue(), countText(count.IntegerValue())});
-      }
+      const bool null = value.IsNull();
+      mTexts[0] = null ? QString() : value.StringValue();
+      mTexts[1] = countText(count.IntegerValue());
+      mList.refillRow(mRows, mTexts);
+      if (null) mList.setRowTag(mRows, kNullRowTag);
+      ++mRows;
     }
   }
 
-  // Replaces the list's rows by these, with one reset of its views.
-  void fill(GridModel& list) {
-    const GridModel::BatchScope batch(list);
-    list.removeAllRows();
-    list.reserveRows(static_cast<qint64>(mRows.size()));
-    for (QStringList& texts : mRows) list.appendRow(std::move(texts));
-    if (mNullRow >= 0) list.setRowTag(mNullRow, kNullRowTag);
+  // Ends the batch, before anything is shown to the user. A read that
+  // failed part way leaves no values rather than some of them.
+  void end(bool complete) {
+    if (mBatch) mList.truncateRows(complete ? mRows : 0);
+    mBatch.reset();
   }
 
 private:
@@ -61,9 +64,11 @@ private:
   }
 
   static constexpr qint64 kSharedCounts = 1024;
-  std::vector<QStringList> mRows;
+  GridModel& mList;
+  std::optional<GridModel::BatchScope> mBatch;
+  QStringList mTexts;  // one row's texts, handed over to the list
+  qint64 mRows = 0;
   std::vector<QString> mCountTexts;
-  qint64 mNullRow = -1;
 };
 
 }  // namespace
@@ -105,14 +110,14 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
 
   // A field may hold as many values as the records: they are read a block
   // at a time straight into the list's rows.
-  ValueRows rows;
+  ValueRows rows(ListValues()->gridModel());
   const bool read = mDatabase->SQLSelectInBlocks(ReplaceStatements::valueQuery(*table, *field, rowRestriction()),
                                                  [&rows](const RecordSetPtr& block) {
                                                    rows.take(*block);
                                                    return true;
                                                  });
+  rows.end(read);
   mDatabase->ShowLastError();
-  if (read) rows.fill(ListValues()->gridModel());
 }
 
 void QRXReplaceWindow::ListValues_DoubleClick() {
