@@ -93,6 +93,20 @@ public:
     if (rows) largestResult = std::max(largestResult, rows->RecordCount());
     return rows;
   }
+  // A streamed read is one result of all its blocks' rows.
+  bool SQLSelectInBlocks(const QString& sql, const Database::BlockReader& read, const QVariantList& values,
+                         int blockRows) override {
+    qint64 rows = 0;
+    const bool complete = QRXDatabase::SQLSelectInBlocks(
+        sql,
+        [&](const RecordSetPtr& block) {
+          rows += block->RecordCount();
+          return read(block);
+        },
+        values, blockRows);
+    largestResult = std::max(largestResult, rows);
+    return complete;
+  }
 };
 
 // A framework database that notes the largest block any streamed read

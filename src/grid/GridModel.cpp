@@ -113,6 +113,36 @@ void GridModel::removeAllRows() {
   if (!inBatch()) endResetModel();
 }
 
+void GridModel::refillRow(qint64 row, QStringList& texts) {
+  if (!validRow(row)) {
+    QStringList added;
+    added.reserve(texts.size());
+    for (QString& text : texts) added.append(std::move(text));
+    insertRow(row, std::move(added));
+    return;
+  }
+  Row& target = mRows[row];
+  target.texts.resize(std::max<qsizetype>(texts.size(), columns()));
+  for (qsizetype c = 0; c < target.texts.size(); ++c)
+    target.texts[c] = c < texts.size() ? std::move(texts[c]) : QString();
+  target.tag = QVariant();
+  target.props.clear();
+  ++mRowChanges;
+  mLastAdded = row;
+  if (!inBatch() && columns() > 0)
+    emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), static_cast<int>(columns() - 1)));
+}
+
+void GridModel::truncateRows(qint64 count) {
+  count = std::max<qint64>(count, 0);
+  if (count >= rows()) return;
+  if (!inBatch()) beginRemoveRows(QModelIndex(), static_cast<int>(count), static_cast<int>(rows() - 1));
+  ++mRowChanges;
+  mRows.erase(mRows.begin() + count, mRows.end());
+  if (mLastAdded >= rows()) mLastAdded = rows() - 1;
+  if (!inBatch()) endRemoveRows();
+}
+
 QString GridModel::text(qint64 row, qint64 column) const {
   if (!validRow(row) || column < 0) return QString();
   const QStringList& texts = mRows[row].texts;

@@ -65,6 +65,14 @@ public:
   void reserveRows(qint64 count) { mRows.reserve(static_cast<size_t>(std::max<qint64>(count, 0))); }
   void removeRowAt(qint64 row);
   void removeAllRows();
+  // A refill that writes its rows in order over the former ones: row `row`
+  // takes the texts (moved out of the list, which keeps its room for the
+  // next row) and loses its tag and cell properties, as if appended anew;
+  // one past the last row is appended. The rows overwritten keep their
+  // memory, so a list refilled with as many rows allocates little.
+  void refillRow(qint64 row, QStringList& texts);
+  // Drops the rows from `count` on (the rest of a refill).
+  void truncateRows(qint64 count);
 
   // While a BatchScope lives, rows are appended and cells changed without
   // notifying the views one row at a time; the scope ends with one reset.

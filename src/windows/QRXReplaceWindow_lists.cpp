@@ -6,17 +6,70 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "grid/GridModel.h"
 #include "list/ReplaceStatements.h"
 #include "records/SQLText.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <optional>
+#include <vector>
 
 namespace {
 
 // The row tag that marks the value list's row of NULL.
 const QString kNullRowTag = QStringLiteral("NULL");
+
+// Fills the value list as the read hands its rows over, in one batch of
+// the list's model, so that its views are reset once. The rows are written
+// over the former ones, whose memory serves again.
+class ValueRows {
+public:
+  explicit ValueRows(GridModel& list) : mList(list) { mTexts.resize(2); }
+
+  // Takes the rows of one block, from the row it stands on. The list's
+  // former rows give way when the first block comes: a read that fails
+  // before it leaves the list as it was.
+  void take(RecordSet& block) {
+    if (!mBatch) mBatch.emplace(mList);
+    const DatabaseField value = block.IdxField(1);
+    const DatabaseField count = block.IdxField(2);
+    for (; !block.IsEOF(); block.MoveNext()) {
+      const bool null = value.IsNull();
+      mTexts[0] = null ? QString() : value.StringValue();
+      mTexts[1] = countText(count.IntegerValue());
+      mList.refillRow(mRows, mTexts);
+      if (null) mList.setRowTag(mRows, kNullRowTag);
+      ++mRows;
+    }
+  }
+
+  // Ends the batch, before anything is shown to the user. A read that
+  // failed part way leaves no values rather than some of them.
+  void end(bool complete) {
+    if (mBatch) mList.truncateRows(complete ? mRows : 0);
+    mBatch.reset();
+  }
+
+private:
+  // Most values are found a few times only: the texts of small counts are
+  // written once and shared by every row that shows them.
+  QString countText(qint64 count) {
+    if (count < 0 || count >= kSharedCounts) return QString::number(count);
+    const auto at = static_cast<size_t>(count);
+    if (mCountTexts.size() <= at) mCountTexts.resize(at + 1);
+    if (mCountTexts[at].isNull()) mCountTexts[at] = QString::number(count);
+    return mCountTexts[at];
+  }
+
+  static constexpr qint64 kSharedCounts = 1024;
+  GridModel& mList;
+  std::optional<GridModel::BatchScope> mBatch;
+  QStringList mTexts;  // one row's texts, handed over to the list
+  qint64 mRows = 0;
+  std::vector<QString> mCountTexts;
+};
 
 }  // namespace
 
@@ -55,16 +108,16 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   if (!field || !table->GetPrimaryKey()) return;
   const WaitCursor wait;
 
-  const RecordSetPtr rows = mDatabase->SQLSelect(ReplaceStatements::valueQuery(*table, *field, rowRestriction()));
+  // A field may hold as many values as the records: they are read a block
+  // at a time straight into the list's rows.
+  ValueRows rows(ListValues()->gridModel());
+  const bool read = mDatabase->SQLSelectInBlocks(ReplaceStatements::valueQuery(*table, *field, rowRestriction()),
+                                                 [&rows](const RecordSetPtr& block) {
+                                                   rows.take(*block);
+                                                   return true;
+                                                 });
+  rows.end(read);
   mDatabase->ShowLastError();
-  if (!rows) return;
-  CommonListBox* values = ListValues();
-  values->DeleteAllRows();
-  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-    const DatabaseField value = rows->IdxField(1);
-    values->AddRow({value.IsNull() ? QString() : value.StringValue(), rows->IdxField(2).StringValue()});
-    if (value.IsNull()) values->setRowTag(values->LastIndex(), kNullRowTag);
-  }
 }
 
 void QRXReplaceWindow::ListValues_DoubleClick() {

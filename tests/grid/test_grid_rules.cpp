@@ -1,16 +1,18 @@
 // Table tests of the grid's rules that need no widget: editable-column
 // codes, the cell-selection anchor and rectangles, cell colours, alignment
 // codes, click decisions, the background layers, Return and Escape, where
-// reordered rows land, the drops a grid takes, and the decision to delete
-// lines.
+// reordered rows land, the drops a grid takes, the decision to delete
+// lines, and refills of the model's rows in place.
 #include "grid/CellAttributes.h"
 #include "grid/CellSelection.h"
 #include "grid/EditableColumnCodes.h"
 #include "grid/GridDecisions.h"
 #include "grid/GridDropTypes.h"
+#include "grid/GridModel.h"
 #include "platform/DragItems.h"
 
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -442,4 +444,69 @@ TEST(GridDropTypes, FilesByExtensionOrType) {
   QMimeData none;
   none.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/notes.txt"))});
   EXPECT_FALSE(types.accepts(none));
+}
+
+// ------------------------------------------------------------ refills
+
+namespace {
+QString s(const char* text) { return QString::fromUtf8(text); }
+}  // namespace
+
+TEST(GridModelRefill, OverwritesInOrderAppendsPastTheEndAndCutsOffTheRest) {
+  GridModel model;
+  model.setColumns(2);
+  for (const char* name : {"a", "b", "c"}) model.appendRow(QStringList{s(name), s("1")});
+  model.setRowTag(0, s("NULL"));
+  model.editProps(1, 0).bold = true;
+  QSignalSpy changed(&model, &GridModel::dataChanged);
+  QSignalSpy inserted(&model, &GridModel::rowsInserted);
+  QSignalSpy removed(&model, &GridModel::rowsRemoved);
+  const quint64 before = model.rowChanges();
+
+  QStringList texts{s("x")};
+  model.refillRow(0, texts);  // short: padded to the columns, tag dropped
+  EXPECT_EQ(model.rowTexts(0), QStringList({s("x"), QString()}));
+  EXPECT_FALSE(model.rowTag(0).isValid());
+  EXPECT_EQ(texts.size(), 1);  // the room stays for the next row
+  texts = QStringList{s("y"), s("9"), s("extra")};
+  model.refillRow(1, texts);  // wide: nothing lost, properties dropped
+  EXPECT_EQ(model.rowTexts(1), QStringList({s("y"), s("9"), s("extra")}));
+  EXPECT_FALSE(model.props(1, 0).bold);
+  EXPECT_EQ(changed.count(), 2);
+  texts = QStringList{s("z"), s("2")};
+  model.refillRow(7, texts);  // past the end: appended
+  EXPECT_EQ(model.rows(), 4);
+  EXPECT_EQ(model.rowTexts(3), QStringList({s("z"), s("2")}));
+  EXPECT_EQ(model.lastAdded(), 3);
+  EXPECT_EQ(inserted.count(), 1);
+
+  model.truncateRows(2);
+  EXPECT_EQ(model.rows(), 2);
+  EXPECT_EQ(model.lastAdded(), 1);
+  ASSERT_EQ(removed.count(), 1);
+  EXPECT_EQ(removed.at(0).at(1).toInt(), 2);
+  EXPECT_EQ(removed.at(0).at(2).toInt(), 3);
+  model.truncateRows(5);  // nothing past the end to drop
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_GT(model.rowChanges(), before);
+}
+
+TEST(GridModelRefill, ABatchReportsOneResetAndNoRowSignals) {
+  GridModel model;
+  model.setColumns(1);
+  for (const char* name : {"a", "b", "c"}) model.appendRow(QStringList{s(name)});
+  QSignalSpy changed(&model, &GridModel::dataChanged);
+  QSignalSpy inserted(&model, &GridModel::rowsInserted);
+  QSignalSpy removed(&model, &GridModel::rowsRemoved);
+  QSignalSpy reset(&model, &GridModel::modelReset);
+  {
+    const GridModel::BatchScope batch(model);
+    QStringList texts{s("only")};
+    model.refillRow(0, texts);
+    model.truncateRows(1);
+  }
+  EXPECT_EQ(model.rows(), 1);
+  EXPECT_EQ(model.text(0, 0), s("only"));
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(changed.count() + inserted.count() + removed.count(), 0);
 }

@@ -282,6 +282,39 @@ TEST_P(ReplaceLists, AnEmptiedFieldSelectionKeepsTheValueRows) {
   EXPECT_EQ(w.ListValues()->Cell(0, 0), q("1000"));
 }
 
+// Each field's values replace the former ones whole: fewer rows, no NULL
+// row left over, and back again.
+TEST_P(ReplaceLists, AnotherFieldShowsOnlyItsOwnValues) {
+  QRXReplaceWindow& w = replaceWindow(sales());
+  chooseField(w, q("composer"));
+  ASSERT_EQ(w.ListValues()->RowCount(), 4);
+  chooseField(w, q("milliseconds"));
+  CommonListBox& values = *w.ListValues();
+  ASSERT_EQ(values.RowCount(), 3);
+  for (qint64 row = 0; row < values.RowCount(); ++row) {
+    EXPECT_FALSE(w.isNullRow(row)) << row;
+    EXPECT_FALSE(values.Cell(row, 0).isEmpty()) << row;
+  }
+  EXPECT_EQ(values.Cell(0, 0), q("1000"));
+  chooseField(w, q("composer"));
+  ASSERT_EQ(values.RowCount(), 4);
+  EXPECT_EQ(values.Cell(valueRow(w, QString()), 1), q("3"));
+  EXPECT_EQ(values.Cell(valueRow(w, q("O'Hara")), 1), q("3"));
+}
+
+// A field whose column went from the table behind the schema model's back:
+// the engine's error is shown and the former values stay.
+TEST_P(ReplaceLists, AReadThatFailsShowsTheErrorAndKeepsTheRows) {
+  QRXReplaceWindow& w = replaceWindow(sales());
+  chooseField(w, q("milliseconds"));
+  ASSERT_EQ(w.ListValues()->RowCount(), 3);
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE \"Track; Sale\" DROP COLUMN rating")));
+  chooseField(w, q("rating"));
+  EXPECT_EQ(alerts().size(), 1) << alerts().join(q("|")).toStdString();
+  ASSERT_EQ(w.ListValues()->RowCount(), 3);
+  EXPECT_EQ(w.ListValues()->Cell(0, 0), q("1000"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReplaceLists, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ replacing
