@@ -131,8 +131,8 @@ bool ImportRun::startLinkedLookups() {
     if (!lookup->begin()) return noted();
     mLinkedLookups[size_t(i)] = std::move(lookup);
     // An integer key is what the insert answers; any other is found on
-    // SQLite by the rowid the insert answers, on a server by the key
-    // column's own value (then the linked key itself).
+    // SQLite by the rowid the insert answers, on a server by the key value
+    // its insert returned.
     const QString by = primary->IsaInteger() || !db.isSQLite() ? primary->SQLName() : QStringLiteral("rowid");
     mLinkedReads[size_t(i)] = db.Prepare(QStringLiteral("SELECT * FROM ") + t->SQLName() + QStringLiteral(" WHERE ") +
                                          by + QStringLiteral(" = ?"));
@@ -222,7 +222,7 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   }
   if (!noted()) return false;
   QVariant readBy = rowID;
-  if (!primary->IsaInteger() && !db.isSQLite()) readBy = record.Column(columnName(*primary));
+  if (!primary->IsaInteger() && !db.isSQLite()) readBy = db.LastInsertedKey();
   PreparedStatementPtr& read = mLinkedReads[size_t(i)];
   read->ClearBindings();
   read->Bind(0, readBy);

@@ -47,6 +47,11 @@ CREATE TABLE "Band; Act" (
   members SMALLINT CHECK (members > 0),
   labelid INTEGER REFERENCES label (labelid)
 );
+CREATE TABLE venue (
+  venueref %2,
+  name VARCHAR(40),
+  capacity INTEGER
+);
 INSERT INTO label (name, city, staff, founded, signed)
   VALUES ('Blue Note', 'New York', 5, '1939-01-06', '2020-05-06 13:45:00');
 INSERT INTO label (name) VALUES ('Twin');
@@ -54,7 +59,9 @@ INSERT INTO label (name) VALUES ('TWIN');
 INSERT INTO "Studio Room" (code, city) VALUES ('A1', 'Paris');
 INSERT INTO "Band; Act" (name, email, members) VALUES ('Kraftwerk', 'kling@klang.de', 4);
 )")
-      .arg(lite ? q("INTEGER PRIMARY KEY") : q("SERIAL PRIMARY KEY"));
+      .arg(lite ? q("INTEGER PRIMARY KEY") : q("SERIAL PRIMARY KEY"),
+           lite ? q("TEXT PRIMARY KEY DEFAULT (lower(hex(randomblob(16))))")
+                : q("UUID PRIMARY KEY DEFAULT gen_random_uuid()"));
 }
 
 // The report's counts per table: added, modified, skipped (and linked).
@@ -254,6 +261,25 @@ TEST_P(ImportLinkedTest, ASkippedDestinationRowStillCreatesItsLinkedRecord) {
           {{q("sale.note"), q("Key Field"), {}}, {q("label.name,label.city"), q("Create if not Exists"), {}}});
   pressImport();
   EXPECT_EQ(scratch.count(q("label"), q("name = 'Virgin' AND city IS NULL")), 1);
+}
+
+// A key the server draws for a created record (neither a number nor the
+// linked key): the record is read back by the key its insert answers.
+TEST_P(ImportLinkedTest, ACreatedRecordIsReadBackByTheKeyTheServerDrew) {
+  prepare(q("sale"), 3,
+          {{q("one"), q("Olympia"), q("2000")},
+           {q("two"), q("olympia"), q("1996")},
+           {q("three"), q("Bataclan"), q("1500")}},
+          {{q("sale.note"), {}, {}}, {q("venue.name"), q("Create if not Exists"), {}}, {q("venue.capacity"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  EXPECT_EQ(scratch.count(q("venue")), 2);
+  EXPECT_EQ(scratch.count(q("venue"), q("name = 'olympia' AND capacity = 1996")), 1);
+  EXPECT_EQ(scratch.count(q("venue"), q("name = 'Bataclan' AND capacity = 1500")), 1);
+  const auto counts = reported();
+  ASSERT_TRUE(counts.count(q("venue")) && counts.at(q("venue")).size() >= 2);
+  EXPECT_EQ(counts.at(q("venue")).at(0), 2);
+  EXPECT_EQ(counts.at(q("venue")).at(1), 1);
 }
 
 // ------------------------------------------------------------ values
