@@ -425,6 +425,10 @@ public:
   // system columns of the table's model into the record; answers the new
   // row id, or -1 when it failed or was only queued. Never commits.
   virtual qint64 InsertRecord(const QString& table, DatabaseRecord& record);
+  // The primary key's value a server answered for the last insert
+  // (PostgreSQL's RETURNING), as it came: what names a new record whose
+  // key is not a number. Null after an SQLite, failed or queued insert.
+  QVariant LastInsertedKey() const { return mLastInsertedKey; }
   struct createRecordFieldsStructure {
     QString aFieldName;
     qint64 aFieldValue = 0;
@@ -520,6 +524,7 @@ protected:
   int mSilentErrors = 0;  // SilentErrors objects alive
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
+  QVariant mLastInsertedKey;
   bool mGroupInsertActive = false;
   QString mGroupInsertBuffer;
   bool mGroupUpdateActive = false;

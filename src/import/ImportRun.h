@@ -220,9 +220,26 @@ private:
   bool createLinked(qsizetype table, const QString& raw);
   // Before the report: the key tables dropped. False when refused (shown).
   bool endLinkedLookups();
+  // At the next row's start: a record of the last row whose key or primary
+  // key that row wrote (or that it created and deleted again) is told to
+  // its table's lookup, so later rows find it by its new key. False when
+  // refused (shown).
+  bool followLinkedKeys(qsizetype table);
+  void holdLinked(qsizetype table, const RecordSetPtr& record, bool created);
   std::vector<std::unique_ptr<ImportKeyLookup>> mLinkedLookups;  // per involved table
   std::vector<PreparedStatementPtr> mLinkedReads;                // by primary key (or rowid)
   std::vector<QString> mLinkedKeyColumns;                        // a single integer primary key, rewritten; else empty
+  // The record a linked table held in the last row, with its primary key
+  // and key as they were read.
+  struct HeldLinked {
+    QString primaryColumn;
+    QString keyColumn;
+    RecordSetPtr record;
+    QVariant primary;
+    QVariant key;
+    bool created = false;
+  };
+  std::vector<HeldLinked> mLinkedHeld;  // per involved table
 
   // ---- writes (ImportRun_write.cpp)
   bool writeDestination();

@@ -18,6 +18,7 @@
 #include "util/Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qrximport {
 
@@ -111,6 +112,7 @@ bool ImportRun::startLinkedLookups() {
   mLinkedLookups.clear();
   mLinkedReads.clear();
   mLinkedKeyColumns.assign(size_t(w.tablesInvolved.size()), QString());
+  mLinkedHeld.assign(size_t(w.tablesInvolved.size()), HeldLinked());
   mLinkedLookups.resize(size_t(w.tablesInvolved.size()));
   mLinkedReads.resize(size_t(w.tablesInvolved.size()));
   for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
@@ -123,12 +125,14 @@ bool ImportRun::startLinkedLookups() {
     const bool singleKey = std::count_if(t->Fields.begin(), t->Fields.end(),
                                          [](const auto& f) { return f && f->IsPrimary; }) == 1;
     if (singleKey && primary->IsaInteger()) mLinkedKeyColumns[size_t(i)] = columnName(*primary);
+    mLinkedHeld[size_t(i)].primaryColumn = columnName(*primary);
+    mLinkedHeld[size_t(i)].keyColumn = columnName(*key);
     auto lookup = std::make_unique<ImportKeyLookup>(db, key, int(i) + 1);
     if (!lookup->begin()) return noted();
     mLinkedLookups[size_t(i)] = std::move(lookup);
     // An integer key is what the insert answers; any other is found on
-    // SQLite by the rowid the insert answers, on a server by the key
-    // column's own value (then the linked key itself).
+    // SQLite by the rowid the insert answers, on a server by the key value
+    // its insert returned.
     const QString by = primary->IsaInteger() || !db.isSQLite() ? primary->SQLName() : QStringLiteral("rowid");
     mLinkedReads[size_t(i)] = db.Prepare(QStringLiteral("SELECT * FROM ") + t->SQLName() + QStringLiteral(" WHERE ") +
                                          by + QStringLiteral(" = ?"));
@@ -139,6 +143,7 @@ bool ImportRun::startLinkedLookups() {
 
 bool ImportRun::endLinkedLookups() {
   mLinkedReads.clear();
+  mLinkedHeld.clear();
   for (auto& lookup : mLinkedLookups)
     if (lookup && !lookup->end()) return noted();
   mLinkedLookups.clear();
@@ -150,6 +155,7 @@ bool ImportRun::endLinkedLookups() {
 bool ImportRun::lookupLinked() {
   WindowImportTabuledText& w = mWindow;
   for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    if (!followLinkedKeys(i)) return false;
     w.linkedKeyFieldsRowIDForLink[i] = -1;
     w.linkedTablesRSDoNotStore[i] = false;
     if (sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
@@ -172,6 +178,7 @@ bool ImportRun::lookupLinkedTable(qsizetype i) {
     case ImportKeyLookup::Found::One: {
       w.linkedTablesRS[size_t(i)] = answer.record;
       w.linkedKeyFieldsRowIDForLink[i] = answer.record->Field(lookup->primaryKeyColumn()).Value().toLongLong();
+      holdLinked(i, answer.record, false);
       linkedOutcomes[size_t(i)] = LinkedOutcome::Modified;
       w.ModifyRecordForTableStat(table);
       return true;
@@ -215,7 +222,7 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   }
   if (!noted()) return false;
   QVariant readBy = rowID;
-  if (!primary->IsaInteger() && !db.isSQLite()) readBy = record.Column(columnName(*primary));
+  if (!primary->IsaInteger() && !db.isSQLite()) readBy = db.LastInsertedKey();
   PreparedStatementPtr& read = mLinkedReads[size_t(i)];
   read->ClearBindings();
   read->Bind(0, readBy);
@@ -234,8 +241,43 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   if (!mLinkedLookups[size_t(i)]->written(primaryValue)) return noted();
   w.linkedTablesRS[size_t(i)] = created;
   w.linkedKeyFieldsRowIDForLink[i] = primaryValue.toLongLong();
+  holdLinked(i, created, true);
   linkedOutcomes[size_t(i)] = LinkedOutcome::Created;
   w.NewRecordForTableStat(table);
+  return true;
+}
+
+// The key table of a lookup holds each record's key as it was when the
+// record was found or created; the row's write-back may have changed it
+// since (a mapped key or primary-key column). The write-back has run by
+// the time the next row starts, so that is where the table is told: the
+// old primary key's entry dropped, the new one's taken from the record.
+void ImportRun::holdLinked(qsizetype i, const RecordSetPtr& record, bool created) {
+  const ImportKeyLookup* lookup = mLinkedLookups[size_t(i)].get();
+  if (!lookup->usesKeyTable()) return;  // looked up in the table itself
+  HeldLinked& held = mLinkedHeld[size_t(i)];
+  held.record = record;
+  held.primary = record->Field(held.primaryColumn).Value();
+  held.key = record->Field(held.keyColumn).Value();
+  held.created = created;
+}
+
+bool ImportRun::followLinkedKeys(qsizetype i) {
+  if (size_t(i) >= mLinkedHeld.size()) return true;
+  HeldLinked& held = mLinkedHeld[size_t(i)];
+  const RecordSetPtr record = std::exchange(held.record, nullptr);
+  if (!record) return true;
+  QVariantList changed;
+  if (mWindow.linkedTablesRSDoNotStore.value(i)) {
+    // Nothing was written back; a record the row created was deleted.
+    if (held.created) changed << held.primary;
+  } else if (const QVariant primary = record->Field(held.primaryColumn).Value(); primary != held.primary) {
+    changed << held.primary << primary;
+  } else if (record->Field(held.keyColumn).Value() != held.key) {
+    changed << primary;
+  }
+  for (const QVariant& primary : changed)
+    if (!mLinkedLookups[size_t(i)]->written(primary)) return noted();
   return true;
 }
 

@@ -442,6 +442,7 @@ thread_local SqliteInsertPlan tSqliteInsertPlan;
 // ------------------------------------------------------------------ insert
 
 qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
+  mLastInsertedKey.clear();
   // The table is looked up once: an import inserts row after row.
   const std::shared_ptr<QRXTable> t = GetTable(table);
   if (!t) return -1;
@@ -541,6 +542,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   if (rows && ErrorCode() == 0) {
     mLastTableInsert = table;
     const qint64 id = rows->RecordCount() > 0 ? rows->IdxField(1).IntegerValue() : -1;
+    if (rows->RecordCount() > 0) mLastInsertedKey = rows->IdxField(1).Value();
     tLastRowID.insert(table, id);
     return id;
   }

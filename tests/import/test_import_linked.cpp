@@ -1,13 +1,16 @@
 // Imports that reach linked tables on real databases: the key each linked
 // table is found by, the mappings refused for want of one, each row's
-// lookups and creations with their notes and counts, and the values
-// written into the linked records.
+// lookups and creations with their notes and counts, the values written
+// into the linked records, keys a row rewrites, and the runs that end
+// without keeping anything (Cancel, a refused write, a dead process).
 #include "ImportRunSupport.h"
 
 #include "import/ImportRun.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -37,13 +40,28 @@ CREATE TABLE "Studio Room" (
 CREATE TABLE nokey (
   tag VARCHAR(20)
 );
+CREATE TABLE "Band; Act" (
+  bandid %1,
+  name VARCHAR(60) NOT NULL CHECK (name <> ''),
+  email VARCHAR(80) UNIQUE,
+  members SMALLINT CHECK (members > 0),
+  labelid INTEGER REFERENCES label (labelid)
+);
+CREATE TABLE venue (
+  venueref %2,
+  name VARCHAR(40),
+  capacity INTEGER
+);
 INSERT INTO label (name, city, staff, founded, signed)
   VALUES ('Blue Note', 'New York', 5, '1939-01-06', '2020-05-06 13:45:00');
 INSERT INTO label (name) VALUES ('Twin');
 INSERT INTO label (name) VALUES ('TWIN');
 INSERT INTO "Studio Room" (code, city) VALUES ('A1', 'Paris');
+INSERT INTO "Band; Act" (name, email, members) VALUES ('Kraftwerk', 'kling@klang.de', 4);
 )")
-      .arg(lite ? q("INTEGER PRIMARY KEY") : q("SERIAL PRIMARY KEY"));
+      .arg(lite ? q("INTEGER PRIMARY KEY") : q("SERIAL PRIMARY KEY"),
+           lite ? q("TEXT PRIMARY KEY DEFAULT (lower(hex(randomblob(16))))")
+                : q("UUID PRIMARY KEY DEFAULT gen_random_uuid()"));
 }
 
 // The report's counts per table: added, modified, skipped (and linked).
@@ -245,6 +263,25 @@ TEST_P(ImportLinkedTest, ASkippedDestinationRowStillCreatesItsLinkedRecord) {
   EXPECT_EQ(scratch.count(q("label"), q("name = 'Virgin' AND city IS NULL")), 1);
 }
 
+// A key the server draws for a created record (neither a number nor the
+// linked key): the record is read back by the key its insert answers.
+TEST_P(ImportLinkedTest, ACreatedRecordIsReadBackByTheKeyTheServerDrew) {
+  prepare(q("sale"), 3,
+          {{q("one"), q("Olympia"), q("2000")},
+           {q("two"), q("olympia"), q("1996")},
+           {q("three"), q("Bataclan"), q("1500")}},
+          {{q("sale.note"), {}, {}}, {q("venue.name"), q("Create if not Exists"), {}}, {q("venue.capacity"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  EXPECT_EQ(scratch.count(q("venue")), 2);
+  EXPECT_EQ(scratch.count(q("venue"), q("name = 'olympia' AND capacity = 1996")), 1);
+  EXPECT_EQ(scratch.count(q("venue"), q("name = 'Bataclan' AND capacity = 1500")), 1);
+  const auto counts = reported();
+  ASSERT_TRUE(counts.count(q("venue")) && counts.at(q("venue")).size() >= 2);
+  EXPECT_EQ(counts.at(q("venue")).at(0), 2);
+  EXPECT_EQ(counts.at(q("venue")).at(1), 1);
+}
+
 // ------------------------------------------------------------ values
 
 TEST_P(ImportLinkedTest, EachLinkedTableIsWrittenByItsOwnOutcome) {
@@ -321,6 +358,209 @@ TEST_P(ImportLinkedTest, CancelLeavesNoLinkedRecordOfTheRun) {
   EXPECT_EQ(scratch.count(q("sale")), 2);
   EXPECT_FALSE(db->mDatabase->InTransaction());
 }
+
+TEST_P(ImportLinkedTest, OnlyTheTimePartIsWrittenIntoLinkedDates) {
+  prepare(q("sale"), 3,
+          {{q("one"), q("Blue Note"), q("08:30:00")},
+           {q("two"), q("Brand New"), q("17:05:00")},
+           {q("three"), q("Blue Note"), q("soon")}},
+          {{q("sale.note"), {}, {}},
+           {q("label.name"), q("Create if not Exists"), {}},
+           {q("label.signed"), q("Only in Time part or destination field"), {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  // The found record keeps its day; a text that gives no time keeps the
+  // stored value; a created record takes today's date.
+  EXPECT_TRUE(labelText(q("signed"), q("name = 'Blue Note'")).startsWith(q("2020-05-06 08:30:00")))
+      << labelText(q("signed"), q("name = 'Blue Note'")).toStdString();
+  EXPECT_TRUE(labelText(q("signed"), q("name = 'Brand New'")).startsWith(q("2024-03-15 17:05:00")))
+      << labelText(q("signed"), q("name = 'Brand New'")).toStdString();
+}
+
+// The renumbered column keys the linked table: each new value is created
+// with that number once, found by the later rows that carry it, and the
+// server's sequence is moved past the numbers the run wrote.
+TEST_P(ImportLinkedTest, ACreateAndRenumberLinkedKeyCreatesEachRenumberedValueOnce) {
+  prepare(q("sale"), 3,
+          {{q("one"), q("10"), q("Motown")}, {q("two"), q("11"), q("Decca")}, {q("three"), q("10"), q("Island")}},
+          {{q("sale.note"), {}, {}},
+           {q("label.labelid,sale.amount"), q("Create and Renumber"), {}},
+           {q("label.name"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  // Past the largest label (3): 10 and 11 become 4 and 5.
+  EXPECT_EQ(labelText(q("name"), q("labelid = 4")), q("Island"));
+  EXPECT_EQ(labelText(q("name"), q("labelid = 5")), q("Decca"));
+  EXPECT_EQ(scratch.count(q("label")), 5);
+  EXPECT_EQ(scratch.count(q("sale"), q("amount = 4")), 2);
+  EXPECT_EQ(scratch.count(q("sale"), q("amount = 5")), 1);
+  const auto counts = reported();
+  EXPECT_EQ(counts.at(q("label")).at(0), 2);
+  EXPECT_EQ(counts.at(q("label")).at(1), 1);
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO label (name) VALUES ('after')")));
+  EXPECT_EQ(labelText(q("labelid"), q("name = 'after'")), q("6"));
+}
+
+// The row id of a text key names nothing: a created or found record keeps
+// the key it has, whatever the row writes into its other fields.
+TEST_P(ImportLinkedTest, ATextPrimaryKeyIsNeverRewrittenByTheLinkedValue) {
+  prepare(q("sale"), 3, {{q("one"), q("007"), q("Rome")}, {q("two"), q("A1"), q("Lyon")}},
+          {{q("sale.note"), {}, {}},
+           {q("Studio Room.code"), q("Create if not Exists"), {}},
+           {q("Studio Room.city"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  EXPECT_EQ(scratch.count(q("\"Studio Room\"")), 2);
+  EXPECT_EQ(scratch.count(q("\"Studio Room\""), q("code = '007' AND city = 'Rome'")), 1);
+  EXPECT_EQ(scratch.count(q("\"Studio Room\""), q("code = 'A1' AND city = 'Lyon'")), 1);
+}
+
+// A row that writes the key or the primary key of its linked record: the
+// later rows find that record by what it holds now, never by what it held.
+TEST_P(ImportLinkedTest, ALaterRowFindsARecordByTheKeyAnEarlierRowWrote) {
+  struct Case {
+    const char* name;
+    std::vector<QStringList> rows;
+    qrximport::MappingRows mapping;
+    QString table;
+    QString where;  // the one record the rows end on
+    qint64 count;   // the table's records after the run
+    std::vector<int> counts;
+  };
+  const QString create = q("Create if not Exists");
+  const std::vector<Case> cases = {
+      {"a text primary key that is the key",
+       {{q("one"), q("A1"), q("a1")}, {q("two"), q("a1"), q("b2")}, {q("three"), q("B2"), q("c3")}},
+       {{q("sale.note"), {}, {}}, {q("Studio Room.code"), create, {}}, {q("Studio Room.code"), {}, {}}},
+       q("\"Studio Room\""),
+       q("code = 'c3' AND city = 'Paris'"),
+       1,
+       {0, 3, 0}},
+      {"an integer primary key beside a text key",
+       {{q("one"), q("Blue Note"), q("40")}, {q("two"), q("blue note"), q("41")}},
+       {{q("sale.note"), {}, {}}, {q("label.name"), q("Key Field"), {}}, {q("label.labelid"), {}, {}}},
+       q("label"),
+       q("labelid = 41 AND city = 'New York'"),
+       3,
+       {0, 2, 0}},
+      {"a key that is not the primary key",
+       {{q("one"), q("Motown"), q("Tamla")}, {q("two"), q("Tamla"), q("Gordy")}},
+       {{q("sale.note"), {}, {}}, {q("label.name"), create, {}}, {q("label.name"), {}, {}}},
+       q("label"),
+       q("name = 'Gordy'"),
+       4,
+       {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    dialogs().messages.clear();
+    prepare(q("sale"), 3, c.rows, c.mapping);
+    pressImport();
+    EXPECT_TRUE(notes().isEmpty()) << c.name << ": " << notes().join(u'\n').toStdString();
+    EXPECT_EQ(scratch.count(c.table, c.where), 1) << c.name;
+    EXPECT_EQ(scratch.count(c.table), c.count) << c.name;
+    const auto counts = reported();
+    const QString reportedTable = QString(c.table).remove(u'"');
+    ASSERT_TRUE(counts.count(reportedTable) && counts.at(reportedTable).size() >= 3) << c.name;
+    EXPECT_EQ(std::vector<int>(counts.at(reportedTable).begin(), counts.at(reportedTable).begin() + 3), c.counts)
+        << c.name;
+  }
+}
+
+// ------------------------------------------------------------ runs that keep nothing
+
+// Whatever the database refuses of a linked record, its creation or its
+// write-back, ends the run with the database's error: no report, and
+// nothing of the run kept, the rows before it and the other linked table
+// included.
+TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
+  struct Case {
+    const char* name;
+    QStringList refusedRow;  // note, label, band, email, members
+  };
+  const std::vector<Case> cases = {
+      {"a creation its check refuses", {q("two"), q("Decca"), QString(), QString(), QString()}},
+      {"a write-back its unique column refuses", {q("two"), q("Decca"), q("Can"), q("kling@klang.de"), QString()}},
+      {"a write-back its check refuses", {q("two"), q("Decca"), q("Kraftwerk"), QString(), q("0")}},
+  };
+  for (const Case& c : cases) {
+    dialogs().messages.clear();
+    prepare(q("sale"), 5,
+            {{q("one"), q("Motown"), q("Neu!"), q("neu@example.org"), q("2")},
+             c.refusedRow,
+             {q("three"), q("Island"), q("Faust"), QString(), q("5")}},
+            {{q("sale.note"), {}, {}},
+             {q("label.name"), q("Create if not Exists"), {}},
+             {q("Band; Act.name"), q("Create if not Exists"), {}},
+             {q("Band; Act.email"), {}, {}},
+             {q("Band; Act.members"), {}, {}}});
+    pressImport();
+    ASSERT_EQ(notes().size(), 1) << c.name << ": " << notes().join(u'\n').toStdString();
+    EXPECT_TRUE(notes()[0].startsWith(q("Database Error: "))) << c.name << ": " << notes()[0].toStdString();
+    EXPECT_TRUE(reported().empty()) << c.name;
+    EXPECT_EQ(scratch.count(q("label")), 3) << c.name;
+    EXPECT_EQ(scratch.count(q("\"Band; Act\"")), 1) << c.name;
+    EXPECT_EQ(scratch.count(q("\"Band; Act\""), q("members = 4 AND email = 'kling@klang.de'")), 1) << c.name;
+    EXPECT_EQ(scratch.count(q("sale")), 2) << c.name;
+    EXPECT_TRUE(windowClosed()) << c.name;
+    EXPECT_FALSE(db->mDatabase->InTransaction()) << c.name;
+  }
+}
+
+// A plug-in option that calls back at one of its calls and hands the
+// value on unchanged.
+class CallingOption : public QRXImportOption {
+public:
+  int calls = 0;
+  int callAt = 0;
+  std::function<void()> call;
+
+protected:
+  QString TagOfOption() override { return q("calling"); }
+  QString DisplayName() override { return q("calling"); }
+  QVariant ExecuteOption(const QString& source) override {
+    if (++calls == callAt && call) call();
+    return source;
+  }
+};
+
+using ImportLinkedDeathTest = ImportLinkedTest;
+
+// The child (a fork of this test) runs the import on a connection of its
+// own and dies in the third row, after its linked records were created:
+// the file or the server keeps nothing of them, and takes writes again.
+TEST_P(ImportLinkedDeathTest, AProcessKilledAfterLinkedCreationsLeavesNoLinkedRecordOfTheRun) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto option = std::make_shared<CallingOption>();
+  app->AddImportOption(option);
+  const auto importThenDie = [&] {
+    std::shared_ptr<QRXDatabase> own = scratch.otherClient();
+    if (!own) std::_Exit(10);
+    option->callAt = 3;
+    option->call = [own] {
+      // Inside the run's transaction: three labels of the run so far.
+      RecordSetPtr rows = own->SQLSelect(q("select count(*) from label"));
+      std::_Exit(rows && rows->RecordCount() == 1 && rows->IdxField(1).IntegerValue() == 6 ? 3 : 11);
+    };
+    WindowImportTabuledText* w = makeImportWindow(own, q("sale"), 3,
+                                                  {{q("one"), q("Motown"), q("Detroit")},
+                                                   {q("two"), q("Decca"), q("London")},
+                                                   {q("three"), q("Island"), q("Kingston")},
+                                                   {q("four"), q("Stax"), q("Memphis")}},
+                                                  {{q("sale.note"), {}, {}},
+                                                   {q("label.name"), q("Create if not Exists"), {}},
+                                                   {q("label.city"), {}, q("calling")}});
+    w->OKButton()->click();
+    std::_Exit(12);  // the run ended without the option's call
+  };
+  EXPECT_EXIT(importThenDie(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(scratch.count(q("label")), 3);
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+  EXPECT_TRUE(scratch.exec(q("INSERT INTO label (name) VALUES ('after')")));
+  EXPECT_EQ(scratch.count(q("label")), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportLinkedDeathTest, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportLinkedTest, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
