@@ -72,8 +72,9 @@ TEST(DuplicateQueries, TextsPerEngine) {
   EXPECT_EQ(ListQueries::equalDuplicatesQuery({q("Artist"), q("ArtistId"), {kName}, dbSQLite}, true),
             q("select L1.ArtistId from Artist L1 JOIN Artist L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
               "L1.ArtistId!=L2.ArtistId"));
-  EXPECT_TRUE(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true)
-                  .startsWith(q("select L.TrackId from Track L INNER JOIN")));
+  EXPECT_EQ(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true),
+            q("select L.TrackId from Track L INNER JOIN ( SELECT Name,count(*) from Track group by Name collate "
+              "nocase having count(*)>1) R ON L.Name LIKE '%'||R.Name||'%' collate nocase"));
 }
 
 // Notes the statements the list sends; it may refuse temporary tables, as

@@ -76,8 +76,8 @@ void has(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_error(context, message.c_str(), -1);
     return;
   }
-  sqlite3_result_int(context, sqlite3_value_type(values[1]) == SQLITE_INTEGER &&
-                                  set->contains(sqlite3_value_int64(values[1])));
+  sqlite3_result_int(context,
+                     sqlite3_value_type(values[1]) == SQLITE_INTEGER && set->contains(sqlite3_value_int64(values[1])));
 }
 
 }  // namespace
@@ -116,7 +116,8 @@ void SQLiteIdSet::growTo(qint64 id) {
   if (id < mBase) {
     const quint64 below = (static_cast<quint64>(mBase) - static_cast<quint64>(id) + 63) / 64;
     if (below + words > room) return scatter();
-    const quint64 lowest = (static_cast<quint64>(mBase) - static_cast<quint64>(std::numeric_limits<qint64>::min())) / 64;
+    const quint64 lowest = (static_cast<quint64>(mBase) - static_cast<quint64>(std::numeric_limits<qint64>::min())) /
+                           64;
     const quint64 added = std::min({std::max(below, words), room - words, lowest});
     mBits.insert(mBits.begin(), added, 0);
     mBase = static_cast<qint64>(static_cast<quint64>(mBase) - added * 64);
@@ -174,8 +175,8 @@ int SQLiteIdSet::registerOn(sqlite3* db) {
   // SQLite frees the registry through destroyRegistry when the connection
   // closes, and at once when the function cannot be made. Direct only: no
   // trigger or view of the file may read the sets.
-  return sqlite3_create_function_v2(db, "qrx_found_has", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, registry, has,
-                                    nullptr, nullptr, destroyRegistry);
+  return sqlite3_create_function_v2(db, "qrx_found_has", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, registry, has, nullptr,
+                                    nullptr, destroyRegistry);
 }
 
 std::optional<qint64> SQLiteIdSet::fill(SQLiteDatabase& database, const QString& name, const QString& sql) {

@@ -39,7 +39,8 @@ TEST(SQLiteIdSetValues, EachIdOnceInOrderWhateverItsSpread) {
       {"one", {42}},
       {"repeats", {7, 7, 7, 8, 7}},
       {"dense, descending and rotated", shuffled},
-      {"every other one, twice", [] {
+      {"every other one, twice",
+       [] {
          std::vector<qint64> ids = range(2, 4000, 2);
          const std::vector<qint64> again = range(4000, 2, -2);
          ids.insert(ids.end(), again.begin(), again.end());
@@ -116,7 +117,8 @@ TEST_F(SQLiteIdSets, ASearchSteppedOnceIsReadByTheConnectionsSQL) {
   EXPECT_EQ(SQLiteIdSet::find(*db, QStringLiteral("qrx_found_2"))->size(), 50);
   EXPECT_EQ(count(SQLiteIdSet::condition(QStringLiteral("id"), QStringLiteral("qrx_found_2"))), 50);
   EXPECT_EQ(count(QStringLiteral("qrx_found_has('qrx_found_2', NULL) OR qrx_found_has('qrx_found_2', '7')")), 0);
-  EXPECT_EQ(SQLiteIdSet::names(*db), (std::vector<QString>{QStringLiteral("qrx_found_1"), QStringLiteral("qrx_found_2")}));
+  EXPECT_EQ(SQLiteIdSet::names(*db),
+            (std::vector<QString>{QStringLiteral("qrx_found_1"), QStringLiteral("qrx_found_2")}));
 
   // A fill replaces the set of its name, also for a statement prepared
   // before it; a dropped set fails the statement that names it.
