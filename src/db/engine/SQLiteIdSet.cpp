@@ -87,8 +87,10 @@ SQLiteIdSet::SQLiteIdSet(const std::vector<qint64>& ids) {
   finish();
 }
 
-// The words of bits may take a few pages more than the ids added so far.
-constexpr quint64 kSpareWords = 1024;
+// The bits may take 8 MB more than the ids added so far would: ids come in
+// the order of the search's index, so that the first few already span
+// most of the table (the bits of 64 million rows).
+constexpr quint64 kSpareWords = quint64{1} << 20;
 
 void SQLiteIdSet::add(qint64 id) {
   ++mAdded;
