@@ -3,8 +3,8 @@
 // table whose every record has one twin, and FindDuplicateRecords
 // (probable duplicates) on a 100,000-row table with 20 groups of repeated
 // values, each restricting the list and redrawing it; the raw side prepares
-// the search's text and reads its first column to the end through the C
-// API. SQLite on CPU time, PostgreSQL (QRX_TEST_PG) on wall time. Goal:
+// the search's text the list runs and reads its first column to the end
+// through the C API. SQLite on CPU time, PostgreSQL (QRX_TEST_PG) on wall time. Goal:
 // ours costs at most 1.2 times the raw search.
 #include "BenchDatabases.h"
 #include "BenchMain.h"
@@ -44,7 +44,9 @@ private:
 QString searchText(bool probable, int engine, const QString& field) {
   const ListQueries::DuplicateSearch search{
       QStringLiteral("item"), QStringLiteral("id"), {{field, true, true}}, engine};
-  return probable ? ListQueries::probableDuplicatesQuery(search) : ListQueries::equalDuplicatesQuery(search);
+  // The text the list runs: the key alone.
+  return probable ? ListQueries::probableDuplicatesQuery(search, true)
+                  : ListQueries::equalDuplicatesQuery(search, true);
 }
 
 // The list's search, the restriction and the redraw timed; the list shows

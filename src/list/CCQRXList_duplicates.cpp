@@ -8,10 +8,10 @@
 // FindDuplicateRecords0 looks for records equal to another one and is left
 // to windows that call it from their own code.
 //
-// On SQLite and PostgreSQL the search fills a temporary table of the list's
-// connection (FoundRowsTables) in one statement, and a long result
-// restricts the list by that table, so that the list's count and pages
-// never run the self-join again. Elsewhere only the ids are read from the
+// On SQLite and PostgreSQL the search runs once and its ids are held by the
+// list's connection (FoundRowsTables: in memory or in a temporary table),
+// and a long result restricts the list by them, so that the list's count
+// and pages never run the self-join again. Elsewhere only the ids are read from the
 // result, streamed, each kept once (a record of n equal ones comes back
 // n-1 times), with the event loop's turn now and then. A search that finds
 // nothing shows no record: a restriction over no id would otherwise show
@@ -84,35 +84,29 @@ void CCQRXList::findDuplicates(bool probable) {
   RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(key, *found, query(true)));
 }
 
-// The search runs once, into a temporary table of the list's connection:
-// its ids while they are few, else the table by key, which the list's
-// pages read without running the search again; the insert's row count is
-// the list's count while nothing else filters it. False when the
-// connection holds no such table (the caller reads the ids itself); true
+// The search runs once, its ids held by the list's connection
+// (FoundRowsTables): its ids while they are few, else the held ids by key,
+// which the list's pages read without running the search again; the count
+// of the held ids is the list's count while nothing else filters it. False
+// when the connection holds no ids (the caller reads them itself); true
 // otherwise, also when the search was refused (its error shown when
 // showError).
 bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery,
                                      bool showError) {
   auto* tables = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly);
   if (tables == nullptr) tables = new FoundRowsTables(this);
-  const std::optional<FoundRowsTables::Filled> filled = tables->fill(database, keyQuery);
+  const std::optional<FoundRowsTables::Filled> filled = tables->fill(database, key, keyQuery, mDBRecordCount);
   if (!filled) return false;
   if (filled->failed) {
     if (showError) database->ShowLastError();
-  } else if (filled->count > QRXDatabaseModule::kMaxWrittenRowIDs) {
-    const QString condition = FoundRowsTables::condition(key, filled->name);
-    const FoundRowsTables::FreshCount counted(*tables, condition, filled->count);
-    RestrictRows(condition);
+  } else if (!filled->condition.isEmpty()) {
+    const FoundRowsTables::FreshCount counted(*tables, filled->condition, filled->count);
+    RestrictRows(filled->condition);
   } else {
-    const std::optional<std::vector<qint64>> ids = FoundRowsTables::ids(*database, filled->name);
-    if (!ids) {
-      if (showError) database->ShowLastError();
-    } else {
-      RestrictRows(QRXDatabaseModule::SQLIdListCondition(key, *ids));
-    }
+    RestrictRows(QRXDatabaseModule::SQLIdListCondition(key, filled->ids));
   }
-  // The tables of earlier searches stay while a condition of the list
-  // (a search within them) still reads them.
+  // The ids of earlier searches stay while a condition of the list (a
+  // search within them) still reads them.
   tables->release(
       [this](const QString& name) { return mWhereRowIDClause.contains(name) || mWhereClause.contains(name); });
   return true;

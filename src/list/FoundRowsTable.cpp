@@ -1,11 +1,21 @@
-// FoundRowsTables: a search's ids in temporary tables of the list's
-// connection. SQLite keeps each id once through the table's integer key
-// (the rowid, so the list's "IN (select id …)" reads that key directly),
-// the ids sorted first: a search walks an index of its fields, and ids
-// inserted in that order cost a third more than sorted ones appended;
-// PostgreSQL groups the ids while inserting them and analyses the table, so
-// that the planner knows its size before the list counts through it.
+// FoundRowsTables: a search's ids held by the list's connection.
+//
+// SQLite steps the search once into an id set of the connection and
+// answers from it, with no table written: while the ids are many of the
+// table's rows, a page query that walks the table meets them often, and
+// the set tests each row by one bit. Fewer ids go on into a temporary table
+// keyed by them (sorted, so each is appended), which SQLite walks instead
+// of the list's table; writing them costs a little against a search over
+// a table eight times their number.
+//
+// PostgreSQL groups the ids while inserting them into its temporary table
+// and analyses the table, so that the planner knows its size before the
+// list counts through it.
 #include "list/FoundRowsTable.h"
+
+#include "db/engine/SQLiteDatabase.h"
+#include "db/engine/SQLiteIdSet.h"
+#include "records/SQLText.h"
 
 #include <atomic>
 
@@ -24,57 +34,111 @@ FoundRowsTables::~FoundRowsTables() {
   for (const Held& held : mHeld) drop(held);
 }
 
-QString FoundRowsTables::createStatement(int engine, const QString& name) {
-  if (engine == QRXDatabaseModule::dbSQLite)
-    return QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (id INTEGER PRIMARY KEY)");
-  if (engine == QRXDatabaseModule::dbPostgreSQL)
-    return QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (id bigint)");
-  return QString();
-}
+namespace {
 
-QString FoundRowsTables::fillStatement(int engine, const QString& name, const QString& keyQuery) {
-  if (engine == QRXDatabaseModule::dbSQLite)
-    return QStringLiteral("INSERT OR IGNORE INTO ") + name + QStringLiteral(" (id) SELECT * FROM (") + keyQuery +
-           QStringLiteral(") found ORDER BY 1");
-  if (engine == QRXDatabaseModule::dbPostgreSQL)
-    return QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) SELECT DISTINCT * FROM (") + keyQuery +
-           QStringLiteral(") found");
-  return QString();
-}
+// A table fills ids written out this many at a time.
+constexpr int kIdsPerInsert = 1000;
+// SQLite keeps the ids in memory from one eighth of the table's rows up.
+constexpr qint64 kRowsPerIdInMemory = 8;
 
-QString FoundRowsTables::condition(const QString& keyColumn, const QString& name) {
-  return keyColumn + QStringLiteral(" IN (select id from ") + name + u')';
-}
-
-std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePtr& database, const QString& keyQuery) {
-  const QString name = newName();
-  const QString create = createStatement(database->Engine(), name);
-  if (create.isEmpty() || database->InsertRecordGroupingActive()) return std::nullopt;
-  {
-    const QRXDatabase::SilentErrors quiet(*database);
-    if (!database->SQLExecute(create)) return std::nullopt;
-  }
-  // Held from here on: a refused search leaves its table to the next
-  // release, after the caller has read the error.
-  mHeld.push_back({database, name});
-  if (!database->SQLExecute(fillStatement(database->Engine(), name, keyQuery))) return Filled{name, 0, true};
-  // Each id went in once (an id met again was ignored or grouped away), so
-  // the rows the insert wrote are the table's count.
-  const Filled filled{name, database->mDatabase->RowsAffected(), false};
-  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) {
-    const QRXDatabase::SilentErrors quiet(*database);
-    database->SQLExecute(QStringLiteral("ANALYZE ") + name);
-  }
+FoundRowsTables::Filled heldBy(const QString& condition, qint64 count) {
+  FoundRowsTables::Filled filled;
+  filled.condition = condition;
+  filled.count = count;
   return filled;
 }
 
-std::optional<std::vector<qint64>> FoundRowsTables::ids(QRXDatabase& database, const QString& name) {
-  const RecordSetPtr rows = database.SQLSelect(QStringLiteral("select id from ") + name +
-                                               QStringLiteral(" order by id"));
-  if (rows == nullptr) return std::nullopt;
-  std::vector<qint64> found;
-  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) found.push_back(rows->IdxField(1).IntegerValue());
-  return found;
+FoundRowsTables::Filled refused() {
+  FoundRowsTables::Filled filled;
+  filled.failed = true;
+  return filled;
+}
+
+QString tableCondition(const QString& keyColumn, const QString& name) {
+  return keyColumn + QStringLiteral(" IN (select id from ") + name + u')';
+}
+
+}  // namespace
+
+std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePtr& database, const QString& keyColumn,
+                                                             const QString& keyQuery, qint64 tableRows) {
+  if (database->InsertRecordGroupingActive()) return std::nullopt;
+  if (database->Engine() == QRXDatabaseModule::dbSQLite) return fillOnSQLite(database, keyColumn, keyQuery, tableRows);
+  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) return fillTable(database, keyColumn, keyQuery);
+  return std::nullopt;
+}
+
+std::optional<FoundRowsTables::Filled> FoundRowsTables::fillOnSQLite(const QRXDatabasePtr& database,
+                                                                     const QString& keyColumn, const QString& keyQuery,
+                                                                     qint64 tableRows) {
+  auto* lite = dynamic_cast<SQLiteDatabase*>(database->mDatabase.get());
+  if (lite == nullptr) return std::nullopt;
+  const QString name = newName();
+  const std::optional<qint64> count = SQLiteIdSet::fill(*lite, name, keyQuery);
+  if (!count) return refused();
+  if (*count <= QRXDatabaseModule::kMaxWrittenRowIDs) {
+    Filled few{QString(), *count, false, SQLiteIdSet::find(*lite, name)->ids()};
+    SQLiteIdSet::drop(*lite, name);
+    return few;
+  }
+  mHeld.push_back({database, name, true});
+  if (*count * kRowsPerIdInMemory >= tableRows) return heldBy(SQLiteIdSet::condition(keyColumn, name), *count);
+
+  // Few ids of a large table: into a table, a thousand at a time. A table
+  // refused or left half-written is dropped, and the set answers instead.
+  const QRXDatabase::SilentErrors quiet(*database);
+  bool written = database->SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + name +
+                                      QStringLiteral(" (id INTEGER PRIMARY KEY)"));
+  if (!written) return heldBy(SQLiteIdSet::condition(keyColumn, name), *count);
+  const std::vector<qint64> ids = SQLiteIdSet::find(*lite, name)->ids();
+  for (size_t first = 0; written && first < ids.size(); first += kIdsPerInsert) {
+    QString insert = QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) VALUES ");
+    const size_t end = std::min(ids.size(), first + kIdsPerInsert);
+    for (size_t i = first; i < end; ++i) {
+      if (i > first) insert += u',';
+      insert += u'(' + QString::number(ids[i]) + u')';
+    }
+    written = database->SQLExecute(insert);
+  }
+  if (!written) {
+    database->SQLExecute(QStringLiteral("DROP TABLE IF EXISTS ") + name);
+    return heldBy(SQLiteIdSet::condition(keyColumn, name), *count);
+  }
+  SQLiteIdSet::drop(*lite, name);
+  mHeld.back().inMemory = false;
+  return heldBy(tableCondition(keyColumn, name), *count);
+}
+
+std::optional<FoundRowsTables::Filled> FoundRowsTables::fillTable(const QRXDatabasePtr& database,
+                                                                  const QString& keyColumn, const QString& keyQuery) {
+  const QString name = newName();
+  {
+    const QRXDatabase::SilentErrors quiet(*database);
+    if (!database->SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (id bigint)")))
+      return std::nullopt;
+  }
+  // Held from here on: a refused search leaves its table to the next
+  // release, after the caller has read the error.
+  mHeld.push_back({database, name, false});
+  if (!database->SQLExecute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) SELECT DISTINCT * FROM (") +
+                            keyQuery + QStringLiteral(") found")))
+    return refused();
+  // Each id went in once (grouped), so the rows the insert wrote are the
+  // table's count.
+  const qint64 count = database->mDatabase->RowsAffected();
+  if (count <= QRXDatabaseModule::kMaxWrittenRowIDs) {
+    const RecordSetPtr rows = database->SQLSelect(QStringLiteral("select id from ") + name +
+                                                  QStringLiteral(" order by id"));
+    if (rows == nullptr) return refused();
+    Filled few{QString(), count, false, {}};
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) few.ids.push_back(rows->IdxField(1).IntegerValue());
+    drop(mHeld.back());
+    mHeld.pop_back();
+    return few;
+  }
+  const QRXDatabase::SilentErrors quiet(*database);
+  database->SQLExecute(QStringLiteral("ANALYZE ") + name);
+  return heldBy(tableCondition(keyColumn, name), count);
 }
 
 void FoundRowsTables::release(const std::function<bool(const QString& name)>& inUse) {
@@ -103,10 +167,14 @@ std::optional<qint64> FoundRowsTables::freshCount(const QString& condition) cons
   return condition == mFreshCondition ? mFreshCount : std::nullopt;
 }
 
-// A closed connection took its temporary tables with it.
+// A closed connection took its temporary tables and id sets with it.
 void FoundRowsTables::drop(const Held& held) {
   const QRXDatabasePtr database = held.database.lock();
   if (database == nullptr || database->mDatabase == nullptr) return;
+  if (held.inMemory) {
+    if (auto* lite = dynamic_cast<SQLiteDatabase*>(database->mDatabase.get())) SQLiteIdSet::drop(*lite, held.name);
+    return;
+  }
   const QRXDatabase::SilentErrors quiet(*database);
   database->SQLExecute(QStringLiteral("DROP TABLE IF EXISTS ") + held.name);
 }

@@ -1,11 +1,13 @@
-// The row ids a search of a record list found, held in a temporary table of
-// the list's own connection, so that the list's count and page queries read
-// them by key instead of running the search again. The tables belong to
-// one list (a child object of it): each search fills a new one, a table
-// that no condition of the list names any more is dropped at the next
-// search, and every one is dropped when the list goes. A connection that
-// cannot hold a temporary table (a read-only server session, an engine
-// without the statements) answers "none" and the caller keeps its own way.
+// The row ids a search of a record list found, held by the list's own
+// connection, so that the list's count and page queries read them instead
+// of running the search again: on SQLite in memory (SQLiteIdSet) when they
+// are many of the table's rows, else in a temporary table whose key the
+// page queries can walk; on PostgreSQL in a temporary table. They belong to
+// one list (a child object of it): each search holds new ones, those that
+// no condition of the list names any more are let go at the next search,
+// and every one when the list goes. A connection that cannot hold them (a
+// read-only server session, an engine without the statements) answers
+// "none" and the caller keeps its own way.
 #pragma once
 
 #include "db/QRXDatabase.h"
@@ -25,19 +27,19 @@ public:
   ~FoundRowsTables() override;
 
   struct Filled {
-    QString name;         // the table, one column "id"
-    qint64 count = 0;     // its distinct ids
-    bool failed = false;  // the search itself was refused (the database holds its error)
+    QString condition;        // restricts the key to the found ids, when more than the list writes out
+    qint64 count = 0;         // the distinct ids
+    bool failed = false;      // the search itself was refused (the database holds its error)
+    std::vector<qint64> ids;  // the ids themselves, increasing, when the list writes them out
   };
-  // A new table holding each value of keyQuery's first column once. None
-  // when the connection cannot make the table; failed when it could but the
-  // search was refused: the database holds the error, and the empty table
-  // goes at the next release.
-  std::optional<Filled> fill(const QRXDatabasePtr& database, const QString& keyQuery);
-  // The ids of a table, in increasing order; none when they cannot be read.
-  static std::optional<std::vector<qint64>> ids(QRXDatabase& database, const QString& name);
-  // The condition that restricts keyColumn to a table's ids.
-  static QString condition(const QString& keyColumn, const QString& name);
+  // Runs keyQuery once and holds each value of its first column once, for
+  // a list of about tableRows records whose key is keyColumn: at most
+  // QRXDatabaseModule::kMaxWrittenRowIDs come back as ids and nothing is
+  // held; more are held and named by the condition. None when the
+  // connection cannot hold them; failed when the search was refused: the
+  // database holds the error.
+  std::optional<Filled> fill(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
+                             qint64 tableRows);
   // Drops every held table for which inUse answers false.
   void release(const std::function<bool(const QString& name)>& inUse);
 
@@ -59,16 +61,15 @@ public:
   // The count for exactly this condition while a FreshCount holds it.
   std::optional<qint64> freshCount(const QString& condition) const;
 
-  // The SQL texts, per engine (QRXDatabaseModule::DatabaseEngine); empty
-  // for an engine that has no such table.
-  static QString createStatement(int engine, const QString& name);
-  static QString fillStatement(int engine, const QString& name, const QString& keyQuery);
-
 private:
   struct Held {
     std::weak_ptr<QRXDatabase> database;
     QString name;
+    bool inMemory = false;  // an id set of an SQLite connection, not a table
   };
+  std::optional<Filled> fillOnSQLite(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
+                                     qint64 tableRows);
+  std::optional<Filled> fillTable(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery);
   static void drop(const Held& held);
   std::vector<Held> mHeld;
   QString mFreshCondition;

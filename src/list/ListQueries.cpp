@@ -427,6 +427,7 @@ QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
                                                 QStringLiteral("(L.%1=R.%1)")));
   // PostgreSQL compares only the fields its model knows: none, no query.
   if (join.isEmpty()) return QString();
+  // The keys alone are a set: their order would be a sort for nothing.
   const QString sort = lite ? joinedTerms(search, QStringLiteral(","), each(QStringLiteral("L.%1 collate nocase")))
                             : joinedTerms(search, QStringLiteral(","),
                                           known(QStringLiteral("upper(L.%1)"), QStringLiteral("(L.%1)")));
@@ -436,7 +437,8 @@ QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
   return QStringLiteral("select L.") + search.key + columns + QStringLiteral(" from ") + search.table +
          QStringLiteral(" L INNER JOIN ( SELECT ") + joinedTerms(search, QString(), each(QStringLiteral("%1,"))) +
          QStringLiteral("count(*) from ") + search.table + QStringLiteral(" group by ") + groups +
-         QStringLiteral(" having count(*)>1) R ON ") + join + QStringLiteral(" order by ") + sort;
+         QStringLiteral(" having count(*)>1) R ON ") + join +
+         (keyOnly ? QString() : QStringLiteral(" order by ") + sort);
 }
 
 QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {

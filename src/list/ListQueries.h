@@ -148,7 +148,8 @@ struct DuplicateSearch {
 // upper-cased and other values by equality (a field the model does not
 // know is left out of the join and the order). "" when there is no field,
 // or on an engine that has no such comparison: nothing is to be sent.
-// keyOnly selects the key alone (the search as a sub-select of the key).
+// keyOnly selects the key alone, in no order (the search as a sub-select
+// of the key, or the ids a list is restricted to).
 QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = false);
 
 // The records equal to another record in every field: COLLATE NOCASE on

@@ -4,7 +4,11 @@
 // duplicate at all, no primary key, no field and a refused query.
 #include "ListDataFixture.h"
 
+#include "db/engine/SQLiteDatabase.h"
+#include "db/engine/SQLiteIdSet.h"
 #include "list/ListQueries.h"
+
+#include <sqlite3.h>
 
 using namespace listtest;
 using QRXDatabaseModule::dbMySQL;
@@ -68,8 +72,9 @@ TEST(DuplicateQueries, TextsPerEngine) {
   EXPECT_EQ(ListQueries::equalDuplicatesQuery({q("Artist"), q("ArtistId"), {kName}, dbSQLite}, true),
             q("select L1.ArtistId from Artist L1 JOIN Artist L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
               "L1.ArtistId!=L2.ArtistId"));
-  EXPECT_TRUE(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true)
-                  .startsWith(q("select L.TrackId from Track L INNER JOIN")));
+  EXPECT_EQ(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true),
+            q("select L.TrackId from Track L INNER JOIN ( SELECT Name,count(*) from Track group by Name collate "
+              "nocase having count(*)>1) R ON L.Name LIKE '%'||R.Name||'%' collate nocase"));
 }
 
 // Notes the statements the list sends; it may refuse temporary tables, as
@@ -113,7 +118,18 @@ protected:
     ASSERT_TRUE(log);
     searching.database = log;
     owner.database = log;  // the list queries through it from the start
+    // SQLite steps a search inside the engine: its statements are noted as
+    // the connection runs them.
+    if (!isPostgres())
+      sqlite3_trace_v2(
+          lite()->handle(), SQLITE_TRACE_STMT,
+          [](unsigned, void* stepped, void*, void* text) {
+            static_cast<QStringList*>(stepped)->append(QString::fromUtf8(static_cast<const char*>(text)));
+            return 0;
+          },
+          &stepped);
   }
+  SQLiteDatabase* lite() { return dynamic_cast<SQLiteDatabase*>(log->mDatabase.get()); }
   // The artists by name with the given further names, drawn. The list's
   // row restriction applies to a list that may search.
   CCQRXList& artistsWith(const QStringList& names) {
@@ -136,7 +152,7 @@ protected:
   // The searches sent, without the list's own queries.
   QStringList searches() {
     QStringList found;
-    for (const QString& sql : log->sent)
+    for (const QString& sql : isPostgres() ? log->sent : stepped)
       if (sql.contains(q(" L INNER JOIN ")) || sql.contains(q(" L1 JOIN "))) found << sql;
     return found;
   }
@@ -149,6 +165,12 @@ protected:
                      : q("select count(*) from sqlite_temp_master where type='table' and name like 'qrx_found_%'"));
     return rows ? rows->IdxField(1).IntegerValue() : -1;
   }
+  // The id sets it holds in memory (SQLite).
+  qint64 foundSets() { return isPostgres() ? 0 : static_cast<qint64>(SQLiteIdSet::names(*lite()).size()); }
+  // What restricts the list to the ids of a long result.
+  QString heldIdsCondition() {
+    return isPostgres() ? q("artist.artistid IN (select id from qrx_found_") : q("qrx_found_has('qrx_found_");
+  }
   // Pairs of equal artists, 2 * pairs records in all.
   void twins(int pairs) {
     QStringList values;
@@ -157,6 +179,7 @@ protected:
   }
 
   std::shared_ptr<SearchLog> log;
+  QStringList stepped;
   DuplicateOwner searching;
 };
 
@@ -203,60 +226,99 @@ TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {
   EXPECT_EQ(foundTables(), 0);
 }
 
-// Beyond 1,000 records the list reads the search's ids from a temporary
-// table by key: its count and pages never run the search again. Each search
-// replaces the table of the one before, and the list takes its table along
-// when it goes.
-TEST_P(ListDuplicates, ALongResultIsReadFromATableOfTheConnection) {
+// Beyond 1,000 records the list reads the search's ids from where its
+// connection holds them (an id set on SQLite, as these are most of the
+// table's records; a temporary table on PostgreSQL): its count and pages
+// never run the search again. Each search replaces the ids of the one
+// before, and the list lets its ids go when it goes.
+TEST_P(ListDuplicates, ALongResultIsHeldByTheConnection) {
   searching.fields = QStringList{q("name")};
   twins(501);
   CCQRXList& l = artistsWith({});
   l.FindDuplicateRecords0();
   EXPECT_EQ(l.mActualRecordCount, 1002);
-  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid IN (select id from qrx_found_")))
-      << l.mWhereRowIDClause.toStdString();
+  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(heldIdsCondition())) << l.mWhereRowIDClause.toStdString();
   ASSERT_GT(grid().RowCount(), 0);
   for (const QString& name : column(1)) EXPECT_TRUE(name.contains(q("win "))) << name.toStdString();
   EXPECT_EQ(searches().size(), 1) << searches().join(u'\n').toStdString();
-  EXPECT_EQ(foundTables(), 1);
+  const auto holders = [&] { return foundTables() + foundSets(); };
+  EXPECT_EQ(holders(), 1);
+
+  // Sorted another way, scrolled and drawn again, the list still shows the
+  // same records without searching again.
+  l.mSortClause = q("artist.artistid desc");
+  l.RedrawListbox(true, false);
+  bar().setValue(500);
+  l.RedrawListbox(false, false);
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  ASSERT_GT(grid().RowCount(), 0);
+  for (const QString& name : column(1)) EXPECT_TRUE(name.contains(q("win "))) << name.toStdString();
+  EXPECT_EQ(searches().size(), 1);
 
   const QString first = l.mWhereRowIDClause;
   ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin x'),('TWIN X')")));
   l.FindDuplicateRecords0();
   EXPECT_EQ(l.mActualRecordCount, 1004);
   EXPECT_NE(l.mWhereRowIDClause, first);
-  EXPECT_EQ(foundTables(), 1);
+  EXPECT_EQ(holders(), 1);
 
-  // A result of 1,000 records is written out, and no table is left.
+  // A result of 1,000 records is written out, and nothing is held.
   ASSERT_TRUE(scratch.exec(q("delete from artist where name in ('Twin 0','Twin 1')")));
   l.FindDuplicateRecords0();
   EXPECT_EQ(l.mActualRecordCount, 1000);
   EXPECT_FALSE(l.mWhereRowIDClause.contains(q("qrx_found_"))) << l.mWhereRowIDClause.left(80).toStdString();
-  EXPECT_EQ(foundTables(), 0);
+  EXPECT_EQ(holders(), 0);
 
   l._EditionShowAllMenu_Action();
   EXPECT_EQ(l.mActualRecordCount, 60 + 1002);
   ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin y'),('twin Y')")));
   l.FindDuplicateRecords0();
   EXPECT_EQ(l.mActualRecordCount, 1002);
-  EXPECT_EQ(foundTables(), 1);
+  EXPECT_EQ(holders(), 1);
   delete list;
   list = nullptr;
-  EXPECT_EQ(foundTables(), 0);
+  EXPECT_EQ(holders(), 0);
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 
-// A connection that refuses the table gets the search as a sub-select,
-// with the same records.
-TEST_P(ListDuplicates, WithoutATemporaryTableTheSearchIsASubSelect) {
+// A long result that is a small part of a large table goes into a
+// temporary table on both engines, which the page queries walk by key. A
+// connection that refuses the table gets the search as a sub-select on
+// PostgreSQL; SQLite keeps the ids in memory, the same records shown.
+TEST_P(ListDuplicates, FewIdsOfALargeTableAndARefusedTable) {
   searching.fields = QStringList{q("name")};
-  log->refuseTemporaryTables = true;
   twins(501);
+  ASSERT_TRUE(scratch.exec(q("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8100) "
+                             "INSERT INTO artist (name) SELECT 'Solo ' || i FROM n")));
   CCQRXList& l = artistsWith({});
+  ASSERT_EQ(l.mActualRecordCount, 60 + 1002 + 8100);
   l.FindDuplicateRecords0();
   EXPECT_EQ(l.mActualRecordCount, 1002);
-  EXPECT_TRUE(l.mWhereRowIDClause.contains(q(" L1 JOIN "))) << l.mWhereRowIDClause.toStdString();
+  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid IN (select id from qrx_found_")))
+      << l.mWhereRowIDClause.toStdString();
+  EXPECT_EQ(foundTables(), 1);
+  EXPECT_EQ(foundSets(), 0);
+  EXPECT_EQ(shownNames().size(), 1002);
+  // After deletions a recount counts what is left.
+  ASSERT_TRUE(scratch.exec(q("delete from artist where name in ('Twin 7','twin 8')")));
+  l.RedrawListbox(true, false);
+  EXPECT_EQ(l.mActualRecordCount, 1000);
+  EXPECT_EQ(searches().size(), 1) << searches().join(u'\n').toStdString();
+  delete list;
+  list = nullptr;
+
+  log->refuseTemporaryTables = true;
+  CCQRXList& refused = artistsWith({q("Twin 7"), q("twin 8")});
+  refused.FindDuplicateRecords0();
+  EXPECT_EQ(refused.mActualRecordCount, 1002);
+  EXPECT_EQ(shownNames().size(), 1002);
   EXPECT_EQ(foundTables(), 0);
+  if (isPostgres()) {
+    EXPECT_TRUE(refused.mWhereRowIDClause.contains(q(" L1 JOIN "))) << refused.mWhereRowIDClause.toStdString();
+  } else {
+    EXPECT_TRUE(refused.mWhereRowIDClause.startsWith(heldIdsCondition())) << refused.mWhereRowIDClause.toStdString();
+    EXPECT_EQ(foundSets(), 1);
+  }
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 

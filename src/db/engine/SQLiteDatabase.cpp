@@ -11,6 +11,7 @@
 // the schema under it changed.
 #include "db/engine/SQLiteDatabase.h"
 
+#include "db/engine/SQLiteIdSet.h"
 #include "db/engine/Utf8Text.h"
 
 #include <sqlite3.h>
@@ -251,8 +252,9 @@ bool SQLiteDatabase::open(bool create) {
   }
   mDb = db;
   sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
-  const int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                    foldText, nullptr, nullptr, nullptr);
+  int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              foldText, nullptr, nullptr, nullptr);
+  if (registered == SQLITE_OK) registered = SQLiteIdSet::registerOn(mDb);
   if (registered != SQLITE_OK) {
     setErrorFromHandle(registered);
     Close();
