@@ -5,6 +5,7 @@
 // first page as the list sent it; for the page, the track's row and the
 // album and artist of its joined fields), plus a plain widget tree of the
 // window's controls filled with the values read. Goal: at most 2 times.
+#include "BenchAlternate.h"
 #include "BenchRatio.h"
 #include "DemoBench.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <memory>
 
 namespace {
 
@@ -42,99 +44,87 @@ QStringList pageStatements() {
               .arg(kTrackId)};
 }
 
-void BM_WindowListeTracks(benchmark::State& state) {
-  for (auto _ : state) {
-    auto* window = qobject_cast<DesignedListWindow*>(
-        QRXApp()->GetWindowListForTableName(1, QStringLiteral("track"), false));
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    if (!window || window->CCQRXList1()->mActualRecordCount != kTracks ||
-        window->CCQRXList1()->inListbox()->RowCount() == 0)
-      state.SkipWithError("the track list did not show its first page");
-    else
-      listPageSQL() = window->CCQRXList1()->mLastSQLSearchString;
-    delete window;
-    state.ResumeTiming();
-  }
+void openTrackList(benchmark::State& state, benchalternate::SideClock& clock) {
+  clock.start();
+  auto* window = qobject_cast<DesignedListWindow*>(
+      QRXApp()->GetWindowListForTableName(1, QStringLiteral("track"), false));
+  QCoreApplication::processEvents();
+  clock.stop();
+  if (!window || window->CCQRXList1()->mActualRecordCount != kTracks ||
+      window->CCQRXList1()->inListbox()->RowCount() == 0)
+    state.SkipWithError("the track list did not show its first page");
+  else
+    listPageSQL() = window->CCQRXList1()->mLastSQLSearchString;
+  delete window;
 }
 
-void BM_RawListeTracks(benchmark::State& state) {
-  const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
+void rawTrackList(benchmark::State& state, benchalternate::SideClock& clock) {
+  static const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
   if (listPageSQL().isEmpty()) {
     state.SkipWithError("the list's own run gave no statement to replay");
     return;
   }
-  for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    demobench::stepAll(db, kListCountSQL);
-    QStringList cells;
-    const qint64 rows = demobench::stepAll(db, listPageSQL(), &cells);
-    sqlite3_close(db);
-    QWidget window;
-    auto* table = new QTableWidget(int(rows), 8, &window);
-    const int columns = rows > 0 ? int(cells.size() / rows) : 0;
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < std::min(columns, 8); ++c)
-        table->setItem(r, c, new QTableWidgetItem(cells.at(r * columns + c)));
-    window.resize(833, 495);
-    window.show();
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    if (rows == 0) state.SkipWithError("the replayed page read no rows");
-    window.hide();
-    state.ResumeTiming();
-  }
+  clock.start();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  demobench::stepAll(db, kListCountSQL);
+  QStringList cells;
+  const qint64 rows = demobench::stepAll(db, listPageSQL(), &cells);
+  sqlite3_close(db);
+  auto window = std::make_unique<QWidget>();
+  auto* table = new QTableWidget(int(rows), 8, window.get());
+  const int columns = rows > 0 ? int(cells.size() / rows) : 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < std::min(columns, 8); ++c)
+      table->setItem(r, c, new QTableWidgetItem(cells.at(r * columns + c)));
+  window->resize(833, 495);
+  window->show();
+  QCoreApplication::processEvents();
+  clock.stop();
+  if (rows == 0) state.SkipWithError("the replayed page read no rows");
 }
 
-void BM_WindowPageTrack(benchmark::State& state) {
-  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
-  for (auto _ : state) {
-    QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(db, QStringLiteral("track"), kTrackId, false,
-                                                                        QString());
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    auto* window = dynamic_cast<QWidget*>(page);
-    auto* name = window ? window->findChild<QRXTextField*>(QStringLiteral("QRXTFArtist_Name")) : nullptr;
-    if (!name || name->text().isEmpty()) state.SkipWithError("the track page did not load its record");
-    if (window) {
-      window->hide();
-      delete window;
-    }
-    state.ResumeTiming();
-  }
+void openTrackPage(benchmark::State& state, benchalternate::SideClock& clock) {
+  static const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  clock.start();
+  QRXPageWindowInterface* page = QRXDatabaseModule::QRXOpenPageWindow(db, QStringLiteral("track"), kTrackId, false,
+                                                                      QString());
+  QCoreApplication::processEvents();
+  clock.stop();
+  auto* window = dynamic_cast<QWidget*>(page);
+  auto* name = window ? window->findChild<QRXTextField*>(QStringLiteral("QRXTFArtist_Name")) : nullptr;
+  if (!name || name->text().isEmpty()) state.SkipWithError("the track page did not load its record");
+  delete window;
 }
 
-void BM_RawPageTrack(benchmark::State& state) {
-  const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
-  for (auto _ : state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList values;
-    for (const QString& sql : pageStatements()) demobench::stepAll(db, sql, &values);
-    sqlite3_close(db);
-    // The page's controls: eleven labels and eleven fields.
-    QWidget window;
-    for (int i = 0; i < 11; ++i) {
-      auto* label = new QLabel(QStringLiteral("Label %1").arg(i), &window);
-      label->setGeometry(20, 20 + i * 26, 100, 20);
-      auto* field = new QLineEdit(i < values.size() ? values.at(i) : QString(), &window);
-      field->setGeometry(132, 20 + i * 26, 300, 22);
-    }
-    window.resize(621, 320);
-    window.show();
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    if (values.size() < 11) state.SkipWithError("the replayed statements read too little");
-    window.hide();
-    state.ResumeTiming();
+void rawTrackPage(benchmark::State& state, benchalternate::SideClock& clock) {
+  static const QByteArray file = demobench::musicStoreFile(kTracks).toUtf8();
+  clock.start();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  QStringList values;
+  for (const QString& sql : pageStatements()) demobench::stepAll(db, sql, &values);
+  sqlite3_close(db);
+  // The page's controls: eleven labels and eleven fields.
+  auto window = std::make_unique<QWidget>();
+  for (int i = 0; i < 11; ++i) {
+    auto* label = new QLabel(QStringLiteral("Label %1").arg(i), window.get());
+    label->setGeometry(20, 20 + i * 26, 100, 20);
+    auto* field = new QLineEdit(i < values.size() ? values.at(i) : QString(), window.get());
+    field->setGeometry(132, 20 + i * 26, 300, 22);
   }
+  window->resize(621, 320);
+  window->show();
+  QCoreApplication::processEvents();
+  clock.stop();
+  if (values.size() < 11) state.SkipWithError("the replayed statements read too little");
 }
 
-BENCHMARK(BM_WindowListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RawListeTracks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_WindowPageTrack)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
-BENCHMARK(BM_RawPageTrack)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+void BM_ListeTracks(benchmark::State& state) { benchalternate::alternate(state, openTrackList, rawTrackList); }
+void BM_PageTrack(benchmark::State& state) { benchalternate::alternate(state, openTrackPage, rawTrackPage); }
+
+BENCHMARK(BM_ListeTracks)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+BENCHMARK(BM_PageTrack)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
 
 }  // namespace
 
@@ -147,11 +137,12 @@ int main(int argc, char** argv) {
   {
     demobench::StartedApp started(demobench::musicStoreFile(kTracks));
     // Everything here runs inside the process (sqlite3 included): CPU time,
-    // which other work on the machine disturbs far less than wall time.
+    // which other work on the machine disturbs far less than wall time; the
+    // sides alternate, so what it still disturbs falls on both alike.
     benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_WindowListeTracks/iterations:3/real_time", "BM_RawListeTracks/iterations:3/real_time", 2.0);
-    reporter.printRatio("BM_WindowPageTrack/iterations:30/real_time", "BM_RawPageTrack/iterations:30/real_time", 2.0);
+    reporter.printCounterRatio("BM_ListeTracks/iterations:6/manual_time", "ours", "raw", 2.0, benchratio::Clock::Cpu);
+    reporter.printCounterRatio("BM_PageTrack/iterations:60/manual_time", "ours", "raw", 2.0, benchratio::Clock::Cpu);
     status = reporter.exitStatus();
   }
   benchmark::Shutdown();
