@@ -35,9 +35,15 @@ private:
 // Runs ours(state, clock) and raw(state, clock) in every iteration, ours
 // first in the first one (a raw side may replay what ours did) and the order
 // swapped every other iteration, so that neither always finds the caches the
-// other left. The benchmark's time is both sides' CPU time (UseManualTime).
+// other left. One round before the timed ones warms both sides: the first
+// window of a kind, the first statement on a connection, load what every
+// later one finds ready. The benchmark's time is both sides' CPU time
+// (UseManualTime).
 template <class Ours, class Raw>
 void alternate(benchmark::State& state, Ours ours, Raw raw) {
+  SideClock warmUp;
+  ours(state, warmUp);
+  raw(state, warmUp);
   SideClock oursClock;
   SideClock rawClock;
   bool oursFirst = true;
