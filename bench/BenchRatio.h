@@ -10,6 +10,10 @@
 // --benchmark_repetitions) counts by its median repetition, or by its
 // fastest with fastestRepetition; each ratio line also gives the spread of
 // the ratios of the paired repetitions, so that one noisy run shows as noise.
+//
+// Two sides timed in turn inside one benchmark's loop (so that both see the
+// same moments of a busy machine) are compared through that benchmark's
+// counters: printCounterRatio.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,8 @@ public:
       const double iterations = static_cast<double>(run.iterations);
       mCpuSeconds[run.benchmark_name()].push_back(run.cpu_accumulated_time / iterations);
       mWallSeconds[run.benchmark_name()].push_back(run.real_accumulated_time / iterations);
+      for (const auto& [name, counter] : run.counters)
+        mCounters[counterKey(run.benchmark_name(), name)].push_back(counter);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -48,24 +54,22 @@ public:
     return printRatio(ours, raw, goal, mClock);
   }
   bool printRatio(const std::string& ours, const std::string& raw, double goal, Clock clock) {
-    const double ratio = ratioOf(ours, raw, clock);
-    if (ratio <= 0) {
-      std::printf("ratio %s / %s: not measured\n", ours.c_str(), raw.c_str());
-      mUnmeasured = true;
-      return false;
-    }
-    std::printf("ratio %s / %s = %.2f on %s time (goal <= %.2f; %s): %s\n", ours.c_str(), raw.c_str(), ratio,
-                clock == Clock::Cpu ? "CPU" : "wall", goal, spreadText(ours, raw, clock).c_str(),
-                ratio <= goal ? "met" : "NOT MET");
-    return ratio <= goal;
+    return printRuns(ours + " / " + raw, runsOf(ours, clock), runsOf(raw, clock), goal, clock);
+  }
+
+  // The ratio of two counters of one benchmark, each the time of one side
+  // per iteration on that clock (the benchmark sets them, averaged over its
+  // iterations): "benchmark: ours / raw".
+  bool printCounterRatio(const std::string& benchmark, const std::string& ours, const std::string& raw, double goal,
+                         Clock clock) {
+    return printRuns(benchmark + ": " + ours + " / " + raw, countersOf(benchmark, ours), countersOf(benchmark, raw),
+                     goal, clock);
   }
 
   // The ratio alone, for a figure printed beside a goal; 0 when either
   // side did not run.
   double ratioOf(const std::string& ours, const std::string& raw, Clock clock) const {
-    const double a = counted(runsOf(ours, clock));
-    const double b = counted(runsOf(raw, clock));
-    return a <= 0 || b <= 0 ? 0 : a / b;
+    return ratioOfRuns(runsOf(ours, clock), runsOf(raw, clock));
   }
 
   // A ratio measured outside Google Benchmark (a memory figure), printed
@@ -90,6 +94,35 @@ public:
 private:
   using Runs = std::vector<double>;
 
+  static std::string counterKey(const std::string& benchmark, const std::string& counter) {
+    return benchmark + '\n' + counter;
+  }
+
+  const Runs& countersOf(const std::string& benchmark, const std::string& counter) const {
+    static const Runs none;
+    const auto found = mCounters.find(counterKey(benchmark, counter));
+    return found == mCounters.end() ? none : found->second;
+  }
+
+  double ratioOfRuns(const Runs& ours, const Runs& raw) const {
+    const double a = counted(ours);
+    const double b = counted(raw);
+    return a <= 0 || b <= 0 ? 0 : a / b;
+  }
+
+  bool printRuns(const std::string& what, const Runs& ours, const Runs& raw, double goal, Clock clock) {
+    const double ratio = ratioOfRuns(ours, raw);
+    if (ratio <= 0) {
+      std::printf("ratio %s: not measured\n", what.c_str());
+      mUnmeasured = true;
+      return false;
+    }
+    std::printf("ratio %s = %.2f on %s time (goal <= %.2f; %s): %s\n", what.c_str(), ratio,
+                clock == Clock::Cpu ? "CPU" : "wall", goal, spreadText(ours, raw).c_str(),
+                ratio <= goal ? "met" : "NOT MET");
+    return ratio <= goal;
+  }
+
   const Runs& runsOf(const std::string& name, Clock clock) const {
     static const Runs none;
     const std::map<std::string, Runs>& seconds = clock == Clock::Cpu ? mCpuSeconds : mWallSeconds;
@@ -112,9 +145,7 @@ private:
   // Repetition i of one side against repetition i of the other: both ran
   // in the same stretch of the machine's load only when the two benchmarks
   // interleave, so the spread is an upper bound of the noise.
-  std::string spreadText(const std::string& ours, const std::string& raw, Clock clock) const {
-    const Runs& a = runsOf(ours, clock);
-    const Runs& b = runsOf(raw, clock);
+  static std::string spreadText(const Runs& a, const Runs& b) {
     const size_t paired = std::min(a.size(), b.size());
     Runs ratios;
     for (size_t i = 0; i < paired; ++i)
@@ -130,6 +161,7 @@ private:
   bool mFastest;
   std::map<std::string, Runs> mCpuSeconds;
   std::map<std::string, Runs> mWallSeconds;
+  std::map<std::string, Runs> mCounters;
   bool mUnmeasured = false;
 };
 

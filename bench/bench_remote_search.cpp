@@ -2,8 +2,10 @@
 // user types: the field's bound "contains" query on the 1,000,000 tracks of
 // the music store (upper(Name) LIKE '%TEXT%', ordered by name, 100 rows at
 // most) and the choice menu built from its rows, against the same bound
-// statement prepared, stepped and read with the raw sqlite3 C API, in the
-// same run, on CPU time. Goal: ours costs at most 1.3x the raw statement.
+// statement prepared, stepped and read with the raw sqlite3 C API, the two
+// in turn in every iteration, on CPU time. Goal: ours costs at most 1.3x the
+// raw statement.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchRatio.h"
 
@@ -36,51 +38,55 @@ std::shared_ptr<QRXDatabase> model() {
   return made;
 }
 
-void BM_FieldKeystrokeSearch(benchmark::State& state) {
+using benchalternate::SideClock;
+
+void BM_KeystrokeSearch(benchmark::State& state) {
   QRXTextField field;
   field.mTableName = QStringLiteral("track");
   field.mFieldName = QStringLiteral("Name");
   field.mAllowRemoteSearch = true;
   field.mStartOrContainsRemoteSearch = 1;
   field.SetDatabase(model());
-  size_t round = 0;
-  size_t items = 0;
-  for (auto _ : state) {
-    field.setText(QString::fromLatin1(kTyped[round++ % 2]));
-    items = field.SearchResults().size();
-  }
-  // "Create new…", the separator and the 100 rows.
-  if (items != 102) state.SkipWithError("the search did not find 100 rows");
-}
-
-void BM_RawBoundStatement(benchmark::State& state) {
   const QByteArray path = benchdb::musicStoreFile(kTracks).toUtf8();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
     state.SkipWithError("cannot open the file");
     return;
   }
-  size_t round = 0;
-  int rows = 0;
-  for (auto _ : state) {
-    const QByteArray pattern = "%" + QByteArray(kTyped[round++ % 2]).toUpper() + "%";
+  // Each side types the texts in turn, so that every keystroke changes the
+  // text.
+  size_t fieldRound = 0;
+  size_t rawRound = 0;
+  const auto keystroke = [&](benchmark::State& s, SideClock& clock) {
+    clock.start();
+    field.setText(QString::fromLatin1(kTyped[fieldRound++ % 2]));
+    const size_t items = field.SearchResults().size();
+    clock.stop();
+    // "Create new…", the separator and the 100 rows.
+    if (items != 102) s.SkipWithError("the search did not find 100 rows");
+  };
+  const auto rawStatement = [&](benchmark::State& s, SideClock& clock) {
+    clock.start();
+    const QByteArray pattern = "%" + QByteArray(kTyped[rawRound++ % 2]).toUpper() + "%";
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, kSql, -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, pattern.constData(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
-    rows = 0;
+    int rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
       benchmark::DoNotOptimize(sqlite3_column_text(statement, 1));
       ++rows;
     }
     sqlite3_finalize(statement);
-  }
+    clock.stop();
+    if (rows != 100) s.SkipWithError("the statement did not find 100 rows");
+  };
+  benchalternate::alternate(state, keystroke, rawStatement);
   sqlite3_close(db);
-  if (rows != 100) state.SkipWithError("the statement did not find 100 rows");
 }
 
-BENCHMARK(BM_FieldKeystrokeSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawBoundStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeSearch)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
 }  // namespace
 
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
   if (!warm) qFatal("cannot read the benchmark database");
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_FieldKeystrokeSearch", "BM_RawBoundStatement", 1.3);
+  reporter.printCounterRatio("BM_KeystrokeSearch/iterations:6/manual_time", "ours", "raw", 1.3, benchratio::Clock::Cpu);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -82,7 +82,14 @@ void MenuItem::setChecked(bool checked) {
   stateChanged();
 }
 
-QKeySequence MenuItem::keySequence() const { return parseShortcut(mShortcut); }
+// Every window's menus show the same items: each shortcut text is read once
+// (menus are made on the GUI thread alone).
+QKeySequence MenuItem::keySequence() const {
+  static QHash<QString, QKeySequence> parsed;
+  const auto found = parsed.constFind(mShortcut);
+  if (found != parsed.constEnd()) return *found;
+  return *parsed.insert(mShortcut, parseShortcut(mShortcut));
+}
 
 QKeySequence MenuItem::parseShortcut(const QString& shortcut) {
   QString rest = shortcut.trimmed();
@@ -545,6 +552,9 @@ std::vector<MenuBarView*>& views() {
 
 MenuBarView::MenuBarView(QMenuBar* target) : QObject(target), mTarget(target) {
   views().push_back(this);
+  // Every menu is the bar's child: the bar hears every item's trigger, made
+  // through a menu, a shortcut or by code.
+  connect(target, &QMenuBar::triggered, this, &MenuBarView::triggered);
   sync();
 }
 
@@ -701,37 +711,50 @@ QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList
     for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i), actions);
     action = sub->menuAction();
   } else {
-    action = menu->addAction(escapeAmpersands(item->text()));
+    // The action is given its state before the menu takes it, so that the
+    // menu is told of it once rather than of every change; its trigger
+    // reaches the bar (triggered), one connection for all.
+    action = new QAction(escapeAmpersands(item->text()), menu);
+    applyState(action, *item);
     action->setShortcut(item->keySequence());
-    std::weak_ptr<MenuItem> weak = item;
-    // The command runs once the menu has closed and the action has
-    // returned: a handler may rebuild the menus (a window opening joins the
-    // Window menu) or open a modal dialog. As when a menu opens, the
-    // enabling pass decides first whether the command is still available.
-    connect(action, &QAction::triggered, this, [weak] {
-      QTimer::singleShot(0, [weak] {
-        MenuCommands::runEnablingPass();
-        auto p = weak.lock();
-        if (p && p->isEnabled()) MenuCommands::dispatch(*p);
-      });
-    });
+    menu->addAction(action);
   }
   actions.emplace_back(action, item);
   return action;
 }
 
+// The command runs once the menu has closed and the action has returned: a
+// handler may rebuild the menus (a window opening joins the Window menu) or
+// open a modal dialog. As when a menu opens, the enabling pass decides first
+// whether the command is still available.
+void MenuBarView::triggered(QAction* action) {
+  std::weak_ptr<MenuItem> weak;
+  for (const auto& [shown, item] : mActions)
+    if (shown == action) weak = item;
+  const MenuItem::Ptr item = weak.lock();
+  if (!item || item->count() > 0 || item->isSeparator()) return;
+  QTimer::singleShot(0, [weak] {
+    MenuCommands::runEnablingPass();
+    auto p = weak.lock();
+    if (p && p->isEnabled()) MenuCommands::dispatch(*p);
+  });
+}
+
+void MenuBarView::applyState(QAction* action, const MenuItem& item) {
+  if (!item.isSeparator()) action->setText(escapeAmpersands(item.text()));
+  action->setVisible(item.isVisible());
+  const bool leaf = item.count() == 0;
+  action->setEnabled(leaf ? item.isEnabled() : true);
+  if (leaf && !item.isSeparator()) {
+    action->setCheckable(item.isChecked());
+    action->setChecked(item.isChecked());
+  }
+}
+
 void MenuBarView::refreshStates() {
   for (const auto& [action, weak] : mActions) {
     auto item = weak.lock();
-    if (!action || !item) continue;
-    if (!item->isSeparator()) action->setText(escapeAmpersands(item->text()));
-    action->setVisible(item->isVisible());
-    const bool leaf = item->count() == 0;
-    action->setEnabled(leaf ? item->isEnabled() : true);
-    if (leaf && !item->isSeparator()) {
-      action->setCheckable(item->isChecked());
-      action->setChecked(item->isChecked());
-    }
+    if (action && item) applyState(action, *item);
   }
   mStateSeen = MenuItem::stateRevision();
 }

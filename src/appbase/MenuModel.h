@@ -237,6 +237,8 @@ private:
   void refill(ShownMenu& shown, const MenuItem::Ptr& model);
   void populate(QMenu* menu, const MenuItem::Ptr& model, ActionList& actions);
   QAction* addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions);
+  static void applyState(QAction* action, const MenuItem& item);
+  void triggered(QAction* action);
   void aboutToShow();
 
   QPointer<QMenuBar> mTarget;

@@ -4,6 +4,7 @@
 
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
+#include "appbase/SharedIconStyle.h"
 #include "appbase/SimpleApplication.h"
 #include "platform/Services.h"
 
@@ -26,9 +27,17 @@ SimpleApplication* applicationWithMenuBar() {
   return app && app->menuBar() ? app : nullptr;
 }
 
+// Every window's menu bar and tool bar ask the style for the same icons: the
+// style that shares them is put in place before the first window is made.
+QWidget* withSharedIcons(QWidget* parent) {
+  SharedIconStyle::install();
+  return parent;
+}
+
 }  // namespace
 
-PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(withSharedIcons(parent), flags) {
   // Palettes (tool windows) carry no menu bar; document windows show the
   // application's.
   if (windowType() == Qt::Window) new MenuBarView(menuBar());

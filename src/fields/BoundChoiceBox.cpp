@@ -113,12 +113,16 @@ void BoundChoiceBox::AppendForeignRows() {
     database->ShowLastError();
     return;
   }
+  // The rows go in with one insertion: the box and its model then settle
+  // once rather than once a row.
   mListedesCodesAEnregistrer.clear();
-  ++mQuiet;
+  QStringList labels;
   for (; !rows->IsEOF(); rows->MoveNext()) {
     mListedesCodesAEnregistrer << rows->IdxField(1).StringValue();
-    addItem(rows->IdxField(2).StringValue());
+    labels << rows->IdxField(2).StringValue();
   }
+  ++mQuiet;
+  addItems(labels);
   --mQuiet;
 }
 

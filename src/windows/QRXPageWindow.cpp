@@ -260,9 +260,12 @@ void QRXPageWindow::setReturnRowIDControl(QRXBoundControlInterface* control) {
   mReturnRowIDtoControl = QRXPageControlRef(dynamic_cast<QRXPageControlInterface*>(control));
 }
 
+// A window shown for the first time comes up in front already; one shown
+// again is brought forward.
 void QRXPageWindow::showPageWindow() {
+  const bool shownBefore = isVisible();
   show();
-  raise();
+  if (shownBefore) raise();
   activateWindow();
 }
 
