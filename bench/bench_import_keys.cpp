@@ -33,7 +33,10 @@
 
 namespace {
 
-constexpr qint64 kSourceRows = 200000;
+// QRX_BENCH_IMPORT_ROWS names a smaller source for a quick look.
+const qint64 kSourceRows = qEnvironmentVariableIsSet("QRX_BENCH_IMPORT_ROWS")
+                               ? qEnvironmentVariableIntValue("QRX_BENCH_IMPORT_ROWS")
+                               : 200000;
 constexpr qint64 kLargeTable = 1000000;
 constexpr qint64 kSmallTable = 10000;
 
@@ -44,7 +47,7 @@ QByteArray sourceKey(qint64 n) {
 }
 
 QString sourceFile() {
-  const QString path = benchdb::buildFolderFile(QStringLiteral("bench_import_keys_source.sqlite"));
+  const QString path = benchdb::buildFolderFile(QStringLiteral("bench_import_keys_source_%1.sqlite").arg(kSourceRows));
   if (QFile::exists(path)) return path;
   const QString partial = path + QStringLiteral(".partial");
   QFile::remove(partial);

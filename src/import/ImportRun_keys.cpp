@@ -171,8 +171,18 @@ bool ImportRun::destinationUpdated() {
 
 // ------------------------------------------------------------ before the report
 
-bool ImportRun::finishKeys() {
-  if (!moveSequences()) return false;
+bool ImportRun::finishKeys() { return moveSequences(); }
+
+bool ImportRun::endKeyLookups(bool keep) {
+  if (!keep) {
+    // The rollback takes the key tables with it: dropping them first would
+    // only read them back.
+    if (mKeyLookup) mKeyLookup->abandon();
+    mLinkedReads.clear();
+    for (auto& lookup : mLinkedLookups)
+      if (lookup) lookup->abandon();
+    return true;
+  }
   if (mKeyLookup && !mKeyLookup->end()) return noted();
   return endLinkedLookups();
 }

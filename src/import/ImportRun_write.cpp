@@ -9,6 +9,7 @@
 #include "db/QRXDatabase.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
+#include "platform/Services.h"
 #include "records/Session.h"
 
 bool ImportRun::writeRow() {
@@ -75,8 +76,18 @@ void ImportRun::stampModification(RecordSet& record, const QString& table) {
   QRXDatabase& db = *mDestination;
   const QString modified = QStringLiteral("_modificationdate");
   const QString user = QStringLiteral("__last_user_id");
-  if (record.HasColumn(modified) && db.FieldExists(table, modified))
-    record.Field(modified).DateValue(platform::DateTime::now());
+  if (record.HasColumn(modified) && db.FieldExists(table, modified)) record.Field(modified).DateValue(stampTime());
   if (record.HasColumn(user) && db.FieldExists(table, user))
     record.Field(user).IntegerValue(QRXDatabaseModule::QRXCurrentUserID);
+}
+
+platform::DateTime ImportRun::stampTime() {
+  const platform::Clock& clock = platform::clock();
+  const qint64 at = clock.microseconds();
+  if (at < mStampUntil) return mStamp;
+  const QDateTime now = clock.now();
+  mStamp = platform::DateTime::fromQDateTime(now);
+  // Good until the clock's next second begins.
+  mStampUntil = at + qint64(1000 - now.time().msec()) * 1000;
+  return mStamp;
 }
