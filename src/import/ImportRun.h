@@ -235,6 +235,10 @@ private:
   // reported an error.
   bool noted();
   void stampModification(RecordSet& record, const QString& table);
+  // The date stamps of a record the run inserts, from stampTime, where the
+  // table has them and the record does not (InsertRecord would read the
+  // clock for each record).
+  void stampNewRecord(DatabaseRecord& record, const QString& table);
   // The local time to the second, read from the clock once per second of
   // the run: a reading costs a time-zone check.
   platform::DateTime stampTime();

@@ -24,6 +24,7 @@ bool ImportRun::writeDestination() {
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
     qint64 rowID = -1;
+    stampNewRecord(*destinationDR, table);
     {
       QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
       rowID = db.InsertRecord(table, *destinationDR);
@@ -79,6 +80,13 @@ void ImportRun::stampModification(RecordSet& record, const QString& table) {
   if (record.HasColumn(modified) && db.FieldExists(table, modified)) record.Field(modified).DateValue(stampTime());
   if (record.HasColumn(user) && db.FieldExists(table, user))
     record.Field(user).IntegerValue(QRXDatabaseModule::QRXCurrentUserID);
+}
+
+void ImportRun::stampNewRecord(DatabaseRecord& record, const QString& table) {
+  QRXDatabase& db = *mDestination;
+  for (const QString& name : {QStringLiteral("_creationdate"), QStringLiteral("_modificationdate")})
+    if (db.FieldExists(table, name) && (!record.Contains(name) || record.Column(name).isEmpty()))
+      record.DateColumn(name, stampTime());
 }
 
 platform::DateTime ImportRun::stampTime() {
