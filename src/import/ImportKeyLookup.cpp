@@ -191,6 +191,12 @@ bool ImportKeyLookup::begin() {
     if (mRowidKeys) {
       mAdd = db.Prepare(QStringLiteral("INSERT OR REPLACE INTO ") + keys + entry);
       if (!mAdd) return false;
+    } else if (mPostgres) {
+      // One round trip: the old entry goes and the new one comes in one
+      // statement (neither part sees the other's row).
+      mAdd = db.Prepare(QStringLiteral("WITH gone AS (DELETE FROM ") + keys +
+                        QStringLiteral(" WHERE id = ?) INSERT INTO ") + keys + entry);
+      if (!mAdd) return false;
     } else {
       mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + entry);
       mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
@@ -241,6 +247,7 @@ bool ImportKeyLookup::written(const QVariant& primaryKey) {
   }
   mAdd->ClearBindings();
   mAdd->Bind(0, primaryKey);
+  if (mPostgres && !mRowidKeys) mAdd->Bind(1, primaryKey);
   return mAdd->SQLExecute();
 }
 
