@@ -43,6 +43,55 @@ ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField
 
 ImportKeyLookup::~ImportKeyLookup() { abandon(); }
 
+// SQLite: the primary key is the table's rowid (one column declared
+// INTEGER, in a table with rowids), so every value is an integer and the
+// key table can be keyed by it: one index to build, an entry replaced in
+// one statement.
+bool ImportKeyLookup::primaryIsRowid() {
+  Database& db = *mDatabase.mDatabase;
+  const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
+  if (!table) return false;
+  const QString name = table->mCatalogueName.isEmpty() ? table->TableName : table->mCatalogueName;
+  PreparedStatementPtr statement = db.Prepare(
+      QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 AND "
+                     "(SELECT upper(type) FROM pragma_table_info(?1) WHERE pk = 1) = 'INTEGER' AND NOT "
+                     "EXISTS (SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk')"));
+  if (!statement) return false;
+  statement->Bind(0, name);
+  const RecordSetPtr answer = statement->SQLSelect();
+  return answer && answer->RecordCount() == 1 && answer->IdxField(1).IntegerValue() == 1;
+}
+
+bool ImportKeyLookup::buildRowidKeyTable() {
+  Database& db = *mDatabase.mDatabase;
+  return db.SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + mKeyTableBase +
+                       QStringLiteral(" (id INTEGER PRIMARY KEY, k)")) &&
+         db.SQLExecute(QStringLiteral("INSERT INTO ") + keyTableName() + QStringLiteral(" (id, k) SELECT ") +
+                       mPrimarySql + QStringLiteral(", ") + keyExpression() + QStringLiteral(" FROM ") + mTableSql +
+                       QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")) &&
+         db.SQLExecute(QStringLiteral("CREATE INDEX ") + keyTableName() + QStringLiteral("_k ON ") + mKeyTableBase +
+                       QStringLiteral(" (k)"));
+}
+
+// Any engine: the key table made by one statement, one index serving the
+// lookups and one the removal of a record's entry when its key is written.
+bool ImportKeyLookup::buildKeyTable() {
+  Database& db = *mDatabase.mDatabase;
+  const QString keys = keyTableName();
+  if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + mKeyTableBase + QStringLiteral(" AS SELECT ") +
+                     keyExpression() + QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") +
+                     mTableSql + QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
+    return false;
+  for (const QString& columns : {QStringLiteral("k, id"), QStringLiteral("id")}) {
+    const QString index = mPostgres
+                              ? QStringLiteral("CREATE INDEX ON ") + keys + QStringLiteral(" (") + columns + u')'
+                              : QStringLiteral("CREATE INDEX ") + keys + u'_' + columns.left(1) +
+                                    QStringLiteral(" ON ") + mKeyTableBase + QStringLiteral(" (") + columns + u')';
+    if (!db.SQLExecute(index)) return false;
+  }
+  return true;
+}
+
 void ImportKeyLookup::abandon() {
   mLookup.reset();
   mRead.reset();
@@ -123,24 +172,36 @@ bool ImportKeyLookup::begin() {
 
   if (mKeyTable) {
     const QString keys = keyTableName();
-    if (!db.SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + mKeyTableBase + QStringLiteral(" AS SELECT ") +
-                       keyExpression() + QStringLiteral(" AS k, ") + mPrimarySql + QStringLiteral(" AS id FROM ") +
-                       mTableSql + QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" IS NOT NULL")))
-      return false;
     mBegun = true;
-    const QString index = mPostgres ? QStringLiteral("CREATE INDEX ON ") + keys + QStringLiteral(" (k, id)")
-                                    : QStringLiteral("CREATE INDEX ") + keys + QStringLiteral("_k ON ") +
-                                          mKeyTableBase + QStringLiteral(" (k, id)");
-    if (!db.SQLExecute(index)) return false;
+    mRowidKeys = !mPostgres && primaryIsRowid();
+    if (mRowidKeys && !buildRowidKeyTable()) {
+      // A value the rowid cannot hold after all: the general form.
+      if (!db.SQLExecute(QStringLiteral("DROP TABLE IF EXISTS ") + keys)) return false;
+      mRowidKeys = false;
+    }
+    if (!mRowidKeys && !buildKeyTable()) return false;
     if (mPostgres && !db.SQLExecute(QStringLiteral("ANALYZE ") + keys)) return false;
     mLookup = db.Prepare(QStringLiteral("SELECT id FROM ") + keys + QStringLiteral(" WHERE k = ") + value +
                          QStringLiteral(" LIMIT 2"));
-    mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + QStringLiteral(" SELECT ") + keyExpression() +
-                      QStringLiteral(", ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
-                      QStringLiteral(" WHERE ") + mPrimarySql + QStringLiteral(" = ? AND ") + mKeySql +
-                      QStringLiteral(" IS NOT NULL"));
-    mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
-    if (!mAdd || !mRemove) return false;
+    // A record's entry follows its key, NULL included (a NULL key is never
+    // found); a record gone meanwhile leaves an entry that reads nothing.
+    const QString entry = QStringLiteral(" (k, id) SELECT ") + keyExpression() + QStringLiteral(", ") + mPrimarySql +
+                          QStringLiteral(" FROM ") + mTableSql + QStringLiteral(" WHERE ") + mPrimarySql +
+                          QStringLiteral(" = ?");
+    if (mRowidKeys) {
+      mAdd = db.Prepare(QStringLiteral("INSERT OR REPLACE INTO ") + keys + entry);
+      if (!mAdd) return false;
+    } else if (mPostgres) {
+      // One round trip: the old entry goes and the new one comes in one
+      // statement (neither part sees the other's row).
+      mAdd = db.Prepare(QStringLiteral("WITH gone AS (DELETE FROM ") + keys +
+                        QStringLiteral(" WHERE id = ?) INSERT INTO ") + keys + entry);
+      if (!mAdd) return false;
+    } else {
+      mAdd = db.Prepare(QStringLiteral("INSERT INTO ") + keys + entry);
+      mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
+      if (!mAdd || !mRemove) return false;
+    }
   } else {
     mLookup = db.Prepare(QStringLiteral("SELECT ") + mPrimarySql + QStringLiteral(" FROM ") + mTableSql +
                          QStringLiteral(" WHERE ") + mKeySql + QStringLiteral(" = ") + value +
@@ -179,11 +240,14 @@ ImportKeyLookup::Answer ImportKeyLookup::find(const QString& value) {
 
 bool ImportKeyLookup::written(const QVariant& primaryKey) {
   if (!mKeyTable || !mAdd) return true;
-  mRemove->ClearBindings();
-  mRemove->Bind(0, primaryKey);
-  if (!mRemove->SQLExecute()) return false;
+  if (mRemove) {
+    mRemove->ClearBindings();
+    mRemove->Bind(0, primaryKey);
+    if (!mRemove->SQLExecute()) return false;
+  }
   mAdd->ClearBindings();
   mAdd->Bind(0, primaryKey);
+  if (mPostgres && !mRowidKeys) mAdd->Bind(1, primaryKey);
   return mAdd->SQLExecute();
 }
 

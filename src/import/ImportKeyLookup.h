@@ -88,6 +88,9 @@ private:
   // the key cannot hold it (a fraction for an integer key).
   QVariant boundNumber(const QString& text, bool* bad) const;
   QString keyExpression() const;
+  bool primaryIsRowid();
+  bool buildRowidKeyTable();
+  bool buildKeyTable();
   QString keyTableName() const;
 
   QRXDatabase& mDatabase;
@@ -99,6 +102,7 @@ private:
   bool mNumeric = false;
   bool mInteger = false;
   bool mKeyTable = false;
+  bool mRowidKeys = false;  // SQLite: the key table keyed by the rowid primary key
   bool mPostgres = false;
   bool mBegun = false;
   PreparedStatementPtr mLookup;

@@ -43,6 +43,7 @@
 #include "import/ImportKeyLookup.h"
 #include "import/ImportMappingRows.h"
 #include "import/ImportValues.h"
+#include "platform/DateTime.h"
 #include "platform/Localization.h"
 
 #include <QPointer>
@@ -200,9 +201,12 @@ private:
   // the key lookup follows it. False when refused (shown).
   bool destinationInserted(qint64 rowID);
   bool destinationUpdated();
-  // Before the report: the sequences moved past the keys the run wrote,
-  // the key table dropped. False when refused (shown).
+  // Before the report: the sequences moved past the keys the run wrote.
+  // False when refused (shown).
   bool finishKeys();
+  // After the report: before a commit (keep) the key tables dropped, false
+  // when refused (shown); before a rollback only their statements let go.
+  bool endKeyLookups(bool keep);
   bool moveSequences();
 
   // ---- linked records (ImportRun_linked.cpp)
@@ -248,6 +252,13 @@ private:
   // reported an error.
   bool noted();
   void stampModification(RecordSet& record, const QString& table);
+  // The date stamps of a record the run inserts, from stampTime, where the
+  // table has them and the record does not (InsertRecord would read the
+  // clock for each record).
+  void stampNewRecord(DatabaseRecord& record, const QString& table);
+  // The local time to the second, read from the clock once per second of
+  // the run: a reading costs a time-zone check.
+  platform::DateTime stampTime();
 
   WindowImportTabuledText& mWindow;
   QPointer<WindowImportTabuledText> mWindowAlive;
@@ -264,4 +275,6 @@ private:
   int mUncaughtAtStart = 0;
   std::unique_ptr<ImportKeyLookup> mKeyLookup;
   QVariant mFoundKey;  // the found record's key as read
+  platform::DateTime mStamp;
+  qint64 mStampUntil = -1;  // microseconds of the clock up to which mStamp holds
 };

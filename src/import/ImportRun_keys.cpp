@@ -156,8 +156,11 @@ bool ImportRun::destinationInserted(qint64 rowID) {
   if (!mKeyLookup || !mKeyLookup->usesKeyTable()) return true;
   const std::shared_ptr<QRXField> primary = primaryKeyOf(*mDestination, mWindow.mDestinationTable);
   if (!primary) return true;
-  // Only an integer key is told by the insert; any other is the record's.
-  const QVariant key = primary->IsaInteger() ? QVariant(rowID) : QVariant(destinationDR->Column(columnName(*primary)));
+  // A key the record was given is its own; one the table drew is the one
+  // the insert answers (on SQLite its rowid, which is that key then).
+  QVariant key = rowID;
+  for (const DatabaseRecord::Entry& entry : destinationDR->columns())
+    if (sameName(entry.name, columnName(*primary)) && !entry.value.isNull()) key = entry.value;
   mKeyLookup->written(key);
   return noted();
 }
@@ -171,8 +174,18 @@ bool ImportRun::destinationUpdated() {
 
 // ------------------------------------------------------------ before the report
 
-bool ImportRun::finishKeys() {
-  if (!moveSequences()) return false;
+bool ImportRun::finishKeys() { return moveSequences(); }
+
+bool ImportRun::endKeyLookups(bool keep) {
+  if (!keep) {
+    // The rollback takes the key tables with it: dropping them first would
+    // only read them back.
+    if (mKeyLookup) mKeyLookup->abandon();
+    mLinkedReads.clear();
+    for (auto& lookup : mLinkedLookups)
+      if (lookup) lookup->abandon();
+    return true;
+  }
   if (mKeyLookup && !mKeyLookup->end()) return noted();
   return endLinkedLookups();
 }

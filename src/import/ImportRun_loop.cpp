@@ -236,7 +236,11 @@ void ImportRun::errorEnd() {
 
 void ImportRun::finish() {
   QRXDatabase& db = *mDestination;
-  if (Utilitaires::Confirmer(WindowImportTabuledText::kImportOK(), mWindow.ImportReport())) {
+  const bool keep = Utilitaires::Confirmer(WindowImportTabuledText::kImportOK(), mWindow.ImportReport());
+  if (!endKeyLookups(keep)) {
+    db.Rollback();
+    mEnd = End::Failed;
+  } else if (keep) {
     db.Commit();
     // A commit the database refuses (a deferred constraint) keeps nothing.
     if (db.ShowLastError(false) != 0) {

@@ -194,6 +194,63 @@ TEST_P(ImportKeysTest, EachRowModifiesCreatesOrIsSkippedAndTheRunGoesOn) {
   EXPECT_TRUE(windowClosed());
 }
 
+// The field work writes the mapped key back on the record it found, in
+// the row's letter case: later rows still find the record by it.
+TEST_P(ImportKeysTest, AKeyWrittenAgainOnAFoundRecordIsStillFoundByLaterRows) {
+  prepare(q("member"), 2, {{q("ÉMILE ZOLA"), q("11")}, {q("émile zola"), q("12")}, {q("Émile Zola"), q("13")}},
+          {{q("member.fullname"), q("Key Field"), {}}, {q("member.code"), {}, {}}});
+  pressImport();
+  EXPECT_EQ(reported(), (std::vector<int>{0, 3, 0}));
+  EXPECT_EQ(scratch.count(q("member")), 4);
+  EXPECT_EQ(scratch.count(q("member"), q("memberid = 1 AND fullname = 'Émile Zola' AND code = 13")), 1);
+}
+
+// A value the source repeats: the first row creates the record, the
+// second finds and modifies that record, whether the table draws the new
+// key or the source gives it.
+TEST_P(ImportKeysTest, AValueRepeatedInTheSourceCreatesThenModifiesTheSameRecord) {
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "guest book" (
+  guestid BIGINT PRIMARY KEY,
+  "full name" VARCHAR(80),
+  visits INTEGER
+))")));
+  db->Refresh(true);
+  struct Case {
+    const char* name;
+    QString table;
+    QString tableSql;
+    std::vector<QStringList> source;
+    MappingRows rows;
+    QString created;  // the one record the two rows leave
+  };
+  const std::vector<Case> cases = {
+      {"a key the table draws",
+       q("member"),
+       q("member"),
+       {{q("Nora Kim"), q("1")}, {q("NORA KIM"), q("2")}},
+       {{q("member.fullname"), q("Key Field"), {}}, {q("member.code"), {}, {}}},
+       q("fullname = 'NORA KIM' AND code = 2")},
+      {"a key the source gives",
+       q("guest book"),
+       q("\"guest book\""),
+       {{q("Nora Kim"), q("1"), q("50")}, {q("nora KIM"), q("2"), q("50")}},
+       {{q("guest book.full name"), q("Key Field"), {}},
+        {q("guest book.visits"), {}, {}},
+        {q("guest book.guestid"), {}, {}}},
+       q("guestid = 50 AND \"full name\" = 'nora KIM' AND visits = 2")},
+  };
+  for (const Case& c : cases) {
+    dialogs().messages.clear();
+    const qint64 before = scratch.count(c.tableSql);
+    prepare(c.table, int(c.source.front().size()), c.source, c.rows);
+    pressImport();
+    EXPECT_EQ(reported(), (std::vector<int>{1, 1, 0})) << c.name << ": " << shown().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(c.tableSql), before + 1) << c.name;
+    EXPECT_EQ(scratch.count(c.tableSql, c.created), 1) << c.name;
+  }
+}
+
 TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
   prepare(q("member"), 1, {{q("abc")}, {q("20")}, {q("O'Brien")}}, {{q("member.code"), q("Key Field"), {}}});
   pressImport();

@@ -309,7 +309,8 @@ bool Database::firstSourceTable(const RecordSet& set, QString* table, QString* s
 }
 
 bool Database::selectFirstColumn(const QString& sql, const QVariantList& values, QStringList* texts, QString* why) {
-  PreparedStatementPtr statement = Prepare(sql);
+  // Kept: an edit target is resolved for every record a caller edits.
+  PreparedStatementPtr statement = PrepareKept(sql);
   if (!statement) {
     *why = ErrorMessage();
     return false;

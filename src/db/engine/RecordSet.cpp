@@ -289,7 +289,9 @@ bool RecordSet::Update() {
   }
   const QString sql = QStringLiteral("UPDATE ") + mEditTable + QStringLiteral(" SET ") + assignments.join(u", ") +
                       QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-  PreparedStatementPtr statement = owner->Prepare(sql);
+  // Kept: a run of edits (an import) updates the same columns record
+  // after record.
+  PreparedStatementPtr statement = owner->PrepareKept(sql);
   if (!statement) return false;
   statement->BindAll(values);
   if (!statement->SQLExecute()) return false;

@@ -260,6 +260,12 @@ bool SQLiteDatabase::open(bool create) {
     Close();
     return false;
   }
+  // Temporary tables journal in memory: once the temporary file has pages,
+  // a transaction that writes temporary tables (an import's key table, a
+  // list's found rows) would otherwise copy each page it touches to a
+  // journal on disk, several times slower. They do not outlive the
+  // connection, so nothing is lost that a file would have kept.
+  sqlite3_exec(mDb, "PRAGMA temp.journal_mode = MEMORY", nullptr, nullptr, nullptr);
   return true;
 }
 
@@ -513,12 +519,32 @@ QString SQLiteDatabase::EngineEncoding() {
 bool SQLiteDatabase::resolveEditTarget(RecordSet& set, QString* why) {
   QString table;
   QString schema;
-  QStringList keyNames;
-  if (!firstSourceTable(set, &table, &schema, why) ||
-      !selectFirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"),
-                         {table, schema.isEmpty() ? QStringLiteral("main") : schema}, &keyNames, why))
+  if (!firstSourceTable(set, &table, &schema, why)) return false;
+  if (schema.isEmpty()) schema = QStringLiteral("main");
+  const qint64 version = schemaVersion(schema);
+  if (version < 0) {
+    *why = ErrorMessage();
     return false;
+  }
+  PrimaryKeys& known = mPrimaryKeys[schema + u'\x1f' + table];
+  if (known.version != version) {
+    QStringList keyNames;
+    if (!selectFirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"),
+                           {table, schema}, &keyNames, why)) {
+      known.version = -1;
+      return false;
+    }
+    known = {version, keyNames};
+  }
   QString tableSql = QuoteIdentifier(table);
-  if (!schema.isEmpty() && schema != QLatin1String("main")) tableSql = QuoteIdentifier(schema) + u'.' + tableSql;
-  return editTargetFromKeys(set, table, tableSql, keyNames, why);
+  if (schema != QLatin1String("main")) tableSql = QuoteIdentifier(schema) + u'.' + tableSql;
+  return editTargetFromKeys(set, table, tableSql, known.columns, why);
+}
+
+qint64 SQLiteDatabase::schemaVersion(const QString& schema) {
+  PreparedStatementPtr statement = PrepareKept(QStringLiteral("PRAGMA ") + QuoteIdentifier(schema) +
+                                               QStringLiteral(".schema_version"));
+  const RecordSetPtr rows = statement ? statement->SQLSelect() : nullptr;
+  if (!rows || rows->RecordCount() != 1) return -1;
+  return rows->IdxField(1).IntegerValue();
 }

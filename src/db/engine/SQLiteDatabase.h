@@ -70,6 +70,7 @@ protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
   PreparedStatementPtr prepareToKeep(const QString& sql) override;
+  void forgetSchemaCaches() override { mPrimaryKeys.clear(); }
 
 private:
   SQLiteDatabase() = default;
@@ -84,6 +85,17 @@ private:
   // comments.
   bool onlyBlanksFrom(const char* tail, const char* end);
 
+  // The schema's version cookie; -1, with the error set, when unread.
+  qint64 schemaVersion(const QString& schema);
+
   QString mFile;
   sqlite3* mDb = nullptr;
+  // The primary-key columns of the tables whose records were edited, per
+  // schema and table, with the schema version they were read at: reading
+  // them costs a compilation, the cookie one step.
+  struct PrimaryKeys {
+    qint64 version = -1;
+    QStringList columns;
+  };
+  QHash<QString, PrimaryKeys> mPrimaryKeys;
 };
