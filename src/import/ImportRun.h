@@ -274,7 +274,8 @@ private:
   End mEnd = End::NotStarted;
   int mUncaughtAtStart = 0;
   std::unique_ptr<ImportKeyLookup> mKeyLookup;
-  QVariant mFoundKey;  // the found record's key as read
+  QVariant mFoundKey;      // the found record's key as read
+  QVariant mFoundPrimary;  // and its primary key, where a key table follows them
   platform::DateTime mStamp;
   qint64 mStampUntil = -1;  // microseconds of the clock up to which mStamp holds
 };

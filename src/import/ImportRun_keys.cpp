@@ -135,6 +135,7 @@ bool ImportRun::lookupDestination() {
     case ImportKeyLookup::Found::One:
       destinationRS = answer.record;
       mFoundKey = destinationRS->Field(columnName(*keyFieldObject)).Value();
+      if (mKeyLookup->usesKeyTable()) mFoundPrimary = destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value();
       modifyDestinationRecord = true;
       return true;
     case ImportKeyLookup::Found::Several:
@@ -165,10 +166,16 @@ bool ImportRun::destinationInserted(qint64 rowID) {
   return noted();
 }
 
+// A found record whose key or primary key the row wrote: the key table
+// forgets the entry under its former primary key and takes it under the
+// one it holds now, so that later rows find it.
 bool ImportRun::destinationUpdated() {
   if (!mKeyLookup || !mKeyLookup->usesKeyTable() || !destinationRS) return true;
-  if (destinationRS->Field(columnName(*keyFieldObject)).Value() == mFoundKey) return true;
-  mKeyLookup->written(destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value());
+  const QVariant primary = destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value();
+  const bool keyKept = destinationRS->Field(columnName(*keyFieldObject)).Value() == mFoundKey;
+  if (keyKept && primary == mFoundPrimary) return true;
+  if (primary != mFoundPrimary && !mKeyLookup->written(mFoundPrimary)) return noted();
+  mKeyLookup->written(primary);
   return noted();
 }
 

@@ -251,6 +251,27 @@ CREATE TABLE "guest book" (
   }
 }
 
+// A row that gives a found record another primary key: the next row
+// naming it finds it under that key, and modifies it again.
+TEST_P(ImportKeysTest, ARecordWhosePrimaryKeyARowWroteIsFoundByLaterRows) {
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "guest book" (
+  guestid BIGINT PRIMARY KEY,
+  "full name" VARCHAR(80),
+  visits INTEGER
+))")));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO \"guest book\" VALUES (7, 'Ann Lee', 0)")));
+  db->Refresh(true);
+  prepare(q("guest book"), 3, {{q("Ann Lee"), q("1"), q("50")}, {q("ANN LEE"), q("2"), q("60")}},
+          {{q("guest book.full name"), q("Key Field"), {}},
+           {q("guest book.visits"), {}, {}},
+           {q("guest book.guestid"), {}, {}}});
+  pressImport();
+  EXPECT_EQ(reported(), (std::vector<int>{0, 2, 0})) << shown().join(u'|').toStdString();
+  EXPECT_EQ(scratch.count(q("\"guest book\"")), 1);
+  EXPECT_EQ(scratch.count(q("\"guest book\""), q("guestid = 60 AND \"full name\" = 'ANN LEE' AND visits = 2")), 1);
+}
+
 TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
   prepare(q("member"), 1, {{q("abc")}, {q("20")}, {q("O'Brien")}}, {{q("member.code"), q("Key Field"), {}}});
   pressImport();
