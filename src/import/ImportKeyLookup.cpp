@@ -190,7 +190,8 @@ bool ImportKeyLookup::begin() {
                           QStringLiteral(" = ?");
     if (mRowidKeys) {
       mAdd = db.Prepare(QStringLiteral("INSERT OR REPLACE INTO ") + keys + entry);
-      if (!mAdd) return false;
+      mRemove = db.Prepare(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE id = ?"));
+      if (!mAdd || !mRemove) return false;
     } else if (mPostgres) {
       // One round trip: the old entry goes and the new one comes in one
       // statement (neither part sees the other's row).
@@ -240,15 +241,21 @@ ImportKeyLookup::Answer ImportKeyLookup::find(const QString& value) {
 
 bool ImportKeyLookup::written(const QVariant& primaryKey) {
   if (!mKeyTable || !mAdd) return true;
-  if (mRemove) {
+  const auto remove = [this, &primaryKey] {
     mRemove->ClearBindings();
     mRemove->Bind(0, primaryKey);
-    if (!mRemove->SQLExecute()) return false;
-  }
+    return mRemove->SQLExecute();
+  };
+  if (mRemove && !mRowidKeys && !remove()) return false;
   mAdd->ClearBindings();
   mAdd->Bind(0, primaryKey);
   if (mPostgres && !mRowidKeys) mAdd->Bind(1, primaryKey);
-  return mAdd->SQLExecute();
+  if (!mAdd->SQLExecute()) return false;
+  // Keyed by the rowid, an entry is replaced in place; a record no longer
+  // under that key (given another one, or deleted) inserts nothing, and its
+  // former entry goes.
+  if (mRowidKeys && mDatabase.mDatabase->RowsAffected() == 0) return remove();
+  return true;
 }
 
 bool ImportKeyLookup::end() {
