@@ -244,17 +244,46 @@ void rawFold(sqlite3_context* context, int, sqlite3_value** arguments) {
   sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The raw form's connection to a destination, with the fold its index uses.
+sqlite3* openWithFold(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  sqlite3_create_function_v2(db, "raw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawFold, nullptr, nullptr,
+                             nullptr);
+  return db;
+}
+
+// Steps a bound lookup to its end: how many records it found (at most the
+// two its LIMIT lets through), the last one's id in *id.
+int stepLookup(sqlite3_stmt* lookup, qint64* id) {
+  int found = 0;
+  while (sqlite3_step(lookup) == SQLITE_ROW) {
+    *id = sqlite3_column_int64(lookup, 0);
+    ++found;
+  }
+  sqlite3_reset(lookup);
+  return found;
+}
+
+// Reads every column of the record by its key, as the run reads a record
+// it found or created.
+void readRecord(sqlite3_stmt* record, qint64 id) {
+  sqlite3_bind_int64(record, 1, id);
+  qint64 bytes = 0;
+  while (sqlite3_step(record) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(record); ++c) bytes += sqlite3_column_bytes(record, c);
+  benchmark::DoNotOptimize(bytes);
+  sqlite3_reset(record);
+}
+
 void BM_RawSQLite(benchmark::State& state) {
   const QString destination = destinationFile(state.range(0));
   qint64 added = 0;
   qint64 modified = 0;
   for (auto _ : state) {
     sqlite3* from = nullptr;
-    sqlite3* to = nullptr;
     sqlite3_open(sourceFile().toUtf8().constData(), &from);
-    sqlite3_open(destination.toUtf8().constData(), &to);
-    sqlite3_create_function_v2(to, "raw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawFold, nullptr,
-                               nullptr, nullptr);
+    sqlite3* to = openWithFold(destination);
     sqlite3_exec(to, "begin; create index member_fold on member (raw_fold(fullname))", nullptr, nullptr, nullptr);
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* lookup = nullptr;
@@ -273,19 +302,9 @@ void BM_RawSQLite(benchmark::State& state) {
       sqlite3_bind_text(lookup, 1, reinterpret_cast<const char*>(sqlite3_column_text(read, 1)),
                         sqlite3_column_bytes(read, 1), SQLITE_TRANSIENT);
       qint64 id = 0;
-      int found = 0;
-      while (sqlite3_step(lookup) == SQLITE_ROW) {
-        id = sqlite3_column_int64(lookup, 0);
-        ++found;
-      }
-      sqlite3_reset(lookup);
+      const int found = stepLookup(lookup, &id);
       if (found == 1) {
-        sqlite3_bind_int64(record, 1, id);
-        qint64 bytes = 0;
-        while (sqlite3_step(record) == SQLITE_ROW)
-          for (int c = 0; c < sqlite3_column_count(record); ++c) bytes += sqlite3_column_bytes(record, c);
-        benchmark::DoNotOptimize(bytes);
-        sqlite3_reset(record);
+        readRecord(record, id);
         sqlite3_bind_text(update, 1, now.constData(), int(now.size()), SQLITE_STATIC);
         sqlite3_bind_int64(update, 2, id);
         if (sqlite3_step(update) == SQLITE_DONE) ++modified;
@@ -316,11 +335,8 @@ void BM_RawLinkedSQLite(benchmark::State& state) {
   qint64 found = 0;
   for (auto _ : state) {
     sqlite3* from = nullptr;
-    sqlite3* to = nullptr;
     sqlite3_open(sourceFile(true).toUtf8().constData(), &from);
-    sqlite3_open(linkedFile().toUtf8().constData(), &to);
-    sqlite3_create_function_v2(to, "raw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawFold, nullptr,
-                               nullptr, nullptr);
+    sqlite3* to = openWithFold(linkedFile());
     sqlite3_exec(to, "begin; create index genre_fold on genre (raw_fold(label))", nullptr, nullptr, nullptr);
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* lookup = nullptr;
@@ -342,12 +358,7 @@ void BM_RawLinkedSQLite(benchmark::State& state) {
       const int nameBytes = sqlite3_column_bytes(read, 1);
       sqlite3_bind_text(lookup, 1, name, nameBytes, SQLITE_TRANSIENT);
       qint64 id = 0;
-      int matches = 0;
-      while (sqlite3_step(lookup) == SQLITE_ROW) {
-        id = sqlite3_column_int64(lookup, 0);
-        ++matches;
-      }
-      sqlite3_reset(lookup);
+      const int matches = stepLookup(lookup, &id);
       if (matches > 1) continue;
       if (matches == 0) {
         sqlite3_bind_text(create, 1, name, nameBytes, SQLITE_TRANSIENT);
@@ -360,12 +371,7 @@ void BM_RawLinkedSQLite(benchmark::State& state) {
       } else {
         ++found;
       }
-      sqlite3_bind_int64(record, 1, id);
-      qint64 bytes = 0;
-      while (sqlite3_step(record) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(record); ++c) bytes += sqlite3_column_bytes(record, c);
-      benchmark::DoNotOptimize(bytes);
-      sqlite3_reset(record);
+      readRecord(record, id);
       sqlite3_bind_text(track, 1, reinterpret_cast<const char*>(sqlite3_column_text(read, 2)),
                         sqlite3_column_bytes(read, 2), SQLITE_TRANSIENT);
       sqlite3_bind_text(track, 2, now.constData(), int(now.size()), SQLITE_STATIC);
