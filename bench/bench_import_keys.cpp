@@ -68,7 +68,9 @@ QByteArray genreName(qint64 n) {
 }
 
 // The genres a linked run creates and finds.
-qint64 genresCreated() { return std::min(kSourceRows, kGenreNames / 2); }
+// The names of the upper half are the fresh ones; a short source reaches
+// fewer of them, or none.
+qint64 genresCreated() { return std::clamp(kSourceRows - kGenreNames / 2, qint64(0), kGenreNames / 2); }
 qint64 genresFound() { return kSourceRows - genresCreated(); }
 
 // The "source" table an import window reads, made once and kept: one
