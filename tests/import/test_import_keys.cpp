@@ -64,6 +64,16 @@ protected:
     ASSERT_NE(db->GetTable(q("member")), nullptr);
   }
 
+  // A table whose integer key is not the rowid, with blanks in its names.
+  void createGuestBook() {
+    ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "guest book" (
+  guestid BIGINT PRIMARY KEY,
+  "full name" VARCHAR(80),
+  visits INTEGER
+))")));
+  }
+
   // The report's question, when it came: its counts.
   std::vector<int> reported() const {
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
@@ -209,12 +219,7 @@ TEST_P(ImportKeysTest, AKeyWrittenAgainOnAFoundRecordIsStillFoundByLaterRows) {
 // second finds and modifies that record, whether the table draws the new
 // key or the source gives it.
 TEST_P(ImportKeysTest, AValueRepeatedInTheSourceCreatesThenModifiesTheSameRecord) {
-  ASSERT_TRUE(scratch.exec(q(R"(
-CREATE TABLE "guest book" (
-  guestid BIGINT PRIMARY KEY,
-  "full name" VARCHAR(80),
-  visits INTEGER
-))")));
+  ASSERT_NO_FATAL_FAILURE(createGuestBook());
   db->Refresh(true);
   struct Case {
     const char* name;
@@ -254,12 +259,7 @@ CREATE TABLE "guest book" (
 // A row that gives a found record another primary key: the next row
 // naming it finds it under that key, and modifies it again.
 TEST_P(ImportKeysTest, ARecordWhosePrimaryKeyARowWroteIsFoundByLaterRows) {
-  ASSERT_TRUE(scratch.exec(q(R"(
-CREATE TABLE "guest book" (
-  guestid BIGINT PRIMARY KEY,
-  "full name" VARCHAR(80),
-  visits INTEGER
-))")));
+  ASSERT_NO_FATAL_FAILURE(createGuestBook());
   ASSERT_TRUE(scratch.exec(q("INSERT INTO \"guest book\" VALUES (7, 'Ann Lee', 0)")));
   db->Refresh(true);
   prepare(q("guest book"), 3, {{q("Ann Lee"), q("1"), q("50")}, {q("ANN LEE"), q("2"), q("60")}},
