@@ -2,7 +2,7 @@
 // both see the same moments of a busy machine: when the load moves, it moves
 // for both, and their ratio keeps still where two benchmarks run one after
 // the other would each meet another load. The benchmark gives each side's
-// CPU time per iteration as its counters "ours" and "raw", which
+// time per iteration as its counters "ours" and "raw", which
 // RatioReporter::printCounterRatio compares.
 #pragma once
 
@@ -19,15 +19,27 @@ inline double processCpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// One side's CPU time, summed over the spans between its start and stop:
-// each side times only what it measures, not its checks or clean-up.
+// Elapsed time, for sides that wait on a disk or a server.
+inline double wallSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+using TimeSource = double (*)();
+
+// One side's time, summed over the spans between its start and stop: each
+// side times only what it measures, not its checks, clean-up or setting up
+// (such as dropping a file from the page cache).
 class SideClock {
 public:
-  void start() { mStarted = processCpuSeconds(); }
-  void stop() { mSeconds += processCpuSeconds() - mStarted; }
+  explicit SideClock(TimeSource now = processCpuSeconds) : mNow(now) {}
+  void start() { mStarted = mNow(); }
+  void stop() { mSeconds += mNow() - mStarted; }
   double seconds() const { return mSeconds; }
 
 private:
+  TimeSource mNow;
   double mStarted = 0;
   double mSeconds = 0;
 };
@@ -37,15 +49,15 @@ private:
 // swapped every other iteration, so that neither always finds the caches the
 // other left. One round before the timed ones warms both sides: the first
 // window of a kind, the first statement on a connection, load what every
-// later one finds ready. The benchmark's time is both sides' CPU time
-// (UseManualTime).
+// later one finds ready. The benchmark's time is both sides' time on the
+// clock given, CPU time unless said (UseManualTime).
 template <class Ours, class Raw>
-void alternate(benchmark::State& state, Ours ours, Raw raw) {
-  SideClock warmUp;
+void alternate(benchmark::State& state, Ours ours, Raw raw, TimeSource now = processCpuSeconds) {
+  SideClock warmUp(now);
   ours(state, warmUp);
   raw(state, warmUp);
-  SideClock oursClock;
-  SideClock rawClock;
+  SideClock oursClock(now);
+  SideClock rawClock(now);
   bool oursFirst = true;
   for (auto _ : state) {
     const double before = oursClock.seconds() + rawClock.seconds();

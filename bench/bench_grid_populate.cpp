@@ -7,7 +7,9 @@
 //
 // Goals: the plain fill costs at most 4 times the bare walk; breaks and
 // aggregates at most 1.5 times the plain fill. Both are work inside the
-// process, compared on CPU time.
+// process, compared on CPU time, the two sides of each in turn so that both
+// meet the same load of a busy machine.
+#include "BenchAlternate.h"
 #include "BenchRatio.h"
 
 #include "appbase/Alerts.h"
@@ -46,40 +48,69 @@ std::shared_ptr<SQLiteDatabase>& database() {
   return db;
 }
 
-void BM_BareRecordSetWalk(benchmark::State& state) {
-  for (auto _ : state) {
-    RecordSetPtr rs = database()->SQLSelect(QString::fromLatin1(kQuery));
-    qint64 characters = 0;
-    for (; !rs->IsEOF(); rs->MoveNext())
-      for (int c = 1; c <= rs->FieldCount(); ++c) characters += rs->IdxField(c).StringValue().size();
-    benchmark::DoNotOptimize(characters);
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
+using benchalternate::SideClock;
+
+// The bare walk: every value of the record set read as text.
+void walk(benchmark::State&, SideClock& clock) {
+  clock.start();
+  RecordSetPtr rs = database()->SQLSelect(QString::fromLatin1(kQuery));
+  qint64 characters = 0;
+  for (; !rs->IsEOF(); rs->MoveNext())
+    for (int c = 1; c <= rs->FieldCount(); ++c) characters += rs->IdxField(c).StringValue().size();
+  clock.stop();
+  benchmark::DoNotOptimize(characters);
 }
 
-void fill(benchmark::State& state, bool breaks, bool autoSize) {
-  CommonListBox grid;
-  grid.setColumnCount(10);
+std::unique_ptr<CommonListBox> newGrid(bool breaks) {
+  auto grid = std::make_unique<CommonListBox>();
+  grid->setColumnCount(10);
   if (breaks) {
-    grid.rupturesColumns = QStringLiteral("-,CHG");
-    grid.aggregateColumns = QStringLiteral("CNT,,,SUM,AVG,SUM");
-    grid.showGrandTotal = true;
+    grid->rupturesColumns = QStringLiteral("-,CHG");
+    grid->aggregateColumns = QStringLiteral("CNT,,,SUM,AVG,SUM");
+    grid->showGrandTotal = true;
   }
-  for (auto _ : state) {
+  return grid;
+}
+
+// A side that fills the grid given from the query.
+auto filling(CommonListBox& grid, bool autoSize = false) {
+  return [&grid, autoSize](benchmark::State& state, SideClock& clock) {
+    clock.start();
     RecordSetPtr rs = database()->SQLSelect(QString::fromLatin1(kQuery));
     grid.PopulateListbox(rs.get(), autoSize, false, 1);
+    clock.stop();
     if (grid.RowCount() < kRows) state.SkipWithError("rows missing");
+  };
+}
+
+// The plain fill against the bare walk, in turn.
+void BM_GridFill(benchmark::State& state) {
+  const auto grid = newGrid(false);
+  benchalternate::alternate(state, filling(*grid), walk);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Breaks and aggregates against the plain fill, in turn.
+void BM_GridFillBreaks(benchmark::State& state) {
+  const auto plain = newGrid(false);
+  const auto breaks = newGrid(true);
+  benchalternate::alternate(state, filling(*breaks), filling(*plain));
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Column sizing, alone: shows whether it grows faster than the rows.
+void BM_PopulateListboxAutoSize(benchmark::State& state) {
+  const auto grid = newGrid(false);
+  const auto fill = filling(*grid, true);
+  for (auto _ : state) {
+    SideClock clock;
+    fill(state, clock);
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_PopulateListbox(benchmark::State& state) { fill(state, false, false); }
-void BM_PopulateListboxBreaks(benchmark::State& state) { fill(state, true, false); }
-void BM_PopulateListboxAutoSize(benchmark::State& state) { fill(state, false, true); }
-
-BENCHMARK(BM_BareRecordSetWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PopulateListbox)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PopulateListboxBreaks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridFill)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
+BENCHMARK(BM_GridFillBreaks)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_PopulateListboxAutoSize)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -92,8 +123,8 @@ int main(int argc, char** argv) {
   database();  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_PopulateListbox/iterations:5", "BM_BareRecordSetWalk/iterations:5", 4.0);
-  reporter.printRatio("BM_PopulateListboxBreaks/iterations:5", "BM_PopulateListbox/iterations:5", 1.5);
+  reporter.printCounterRatio("BM_GridFill/iterations:8/manual_time", "ours", "raw", 4.0, benchratio::Clock::Cpu);
+  reporter.printCounterRatio("BM_GridFillBreaks/iterations:6/manual_time", "ours", "raw", 1.5, benchratio::Clock::Cpu);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -4,12 +4,15 @@
 // file. Baseline, on the same file in the same run: sqlite3 opens it and
 // reads its schema (every table's columns, indexes and foreign keys), and one
 // empty window is shown. Goal: at most 5 times the baseline, warm and cold.
+// The two starts alternate within each benchmark, so that both meet the same
+// load of a busy machine.
 //
 // Each file's preferences are made by one start before any timing, so the
 // timed starts are the ones users make every day, not a first run. Warm
 // starts are compared on CPU time (nothing to wait for); cold starts, the
 // database file dropped from the page cache before each one, on wall time,
 // since reading the file back is the point.
+#include "BenchAlternate.h"
 #include "BenchRatio.h"
 #include "DemoBench.h"
 
@@ -44,30 +47,25 @@ bool dropFromPageCache(const QString& path) {
   return dropped;
 }
 
-void prepareIteration(benchmark::State& state) {
+// One start of the demonstration, timed from the application object to its
+// shown palette; closing it is not timed.
+void appStartup(benchmark::State& state, benchalternate::SideClock& clock) {
   if (coldOf(state) && !dropFromPageCache(fileOf(state))) state.SkipWithError("cannot drop the file from the cache");
+  clock.start();
+  auto started = std::make_unique<demobench::StartedApp>(fileOf(state), prefsFolderOf(state.range(0)));
+  QCoreApplication::processEvents();
+  clock.stop();
+  if (!WindowFilePalette::instance()->isVisible() || QRXDatabaseModule::QRXGetDatabase(1) == nullptr)
+    state.SkipWithError("the palette is not shown on the database");
 }
 
-void BM_AppStartup(benchmark::State& state) {
-  const QString file = fileOf(state);
-  const QString prefs = prefsFolderOf(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    prepareIteration(state);
-    state.ResumeTiming();
-    auto started = std::make_unique<demobench::StartedApp>(file, prefs);
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    if (!WindowFilePalette::instance()->isVisible() || QRXDatabaseModule::QRXGetDatabase(1) == nullptr)
-      state.SkipWithError("the palette is not shown on the database");
-    started.reset();
-    state.ResumeTiming();
-  }
-}
-
-void rawStartup(const QByteArray& file, benchmark::State* state) {
+// The baseline: the file opened and its schema read through sqlite3, and one
+// empty window shown. Without a state, an untimed first run.
+void rawStartup(const QByteArray& file, benchmark::State* state, benchalternate::SideClock* clock) {
+  if (clock) clock->start();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (clock) clock->stop();
     if (state) state->SkipWithError("sqlite3 cannot open the file");
     sqlite3_close(db);
     return;
@@ -81,19 +79,19 @@ void rawStartup(const QByteArray& file, benchmark::State* state) {
   QWidget window;
   window.show();
   QCoreApplication::processEvents();
-  if (state) state->PauseTiming();
+  if (clock) clock->stop();
   window.hide();
-  if (state) state->ResumeTiming();
 }
 
-void BM_RawStartup(benchmark::State& state) {
-  const QByteArray file = fileOf(state).toUtf8();
-  for (auto _ : state) {
-    state.PauseTiming();
-    prepareIteration(state);
-    state.ResumeTiming();
-    rawStartup(file, &state);
-  }
+void timedRawStartup(benchmark::State& state, benchalternate::SideClock& clock) {
+  if (coldOf(state) && !dropFromPageCache(fileOf(state))) state.SkipWithError("cannot drop the file from the cache");
+  rawStartup(fileOf(state).toUtf8(), &state, &clock);
+}
+
+// The two starts in turn, on CPU time when warm and on wall time when cold.
+void BM_Startup(benchmark::State& state) {
+  benchalternate::alternate(state, appStartup, timedRawStartup,
+                            coldOf(state) ? benchalternate::wallSeconds : benchalternate::processCpuSeconds);
 }
 
 // {tracks, cold}
@@ -101,11 +99,10 @@ void startupArgs(benchmark::internal::Benchmark* b) {
   for (const qint64 tracks : {kSample, kLarge}) b->Args({tracks, 0})->Args({tracks, 1});
 }
 
-BENCHMARK(BM_AppStartup)->Apply(startupArgs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_RawStartup)->Apply(startupArgs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Startup)->Apply(startupArgs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
-std::string nameOf(const char* benchmark, qint64 tracks, bool cold) {
-  return std::string(benchmark) + "/" + std::to_string(tracks) + "/" + (cold ? "1" : "0") + "/iterations:10/real_time";
+std::string nameOf(qint64 tracks, bool cold) {
+  return "BM_Startup/" + std::to_string(tracks) + "/" + (cold ? "1" : "0") + "/iterations:10/manual_time";
 }
 
 }  // namespace
@@ -121,14 +118,14 @@ int main(int argc, char** argv) {
   for (const qint64 tracks : {kSample, kLarge}) {
     const QString file = demobench::musicStoreFile(tracks);
     demobench::StartedApp(file, prefsFolderOf(tracks));
-    rawStartup(file.toUtf8(), nullptr);
+    rawStartup(file.toUtf8(), nullptr, nullptr);
   }
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const qint64 tracks : {kSample, kLarge})
     for (const bool cold : {false, true})
-      reporter.printRatio(nameOf("BM_AppStartup", tracks, cold), nameOf("BM_RawStartup", tracks, cold), 5.0,
-                          cold ? benchratio::Clock::Wall : benchratio::Clock::Cpu);
+      reporter.printCounterRatio(nameOf(tracks, cold), "ours", "raw", 5.0,
+                                 cold ? benchratio::Clock::Wall : benchratio::Clock::Cpu);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

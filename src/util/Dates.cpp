@@ -5,9 +5,12 @@
 // database hands back, then spreadsheet day numbers from imported files.
 #include "util/Dates.h"
 
+#include "platform/Services.h"
 #include "util/Numbers.h"
 #include "util/Strings.h"
 
+#include <QHash>
+#include <QLocale>
 #include <cmath>
 
 namespace Utilitaires {
@@ -94,10 +97,27 @@ QString ToTime(const QString& text) {
   return result + colon + timeField(s, 60);
 }
 
+// Texts of the days met lately, for the locale they were written in: a
+// list shows the same days again and again, and the locale's formatting
+// costs far more than a look-up.
 QString ShortDateWithLongYear(const DateTime& date) {
-  const QString shortDate = date.shortDate();
+  thread_local QLocale cachedLocale;
+  thread_local QHash<qint64, QString> cachedTexts;
+  const QLocale locale = platform::desktop().locale();
+  if (locale != cachedLocale) {
+    cachedLocale = locale;
+    cachedTexts.clear();
+  }
+  const QDate day = date.toQDate();
+  const auto cached = cachedTexts.constFind(day.toJulianDay());
+  if (cached != cachedTexts.constEnd()) return *cached;
+  const QString shortDate = date.shortDate(locale);
   const QString slash = QStringLiteral("/");
-  return NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash + QString::number(date.year());
+  const QString text = NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash +
+                       QString::number(date.year());
+  if (cachedTexts.size() >= 4096) cachedTexts.clear();
+  cachedTexts.insert(day.toJulianDay(), text);
+  return text;
 }
 
 QString SQLDateTimeShrinked(const DateTime& date) {

@@ -13,10 +13,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace Utilitaires {
 
@@ -109,7 +112,38 @@ struct RoundedDigits {
   std::string fraction;  // exactly the requested decimals
 };
 
+// Up to four decimals, a 64-bit long double mantissa holds a double's 53
+// bits times 5^decimals (at most ten bits) exactly, so the scaled value's
+// fraction tells an exact half from a near one without writing the
+// expansion out. False when the value is out of that range.
+bool roundDigitsExactly(double magnitude, int decimals, RoundedDigits& r) {
+#if LDBL_MANT_DIG >= 64
+  static constexpr quint64 kPowers[] = {1, 10, 100, 1000, 10000};
+  if (decimals < 0 || decimals > 4 || !(magnitude >= 0) || !std::isfinite(magnitude)) return false;
+  const long double scaled = static_cast<long double>(magnitude) * static_cast<long double>(kPowers[decimals]);
+  if (scaled >= 9.0e18L) return false;
+  const long double below = std::floor(scaled);
+  const quint64 units = quint64(below) + (scaled - below >= 0.5L ? 1 : 0);
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, units / kPowers[decimals]);
+  r.whole.assign(digits, end);
+  r.fraction.clear();
+  if (decimals == 0) return ec == std::errc();
+  auto [fractionEnd, fractionEc] = std::to_chars(digits, digits + sizeof digits, units % kPowers[decimals]);
+  r.fraction.assign(size_t(decimals) - size_t(fractionEnd - digits), '0');
+  r.fraction.append(digits, fractionEnd);
+  return ec == std::errc() && fractionEc == std::errc();
+#else
+  Q_UNUSED(magnitude);
+  Q_UNUSED(decimals);
+  Q_UNUSED(r);
+  return false;
+#endif
+}
+
 RoundedDigits roundDigits(double magnitude, int decimals) {
+  RoundedDigits r;
+  if (roundDigitsExactly(magnitude, decimals, r)) return r;
   const int extra = 25;
   std::string buffer(400 + size_t(decimals) + extra, '\0');
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
@@ -130,7 +164,6 @@ RoundedDigits roundDigits(double magnitude, int decimals) {
     else
       digits.insert(digits.begin(), '1');
   }
-  RoundedDigits r;
   r.whole = digits.substr(0, digits.size() - size_t(decimals));
   r.fraction = digits.substr(digits.size() - size_t(decimals));
   if (r.whole.empty()) r.whole.push_back('0');
@@ -256,6 +289,18 @@ QString formatSection(const Section& s, double magnitude, bool leadingMinus, con
   return out;
 }
 
+// A pattern's sections, parsed once: a list formats every cell of a column
+// by the same few patterns.
+const std::vector<Section>& sectionsOf(const QString& pattern) {
+  thread_local QHash<QString, std::vector<Section>> parsed;
+  auto found = parsed.constFind(pattern);
+  if (found != parsed.constEnd()) return *found;
+  if (parsed.size() >= 256) parsed.clear();
+  std::vector<Section> sections;
+  for (const QString& text : pattern.split(QLatin1Char(';'))) sections.push_back(parseSection(text));
+  return *parsed.insert(pattern, std::move(sections));
+}
+
 bool roundsToZero(double magnitude, int decimals) {
   const RoundedDigits d = roundDigits(magnitude, decimals);
   return d.whole.find_first_not_of('0') == std::string::npos && d.fraction.find_first_not_of('0') == std::string::npos;
@@ -359,16 +404,13 @@ QString formatNumber(double value, const QString& pattern) {
 // amount that rounds to zero is written as zero, never as "-0.00".
 QString formatNumber(double value, const QString& pattern, const QLocale& locale) {
   if (std::isnan(value)) value = 0.0;
-  const QStringList sections = pattern.split(QLatin1Char(';'));
-  const Section positive = parseSection(sections.value(0));
+  const std::vector<Section>& sections = sectionsOf(pattern);
+  const Section& positive = sections.front();
   const double magnitude = std::fabs(value);
   const bool zero = value == 0.0 || roundsToZero(magnitude * (positive.percent ? 100.0 : 1.0), positive.maxFraction);
-  if (zero) {
-    const Section s = sections.size() >= 3 ? parseSection(sections.at(2)) : positive;
-    return formatSection(s, 0.0, false, locale);
-  }
+  if (zero) return formatSection(sections.size() >= 3 ? sections[2] : positive, 0.0, false, locale);
   if (value > 0) return formatSection(positive, magnitude, false, locale);
-  if (sections.size() >= 2) return formatSection(parseSection(sections.at(1)), magnitude, false, locale);
+  if (sections.size() >= 2) return formatSection(sections[1], magnitude, false, locale);
   return formatSection(positive, magnitude, true, locale);
 }
 

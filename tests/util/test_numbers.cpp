@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace Utilitaires;
 
@@ -180,6 +184,50 @@ TEST(NumberPatterns, FormatNumberByPattern) {
       {99.99, "0.0", "100.0"},
   };
   for (const auto& t : cases) EXPECT_EQ(formatNumber(t.value, t.pattern, c), t.expected) << t.pattern << " " << t.value;
+}
+
+// Half away from zero on the value the double really holds: the digits of
+// its exact expansion decide, near halves (1.005 is 1.00499…), exact halves
+// (0.125) and values too large for a quick path alike.
+std::string roundedByItsExpansion(double value, int decimals) {
+  std::vector<char> buffer(1200);
+  std::snprintf(buffer.data(), buffer.size(), "%.1100f", value);
+  const std::string text(buffer.data());
+  const size_t point = text.find('.');
+  std::string digits = text.substr(0, point) + text.substr(point + 1, size_t(decimals));
+  if (text[point + 1 + size_t(decimals)] >= '5') {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[i - 1];
+  }
+  std::string whole = digits.substr(0, digits.size() - size_t(decimals));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  return decimals == 0 ? whole : whole + '.' + digits.substr(digits.size() - size_t(decimals));
+}
+
+TEST(NumberPatterns, RoundingFollowsTheExactBinaryValue) {
+  std::mt19937_64 random(20261214);
+  for (int decimals = 0; decimals <= 6; ++decimals) {
+    const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+    const double scale = std::pow(10.0, decimals);
+    for (int i = 0; i < 1000; ++i) {
+      // A half of the last kept digit, then its two neighbours; now and
+      // then far beyond any 64-bit count of units.
+      const double units = double(random() % 100000000000ULL) * (i % 50 == 0 ? 1e12 : 1.0);
+      const double half = (units + 0.5) / scale;
+      for (const double value :
+           {half, std::nextafter(half, 0.0), std::nextafter(half, HUGE_VAL), 1.0 / 8, 2.675, 1.005, 9.995}) {
+        const std::string expected = roundedByItsExpansion(value, decimals);
+        ASSERT_EQ(formatNumber(value, pattern, QLocale::c()).toStdString(), expected) << value << " " << decimals;
+        ASSERT_EQ(formatNumber(-value, pattern, QLocale::c()).toStdString(),
+                  expected.find_first_not_of("0.") == std::string::npos ? expected : '-' + expected)
+            << -value << " " << decimals;
+      }
+    }
+  }
 }
 
 TEST(NumberPatterns, SeparatorsComeFromTheDesktopLocale) {
