@@ -252,13 +252,6 @@ private:
   // reported an error.
   bool noted();
   void stampModification(RecordSet& record, const QString& table);
-  // The date stamps of a record the run inserts, from stampTime, where the
-  // table has them and the record does not (InsertRecord would read the
-  // clock for each record).
-  void stampNewRecord(DatabaseRecord& record, const QString& table);
-  // The local time to the second, read from the clock once per second of
-  // the run: a reading costs a time-zone check.
-  platform::DateTime stampTime();
 
   WindowImportTabuledText& mWindow;
   QPointer<WindowImportTabuledText> mWindowAlive;
@@ -276,6 +269,4 @@ private:
   std::unique_ptr<ImportKeyLookup> mKeyLookup;
   QVariant mFoundKey;      // the found record's key as read
   QVariant mFoundPrimary;  // and its primary key, where a key table follows them
-  platform::DateTime mStamp;
-  qint64 mStampUntil = -1;  // microseconds of the clock up to which mStamp holds
 };

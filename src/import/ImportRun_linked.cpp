@@ -216,7 +216,6 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   else
     qrximport::assignNewRecord(record, target, raw, qrximport::convertValue(raw, target.kind), {});
   qint64 rowID = -1;
-  stampNewRecord(record, table);
   {
     QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
     rowID = db.InsertRecord(table, record);

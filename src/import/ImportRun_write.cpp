@@ -24,7 +24,6 @@ bool ImportRun::writeDestination() {
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
     qint64 rowID = -1;
-    stampNewRecord(*destinationDR, table);
     {
       QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
       rowID = db.InsertRecord(table, *destinationDR);
@@ -77,25 +76,8 @@ void ImportRun::stampModification(RecordSet& record, const QString& table) {
   QRXDatabase& db = *mDestination;
   const QString modified = QStringLiteral("_modificationdate");
   const QString user = QStringLiteral("__last_user_id");
-  if (record.HasColumn(modified) && db.FieldExists(table, modified)) record.Field(modified).DateValue(stampTime());
+  if (record.HasColumn(modified) && db.FieldExists(table, modified))
+    record.Field(modified).DateValue(platform::DateTime::now());
   if (record.HasColumn(user) && db.FieldExists(table, user))
     record.Field(user).IntegerValue(QRXDatabaseModule::QRXCurrentUserID);
-}
-
-void ImportRun::stampNewRecord(DatabaseRecord& record, const QString& table) {
-  QRXDatabase& db = *mDestination;
-  for (const QString& name : {QStringLiteral("_creationdate"), QStringLiteral("_modificationdate")})
-    if (db.FieldExists(table, name) && (!record.Contains(name) || record.Column(name).isEmpty()))
-      record.DateColumn(name, stampTime());
-}
-
-platform::DateTime ImportRun::stampTime() {
-  const platform::Clock& clock = platform::clock();
-  const qint64 at = clock.microseconds();
-  if (at < mStampUntil) return mStamp;
-  const QDateTime now = clock.now();
-  mStamp = platform::DateTime::fromQDateTime(now);
-  // Good until the clock's next second begins.
-  mStampUntil = at + qint64(1000 - now.time().msec()) * 1000;
-  return mStamp;
 }

@@ -785,8 +785,8 @@ private:
   std::vector<qint64> mergedRowIDs();
   void findDuplicates(bool probable);
   std::optional<std::vector<qint64>> readFoundRowIDs(QRXDatabase& database, const QString& query);
-  bool restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery,
-                            bool showError);
+  bool restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery, bool showError,
+                            bool keysOnce);
   // The contextual menu's commands (CCQRXList_contextual.cpp); the keys of
   // the list's filter as one sub-select.
   QString filterKeySubSelect();

@@ -73,7 +73,9 @@ void CCQRXList::findDuplicates(bool probable) {
   };
   if (query(false).isEmpty()) return;
   const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
-  if (restrictToFoundTable(database, key, query(true), !probable)) return;
+  if (restrictToFoundTable(database, key, query(true), !probable,
+                           !probable && ListQueries::equalDuplicatesComeOnce(*search)))
+    return;
   const std::optional<std::vector<qint64>> found = readFoundRowIDs(*database, query(false));
   if (!found) {
     if (!probable) database->ShowLastError();
@@ -90,12 +92,12 @@ void CCQRXList::findDuplicates(bool probable) {
 // of the held ids is the list's count while nothing else filters it. False
 // when the connection holds no ids (the caller reads them itself); true
 // otherwise, also when the search was refused (its error shown when
-// showError).
+// showError). keysOnce: the search gives each key once.
 bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery,
-                                     bool showError) {
+                                     bool showError, bool keysOnce) {
   auto* tables = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly);
   if (tables == nullptr) tables = new FoundRowsTables(this);
-  const std::optional<FoundRowsTables::Filled> filled = tables->fill(database, key, keyQuery, mDBRecordCount);
+  const std::optional<FoundRowsTables::Filled> filled = tables->fill(database, key, keyQuery, mDBRecordCount, keysOnce);
   if (!filled) return false;
   if (filled->failed) {
     if (showError) database->ShowLastError();

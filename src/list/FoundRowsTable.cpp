@@ -8,9 +8,11 @@
 // of the list's table; writing them costs a little against a search over
 // a table eight times their number.
 //
-// PostgreSQL groups the ids while inserting them into its temporary table
-// and analyses the table, so that the planner knows its size before the
-// list counts through it.
+// PostgreSQL makes its temporary table from the search itself (CREATE
+// TABLE AS, which may run the search in parallel, where an INSERT … SELECT
+// may not), grouping the ids unless the search gives each once; then keys
+// and analyses the table, so that a page reads its few rows through the key
+// instead of hashing every id, and the planner knows the table's size.
 #include "list/FoundRowsTable.h"
 
 #include "db/engine/SQLiteDatabase.h"
@@ -61,10 +63,10 @@ QString tableCondition(const QString& keyColumn, const QString& name) {
 }  // namespace
 
 std::optional<FoundRowsTables::Filled> FoundRowsTables::fill(const QRXDatabasePtr& database, const QString& keyColumn,
-                                                             const QString& keyQuery, qint64 tableRows) {
+                                                             const QString& keyQuery, qint64 tableRows, bool keysOnce) {
   if (database->InsertRecordGroupingActive()) return std::nullopt;
   if (database->Engine() == QRXDatabaseModule::dbSQLite) return fillOnSQLite(database, keyColumn, keyQuery, tableRows);
-  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) return fillTable(database, keyColumn, keyQuery);
+  if (database->Engine() == QRXDatabaseModule::dbPostgreSQL) return fillTable(database, keyColumn, keyQuery, keysOnce);
   return std::nullopt;
 }
 
@@ -110,21 +112,24 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fillOnSQLite(const QRXDa
 }
 
 std::optional<FoundRowsTables::Filled> FoundRowsTables::fillTable(const QRXDatabasePtr& database,
-                                                                  const QString& keyColumn, const QString& keyQuery) {
+                                                                  const QString& keyColumn, const QString& keyQuery,
+                                                                  bool keysOnce) {
   const QString name = newName();
   {
+    // A session that may not make temporary tables holds no ids.
     const QRXDatabase::SilentErrors quiet(*database);
     if (!database->SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (id bigint)")))
       return std::nullopt;
+    database->SQLExecute(QStringLiteral("DROP TABLE ") + name);
   }
   // Held from here on: a refused search leaves its table to the next
   // release, after the caller has read the error.
   mHeld.push_back({database, name, false});
-  if (!database->SQLExecute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (id) SELECT DISTINCT * FROM (") +
+  if (!database->SQLExecute(QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (id) AS SELECT ") +
+                            (keysOnce ? QString() : QStringLiteral("DISTINCT ")) + QStringLiteral("* FROM (") +
                             keyQuery + QStringLiteral(") found")))
     return refused();
-  // Each id went in once (grouped), so the rows the insert wrote are the
-  // table's count.
+  // Each id went in once, so the rows written are the table's count.
   const qint64 count = database->mDatabase->RowsAffected();
   if (count <= QRXDatabaseModule::kMaxWrittenRowIDs) {
     const RecordSetPtr rows = database->SQLSelect(QStringLiteral("select id from ") + name +
@@ -137,6 +142,7 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fillTable(const QRXDatab
     return few;
   }
   const QRXDatabase::SilentErrors quiet(*database);
+  database->SQLExecute(QStringLiteral("CREATE INDEX ON ") + name + QStringLiteral(" (id)"));
   database->SQLExecute(QStringLiteral("ANALYZE ") + name);
   return heldBy(tableCondition(keyColumn, name), count);
 }

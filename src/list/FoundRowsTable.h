@@ -37,9 +37,10 @@ public:
   // QRXDatabaseModule::kMaxWrittenRowIDs come back as ids and nothing is
   // held; more are held and named by the condition. None when the
   // connection cannot hold them; failed when the search was refused: the
-  // database holds the error.
+  // database holds the error. keysOnce tells that keyQuery gives each key
+  // once, which spares the server grouping them.
   std::optional<Filled> fill(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
-                             qint64 tableRows);
+                             qint64 tableRows, bool keysOnce = false);
   // Drops every held table for which inUse answers false.
   void release(const std::function<bool(const QString& name)>& inUse);
 
@@ -69,7 +70,8 @@ private:
   };
   std::optional<Filled> fillOnSQLite(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
                                      qint64 tableRows);
-  std::optional<Filled> fillTable(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery);
+  std::optional<Filled> fillTable(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
+                                  bool keysOnce);
   static void drop(const Held& held);
   std::vector<Held> mHeld;
   QString mFreshCondition;

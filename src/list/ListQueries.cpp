@@ -451,9 +451,18 @@ QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
   const QString columns = keyOnly ? QString() : joinedTerms(search, QString(), [](const DuplicateField& field) {
     return QStringLiteral(",L1.%1").arg(field.name);
   });
+  const QString different = QStringLiteral(" AND L1.") + search.key + QStringLiteral("!=L2.") + search.key;
+  // PostgreSQL asks whether another record exists (a semi-join): each
+  // record comes once, and the planner does not face the n(n-1) pairs of
+  // the join, which it estimates by the billion.
+  if (pg)
+    return QStringLiteral("select L1.") + search.key + columns + QStringLiteral(" from ") + search.table +
+           QStringLiteral(" L1 WHERE EXISTS (select 1 from ") + search.table + QStringLiteral(" L2 WHERE ") + equal +
+           different + u')';
   return QStringLiteral("select L1.") + search.key + columns + QStringLiteral(" from ") + search.table +
-         QStringLiteral(" L1 JOIN ") + search.table + QStringLiteral(" L2 ON ") + equal + QStringLiteral(" AND L1.") +
-         search.key + QStringLiteral("!=L2.") + search.key;
+         QStringLiteral(" L1 JOIN ") + search.table + QStringLiteral(" L2 ON ") + equal + different;
 }
+
+bool equalDuplicatesComeOnce(const DuplicateSearch& search) { return isPostgreSQL(search); }
 
 }  // namespace ListQueries

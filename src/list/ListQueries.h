@@ -155,7 +155,11 @@ QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = fa
 // The records equal to another record in every field: COLLATE NOCASE on
 // SQLite (and every engine but PostgreSQL, which has no such collation and
 // compares texts upper-cased, other values by equality). "" when there is
-// no field.
+// no field. SQLite's text joins the table to itself (a record comes once per
+// equal record); PostgreSQL's asks whether an equal record exists, so each
+// record comes once.
 QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = false);
+// Whether each record comes once from equalDuplicatesQuery's text.
+bool equalDuplicatesComeOnce(const DuplicateSearch& search);
 
 }  // namespace ListQueries

@@ -395,7 +395,19 @@ DateTime::DateTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 mi
   assign({year, month, day, hour, minute, second});
 }
 
-DateTime DateTime::now() { return fromQDateTime(clock().now()); }
+// The clock's moment made local by localtime_r, which reads the zone only
+// after tzset(): Qt's local time looks at the zone file at every reading,
+// and imports stamp every record they write.
+DateTime DateTime::now() {
+  const qint64 utc = clock().secondsSinceEpoch();
+  const std::time_t t = std::time_t(utc);
+  std::tm local{};
+  if (qint64(t) == utc && localtime_r(&t, &local) != nullptr) {
+    const Wide fromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
+    return fromTotalSeconds(saturate(Wide(utc) + local.tm_gmtoff - fromUnixEpoch));
+  }
+  return fromQDateTime(QDateTime::fromSecsSinceEpoch(utc));
+}
 
 DateTime DateTime::fromQDateTime(const QDateTime& value) {
   const QDateTime local = value.toLocalTime();

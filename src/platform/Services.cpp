@@ -196,6 +196,7 @@ public:
   qint64 ticks() const override { return timer_.elapsed() * 60 / 1000; }
   qint64 microseconds() const override { return timer_.nsecsElapsed() / 1000; }
   QDateTime now() const override { return QDateTime::currentDateTime(); }
+  qint64 secondsSinceEpoch() const override { return QDateTime::currentSecsSinceEpoch(); }
   qint64 doubleClickTicks() const override {
     int ms = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
     return ms * 60 / 1000;

@@ -137,9 +137,12 @@ public:
 class Clock {
 public:
   virtual ~Clock() = default;
-  virtual qint64 ticks() const = 0;             // 1/60 s since start
-  virtual qint64 microseconds() const = 0;      // since start
-  virtual QDateTime now() const = 0;            // local date and time
+  virtual qint64 ticks() const = 0;         // 1/60 s since start
+  virtual qint64 microseconds() const = 0;  // since start
+  virtual QDateTime now() const = 0;        // local date and time
+  // The same moment as now(), in seconds since 1970 UTC: the system clock
+  // reads it without converting to local time.
+  virtual qint64 secondsSinceEpoch() const { return now().toSecsSinceEpoch(); }
   virtual qint64 doubleClickTicks() const = 0;  // double-click interval
 };
 

@@ -45,19 +45,19 @@ TEST(DuplicateQueries, TextsPerEngine) {
        q("select L.TrackId,L.Name,L.Milliseconds from Track L INNER JOIN ( SELECT Name,Milliseconds,count(*) from "
          "Track group by Name,Milliseconds having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' AND "
          "(L.Milliseconds=R.Milliseconds) order by upper(L.Name),(L.Milliseconds)"),
-       q("select L1.TrackId,L1.Name,L1.Milliseconds from Track L1 JOIN Track L2 ON upper(L1.Name)=upper(L2.Name) AND "
-         "L1.Milliseconds=L2.Milliseconds AND L1.TrackId!=L2.TrackId")},
+       q("select L1.TrackId,L1.Name,L1.Milliseconds from Track L1 WHERE EXISTS (select 1 from Track L2 WHERE "
+         "upper(L1.Name)=upper(L2.Name) AND L1.Milliseconds=L2.Milliseconds AND L1.TrackId!=L2.TrackId)")},
       // A field the model does not know gets no term on PostgreSQL but is
       // still selected and grouped.
       {"PostgreSQL, an unknown field", track(dbPostgreSQL, {kUnknown, kName}),
        q("select L.TrackId,L.Nothing,L.Name from Track L INNER JOIN ( SELECT Nothing,Name,count(*) from Track group by "
          "Nothing,Name having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' order by upper(L.Name)"),
-       q("select L1.TrackId,L1.Nothing,L1.Name from Track L1 JOIN Track L2 ON L1.Nothing=L2.Nothing AND "
-         "upper(L1.Name)=upper(L2.Name) AND L1.TrackId!=L2.TrackId")},
+       q("select L1.TrackId,L1.Nothing,L1.Name from Track L1 WHERE EXISTS (select 1 from Track L2 WHERE "
+         "L1.Nothing=L2.Nothing AND upper(L1.Name)=upper(L2.Name) AND L1.TrackId!=L2.TrackId)")},
       // Nothing the database could take: nothing is to be sent.
       {"PostgreSQL, only unknown fields", track(dbPostgreSQL, {kUnknown}), QString(),
-       q("select L1.TrackId,L1.Nothing from Track L1 JOIN Track L2 ON L1.Nothing=L2.Nothing AND "
-         "L1.TrackId!=L2.TrackId")},
+       q("select L1.TrackId,L1.Nothing from Track L1 WHERE EXISTS (select 1 from Track L2 WHERE "
+         "L1.Nothing=L2.Nothing AND L1.TrackId!=L2.TrackId)")},
       {"no field", track(dbSQLite, {}), QString(), QString()},
       {"MySQL", track(dbMySQL, {kName}), QString(),
        q("select L1.TrackId,L1.Name from Track L1 JOIN Track L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
@@ -153,7 +153,8 @@ protected:
   QStringList searches() {
     QStringList found;
     for (const QString& sql : isPostgres() ? log->sent : stepped)
-      if (sql.contains(q(" L INNER JOIN ")) || sql.contains(q(" L1 JOIN "))) found << sql;
+      if (sql.contains(q(" L INNER JOIN ")) || sql.contains(q(" L1 JOIN ")) || sql.contains(q(" L1 WHERE EXISTS ")))
+        found << sql;
     return found;
   }
 
@@ -214,11 +215,12 @@ TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {
   list->FindDuplicateRecords0();
   EXPECT_EQ(shownNames(), (QStringList{q("ECHO"), q("Echo"), q("Echo")}));
   EXPECT_EQ(list->mActualRecordCount, 3);
-  // The restriction names each of the three once, though each came twice.
+  // The restriction names each of the three once, though each came twice
+  // from SQLite's join.
   EXPECT_EQ(list->mWhereRowIDClause.count(u','), 2) << list->mWhereRowIDClause.toStdString();
   ASSERT_EQ(searches().size(), 1);
-  const QString search = isPostgres() ? q("select L1.artistid from artist L1 JOIN artist L2 ON "
-                                          "upper(L1.name)=upper(L2.name) AND L1.artistid!=L2.artistid")
+  const QString search = isPostgres() ? q("select L1.artistid from artist L1 WHERE EXISTS (select 1 from artist L2 "
+                                          "WHERE upper(L1.name)=upper(L2.name) AND L1.artistid!=L2.artistid)")
                                       : q("select L1.artistid from artist L1 JOIN artist L2 ON "
                                           "L1.name=L2.name COLLATE NOCASE AND L1.artistid!=L2.artistid");
   EXPECT_TRUE(searches()[0].contains(search)) << searches()[0].toStdString();
@@ -243,6 +245,14 @@ TEST_P(ListDuplicates, ALongResultIsHeldByTheConnection) {
   EXPECT_EQ(searches().size(), 1) << searches().join(u'\n').toStdString();
   const auto holders = [&] { return foundTables() + foundSets(); };
   EXPECT_EQ(holders(), 1);
+  if (isPostgres()) {
+    // Keyed, so that a page reads its rows through the key instead of
+    // hashing every held id.
+    const RecordSetPtr keyed = log->SQLSelect(
+        q("select count(*) from pg_indexes where schemaname like 'pg_temp%' and tablename like 'qrx_found_%'"));
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->IdxField(1).IntegerValue(), 1);
+  }
 
   // Sorted another way, scrolled and drawn again, the list still shows the
   // same records without searching again.
@@ -314,7 +324,7 @@ TEST_P(ListDuplicates, FewIdsOfALargeTableAndARefusedTable) {
   EXPECT_EQ(shownNames().size(), 1002);
   EXPECT_EQ(foundTables(), 0);
   if (isPostgres()) {
-    EXPECT_TRUE(refused.mWhereRowIDClause.contains(q(" L1 JOIN "))) << refused.mWhereRowIDClause.toStdString();
+    EXPECT_TRUE(refused.mWhereRowIDClause.contains(q(" L1 WHERE EXISTS "))) << refused.mWhereRowIDClause.toStdString();
   } else {
     EXPECT_TRUE(refused.mWhereRowIDClause.startsWith(heldIdsCondition())) << refused.mWhereRowIDClause.toStdString();
     EXPECT_EQ(foundSets(), 1);

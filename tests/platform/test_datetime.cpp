@@ -170,6 +170,29 @@ TEST(DateTime, TheLocalOffsetFollowsTheZonesRulesAtEachDate) {
   tzset();
 }
 
+// The clock's moment is made local in each zone as Qt makes it, on both
+// sides of a change of offset and on a half-hour zone.
+TEST(DateTime, NowIsTheClocksMomentInTheLocalZone) {
+  const QByteArray previousZone = qgetenv("TZ");
+  for (const char* zone : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"}) {
+    qputenv("TZ", zone);
+    tzset();
+    for (const qint64 utc :
+         {Q_INT64_C(0), Q_INT64_C(1711846799), Q_INT64_C(1711846800), Q_INT64_C(1730595600), Q_INT64_C(1730599200),
+          Q_INT64_C(1720000000), Q_INT64_C(-1000000000), Q_INT64_C(4102444800)}) {
+      qrxtest::doubles().clock->current = QDateTime::fromSecsSinceEpoch(utc, Qt::UTC);
+      EXPECT_EQ(DateTime::now().sqlDateTime(),
+                DateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC)).sqlDateTime())
+          << zone << ' ' << utc;
+    }
+  }
+  if (previousZone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", previousZone);
+  tzset();
+}
+
 TEST(DateTime, UserTextsFollowTheLocale) {
   const DateTime d(2024, 3, 7, 14, 5, 9);
   const QLocale us(QLocale::English, QLocale::UnitedStates);
