@@ -41,22 +41,6 @@ void setDate(DatabaseRecord& record, const FieldTarget& target, const platform::
     record.DateColumn(target.column, date);
 }
 
-// A text of the SQL form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", the form
-// exports and databases write: no reading of the user's date format can
-// take a four-digit first field for another date (a day or a month has at
-// most two digits), so the SQL reading gives what ToDate would, and the
-// locale's date parse is spared on every row of a large file.
-bool hasSqlDateShape(const QString& text) {
-  static constexpr char16_t kShape[] = u"0000-00-00 00:00:00";
-  const qsizetype size = text.size();
-  if (size != 10 && size != 19) return false;
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = text.at(i).unicode();
-    if (kShape[i] == u'0' ? (c < u'0' || c > u'9') : c != kShape[i]) return false;
-  }
-  return true;
-}
-
 // A plain decimal number, the form exports write: an optional minus, ASCII
 // digits, and a point followed by digits. The general readers' cleaning
 // (blanks, commas, other characters) leaves such a text as it is, so it is
@@ -133,12 +117,6 @@ double toDouble(const QString& text) {
   return Utilitaires::ToDouble(text);
 }
 
-std::optional<platform::DateTime> toDate(const QString& text) {
-  if (hasSqlDateShape(text))
-    if (std::optional<platform::DateTime> date = platform::DateTime::fromSql(text)) return date;
-  return Utilitaires::ToDate(text, true);
-}
-
 }  // namespace
 
 RowOptions rowOptions(const QString& optionsText) {
@@ -168,7 +146,7 @@ FieldTarget fieldTarget(const QRXField& field) {
 ConvertedValue convertValue(const QString& text, ValueKind kind) {
   ConvertedValue value;
   switch (kind) {
-    case ValueKind::Date: value.date = toDate(text); break;
+    case ValueKind::Date: value.date = Utilitaires::ToDate(text, true); break;
     case ValueKind::Integer: value.integer = toInteger(text); break;
     case ValueKind::Float: value.real = toDouble(text); break;
     case ValueKind::Currency: value.currency = toCurrency(text); break;

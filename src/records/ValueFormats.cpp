@@ -21,11 +21,14 @@ bool is(const QString& name, const char* candidate) {
 
 QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
-QString abbreviatedWithWeekday(const DateTime& date) {
+QString abbreviatedWithWeekday(const DateTime& date, const QLocale& locale) {
   // A first word shorter than three characters is taken whole.
-  const QString firstWord = date.longDate().section(QLatin1Char(' '), 0, 0);
-  return firstWord.left(3) + QLatin1Char(' ') + date.abbreviatedDate();
+  const QString firstWord = date.longDate(locale).section(QLatin1Char(' '), 0, 0);
+  return firstWord.left(3) + QLatin1Char(' ') + date.abbreviatedDate(locale);
 }
+
+// The forms of the desktop locale's day texts, each kept per day.
+enum DayForm { kShortDay = 1, kLongDay, kAbbreviatedDay, kWeekdayDay };
 
 // A plain number with "." as the point: optional blanks and sign, digits
 // with at most one point, an optional exponent. Thousands separators, names
@@ -65,9 +68,12 @@ bool isPlainNumber(const QString& text) {
 QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QString& formatName) {
   if (!date) return QString();
   const DateTime& d = *date;
-  if (is(formatName, "DD/MM/YY")) return d.shortDate();
+  using Utilitaires::KeptDayText;
+  const auto shortDay = [](const DateTime& day, const QLocale& locale) { return day.shortDate(locale); };
+  const auto longDay = [](const DateTime& day, const QLocale& locale) { return day.longDate(locale); };
+  if (is(formatName, "DD/MM/YY")) return KeptDayText(d, kShortDay, shortDay);
   if (is(formatName, "DD/MM/YYYY")) return Utilitaires::ShortDateWithLongYear(d);
-  if (is(formatName, "DD MMM YYYY")) return d.longDate();
+  if (is(formatName, "DD MMM YYYY")) return KeptDayText(d, kLongDay, longDay);
   if (is(formatName, "SQL")) return d.sqlDate();
   if (is(formatName, "SQLDATE")) {
     return padded(d.year(), 4) + QLatin1Char('-') + padded(d.month(), 2) + QLatin1Char('-') + padded(d.day(), 2);
@@ -76,10 +82,12 @@ QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QStri
     return padded(d.hour(), 2) + QLatin1Char(':') + padded(d.minute(), 2) + QLatin1Char(':') + padded(d.second(), 2);
   }
   if (is(formatName, "SQLTIME")) return d.sqlDateTime();
-  if (is(formatName, "SHORT")) return d.shortDate();
-  if (is(formatName, "ABBREVIATED") || is(formatName, "ABREV")) return abbreviatedWithWeekday(d);
-  if (is(formatName, "LONG")) return d.longDate();
-  return d.abbreviatedDate();
+  if (is(formatName, "SHORT")) return KeptDayText(d, kShortDay, shortDay);
+  if (is(formatName, "ABBREVIATED") || is(formatName, "ABREV"))
+    return KeptDayText(d, kWeekdayDay, abbreviatedWithWeekday);
+  if (is(formatName, "LONG")) return KeptDayText(d, kLongDay, longDay);
+  return KeptDayText(d, kAbbreviatedDay,
+                     [](const DateTime& day, const QLocale& locale) { return day.abbreviatedDate(locale); });
 }
 
 QString QRXFormatDate(const QString& text, const QString& formatName) {

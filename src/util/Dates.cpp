@@ -68,8 +68,30 @@ QString timeField(const QString& field, double limit) {
 
 }  // namespace
 
+namespace {
+
+// A text of the SQL form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", the form
+// exports and databases write: no reading of the user's date format can
+// take a four-digit first field for another date (a day or a month has at
+// most two digits), so the SQL reading gives what the user's reading would,
+// and the locale's date parse is spared on every row of a large file.
+bool hasSqlDateShape(const QString& text) {
+  static constexpr char16_t kShape[] = u"0000-00-00 00:00:00";
+  const qsizetype size = text.size();
+  if (size != 10 && size != 19) return false;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (kShape[i] == u'0' ? (c < u'0' || c > u'9') : c != kShape[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<DateTime> ToDate(const QString& text, bool serial1904) {
-  std::optional<DateTime> candidate = DateTime::parse(text);
+  std::optional<DateTime> candidate;
+  if (hasSqlDateShape(text)) candidate = DateTime::fromSql(text);
+  if (!candidate) candidate = DateTime::parse(text);
   if (!candidate) candidate = DateTime::fromSql(text);
   if (candidate) {
     widenYear(*candidate);
@@ -97,27 +119,29 @@ QString ToTime(const QString& text) {
   return result + colon + timeField(s, 60);
 }
 
-// Texts of the days met lately, for the locale they were written in: a
-// list shows the same days again and again, and the locale's formatting
-// costs far more than a look-up.
-QString ShortDateWithLongYear(const DateTime& date) {
+QString KeptDayText(const DateTime& date, int form, DayWriter write) {
   thread_local QLocale cachedLocale;
-  thread_local QHash<qint64, QString> cachedTexts;
+  thread_local QHash<std::pair<int, qint64>, QString> cachedTexts;
   const QLocale locale = platform::desktop().locale();
   if (locale != cachedLocale) {
     cachedLocale = locale;
     cachedTexts.clear();
   }
-  const QDate day = date.toQDate();
-  const auto cached = cachedTexts.constFind(day.toJulianDay());
+  const std::pair<int, qint64> key(form, date.toQDate().toJulianDay());
+  const auto cached = cachedTexts.constFind(key);
   if (cached != cachedTexts.constEnd()) return *cached;
-  const QString shortDate = date.shortDate(locale);
-  const QString slash = QStringLiteral("/");
-  const QString text = NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash +
-                       QString::number(date.year());
+  const QString text = write(date, locale);
   if (cachedTexts.size() >= 4096) cachedTexts.clear();
-  cachedTexts.insert(day.toJulianDay(), text);
+  cachedTexts.insert(key, text);
   return text;
+}
+
+QString ShortDateWithLongYear(const DateTime& date) {
+  return KeptDayText(date, 0, [](const DateTime& day, const QLocale& locale) {
+    const QString shortDate = day.shortDate(locale);
+    const QString slash = QStringLiteral("/");
+    return NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash + QString::number(day.year());
+  });
 }
 
 QString SQLDateTimeShrinked(const DateTime& date) {

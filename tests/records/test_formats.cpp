@@ -51,6 +51,15 @@ TEST(ValueFormats, EveryDateFormatName) {
   EXPECT_EQ(QRXFormatDate(DateTime(999, 3, 7), QStringLiteral("SQLDATE")), QStringLiteral("0999-03-07"));
   EXPECT_EQ(QRXFormatDate(DateTime(2026, 1, 2), QStringLiteral("SQLONLYTIME")), QStringLiteral("00:00:00"));
   EXPECT_EQ(QRXFormatDate(std::optional<DateTime>(), QStringLiteral("SQL")), QString());
+  // Each day's texts are kept per form and locale: another locale writes
+  // the same day again, in its own words.
+  const QLocale fr(QLocale::French, QLocale::France);
+  qrxtest::doubles().desktop->pinnedLocale = fr;
+  EXPECT_EQ(QRXFormatDate(kSaturday, QStringLiteral("LONG")), kSaturday.longDate(fr));
+  EXPECT_EQ(QRXFormatDate(kSaturday, QString()), kSaturday.abbreviatedDate(fr));
+  EXPECT_EQ(QRXFormatDate(DateTime(2026, 12, 12, 23, 59, 0), QStringLiteral("SHORT")), kSaturday.shortDate(fr));
+  qrxtest::doubles().desktop->pinnedLocale = us;
+  EXPECT_EQ(QRXFormatDate(kSaturday, QStringLiteral("LONG")), kSaturday.longDate(us));
 }
 
 TEST(ValueFormats, DateTexts) {
