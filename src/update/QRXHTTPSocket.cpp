@@ -225,7 +225,12 @@ void QRXHTTPSocket::ReceiveProgress(qint64 bytesReceived, qint64 totalBytes, con
   // Without an announced length the bar shows that work goes on.
   const double maximum = totalBytes > 0 ? double(totalBytes) : 0.0;
   if (getFileThermo->longMax() != maximum) getFileThermo->SetMaximum(maximum);
-  getFileThermo->SetValue(double(bytesReceived));
+  // The window lets the event loop run, which may meanwhile have brought
+  // (and shown) more of the answer, or restarted it after a redirect: the
+  // bar takes the socket's count as it is now, never the one this call
+  // started with.
+  Q_UNUSED(bytesReceived);
+  getFileThermo->SetValue(double(mReceived));
 }
 
 void QRXHTTPSocket::DownloadComplete(const QUrl&, int, const QList<QPair<QByteArray, QByteArray>>&, const QString&) {}
