@@ -9,7 +9,6 @@
 #include "db/QRXDatabase.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
-#include "platform/Services.h"
 #include "records/Session.h"
 
 bool ImportRun::writeRow() {

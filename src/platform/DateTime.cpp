@@ -58,6 +58,8 @@ Civil civilFromDays(Wide z) {
 }
 
 const Wide kEpoch1904 = daysFromCivil(1904, 1, 1);
+// Our seconds (wall time since 1904) plus this are wall seconds since 1970.
+const Wide kFromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
 
 qint64 saturate(Wide v) {
   if (v > std::numeric_limits<qint64>::max()) return std::numeric_limits<qint64>::max();
@@ -403,8 +405,7 @@ DateTime DateTime::now() {
   const std::time_t t = std::time_t(utc);
   std::tm local{};
   if (qint64(t) == utc && localtime_r(&t, &local) != nullptr) {
-    const Wide fromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
-    return fromTotalSeconds(saturate(Wide(utc) + local.tm_gmtoff - fromUnixEpoch));
+    return fromTotalSeconds(saturate(Wide(utc) + local.tm_gmtoff - kFromUnixEpoch));
   }
   return fromQDateTime(QDateTime::fromSecsSinceEpoch(utc));
 }
@@ -499,8 +500,7 @@ int DateTime::daysInMonth() const {
 
 double DateTime::gmtOffset() const {
   if (offsetSeconds_) return *offsetSeconds_ / 3600.0;
-  const Wide fromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
-  if (const auto offset = localOffsetAtWallTime(saturate(Wide(seconds_) + fromUnixEpoch))) return *offset / 3600.0;
+  if (const auto offset = localOffsetAtWallTime(saturate(Wide(seconds_) + kFromUnixEpoch))) return *offset / 3600.0;
   return toQDateTime().offsetFromUtc() / 3600.0;
 }
 

@@ -27,9 +27,6 @@ QString abbreviatedWithWeekday(const DateTime& date, const QLocale& locale) {
   return firstWord.left(3) + QLatin1Char(' ') + date.abbreviatedDate(locale);
 }
 
-// The forms of the desktop locale's day texts, each kept per day.
-enum DayForm { kShortDay = 1, kLongDay, kAbbreviatedDay, kWeekdayDay };
-
 // A plain number with "." as the point: optional blanks and sign, digits
 // with at most one point, an optional exponent. Thousands separators, names
 // such as "inf" and empty texts are no numbers.
@@ -71,9 +68,9 @@ QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QStri
   using Utilitaires::KeptDayText;
   const auto shortDay = [](const DateTime& day, const QLocale& locale) { return day.shortDate(locale); };
   const auto longDay = [](const DateTime& day, const QLocale& locale) { return day.longDate(locale); };
-  if (is(formatName, "DD/MM/YY")) return KeptDayText(d, kShortDay, shortDay);
+  if (is(formatName, "DD/MM/YY")) return KeptDayText(d, shortDay);
   if (is(formatName, "DD/MM/YYYY")) return Utilitaires::ShortDateWithLongYear(d);
-  if (is(formatName, "DD MMM YYYY")) return KeptDayText(d, kLongDay, longDay);
+  if (is(formatName, "DD MMM YYYY")) return KeptDayText(d, longDay);
   if (is(formatName, "SQL")) return d.sqlDate();
   if (is(formatName, "SQLDATE")) {
     return padded(d.year(), 4) + QLatin1Char('-') + padded(d.month(), 2) + QLatin1Char('-') + padded(d.day(), 2);
@@ -82,12 +79,10 @@ QString QRXFormatDate(const std::optional<platform::DateTime>& date, const QStri
     return padded(d.hour(), 2) + QLatin1Char(':') + padded(d.minute(), 2) + QLatin1Char(':') + padded(d.second(), 2);
   }
   if (is(formatName, "SQLTIME")) return d.sqlDateTime();
-  if (is(formatName, "SHORT")) return KeptDayText(d, kShortDay, shortDay);
-  if (is(formatName, "ABBREVIATED") || is(formatName, "ABREV"))
-    return KeptDayText(d, kWeekdayDay, abbreviatedWithWeekday);
-  if (is(formatName, "LONG")) return KeptDayText(d, kLongDay, longDay);
-  return KeptDayText(d, kAbbreviatedDay,
-                     [](const DateTime& day, const QLocale& locale) { return day.abbreviatedDate(locale); });
+  if (is(formatName, "SHORT")) return KeptDayText(d, shortDay);
+  if (is(formatName, "ABBREVIATED") || is(formatName, "ABREV")) return KeptDayText(d, abbreviatedWithWeekday);
+  if (is(formatName, "LONG")) return KeptDayText(d, longDay);
+  return KeptDayText(d, [](const DateTime& day, const QLocale& locale) { return day.abbreviatedDate(locale); });
 }
 
 QString QRXFormatDate(const QString& text, const QString& formatName) {

@@ -119,15 +119,15 @@ QString ToTime(const QString& text) {
   return result + colon + timeField(s, 60);
 }
 
-QString KeptDayText(const DateTime& date, int form, DayWriter write) {
+QString KeptDayText(const DateTime& date, DayWriter write) {
   thread_local QLocale cachedLocale;
-  thread_local QHash<std::pair<int, qint64>, QString> cachedTexts;
+  thread_local QHash<std::pair<quintptr, qint64>, QString> cachedTexts;
   const QLocale locale = platform::desktop().locale();
   if (locale != cachedLocale) {
     cachedLocale = locale;
     cachedTexts.clear();
   }
-  const std::pair<int, qint64> key(form, date.toQDate().toJulianDay());
+  const std::pair<quintptr, qint64> key(quintptr(write), date.toQDate().toJulianDay());
   const auto cached = cachedTexts.constFind(key);
   if (cached != cachedTexts.constEnd()) return *cached;
   const QString text = write(date, locale);
@@ -137,7 +137,7 @@ QString KeptDayText(const DateTime& date, int form, DayWriter write) {
 }
 
 QString ShortDateWithLongYear(const DateTime& date) {
-  return KeptDayText(date, 0, [](const DateTime& day, const QLocale& locale) {
+  return KeptDayText(date, [](const DateTime& day, const QLocale& locale) {
     const QString shortDate = day.shortDate(locale);
     const QString slash = QStringLiteral("/");
     return NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash + QString::number(day.year());

@@ -29,12 +29,12 @@ QString ToTime(const QString& text);
 QString ShortDateWithLongYear(const DateTime& date);
 
 // The text write gives for the date's day in the desktop locale, kept for
-// the days met lately under each form (a small number naming write): a list
-// shows the same days again and again, and the locale's formatting costs
-// far more than a look-up. A change of locale forgets them. write must
-// depend on the day and the locale alone, never on the time of day.
+// the days met lately under each writer: a list shows the same days again
+// and again, and the locale's formatting costs far more than a look-up. A
+// change of locale forgets them. write must depend on the day and the
+// locale alone, never on the time of day.
 using DayWriter = QString (*)(const DateTime& day, const QLocale& locale);
-QString KeptDayText(const DateTime& date, int form, DayWriter write);
+QString KeptDayText(const DateTime& date, DayWriter write);
 // "YYYYMMDDHHMMSS".
 QString SQLDateTimeShrinked(const DateTime& date);
 // The date-time put in default file names: the SQL date-time of the clock

@@ -2,6 +2,7 @@
 // SQL text in and out, seconds since 1904 and the user's texts.
 #include "platform/DateTime.h"
 #include "support/Doubles.h"
+#include "support/TestSupport.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -148,14 +149,16 @@ TEST(DateTime, GmtOffsetKeepsTheInstant) {
   EXPECT_EQ(atOne.totalSeconds() - d.totalSeconds(), qint64(5.5 * 3600));
 }
 
+// Zones of whole-hour, half-hour and changing offsets.
+const char* const kZones[] = {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"};
+
 // The local offset of a wall time is the zone's at that moment: summer and
 // winter, half-hour zones and old rules, as Qt's local time gives them (at
 // noon, which no change of offset skips or repeats).
 TEST(DateTime, TheLocalOffsetFollowsTheZonesRulesAtEachDate) {
-  const QByteArray previousZone = qgetenv("TZ");
-  for (const char* zone : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"}) {
-    qputenv("TZ", zone);
-    tzset();
+  qrxtest::LocalZone local("UTC");
+  for (const char* zone : kZones) {
+    local.set(zone);
     for (int year : {1905, 1942, 1969, 1970, 1996, 2024, 2037, 2040, 2100})
       for (int month : {1, 4, 7, 10}) {
         const DateTime noon(year, month, 15, 12, 0, 0);
@@ -163,20 +166,14 @@ TEST(DateTime, TheLocalOffsetFollowsTheZonesRulesAtEachDate) {
             << zone << ' ' << noon.sqlDateTime().toStdString();
       }
   }
-  if (previousZone.isNull())
-    qunsetenv("TZ");
-  else
-    qputenv("TZ", previousZone);
-  tzset();
 }
 
 // The clock's moment is made local in each zone as Qt makes it, on both
 // sides of a change of offset and on a half-hour zone.
 TEST(DateTime, NowIsTheClocksMomentInTheLocalZone) {
-  const QByteArray previousZone = qgetenv("TZ");
-  for (const char* zone : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"}) {
-    qputenv("TZ", zone);
-    tzset();
+  qrxtest::LocalZone local("UTC");
+  for (const char* zone : kZones) {
+    local.set(zone);
     for (const qint64 utc :
          {Q_INT64_C(0), Q_INT64_C(1711846799), Q_INT64_C(1711846800), Q_INT64_C(1730595600), Q_INT64_C(1730599200),
           Q_INT64_C(1720000000), Q_INT64_C(-1000000000), Q_INT64_C(4102444800)}) {
@@ -186,11 +183,6 @@ TEST(DateTime, NowIsTheClocksMomentInTheLocalZone) {
           << zone << ' ' << utc;
     }
   }
-  if (previousZone.isNull())
-    qunsetenv("TZ");
-  else
-    qputenv("TZ", previousZone);
-  tzset();
 }
 
 TEST(DateTime, UserTextsFollowTheLocale) {

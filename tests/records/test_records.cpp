@@ -48,9 +48,7 @@ TEST_P(RecordWrites, InsertFillsSystemColumnsAndAnswersTheNewRowID) {
 
 TEST_P(RecordWrites, TimestampsCarryTheOffsetOfTheirOwnMoment) {
   if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL stores the client's offset";
-  const QByteArray previousZone = qgetenv("TZ");
-  qputenv("TZ", "Europe/Paris");
-  tzset();
+  const qrxtest::LocalZone paris("Europe/Paris");
   // 10:00 in Paris is 09:00 UTC in winter and 08:00 UTC in summer.
   const struct {
     const char* written;
@@ -66,11 +64,6 @@ TEST_P(RecordWrites, TimestampsCarryTheOffsetOfTheirOwnMoment) {
     ASSERT_TRUE(row && row->RecordCount() == 1);
     EXPECT_EQ(row->IdxField(1).Int64Value(), c.epoch) << c.written;
   }
-  if (previousZone.isNull())
-    qunsetenv("TZ");
-  else
-    qputenv("TZ", previousZone);
-  tzset();
 }
 
 TEST_P(RecordWrites, InsertKeepsTheCallersCreationDateAndLeavesTablesWithoutSystemColumnsAlone) {

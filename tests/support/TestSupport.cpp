@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
+#include <ctime>
 #include <libpq-fe.h>
 #include <mysql.h>
 
@@ -115,6 +116,21 @@ MySQLParams MySQLScratchDatabase::params() const {
 
 bool MySQLScratchDatabase::exec(const QString& sql, QString* error) const {
   return myExec(mysqlParams(), name_, sql, error);
+}
+
+LocalZone::LocalZone(const char* zone) : mPrevious(qgetenv("TZ")) { set(zone); }
+
+LocalZone::~LocalZone() {
+  if (mPrevious.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", mPrevious);
+  tzset();
+}
+
+void LocalZone::set(const char* zone) {
+  qputenv("TZ", zone);
+  tzset();
 }
 
 }  // namespace qrxtest

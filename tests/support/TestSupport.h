@@ -66,6 +66,20 @@ private:
   bool ok_ = false;
 };
 
+// The process's local time zone set through TZ (and tzset) while the object
+// lives, the zone before it back when it goes, also after a failed ASSERT.
+class LocalZone {
+public:
+  explicit LocalZone(const char* zone);
+  ~LocalZone();
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+  void set(const char* zone);
+
+private:
+  QByteArray mPrevious;
+};
+
 }  // namespace qrxtest
 
 // Skips the test (with a visible message) when the server is not configured,
