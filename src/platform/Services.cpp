@@ -30,6 +30,8 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QVBoxLayout>
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -265,20 +267,41 @@ public:
 // One replaceable service. Until something is installed the Qt
 // implementation is made on first use; install() hands back the service that
 // was in effect, so a caller can always put it back or use it directly.
+// Services are asked for from worker threads too (served runs, the clock of
+// a long write), so the first use is made once however many threads come at
+// it; a service in effect is read without taking the lock.
 template <typename T, typename QtImpl>
 struct Slot {
-  std::shared_ptr<T> current;
+  std::mutex mutex;
+  std::shared_ptr<T> current;  // under mutex
+  std::atomic<T*> inEffect{nullptr};
   T& get() {
-    if (!current) current = std::make_shared<QtImpl>();
-    return *current;
+    if (T* service = inEffect.load(std::memory_order_acquire)) return *service;
+    const std::lock_guard lock(mutex);
+    return made();
   }
   std::shared_ptr<T> swap(std::shared_ptr<T> next) {
-    get();
+    const std::lock_guard lock(mutex);
+    made();
     std::shared_ptr<T> previous = std::move(current);
     current = std::move(next);
+    inEffect.store(current.get(), std::memory_order_release);
     return previous;
   }
-  void reset() { current.reset(); }
+  void reset() {
+    const std::lock_guard lock(mutex);
+    current.reset();
+    inEffect.store(nullptr, std::memory_order_release);
+  }
+
+private:
+  T& made() {
+    if (!current) {
+      current = std::make_shared<QtImpl>();
+      inEffect.store(current.get(), std::memory_order_release);
+    }
+    return *current;
+  }
 };
 
 Slot<Dialogs, QtDialogs> gDialogs;

@@ -3,7 +3,11 @@
 #include "support/Doubles.h"
 
 #include <QTcpServer>
+#include <array>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using qrxtest::doubles;
 
@@ -95,4 +99,31 @@ TEST(Services, QtServicesAreRealWhenInstalled) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "a;b $HOME\n");
   EXPECT_GT(platform::clock().doubleClickTicks(), 0);
+}
+
+// Worker threads ask for services too: the first use after the Qt services
+// are put back makes one service, however many threads come at it at once.
+TEST(Services, ThreadsMeetingAtTheFirstUseShareOneService) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 50; ++round) {
+    platform::installQtServices();
+    std::atomic<int> waiting{kThreads};
+    std::array<platform::Processes*, kThreads> seen{};
+    std::array<platform::Clock*, kThreads> clocks{};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        seen[size_t(t)] = &platform::processes();
+        clocks[size_t(t)] = &platform::clock();
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 1; t < kThreads; ++t) {
+      ASSERT_EQ(seen[size_t(t)], seen[0]) << "round " << round;
+      ASSERT_EQ(clocks[size_t(t)], clocks[0]) << "round " << round;
+    }
+  }
+  platform::installQtServices();
 }
