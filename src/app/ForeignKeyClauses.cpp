@@ -1,6 +1,6 @@
 // Foreign-key clauses read with the framework's three patterns (PCRE2, the
 // options written inline in each pattern). The patterns are compiled once;
-// each clause is converted to UTF-8 once and its tail searched in place.
+// a clause is converted to UTF-8 once, and its tail once for both actions.
 #include "app/ForeignKeyClauses.h"
 
 #include "platform/Regex.h"
@@ -27,7 +27,7 @@ const platform::Regex& deletePattern() {
   return pattern;
 }
 
-QString actionIn(const platform::Regex& pattern, const QString& rest) {
+QString actionIn(const platform::Regex& pattern, const platform::RegexSubject& rest) {
   const platform::RegexMatch m = pattern.match(rest);
   return m.hasMatch() ? m.captured(1) : QStringLiteral("NO ACTION");
 }
@@ -81,7 +81,7 @@ ForeignKeyClause ParseForeignKeyClause(const QString& clause) {
   parts.column = restore(UnwrapClauseName(m.captured(1)));
   parts.referencedTable = restore(withoutTrailingBlanks(UnwrapClauseName(m.captured(2))));
   parts.referencedColumn = restore(UnwrapClauseName(m.captured(3)));
-  const QString rest = restore(m.captured(4));
+  const platform::RegexSubject rest(restore(m.captured(4)));
   parts.updateAction = actionIn(updatePattern(), rest);
   parts.deleteAction = actionIn(deletePattern(), rest);
   return parts;

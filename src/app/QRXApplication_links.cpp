@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringBuilder>
 
 namespace {
 
@@ -28,8 +29,10 @@ struct FieldReference {
 
 // "table.field": the first two pieces; a third is ignored.
 FieldReference splitReference(const QString& reference) {
-  const QStringList pieces = reference.split(QLatin1Char('.'));
-  return {pieces.value(0), pieces.value(1)};
+  const qsizetype dot = reference.indexOf(QLatin1Char('.'));
+  if (dot < 0) return {reference, QString()};
+  const qsizetype next = reference.indexOf(QLatin1Char('.'), dot + 1);
+  return {reference.left(dot), reference.mid(dot + 1, next < 0 ? -1 : next - dot - 1)};
 }
 
 class YieldPoint {
@@ -103,8 +106,8 @@ void QRXApplication::DefineLinksFromForeignKeys(QRXDatabase& database) {
       // it gives no single-column link and nothing to report.
       if (clause.matched && !qrxlinks::NamesSeveralColumns(clause.column) &&
           !qrxlinks::NamesSeveralColumns(clause.referencedColumn)) {
-        DefineQRXLink(&database, table->TableName + QLatin1Char('.') + clause.column,
-                      clause.referencedTable + QLatin1Char('.') + clause.referencedColumn, NVersUn,
+        DefineQRXLink(&database, table->TableName % QLatin1Char('.') % clause.column,
+                      clause.referencedTable % QLatin1Char('.') % clause.referencedColumn, NVersUn,
                       QRXDatabaseModule::ToQRXLinkAction(clause.updateAction),
                       QRXDatabaseModule::ToQRXLinkAction(clause.deleteAction), table->ForeignKeyNames.value(j));
       }

@@ -20,6 +20,15 @@ QRXLinkTypes reverseKind(QRXLinkTypes kind) {
   }
 }
 
+// The reverse of a declared link: a copy with its two ends exchanged, which
+// shares the name texts the link has already written.
+std::shared_ptr<QRXLink> reverseOf(const QRXLink& link) {
+  auto reverse = std::make_shared<QRXLink>(link);
+  reverse->ExchangeSourceAndDestination();
+  reverse->mLinkType = reverseKind(link.mLinkType);
+  return reverse;
+}
+
 }  // namespace
 
 void QRXDatabase::PopulateLinks() {
@@ -41,8 +50,7 @@ void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const s
                                 QRXLinkTypes kind, const QString& name) {
   if (!source || !destination) return;
   auto link = std::make_shared<QRXLink>(source, destination, kind, name);
-  auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), name);
-  defineLink(link, reverse);
+  defineLink(link, reverseOf(*link));
 }
 
 void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination,
@@ -50,8 +58,7 @@ void QRXDatabase::DefineQRXLink(const std::shared_ptr<QRXField>& source, const s
                                 const QString& name) {
   if (!source || !destination) return;
   auto link = std::make_shared<QRXLink>(source, destination, kind, updateAction, deleteAction, name);
-  auto reverse = std::make_shared<QRXLink>(destination, source, reverseKind(kind), updateAction, deleteAction, name);
-  defineLink(link, reverse);
+  defineLink(link, reverseOf(*link));
 }
 
 // Both links are registered on the declared link's source table, source

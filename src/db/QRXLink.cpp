@@ -6,6 +6,8 @@
 #include "db/QRXField.h"
 #include "db/structure/SchemaSupport.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 // "ON UPDATE SET NULL" and its variants in any case and spacing, reduced to
@@ -63,10 +65,10 @@ void QRXLink::setEnds(const std::shared_ptr<QRXField>& source, const std::shared
   mLinkType = kind;
   mSourceTableName = source->TableName();
   mSourceFieldName = source->ColumnName;
-  mSourceTableField = mSourceTableName + QLatin1Char('.') + mSourceFieldName;
+  mSourceTableField = mSourceTableName % QLatin1Char('.') % mSourceFieldName;
   mDestinationTableName = destination->TableName();
   mDestinationFieldName = destination->ColumnName;
-  mDestinationTableField = mDestinationTableName + QLatin1Char('.') + mDestinationFieldName;
+  mDestinationTableField = mDestinationTableName % QLatin1Char('.') % mDestinationFieldName;
   mLinkName = name;
 }
 

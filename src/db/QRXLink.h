@@ -44,6 +44,8 @@ public:
   // Actions given as SQL words ("ON UPDATE CASCADE", "on delete set null" ...).
   QRXLink(const std::shared_ptr<QRXField>& source, const std::shared_ptr<QRXField>& destination, QRXLinkTypes kind,
           const QString& updateWords, const QString& deleteWords, const QString& name);
+  QRXLink(const QRXLink&) = default;
+  QRXLink& operator=(const QRXLink&) = default;
   virtual ~QRXLink() = default;
 
   virtual QRXLinkActions GetUpdateAction() const { return mOnUpdateAction; }

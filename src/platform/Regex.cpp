@@ -11,21 +11,34 @@ namespace platform {
 
 RegexSubject::RegexSubject(const QString& text) : mText(text) {
   const qsizetype n = text.size();
-  mUtf8.reserve(n + n / 2);
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  char16_t seen = 0;
+  for (qsizetype i = 0; i < n; ++i) seen |= units[i];
+  if (seen < 0x80) {
+    // ASCII: one byte per character, and no offset maps to keep.
+    mUtf8.resize(n);
+    char* out = mUtf8.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = char(units[i]);
+    return;
+  }
+  // At most three bytes per UTF-16 unit (a pair of two gives four).
+  mUtf8.resize(3 * n);
+  char* const begin = mUtf8.data();
+  char* out = begin;
   mCharToByte.resize(n + 1);
-  mByteToChar.reserve(n + n / 2 + 1);
-  auto put = [this](char byte, qsizetype charIndex) {
-    mUtf8.append(byte);
-    mByteToChar.push_back(charIndex);
+  mByteToChar.resize(3 * n + 1);
+  auto put = [&](char byte, qsizetype charIndex) {
+    mByteToChar[out - begin] = charIndex;
+    *out++ = byte;
   };
   for (qsizetype i = 0; i < n;) {
-    const char16_t u = text.at(i).unicode();
-    mCharToByte[i] = mUtf8.size();
+    const char16_t u = units[i];
+    mCharToByte[i] = out - begin;
     char32_t cp = u;
-    qsizetype units = 1;
-    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-      cp = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
-      units = 2;
+    qsizetype step = 1;
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+      cp = QChar::surrogateToUcs4(u, units[i + 1]);
+      step = 2;
     } else if (QChar::isSurrogate(u)) {
       cp = 0xFFFD;  // a lone surrogate cannot be written in UTF-8
     }
@@ -44,55 +57,70 @@ RegexSubject::RegexSubject(const QString& text) : mText(text) {
       put(char(0x80 | ((cp >> 6) & 0x3F)), i);
       put(char(0x80 | (cp & 0x3F)), i);
     }
-    if (units == 2) mCharToByte[i + 1] = mCharToByte[i];  // inside a pair: the pair's start
-    i += units;
+    if (step == 2) mCharToByte[i + 1] = mCharToByte[i];  // inside a pair: the pair's start
+    i += step;
   }
-  mCharToByte[n] = mUtf8.size();
-  mByteToChar.push_back(n);
+  const qsizetype bytes = out - begin;
+  mUtf8.truncate(bytes);
+  mCharToByte[n] = bytes;
+  mByteToChar[bytes] = n;
+  mByteToChar.resize(bytes + 1);
 }
 
 qsizetype RegexSubject::byteOffset(qsizetype charOffset) const {
   if (charOffset <= 0) return 0;
   if (charOffset >= mText.size()) return mUtf8.size();
-  return mCharToByte[charOffset];
+  return mCharToByte.empty() ? charOffset : mCharToByte[charOffset];
 }
 
 qsizetype RegexSubject::charOffset(qsizetype byteOffset) const {
   if (byteOffset <= 0) return 0;
   if (byteOffset >= mUtf8.size()) return mText.size();
-  return mByteToChar[byteOffset];
+  return mByteToChar.empty() ? byteOffset : mByteToChar[byteOffset];
 }
 
 // -------------------------------------------------------------- RegexMatch
 
 QString RegexMatch::captured(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0) return QString();
-  return mSubject.mid(mStarts[group], mLengths[group]);
+  if (!mHasMatch || group < 0 || group >= int(mSpans.size()) || mSpans[group].start < 0) return QString();
+  return mSubject.mid(mSpans[group].start, mSpans[group].length);
 }
 
 qsizetype RegexMatch::capturedStart(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size())) return -1;
-  return mStarts[group];
+  if (!mHasMatch || group < 0 || group >= int(mSpans.size())) return -1;
+  return mSpans[group].start;
 }
 
 qsizetype RegexMatch::capturedLength(int group) const {
-  if (!mHasMatch || group < 0 || group >= int(mStarts.size()) || mStarts[group] < 0) return 0;
-  return mLengths[group];
+  if (!mHasMatch || group < 0 || group >= int(mSpans.size()) || mSpans[group].start < 0) return 0;
+  return mSpans[group].length;
 }
 
 qsizetype RegexMatch::capturedEnd(int group) const {
   const qsizetype start = capturedStart(group);
-  return start < 0 ? -1 : start + mLengths[group];
+  return start < 0 ? -1 : start + mSpans[group].length;
 }
 
 // ------------------------------------------------------------------- Regex
 
 struct Regex::Compiled {
   pcre2_code* code = nullptr;
+  int captureCount = 0;
   ~Compiled() { pcre2_code_free(code); }
 };
 
 namespace {
+
+// The match context of the calling thread, made once: only the limit,
+// set before every match, differs from one regex to another.
+pcre2_match_context* threadMatchContext() {
+  struct Holder {
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    ~Holder() { pcre2_match_context_free(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
+}
 
 QString pcreErrorText(int code) {
   PCRE2_UCHAR buffer[256];
@@ -157,16 +185,14 @@ void Regex::compile(unsigned options) {
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   mCompiled = std::make_shared<Compiled>();
   mCompiled->code = code;
+  uint32_t count = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+  mCompiled->captureCount = int(count);
 }
 
 bool Regex::isValid() const { return mCompiled != nullptr; }
 
-int Regex::captureCount() const {
-  if (!mCompiled) return 0;
-  uint32_t count = 0;
-  pcre2_pattern_info(mCompiled->code, PCRE2_INFO_CAPTURECOUNT, &count);
-  return int(count);
-}
+int Regex::captureCount() const { return mCompiled ? mCompiled->captureCount : 0; }
 
 int Regex::groupNumber(const QString& name) const {
   if (!mCompiled) return -1;
@@ -194,7 +220,7 @@ RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, qui
     return result;
   }
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(mCompiled->code, nullptr);
-  pcre2_match_context* context = pcre2_match_context_create(nullptr);
+  pcre2_match_context* context = threadMatchContext();
   pcre2_set_match_limit(context, mMatchLimit);
   // The subject comes from RegexSubject, which writes valid UTF-8 only.
   const int rc = pcre2_match(mCompiled->code, reinterpret_cast<PCRE2_SPTR>(subject.utf8().constData()),
@@ -205,21 +231,18 @@ RegexMatch Regex::matchAt(const RegexSubject& subject, qsizetype byteOffset, qui
     result.mHasMatch = true;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     const int groups = result.mGroupCount + 1;
-    result.mStarts.assign(groups, -1);
-    result.mLengths.assign(groups, 0);
+    result.mSpans.resize(groups);
     const int pairs = int(pcre2_get_ovector_count(data));
     if (span) *span = {qsizetype(ovector[0]), qsizetype(ovector[1])};
     for (int g = 0; g < groups && g < pairs; ++g) {
       if (ovector[2 * g] == PCRE2_UNSET) continue;
       const qsizetype start = subject.charOffset(qsizetype(ovector[2 * g]));
       const qsizetype end = subject.charOffset(qsizetype(ovector[2 * g + 1]));
-      result.mStarts[g] = start;
-      result.mLengths[g] = end - start;
+      result.mSpans[g] = {start, end - start};
     }
   } else if (rc != PCRE2_ERROR_NOMATCH) {
     result.mError = pcreErrorText(rc);
   }
-  pcre2_match_context_free(context);
   pcre2_match_data_free(data);
   return result;
 }

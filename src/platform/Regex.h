@@ -36,6 +36,7 @@ public:
 private:
   QString mText;
   QByteArray mUtf8;
+  // Empty for an ASCII text, whose offsets are the same in both forms.
   std::vector<qsizetype> mCharToByte;  // size text.size() + 1
   std::vector<qsizetype> mByteToChar;  // size utf8.size() + 1
 };
@@ -59,9 +60,12 @@ private:
   friend class Regex;
   bool mHasMatch = false;
   int mGroupCount = 0;
+  struct Span {
+    qsizetype start = -1;  // -1 when the group is unset
+    qsizetype length = 0;
+  };
   QString mSubject;
-  std::vector<qsizetype> mStarts;  // per group, -1 when unset
-  std::vector<qsizetype> mLengths;
+  std::vector<Span> mSpans;  // per group
   QString mError;
 };
 

@@ -116,6 +116,37 @@ TEST_F(Links, ReverseKindsAndSelfLinks) {
   EXPECT_EQ(db->Links.size(), count);
 }
 
+// The reverse registered with a link is the link declared the other way
+// round: every name, the actions and the link's name, the kind reversed.
+TEST_F(Links, TheReverseIsTheLinkDeclaredTheOtherWayRound) {
+  struct Case {
+    const char* source;
+    const char* destination;
+    QRXLinkTypes kind, reverse;
+  };
+  for (Case c : {Case{"album.ArtistId", "artist.ArtistId", NVersUn, UnVersN},
+                 Case{"node.parent", "node.id", UnVersN, NVersUn}, Case{"node.id", "node.id", UnVersUn, UnVersUn}}) {
+    db->Links.clear();
+    db->DefineQRXLink(field(c.source), field(c.destination), c.kind, Cascade, SetDefault, QStringLiteral("both"));
+    ASSERT_EQ(db->Links.size(), 2u) << c.source;
+    const QRXLink& reverse = *db->Links[1];
+    const QRXLink expected(field(c.destination), field(c.source), c.reverse, Cascade, SetDefault,
+                           QStringLiteral("both"));
+    EXPECT_EQ(reverse.mSourceField.lock(), expected.mSourceField.lock()) << c.source;
+    EXPECT_EQ(reverse.mDestinationField.lock(), expected.mDestinationField.lock()) << c.source;
+    EXPECT_EQ(reverse.mLinkType, expected.mLinkType) << c.source;
+    EXPECT_EQ(reverse.mSourceTableField, expected.mSourceTableField) << c.source;
+    EXPECT_EQ(reverse.mDestinationTableField, expected.mDestinationTableField) << c.source;
+    EXPECT_EQ(reverse.mSourceTableName, expected.mSourceTableName) << c.source;
+    EXPECT_EQ(reverse.mSourceFieldName, expected.mSourceFieldName) << c.source;
+    EXPECT_EQ(reverse.mDestinationTableName, expected.mDestinationTableName) << c.source;
+    EXPECT_EQ(reverse.mDestinationFieldName, expected.mDestinationFieldName) << c.source;
+    EXPECT_EQ(reverse.GetUpdateAction(), Cascade) << c.source;
+    EXPECT_EQ(reverse.GetDeleteAction(), SetDefault) << c.source;
+    EXPECT_EQ(reverse.mLinkName, QStringLiteral("both")) << c.source;
+  }
+}
+
 TEST_F(Links, ActionsAsValuesWordsIntegersAndStrings) {
   auto src = field("album.ArtistId");
   auto dst = field("artist.ArtistId");

@@ -49,6 +49,38 @@ TEST(Regex, OffsetsAreCharacterOffsetsOverMultiByteText) {
   EXPECT_EQ(Regex("\\w+").match(QString::fromUtf8("  Ärger")).captured(), QString::fromUtf8("Ärger"));
 }
 
+// The widest UTF-8 forms of a text: characters of three bytes only, and
+// lone surrogates, searched as U+FFFD (three bytes for one UTF-16 unit).
+// Every match still maps back onto the characters of the text.
+TEST(Regex, OffsetsMapBackOverEveryCharacterWidth) {
+  const QChar high(0xD83D), low(0xDE00);
+  struct Case {
+    QString subject;
+    QList<qsizetype> starts;
+  };
+  const Case cases[] = {
+      {QString::fromUtf8("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"), {0, 1, 2}},
+      {QString(high), {0}},
+      {QString(low) + high, {0, 1}},
+      {QString(high) + low + u'a', {0, 2}},  // a pair is one character
+      {QString::fromUtf8("a\xE2\x82\xAC") + low + QString::fromUtf8("\xC3\xA9"), {0, 1, 2, 3}},
+      {QStringLiteral("abc"), {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    QList<qsizetype> starts;
+    QString pieces;
+    for (const RegexMatch& m : Regex(QStringLiteral("(?s).")).matchAll(c.subject)) {
+      starts << m.capturedStart();
+      pieces += m.captured();
+    }
+    EXPECT_EQ(starts, c.starts) << c.subject.toStdString();
+    EXPECT_EQ(pieces, c.subject) << c.subject.toStdString();
+  }
+  const RegexMatch replaced = Regex(QStringLiteral("\\x{FFFD}b")).match(QStringLiteral("ab") + low + u'b');
+  EXPECT_EQ(replaced.capturedStart(), 2);
+  EXPECT_EQ(replaced.captured(), QString(low) + u'b');
+}
+
 TEST(Regex, GroupsCountAndUnsetGroups) {
   const Regex re("(a)(x)?(b)(?<last>c)");
   EXPECT_EQ(re.captureCount(), 4);
