@@ -67,8 +67,7 @@ double toDouble(QByteArrayView utf8) {
   if (isPlainDecimal(utf8, &nonZero)) {
     double value = 0;
     const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), value);
-    if (error == std::errc() && end == utf8.data() + utf8.size() &&
-        (std::isnormal(value) || (value == 0 && !nonZero)))
+    if (error == std::errc() && end == utf8.data() + utf8.size() && (std::isnormal(value) || (value == 0 && !nonZero)))
       return value;
   }
   return toDouble(QString::fromUtf8(utf8));
