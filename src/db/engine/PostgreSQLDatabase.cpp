@@ -281,26 +281,35 @@ public:
     if (mCursor.isEmpty()) return 0;  // a text of blanks: no rows
     PostgreSQLDatabase* on = connection();
     if (!on) return -1;
-    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + mCursor;
-    PGresult* result = PQexec(on->handle(), fetch.constData());
+    if (!mFetchSent) sendFetch(*on, rows);
+    PGresult* result = takeFetched(*on);
     if (!on->checkResult(result)) {
       PQclear(result);
       mOwner->setError(on->ErrorCode(), on->ErrorMessage());
       return -1;
     }
+    const qint64 count = PQntuples(result);
+    // A reader runs nothing else between blocks: the next block is asked
+    // for at once, and the server reads it while this one is converted and
+    // handed over. The caller's own connection must be free by then, and a
+    // block asked for early could fail its transaction before the reader
+    // had a say: there each block waits for its turn.
+    if (mReader && count == rows) sendFetch(*on, rows);
     if (!mDescribed) {
       describeColumns(result, block, &mKinds);
       mDescribed = true;
     }
     appendRows(result, block, mKinds);
-    const qint64 count = PQntuples(result);
     PQclear(result);
     return count;
   }
 
   bool end(bool complete) override {
     mEnded = true;
-    if (mReader) return endOnReader(complete);
+    if (mReader) {
+      if (mFetchSent) PQclear(takeFetched(*mReader));  // a block asked for ahead and not wanted
+      return endOnReader(complete);
+    }
     // In the caller's transaction: it may have ended (the cursor with it) or
     // failed, and the connection may be gone.
     PostgreSQLDatabase* on = connection();
@@ -312,6 +321,30 @@ public:
   }
 
 private:
+  // A failed send leaves nothing to take: takeFetched then reports the
+  // connection's error.
+  void sendFetch(PostgreSQLDatabase& on, qint64 rows) {
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + mCursor;
+    mFetchSent = PQsendQuery(on.handle(), fetch.constData()) == 1;
+  }
+
+  // The answer to the FETCH sent, as PQexec would give it; none when the
+  // connection failed.
+  PGresult* takeFetched(PostgreSQLDatabase& on) {
+    if (!mFetchSent) return nullptr;
+    mFetchSent = false;
+    PGresult* kept = nullptr;
+    while (PGresult* next = PQgetResult(on.handle())) {
+      if (kept && PQresultStatus(next) != PGRES_FATAL_ERROR) {
+        PQclear(next);
+        continue;
+      }
+      PQclear(kept);
+      kept = next;
+    }
+    return kept;
+  }
+
   PostgreSQLDatabase* connection() {
     if (mReader) return mReader.get();
     if (mOwner->session() == mSession && mOwner->handle()) return mOwner.get();
@@ -343,6 +376,7 @@ private:
   std::vector<CellKind> mKinds;
   bool mDescribed = false;
   bool mEnded = false;
+  bool mFetchSent = false;  // a FETCH whose answer was not taken yet
 };
 
 }  // namespace

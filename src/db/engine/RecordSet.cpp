@@ -372,7 +372,7 @@ double DatabaseField::doubleSlow() const {
     case RecordSet::kInt: return static_cast<double>(cell->i);
     case RecordSet::kDouble: return cell->d;
     case RecordSet::kText:
-    case RecordSet::kBlob: return ValueText::toDouble(mSet->textOf(*cell));
+    case RecordSet::kBlob: return ValueText::toDouble(QByteArrayView(mSet->mText.data() + cell->offset, cell->size));
     case RecordSet::kNull: break;
   }
   return 0.0;

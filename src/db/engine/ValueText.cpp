@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,50 @@ double toDouble(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
   return ok ? value : static_cast<double>(toInteger(text));
+}
+
+namespace {
+
+// -?digits(.digits)?([eE][-+]?digits)? and nothing else; whether a digit
+// other than 0 stands before the exponent.
+bool isPlainDecimal(QByteArrayView text, bool* nonZero) {
+  qsizetype at = 0;
+  const qsizetype size = text.size();
+  auto digits = [&](bool* seenNonZero) {
+    const qsizetype from = at;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) *seenNonZero = *seenNonZero || text[at] != '0';
+    return at > from;
+  };
+  *nonZero = false;
+  if (at < size && text[at] == '-') ++at;
+  if (!digits(nonZero)) return false;
+  if (at < size && text[at] == '.') {
+    ++at;
+    if (!digits(nonZero)) return false;
+  }
+  if (at < size && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < size && (text[at] == '-' || text[at] == '+')) ++at;
+    bool exponentNonZero = false;
+    if (!digits(&exponentNonZero)) return false;
+  }
+  return at == size;
+}
+
+}  // namespace
+
+double toDouble(QByteArrayView utf8) {
+  // Both readings round correctly, so they agree on every such text; out of
+  // range, below the normal range or rounded to zero, the general reading
+  // decides.
+  bool nonZero = false;
+  if (isPlainDecimal(utf8, &nonZero)) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), value);
+    if (error == std::errc() && end == utf8.data() + utf8.size() && (std::isnormal(value) || (value == 0 && !nonZero)))
+      return value;
+  }
+  return toDouble(QString::fromUtf8(utf8));
 }
 
 bool toBoolean(const QString& text) {

@@ -6,6 +6,7 @@
 
 #include "platform/DateTime.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -16,6 +17,10 @@ namespace ValueText {
 // not a number reads 0.
 qint64 toInteger(const QString& text);
 double toDouble(const QString& text);
+// toDouble of a text given as its UTF-8 bytes: a plain decimal number
+// ("-12.50", "3e-7", what a database writes) is read from the bytes as
+// they are, anything else as toDouble reads the text.
+double toDouble(QByteArrayView utf8);
 // "1", "t", "true", "y", "yes", "on" (any case) and any non-zero number are
 // true; everything else is false.
 bool toBoolean(const QString& text);

@@ -7,6 +7,7 @@
 #include "db/engine/ValueText.h"
 #include "platform/Errors.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 #include <limits>
 #include <mysql.h>
@@ -115,6 +116,51 @@ TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07 10:11:12+02")), platform::DateTime(2024, 3, 7, 10, 11, 12));
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07")), platform::DateTime(2024, 3, 7));
   EXPECT_FALSE(ValueText::toDate(QStringLiteral("yesterday")));
+}
+
+// A number read from the bytes of a text is bit for bit the number read
+// from the text, whatever the text: plain decimals take the short way,
+// the rest the general one.
+TEST(ValueTextForms, DoublesReadFromBytesAsFromTheirText) {
+  const char* const texts[] = {"0",
+                               "-0",
+                               "0.99",
+                               "-12.50",
+                               "3e-7",
+                               "1E+05",
+                               "2.5e10",
+                               "0.000",
+                               "0.1000000000000000055511151231257827021181583404541015625",
+                               "123456789012345678901234567890.123456789",
+                               "9007199254740993",
+                               "1e308",
+                               "1e309",
+                               "2.2250738585072014e-308",
+                               "4.9e-324",
+                               "1e-400",
+                               "-0.0e5",
+                               " 1.5 ",
+                               "1.",
+                               ".5",
+                               "+2",
+                               "1,5",
+                               "NaN",
+                               "Infinity",
+                               "-Infinity",
+                               "12abc",
+                               "",
+                               "-",
+                               "1e",
+                               "１２"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const double fromText = ValueText::toDouble(QString::fromUtf8(text));
+    const double fromBytes = ValueText::toDouble(QByteArrayView(text));
+    EXPECT_EQ(std::bit_cast<quint64>(fromBytes), std::bit_cast<quint64>(fromText));
+  }
+  EXPECT_EQ(ValueText::toDouble(QByteArrayView("0.99")), 0.99);
+  EXPECT_EQ(ValueText::toDouble(QByteArrayView("-12.50")), -12.5);
+  EXPECT_EQ(ValueText::toDouble(QByteArrayView("7 apples")), 7.0);
 }
 
 // An amount is read whole or not at all: never a number made of the

@@ -272,20 +272,46 @@ TEST_P(StreamedReads, AnErrorAtARowEndsTheReadAfterTheBlocksBeforeIt) {
       failing = QStringLiteral("SELECT IF(id < 1500, id, (SELECT 1 UNION SELECT 2)) FROM %1 ORDER BY id").arg(tracks());
       break;
   }
-  std::vector<qint64> sizes;
-  qint64 last = 0;
-  EXPECT_FALSE(db->SQLSelectInBlocks(failing, [&](const RecordSetPtr& block) {
-    sizes.push_back(block->RecordCount());
-    block->MoveLast();
-    last = block->IdxField(1).IntegerValue();
-    return true;
-  }));
-  EXPECT_EQ(sizes, std::vector<qint64>{1000});
-  EXPECT_EQ(last, 1000);
-  EXPECT_NE(db->ErrorCode(), 0);
-  EXPECT_NE(db->ErrorCode(), Database::kReadStopped);
-  EXPECT_FALSE(db->InTransaction());
-  expectReadsAgain();
+  // The rows past those a reader took are never its concern: one that
+  // stops after the first block hears nothing of the failing row, and a
+  // transaction around the read keeps what it wrote.
+  for (const bool inTransaction : {false, true}) {
+    // MariaDB's cursor in a transaction holds the whole result before its
+    // first row: the failing row fails the opening there.
+    if (inTransaction && GetParam() == Engine::MariaDB) continue;
+    for (const bool readerStops : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "transaction " << inTransaction << ", reader stops " << readerStops);
+      exec(QStringLiteral("DELETE FROM plays"));
+      if (inTransaction) {
+        ASSERT_TRUE(db->BeginTransaction());
+        exec(QStringLiteral("INSERT INTO plays VALUES (1)"));
+      }
+      std::vector<qint64> sizes;
+      qint64 last = 0;
+      EXPECT_FALSE(db->SQLSelectInBlocks(failing, [&](const RecordSetPtr& block) {
+        sizes.push_back(block->RecordCount());
+        block->MoveLast();
+        last = block->IdxField(1).IntegerValue();
+        return !readerStops;
+      }));
+      EXPECT_EQ(sizes, std::vector<qint64>{1000});
+      EXPECT_EQ(last, 1000);
+      if (readerStops) {
+        EXPECT_EQ(db->ErrorCode(), Database::kReadStopped);
+      } else {
+        EXPECT_NE(db->ErrorCode(), 0);
+        EXPECT_NE(db->ErrorCode(), Database::kReadStopped);
+      }
+      EXPECT_EQ(db->InTransaction(), inTransaction);
+      if (inTransaction && readerStops) {
+        EXPECT_TRUE(db->Commit()) << db->ErrorMessage().toStdString();
+        EXPECT_EQ(count(QStringLiteral("plays")), 1);
+      } else if (inTransaction) {
+        ASSERT_TRUE(db->Rollback());
+      }
+      expectReadsAgain();
+    }
+  }
 }
 
 TEST_P(StreamedReads, TheConnectionAnswersOtherStatementsBetweenBlocks) {
