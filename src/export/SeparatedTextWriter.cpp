@@ -6,7 +6,7 @@
 #include "util/Strings.h"
 
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace qrxexport {
 
@@ -14,18 +14,50 @@ namespace {
 
 constexpr char kLineEnd = '\r';
 
-// CR and LF become blanks, in place; the common value holds neither.
-void blankLineBreaks(QByteArray& bytes) {
-  if (std::memchr(bytes.constData(), '\r', bytes.size()) == nullptr &&
-      std::memchr(bytes.constData(), '\n', bytes.size()) == nullptr)
-    return;
-  for (char& c : bytes)
-    if (c == '\r' || c == '\n') c = ' ';
+// CR and LF become blanks, in place, from the given position on.
+void blankLineBreaks(std::string& bytes, size_t from) {
+  for (auto c = bytes.begin() + static_cast<std::ptrdiff_t>(from); c != bytes.end(); ++c)
+    if (*c == '\r' || *c == '\n') *c = ' ';
 }
 
-enum class Kind { Currency, Float, Binary, Other };
+void append(std::string& out, QByteArrayView bytes) { out.append(bytes.data(), static_cast<size_t>(bytes.size())); }
 
-Kind kindOf(const RecordSet& records, int column0) {
+QLocale withGrouping(const QLocale& locale) {
+  QLocale asShown = locale;
+  asShown.setNumberOptions(QLocale::DefaultNumberOptions);
+  return asShown;
+}
+
+// The locale (its grouping on) writes the amount as the user reads
+// amounts.
+QString amountText(const QString& fieldText, const QLocale& asShown) {
+  const Utilitaires::Currency amount = Utilitaires::ToCurrency(fieldText);
+  // Two decimals as currencies are shown, more when the amount has them:
+  // no stored digit is lost.
+  const qint64 fraction = amount.raw() % Utilitaires::Currency::kScale;
+  const int decimals = fraction % 100 == 0 ? 2 : fraction % 10 == 0 ? 3 : 4;
+  // A locale may show a negative amount in parentheses, which the cleaning
+  // below would drop: the minus sign is put back in front.
+  const double value = amount.toDouble();
+  const QString digits = Utilitaires::RemoveNonNumericChars(
+      asShown.toCurrencyString(std::abs(value), QString(), decimals));
+  return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+}  // namespace
+
+SeparatedTextWriter::SeparatedTextWriter(QIODevice& device, const QString& separator, const QLocale& locale)
+    : mDevice(device), mSeparator(separator.toStdString()), mFloats(locale), mAmounts(withGrouping(locale)) {}
+
+QString SeparatedTextWriter::floatText(double value, const QLocale& locale) {
+  return LocaleFloatText(locale).text(value);
+}
+
+QString SeparatedTextWriter::currencyText(const QString& fieldText, const QLocale& locale) {
+  return amountText(fieldText, withGrouping(locale));
+}
+
+SeparatedTextWriter::Kind SeparatedTextWriter::kindOf(const RecordSet& records, int column0) {
   switch (records.ColumnType(column0)) {
     case FieldTypes::kCurrency: return Kind::Currency;
     case FieldTypes::kFloat:
@@ -36,58 +68,26 @@ Kind kindOf(const RecordSet& records, int column0) {
   }
 }
 
-QByteArray textOfKind(RecordSet& records, int column1, Kind kind, const QLocale& locale) {
-  DatabaseField field = records.IdxField(column1);
-  QByteArray bytes;
+void SeparatedTextWriter::appendValue(const DatabaseField& field, Kind kind) {
+  const size_t start = mBuffer.size();
   switch (kind) {
     case Kind::Currency:
-      bytes = field.IsNull() ? QByteArray() : SeparatedTextWriter::currencyText(field.StringValue(), locale).toUtf8();
+      if (!field.IsNull()) mBuffer += amountText(field.StringValue(), mAmounts).toStdString();
       break;
     case Kind::Float:
-      bytes = field.IsNull() ? QByteArray() : SeparatedTextWriter::floatText(field.DoubleValue(), locale).toUtf8();
+      if (!field.IsNull()) mFloats.append(field.DoubleValue(), mBuffer);
       break;
     // Bytes are written as the record set's text of them (never raw, so
     // the file stays UTF-8).
-    case Kind::Binary: bytes = field.StringValue().toUtf8(); break;
+    case Kind::Binary: mBuffer += field.StringValue().toStdString(); break;
     // The stored UTF-8 of a text as it is; the text of any other value.
-    case Kind::Other: bytes = field.NativeValue(); break;
+    case Kind::Other: {
+      DatabaseField::NativeScratch scratch;
+      append(mBuffer, field.NativeBytes(scratch));
+      break;
+    }
   }
-  blankLineBreaks(bytes);
-  return bytes;
-}
-
-}  // namespace
-
-SeparatedTextWriter::SeparatedTextWriter(QIODevice& device, const QString& separator, const QLocale& locale)
-    : mDevice(device), mSeparator(separator.toUtf8()), mLocale(locale) {
-  mLocale.setNumberOptions(QLocale::OmitGroupSeparator);
-}
-
-QString SeparatedTextWriter::floatText(double value, const QLocale& locale) {
-  QLocale plain = locale;
-  plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  return plain.toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString SeparatedTextWriter::currencyText(const QString& fieldText, const QLocale& locale) {
-  const Utilitaires::Currency amount = Utilitaires::ToCurrency(fieldText);
-  // Two decimals as currencies are shown, more when the amount has them:
-  // no stored digit is lost.
-  const qint64 fraction = amount.raw() % Utilitaires::Currency::kScale;
-  const int decimals = fraction % 100 == 0 ? 2 : fraction % 10 == 0 ? 3 : 4;
-  // The locale writes the amount as the user reads amounts, grouping
-  // included. A locale may show a negative amount in parentheses, which the
-  // cleaning below would drop: the minus sign is put back in front.
-  QLocale asShown = locale;
-  asShown.setNumberOptions(QLocale::DefaultNumberOptions);
-  const double value = amount.toDouble();
-  const QString digits = Utilitaires::RemoveNonNumericChars(
-      asShown.toCurrencyString(std::abs(value), QString(), decimals));
-  return value < 0 ? QLatin1Char('-') + digits : digits;
-}
-
-QByteArray SeparatedTextWriter::valueText(RecordSet& records, int column1, const QLocale& locale) {
-  return textOfKind(records, column1, kindOf(records, column1 - 1), locale);
+  blankLineBreaks(mBuffer, start);
 }
 
 bool SeparatedTextWriter::writeHeader(const QStringList& headers) {
@@ -97,9 +97,9 @@ bool SeparatedTextWriter::writeHeader(const QStringList& headers) {
 
 void SeparatedTextWriter::appendLine(const QStringList& texts) {
   for (const QString& text : texts) {
-    QByteArray bytes = text.toUtf8();
-    blankLineBreaks(bytes);
-    mBuffer += bytes;
+    const size_t start = mBuffer.size();
+    append(mBuffer, text.toUtf8());
+    blankLineBreaks(mBuffer, start);
     mBuffer += mSeparator;
   }
   mBuffer += kLineEnd;
@@ -113,7 +113,7 @@ bool SeparatedTextWriter::writeRecords(RecordSet& block) {
   for (int c = 0; c < columns; ++c) kinds.push_back(kindOf(block, c));
   for (block.MoveFirst(); !block.IsEOF(); block.MoveNext()) {
     for (int c = 0; c < columns; ++c) {
-      mBuffer += textOfKind(block, c + 1, kinds[c], mLocale);
+      appendValue(block.IdxField(c + 1), kinds[c]);
       mBuffer += mSeparator;
     }
     mBuffer += kLineEnd;
@@ -123,8 +123,9 @@ bool SeparatedTextWriter::writeRecords(RecordSet& block) {
 
 bool SeparatedTextWriter::flush() {
   if (!mOk) return false;
-  if (!mBuffer.isEmpty() && mDevice.write(mBuffer) != mBuffer.size()) mOk = false;
-  mBuffer.clear();
+  const auto size = static_cast<qint64>(mBuffer.size());
+  if (size > 0 && mDevice.write(mBuffer.data(), size) != size) mOk = false;
+  mBuffer.clear();  // the memory stays for the next block
   return mOk;
 }
 

@@ -17,13 +17,14 @@
 #pragma once
 
 #include "db/engine/RecordSet.h"
+#include "export/LocaleFloatText.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <vector>
+#include <string>
 
 namespace qrxexport {
 
@@ -40,8 +41,6 @@ public:
   void appendLine(const QStringList& texts);
   bool flushLines() { return flush(); }
 
-  // The value text of one column of the current record (see above).
-  static QByteArray valueText(RecordSet& records, int column1, const QLocale& locale);
   // A float in the locale: shortest round-trip digits, no grouping.
   static QString floatText(double value, const QLocale& locale);
   // A currency amount's text (the field's text read as an amount) in the
@@ -51,12 +50,17 @@ public:
   bool ok() const { return mOk; }
 
 private:
+  enum class Kind { Currency, Float, Binary, Other };
+  static Kind kindOf(const RecordSet& records, int column0);
+  // The column's value text at the end of the buffer.
+  void appendValue(const DatabaseField& field, Kind kind);
   bool flush();
 
   QIODevice& mDevice;
-  QByteArray mSeparator;
-  QLocale mLocale;
-  QByteArray mBuffer;
+  std::string mSeparator;
+  LocaleFloatText mFloats;
+  QLocale mAmounts;  // the locale with its grouping, as amounts are shown
+  std::string mBuffer;
   bool mOk = true;
 };
 

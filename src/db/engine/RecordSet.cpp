@@ -6,6 +6,7 @@
 #include "db/engine/ValueText.h"
 #include "platform/Errors.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -413,6 +414,21 @@ std::optional<platform::DateTime> DatabaseField::DateValue() const {
 QByteArray DatabaseField::NativeValue() const {
   const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
   return cell ? mSet->bytesOf(*cell) : QByteArray();
+}
+
+QByteArrayView DatabaseField::NativeBytes(NativeScratch& scratch) const {
+  const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
+  if (!cell) return {};
+  switch (cell->kind) {
+    case RecordSet::kText:
+    case RecordSet::kBlob: return QByteArrayView(mSet->mText.data() + cell->offset, cell->size);
+    case RecordSet::kInt: {
+      // The digits QString::number gives.
+      const char* end = std::to_chars(scratch.digits, scratch.digits + sizeof scratch.digits, cell->i).ptr;
+      return QByteArrayView(scratch.digits, end - scratch.digits);
+    }
+    default: scratch.bytes = mSet->bytesOf(*cell); return scratch.bytes;
+  }
 }
 
 QVariant DatabaseField::Value() const {

@@ -25,6 +25,7 @@
 #include "platform/DateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -58,6 +59,15 @@ public:
   std::optional<platform::DateTime> DateValue() const;
   QByteArray NativeValue() const;  // bytes; UTF-8 for text
   QVariant Value() const;          // null QVariant for NULL
+  // NativeValue's bytes without a copy of their own: a text's or bytes'
+  // are viewed where the record set keeps them, an integer's digits are
+  // written into the scratch, any other value's are kept in it. The view
+  // lasts until the cursor moves or the scratch is used again.
+  struct NativeScratch {
+    char digits[24];
+    QByteArray bytes;
+  };
+  QByteArrayView NativeBytes(NativeScratch& scratch) const;
 
   // ---- writes, while the record set is being edited (RecordSet::Edit)
   void StringValue(const QString& value);

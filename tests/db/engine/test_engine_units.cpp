@@ -293,6 +293,31 @@ TEST(RecordSetByHand, LargeResultsKeepEveryValue) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST(RecordSetByHand, NativeBytesAreTheNativeValue) {
+  RecordSet set;
+  const qint64 integers[] = {0, 7, -42, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+  for (qint64 i : integers) {
+    set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("i%1").arg(set.FieldCount()), FieldTypes::kInt64));
+    set.appendInteger(i);
+  }
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("d"), FieldTypes::kDouble));
+  set.appendDouble(-0.125);
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("t"), FieldTypes::kText));
+  set.appendText("d\xc3\xa9j\xc3\xa0", 7);
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("e"), FieldTypes::kText));
+  set.appendText("", 0);
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("b"), FieldTypes::kBinary));
+  set.appendBlob("\x00\xff\r", 3);
+  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kText));
+  set.appendNull();
+  set.finish();
+  DatabaseField::NativeScratch scratch;
+  for (int c = 1; c <= set.FieldCount() + 1; ++c) {  // and a column past the last
+    SCOPED_TRACE(c);
+    EXPECT_EQ(set.IdxField(c).NativeBytes(scratch).toByteArray(), set.IdxField(c).NativeValue());
+  }
+}
+
 TEST(DatabaseRecordFields, SettersReplaceTheSameNameAndKeepOrder) {
   DatabaseRecord record;
   record.Column(QStringLiteral("b"), QStringLiteral("1"));
