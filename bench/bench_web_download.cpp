@@ -1,10 +1,12 @@
 // Benchmark: WebToolModule::GetFileAtUrl of a 200 MB file from the loopback
 // test server, against a bare QNetworkAccessManager get streamed to a file
-// in the same run (same server, same thread, same event loop). Goal: our
+// in the same run (same server, same thread, same event loop), the two
+// downloads in turn within one benchmark (BenchAlternate.h). Goal: our
 // download within 1.2 times the bare one on wall time, and a peak memory
 // that does not grow with the file: the process's high-water mark may rise
 // by at most 64 MB while the 200 MB arrive (the body is written as it
 // comes, never held whole).
+#include "BenchAlternate.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "update/LoopbackServer.h"
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using benchalternate::SideClock;
 
 constexpr qint64 kFileBytes = 200LL * 1024 * 1024;
 
@@ -55,24 +59,25 @@ qint64 peakResident() {
 
 qint64 gPeakBefore = 0;  // taken once the server's file is made
 qint64 gPeakGrowth = -1;
+qint64 gDownloads = 0;  // both sides', for the memory figure
 
-void BM_GetFileAtUrl(benchmark::State& state) {
+// One download through ours, one through the bare manager, in turn: the
+// writing back of one side's 200 MB to the disk falls on both sides alike.
+void BM_Download(benchmark::State& state) {
   Setting& s = setting();
-  const QString target = s.target("ours.zip");
-  for (auto _ : state)
-    if (WebToolModule::GetFileAtUrl(s.address(), target, QString(), 0) != target)
-      state.SkipWithError("the download failed");
-  gPeakGrowth = peakResident() - gPeakBefore;
-  state.counters["peak_growth_MB"] = double(gPeakGrowth) / (1024 * 1024);
-  if (QFileInfo(target).size() != kFileBytes) state.SkipWithError("the file is not whole");
-}
-
-void BM_BareNetworkAccessManager(benchmark::State& state) {
-  Setting& s = setting();
-  const QString target = s.target("bare.zip");
-  for (auto _ : state) {
+  const QString ours = s.target("ours.zip");
+  const QString bare = s.target("bare.zip");
+  const auto oursSide = [&](benchmark::State& st, SideClock& clock) {
+    clock.start();
+    const QString got = WebToolModule::GetFileAtUrl(s.address(), ours, QString(), 0);
+    clock.stop();
+    ++gDownloads;
+    if (got != ours || QFileInfo(ours).size() != kFileBytes) st.SkipWithError("the download failed");
+  };
+  const auto bareSide = [&](benchmark::State& st, SideClock& clock) {
+    clock.start();
     QNetworkAccessManager manager;
-    QFile file(target);
+    QFile file(bare);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(s.address())));
     reply->setReadBufferSize(1 << 20);
@@ -81,16 +86,19 @@ void BM_BareNetworkAccessManager(benchmark::State& state) {
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     file.write(reply->readAll());
-    if (reply->error() != QNetworkReply::NoError) state.SkipWithError("the bare download failed");
+    file.close();
+    clock.stop();
+    ++gDownloads;
+    if (reply->error() != QNetworkReply::NoError || QFileInfo(bare).size() != kFileBytes)
+      st.SkipWithError("the bare download failed");
     reply->deleteLater();
-  }
-  if (QFileInfo(target).size() != kFileBytes) state.SkipWithError("the bare file is not whole");
+  };
+  benchalternate::alternate(state, oursSide, bareSide, benchalternate::wallSeconds);
+  gPeakGrowth = peakResident() - gPeakBefore;
+  state.counters["peak_growth_MB"] = double(gPeakGrowth) / (1024 * 1024);
 }
 
-// Each side counts by its fastest of three repetitions: the one a busy
-// machine disturbed least.
-BENCHMARK(BM_GetFileAtUrl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
-BENCHMARK(BM_BareNetworkAccessManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 
@@ -100,11 +108,11 @@ int main(int argc, char** argv) {
   gPeakBefore = peakResident();
   benchratio::RatioReporter reporter(benchratio::Clock::Wall, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_GetFileAtUrl/iterations:2/repeats:3/real_time",
-                      "BM_BareNetworkAccessManager/iterations:2/repeats:3/real_time", 1.2);
+  reporter.printCounterRatio("BM_Download/iterations:4/repeats:3/manual_time", "ours", "raw", 1.2,
+                             benchratio::Clock::Wall);
   if (gPeakGrowth >= 0)
     std::printf("peak memory growth during %lld MB of downloads: %.1f MB (goal <= 64 MB): %s\n",
-                static_cast<long long>(6 * kFileBytes / (1024 * 1024)), double(gPeakGrowth) / (1024 * 1024),
+                static_cast<long long>(gDownloads * kFileBytes / (1024 * 1024)), double(gPeakGrowth) / (1024 * 1024),
                 gPeakGrowth <= 64LL * 1024 * 1024 ? "met" : "NOT MET");
   benchmark::Shutdown();
   return reporter.exitStatus();
