@@ -66,10 +66,6 @@ QString timeField(const QString& field, double limit) {
   return formatNumber(value, QStringLiteral("00"), QLocale::c());
 }
 
-}  // namespace
-
-namespace {
-
 // A text of the SQL form "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", the form
 // exports and databases write: no reading of the user's date format can
 // take a four-digit first field for another date (a day or a month has at
