@@ -124,8 +124,8 @@ void CCQRXList::typedSearchJump(const QString& head) {
   if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
   if (mPrimaryKeyFieldForTable.isEmpty()) return;  // no row id to jump to
   const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);
-  // The key handler collects letters, digits and + - * / only; the pattern
-  // is made as every typed one is all the same.
+  // The key handler collects letters, digits and + - * / only; the text
+  // still becomes a pattern the way every typed text does.
   const QString typed = QRXDatabaseModule::SQLFriendlyLikeString(mTypedSearch, QRXDatabaseModule::LikeWildcards::Kept,
                                                                  mDatabase->Engine());
   const QString sql = head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + word +
