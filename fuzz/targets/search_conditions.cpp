@@ -17,7 +17,9 @@
 //    gets there;
 //  - a row's literal stands for its value: the value itself (upper-cased
 //    for a text column) between the test's wildcards, or, for a date
-//    compared, an SQL date YYYY-MM-DD;
+//    compared, an SQL date YYYY-MM-DD; in a LIKE pattern on PostgreSQL,
+//    whose LIKE escapes with a backslash, every backslash of the value is
+//    escaped, and nothing else is (a typed "%" or "_" stays a wildcard);
 //  - a row the composer cannot read (no field, no test of its kind) gives
 //    no condition, and neither joiner nor condition appears for it.
 #include "support/FuzzSupport.h"
@@ -103,11 +105,27 @@ const QRegularExpression& ownText() {
   return words;
 }
 
+// A LIKE pattern read back as the text it is made of, for an engine whose
+// LIKE escapes with a backslash: each backslash must escape a backslash.
+std::optional<QString> unescapedPattern(const QString& pattern) {
+  QString text;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'\\' && (++i == pattern.size() || pattern[i] != u'\\')) return std::nullopt;
+    text += pattern[i];
+  }
+  return text;
+}
+
 // The value a row's literal must stand for, between the test's wildcards.
 void checkLiteral(const SearchRow& row, const QString& condition, const QString& literal, QRXDatabase& database) {
   const std::optional<QString> inside = fuzz::unquoted(literal);
   FUZZ_CHECK(inside.has_value(), fuzz::shown(literal));
   QString value = *inside;
+  if (condition.contains(QStringLiteral("LIKE")) && database.isPostgreSql()) {
+    const std::optional<QString> unescaped = unescapedPattern(value);
+    FUZZ_CHECK(unescaped.has_value(), fuzz::shown(value));
+    value = *unescaped;
+  }
   const std::shared_ptr<QRXField> field = database.GetField(row.field.trimmed());
   FUZZ_CHECK(field != nullptr, fuzz::shown(row.field));
   if (field->IsaDate() && !condition.contains(QStringLiteral("LIKE"))) {

@@ -28,7 +28,7 @@ void QRXTextField::RemoteSearch() {
   } else {
     const TextFieldRules::SearchQuery query = TextFieldRules::searchQuery(
         mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), mRemoteSearchDisplay, mRemoteSearchFields,
-        mStartOrContainsRemoteSearch == 1, typed);
+        mStartOrContainsRemoteSearch == 1, typed, mDatabase->Engine());
     PreparedStatementPtr statement = mDatabase->Prepare(query.sql);
     if (statement) {
       for (int i = 0; i < query.parameters.size(); ++i) statement->Bind(i, query.parameters.at(i));

@@ -4,6 +4,7 @@
 #include "db/engine/ValueText.h"
 #include "platform/DragItems.h"
 #include "records/Passwords.h"
+#include "records/SQLText.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
@@ -119,8 +120,11 @@ void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fi
 
 SearchQuery searchQuery(const QString& table, const QString& field, const QString& primaryKey,
                         const QString& displayColumns, const QString& searchColumns, bool contains,
-                        const QString& typed) {
-  const QString pattern = (contains ? QStringLiteral("%") : QString()) + typed.toUpper() + QLatin1Char('%');
+                        const QString& typed, int engine) {
+  const QString pattern = (contains ? QStringLiteral("%") : QString()) +
+                          QRXDatabaseModule::SQLLikePattern(typed.toUpper(), QRXDatabaseModule::LikeWildcards::Kept,
+                                                            engine) +
+                          QLatin1Char('%');
   const QString column = table + QLatin1Char('.') + field;
   SearchQuery query;
   query.sql = QStringLiteral("select ") + table + QLatin1Char('.') + primaryKey + QLatin1Char(',') + column;

@@ -5,7 +5,8 @@
 //
 // The search query binds the typed text instead of pasting it into the SQL:
 // what the user types is matched as a LIKE pattern ("%" and "_" stay
-// wildcards) and can never change the statement.
+// wildcards, a backslash is a backslash) and can never change the
+// statement.
 #pragma once
 
 #include "db/QRXField.h"
@@ -76,10 +77,11 @@ struct SearchQuery {
 
 // The foreign-table search: row id, shown column and display columns of
 // the rows of table whose column (or one of the extra columns) matches the
-// typed text, upper-cased, at the start (contains false) or anywhere.
+// typed text, upper-cased, at the start (contains false) or anywhere, as a
+// pattern of the engine (QRXDatabaseModule::SQLLikePattern).
 SearchQuery searchQuery(const QString& table, const QString& field, const QString& primaryKey,
                         const QString& displayColumns, const QString& searchColumns, bool contains,
-                        const QString& typed);
+                        const QString& typed, int engine);
 
 // The caption of a search result row: the shown column, then " -" and each
 // display column's text.

@@ -124,11 +124,13 @@ void CCQRXList::typedSearchJump(const QString& head) {
   if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
   if (mPrimaryKeyFieldForTable.isEmpty()) return;  // no row id to jump to
   const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);
-  // The typed characters are letters, digits and + - * / only (the key
-  // handler collects nothing else), so they can stand in the literal.
+  // The key handler collects letters, digits and + - * / only; the text
+  // still becomes a pattern the way every typed text does.
+  const QString typed = QRXDatabaseModule::SQLFriendlyLikeString(mTypedSearch, QRXDatabaseModule::LikeWildcards::Kept,
+                                                                 mDatabase->Engine());
   const QString sql = head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + word +
-                      QStringLiteral(" like '") + QRXDatabaseModule::SQLFriendlyString(mTypedSearch) +
-                      QStringLiteral("%'") + SQLBuildSortClause(false) + QStringLiteral(" limit 1");
+                      QStringLiteral(" like '") + typed + QStringLiteral("%'") + SQLBuildSortClause(false) +
+                      QStringLiteral(" limit 1");
   const RecordSetPtr hit = mDatabase->SQLSelect(sql);
   mDatabase->ShowLastError();
   if (hit == nullptr || hit->RecordCount() != 1) return;

@@ -32,11 +32,32 @@ std::optional<qint64> wholeNumber(const QString& text) {
   return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// With the other readers of SQL text, below.
+bool insideLikePattern(const QString& text, qsizetype at);
+
+// The template with the search text in place of "§§": inside a LIKE
+// pattern as a pattern of the engine (its "%" and "_" wildcards, a
+// backslash a backslash), anywhere else as the find stored it.
+QString filledText(const QString& base, const Filter& filter) {
+  const QString& text = filter.whereParameters;
+  const QString pattern = QRXDatabaseModule::SQLLikePattern(text, QRXDatabaseModule::LikeWildcards::Kept,
+                                                            filter.engine);
+  QString r;
+  qsizetype from = 0;
+  for (qsizetype at = base.indexOf(kText, 0, Qt::CaseInsensitive); at >= 0;
+       at = base.indexOf(kText, from, Qt::CaseInsensitive)) {
+    r += QStringView(base).mid(from, at - from);
+    r += pattern == text || !insideLikePattern(base, at) ? text : pattern;
+    from = at + kText.size();
+  }
+  r += QStringView(base).mid(from);
+  return r;
+}
+
 // The template filled with the search text, and the key test for a search
 // text that is a whole number. An empty template gives the key test alone.
 QString filledTemplate(const QString& base, const Filter& filter) {
-  QString r = base;
-  r.replace(kText, filter.whereParameters, Qt::CaseInsensitive);
+  const QString r = filledText(base, filter);
   const std::optional<qint64> key = wholeNumber(filter.whereParameters);
   if (!key || filter.primaryKey.isEmpty()) return r;
   const QString test = ListNaming::aliasTableName(filter.tableText) + QLatin1Char('.') + filter.primaryKey +
@@ -136,6 +157,44 @@ qsizetype quotedEnd(const QString& text, qsizetype start) {
     return i + 1;
   }
   return text.size();
+}
+
+qsizetype blanksBefore(const QString& text, qsizetype at) {
+  while (at > 0 && text.at(at - 1).isSpace()) --at;
+  return at;
+}
+
+// LIKE or ILIKE ends just before at.
+bool likeWordBefore(const QString& text, qsizetype at) {
+  qsizetype start = at;
+  while (start > 0 && isWordCharacter(text.at(start - 1))) --start;
+  const QStringView word = QStringView(text).mid(start, at - start);
+  return word.compare(u"like", Qt::CaseInsensitive) == 0 || word.compare(u"ilike", Qt::CaseInsensitive) == 0;
+}
+
+// Whether the character at `at` stands inside a literal that is a LIKE
+// pattern: the word before the literal is LIKE or ILIKE, past the
+// parentheses of groups and functions that hold it ("like upper('%§§%')").
+bool insideLikePattern(const QString& text, qsizetype at) {
+  qsizetype open = -1;
+  for (qsizetype i = 0; i <= at && i < text.size();) {
+    if (!isQuote(text.at(i))) {
+      ++i;
+      continue;
+    }
+    const qsizetype end = quotedEnd(text, i);
+    if (at < end) open = text.at(i) == QLatin1Char('\'') ? i : -1;
+    i = end;
+  }
+  if (open < 0) return false;
+  qsizetype i = blanksBefore(text, open);
+  while (i > 0 && text.at(i - 1) == QLatin1Char('(')) {
+    i = blanksBefore(text, i - 1);
+    if (likeWordBefore(text, i)) return true;
+    while (i > 0 && isWordCharacter(text.at(i - 1))) --i;  // a function's name
+    i = blanksBefore(text, i);
+  }
+  return likeWordBefore(text, i);
 }
 
 // For every character of an SQL text, whether it stands inside a quoted
@@ -420,11 +479,16 @@ QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
       return field.known ? (field.isText ? textPattern : otherPattern).arg(field.name) : QString();
     };
   };
-  const QString join = lite ? joinedTerms(search, QStringLiteral(" AND "),
-                                          each(QStringLiteral("L.%1 LIKE '%'||R.%1||'%' collate nocase")))
-                            : joinedTerms(search, QStringLiteral(" AND "),
-                                          known(QStringLiteral("upper(L.%1) LIKE '%'||upper(R.%1)||'%'"),
-                                                QStringLiteral("(L.%1=R.%1)")));
+  // R's value is L's pattern: its "%" and "_" are wildcards, a backslash
+  // is a backslash.
+  const QString rText = QRXDatabaseModule::SQLLikePatternExpression(
+      lite ? QStringLiteral("R.%1") : QStringLiteral("upper(R.%1)"), search.engine);
+  const QString join =
+      lite ? joinedTerms(search, QStringLiteral(" AND "),
+                         each(QStringLiteral("L.%1 LIKE '%'||") + rText + QStringLiteral("||'%' collate nocase")))
+           : joinedTerms(search, QStringLiteral(" AND "),
+                         known(QStringLiteral("upper(L.%1) LIKE '%'||") + rText + QStringLiteral("||'%'"),
+                               QStringLiteral("(L.%1=R.%1)")));
   // PostgreSQL compares only the fields its model knows: none, no query.
   if (join.isEmpty()) return QString();
   // The keys alone are a set: their order would be a sort for nothing.

@@ -145,7 +145,8 @@ struct DuplicateSearch {
 // The probable duplicates: the records L whose values contain, ignoring
 // case, the values of a group R of records sharing them. On SQLite the
 // groups ignore case too; on PostgreSQL they are exact, texts compared
-// upper-cased and other values by equality (a field the model does not
+// upper-cased and other values by equality (R's values are patterns whose
+// "%" and "_" are wildcards, a backslash a backslash; a field the model does not
 // know is left out of the join and the order). "" when there is no field,
 // or on an engine that has no such comparison: nothing is to be sent.
 // keyOnly selects the key alone, in no order (the search as a sub-select

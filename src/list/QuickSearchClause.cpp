@@ -14,6 +14,12 @@ const QString kOpening = QStringLiteral(" (");
 const QString kOr = QStringLiteral(" or");
 const QString kAnd = QStringLiteral(" and");
 
+// The typed text between the pattern's "%" signs: its "%" and "_" stay
+// wildcards, a backslash is a backslash.
+QString patternText(const QString& text, int engine) {
+  return QRXDatabaseModule::SQLFriendlyLikeString(text, QRXDatabaseModule::LikeWildcards::Kept, engine);
+}
+
 QString containsPiece(const QString& column, const QString& literal) {
   return QStringLiteral(" upper(") + column + QStringLiteral(") like upper('%") + literal + QStringLiteral("%') or");
 }
@@ -41,7 +47,7 @@ QString byWords(const QString& lead, const QStringList& columns, const Search& s
   for (const QString& word : search.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     if (condition != kOpening) condition += joiner;
     const bool excluded = word.size() > 1 && word.startsWith(QLatin1Char('-'));
-    const QString literal = QRXDatabaseModule::SQLFriendlyString(excluded ? word.mid(1) : word, search.engine);
+    const QString literal = patternText(excluded ? word.mid(1) : word, search.engine);
     for (const QString& column : columns) {
       if (excluded)
         condition += excludesPiece(column, literal);
@@ -74,7 +80,7 @@ QString ComposeSQLSearch(const Search& search, const HolderCondition& holder) {
   const bool waiting = search.parameters.isEmpty() && search.whereTemplate.contains(QStringLiteral("§§"));
   const QString lead = waiting ? QString() : search.whereTemplate;
   switch (search.mode) {
-    case WholeText: return wholeText(lead, columns, QRXDatabaseModule::SQLFriendlyString(search.text, search.engine));
+    case WholeText: return wholeText(lead, columns, patternText(search.text, search.engine));
     case AnyWord:
     case AllWords: return byWords(lead, columns, search);
     default: return QString();

@@ -14,9 +14,9 @@
 // program's SQL, set in the layout or by the window, and are written as
 // they stand. The typed text is outside input: it reaches the SQL only
 // inside the quoted LIKE literals, made safe for the list's engine
-// (SQLFriendlyString: quotes doubled, NUL dropped). A "%" or "_" typed by
-// the user stays a LIKE wildcard, on purpose: it lets the user search with
-// patterns.
+// (SQLFriendlyLikeString: quotes doubled, NUL dropped, a backslash matching
+// a backslash). A "%" or "_" typed by the user stays a LIKE wildcard, on
+// purpose: it lets the user search with patterns.
 #pragma once
 
 #include <QString>

@@ -43,7 +43,9 @@ std::optional<QString> typedCondition(const QRXField& field, const QString& text
     if (!date) return std::nullopt;
     return name + u'=' + quoted(field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate(), engine.engine);
   }
-  const QString pattern = text.contains(u'%') ? text : u'%' + text + u'%';
+  // The typed "%" and "_" are wildcards; a backslash is a backslash.
+  const QString typed = QRXDatabaseModule::SQLLikePattern(text, QRXDatabaseModule::LikeWildcards::Kept, engine.engine);
+  const QString pattern = text.contains(u'%') ? typed : u'%' + typed + u'%';
   return name + QStringLiteral(" LIKE ") + quoted(pattern, engine.engine);
 }
 

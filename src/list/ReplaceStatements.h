@@ -41,7 +41,8 @@ QString valueQuery(const QRXTable& table, const QRXField& field, const QString& 
 // NULL)"), on tab "Value" by " AND <field>" and, for a number "=12" (the
 // word NULL: " IS NULL"), for a timestamp "='2020-01-05 10:30:00'", for a
 // date "='2020-01-05'", otherwise " LIKE '%text%'" (no signs added to a
-// text that holds a "%"). None: the typed text is no number of a number
+// text that holds a "%"; its "%" and "_" are wildcards, a backslash is a
+// backslash, SQLLikePattern). None: the typed text is no number of a number
 // field, or no date of a date field, and nothing may be searched.
 std::optional<QString> whereClause(const QRXField& field, const QString& restriction, const Search& search,
                                    const ListEditing::EngineLiterals& engine);

@@ -33,15 +33,10 @@ QString elementName(const QString& name, qint64 index) { return Preference::Arra
 // The names that begin with a pattern's text, the pattern bound: the text
 // matches only itself, its "%", "_" and backslash escaped, and a NUL in it is
 // kept (or refused by the engine), never dropped to match more rows.
-const QString kNameLike = QStringLiteral("name LIKE ? ESCAPE '\\'");
+const QString kNameLike = QStringLiteral("name LIKE ?") + SQLLikeEscapeClause();
 
 QString likePattern(const QString& name, const QString& wildcardSuffix) {
-  QString pattern;
-  for (const QChar c : name) {
-    if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
-    pattern += c;
-  }
-  return pattern + wildcardSuffix;
+  return SQLLikePattern(name, LikeWildcards::Literal, dbNone) + wildcardSuffix;
 }
 
 // A list's elements: the name, then at least three characters (the digits

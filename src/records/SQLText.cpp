@@ -104,16 +104,43 @@ QString SQLQuotedString(const QString& text, int engine) {
   return QLatin1Char('\'') + SQLFriendlyString(text, engine) + QLatin1Char('\'');
 }
 
-QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix, int engine) {
+namespace {
+
+const QChar kBackslash = QLatin1Char('\\');
+
+// Whether a LIKE that names no ESCAPE escapes with a backslash.
+bool likeEscapesWithBackslash(int engine) { return engine == dbPostgreSQL || engine == dbMySQL; }
+
+}  // namespace
+
+QString SQLLikePattern(const QString& text, LikeWildcards wildcards, int engine) {
+  const bool literal = wildcards == LikeWildcards::Literal;
+  if (!literal && !likeEscapesWithBackslash(engine)) return text;
   QString pattern;
-  pattern.reserve(literalText.size() + wildcardSuffix.size() + 4);
-  for (const QChar c : literalText) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += QLatin1Char('\\');
+  pattern.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (c == kBackslash || (literal && (c == QLatin1Char('%') || c == QLatin1Char('_')))) pattern += kBackslash;
     pattern += c;
   }
-  // An explicit ESCAPE clause: SQLite has no default escape character, and
-  // the other engines' default depends on session settings.
-  return SQLQuotedString(pattern + wildcardSuffix, engine) + QStringLiteral(" ESCAPE '\\'");
+  return pattern;
+}
+
+QString SQLFriendlyLikeString(const QString& text, LikeWildcards wildcards, int engine) {
+  return SQLFriendlyString(SQLLikePattern(text, wildcards, engine), engine);
+}
+
+// An explicit ESCAPE clause: SQLite has no default escape character, and
+// the others' default is no concern of a pattern that names its own.
+QString SQLLikeEscapeClause() { return QStringLiteral(" ESCAPE '\\'"); }
+
+QString SQLLikePatternExpression(const QString& expression, int engine) {
+  if (!likeEscapesWithBackslash(engine)) return expression;
+  return QStringLiteral("replace(") + expression + QStringLiteral(",'\\','\\\\')");
+}
+
+QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix, int engine) {
+  return SQLQuotedString(SQLLikePattern(literalText, LikeWildcards::Literal, engine) + wildcardSuffix, engine) +
+         SQLLikeEscapeClause();
 }
 
 QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids) {

@@ -55,13 +55,47 @@ QRXLinkActions ToQRXLinkAction(const QString& word);
 // doubled, and NUL characters, which no engine keeps inside a statement's
 // text, are dropped. Our connections make a backslash an ordinary character
 // on every engine (PostgreSQL standard_conforming_strings, MariaDB
-// NO_BACKSLASH_ESCAPES), so it stays as it is.
+// NO_BACKSLASH_ESCAPES), so it stays as it is; inside a LIKE pattern it
+// does not (SQLLikePattern).
 QString SQLFriendlyString(const QString& text, int engine = 0);
 // A quoted SQL literal: "'" + SQLFriendlyString + "'".
 QString SQLQuotedString(const QString& text, int engine = 0);
-// A LIKE pattern that matches the literal text (its "%", "_" and "\"
-// escaped with "\"), followed by the wildcard suffix as given ("%", "___"),
-// as a quoted literal with its ESCAPE clause: 'x\_y%' ESCAPE '\'.
+
+// LIKE patterns. Every LIKE the system builds from outside text (typed,
+// read from a file or a column) makes its pattern here, so that a backslash
+// in the text is a backslash on every engine and only the "%" and "_" meant
+// as wildcards act as wildcards. PostgreSQL and MySQL/MariaDB escape the
+// next character of a pattern with a backslash unless the LIKE names
+// another escape (MariaDB does so even under NO_BACKSLASH_ESCAPES); SQLite,
+// and the engines we do not connect to, have no escape character unless
+// one is named.
+//
+// How the "%" and "_" of the text are taken.
+enum class LikeWildcards {
+  Kept,     // wildcards, as the user typed them: a search with patterns
+  Literal,  // only themselves
+};
+// The text as it stands in a LIKE pattern of the engine, not yet made safe
+// for a literal (a bound parameter takes it as it is):
+// - Kept: the engine's escape character is doubled (a backslash on
+//   PostgreSQL and MySQL/MariaDB, nothing on SQLite); the LIKE names no
+//   ESCAPE, so the pattern may stand inside the program's own templates.
+// - Literal: "\", "%" and "_" are each preceded by "\"; the LIKE must be
+//   followed by SQLLikeEscapeClause, on every engine.
+QString SQLLikePattern(const QString& text, LikeWildcards wildcards, int engine);
+// SQLFriendlyString of that pattern: the text for between the quotes of a
+// LIKE literal, the program's own "%" written around it.
+QString SQLFriendlyLikeString(const QString& text, LikeWildcards wildcards, int engine);
+// " ESCAPE '\'", which follows a pattern made with LikeWildcards::Literal.
+QString SQLLikeEscapeClause();
+// The SQL expression whose value is the text of the given expression (a
+// column's value used as another row's pattern) as a pattern with Kept
+// wildcards: replace(expression,'\','\\') where the engine escapes with a
+// backslash, the expression itself elsewhere.
+QString SQLLikePatternExpression(const QString& expression, int engine);
+// A LIKE pattern that matches the literal text, followed by the wildcard
+// suffix as given ("%", "___"), as a quoted literal with its ESCAPE clause:
+// 'x\_y%' ESCAPE '\'.
 QString SQLLikeLiteral(const QString& literalText, const QString& wildcardSuffix, int engine = 0);
 // "column IN (1,2,3)"; for no id at all a condition that selects no row
 // ("1=0"), never the invalid "IN ()".

@@ -125,8 +125,13 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unrea
   const Test* test = testOf(row.test);
   if (test == nullptr) return QString();
   QString value;
-  if (test->use == Use::Pattern || *kind != Kind::Date) {
-    value = QRXDatabaseModule::SQLFriendlyString(*kind == Kind::Text ? row.value.toUpper() : row.value, engine);
+  const QString typed = *kind == Kind::Text ? row.value.toUpper() : row.value;
+  if (test->use == Use::Pattern) {
+    // The typed "%" and "_" keep their pattern meaning; a backslash is a
+    // backslash on every engine.
+    value = QRXDatabaseModule::SQLFriendlyLikeString(typed, QRXDatabaseModule::LikeWildcards::Kept, engine);
+  } else if (*kind != Kind::Date) {
+    value = QRXDatabaseModule::SQLFriendlyString(typed, engine);
   } else if (test->use == Use::Compared) {
     const std::optional<platform::DateTime> date = Utilitaires::ToDate(row.value, false);
     // A date SQL cannot write (a serial day far beyond year 9999) is no

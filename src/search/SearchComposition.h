@@ -9,7 +9,8 @@
 // into SQL as it stands. A column is written from the schema model's field
 // the field cell resolves to (QRXField::SQLName, the list's alias for its
 // own table); a value is always inside a literal, quote-doubled for the
-// list's engine; the connector and the test only choose among fixed texts.
+// list's engine (in a LIKE pattern its "%" and "_" are wildcards and a
+// backslash is a backslash, SQLFriendlyLikeString); the connector and the test only choose among fixed texts.
 // The condition of an extension row is the extension's own SQL (see
 // QRXSearchExtension).
 #pragma once

@@ -3,12 +3,16 @@
 // stored records, the bound search query and the dragged-record test.
 #include "fields/TextFieldRules.h"
 
+#include "db/QRXDatabase.h"
 #include "db/engine/FieldTypes.h"
 #include "platform/Services.h"
 
 #include <gtest/gtest.h>
 
 using namespace TextFieldRules;
+using QRXDatabaseModule::dbMySQL;
+using QRXDatabaseModule::dbPostgreSQL;
+using QRXDatabaseModule::dbSQLite;
 
 namespace {
 
@@ -108,16 +112,26 @@ TEST(TextFieldRules, SaveRulesForNewAndStoredRecords) {
 }
 
 TEST(TextFieldRules, SearchQueryBindsTheTypedText) {
-  const SearchQuery starts = searchQuery(q("Artist"), q("Name"), q("ArtistId"), QString(), QString(), false, q("o'b"));
+  const SearchQuery starts = searchQuery(q("Artist"), q("Name"), q("ArtistId"), QString(), QString(), false, q("o'b"),
+                                         dbSQLite);
   EXPECT_EQ(starts.sql, q("select Artist.ArtistId,Artist.Name from Artist where upper(Artist.Name) LIKE ? "
                           "order by Artist.Name limit 100"));
   EXPECT_EQ(starts.parameters, QStringList{q("O'B%")});
 
   const SearchQuery contains = searchQuery(q("Person"), q("Last"), q("Id"), q("First"), q("First,Nick"), true,
-                                           q("a%_'); drop table x;--"));
+                                           q("a%_'); drop table x;--"), dbPostgreSQL);
   EXPECT_EQ(contains.sql, q("select Person.Id,Person.Last,First from Person where upper(Person.Last) LIKE ? "
                             "or upper(First) LIKE ? or upper(Nick) LIKE ? order by Person.Last limit 100"));
   EXPECT_EQ(contains.parameters, QStringList(3, q("%A%_'); DROP TABLE X;--%")));
+  // A backslash matches itself: PostgreSQL and MariaDB escape with it,
+  // SQLite does not.
+  const QString typed = q("c:\\_");
+  EXPECT_EQ(searchQuery(q("A"), q("N"), q("I"), QString(), QString(), true, typed, dbPostgreSQL).parameters,
+            QStringList{q("%C:\\\\_%")});
+  EXPECT_EQ(searchQuery(q("A"), q("N"), q("I"), QString(), QString(), false, typed, dbMySQL).parameters,
+            QStringList{q("C:\\\\_%")});
+  EXPECT_EQ(searchQuery(q("A"), q("N"), q("I"), QString(), QString(), true, typed, dbSQLite).parameters,
+            QStringList{q("%C:\\_%")});
   EXPECT_EQ(resultCaption({q("Smith"), q("John")}), q("Smith -John"));
   EXPECT_EQ(resultCaption({q("Smith")}), q("Smith"));
 }

@@ -43,7 +43,7 @@ TEST(DuplicateQueries, TextsPerEngine) {
          "L1.Composer=L2.Composer COLLATE NOCASE AND L1.TrackId!=L2.TrackId")},
       {"PostgreSQL, a text and a number", track(dbPostgreSQL, {kName, kMilliseconds}),
        q("select L.TrackId,L.Name,L.Milliseconds from Track L INNER JOIN ( SELECT Name,Milliseconds,count(*) from "
-         "Track group by Name,Milliseconds having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' AND "
+         "Track group by Name,Milliseconds having count(*)>1) R ON upper(L.Name) LIKE '%'||replace(upper(R.Name),'\\','\\\\')||'%' AND "
          "(L.Milliseconds=R.Milliseconds) order by upper(L.Name),(L.Milliseconds)"),
        q("select L1.TrackId,L1.Name,L1.Milliseconds from Track L1 WHERE EXISTS (select 1 from Track L2 WHERE "
          "upper(L1.Name)=upper(L2.Name) AND L1.Milliseconds=L2.Milliseconds AND L1.TrackId!=L2.TrackId)")},
@@ -51,7 +51,7 @@ TEST(DuplicateQueries, TextsPerEngine) {
       // still selected and grouped.
       {"PostgreSQL, an unknown field", track(dbPostgreSQL, {kUnknown, kName}),
        q("select L.TrackId,L.Nothing,L.Name from Track L INNER JOIN ( SELECT Nothing,Name,count(*) from Track group by "
-         "Nothing,Name having count(*)>1) R ON upper(L.Name) LIKE '%'||upper(R.Name)||'%' order by upper(L.Name)"),
+         "Nothing,Name having count(*)>1) R ON upper(L.Name) LIKE '%'||replace(upper(R.Name),'\\','\\\\')||'%' order by upper(L.Name)"),
        q("select L1.TrackId,L1.Nothing,L1.Name from Track L1 WHERE EXISTS (select 1 from Track L2 WHERE "
          "L1.Nothing=L2.Nothing AND upper(L1.Name)=upper(L2.Name) AND L1.TrackId!=L2.TrackId)")},
       // Nothing the database could take: nothing is to be sent.
@@ -207,6 +207,18 @@ TEST_P(ListDuplicates, ProbableDuplicatesContainAGroupsValue) {
     EXPECT_EQ(shownNames(), (QStringList{q("Hard Rock"), q("Intro"), q("Intro"), q("Intro (Live)"), q("Rock"),
                                          q("Rock"), q("intro")}));
   }
+}
+
+// A value's backslash is a backslash in the containment test; its "_"
+// stays a wildcard, as the search is written.
+TEST_P(ListDuplicates, ProbableDuplicatesHoldingBackslashes) {
+  searching.fields = QStringList{q("name")};
+  artistsWith({q("AC\\DC"), q("AC\\DC"), q("AC\\DC Live"), q("ACDC"), q("C:\\"), q("C:\\"), q("C:\\temp"), q("A_B"),
+               q("A_B"), q("AxB")});
+  list->FindDuplicateRecords();
+  EXPECT_EQ(shownNames(), (QStringList{q("AC\\DC"), q("AC\\DC"), q("AC\\DC Live"), q("A_B"), q("A_B"), q("AxB"),
+                                       q("C:\\"), q("C:\\"), q("C:\\temp")}));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
 TEST_P(ListDuplicates, EqualRecordsAreShownOnceEach) {

@@ -347,6 +347,39 @@ TEST(ListQueries, PlaceholdersOfNumbers) {
   }
 }
 
+// The search text stands in a LIKE pattern as a pattern of the engine: on
+// PostgreSQL (and MariaDB) its backslash is doubled there, and only there;
+// SQLite's LIKE has no escape character.
+TEST(ListQueries, TheSearchTextInALikePatternIsAPatternOfTheEngine) {
+  struct Case {
+    const char* whereClause;
+    const char* postgres;
+  };
+  const Case cases[] = {
+      {"upper(artist.name) like upper('%§§%')", "upper(artist.name) like upper('%AC\\\\DC%')"},
+      {"name LIKE '§§%' or name ILIKE ( lower ('%§§'))", "name LIKE 'AC\\\\DC%' or name ILIKE ( lower ('%AC\\\\DC'))"},
+      {"name like ('%§§%')", "name like ('%AC\\\\DC%')"},
+      {"name like 'it''s §§'", "name like 'it''s AC\\\\DC'"},
+      // Compared, or in no literal: the text as the find stored it.
+      {"name='§§'", "name='AC\\DC'"},
+      {"upper(name) = upper('§§') and note like 'x'", "upper(name) = upper('AC\\DC') and note like 'x'"},
+      {"\"like\" = '§§'", "\"like\" = 'AC\\DC'"},
+      {"f('§§', name like 'x')", "f('AC\\DC', name like 'x')"},
+      {"liked('§§')", "liked('AC\\DC')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whereClause);
+    ListQueries::Filter f = artistList();
+    f.whereClause = q(c.whereClause);
+    f.whereParameters = q("AC\\DC");
+    f.engine = QRXDatabaseModule::dbSQLite;
+    EXPECT_EQ(ListQueries::searchCondition(f, {}), f.whereClause.replace(q("§§"), q("AC\\DC")));
+    f.whereClause = q(c.whereClause);
+    f.engine = QRXDatabaseModule::dbPostgreSQL;
+    EXPECT_EQ(ListQueries::searchCondition(f, {}), q(c.postgres));
+  }
+}
+
 TEST(ListQueries, TheKeyTestTakesOnlyAWholeNumber) {
   const char* notWhole[] = {"1.5", "1,5", "1e3", " 12", "12 ", "+", "-", "1 or 1=1", "99999999999999999999"};
   for (const char* text : notWhole) {

@@ -391,6 +391,29 @@ TEST_P(Replacing, TheShownTabDecidesTheSearch) {
             QStringList({q("1=Song 01"), q("3=O'Neil Blues"), q("12=Song 12")}));
 }
 
+// A typed backslash is a backslash in the search on every engine, beside
+// a "_" that stays a wildcard; REPLACE finds it as it is.
+TEST_P(Replacing, ATypedBackslashIsABackslash) {
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Track; Sale\" SET composer = 'C:\\temp' WHERE \"Track Id\" = 1")));
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Track; Sale\" SET composer = 'AC\\DC' WHERE \"Track Id\" = 2")));
+  QRXReplaceWindow& w = replaceWindow(sales());
+  chooseField(w, q("composer"));
+  typeSearch(w, q("C:\\"), true);
+  replace(w, q("D:\\"));
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].endsWith(q("This will replace 1 record."))) << messages()[0].toStdString();
+  EXPECT_EQ(column(q("composer"), q("\"Track Id\" in (1,2)")), QStringList({q("1=D:\\temp"), q("2=AC\\DC")}));
+
+  QRXReplaceWindow& v = replaceWindow(*list);
+  chooseField(v, q("composer"));
+  typeSearch(v, q("C\\_C"));
+  replace(v, q("AC/DC"));
+  ASSERT_EQ(messages().size(), 2);
+  EXPECT_TRUE(messages()[1].endsWith(q("This will replace 1 record."))) << messages()[1].toStdString();
+  EXPECT_EQ(column(q("composer"), q("\"Track Id\" in (1,2)")), QStringList({q("1=D:\\temp"), q("2=AC/DC")}));
+  EXPECT_TRUE(alerts().filter(q("Error")).isEmpty()) << alerts().join(q("|")).toStdString();
+}
+
 TEST_P(Replacing, DeclinedWritesNothingAndHides) {
   QRXReplaceWindow& w = replaceWindow(sales(), {5});
   w.QDialog::show();

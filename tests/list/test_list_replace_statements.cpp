@@ -47,6 +47,10 @@ TEST_P(ReplaceStatementsTest, TheWhereClauseOfEachSearch) {
       {"Track Name", {true, {}, false, q("Bob")}, base + q(" AND \"Track Name\" LIKE '%Bob%'")},
       {"Track Name", {true, {}, false, q("10%")}, base + q(" AND \"Track Name\" LIKE '10%'")},
       {"Track Name", {true, {}, false, q("O'B")}, base + q(" AND \"Track Name\" LIKE '%O''B%'")},
+      // A backslash matches itself: PostgreSQL's LIKE escapes with it.
+      {"Track Name",
+       {true, {}, false, q("C:\\_")},
+       base + (isPostgres() ? q(" AND \"Track Name\" LIKE '%C:\\\\_%'") : q(" AND \"Track Name\" LIKE '%C:\\_%'"))},
       {"milliseconds", {true, {}, false, q("12")}, base + q(" AND milliseconds=12")},
       {"milliseconds", {true, {}, false, q("null")}, base + q(" AND milliseconds IS NULL")},
       {"milliseconds", {true, {}, false, q("12 or 1=1")}, std::nullopt},

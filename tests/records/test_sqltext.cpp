@@ -3,6 +3,7 @@
 #include "records/SQLText.h"
 
 #include "db/QRXTable.h"
+#include "support/EngineScratch.h"
 #include "test_selection_support.h"
 
 using namespace QRXDatabaseModule;
@@ -127,3 +128,118 @@ TEST_F(SQLTextOnSQLite, JoinClausesRowIdsAndRegistryIndexes) {
   RecordSetPtr neither = first->SQLSelect(QStringLiteral("select 5 as other"));
   EXPECT_EQ(RowIDValue(neither, QString()), -1);
 }
+
+// ------------------------------------------------------------ LIKE patterns
+
+TEST(SQLText, LikePatternsPerEngine) {
+  using W = LikeWildcards;
+  struct Case {
+    const char* text;
+    W wildcards;
+    int engine;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      // PostgreSQL and MariaDB escape with a backslash by default; SQLite,
+      // and the engines never connected, have no escape character.
+      {"AC\\DC", W::Kept, dbPostgreSQL, "AC\\\\DC"},
+      {"AC\\DC", W::Kept, dbMySQL, "AC\\\\DC"},
+      {"AC\\DC", W::Kept, dbSQLite, "AC\\DC"},
+      {"AC\\DC", W::Kept, dbNone, "AC\\DC"},
+      {"C:\\", W::Kept, dbPostgreSQL, "C:\\\\"},
+      {"\\%\\_", W::Kept, dbPostgreSQL, "\\\\%\\\\_"},
+      {"10%_x", W::Kept, dbPostgreSQL, "10%_x"},
+      {"o'neil", W::Kept, dbPostgreSQL, "o'neil"},  // a pattern, not yet a literal
+      {"", W::Kept, dbPostgreSQL, ""},
+      // Literal: the same escapes whatever the engine, named by ESCAPE.
+      {"10%_x\\", W::Literal, dbSQLite, "10\\%\\_x\\\\"},
+      {"10%_x\\", W::Literal, dbPostgreSQL, "10\\%\\_x\\\\"},
+      {"10%_x\\", W::Literal, dbMySQL, "10\\%\\_x\\\\"},
+      {"o'neil", W::Literal, dbSQLite, "o'neil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " on " + std::to_string(c.engine));
+    EXPECT_EQ(SQLLikePattern(QString::fromUtf8(c.text), c.wildcards, c.engine), QString::fromUtf8(c.pattern));
+  }
+  EXPECT_EQ(SQLFriendlyLikeString(QStringLiteral("o'neil\\"), W::Kept, dbPostgreSQL), QStringLiteral("o''neil\\\\"));
+  EXPECT_EQ(SQLFriendlyLikeString(QStringLiteral("o'neil\\") + QChar(0), W::Kept, dbSQLite),
+            QStringLiteral("o''neil\\"));
+  EXPECT_EQ(SQLLikeEscapeClause(), QStringLiteral(" ESCAPE '\\'"));
+  EXPECT_EQ(SQLLikePatternExpression(QStringLiteral("upper(R.name)"), dbPostgreSQL),
+            QStringLiteral("replace(upper(R.name),'\\','\\\\')"));
+  EXPECT_EQ(SQLLikePatternExpression(QStringLiteral("R.name"), dbSQLite), QStringLiteral("R.name"));
+}
+
+// The patterns against the engines themselves: what each finds among names
+// holding backslashes, wildcards and quotes, and a column's value as a
+// pattern that finds its own row.
+class LikePatternsOnEngines : public testing::TestWithParam<qrxtest::AnyEngine> {
+protected:
+  void SetUp() override {
+    selectionstest::resetModule();
+    QRX_REQUIRE_ENGINE(GetParam());
+    QString error;
+    ASSERT_TRUE(scratch.open(
+        GetParam(), qrxtest::textTableStatements(QStringLiteral("band"), QStringLiteral("name"), kNames), &error))
+        << error.toStdString();
+    db = scratch.database();
+  }
+  void TearDown() override { selectionstest::resetModule(); }
+
+  // The names the condition selects, in id order.
+  QStringList names(const QString& condition) {
+    return qrxtest::firstColumnTexts(
+        *db, QStringLiteral("SELECT name FROM band WHERE ") + condition + QStringLiteral(" ORDER BY id"));
+  }
+
+  const QStringList& kNames = qrxtest::likeTestTexts();
+  qrxtest::EngineScratch scratch;
+  QRXDatabasePtr db;
+};
+
+TEST_P(LikePatternsOnEngines, TypedTextFindsWhatItSays) {
+  struct Case {
+    const char* text;
+    QStringList kept;     // its "%" and "_" wildcards
+    QStringList literal;  // the text alone
+  };
+  const QString acdc = QStringLiteral("AC\\DC"), temp = QStringLiteral("C:\\temp"), oneil = QStringLiteral("O'Neil\\"),
+                pure = QStringLiteral("100% Pure");
+  const std::vector<Case> cases = {
+      {"AC\\DC", {acdc}, {acdc}},
+      {"C:\\", {temp}, {temp}},
+      // PostgreSQL would read "\t" as "t", which "Stone" holds too.
+      {"\\t", {temp}, {temp}},
+      {"\\", {acdc, temp, oneil}, {acdc, temp, oneil}},
+      {"O'Neil\\", {oneil}, {oneil}},
+      {"0% P", {pure, QStringLiteral("100 Pure")}, {pure}},
+      {"a_b", {QStringLiteral("a_b"), QStringLiteral("axb")}, {QStringLiteral("a_b")}},
+      {"%", kNames, {pure}},
+      {"_", kNames, {QStringLiteral("a_b")}},
+  };
+  const int engine = db->Engine();
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(names(QStringLiteral("name LIKE '%") + SQLFriendlyLikeString(text, LikeWildcards::Kept, engine) +
+                    QStringLiteral("%'")),
+              c.kept);
+    EXPECT_EQ(names(QStringLiteral("name LIKE '%") + SQLFriendlyLikeString(text, LikeWildcards::Literal, engine) +
+                    QStringLiteral("%'") + SQLLikeEscapeClause()),
+              c.literal);
+  }
+  EXPECT_EQ(names(QStringLiteral("name LIKE ") + SQLLikeLiteral(QStringLiteral("100%"), QStringLiteral("%"), engine)),
+            QStringList{QStringLiteral("100% Pure")});
+  // A column's value as its own row's pattern: MariaDB joins texts with
+  // CONCAT ("||" is OR there), the others with "||".
+  const QString pattern = SQLLikePatternExpression(QStringLiteral("name"), engine);
+  EXPECT_EQ(names(QStringLiteral("name LIKE ") +
+                  (engine == dbMySQL ? QStringLiteral("CONCAT('%', ") + pattern + QStringLiteral(", '%')")
+                                     : QStringLiteral("'%' || ") + pattern + QStringLiteral(" || '%'"))),
+            kNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LikePatternsOnEngines,
+                         testing::Values(qrxtest::AnyEngine::SQLite, qrxtest::AnyEngine::PostgreSQL,
+                                         qrxtest::AnyEngine::MariaDB),
+                         qrxtest::anyEngineName);

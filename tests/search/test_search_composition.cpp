@@ -2,8 +2,11 @@
 // each caption and the engine's literals, the joiners, the rows that add
 // nothing, the alias, quotes, the PostgreSQL casts, hostile cells. Every
 // condition composed also runs in the album list's own query, on SQLite
-// and PostgreSQL, and must select the records it describes.
+// and PostgreSQL, and must select the records it describes. Then the
+// pattern tests over typed backslashes on SQLite, PostgreSQL and MariaDB.
 #include "SearchTestSupport.h"
+
+#include "support/EngineScratch.h"
 
 using namespace searchtest;
 
@@ -57,6 +60,11 @@ protected:
          2},
         {"text begins", {f("album.title", W::kCommencePar(), "b")}, q("(UPPER(al.title)  LIKE 'B%')"), {}, 1},
         {"text ends", {f("album.title", W::kFinitPar(), "night")}, q("(UPPER(al.title)  LIKE '%NIGHT')"), {}, 1},
+        {"a typed backslash matches itself",
+         {f("album.title", W::kContient(), "c:\\_")},
+         q("(UPPER(al.title)  LIKE '%C:\\_%')"),
+         q("(UPPER(al.title)  LIKE '%C:\\\\_%')"),
+         0},
         {"a typed wildcard keeps its meaning",
          {f("album.title", W::kContient(), "_")},
          q("(UPPER(al.title)  LIKE '%_%')"),
@@ -282,5 +290,66 @@ TEST_P(Composition, TheListsOwnTableIsWrittenWithItsNameWhenItHasNoAlias) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Composition, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// ------------------------------------------------------------ every engine
+
+// Titles holding backslashes, wildcards and a quote, searched by the
+// pattern tests on SQLite, PostgreSQL and MariaDB: a typed backslash is a
+// backslash, a typed "%" or "_" a wildcard.
+class PatternTestsOnEngines : public testing::TestWithParam<qrxtest::AnyEngine> {
+protected:
+  void SetUp() override {
+    recordstest::resetModule();
+    QRX_REQUIRE_ENGINE(GetParam());
+    QString error;
+    ASSERT_TRUE(scratch.open(GetParam(), qrxtest::textTableStatements(q("album"), q("title"), kTitles), &error))
+        << error.toStdString();
+    db = scratch.database();
+  }
+  void TearDown() override { recordstest::resetModule(); }
+
+  QStringList titles(const QString& condition) {
+    return qrxtest::firstColumnTexts(*db, q("SELECT title FROM album al WHERE ") + condition + q(" ORDER BY id"));
+  }
+
+  const QStringList& kTitles = qrxtest::likeTestTexts();
+  qrxtest::EngineScratch scratch;
+  QRXDatabasePtr db;
+};
+
+TEST_P(PatternTestsOnEngines, ATypedBackslashIsABackslash) {
+  struct Case {
+    QString (*test)();
+    const char* value;
+    QStringList found;
+  };
+  const QString acdc = q("AC\\DC"), temp = q("C:\\temp"), oneil = q("O'Neil\\");
+  const std::vector<Case> cases = {
+      {W::kContient, "ac\\dc", {acdc}},
+      // Unescaped, PostgreSQL and MariaDB would read "\t" as "t", which
+      // "Stone" holds too.
+      {W::kContient, "\\t", {temp}},
+      {W::kContient, "\\", {acdc, temp, oneil}},
+      {W::kNeContientPas, "\\", {q("ACDC"), q("100% Pure"), q("100 Pure"), q("a_b"), q("axb"), q("Stone")}},
+      {W::kCommencePar, "c:\\", {temp}},
+      {W::kFinitPar, "\\", {oneil}},
+      {W::kFinitPar, "o'neil\\", {oneil}},
+      {W::kContient, "0% p", {q("100% Pure"), q("100 Pure")}},
+      {W::kCommencePar, "a_", {acdc, q("ACDC"), q("a_b"), q("axb")}},
+      {W::kEstEgalA, "ac\\dc", {acdc}},
+  };
+  const std::shared_ptr<QRXField> title = db->GetField(q("album.title"));
+  ASSERT_NE(title, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.test().toStdString() + " " + c.value);
+    const std::vector<SearchRow> rows{{QString(), q("album.title"), c.test(), q(c.value), title, nullptr}};
+    EXPECT_EQ(titles(qrxsearch::composeSearch(rows, {q("album"), q("al"), db}).condition), c.found);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PatternTestsOnEngines,
+                         testing::Values(qrxtest::AnyEngine::SQLite, qrxtest::AnyEngine::PostgreSQL,
+                                         qrxtest::AnyEngine::MariaDB),
+                         qrxtest::anyEngineName);
 
 }  // namespace
