@@ -106,6 +106,36 @@ TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
   EXPECT_EQ(format(q("al.shade"), q("'0' as shade"), q("NOZERO")).first, q("0"));  // a text field keeps its zero
 }
 
+// "CURRENCY" is the amount in the user's locale, for number and currency
+// fields and for columns the schema model does not know; a NULL shows
+// nothing. The other amount codes keep their fixed form.
+TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN cost ") + (isPostgres() ? q("money") : q("CURRENCY"))));
+  ASSERT_TRUE(scratch.exec(q("UPDATE album SET cost=1234.5 WHERE albumid=1")));
+  db->Refresh();
+  makeList(q("album al"), q("al.title"));
+  struct Case {
+    const char* reference;
+    const char* expression;
+    const char* code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"al.price", "al.price", "CURRENCY", "1.50"},          // a decimal field
+      {"al.cost", "al.cost", "currency", "1,234.50"},        // a currency field
+      {"total", "1234.5 as total", "CURRENCY", "1,234.50"},  // no field
+      {"al.price", "al.__list_line_color", "CURRENCY", ""},  // NULL
+      {"al.cost", "al.cost", "", "1234,50"},                 // no code
+      {"al.cost", "al.cost", "MONEY", "1234,50"},
+      {"al.title", "al.title", "CURRENCY", "Title 01"},  // a text field keeps its text
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(format(q(c.reference), q(c.expression), q(c.code)).first, q(c.shown)) << c.expression << " / " << c.code;
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  EXPECT_EQ(format(q("al.cost"), q("al.cost"), q("CURRENCY")).first, q("1.234,50"));
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 // A son page window not yet saved: its fields are the row's values.
 class UnsavedSonPage : public FakePageWindow {
 public:
