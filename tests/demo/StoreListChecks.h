@@ -59,9 +59,9 @@ inline void expectAmountColumnsReadBack() {
 
     QStringList ids;
     for (qint64 r = 0; r < grid->RowCount(); ++r) ids << QString::number(grid->RowTag(r).toLongLong());
-    const RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1 IN (%4)")
-                                                .arg(QLatin1String(c.key), QLatin1String(c.amount),
-                                                     QLatin1String(c.table), ids.join(u',')));
+    const RecordSetPtr rows = db->SQLSelect(
+        QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1 IN (%4)")
+            .arg(QLatin1String(c.key), QLatin1String(c.amount), QLatin1String(c.table), ids.join(u',')));
     ASSERT_TRUE(rows);
     QHash<qint64, qint64> held;  // id -> amount in ten-thousandths
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
@@ -115,8 +115,8 @@ inline void expectSwitchToTheLinkTableKeepsTheSelection(MenuBar& bar) {
   ASSERT_TRUE(links);
   CCQRXList* linkList = links->CCQRXList1();
   std::vector<qint64> expected;
-  const RecordSetPtr rows =
-      db->SQLSelect(QStringLiteral("SELECT PlaylistTrackId FROM playlisttrack WHERE PlaylistId=1"));
+  const RecordSetPtr rows = db->SQLSelect(
+      QStringLiteral("SELECT PlaylistTrackId FROM playlisttrack WHERE PlaylistId=1"));
   ASSERT_TRUE(rows);
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) expected.push_back(rows->IdxField(1).IntegerValue());
   std::sort(expected.begin(), expected.end());
