@@ -386,6 +386,12 @@ public:
   virtual void RecalcTheRecords();
   virtual void RedrawScrollBars();
   virtual void RedrawInfos();
+  // The information line: the count shown ("/" and the table's count for
+  // a list that is not included), the word, and the pencil of a list with
+  // a column edited in place.
+  static QString infosText(qint64 actualCount, qint64 tableCount, bool included, bool editable);
+  // The largest count the information line shows whole.
+  static constexpr qint64 kLargestShownCount = 100000000;
   bool HasRecords() const { return mDBRecordCount > 0; }
   bool HasDisplayedRecords() const { return mActualRecordCount > 0; }
   // Son page windows of an unsaved father record are shown as the rows.

@@ -18,11 +18,13 @@
 #include "records/PageWindowFunctions.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -31,12 +33,24 @@ constexpr int kListboxRightMargin = 15;  // the grid's right edge runs under the
 constexpr int kListboxBottomMargin = 16;
 constexpr int kBarThickness = 16;
 constexpr int kBottomRowOffset = 17;  // the label, buttons and horizontal bar from the bottom
-constexpr int kHBarLeftWithButtons = 182;
-constexpr int kButtonsWidth = 32;  // what the horizontal bar gains without the buttons
+constexpr int kButtonsWidth = 32;     // what the horizontal bar gains without the buttons
 constexpr int kHBarRightMargin = 15;
-constexpr int kInfosWidth = 146;
-constexpr int kPlusLeft = 149;
-constexpr int kMoinsLeft = 166;
+// The bottom row from the left: the label, then after it the plus button,
+// the minus button and the horizontal bar.
+constexpr int kInfosMinWidth = 146;
+constexpr int kInfosPadding = 6;  // a blank on either side of the centred text
+constexpr int kPlusAfterInfos = 3;
+constexpr int kMoinsAfterInfos = 20;
+constexpr int kHBarAfterInfos = 36;
+
+// The label is wide enough for the longest information line it shows whole
+// (the pencil, the largest count of as many records, the word) in its own
+// font, never narrower than the design's width.
+int infosWidth(const QLabel& infos) {
+  const qint64 most = CCQRXList::kLargestShownCount;
+  const int text = QFontMetrics(infos.font()).horizontalAdvance(CCQRXList::infosText(most, most, false, true));
+  return std::max(kInfosMinWidth, text + kInfosPadding);
+}
 
 QScrollBar* newScrollBar(Qt::Orientation orientation, QWidget* parent, const char* name) {
   auto* bar = new QScrollBar(orientation, parent);
@@ -210,7 +224,6 @@ void CCQRXList::CreateControls() {
   QScrollBar* vertical = newScrollBar(Qt::Vertical, this, "inVScrollBar");
   vertical->setGeometry(524, 0, kBarThickness, 370);
   QScrollBar* horizontal = newScrollBar(Qt::Horizontal, this, "inHScrollBar");
-  horizontal->setGeometry(kHBarLeftWithButtons, 369, 343, kBarThickness);
 
   auto* infos = new QLabel(QStringLiteral("infos"), this);
   infos->setObjectName(QStringLiteral("InfosText"));
@@ -219,12 +232,15 @@ void CCQRXList::CreateControls() {
   QFont small = infos->font();
   small.setPointSize(9);
   infos->setFont(small);
-  infos->setGeometry(0, 369, kInfosWidth, kBarThickness);
+  const int infosW = infosWidth(*infos);
+  infos->setGeometry(0, 369, infosW, kBarThickness);
+  horizontal->setGeometry(infosW + kHBarAfterInfos, 369, kDesignWidth - infosW - kHBarAfterInfos - kHBarRightMargin,
+                          kBarThickness);
 
   QToolButton* moins = newButton(this, "MoinsBtn");
-  moins->setGeometry(kMoinsLeft, 369, 16, 16);
+  moins->setGeometry(infosW + kMoinsAfterInfos, 369, 16, 16);
   QToolButton* plus = newButton(this, "PlusBtn");
-  plus->setGeometry(kPlusLeft, 369, 16, 16);
+  plus->setGeometry(infosW + kPlusAfterInfos, 369, 16, 16);
   connect(moins, &QToolButton::clicked, this, [this] { MoinsBtn_Action(); });
   connect(plus, &QToolButton::clicked, this, [this] { PlusBtn_Action(); });
   connect(vertical, &QScrollBar::valueChanged, this, [this, vertical] { inVScrollBar_ValueChanged(*vertical); });
@@ -258,9 +274,10 @@ void CCQRXList::placeInnerControls() {
   inListbox()->setGeometry(0, 0, W - kListboxRightMargin, H - kListboxBottomMargin);
   inVScrollBar()->setGeometry(W - kBarThickness, 0, kBarThickness, H - kListboxBottomMargin);
   const int bottomRow = H - kBottomRowOffset;
-  InfosText()->setGeometry(0, bottomRow, kInfosWidth, kBarThickness);
-  PlusBtn()->move(kPlusLeft, bottomRow);
-  MoinsBtn()->move(kMoinsLeft, bottomRow);
+  const int infosW = infosWidth(*InfosText());
+  InfosText()->setGeometry(0, bottomRow, infosW, kBarThickness);
+  PlusBtn()->move(infosW + kPlusAfterInfos, bottomRow);
+  MoinsBtn()->move(infosW + kMoinsAfterInfos, bottomRow);
   // Anchored left and right: the bar keeps its left edge (further left once
   // the buttons are hidden) and its distance to the right side.
   const int left = inHScrollBar()->x();

@@ -269,12 +269,16 @@ void CCQRXList::RedrawScrollBars() {
   }
 }
 
+QString CCQRXList::infosText(qint64 actualCount, qint64 tableCount, bool included, bool editable) {
+  QString text = QString::number(actualCount);
+  if (!included) text += u'/' + QString::number(tableCount);
+  text += u' ' + (actualCount > 1 ? kRecords() : kRecord());
+  return editable ? QStringLiteral("✏️ ") + text : text;
+}
+
 void CCQRXList::RedrawInfos() {
-  QString text = QString::number(mActualRecordCount);
-  if (IsNotIncludedList()) text += u'/' + QString::number(mDBRecordCount);
-  text += u' ' + (mActualRecordCount > 1 ? kRecords() : kRecord());
-  if (inListbox()->isColumnEditable(-1)) text = QStringLiteral("✏️ ") + text;
-  InfosText()->setText(text);
+  InfosText()->setText(
+      infosText(mActualRecordCount, mDBRecordCount, !IsNotIncludedList(), inListbox()->isColumnEditable(-1)));
 }
 
 // ------------------------------------------------------------ scrolling

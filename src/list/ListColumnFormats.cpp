@@ -30,8 +30,13 @@ QString bareCode(const QString& code) {
 
 bool zeroValue(const QString& text) { return Utilitaires::readNumber(text) == 0; }
 
+// "CURRENCY" names the amount format itself, never a number pattern (as a
+// pattern it holds no digit position and would be written as it stands).
+bool isAmountCode(const QString& code) { return is(code, "CURRENCY"); }
+
 // A column the schema model does not know.
 Kind unknownFieldKind(const QString& code) {
+  if (isAmountCode(code)) return Kind::LocaleAmount;
   if (is(code, "NOZERO")) return Kind::NoZero;
   if (is(code, "MONEY")) return Kind::MoneyNoZero;
   return Kind::Text;
@@ -41,6 +46,7 @@ Kind unknownFieldKind(const QString& code) {
 Kind knownFieldKind(const QRXField& field, const QString& code) {
   if (is(code, "COLOR") || is(code, "GRAW") || is(code, "PICT") || is(code, "SMALLPICT")) return Kind::Text;
   if (is(code, "MOVE")) return Kind::Move;
+  if (isAmountCode(code) && field.IsaNumber()) return Kind::LocaleAmount;
   if (field.IsaCurrency()) {
     if (is(code, "NOZERO") || is(code, "MONEY")) return Kind::MoneyNoZero;
     return code.isEmpty() ? Kind::Money : Kind::CurrencyMask;
@@ -116,6 +122,8 @@ QString ListColumnFormats::displayText(const Column& column, const QString& text
     case Kind::NoZero: return zeroValue(text) ? QString() : text;
     case Kind::MoneyNoZero: return Utilitaires::FormatMontantSansZero(Utilitaires::ToCurrency(text));
     case Kind::Money: return Utilitaires::FormatMontant(Utilitaires::ToCurrency(text));
+    case Kind::LocaleAmount:
+      return text.isEmpty() ? text : Utilitaires::localeAmountText(Utilitaires::ToCurrency(text));
     case Kind::CurrencyMask: return Utilitaires::formatNumber(Utilitaires::ToCurrency(text).toDouble(), column.code);
     case Kind::NumberMask: return QRXDatabaseModule::QRXFormatNumber(text, column.code);
     case Kind::Date: return QRXDatabaseModule::QRXFormatDate(text, column.code);

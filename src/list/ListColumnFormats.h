@@ -26,6 +26,7 @@ public:
     NoZero,        // "" for zero
     MoneyNoZero,   // an amount, "" for zero
     Money,         // an amount
+    LocaleAmount,  // an amount as the user's locale writes it, "" for none
     CurrencyMask,  // an amount by the number mask
     NumberMask,    // a number by the number mask
     Date,          // by the date format name

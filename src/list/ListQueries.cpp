@@ -355,6 +355,10 @@ QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows) {
     w = includedWhere(filter, hooks);
   else if (filter.canFind)
     w = searchingWhere(filter, hooks, andTermFollows);
+  else if (!filter.whereRowIDClause.isEmpty())
+    // A list the user cannot search still shows only the rows it was
+    // restricted to: a switch from a related table, a loaded set.
+    w = QStringLiteral(" where ") + filter.whereRowIDClause;
   if (filter.permanentWhereClause.isEmpty()) return w;
   const QString p = permanentCondition(filter, hooks);
   if (!w.isEmpty()) return w + QStringLiteral(" and (") + p + QLatin1Char(')');

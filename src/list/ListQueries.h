@@ -71,7 +71,8 @@ QString joinClause(const QString& join);
 QString searchCondition(const Filter& filter, const Hooks& hooks);
 
 // The where clause, "" for none. An included list's empty father value is
-// written back as "0". andTermFollows: the caller appends " and …" to the
+// written back as "0". A list that cannot search takes no search condition,
+// but its row-id restriction still applies. andTermFollows: the caller appends " and …" to the
 // clause, so that a condition of its own is put in parentheses.
 QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows = false);
 

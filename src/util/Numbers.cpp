@@ -334,6 +334,12 @@ QString FormatMontantSansZero(double amount) { return amount == 0.0 ? QString() 
 
 QString FormatMontantSansZero(Currency amount) { return amount.isZero() ? QString() : FormatMontant(amount); }
 
+QString localeAmountText(Currency amount) { return localeAmountText(amount, platform::desktop().locale()); }
+
+QString localeAmountText(Currency amount, const QLocale& locale) {
+  return formatNumber(amount.toDouble(), QStringLiteral("#,##0.00##;-#,##0.00##"), locale);
+}
+
 // ------------------------------------------------------------- readers
 
 double ToDouble(const QString& text) {

@@ -57,6 +57,12 @@ QString FormatMontant(Currency amount);
 // The same, but the empty text for an amount that is exactly zero.
 QString FormatMontantSansZero(double amount);
 QString FormatMontantSansZero(Currency amount);
+// An amount as the user reads amounts: the locale's decimal mark and digit
+// grouping, two decimals, up to four when the amount has them, so that no
+// stored digit is hidden: 1234.5 -> "1,234.50" in English, "1.234,50" in
+// German; 0.995 -> "0.995". Without a locale, the desktop's.
+QString localeAmountText(Currency amount);
+QString localeAmountText(Currency amount, const QLocale& locale);
 
 // ------------------------------------------------------------- readers
 

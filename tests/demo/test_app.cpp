@@ -3,6 +3,7 @@
 // designed pages with the generator's values, an edit saved, the pencils,
 // the superior of an employee, the structure window and its zones.
 #include "DemoTestSupport.h"
+#include "StoreListChecks.h"
 
 #include "db/QRXTable.h"
 #include "db/engine/RecordSet.h"
@@ -174,6 +175,16 @@ TEST_F(DemoTest, ListsShowTheGeneratorsValuesAndTheirHandlersAnswers) {
   const QString lastName = text(
       q("select c.LastName from invoice i join customer c using (CustomerId) where i.InvoiceId = %1").arg(invoiceId));
   EXPECT_EQ(invoiceGrid->Cell(0, 2), company.isEmpty() ? lastName : company);
+}
+
+TEST_F(DemoTest, AmountColumnsShowTheAmountsTheSampleHolds) {
+  startApp();
+  demotest::expectAmountColumnsReadBack();
+}
+
+TEST_F(DemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
+  startApp();
+  demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
 }
 
 TEST_F(DemoTest, DesignedPagesLoadTheRecordAndTheirIncludedList) {

@@ -3,6 +3,7 @@
 // must still find them.
 #include "DemoTestSupport.h"
 #include "HeadingSorts.h"
+#include "StoreListChecks.h"
 
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/RecordSet.h"
@@ -142,6 +143,18 @@ TEST_F(PostgresDemoTest, APlaylistOpensFromItsListSortedByItsCount) {
   EXPECT_EQ(opened->pageRowID(), id);
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
       << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
+TEST_F(PostgresDemoTest, AmountColumnsShowTheAmountsTheServerHolds) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectAmountColumnsReadBack();
+}
+
+TEST_F(PostgresDemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
 }
 
 }  // namespace

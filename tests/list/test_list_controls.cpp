@@ -9,6 +9,7 @@
 #include "support/Doubles.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -50,14 +51,20 @@ protected:
 
 QRect geometryOf(const QWidget* widget) { return widget->geometry(); }
 
+// The width of the information label, at least the design's 146 pixels
+// (InformationLineShowsTheLargestCountWhole checks what it holds).
+int infosWidth(const CCQRXList& list) { return list.InfosText()->width(); }
+
 TEST_F(ListInWindow, InnerControlsAsCreated) {
   EXPECT_EQ(list->size(), QSize(540, 386));
   EXPECT_EQ(geometryOf(list->inListbox()), QRect(0, 0, 525, 370));
   EXPECT_EQ(geometryOf(list->inVScrollBar()), QRect(524, 0, 16, 370));
-  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(182, 369, 343, 16));
-  EXPECT_EQ(geometryOf(list->InfosText()), QRect(0, 369, 146, 16));
-  EXPECT_EQ(geometryOf(list->MoinsBtn()), QRect(166, 369, 16, 16));
-  EXPECT_EQ(geometryOf(list->PlusBtn()), QRect(149, 369, 16, 16));
+  const int w = infosWidth(*list);
+  EXPECT_GE(w, 146);
+  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(w + 36, 369, 540 - w - 36 - 15, 16));
+  EXPECT_EQ(geometryOf(list->InfosText()), QRect(0, 369, w, 16));
+  EXPECT_EQ(geometryOf(list->MoinsBtn()), QRect(w + 20, 369, 16, 16));
+  EXPECT_EQ(geometryOf(list->PlusBtn()), QRect(w + 3, 369, 16, 16));
   EXPECT_EQ(list->InfosText()->text(), q("infos"));
   EXPECT_EQ(list->InfosText()->font().pointSize(), 9);
   EXPECT_EQ(list->InfosText()->alignment(), Qt::AlignCenter);
@@ -102,10 +109,11 @@ TEST_F(ListInWindow, AnchoringFollowsTheListsSize) {
   show(window);
   EXPECT_EQ(geometryOf(list->inListbox()), QRect(0, 0, 566, 242));
   EXPECT_EQ(geometryOf(list->inVScrollBar()), QRect(565, 0, 16, 242));
-  EXPECT_EQ(geometryOf(list->InfosText()), QRect(0, 241, 146, 16));
-  EXPECT_EQ(geometryOf(list->PlusBtn()), QRect(149, 241, 16, 16));
-  EXPECT_EQ(geometryOf(list->MoinsBtn()), QRect(166, 241, 16, 16));
-  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(182, 241, 384, 16));
+  const int w = infosWidth(*list);
+  EXPECT_EQ(geometryOf(list->InfosText()), QRect(0, 241, w, 16));
+  EXPECT_EQ(geometryOf(list->PlusBtn()), QRect(w + 3, 241, 16, 16));
+  EXPECT_EQ(geometryOf(list->MoinsBtn()), QRect(w + 20, 241, 16, 16));
+  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(w + 36, 241, 581 - w - 36 - 15, 16));
   // Each change of size is reported to the placing window.
   EXPECT_GE(owner.events.count(q("Resized")), 1);
   EXPECT_EQ(owner.events.count(q("Resizing")), owner.events.count(q("Resized")));
@@ -113,7 +121,25 @@ TEST_F(ListInWindow, AnchoringFollowsTheListsSize) {
   list->resize(600, 300);
   QApplication::processEvents();
   EXPECT_EQ(owner.events, QStringList({q("Resizing"), q("Resized")}));
-  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(182, 283, 403, 16));
+  EXPECT_EQ(geometryOf(list->inHScrollBar()), QRect(w + 36, 283, 600 - w - 36 - 15, 16));
+}
+
+// Up to a hundred million records of as many, the pencil of an editable
+// list included, the information line fits its label in the label's font.
+TEST_F(ListInWindow, InformationLineShowsTheLargestCountWhole) {
+  show(window);
+  const QFontMetrics metrics(list->InfosText()->font());
+  const int room = list->InfosText()->contentsRect().width();
+  for (const qint64 count : {qint64(1), qint64(1000175), CCQRXList::kLargestShownCount}) {
+    for (const bool included : {false, true}) {
+      for (const bool editable : {false, true}) {
+        const QString text = CCQRXList::infosText(count, CCQRXList::kLargestShownCount, included, editable);
+        EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(CCQRXList::infosText(175, 1000175, false, false), q("175/1000175  Records"));
+  EXPECT_EQ(CCQRXList::infosText(1, 1, true, true), q("✏️ 1  Record"));
 }
 
 TEST_F(ListInWindow, VisibleRowsFromTheGridsHeightAndRowHeight) {

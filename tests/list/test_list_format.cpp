@@ -29,6 +29,18 @@ protected:
     EXPECT_EQ(values.size(), 1);
     return {texts.value(0), values.value(0)};
   }
+  // An expression shown under a column reference and a code.
+  struct Case {
+    const char* reference;
+    const char* expression;
+    const char* code;
+    const char* shown;
+  };
+  void expectShown(std::initializer_list<Case> cases) {
+    for (const Case& c : cases)
+      EXPECT_EQ(format(q(c.reference), q(c.expression), q(c.code)).first, q(c.shown))
+          << c.expression << " / " << c.code;
+  }
 };
 
 TEST_P(ListFormat, TextsByCodeAndFieldType) {
@@ -36,13 +48,7 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
   owner.rawAnswerPrefix = q("raw ");
   ASSERT_TRUE(scratch.exec(isPostgres() ? q("UPDATE album SET cover='\\x0102' WHERE albumid=1")
                                         : q("UPDATE album SET cover=x'0102' WHERE albumid=1")));
-  struct Case {
-    const char* reference;
-    const char* expression;
-    const char* code;
-    const char* shown;
-  };
-  const Case cases[] = {
+  expectShown({
       {"al.title", "al.title", "", "Title 01"},
       {"al.title", "al.title", "MOVE", "≣"},                                // a known field, through the alias
       {"upper(al.title)", "upper(al.title) as shout", "MOVE", "TITLE 01"},  // no field: unchanged
@@ -62,11 +68,7 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
       {"al.title", "al.title", "raw", "raw raw:Title 01"},
       {"al.title", "al.title", "[2]", "raw 2:Title 01"},
       {"x", "'x' as x", "[GRAW]", "raw GRAW:x"},
-  };
-  for (const Case& c : cases) {
-    const auto [shown, value] = format(q(c.reference), q(c.expression), q(c.code));
-    EXPECT_EQ(shown, q(c.shown)) << c.expression << " / " << c.code;
-  }
+  });
   EXPECT_EQ(owner.rawCalls.first(), q("0,0,Title 01,RAW"));  // row and column from 0
   // The raw value goes to the values, the bytes of a blob included.
   EXPECT_EQ(format(q("al.cover"), q("al.cover"), QString()).second.toByteArray(), QByteArray("\x01\x02"));
@@ -104,6 +106,28 @@ TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
   db->Refresh();
   CCQRXList::FormattingRun run(*list);
   EXPECT_EQ(format(q("al.shade"), q("'0' as shade"), q("NOZERO")).first, q("0"));  // a text field keeps its zero
+}
+
+// "CURRENCY" is the amount in the user's locale, for number and currency
+// fields and for columns the schema model does not know; a NULL shows
+// nothing. The other amount codes keep their fixed form.
+TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN cost ") + (isPostgres() ? q("money") : q("CURRENCY"))));
+  ASSERT_TRUE(scratch.exec(q("UPDATE album SET cost=1234.5 WHERE albumid=1")));
+  db->Refresh();
+  makeList(q("album al"), q("al.title"));
+  expectShown({
+      {"al.price", "al.price", "CURRENCY", "1.50"},          // a decimal field
+      {"al.cost", "al.cost", "currency", "1,234.50"},        // a currency field
+      {"total", "1234.5 as total", "CURRENCY", "1,234.50"},  // no field
+      {"al.price", "al.__list_line_color", "CURRENCY", ""},  // NULL
+      {"al.cost", "al.cost", "", "1234,50"},                 // no code
+      {"al.cost", "al.cost", "MONEY", "1234,50"},
+      {"al.title", "al.title", "CURRENCY", "Title 01"},  // a text field keeps its text
+  });
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  EXPECT_EQ(format(q("al.cost"), q("al.cost"), q("CURRENCY")).first, q("1.234,50"));
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 // A son page window not yet saved: its fields are the row's values.

@@ -16,6 +16,7 @@
 #include "util/WindowsAndControls.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -483,10 +484,13 @@ TEST_P(ListOpen, WithoutButtonsTheHorizontalBarTakesTheirPlace) {
   list->Event_Open();
   EXPECT_TRUE(list->PlusBtn()->isHidden());
   EXPECT_TRUE(list->MoinsBtn()->isHidden());
-  EXPECT_EQ(list->inHScrollBar()->geometry(), QRect(150, 241, 416, 16));
+  // The bar starts just after the information label (146 pixels wide or
+  // more, as its longest line needs).
+  const int left = list->InfosText()->width() + 4;
+  EXPECT_EQ(list->inHScrollBar()->geometry(), QRect(left, 241, 581 - left - 15, 16));
   list->resize(600, 300);
   QApplication::processEvents();
-  EXPECT_EQ(list->inHScrollBar()->geometry(), QRect(150, 283, 435, 16));
+  EXPECT_EQ(list->inHScrollBar()->geometry(), QRect(left, 283, 600 - left - 15, 16));
 }
 
 // ------------------------------------------------------------ recount

@@ -265,14 +265,19 @@ TEST(ListQueries, NonIncludedSearchableBranches) {
   }
 }
 
-TEST(ListQueries, AListThatNeitherSearchesNorIsIncludedSendsOnlyThePermanentCondition) {
+// Its search text is never applied; the rows it was restricted to (by a
+// switch from a related table, a set) are.
+TEST(ListQueries, AListThatNeitherSearchesNorIsIncludedSendsItsRowRestrictionAndThePermanentCondition) {
   ListQueries::Filter f = artistList();
   f.canFind = false;
   f.whereParameters = q("queen");
-  f.whereRowIDClause = q("Artist.ArtistId in (3)");
   EXPECT_EQ(where(f), QString());
   f.permanentWhereClause = q("archived=0");
   EXPECT_EQ(where(f), q(" where archived=0"));
+  f.whereRowIDClause = q("Artist.ArtistId in (3)");
+  EXPECT_EQ(where(f), q(" where Artist.ArtistId in (3) and (archived=0)"));
+  f.permanentWhereClause.clear();
+  EXPECT_EQ(where(f), q(" where Artist.ArtistId in (3)"));
 }
 
 TEST(ListQueries, ATermTheCallerAppendsPutsTheConditionInParentheses) {

@@ -55,6 +55,37 @@ TEST(Amounts, SansZeroBlanksOnlyExactZero) {
   EXPECT_EQ(FormatMontantSansZero(12.5), "12,50");
 }
 
+// The locale's marks and grouping, two decimals at least, every stored
+// decimal kept, the extremes of the range exact.
+TEST(Amounts, LocaleAmountTextReadsAsTheUserWritesAmounts) {
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  const QLocale de(QLocale::German, QLocale::Germany);
+  const QLocale fr(QLocale::French, QLocale::France);
+  const struct {
+    qint64 raw;
+    const QLocale& locale;
+    QString expected;
+  } cases[] = {
+      {9900, us, QStringLiteral("0.99")},
+      {12345000, us, QStringLiteral("1,234.50")},
+      {12345000, de, QStringLiteral("1.234,50")},
+      {12345000, fr, QStringLiteral("1") + fr.groupSeparator() + QStringLiteral("234,50")},
+      {0, us, QStringLiteral("0.00")},
+      {-30000, us, QStringLiteral("-3.00")},
+      {-12345000, de, QStringLiteral("-1.234,50")},
+      {9950, us, QStringLiteral("0.995")},
+      {1, us, QStringLiteral("0.0001")},
+      {-1, us, QStringLiteral("-0.0001")},
+      {10000000000000000, us, QStringLiteral("1,000,000,000,000.00")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(localeAmountText(Currency::fromRaw(c.raw), c.locale), c.expected)
+        << c.raw << " " << c.locale.name().toStdString();
+  pinLocale(de);
+  EXPECT_EQ(localeAmountText(Currency::fromRaw(12345000)), QStringLiteral("1.234,50"));
+  pinLocale(us);
+}
+
 TEST(Amounts, CurrencyFromDoubleRoundsToFourDecimals) {
   EXPECT_EQ(Currency::fromDouble(1.23456).raw(), 12346);
   EXPECT_EQ(Currency::fromDouble(-1.23455).raw(), -12346);

@@ -1,0 +1,138 @@
+// Checks of the store's list windows that run on the sample file and on a
+// PostgreSQL copy alike, on database 1 of the started application (the
+// tests pin the English, United States locale).
+#pragma once
+
+#include "app/QRXApplication.h"
+#include "appbase/MenuModel.h"
+#include "db/QRXTable.h"
+#include "db/engine/RecordSet.h"
+#include "demo/DesignedListWindows.h"
+#include "grid/CommonListBox.h"
+#include "list/CCQRXList.h"
+#include "records/QRXDatabaseModule.h"
+#include "support/Doubles.h"
+#include "util/Numbers.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace demotest {
+
+inline DesignedListWindow* storeList(const char* table) {
+  return qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, QString::fromUtf8(table), false));
+}
+
+// The Tracks list's Unit Price and the Invoices list's Total show, on
+// every row of their first page, the amount the database holds, written
+// as an amount of the locale (two decimals, thousands grouped); one
+// amount is made large enough to be grouped.
+inline void expectAmountColumnsReadBack() {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  struct Column {
+    const char* table;
+    const char* key;
+    const char* amount;
+    int column;
+  };
+  const QRegularExpression amountShape(QStringLiteral("^\\d{1,3}(,\\d{3})*\\.\\d{2}$"));
+  for (const Column& c : {Column{"track", "TrackId", "UnitPrice", 7}, Column{"invoice", "InvoiceId", "Total", 4}}) {
+    SCOPED_TRACE(c.table);
+    DesignedListWindow* window = storeList(c.table);
+    ASSERT_TRUE(window);
+    CCQRXList* list = window->CCQRXList1();
+    CommonListBox* grid = list->inListbox();
+    ASSERT_GT(grid->RowCount(), 1);
+    const qint64 grouped = grid->RowTag(0).toLongLong();
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("UPDATE %1 SET %2=1234.5 WHERE %3=%4")
+                                   .arg(QLatin1String(c.table), QLatin1String(c.amount), QLatin1String(c.key))
+                                   .arg(grouped)));
+    list->RedrawListbox(false, false);
+    ASSERT_EQ(grid->RowTag(0).toLongLong(), grouped);
+    EXPECT_EQ(grid->Cell(0, c.column), QStringLiteral("1,234.50"));
+
+    QStringList ids;
+    for (qint64 r = 0; r < grid->RowCount(); ++r) ids << QString::number(grid->RowTag(r).toLongLong());
+    const RecordSetPtr rows = db->SQLSelect(
+        QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1 IN (%4)")
+            .arg(QLatin1String(c.key), QLatin1String(c.amount), QLatin1String(c.table), ids.join(u',')));
+    ASSERT_TRUE(rows);
+    QHash<qint64, qint64> held;  // id -> amount in ten-thousandths
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
+      held.insert(rows->IdxField(1).IntegerValue(), Utilitaires::ToCurrency(rows->IdxField(2).StringValue()).raw());
+    ASSERT_EQ(held.size(), grid->RowCount());
+    for (qint64 r = 0; r < grid->RowCount(); ++r) {
+      const QString shown = grid->Cell(r, c.column);
+      EXPECT_TRUE(amountShape.match(shown).hasMatch()) << shown.toStdString();
+      EXPECT_EQ(Utilitaires::ToCurrency(shown).raw(), held.value(grid->RowTag(r).toLongLong(), -1))
+          << shown.toStdString();
+    }
+  }
+}
+
+// Playlists list, playlist 1 selected by a click, Edit ▸ Switch to Table ▸
+// playlisttrack: the new list holds the link rows of that playlist alone,
+// and Show All gives every link row back.
+inline void expectSwitchToTheLinkTableKeepsTheSelection(MenuBar& bar) {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  DesignedListWindow* playlists = storeList("playlist");
+  ASSERT_TRUE(playlists);
+  CCQRXList* list = playlists->CCQRXList1();
+  CommonListBox* grid = list->inListbox();
+  qint64 row = -1;
+  for (qint64 r = 0; r < grid->RowCount() && row < 0; ++r)
+    if (grid->RowTag(r).toLongLong() == 1) row = r;
+  ASSERT_GE(row, 0);
+  qrxtest::doubles().clock->advanceMs(2000);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->gridModel().index(int(row), 0)).center());
+  ASSERT_EQ(list->GetSelectedSelection()->ToString(), QStringLiteral("1"));
+
+  list->hasFocus = true;  // an offscreen window never gets the keyboard focus
+  MenuCommands::noteActivated(playlists);
+  MenuCommands::runEnablingPass(&bar);
+  const MenuItem::Ptr switchTo = bar.child(QStringLiteral("EditMenuBasculerVers"));
+  ASSERT_TRUE(switchTo);
+  MenuItem::Ptr linkTable;
+  for (int i = 0; i < switchTo->count(); ++i)
+    if (switchTo->item(i)->text().compare(QStringLiteral("playlisttrack"), Qt::CaseInsensitive) == 0)
+      linkTable = switchTo->item(i);
+  ASSERT_TRUE(linkTable);
+  ASSERT_TRUE(linkTable->isEnabled());
+  MenuCommands::dispatch(*linkTable);
+
+  DesignedListWindow* links = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QStringLiteral("WindowListePlaylistTracks") && widget->isVisible())
+      links = qobject_cast<DesignedListWindow*>(widget);
+  ASSERT_TRUE(links);
+  CCQRXList* linkList = links->CCQRXList1();
+  std::vector<qint64> expected;
+  const RecordSetPtr rows = db->SQLSelect(
+      QStringLiteral("SELECT PlaylistTrackId FROM playlisttrack WHERE PlaylistId=1"));
+  ASSERT_TRUE(rows);
+  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) expected.push_back(rows->IdxField(1).IntegerValue());
+  std::sort(expected.begin(), expected.end());
+  ASSERT_FALSE(expected.empty());
+  std::vector<qint64> shown = linkList->GetActualListOfRowID();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(linkList->mActualRecordCount, qint64(expected.size()));
+  const qint64 all = db->GetTable(QStringLiteral("playlisttrack"))->CountRecords(false);
+  EXPECT_EQ(linkList->mDBRecordCount, all);
+  EXPECT_LT(linkList->mActualRecordCount, all);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+
+  ASSERT_TRUE(linkList->_EditionShowAllMenu_Action());
+  EXPECT_EQ(linkList->mActualRecordCount, all);
+}
+
+}  // namespace demotest
