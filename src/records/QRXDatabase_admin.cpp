@@ -8,6 +8,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
+#include "records/Session.h"
 
 #include <array>
 
@@ -90,10 +91,8 @@ qint64 QRXDatabase::StructureInstallUsersAndGroups(bool refresh) {
 // that cannot be read, while the tables are there, answers true: a login is
 // then required rather than everyone being let in.
 bool QRXDatabase::HasUsersAndGroups() {
-  static const char* const required[] = {
-      "__users", "__groups", "__users_of_groups", "__rights_of_groups", "__usersandgroups_preferences", "__user_logs"};
-  for (const char* table : required)
-    if (!TableExists(QString::fromLatin1(table))) return false;
+  for (const QString& table : QRXDatabaseModule::QRXUsersAndGroupsTables())
+    if (!TableExists(table)) return false;
   std::shared_ptr<QRXTable> users = GetTable(QStringLiteral("__users"));
   if (!users) return false;
   return users->CountRecords(false) != 0;

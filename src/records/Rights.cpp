@@ -20,6 +20,7 @@ bool isWholeTable(const QRXGroupRights& entry) { return entry.fieldName == QLati
 // winning; else the last "*" entry of the table; else refused.
 bool lastWordRight(const QString& table, const QString& field, Flag flag) {
   if (!QRXHasUsersAndGroups(1)) return true;
+  if (QRXcanUserAdministerTable(table)) return true;
   const QRXGroupRights* lastWholeTable = nullptr;
   const QRXGroupRights* lastForField = nullptr;
   for (const QRXGroupRights& entry : QRXCurrentGroupRights) {
@@ -55,6 +56,7 @@ bool seeRight(const QString& table, const QString& field, Flag flag) {
 }  // namespace
 
 bool QRXcanUserSeeTableField(const QString& table, const QString& field) {
+  if (QRXcanUserAdministerTable(table)) return true;
   return seeRight(table, field, &QRXGroupRights::allow_see_table);
 }
 
@@ -72,6 +74,10 @@ bool QRXcanUserWriteTableField(const QString& table, const QString& field) {
 
 bool QRXcanUserDeleteTableField(const QString& table, const QString& field) {
   return lastWordRight(table, field, &QRXGroupRights::allow_delete);
+}
+
+bool QRXcanUserAdministerTable(const QString& table) {
+  return QRXCurrentUserRights.is_admin && QRXIsUsersAndGroupsTable(table);
 }
 
 }  // namespace QRXDatabaseModule

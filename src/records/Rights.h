@@ -13,6 +13,11 @@
 //
 // The same tests guard the actions themselves (delete, write, export ...),
 // not only the enabled state of the menus.
+//
+// An administrator (is_admin) may see, read, write and delete the
+// users-and-groups tables whatever the rights rows say: a database whose
+// groups were never given rights on those tables could otherwise be
+// administered only with SQL. Their palette buttons still follow the rows.
 #pragma once
 
 #include <QString>
@@ -24,5 +29,9 @@ bool QRXcanUserSeeInPaletteTableField(const QString& table, const QString& field
 bool QRXcanUserReadTableField(const QString& table, const QString& field);
 bool QRXcanUserWriteTableField(const QString& table, const QString& field);
 bool QRXcanUserDeleteTableField(const QString& table, const QString& field);
+
+// The current user is an administrator and the table is one of the
+// users-and-groups tables (QRXIsUsersAndGroupsTable).
+bool QRXcanUserAdministerTable(const QString& table);
 
 }  // namespace QRXDatabaseModule

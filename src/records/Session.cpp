@@ -36,6 +36,20 @@ bool QRXHasUsersAndGroups(qint64) {
   return false;
 }
 
+const QStringList& QRXUsersAndGroupsTables() {
+  static const QStringList tables{QStringLiteral("__users"),
+                                  QStringLiteral("__groups"),
+                                  QStringLiteral("__users_of_groups"),
+                                  QStringLiteral("__rights_of_groups"),
+                                  QStringLiteral("__usersandgroups_preferences"),
+                                  QStringLiteral("__user_logs")};
+  return tables;
+}
+
+bool QRXIsUsersAndGroupsTable(const QString& table) {
+  return QRXUsersAndGroupsTables().contains(table, Qt::CaseInsensitive);
+}
+
 void QRXForgetUsersAndGroupsDatabase() { theQRXDatabaseUserAndGroupIndex = -1; }
 
 bool QRXIsCurrentUserAdmin() {

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace QRXDatabaseModule {
@@ -65,6 +66,11 @@ QRXDatabasePtr QRXGetUserAndGroupDatabase();
 // becomes the users-and-groups database for the rest of the run. The
 // argument is not used (callers pass 1).
 bool QRXHasUsersAndGroups(qint64 unused = 1);
+// The six administration tables of the users-and-groups database, in the
+// order they are installed, and the test of a name against them (any
+// letter case).
+const QStringList& QRXUsersAndGroupsTables();
+bool QRXIsUsersAndGroupsTable(const QString& table);
 // Forgets the users-and-groups database found so far, so that the next
 // QRXHasUsersAndGroups searches the registry again. For a registry that was
 // emptied and filled anew (and for tests).

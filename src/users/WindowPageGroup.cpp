@@ -9,6 +9,7 @@
 #include "fields/QRXTextField.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/Rights.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 #include "users/UsersControlClasses.h"
@@ -121,6 +122,35 @@ std::optional<QStringList> mainUserTables() {
   for (const std::shared_ptr<QRXTable>& table : main->GetListOfQRXTables())
     if (!table->IsAdminTable()) names << table->TableName;
   return names;
+}
+
+// The users-and-groups tables the users-and-groups database holds, in
+// their installation order: a group may be given rights on them one table
+// at a time; "Insert All Tables" never grants them.
+QStringList administrationTables() {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  QStringList names;
+  if (!database) return names;
+  for (const QString& name : QRXDatabaseModule::QRXUsersAndGroupsTables())
+    if (const std::shared_ptr<QRXTable> table = database->GetTable(name)) names << table->TableName;
+  return names;
+}
+
+// The table a row of the menu names: a users-and-groups table in the
+// users-and-groups database, any other in database 1.
+std::shared_ptr<QRXTable> offeredTable(const QString& name) {
+  if (!QRXDatabaseModule::QRXIsUsersAndGroupsTable(name)) return QRXDatabaseModule::QRXGetTable(1, name);
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  return database ? database->GetTable(name) : nullptr;
+}
+
+// Rights rows are written by whoever may write __rights_of_groups: an
+// administrator always, anyone else as the rights rows say.
+bool mayWriteRights() {
+  if (QRXDatabaseModule::QRXcanUserWriteTableField(QStringLiteral("__rights_of_groups"), QStringLiteral("*")))
+    return true;
+  Utilitaires::Alerte(CCQRXList::kEditionIsNotAllowedHere(), QString(), false);
+  return false;
 }
 
 ControlRecord allButton(const char* name, const QString& caption, int left) {
@@ -256,7 +286,7 @@ QRXDatabasePtr WindowPageGroup::CCQRXListUsers_HandleSpecificQRXDatabase(CCQRXLi
 // A group not stored yet has no rights rows: nothing is sent for it.
 void WindowPageGroup::switchRightOfEveryRow(const char* column) {
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
-  if (database && mRowID > 0) {
+  if (database && mRowID > 0 && mayWriteRights()) {
     const QString name = QLatin1String(column);
     database->SQLExecute(QStringLiteral("update __rights_of_groups set ") + name + QStringLiteral(" = not ") + name +
                          QStringLiteral(" where id_group=") + QString::number(mRowID));
@@ -277,8 +307,12 @@ void WindowPageGroup::BtnCreateTables_Open() {
   mCreateTablesMenu = {menuRow(kInsertAllTables())};
   const std::optional<QStringList> tables = mainUserTables();
   if (!tables) return;
-  mCreateTablesMenu.push_back(menuRow(QStringLiteral("-")));
-  for (const QString& name : *tables) mCreateTablesMenu.push_back(menuRow(kInsertTable() + name + QLatin1Char('\'')));
+  const auto offer = [this](const QStringList& names) {
+    mCreateTablesMenu.push_back(menuRow(QStringLiteral("-")));
+    for (const QString& name : names) mCreateTablesMenu.push_back(menuRow(kInsertTable() + name + QLatin1Char('\'')));
+  };
+  offer(*tables);
+  if (const QStringList administration = administrationTables(); !administration.isEmpty()) offer(administration);
 }
 
 // A dismissed menu changes nothing.
@@ -294,7 +328,7 @@ void WindowPageGroup::BtnCreateTables_Action(const QString& chosenRow) {
     insertAllTables();
   } else {
     const QString name = Utilitaires::SurroundingRemove(chosenRow, kInsertTable(), QStringLiteral("'"));
-    if (const std::shared_ptr<QRXTable> table = QRXDatabaseModule::QRXGetTable(1, name)) {
+    if (const std::shared_ptr<QRXTable> table = offeredTable(name)) {
       const platform::KeyState& keys = platform::keys();
       InsertTableInGroupRights(table->TableName, keys.optionDown() && keys.commandDown());
     }
@@ -313,6 +347,7 @@ WindowPageGroup::Insertion WindowPageGroup::insertRightsRow(const QString& table
     Utilitaires::Alerte(kSaveGroupFirst(), QString());
     return Insertion::Skipped;
   }
+  if (!mayWriteRights()) return Insertion::Skipped;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   if (!database) return Insertion::Skipped;
   const QString group = QString::number(mRowID);
@@ -354,6 +389,7 @@ void WindowPageGroup::insertAllTables() {
     for (const QString& name : names) InsertTableInGroupRights(name, false);
     return;
   }
+  if (!mayWriteRights()) return;
   qint64 code = 0;
   QString message;
   {

@@ -3,7 +3,7 @@
 // flag and its palette flag), sees the group's users and its rights rows,
 // switches one right over in every rights row of the group at once (the
 // six "All" buttons) and adds whole-table rights rows for the tables of the
-// main database ("Create Tables…").
+// main database and for the users-and-groups tables ("Create Tables…").
 //
 // Its controls are a layout table (groupPageDesign) built by the designed
 // windows' builder; loading, locking, saving, rights, navigation, printing
@@ -12,7 +12,8 @@
 //
 // The "All" buttons and the menu act at once on the stored rights rows,
 // beside the page's own save: each statement autocommits, except "Insert
-// All Tables", which is one transaction (all rows or none). A group not
+// All Tables", which is one transaction (all rows or none). They write only
+// for a user who may write __rights_of_groups (an administrator always). A group not
 // stored yet (mRowID 0) has no rights rows: its "All" buttons send nothing
 // and every insertion asks to save the group first.
 //
@@ -120,7 +121,10 @@ public:
   // Builds the "Create Tables…" menu from database 1's model as it is now:
   // "Insert All Tables", and, when database 1 is there, a separator and a
   // row per table whose name does not begin with "__", in the model's
-  // order. Run once, when the window is made.
+  // order; then another separator and a row per users-and-groups table of
+  // the users-and-groups database, which only a row of its own grants
+  // ("Insert All Tables" leaves them out). Run once, when the window is
+  // made.
   virtual void BtnCreateTables_Open();
   // The row chosen in that menu, by its text.
   virtual void BtnCreateTables_Action(const QString& chosenRow);

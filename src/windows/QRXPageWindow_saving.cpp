@@ -314,6 +314,9 @@ void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>
     QRXIncludedLists::RedrawListbox(*list, true, false);
   }
   mContentsChanged = false;
+  // The stored record has its row id now: the title names it, as it would
+  // once loaded, and not the empty record the page was opened on.
+  SetWindowTitle();
   Hook_WindowAfterSaveChanges(mRowID);
   for (const QPointer<QRXPageWindow>& son : stored) {
     if (son.isNull()) continue;

@@ -119,6 +119,8 @@ void QRXToolbarNavigation::okAndNext(QRXPageWindow& page) {
   emptyErasedControls(page, keep, erase);
   row->CancelEdit();
   page.mRowID = 0;
+  // A new record again, titled as one.
+  page.SetWindowTitle();
   page.SetContentsChanged(false);
 }
 

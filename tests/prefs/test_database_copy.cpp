@@ -3,7 +3,8 @@
 // Location panel stores it (the password in the keyring double): the
 // music-store file arriving whole, every kind of column and awkward names,
 // refusals that leave the server's earlier tables whole, a second copy,
-// Stop, Cancel, and the messages of every early end.
+// the numbering panel of the copy, Stop, Cancel, and the messages of every
+// early end.
 #include "AdministrationTestSupport.h"
 
 #include "app/QRXApplication.h"
@@ -15,7 +16,9 @@
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
 #include "fixtures/MusicStore.h"
+#include "grid/CommonListBox.h"
 #include "prefs/CCPREFAdministration.h"
+#include "prefs/CCPREFNumberingSystem.h"
 #include "prefs/DatabaseCopy.h"
 
 #include <QApplication>
@@ -346,6 +349,48 @@ TEST_F(DatabaseCopyTest, ASecondCopyReplacesTheFirst) {
   EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM item")), q("2b,5e"));
   EXPECT_EQ(value(q("SELECT count(*) FROM pg_indexes WHERE indexname = 'item_name'")), q("1"));
   EXPECT_EQ(value(q("INSERT INTO item (name) VALUES ('f') RETURNING id")), q("6"));
+}
+
+TEST_F(DatabaseCopyTest, TheNumberingPanelOfTheCopyShowsTheNextKeyOfEveryTable) {
+  source(QString());
+  QString error;
+  ASSERT_TRUE(fixtures::createMusicStore(*db().mDatabase, fixtures::MusicStoreScale{}, &error)) << error.toStdString();
+  db().Refresh(true);
+  copy();
+  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+
+  // The copy opened as database 1, as the program opens it after the copy.
+  auto copied = std::make_shared<structuretest::TracingDatabase>();
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(target->conninfo());
+  copied->mDatabase = connection;
+  ASSERT_TRUE(copied->Connect());
+  QRXDatabaseModule::theQrxDatabases.clear();
+  QRXDatabaseModule::QRXAppendDatabase(copied);
+  dialogs().messages.clear();
+  CCPREFNumberingSystem panel;
+  panel.DoReadThePreferences();
+  EXPECT_TRUE(shown().isEmpty()) << shown().join(q(" | ")).toStdString();
+
+  // Every sequence stands on the number after its table's highest key, not
+  // drawn yet: no row is marked.
+  CommonListBox& grid = *panel.ListboxTables();
+  QStringList tables;
+  for (qint64 r = 0; r < grid.RowCount(); ++r) {
+    SCOPED_TRACE(grid.Cell(r, 0).toStdString());
+    tables << grid.Cell(r, 0);
+    EXPECT_EQ(grid.Cell(r, 1), QString::number(grid.Cell(r, 2).toLongLong() + 1));
+    EXPECT_GT(grid.Cell(r, 2).toLongLong(), 0);
+    for (qint64 c = 0; c < 3; ++c) EXPECT_NE(grid.CellBackgroundColor(r, c), CCPREFNumberingSystem::kLaggingColour);
+  }
+  EXPECT_TRUE(tables.contains(q("album"))) << tables.join(u',').toStdString();
+  EXPECT_TRUE(tables.contains(q("track")));
+  const QString albums = QString::number(fixtures::MusicStoreScale{}.rowsIn(q("album")));
+  const qsizetype album = tables.indexOf(q("album"));
+  ASSERT_GE(album, 0);
+  EXPECT_EQ(grid.Cell(album, 2), albums);
+  // The next album gets the number shown.
+  EXPECT_EQ(value(q("INSERT INTO album (title, artistid) VALUES ('New', 1) RETURNING albumid")), grid.Cell(album, 1));
 }
 
 // --------------------------------------------------------- Stop and Cancel

@@ -1,19 +1,34 @@
 // The users and groups panel on the administration fixture of both engines
 // (and with the users-and-groups database as database 2): its two lists,
-// the settings row read back from another connection, the five local keys
-// and a failing statement.
+// the settings row read back from another connection, the five local keys,
+// a failing statement, and an administrator whose groups hold no rights
+// row on the users-and-groups tables adding a group, a user, a membership
+// and rights rows, where a user who is no administrator adds nothing.
 #include "users/PageTestSupport.h"
 
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/QRXWindowSplitter.h"
+#include "fields/QRXCheckBox.h"
+#include "fields/QRXComboBox.h"
+#include "fields/QRXTextField.h"
+#include "list/ListDrag.h"
+#include "platform/DragItems.h"
 #include "prefs/CCPREFUsersAndGroups.h"
 #include "prefs/PrefsLayerRegistration.h"
+#include "users/LoginCheck.h"
+#include "users/WindowPageGroup.h"
+#include "users/WindowPageRightsOfGroup.h"
+#include "users/WindowPageUser.h"
 #include "util/WindowsAndControls.h"
+#include "windows/QRXTabPanel.h"
 
 #include <QCheckBox>
+#include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QToolButton>
 
 namespace {
 
@@ -289,6 +304,142 @@ TEST_P(UsersAndGroupsPanel, BothListsShowTheirRowsByNameAndOpenTheDesignedPages)
       finish(page);
     }
   });
+}
+
+// ------------------------------------------------ administering without rights rows
+
+// The groups of the fixture's users grant rights on application tables
+// only: the login reads no rights row for any users-and-groups table.
+void logInAs(const char* name, const char* password, bool admin) {
+  using namespace QRXDatabaseModule;
+  QRXEndSession();
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q(name), q(password)));
+  ASSERT_EQ(QRXCurrentUserRights.is_admin, admin);
+  for (const QRXGroupRights& row : QRXCurrentGroupRights)
+    ASSERT_FALSE(row.tableName.startsWith(q("__"))) << row.tableName.toStdString();
+}
+
+// A drag of records, as a list hands it out: kept beyond the drag itself.
+std::unique_ptr<QMimeData> draggedRows(CCQRXList& list, qint64 row) {
+  list.inListbox()->setListIndex(row);
+  QDrag drag(&list);
+  drag.setMimeData(new QMimeData);
+  if (!list.inListbox_DragRow(*list.inListbox(), drag, row)) return nullptr;
+  auto copy = std::make_unique<QMimeData>();
+  for (const QString& format : drag.mimeData()->formats()) copy->setData(format, drag.mimeData()->data(format));
+  return copy;
+}
+
+TEST_P(UsersAndGroupsPanel, AnAdministratorWithoutRightsRowsAdministersUsersAndGroups) {
+  forgetSettings();
+  logInAs("boss", "Chief!", true);
+  CCPREFUsersAndGroups panel;
+  panel.show();
+  panel.DoReadThePreferences();
+  CCQRXList* groups = panel.CCQRXListGroups();
+  CCQRXList* users = panel.CCQRXListUsers();
+  for (CCQRXList* list : {groups, users}) {
+    list->ActivateBtnPlusBtnMoins();
+    EXPECT_TRUE(list->PlusBtn()->isEnabled());
+  }
+
+  // A group: "+" opens the group page on a new record, saved as typed.
+  groups->PlusBtn()->click();
+  auto* group = qobject_cast<WindowPageGroup*>(pageOf("__groups"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->mRowID, 0);
+  EXPECT_TRUE(group->QRXTFGroupName()->isEnabled());
+  group->QRXTFGroupName()->setText(q("Readers"));
+  ASSERT_TRUE(group->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  const qint64 readers = groupOf("Readers");
+  ASSERT_GT(readers, 0);
+  EXPECT_EQ(group->windowTitle(), q("Edit Group (%1) (Readers)").arg(readers));
+  EXPECT_TRUE(listRows(*groups, {1}).contains(q("Readers|-")));
+
+  // A user, likewise.
+  users->PlusBtn()->click();
+  auto* user = qobject_cast<WindowPageUser*>(pageOf("__users"));
+  ASSERT_NE(user, nullptr);
+  user->QRXTFUserName()->setText(q("reader"));
+  ASSERT_TRUE(user->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  const qint64 reader = idOf("reader");
+  ASSERT_GT(reader, 0);
+  EXPECT_EQ(user->windowTitle(), q("Edit User (%1) (reader)").arg(reader));
+  finish(user);
+
+  // A membership: the user dragged from the panel onto the group's users.
+  const qint64 row = listRows(*users, {1}).indexOf(q("reader|-"));
+  ASSERT_GE(row, 0);
+  std::unique_ptr<QMimeData> drag = draggedRows(*users, row);
+  ASSERT_NE(drag, nullptr);
+  CCQRXList* members = group->CCQRXListUsers();
+  members->inListbox_DropObject(*members->inListbox(), *drag, Qt::CopyAction);
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1 and id_group=%2").arg(reader).arg(readers)), 1);
+  EXPECT_EQ(listRows(*members, {1}), QStringList{q("reader|-")});
+
+  // Rights rows: one on a users-and-groups table from "Create Tables…",
+  // one through the rights list's "+" and the rights page.
+  qrxtest::doubles().popupMenus->choices.push_back(WindowPageGroup::kInsertTable() + q("__users'"));
+  group->BtnCreateTables()->click();
+  EXPECT_EQ(storedRights(readers), QStringList{q("__users|*|1|1|1|1|1|0")});
+  group->QRXTabPanel1()->setCurrentIndex(1);
+  QApplication::processEvents();
+  CCQRXList* rights = group->CCQRXListTables();
+  rights->ActivateBtnPlusBtnMoins();
+  EXPECT_TRUE(rights->PlusBtn()->isEnabled());
+  rights->PlusBtn()->click();
+  auto* right = qobject_cast<WindowPageRightsOfGroup*>(pageOf("__rights_of_groups"));
+  ASSERT_NE(right, nullptr);
+  right->QRXComboBoxTableName()->setEditText(q("__groups"));
+  right->QRXComboBoxFieldName()->setEditText(q("*"));
+  right->QRXCB__rights_of_groups_allow_read()->setChecked(true);
+  ASSERT_TRUE(right->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  finish(right);
+  EXPECT_EQ(storedRights(readers), (QStringList{q("__groups|*|0|0|1|0|0|0"), q("__users|*|1|1|1|1|1|0")}));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  finish(group);
+}
+
+TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
+  forgetSettings();
+  const qint64 staff = groupOf("Staff");
+  const qint64 loner = idOf("loner");
+  logInAs("clerk", "Open Sesame", false);
+  const qint64 groupsBefore = scratch.count(q("__groups"));
+  const qint64 usersBefore = scratch.count(q("__users"));
+  const QStringList rightsBefore = storedRights(staff);
+
+  CCPREFUsersAndGroups panel;
+  panel.show();
+  panel.DoReadThePreferences();
+  for (CCQRXList* list : {panel.CCQRXListGroups(), panel.CCQRXListUsers()}) {
+    list->ActivateBtnPlusBtnMoins();
+    EXPECT_FALSE(list->PlusBtn()->isEnabled());
+    // The command itself refuses, whatever led to it.
+    list->DoAddRecord();
+  }
+  EXPECT_EQ(alerts(), QStringList(2, CCQRXList::kEditionIsNotAllowedHere()));
+  EXPECT_EQ(pageOf("__groups"), nullptr);
+  EXPECT_EQ(pageOf("__users"), nullptr);
+
+  // The pages are an administrator's: the factory makes none. Made all the
+  // same, their commands write nothing.
+  EXPECT_EQ(app->GetWindowPageForTableName(db, q("__groups"), staff, false, QString()), nullptr);
+  auto* group = QRXPageWindow::make<WindowPageGroup>(db, q("__groups"), staff);
+  group->BeforeEditing();
+  qrxtest::doubles().dialogs->messages.clear();
+  auto drag = std::make_unique<QMimeData>();
+  platform::writeDragItems(*drag, ListDrag::recordItems(q("__users"), 1, {loner}));
+  CCQRXList* members = group->CCQRXListUsers();
+  members->inListbox_DropObject(*members->inListbox(), *drag, Qt::CopyAction);
+  group->InsertTableInGroupRights(q("__users"), false);
+  group->BtnAllRead()->click();
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1").arg(loner)), 0);
+  EXPECT_EQ(storedRights(staff), rightsBefore);
+  EXPECT_EQ(alerts(), QStringList(2, CCQRXList::kEditionIsNotAllowedHere()));
+  finish(group);
+  EXPECT_EQ(scratch.count(q("__groups")), groupsBefore);
+  EXPECT_EQ(scratch.count(q("__users")), usersBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersAndGroupsPanel,

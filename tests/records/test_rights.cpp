@@ -1,5 +1,6 @@
 // The users-and-groups database and the five rights tests of the current
-// user, read from the rights rows a login leaves in the session.
+// user, read from the rights rows a login leaves in the session, and an
+// administrator's hold on the users-and-groups tables.
 #include "records/Rights.h"
 
 #include "records/Session.h"
@@ -109,6 +110,50 @@ TEST_F(Rights, TheLastFieldEntryOverridesTheTableEntry) {
   EXPECT_EQ(ask("album", "price"), (Answers{false, true, false, false, true}));
   EXPECT_EQ(ask("album", "title"), kAll);
   EXPECT_EQ(ask("album", "*"), kAll);
+}
+
+TEST_F(Rights, AnAdministratorHoldsTheUsersAndGroupsTablesWhateverTheRows) {
+  withUsersAndGroups();
+  QRXCurrentGroupRights = {entry("album", "*", true, true, true, true, true), entry("__users", "*", false, false),
+                           entry("__users", "user_name", false, false),
+                           entry("__groups", "*", true, true, true, true, true)};
+  // Everything but the palette button, which still follows the rows.
+  constexpr Answers kAdministered{true, false, true, true, true};
+  struct Case {
+    bool admin;
+    const char* table;
+    const char* field;
+    Answers expected;
+    bool administers;
+  };
+  const Case cases[] = {
+      {true, "__users", "*", kAdministered, true},
+      {true, "__users", "user_name", kAdministered, true},
+      {true, "__USERS_OF_GROUPS", "id_user", kAdministered, true},
+      {true, "__rights_of_groups", "*", kAdministered, true},
+      {true, "__usersandgroups_preferences", "*", kAdministered, true},
+      {true, "__user_logs", "*", kAdministered, true},
+      {true, "__groups", "*", kAll, true},
+      // Other tables follow the rows, for an administrator too.
+      {true, "__qrxlocks", "*", kNone, false},
+      {true, "__users_x", "*", kNone, false},
+      {true, "artist", "*", kNone, false},
+      {true, "album", "title", kAll, false},
+      {false, "__users", "*", kNone, false},
+      {false, "__users_of_groups", "*", kNone, false},
+      {false, "__groups", "group_name", kAll, false},
+      {false, "album", "title", kAll, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + "." + c.field + (c.admin ? " administrator" : ""));
+    QRXCurrentUserRights.is_admin = c.admin;
+    EXPECT_EQ(ask(c.table, c.field), c.expected);
+    EXPECT_EQ(QRXcanUserAdministerTable(QString::fromLatin1(c.table)), c.administers);
+  }
+  // The ended session leaves no administrator behind.
+  QRXCurrentUserRights.is_admin = true;
+  QRXEndSession();
+  EXPECT_EQ(ask("__users", "*"), kNone);
 }
 
 TEST_F(Rights, TheUsersAndGroupsDatabaseIsFoundOnceAndKept) {

@@ -3,7 +3,8 @@
 // the users-and-groups database as database 2: its design and loading, the
 // password and trace fields, both lists, the "All" buttons, the "Create
 // Tables…" menu with its insertions (one table, all tables, in one
-// transaction), and the pages its rows open.
+// transaction, a users-and-groups table), who may write them, and the pages
+// its rows open.
 #include "PageTestSupport.h"
 
 #include "db/QRXTable.h"
@@ -226,13 +227,18 @@ TEST_P(GroupPage, TheMenuListsTheUserTablesOfDatabase1) {
     QStringList expected{q("Insert All Tables"), q("-")};
     for (const QString& name : mainUserTables()) expected << q("Insert Table '") + name + q("'");
     EXPECT_GE(expected.size(), 3);
+    // Then the users-and-groups tables, whichever database holds them, so
+    // that a group can be given rights on them too; no other "__" table.
+    expected << q("-");
+    for (const char* name : {"__users", "__groups", "__users_of_groups", "__rights_of_groups",
+                             "__usersandgroups_preferences", "__user_logs"})
+      expected << q("Insert Table '") + q(name) + q("'");
     page->BtnCreateTables()->click();  // dismissed: nothing changes
     auto& shown = qrxtest::doubles().popupMenus->shown;
     ASSERT_EQ(shown.size(), 1u);
     QStringList texts;
     for (const platform::MenuItem& item : shown[0]) texts << item.text;
     EXPECT_EQ(texts, expected);
-    for (const QString& text : texts) EXPECT_FALSE(text.contains(q("'__"))) << text.toStdString();
     // Built once: a table added since is not offered.
     ASSERT_TRUE(QRXDatabaseModule::QRXGetDatabase(1)->SQLExecute(q("create table later_one (id integer)")));
     QRXDatabaseModule::QRXGetDatabase(1)->Refresh(true);
@@ -321,6 +327,56 @@ TEST_P(GroupPage, InsertingOneTable) {
     qrxtest::doubles().dialogs->messages.clear();
     finish(page);
   });
+}
+
+// An administrator writes rights rows whatever the rows say; anyone else
+// only with the write right on __rights_of_groups.
+TEST_P(GroupPage, RightsRowsAreWrittenByAnAdministratorOrWhoeverTheRowsLetWrite) {
+  using namespace QRXDatabaseModule;
+  const qint64 team = groupOf("O'Brien's team");
+  WindowPageGroup* page = openGroup(team);
+  ASSERT_NE(page, nullptr);
+  const QRXGroupRights writesRights{q("__rights_of_groups"), q("*"), true, true, true, true, true};
+  const QRXGroupRights readsRights{q("__rights_of_groups"), q("*"), true, true, true, false, false};
+  struct Case {
+    const char* who;
+    bool admin;
+    std::vector<QRXGroupRights> rows;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"administrator without rows", true, {}, true},
+      {"administrator whose rows refuse", true, {readsRights}, true},
+      {"user without rows", false, {}, false},
+      {"user whose rows refuse", false, {readsRights}, false},
+      {"user whose rows let write", false, {writesRights}, true},
+  };
+  const QStringList before = storedRights(team);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    QRXCurrentUserRights.is_admin = c.admin;
+    QRXCurrentGroupRights = c.rows;
+    qrxtest::doubles().dialogs->messages.clear();
+    choose(*page, insertRow("__groups"));
+    page->BtnAllWrite()->click();
+    QStringList expected = before;
+    if (c.writes) {
+      // Inserted with full rights, then the write right switched in every row.
+      expected.clear();
+      for (QString row : before + QStringList{q("__groups|*|1|1|1|1|1|0")}) {
+        QStringList cells = row.split(u'|');
+        if (cells[5] != q("N")) cells[5] = cells[5] == q("1") ? q("0") : q("1");
+        expected << cells.join(u'|');
+      }
+      expected.sort();
+    }
+    EXPECT_EQ(storedRights(team), expected);
+    EXPECT_EQ(alerts(), c.writes ? QStringList() : QStringList(2, CCQRXList::kEditionIsNotAllowedHere()));
+    ASSERT_TRUE(scratch.exec(q("delete from __rights_of_groups where table_name='__groups'")));
+    if (c.writes) page->BtnAllWrite()->click();
+    ASSERT_EQ(storedRights(team), before);
+  }
+  finish(page);
 }
 
 TEST_P(GroupPage, AnUnsavedGroupAsksToBeSavedFirst) {

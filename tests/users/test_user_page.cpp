@@ -169,6 +169,8 @@ TEST_P(UserPage, ANewUser) {
   page->QRXTFUserName()->setText(q("newcomer"));
   QTest::keyClicks(page->QRXTFUserPassword(), q("welcome"));
   ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  // Titled as the stored user it now is.
+  EXPECT_EQ(page->windowTitle(), q("Edit User (%1) (newcomer)").arg(idOf("newcomer")));
   const QStringList stored = storedUser("newcomer");
   ASSERT_EQ(stored.size(), 8);
   EXPECT_EQ(stored[3], q("NULL"));  // no OID on a new user

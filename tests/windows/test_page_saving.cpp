@@ -117,6 +117,8 @@ TEST_P(PageSaving, AnInsertStoresTheRecordAndShowsItsKey) {
   EXPECT_EQ(field(page.get(), "key")->text(), QString::number(page->mRowID));
   EXPECT_EQ(ret->text(), QString::number(page->mRowID));
   EXPECT_EQ(page->afterSave, std::vector<qint64>{page->mRowID});
+  // Titled with the key it now has, as it will be once loaded.
+  EXPECT_TRUE(page->windowTitle().endsWith(q(" (%1)").arg(page->mRowID))) << page->windowTitle().toStdString();
   // The next save updates the same row.
   field(page.get(), "first")->setText(q("Anna"));
   const qint64 id = page->mRowID;
@@ -150,6 +152,7 @@ TEST_P(PageSaving, ARefusedInsertLeavesNoRowAndANewRecordAgain) {
   ASSERT_FALSE(alerts().isEmpty());
   EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
   EXPECT_TRUE(page->afterSave.empty());
+  EXPECT_TRUE(page->windowTitle().endsWith(q(" (0)"))) << page->windowTitle().toStdString();
   // Mended, it inserts.
   page->beforeSave = nullptr;
   ASSERT_TRUE(page->SaveChanges(QString(), QString()));

@@ -280,6 +280,7 @@ TEST_P(PageToolbar, OkAndNextOffersThePageAgainWithTheKeptValues) {
     EXPECT_EQ(userLog().last(), q("customer ") + QString::number(stored) + q(" User hits OK and next"));
     EXPECT_EQ(this->stored("FirstName", stored), q("Ada"));
     EXPECT_EQ(p->mRowID, 0);
+    EXPECT_TRUE(p->windowTitle().endsWith(q(" (0)"))) << p->windowTitle().toStdString();
     EXPECT_FALSE(p->ContentsChanged());
     EXPECT_EQ(QStringList({p->shown("key"), p->shown("first"), p->shown("last"), p->shown("company")}),
               QStringList({q(c.key), q(c.first), q(c.last), q(c.company)}));
