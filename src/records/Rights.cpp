@@ -5,6 +5,7 @@
 // user count once the users-and-groups database is known.
 #include "records/Rights.h"
 
+#include "db/QRXDatabase.h"
 #include "records/Session.h"
 
 namespace QRXDatabaseModule {
@@ -72,6 +73,12 @@ bool QRXcanUserWriteTableField(const QString& table, const QString& field) {
 
 bool QRXcanUserDeleteTableField(const QString& table, const QString& field) {
   return lastWordRight(table, field, &QRXGroupRights::allow_delete);
+}
+
+QRXFieldReader::QRXFieldReader(QRXDatabase& database) : mAdministrator(database.IsCurrentUserAdmin()) {}
+
+bool QRXFieldReader::canRead(const QString& table, const QString& field) const {
+  return mAdministrator || QRXcanUserReadTableField(table, field);
 }
 
 }  // namespace QRXDatabaseModule

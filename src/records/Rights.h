@@ -17,6 +17,8 @@
 
 #include <QString>
 
+class QRXDatabase;
+
 namespace QRXDatabaseModule {
 
 bool QRXcanUserSeeTableField(const QString& table, const QString& field);
@@ -24,5 +26,24 @@ bool QRXcanUserSeeInPaletteTableField(const QString& table, const QString& field
 bool QRXcanUserReadTableField(const QString& table, const QString& field);
 bool QRXcanUserWriteTableField(const QString& table, const QString& field);
 bool QRXcanUserDeleteTableField(const QString& table, const QString& field);
+
+// The read rule of whatever shows a database's values: the bound controls
+// of a record page, the columns of a record list and what a list hands out
+// (copies, exports, prints), the fields its searches and sorts offer. The
+// database's administrators read every field (and so does everyone while
+// the database has no users); anyone else reads what
+// QRXcanUserReadTableField grants. The administrator test may count the
+// users, so a window or a list makes one reader when it prepares its
+// fields and asks it for each of them.
+class QRXFieldReader {
+public:
+  explicit QRXFieldReader(QRXDatabase& database);
+  // Nothing is refused: the reader's answers need not be asked.
+  bool readsEverything() const { return mAdministrator; }
+  bool canRead(const QString& table, const QString& field) const;
+
+private:
+  bool mAdministrator = false;
+};
 
 }  // namespace QRXDatabaseModule
