@@ -17,20 +17,18 @@ QString folded(const QString& name) { return ListNaming::modelName(name).toLower
 
 bool isBlank(const SqlPiece& p) { return !p.name && !p.text.isEmpty() && p.text.at(0).isSpace(); }
 
-bool isWord(const SqlPiece& p, QLatin1String word) {
-  return p.name && p.text.compare(word, Qt::CaseInsensitive) == 0;
-}
+bool isWord(const SqlPiece& p, QLatin1String word) { return p.name && p.text.compare(word, Qt::CaseInsensitive) == 0; }
 
 // Words that may follow a table in a FROM or a join and begin the next
 // part of the statement rather than name an alias.
 bool beginsClause(const SqlPiece& p) {
   static const QStringList words{
-      QStringLiteral("on"),        QStringLiteral("using"),   QStringLiteral("where"),  QStringLiteral("join"),
-      QStringLiteral("left"),      QStringLiteral("right"),   QStringLiteral("inner"),  QStringLiteral("outer"),
-      QStringLiteral("full"),      QStringLiteral("cross"),   QStringLiteral("natural"), QStringLiteral("group"),
-      QStringLiteral("order"),     QStringLiteral("limit"),   QStringLiteral("offset"), QStringLiteral("union"),
-      QStringLiteral("having"),    QStringLiteral("and"),     QStringLiteral("or"),     QStringLiteral("except"),
-      QStringLiteral("intersect"), QStringLiteral("window"),  QStringLiteral("fetch"),  QStringLiteral("for"),
+      QStringLiteral("on"),        QStringLiteral("using"),        QStringLiteral("where"),   QStringLiteral("join"),
+      QStringLiteral("left"),      QStringLiteral("right"),        QStringLiteral("inner"),   QStringLiteral("outer"),
+      QStringLiteral("full"),      QStringLiteral("cross"),        QStringLiteral("natural"), QStringLiteral("group"),
+      QStringLiteral("order"),     QStringLiteral("limit"),        QStringLiteral("offset"),  QStringLiteral("union"),
+      QStringLiteral("having"),    QStringLiteral("and"),          QStringLiteral("or"),      QStringLiteral("except"),
+      QStringLiteral("intersect"), QStringLiteral("window"),       QStringLiteral("fetch"),   QStringLiteral("for"),
       QStringLiteral("lateral"),   QStringLiteral("straight_join")};
   return p.name && words.contains(p.text, Qt::CaseInsensitive);
 }
@@ -53,8 +51,8 @@ struct Chain {
   size_t first = 0;
   size_t last = 0;
   QStringList names;
-  bool call = false;     // a function's name: "(" follows
-  bool afterAs = false;  // an alias or a type: "as" comes before
+  bool call = false;      // a function's name: "(" follows
+  bool afterAs = false;   // an alias or a type: "as" comes before
   bool declares = false;  // an alias declared after a table
   QString table;          // the model's table the chain names whole
 };

@@ -56,8 +56,7 @@ protected:
     ASSERT_TRUE(scratch.open(GetParam(), QString(), &error)) << error.toStdString();
     db = scratch.otherClient<CountingDatabase>();
     ASSERT_TRUE(db);
-    ASSERT_TRUE(fixtures::createMusicStore(*db->mDatabase, fixtures::MusicStoreScale(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(fixtures::createMusicStore(*db->mDatabase, fixtures::MusicStoreScale(), &error)) << error.toStdString();
     db->Refresh(true);
     qrxtest::defineLinksFromForeignKeys(*db);
     QRXDatabaseModule::QRXAppendDatabase(db);
@@ -216,15 +215,16 @@ std::vector<ReadingRights::Path> ReadingRights::paths() {
        [](ReadingRights& t) {
          CCQRXList& l = t.albums();
          const auto m = module<QRXExportTabuledText>(l);
-         return t.namesIn(exported(
-             [&](QIODevice& out) { return m->ExportOneTableInText(out, l.mTableName, q("Title,artist.Name"), q("\t")); }));
+         return t.namesIn(exported([&](QIODevice& out) {
+           return m->ExportOneTableInText(out, l.mTableName, q("Title,artist.Name"), q("\t"));
+         }));
        }},
       {"record file",
        [](ReadingRights& t) {
          CCQRXList& l = t.albums();
          const auto m = module<QRXExportRecords>(l);
-         return t.namesIn(
-             exported([&](QIODevice& out) { return m->ExportOneTableInText(out, l.mTableName, q("Title,artist.Name")); }));
+         return t.namesIn(exported(
+             [&](QIODevice& out) { return m->ExportOneTableInText(out, l.mTableName, q("Title,artist.Name")); }));
        }},
       {"automatic report",
        [](ReadingRights& t) {

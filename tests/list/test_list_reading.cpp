@@ -1,15 +1,15 @@
 // What a user may read through a list, as the list writes it into its SQL:
 // the columns selected (an unreadable one as NULL), the conditions (an
 // unreadable field read as NULL), the sort items and the quick search's
-// columns (the unreadable ones left out), over the schema model of a
-// database on SQLite and PostgreSQL. The read test here refuses the whole
-// artist table, the album's price and the quoted notes table's text; the
-// rule itself (the page's) is tested with the session in the demo's tests.
+// columns (the unreadable ones left out), over the schema model of the list
+// tests' database on SQLite and PostgreSQL. The read test here refuses the
+// whole artist table, the album's price and the quoted notes table's text;
+// the rule itself (the page's) is tested with the session in the demo's
+// tests.
 #include "list/ListQueries.h"
 #include "list/ListReading.h"
 
-#include "ListTestSupport.h"
-#include "records/test_records_fixture.h"
+#include "ListDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +18,17 @@ namespace {
 using listtest::q;
 using recordstest::Engine;
 
+// The list tests' music store, and a table whose names SQL must quote.
 QString schema(Engine engine) {
   const QString key = engine == Engine::SQLite ? q("INTEGER PRIMARY KEY") : q("serial PRIMARY KEY");
-  return q(R"(
-CREATE TABLE artist (
-  artistid %1,
-  name VARCHAR(120) NOT NULL
-);
-CREATE TABLE album (
-  albumid %1,
-  title VARCHAR(160) NOT NULL,
-  artistid INTEGER NOT NULL REFERENCES artist (artistid),
-  price NUMERIC(10,2)
-);
-CREATE TABLE playlist_track (
-  id %1,
-  albumid INTEGER REFERENCES album (albumid)
-);
+  return listtest::listSchema(engine) + q(R"(
 CREATE TABLE "Liner Notes; 2nd" (
   noteid %1,
   "note text" VARCHAR(200),
   albumid INTEGER REFERENCES album (albumid)
 );
 )")
-      .arg(key);
+                                            .arg(key);
 }
 
 bool refused(const QString& table, const QString& field) {
@@ -178,8 +165,6 @@ TEST_P(ListReadingRules, WithoutARefusalEveryTextStaysAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListReadingRules, testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+                         listtest::engineName);
 
 }  // namespace
