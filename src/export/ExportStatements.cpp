@@ -97,13 +97,14 @@ Resolution resolveEntries(QRXDatabase& database, const ExportTable& exported, co
 }
 
 // The columns the current user may export: readable, and no password.
-std::vector<Column> exportableColumns(const std::vector<Column>& columns) {
+std::vector<Column> exportableColumns(QRXDatabase& database, const std::vector<Column>& columns) {
+  const QRXDatabaseModule::QRXFieldReader reader(database);
   std::vector<Column> kept;
   for (const Column& column : columns) {
     const QString& table = column.table->TableName;
     const QString& field = column.field->ColumnName;
     if (TextFieldRules::isPasswordColumn(table, field)) continue;
-    if (!QRXDatabaseModule::QRXcanUserReadTableField(table, field)) continue;
+    if (!reader.canRead(table, field)) continue;
     kept.push_back(column);
   }
   return kept;
@@ -233,7 +234,7 @@ ExportStatement composeExportStatement(const QRXDatabasePtr& database, const QSt
   const Resolution resolution = resolveEntries(*database, *exported, columnEntries(columns));
   if (!resolution.unknownEntry.isEmpty())
     return refused(ExportTexts::kUnknownColumn() + resolution.unknownEntry, ExportTexts::kNothingExported());
-  const std::vector<Column> kept = exportableColumns(resolution.columns);
+  const std::vector<Column> kept = exportableColumns(*database, resolution.columns);
   if (kept.empty())
     return refused(ExportTexts::kNoReadableColumn() + exported->table->TableName, ExportTexts::kNothingExported());
 

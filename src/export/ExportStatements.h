@@ -14,7 +14,8 @@
 // the model refuses the export.
 //
 // Columns the current user may not read are left out here, where the
-// export runs (the rights tests of records/Rights.h), and so are the
+// export runs (the database's QRXFieldReader of records/Rights.h, the rule
+// of the page's controls and of the record lists), and so are the
 // password columns of the users and groups tables, which no export writes.
 //
 // Linked tables are joined from the exported table through many-to-one

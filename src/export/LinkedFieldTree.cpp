@@ -44,10 +44,9 @@ bool isVisibleTable(const QRXTable& table) {
 
 QString fieldEntry(const QRXField& field) { return u'[' + tableNameOf(field) + u']' + field.ColumnName; }
 
-bool isListedField(const QRXField& field) {
+bool isListedField(const QRXField& field, const QRXDatabaseModule::QRXFieldReader& reader) {
   const QString table = tableNameOf(field);
-  return !TextFieldRules::isPasswordColumn(table, field.ColumnName) &&
-         QRXDatabaseModule::QRXcanUserReadTableField(table, field.ColumnName);
+  return !TextFieldRules::isPasswordColumn(table, field.ColumnName) && reader.canRead(table, field.ColumnName);
 }
 
 // ------------------------------------------------------------ building
@@ -61,9 +60,10 @@ bool LinkedFieldTree::Build(const QRXDatabasePtr& database, const QString& start
   ExpandedRows.clear();
   const auto table = database != nullptr ? database->GetTable(mStartTable) : nullptr;
   if (table == nullptr || !isVisibleTable(*table)) return false;
+  mReader.emplace(*database);
   mStartTable = table->TableName;
   for (const auto& field : table->Fields) {
-    if (field == nullptr || !isListedField(*field)) continue;
+    if (field == nullptr || !isListedField(*field, *mReader)) continue;
     LinkedFieldRow row;
     row.text = field->ColumnName;
     row.entry = fieldEntry(*field);
@@ -100,7 +100,7 @@ std::vector<LinkedFieldRow> LinkedFieldTree::rowsOfLinkedTables(const LinkedFiel
     const auto table = destination != nullptr ? destination->mParent.lock() : nullptr;
     if (table == nullptr || !isVisibleTable(*table)) continue;
     for (const auto& linked : table->Fields) {
-      if (linked == nullptr || linked == destination || !isListedField(*linked)) continue;
+      if (linked == nullptr || linked == destination || !mReader || !isListedField(*linked, *mReader)) continue;
       LinkedFieldRow row;
       row.entry = fieldEntry(*linked);
       row.text = row.entry;

@@ -31,11 +31,13 @@
 #pragma once
 
 #include "db/QRXDatabase.h"
+#include "records/Rights.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRXField;
@@ -142,6 +144,7 @@ private:
   std::vector<LinkedFieldRow> rowsOfLinkedTables(const LinkedFieldRow& folder, quint64 madeBy);
 
   QRXDatabasePtr mDatabase;
+  std::optional<QRXDatabaseModule::QRXFieldReader> mReader;  // made by Build, for the database's fields
   QString mStartTable;
   std::vector<LinkedFieldRow> mRows;
   Listener mListener;
@@ -153,7 +156,8 @@ QString fieldEntry(const QRXField& field);
 // The entry a row text or a stored entry stands for: a text without "["
 // is a column of the start table.
 QString fullEntry(const QString& text, const QString& startTable);
-// Whether the current user may have the field listed (see above).
-bool isListedField(const QRXField& field);
+// Whether the current user may have the field listed (see above): the
+// reader of the field's database allows it.
+bool isListedField(const QRXField& field, const QRXDatabaseModule::QRXFieldReader& reader);
 
 }  // namespace qrxexport

@@ -8,6 +8,7 @@
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
+#include "list/ListReading.h"
 #include "platform/Errors.h"
 #include "platform/PrivateTemp.h"
 #include "platform/Services.h"
@@ -82,8 +83,9 @@ qrxexport::ExportOutcome QRXExportTabuledTextColonnesListe::exportList(QIODevice
             QStringLiteral(" as rowid,");
     first = 2;
   }
-  const QString sql = head + columnFields + QStringLiteral(" from ") + table + list.SQLBuildJoinAndWhereClause() +
-                      list.SQLBuildSortClause(false);
+  // A column the user may not read is written empty, as the list shows it.
+  const QString sql = head + list.columnReading().selectedColumnsOf(columnFields) + QStringLiteral(" from ") + table +
+                      list.SQLBuildJoinAndWhereClause() + list.SQLBuildSortClause(false);
 
   CommonListBox* grid = list.inListbox();
   const qint64 columns = grid->ColumnCount();

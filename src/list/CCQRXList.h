@@ -22,6 +22,7 @@
 //   CCQRXList_open.cpp      the set-up when the list opens
 //   CCQRXList_redraw.cpp    counting, paging, scroll bars, information line
 //   CCQRXList_format.cpp    display texts of a row, aggregates
+//   CCQRXList_reading.cpp   what the user may read through the list
 //   CCQRXList_paint.cpp     the grid's cell painting
 //   CCQRXList_selection.cpp the selection held as row ids across pages
 //   CCQRXList_keys.cpp      heading sort, Sort…, keys and typed search
@@ -64,6 +65,7 @@
 
 class CommonListBox;
 class ListColumnFormats;
+class ListReading;
 class MenuBar;
 class QDrag;
 class QLabel;
@@ -418,6 +420,14 @@ public:
   };
   virtual void RecalcAggregateColumns();
 
+  // ======================================================= reading rights
+  // What the current user may read through the list (ListReading.h):
+  // decided for its columns when it prepares them, and again only when its
+  // table, join, columns or database change. Every path that reads the
+  // list's rows selects its columns as this gives them, and every search,
+  // sort and field menu of the list asks it.
+  const ListReading& columnReading() const;
+
   // ========================================================== selection
   virtual bool HasSelection() const;
   virtual qint64 CountSelection() const;
@@ -575,7 +585,8 @@ public:
   // combo box, respectively a popup menu.
   bool isComboBoxColumn(qint64 column);
   bool isPopupMenuColumn(qint64 column);
-  // The user may write the cell's column: the write right on the field.
+  // The user may write the cell's column: the write right on the field, in
+  // a column the user may read.
   bool canWriteCell(qint64 column) const;
   virtual std::optional<ChoiceDictionary> inListbox_ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column);
   virtual std::optional<ChoiceDictionary> inListbox_ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column);
@@ -725,6 +736,7 @@ private:
   void applyAlignmentsAndCheckBoxes();
   void markRecountInListWindow();
   void setEngineColumns();
+  void prepareColumnReading();
   // Redraw steps (CCQRXList_redraw.cpp).
   void redrawPage(bool recount);
   QString pageQueryHead() const;
@@ -854,6 +866,7 @@ private:
   std::shared_ptr<const ListColumnFormats> preparedColumns(RecordSet& recordSet, qint64 first, qint64 last);
   std::shared_ptr<const ListColumnFormats> mPreparedColumns;
   qint64 mFormattingRuns = 0;
+  mutable std::shared_ptr<const ListReading> mColumnReading;
 
   CCQRXListOwner* mListOwner = nullptr;
   CCQRXListOwner mNoOwner;                  // answers every event as unhandled

@@ -19,6 +19,7 @@
 #include "grid/CommonListBox.h"
 #include "list/ListEditing.h"
 #include "list/ListQueries.h"
+#include "list/ListReading.h"
 #include "platform/Services.h"
 #include "records/Rights.h"
 #include "util/Numbers.h"
@@ -65,9 +66,12 @@ std::optional<CCQRXList::CellTarget> CCQRXList::cellTarget(qint64 column) const 
   return CellTarget{table, field};
 }
 
+// A column the user may not read shows no value to edit, as a page hides
+// its control.
 bool CCQRXList::canWriteCell(qint64 column) const {
   const std::optional<CellTarget> target = cellTarget(column);
-  return target && QRXDatabaseModule::QRXcanUserWriteTableField(target->table->TableName, target->field->ColumnName);
+  return target && columnReading().columnReadable(column) &&
+         QRXDatabaseModule::QRXcanUserWriteTableField(target->table->TableName, target->field->ColumnName);
 }
 
 // ------------------------------------------------------------ clicks

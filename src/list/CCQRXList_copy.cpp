@@ -11,6 +11,7 @@
 
 #include "db/engine/FieldTypes.h"
 #include "grid/CommonListBox.h"
+#include "list/ListReading.h"
 #include "util/Numbers.h"
 
 #include <QClipboard>
@@ -50,8 +51,8 @@ QString CCQRXList::copyStatement() {
   if (HasSelection())
     where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
              RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
-  return QStringLiteral("select ") + mColumnFields + QStringLiteral(" from ") + mTableName + SQLBuildJoinClause() +
-         where + SQLBuildSortClause(false);
+  return QStringLiteral("select ") + columnReading().selectedColumns() + QStringLiteral(" from ") + mTableName +
+         SQLBuildJoinClause() + where + SQLBuildSortClause(false);
 }
 
 bool CCQRXList::listAsText(QString& text) {

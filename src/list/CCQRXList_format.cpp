@@ -8,6 +8,7 @@
 #include "list/CCQRXList.h"
 
 #include "list/ListColumnFormats.h"
+#include "list/ListReading.h"
 #include "platform/TextCodec.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
@@ -36,6 +37,7 @@ std::shared_ptr<const ListColumnFormats> CCQRXList::preparedColumns(RecordSet& r
 void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint64 last, QStringList& texts,
                            QVariantList& values) {
   const std::shared_ptr<const ListColumnFormats> columns = preparedColumns(recordSet, first, last);
+  const ListReading& reading = columnReading();
   // The row of son page windows: the row-th live one.
   QRXPageWindowInterface* page = nullptr;
   const bool pages = HasOpenedQRXPages();
@@ -50,6 +52,13 @@ void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint6
   for (qint64 i = first; i <= last; ++i) {
     const qint64 col = i - first;
     const ListColumnFormats::Column& column = columns->column(col);
+    // The query read no value here; nor may a son page's field or the
+    // owner's formatting give one.
+    if (!reading.columnReadable(col)) {
+      values << QVariant();
+      texts << QString();
+      continue;
+    }
     QString text;
     if (pages) {
       text = page ? page->GetFieldValue(column.ref) : QString();
@@ -71,7 +80,8 @@ void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint6
 // The aggregates cover every record of the filter, not only the page.
 void CCQRXList::RecalcAggregateColumns() {
   if (mAggregateColumns.isEmpty() || mDatabase == nullptr) return;
-  const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("SELECT ") + mAggregateColumns +
+  const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("SELECT ") +
+                                                 columnReading().selectedColumnsOf(mAggregateColumns) +
                                                  QStringLiteral(" FROM ") + mTableName + SQLBuildJoinAndWhereClause());
   if (rows == nullptr) return;
   const int fields = rows->FieldCount();

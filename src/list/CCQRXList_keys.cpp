@@ -15,6 +15,7 @@
 #include "grid/CommonListBox.h"
 #include "list/ListNaming.h"
 #include "list/ListQueries.h"
+#include "list/ListReading.h"
 #include "platform/Services.h"
 #include "records/SQLText.h"
 #include "util/Strings.h"
@@ -78,6 +79,8 @@ QString CCQRXList::headingSortText(const QString& column, const QString& directi
 }
 
 bool CCQRXList::inListbox_HeaderPressed(CommonListBox& grid, qint64 column) {
+  // A column the user may not read sorts nothing, whatever the owner's field.
+  if (!columnReading().columnReadable(column)) return true;
   QString field = headingField(column);
   const bool ascending = grid.SortedColumn() == column && grid.ColumnSortDirection() == Qt::AscendingOrder;
   const QString replaced = owner().FieldForHeaderPressed(*this, column, mColumnFields, field);

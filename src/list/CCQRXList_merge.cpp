@@ -16,13 +16,15 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "list/EventLoopYield.h"
+#include "list/ListReading.h"
 #include "records/SQLText.h"
 
 namespace {
 
 // The rows of the chooser: one cell per field of the layout's column list
-// (program SQL), the record's id as its tag. A query that fails leaves the
-// chooser empty, so only Cancel is left.
+// (program SQL; selected as the list's reading gives it, so a field the
+// user may not read shows empty), the record's id as its tag. A query that
+// fails leaves the chooser empty, so only Cancel is left.
 struct ChooserRows {
   QStringList headings;
   std::vector<QStringList> rows;
@@ -30,15 +32,15 @@ struct ChooserRows {
 };
 
 ChooserRows chooserRows(QRXDatabase& database, const QString& modelTable, const QString& fields,
-                        const std::vector<qint64>& ids, const QString& filterSubSelect) {
+                        const QString& selectedFields, const std::vector<qint64>& ids, const QString& filterSubSelect) {
   ChooserRows chooser;
   chooser.headings = fields.split(u',');
   const std::shared_ptr<QRXTable> table = database.GetTable(modelTable);
   const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
   if (!key) return chooser;
   const RecordSetPtr records = database.SQLSelect(
-      QStringLiteral("SELECT ") + key->SQLName() + QStringLiteral(" as rowid,") + fields + QStringLiteral(" FROM ") +
-      table->SQLName() + QStringLiteral(" WHERE ") +
+      QStringLiteral("SELECT ") + key->SQLName() + QStringLiteral(" as rowid,") + selectedFields +
+      QStringLiteral(" FROM ") + table->SQLName() + QStringLiteral(" WHERE ") +
       QRXDatabaseModule::SQLRestrictionToRows(key->SQLName(), ids, filterSubSelect));
   if (!records) return chooser;
   EventLoopYield yield;
@@ -74,7 +76,8 @@ bool CCQRXList::_EditionMergeRecords_Action() {
   // Without a selection the records are the list's filter: beyond a few,
   // the chooser's query names them by the filter's own query.
   const QString filter = selected ? QString() : filterKeySubSelect();
-  const ChooserRows chooser = chooserRows(*mDatabase, table, mFieldsForMergeSelection, ids, filter);
+  const ChooserRows chooser = chooserRows(*mDatabase, table, mFieldsForMergeSelection,
+                                          columnReading().selectedColumnsOf(mFieldsForMergeSelection), ids, filter);
   if (!self) return true;
   const qint64 master = Utilitaires::SelectRowFromColumns(kMergeRecordsChooseMessage(), chooser.headings, chooser.rows,
                                                           chooser.tags);

@@ -66,6 +66,7 @@ void CCQRXList::Event_Open() {
   grid->setScrollBarVertical(false);
   completeFieldList();
   layOutColumns();
+  prepareColumnReading();
   applyAlignmentsAndCheckBoxes();
   markRecountInListWindow();
   owner().Open(*this);

@@ -5,6 +5,7 @@
 
 #include "appbase/Alerts.h"
 #include "list/ListQueries.h"
+#include "list/ListReading.h"
 
 #include <QScrollBar>
 
@@ -38,6 +39,7 @@ ListQueries::Hooks hooksOf(CCQRXList& list, CCQRXListOwner& owner) {
   };
   hooks.replacePermanent = [&list, &owner](const QString& k) { return owner.ReplacePermanentWhereClause(list, k); };
   hooks.notYet = [](const QString& name) { Utilitaires::NotYet(name); };
+  hooks.readableCondition = [&list](const QString& c) { return list.columnReading().condition(c); };
   return hooks;
 }
 
@@ -61,8 +63,9 @@ QString CCQRXList::SQLBuildJoinAndWhereClause(bool andTermFollows) {
 }
 
 QString CCQRXList::SQLBuildSortClause(bool useRealTableName) const {
-  return ListQueries::sortClause({mTableName, mSortClause, mPrimaryKeyFieldForTable, HasListOrders(), mColumnFields},
-                                 useRealTableName);
+  return ListQueries::sortClause(
+      {mTableName, columnReading().sortItems(mSortClause), mPrimaryKeyFieldForTable, HasListOrders(), mColumnFields},
+      useRealTableName);
 }
 
 QString CCQRXList::SQLBuildLimitClause() const {

@@ -14,6 +14,7 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "list/FoundRowsTable.h"
+#include "list/ListReading.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
@@ -111,7 +112,8 @@ QString CCQRXList::pageQueryHead() const {
   if (mPrimaryKeyFieldForTable.isEmpty()) return QStringLiteral("select * from ") + mRealTableName();
   QString head = QStringLiteral("Select ");
   if (mSelectDistinct) head += QStringLiteral("distinct ");
-  head += mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" as rowid,") + mColumnFields;
+  head += mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" as rowid,") +
+          columnReading().selectedColumns();
   if (mHasLineColorChangeField && mAllowLineColorChange) head += QStringLiteral(",__list_line_color");
   if (HasListOrders()) head += QStringLiteral(",__list_order");
   return head + QStringLiteral(" from ") + mTableName;
@@ -120,7 +122,8 @@ QString CCQRXList::pageQueryHead() const {
 // The first record, in the list's order, whose first sort term begins
 // with the typed letters becomes the only selected row and the first shown.
 void CCQRXList::typedSearchJump(const QString& head) {
-  const QString word = Utilitaires::NthWord(mSortClause, QStringLiteral(" "), 1);
+  // The sort the user may read: no jump by a value the list does not show.
+  const QString word = Utilitaires::NthWord(columnReading().sortItems(mSortClause), QStringLiteral(" "), 1);
   if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
   if (mPrimaryKeyFieldForTable.isEmpty()) return;  // no row id to jump to
   const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);

@@ -12,6 +12,7 @@
 
 #include "grid/CommonListBox.h"
 #include "list/ListNaming.h"
+#include "list/ListReading.h"
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "records/QRXDatabaseModule.h"
@@ -64,9 +65,10 @@ QRXSelectionPtr CCQRXList::GetUsableSelection() {
   return HasSelection() ? GetSelectedSelection() : GetActualSelection();
 }
 
-// "alias.key" when the column list holds " as ", else "".
+// The columns as the list selects them when the column list holds " as "
+// (a sort may name an alias), else "".
 QString CCQRXList::aliasColumns() const {
-  return Utilitaires::Contains(mColumnFields, QStringLiteral(" as ")) ? mColumnFields : QString();
+  return Utilitaires::Contains(mColumnFields, QStringLiteral(" as ")) ? columnReading().selectedColumns() : QString();
 }
 
 QString CCQRXList::rowIDSelectList() const {

@@ -9,6 +9,7 @@
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
+#include "list/ListReading.h"
 #include "records/DatabasePreferences.h"
 #include "records/PageWindowFunctions.h"
 #include "util/Strings.h"
@@ -273,9 +274,10 @@ QString CCQRXSearchField::ComposeSQLSearch(const QString& whereTemplate, const Q
   search.whereTemplate = whereTemplate;
   search.parameters = parameters;
   search.text = GetText();
-  search.columns = searchColumns;
   search.mode = searchMode;
   const CCQRXList* list = mAssociatedCCQRXList.data();
+  // The columns the user may not read are not searched.
+  search.columns = list != nullptr ? list->columnReading().searchableColumns(searchColumns) : searchColumns;
   search.engine = list != nullptr && list->mDatabase != nullptr ? list->mDatabase->Engine() : 0;
   return QuickSearchClause::ComposeSQLSearch(search, [this, &whereTemplate, &parameters] {
     CCQRXSearchFieldOwner* owner = fieldOwner();

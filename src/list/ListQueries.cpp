@@ -213,52 +213,7 @@ std::vector<bool> quotedCharacters(const QString& text) {
   return quoted;
 }
 
-// The text cut at every comma outside quotes and parentheses.
-QStringList topLevelItems(const QString& text) {
-  const std::vector<bool> quoted = quotedCharacters(text);
-  QStringList items;
-  qsizetype start = 0;
-  int depth = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (quoted[static_cast<size_t>(i)]) continue;
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('(')) ++depth;
-    if (c == QLatin1Char(')')) --depth;
-    if (c == QLatin1Char(',') && depth == 0) {
-      items << text.mid(start, i - start);
-      start = i + 1;
-    }
-  }
-  items << text.mid(start);
-  return items;
-}
-
-// An SQL text as a run of pieces: names (a word, or a quoted name whole),
-// literals, and single other characters, blanks included.
-struct Piece {
-  QString text;
-  bool name = false;
-};
-
-std::vector<Piece> pieces(const QString& text) {
-  std::vector<Piece> out;
-  qsizetype i = 0;
-  while (i < text.size()) {
-    const QChar c = text.at(i);
-    qsizetype end = i + 1;
-    if (isQuote(c)) {
-      end = quotedEnd(text, i);
-      out.push_back({text.mid(i, end - i), c != QLatin1Char('\'')});
-    } else if (isWordCharacter(c)) {
-      while (end < text.size() && isWordCharacter(text.at(end))) ++end;
-      out.push_back({text.mid(i, end - i), true});
-    } else {
-      out.push_back({QString(c), false});
-    }
-    i = end;
-  }
-  return out;
-}
+using Piece = SqlPiece;
 
 bool sameName(const QString& a, const QString& b) {
   return ListNaming::modelName(a).compare(ListNaming::modelName(b), Qt::CaseInsensitive) == 0;
@@ -281,7 +236,7 @@ bool isAliasAlone(const std::vector<Piece>& item, const QString& alias) {
 // The expression as it may stand for a name: in parentheses, unless it is
 // one parenthesised whole already ("(select count(*) …)").
 QString parenthesised(const QString& expression) {
-  const std::vector<Piece> parts = pieces(expression);
+  const std::vector<Piece> parts = sqlPieces(expression);
   int depth = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].text == QLatin1String("(")) ++depth;
@@ -295,7 +250,7 @@ QString parenthesised(const QString& expression) {
 // their expressions. A name qualified by a table, or qualifying a column,
 // is no alias.
 QString itemWithAliasExpressions(const QString& item, const std::vector<OutputColumn>& aliased) {
-  const std::vector<Piece> parts = pieces(item);
+  const std::vector<Piece> parts = sqlPieces(item);
   for (const OutputColumn& column : aliased)
     if (isAliasAlone(parts, column.alias)) return item;
   QString out;
@@ -339,14 +294,17 @@ QString permanentCondition(const Filter& filter, const Hooks& hooks) {
 QString joinClause(const QString& join) { return join.isEmpty() ? QString() : QLatin1Char(' ') + join; }
 
 QString searchCondition(const Filter& filter, const Hooks& hooks) {
+  const auto readable = [&hooks](const QString& condition) {
+    return hooks.readableCondition ? hooks.readableCondition(condition) : condition;
+  };
   const QString c = composedCondition(filter, hooks);
   // The find dialog's own condition is complete: nothing is filled in.
-  if (filter.whereClauseIsComposed) return c.isEmpty() ? filter.whereClause : c;
+  if (filter.whereClauseIsComposed) return readable(c.isEmpty() ? filter.whereClause : c);
   if (filter.whereParameters.isEmpty() && c.isEmpty()) return QString();
   QString r = (c.isEmpty() || holds(c, kText)) ? filledTemplate(c.isEmpty() ? filter.whereClause : c, filter) : c;
   fillNumbers(r, filter);
   if (holds(filter.whereClause, kDate) && hooks.notYet) hooks.notYet(QStringLiteral("Date search in mWhereClause"));
-  return r;
+  return readable(r);
 }
 
 QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows) {
@@ -397,6 +355,45 @@ QString limitClause(qint64 rows, qint64 offset) {
   return QStringLiteral(" limit ") + QString::number(rows) + QStringLiteral(" offset ") + QString::number(offset);
 }
 
+std::vector<SqlPiece> sqlPieces(const QString& text) {
+  std::vector<SqlPiece> out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const QChar c = text.at(i);
+    qsizetype end = i + 1;
+    if (isQuote(c)) {
+      end = quotedEnd(text, i);
+      out.push_back({text.mid(i, end - i), c != QLatin1Char('\'')});
+    } else if (isWordCharacter(c)) {
+      while (end < text.size() && isWordCharacter(text.at(end))) ++end;
+      out.push_back({text.mid(i, end - i), true});
+    } else {
+      out.push_back({QString(c), false});
+    }
+    i = end;
+  }
+  return out;
+}
+
+QStringList topLevelItems(const QString& text) {
+  const std::vector<bool> quoted = quotedCharacters(text);
+  QStringList items;
+  qsizetype start = 0;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (quoted[static_cast<size_t>(i)]) continue;
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('(')) ++depth;
+    if (c == QLatin1Char(')')) --depth;
+    if (c == QLatin1Char(',') && depth == 0) {
+      items << text.mid(start, i - start);
+      start = i + 1;
+    }
+  }
+  items << text.mid(start);
+  return items;
+}
+
 QString columnFieldsWithPipes(const QString& columnFields) { return columnExpressions(columnFields).join(u'|'); }
 
 QStringList columnExpressions(const QString& columnFields) {
@@ -422,7 +419,7 @@ QStringList columnExpressions(const QString& columnFields) {
 }
 
 OutputColumn outputColumn(const QString& column) {
-  const std::vector<Piece> parts = pieces(column);
+  const std::vector<Piece> parts = sqlPieces(column);
   // The last "as" outside parentheses, followed by one name and nothing else.
   int depth = 0;
   qsizetype as = -1;

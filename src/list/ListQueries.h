@@ -58,6 +58,9 @@ struct Hooks {
   std::function<QString(const QString& clause)> replacePermanent;
   // The "not yet" note (Utilitaires::NotYet).
   std::function<void(const QString& name)> notYet;
+  // The search condition as the user may search it: the list's read
+  // rights (ListReading::condition). Unset: the condition as composed.
+  std::function<QString(const QString& condition)> readableCondition;
 };
 
 // " " + the join text; "" for none.
@@ -67,7 +70,8 @@ QString joinClause(const QString& join);
 // the owner's condition, or the template filled with the search text
 // ("§§" the text, "§i§" an integer, "§d§" a number, "-10" when the text is
 // not one), or the find dialog's condition as it stands. A whole-number
-// search text also finds the record of that key.
+// search text also finds the record of that key. The readableCondition
+// hook has the last word on it.
 QString searchCondition(const Filter& filter, const Hooks& hooks);
 
 // The where clause, "" for none. An included list's empty father value is
@@ -118,6 +122,18 @@ struct OutputColumn {
   QString alias;
 };
 OutputColumn outputColumn(const QString& column);
+
+// An SQL text as a run of pieces: names (a word, or a quoted name whole),
+// literals, and single other characters, blanks included. Joined again in
+// order, the pieces give the text back.
+struct SqlPiece {
+  QString text;
+  bool name = false;
+};
+std::vector<SqlPiece> sqlPieces(const QString& text);
+
+// The text cut at every comma outside quotes and parentheses.
+QStringList topLevelItems(const QString& text);
 
 }  // namespace ListQueries
 

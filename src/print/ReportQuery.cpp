@@ -18,12 +18,13 @@ ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable)
 ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable, const QStringList& keys) {
   const QString realTable = ListNaming::modelName(ListNaming::word(startTable, 1));
   const QString alias = ListNaming::aliasTableName(startTable);
+  const QRXDatabaseModule::QRXFieldReader reader(model);
   ReportColumns columns;
   for (const QString& key : keys) {
     const ColumnKeyParts parts = splitColumnKey(key, realTable);
     const auto field = model.GetField(parts.table, parts.field);
     const auto table = field ? field->mParent.lock() : nullptr;
-    if (!table || !QRXDatabaseModule::QRXcanUserReadTableField(table->TableName, field->ColumnName)) {
+    if (!table || !reader.canRead(table->TableName, field->ColumnName)) {
       columns.refusedKey = key;
       columns.sql.clear();
       return columns;

@@ -44,7 +44,8 @@ struct ColumnKeyParts {
 ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable);
 
 // Resolves every key in the model of the report's database. startTable is
-// the list's table text (table, or table and alias).
+// the list's table text (table, or table and alias). A field the user may
+// not read (QRXFieldReader of that database) is refused.
 ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable, const QStringList& keys);
 
 // The start table's key as the select list and the where clause write it:

@@ -5,6 +5,7 @@
 // user count once the users-and-groups database is known.
 #include "records/Rights.h"
 
+#include "db/QRXDatabase.h"
 #include "records/Session.h"
 
 namespace QRXDatabaseModule {
@@ -78,6 +79,12 @@ bool QRXcanUserDeleteTableField(const QString& table, const QString& field) {
 
 bool QRXcanUserAdministerTable(const QString& table) {
   return QRXCurrentUserRights.is_admin && QRXIsUsersAndGroupsTable(table);
+}
+
+QRXFieldReader::QRXFieldReader(QRXDatabase& database) : mAdministrator(database.IsCurrentUserAdmin()) {}
+
+bool QRXFieldReader::canRead(const QString& table, const QString& field) const {
+  return mAdministrator || QRXcanUserReadTableField(table, field);
 }
 
 }  // namespace QRXDatabaseModule

@@ -22,6 +22,8 @@
 
 #include <QString>
 
+class QRXDatabase;
+
 namespace QRXDatabaseModule {
 
 bool QRXcanUserSeeTableField(const QString& table, const QString& field);
@@ -33,5 +35,24 @@ bool QRXcanUserDeleteTableField(const QString& table, const QString& field);
 // The current user is an administrator and the table is one of the
 // users-and-groups tables (QRXIsUsersAndGroupsTable).
 bool QRXcanUserAdministerTable(const QString& table);
+
+// The read rule of whatever shows a database's values: the bound controls
+// of a record page, the columns of a record list and what a list hands out
+// (copies, exports, prints), the fields its searches and sorts offer. The
+// database's administrators read every field (and so does everyone while
+// the database has no users); anyone else reads what
+// QRXcanUserReadTableField grants. The administrator test may count the
+// users, so a window or a list makes one reader when it prepares its
+// fields and asks it for each of them.
+class QRXFieldReader {
+public:
+  explicit QRXFieldReader(QRXDatabase& database);
+  // Nothing is refused: the reader's answers need not be asked.
+  bool readsEverything() const { return mAdministrator; }
+  bool canRead(const QString& table, const QString& field) const;
+
+private:
+  bool mAdministrator = false;
+};
 
 }  // namespace QRXDatabaseModule

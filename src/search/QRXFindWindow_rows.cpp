@@ -133,10 +133,11 @@ const std::vector<platform::MenuItem>& QRXFindWindow::fieldMenu() {
   if (mFieldMenu) return *mFieldMenu;
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return kNone;
-  std::vector<platform::MenuItem> items = QRXDatabaseModule::ExtractLinkedFieldsForMenuItem(
-                                              list->mDatabase, list->modelTableName(), -1, false)
-                                              .toMenuItem()
-                                              .children;
+  std::vector<platform::MenuItem> items = qrxsearch::readableFieldItems(
+      QRXDatabaseModule::ExtractLinkedFieldsForMenuItem(list->mDatabase, list->modelTableName(), -1, false)
+          .toMenuItem()
+          .children,
+      *list);
   const std::vector<QRXSearchExtensionPtr> extensions = extensionsFor(list->mTableName);
   if (!extensions.empty()) items.push_back(captionItem(QStringLiteral("-")));
   for (const QRXSearchExtensionPtr& extension : extensions) {

@@ -174,7 +174,7 @@ std::vector<platform::MenuItem> QRXSortWindow::fieldMenu() const {
       item.children.push_back(menuItem(field, table + u'.' + field));
     items.push_back(std::move(item));
   }
-  return items;
+  return qrxsearch::readableFieldItems(std::move(items), *list);
 }
 
 std::vector<platform::MenuItem> QRXSortWindow::directionMenu() const {

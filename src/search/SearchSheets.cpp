@@ -5,7 +5,7 @@
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
-#include "platform/Services.h"
+#include "list/ListReading.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -98,6 +98,22 @@ std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& li
     return std::nullopt;
   }
   return std::move(reading.file);
+}
+
+std::vector<platform::MenuItem> readableFieldItems(std::vector<platform::MenuItem> items, const CCQRXList& list) {
+  const ListReading& reading = list.columnReading();
+  if (reading.readsEverything()) return items;
+  std::vector<platform::MenuItem> kept;
+  for (platform::MenuItem& item : items) {
+    if (!item.children.empty()) {
+      item.children = readableFieldItems(std::move(item.children), list);
+      if (item.children.empty()) continue;
+    } else if (const qsizetype point = item.name.indexOf(u'.'); point > 0) {
+      if (!reading.canReadField(item.name.left(point), item.name.mid(point + 1))) continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  return kept;
 }
 
 }  // namespace qrxsearch

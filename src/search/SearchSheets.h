@@ -6,10 +6,12 @@
 #pragma once
 
 #include "appbase/NamedPictures.h"
+#include "platform/Services.h"
 #include "search/SearchFiles.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class CCQRXList;
 class CommonListBox;
@@ -64,5 +66,10 @@ void saveModelFileAsked(QWidget* parent, const QString& suggestedName, const Mod
 // Every refusal is alerted; nullopt then and when the user cancels.
 std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& list, int cellsPerRow,
                                             const ModelFileTexts& texts);
+
+// A field menu as the list's user may search or sort by it: a field item
+// (named "table.field") stays when the user may read that field, a table's
+// submenu while it keeps an item; any other item stays.
+std::vector<platform::MenuItem> readableFieldItems(std::vector<platform::MenuItem> items, const CCQRXList& list);
 
 }  // namespace qrxsearch

@@ -325,7 +325,9 @@ private:
   QRXDatabasePtr editingDatabase() const;
   void lockRecord();
   void checkBoundFields(const QRXDatabasePtr& database);
-  void applyRights();
+  // Hides what the user may not read and disables what the user may not
+  // write; an administrator of the database is refused nothing.
+  void applyRights(QRXDatabase& database);
   bool loadRecord(const QRXDatabasePtr& database);
   void redrawIncludedLists();
   void showRecordCountsInTabs();

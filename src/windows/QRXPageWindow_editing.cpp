@@ -52,7 +52,7 @@ void QRXPageWindow::BeforeEditing() {
   if (db != nullptr) {
     lockRecord();
     checkBoundFields(db);
-    if (!db->IsCurrentUserAdmin()) applyRights();
+    applyRights(*db);
     if (loadRecord(db)) {
       mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
       PopulateFromRecordset(mRecordSet.get());
@@ -108,7 +108,9 @@ void QRXPageWindow::checkBoundFields(const QRXDatabasePtr& database) {
   }
 }
 
-void QRXPageWindow::applyRights() {
+void QRXPageWindow::applyRights(QRXDatabase& database) {
+  const QRXDatabaseModule::QRXFieldReader reader(database);
+  if (reader.readsEverything()) return;
   // Rights only hide and disable: what is hidden or disabled stays so.
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
@@ -117,7 +119,7 @@ void QRXPageWindow::applyRights() {
     const QString table = control->GetTableName();
     const QString field = control->GetFieldName();
     if (table.isEmpty() || field.isEmpty()) continue;
-    if (ownVisible(widget) && !QRXDatabaseModule::QRXcanUserReadTableField(table, field)) {
+    if (ownVisible(widget) && !reader.canRead(table, field)) {
       widget->hide();
       mHiddenByRights.emplace_back(widget);
     }
@@ -146,7 +148,7 @@ bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
     if (!mHeldByOtherUser) {
       EnableAllControls(true);
       // What was enabled again has not been through the rights yet.
-      if (!database->IsCurrentUserAdmin()) applyRights();
+      applyRights(*database);
     }
   }
   return true;

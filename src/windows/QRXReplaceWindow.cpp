@@ -219,6 +219,7 @@ void QRXReplaceWindow::Event_Open() {
   QStringList names;
   if (mDatabase)
     names = chord ? mDatabase->GetListOfAdminFieldsNames(mTableName) : mDatabase->GetListOfFieldsNames(mTableName);
+  names.removeIf([this](const QString& name) { return !mayRead(name); });
   names.sort(Qt::CaseInsensitive);
   CommonListBox* fields = ListFields();
   fields->DeleteAllRows();

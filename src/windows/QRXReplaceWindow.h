@@ -138,6 +138,10 @@ public:
 
   // The field chosen in ListFields; empty when none.
   QString chosenField() const;
+  // The user may read the field of the table: only such a field is offered,
+  // has its values listed or is searched (the list's reading, else the
+  // database's reader).
+  bool mayRead(const QString& fieldName) const;
   // The value list's row that stands for NULL.
   bool isNullRow(qint64 row) const;
 

@@ -7,7 +7,9 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridModel.h"
+#include "list/ListReading.h"
 #include "list/ReplaceStatements.h"
+#include "records/Rights.h"
 #include "records/SQLText.h"
 
 #include <QLineEdit>
@@ -79,6 +81,11 @@ QString QRXReplaceWindow::chosenField() const {
   return row >= 0 ? fields->Cell(row, 0) : QString();
 }
 
+bool QRXReplaceWindow::mayRead(const QString& fieldName) const {
+  if (mCCQRXList) return mCCQRXList->columnReading().canReadField(mTableName, fieldName);
+  return mDatabase != nullptr && QRXDatabaseModule::QRXFieldReader(*mDatabase).canRead(mTableName, fieldName);
+}
+
 bool QRXReplaceWindow::isNullRow(qint64 row) const { return ListValues()->RowTag(row).toString() == kNullRowTag; }
 
 // An emptied selection leaves the value list as it was.
@@ -106,6 +113,10 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
   const std::shared_ptr<QRXField> field = table ? table->GetField(fieldName) : nullptr;
   if (!field || !table->GetPrimaryKey()) return;
+  if (!mayRead(field->ColumnName)) {
+    ListValues()->DeleteAllRows();
+    return;
+  }
   const WaitCursor wait;
 
   // A field may hold as many values as the records: they are read a block

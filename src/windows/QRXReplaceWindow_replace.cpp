@@ -39,7 +39,7 @@ void QRXReplaceWindow::gatherSearch() {
 // rights may have changed since the window opened.
 bool QRXReplaceWindow::mayReplace(const QRXField& field) {
   if (mDatabase->IsCurrentUserAdmin() &&
-      QRXDatabaseModule::QRXcanUserWriteTableField(field.TableName(), field.ColumnName))
+      QRXDatabaseModule::QRXcanUserWriteTableField(field.TableName(), field.ColumnName) && mayRead(field.ColumnName))
     return true;
   Utilitaires::Alerte(CCQRXList::kEditionIsNotAllowedHere(), field.TableFieldName(), false);
   return false;

@@ -149,6 +149,27 @@ TEST_P(ListMerge, ARecordHeldByAnotherUserIsKept) {
   EXPECT_EQ(albumCount(q("albumid in (61,63,64)")), master == q("63") ? 1 : 2);
 }
 
+// The chooser shows records as the list does: a field the user may not
+// read keeps its heading and shows no value.
+TEST_P(ListMerge, TheChooserShowsNoValueOfAFieldTheUserMayNotRead) {
+  loginAnn(scratch, *db, {q("album")});
+  QRXDatabaseModule::QRXCurrentGroupRights.push_back({q("album"), q("price"), true, true, false, true, true});
+  albums();
+  select({61, 62});
+  dialogs().messageAnswers = {2};
+  dialogs().choiceAnswers = {QList<int>{}};  // Cancel
+  EXPECT_TRUE(list->_EditionMergeRecords_Action());
+  ASSERT_EQ(dialogs().choiceRequests.size(), 1u);
+  const platform::ChoiceRequest& chooser = dialogs().choiceRequests[0];
+  EXPECT_EQ(chooser.headings, (QStringList{q("title"), q("price")}));
+  ASSERT_EQ(chooser.rows.size(), 2u);
+  for (const QStringList& row : chooser.rows) {
+    EXPECT_TRUE(row[0].startsWith(q("Title 6"))) << row[0].toStdString();
+    EXPECT_EQ(row[1], QString());
+  }
+  EXPECT_EQ(albumCount(q("albumid in (61,62)")), 2);
+}
+
 TEST_P(ListMerge, IncludedListsFlagsAndRightsAreAskedWhereItRuns) {
   // An included list leaves the command to others, without a dialog.
   albums([](CCQRXList& l) {
