@@ -49,7 +49,7 @@ void setButtonPicture(QToolButton* button, const NamedPictures::Picture& picture
 struct ModelFileTexts {
   QString couldNotBeSaved;     // a failed write; the path and reason follow
   QString cannotBeReadAsText;  // no UTF-8 text, or no file; the path follows
-  QString tableDoesNotExist;   // line 1's first word is no table of the list's database
+  QString tableDoesNotExist;   // line 1's first word is no table of the list's database (or not the list's)
   QString madeForTheTable;     // its explanation, followed by line 1
   QString tooManyRows;         // line 2 beyond the cap; the path follows
 };
@@ -60,9 +60,11 @@ void saveModelFileAsked(QWidget* parent, const QString& suggestedName, const Mod
                         const ModelFileTexts& texts);
 
 // Asks for a file to open and reads it as rows of cellsPerRow cells for the
-// list: line 1's first word must name a table of the list's database.
-// Every refusal is alerted; nullopt then and when the user cancels.
+// list: line 1's first word must name a table of the list's database, and
+// with listsTableOnly the list's own table (a search made for another
+// table names fields the list's query does not have). Every refusal is
+// alerted; nullopt then and when the user cancels.
 std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& list, int cellsPerRow,
-                                            const ModelFileTexts& texts);
+                                            const ModelFileTexts& texts, bool listsTableOnly);
 
 }  // namespace qrxsearch
