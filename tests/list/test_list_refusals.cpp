@@ -100,7 +100,8 @@ TEST_P(ListRefusals, ARefusedSearchAlertsOnceAndTheListComesBackAsItWas) {
   ASSERT_EQ(list->mActualRecordCount, 59);
   int applied = 0;
   QString condition = q("(UPPER(nowhere.name) LIKE '%X%')");
-  CCQRXList::setFindDialogFactory([&](const QString&, bool) { return std::make_unique<ScriptedFind>(condition, &applied); });
+  CCQRXList::setFindDialogFactory(
+      [&](const QString&, bool) { return std::make_unique<ScriptedFind>(condition, &applied); });
   owner.events.clear();
 
   EXPECT_TRUE(list->_EditionChercher_Action());
