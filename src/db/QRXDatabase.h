@@ -164,6 +164,10 @@ public:
   // silent and answers the code.
   virtual void ShowLastError();
   virtual qint64 ShowLastError(bool silent);
+  // Shows an error read earlier (ErrorCode, ErrorMessage) as ShowLastError
+  // shows the current one, for a caller that put things back before telling
+  // the user.
+  void ShowError(qint64 code, const QString& message);
   // While one of these lives, the database shows none of its errors:
   // ShowLastError and the refusals of the record writes leave them in the
   // error state (ErrorCode, ErrorMessage) for a caller that shows one alert

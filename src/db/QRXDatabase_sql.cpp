@@ -107,9 +107,13 @@ void QRXDatabase::ShowLastError() { ShowLastError(false); }
 qint64 QRXDatabase::ShowLastError(bool silent) {
   const qint64 code = ErrorCode();
   mLastErrorCode = code;
-  if (code != 0 && !silent && !ErrorsAreSilent())
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), ErrorMessage());
+  if (!silent) ShowError(code, ErrorMessage());
   return code;
+}
+
+void QRXDatabase::ShowError(qint64 code, const QString& message) {
+  if (code != 0 && !ErrorsAreSilent())
+    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), message);
 }
 
 QString QRXDatabase::ValueFalseForCurrentDatabase() {

@@ -21,6 +21,7 @@
 //   CCQRXList_controls.cpp  inner controls, geometry, focus, buttons, timers
 //   CCQRXList_open.cpp      the set-up when the list opens
 //   CCQRXList_redraw.cpp    counting, paging, scroll bars, information line
+//   CCQRXList_refusals.cpp  changes the database refuses, undone; refused redraws
 //   CCQRXList_format.cpp    display texts of a row, aggregates
 //   CCQRXList_reading.cpp   what the user may read through the list
 //   CCQRXList_paint.cpp     the grid's cell painting
@@ -98,11 +99,14 @@ public:
 // mResult and either mSQLSearchString (an advanced search, a complete
 // condition whose literals the dialog has escaped) or FindFieldText (a
 // simple search), and cbSearchInSelection narrows the search to the
-// records shown.
+// records shown. searchApplied() follows only when the list's database
+// took the search (a refused one is undone, and the dialog is told
+// nothing).
 class CCQRXListFindDialog {
 public:
   virtual ~CCQRXListFindDialog() = default;
   virtual void show(CCQRXList& parentList, QWidget* window) = 0;
+  virtual void searchApplied() {}
   bool mResult = false;
   QString mSQLSearchString;
   QString FindFieldText;
@@ -441,6 +445,15 @@ public:
   // redraws with a recount. Unlike SetSelection, no ids restricts to none.
   // Never fill it from outside input.
   virtual void RestrictRows(const QString& condition);
+  // A change of what the list shows (its search, row restriction or sort),
+  // made by change and tried with a redraw (with a recount unless the
+  // change keeps the records, as a new order does). When the database
+  // refuses the list's new queries, the list goes back to what it showed
+  // before (condition, restriction, sort, selection, counts and page) and
+  // the user sees the database's answer once: no later redraw sends the
+  // refused query again. True when the change holds. A change made while
+  // another is tried is judged with that one.
+  bool tryListChange(const std::function<void()>& change, bool recount = true);
   virtual qint64 RowIDtoSonRowID(qint64 rowID);
   virtual QRXSelectionPtr GetSelectionOfRowID();
   virtual std::vector<qint64> GetWorkingListOfRowIDs();
@@ -852,6 +865,26 @@ private:
   // table its link kind gives.
   bool mayDeleteRecords() const;
   quint64 mEnabledInPass = 0;  // the enabling pass DoEnableMenuItems last ran in
+  // Refusals (CCQRXList_refusals.cpp): what a tried change may have to put
+  // back, and a query of a redraw that the database refused.
+  struct ShownState;
+  struct Refusal {
+    qint64 code = 0;
+    QString message;
+  };
+  ShownState shownState() const;
+  void restoreShownState(const ShownState& state);
+  void noteRefusedQuery(const QString& statement);
+  bool mTryingChange = false;                  // a tried change runs
+  std::optional<Refusal> mTriedChangeRefusal;  // its first refusal
+  // The refusals shown since the list last read a page, each as its
+  // statement and answer: a window's activation redraws the list, and the
+  // closing of that very alert activates the window again.
+  QStringList mShownRefusals;
+  // The heading sort the grid's indicator showed before the last click
+  // (-1: none), for a refused one to show again.
+  qint64 mHeadingSortColumn = -1;
+  Qt::SortOrder mHeadingSortOrder = Qt::AscendingOrder;
   // Copy (CCQRXList_copy.cpp): the text, false after a query error.
   bool listAsText(QString& text);
 

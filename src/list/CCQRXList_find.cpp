@@ -1,7 +1,8 @@
 // CCQRXList: Find…, Show All, Show Selected, Invert Selection and Replace….
 // The first four rewrite the list's search condition and its row-id
-// restriction, from which the list's WHERE is built; Replace hands the
-// records shown to the replace dialog.
+// restriction, from which the list's WHERE is built, as changes the
+// database may refuse (tryListChange); Replace hands the records shown to
+// the replace dialog.
 //
 // The find and replace dialogs belong to higher layers, which install
 // their factories; until then both commands report "not yet".
@@ -58,20 +59,23 @@ bool CCQRXList::_EditionChercher_Action() {
   // Within the records shown: the filter as it stands, before the search
   // changes it.
   const QString shownBefore = dialog->cbSearchInSelection ? restrictionToRowsShown() : QString();
-  QString logged;
-  if (!dialog->mSQLSearchString.isEmpty()) {
-    mWhereClause = dialog->mSQLSearchString;
-    mWhereClauseIsComposed = true;
-    logged = mWhereClause;
-  } else {
-    mWhereClause = mSavedWhereClause;
-    mWhereClauseIsComposed = false;
-    mWhereParameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
-    logged = mWhereParameters;
-  }
-  mWhereRowIDClause = shownBefore;
-  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("Search for ") + logged, false);
-  RedrawListbox(true, false);
+  const bool composed = !dialog->mSQLSearchString.isEmpty();
+  const QString parameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
+  const bool held = tryListChange([&] {
+    if (composed) {
+      mWhereClause = dialog->mSQLSearchString;
+      mWhereClauseIsComposed = true;
+    } else {
+      mWhereClause = mSavedWhereClause;
+      mWhereClauseIsComposed = false;
+      mWhereParameters = parameters;
+    }
+    mWhereRowIDClause = shownBefore;
+  });
+  if (!held) return true;
+  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1,
+                                         QStringLiteral("Search for ") + (composed ? mWhereClause : parameters), false);
+  dialog->searchApplied();
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
 }
@@ -89,40 +93,44 @@ QString CCQRXList::restrictionToRowsShown() {
 }
 
 bool CCQRXList::_EditionShowAllMenu_Action() {
-  mWhereParameters.clear();
-  mWhereClause = mSavedWhereClause;
-  mWhereClauseIsComposed = false;
-  mWhereRowIDClause.clear();
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show all' menu item"), false);
-  RedrawListbox(true, false);
-  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  const bool held = tryListChange([this] {
+    mWhereParameters.clear();
+    mWhereClause = mSavedWhereClause;
+    mWhereClauseIsComposed = false;
+    mWhereRowIDClause.clear();
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  });
+  if (held) owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
 }
 
 bool CCQRXList::_EditionShowSelectedMenu_Action() {
   if (mSelectedRowIDs == nullptr) return true;
   mSelectedRowIDs->ToString(true);  // every id fetched
-  mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
-  mSelectedRowIDs->RemoveAllElements();
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show selected' menu item"),
                                          false);
-  RedrawListbox(true, false);
-  owner().changeRecords(*this, QStringLiteral("SELECTION"));
+  const bool held = tryListChange([this] {
+    mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
+    mSelectedRowIDs->RemoveAllElements();
+  });
+  if (held) owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;
 }
 
 bool CCQRXList::_EditInvertSelection_Action() {
   const QRXSelectionPtr before = GetSelectionOfRowID();
   before->ToString(true);  // every id fetched
-  mWhereRowIDClause = RowIDRestriction(before->ToListOfIntegers(), true);
-  mWhereParameters.clear();
-  mWhereClause = mSavedWhereClause;
-  mWhereClauseIsComposed = false;
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'invert selection' menu item"),
                                          false);
-  RedrawListbox(true, false);
+  const bool held = tryListChange([this, &before] {
+    mWhereRowIDClause = RowIDRestriction(before->ToListOfIntegers(), true);
+    mWhereParameters.clear();
+    mWhereClause = mSavedWhereClause;
+    mWhereClauseIsComposed = false;
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  });
+  if (!held) return true;
   owner().AfterInvertSelection(*this, before);
   owner().changeRecords(*this, QStringLiteral("SELECTION"));
   return true;

@@ -3,7 +3,8 @@
 //
 // The list sorts in SQL, never in its grid (which holds one page): a
 // heading click rewrites mSortClause from the column's field and its type
-// and reads the page again. The navigation keys move the list's own
+// and reads the page again; a sort the database refuses is taken back
+// (tryListChange). The navigation keys move the list's own
 // vertical scroll bar; letters and digits typed into the grid gather in
 // mTypedSearch, which makes the next redraw jump to the first record whose
 // first sort term begins with them (CCQRXList_redraw.cpp).
@@ -85,8 +86,13 @@ bool CCQRXList::inListbox_HeaderPressed(CommonListBox& grid, qint64 column) {
   const bool ascending = grid.SortedColumn() == column && grid.ColumnSortDirection() == Qt::AscendingOrder;
   const QString replaced = owner().FieldForHeaderPressed(*this, column, mColumnFields, field);
   if (!replaced.isEmpty()) field = replaced;
-  mSortClause = headingSortText(field, ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
-  RedrawListbox(false, false);
+  const QString sort = headingSortText(field, ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
+  if (tryListChange([this, &sort] { mSortClause = sort; }, false)) {
+    mHeadingSortColumn = column;
+    mHeadingSortOrder = grid.ColumnSortDirection();
+  } else {
+    grid.markSorted(mHeadingSortColumn, mHeadingSortOrder);
+  }
   return true;
 }
 
@@ -102,10 +108,12 @@ bool CCQRXList::_EditionTrier_Action() {
   dialog->mResult = false;
   dialog->show(*this, window());
   if (!dialog->mResult) return true;
-  mSortClause = dialog->mSQLSortString.isEmpty() ? mSavedSortClause : dialog->mSQLSortString;
-  inListbox()->verticalScrollBar()->setValue(0);
-  inVScrollBar()->setValue(0);
-  RedrawListbox(true, false);
+  const QString sort = dialog->mSQLSortString.isEmpty() ? mSavedSortClause : dialog->mSQLSortString;
+  tryListChange([this, &sort] {
+    mSortClause = sort;
+    inListbox()->verticalScrollBar()->setValue(0);
+    inVScrollBar()->setValue(0);
+  });
   return true;
 }
 
@@ -159,8 +167,10 @@ bool CCQRXList::inListbox_KeyDown(CommonListBox& grid, const QString& key) {
 
 void CCQRXList::FindRows(const QString& searchText) {
   // The search template takes the text with its quotes doubled.
-  mWhereParameters = QRXDatabaseModule::SQLFriendlyString(searchText);
-  mWhereRowIDClause.clear();
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
-  RedrawListbox(true, false);
+  const QString parameters = QRXDatabaseModule::SQLFriendlyString(searchText);
+  tryListChange([this, &parameters] {
+    mWhereParameters = parameters;
+    mWhereRowIDClause.clear();
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  });
 }

@@ -7,7 +7,9 @@
 // A redraw asked for while one runs only refreshes the information line and
 // the buttons. Both guards (mLockRedrawlistbox, mLockChangeSelection) are
 // scope guards, so a failure in the middle of a redraw never leaves the
-// list unable to redraw again.
+// list unable to redraw again. A count or page query the database refuses
+// goes to noteRefusedQuery (CCQRXList_refusals.cpp), which tells the user
+// or the change being tried.
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -95,8 +97,9 @@ void CCQRXList::redrawPage(bool recount) {
     CommonListBox* grid = inListbox();
     grid->DeleteAllRows();
     if (page == nullptr) {
-      mDatabase->ShowLastError();
+      noteRefusedQuery(mLastSQLSearchString);
     } else {
+      mShownRefusals.clear();
       if (IsIncludedList()) countIncludedList();
       fillRows(page.get());
     }
@@ -241,10 +244,11 @@ void CCQRXList::countWithOneStatement() {
                                           ? found->freshCount(mWhereRowIDClause)
                                           : std::nullopt;
   const bool same = all == filtered || known;
-  const RecordSetPtr rows = mDatabase->SQLSelect(
-      QStringLiteral("select (") + all + (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')'));
+  const QString counts = QStringLiteral("select (") + all +
+                         (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')');
+  const RecordSetPtr rows = mDatabase->SQLSelect(counts);
   if (rows == nullptr) {
-    mDatabase->ShowLastError();
+    noteRefusedQuery(counts);
     return;
   }
   mDBRecordCount = firstValue(*rows, 1);

@@ -229,18 +229,21 @@ void CCQRXList::SetSelection(const std::vector<qint64>* rowIDs) {
   if (rowIDs->empty()) return;
   QStringList ids;
   for (const qint64 id : *rowIDs) ids << QString::number(id);
-  mWhereRowIDClause = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" in (") + ids.join(u',') +
-                      u')';
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
-  RedrawListbox(true, false);
+  const QString restriction = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" in (") +
+                              ids.join(u',') + u')';
+  tryListChange([this, &restriction] {
+    mWhereRowIDClause = restriction;
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  });
 }
 
 // Unlike SetSelection, a condition over no row ("1=0") shows none.
 void CCQRXList::RestrictRows(const QString& condition) {
-  mWhereRowIDClause = condition;
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
-  if (mSelectedOffsets) mSelectedOffsets->RemoveAllElements();
-  RedrawListbox(true, false);
+  tryListChange([this, &condition] {
+    mWhereRowIDClause = condition;
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+    if (mSelectedOffsets) mSelectedOffsets->RemoveAllElements();
+  });
 }
 
 // The row becomes the first row shown. Its position comes from one query

@@ -24,9 +24,10 @@ bool CCQRXList::currentSetIsEmpty() const { return pCurrentSet == nullptr || pCu
 
 void CCQRXList::restrictTo(QRXSelection& ids) {
   ids.ToString(true);  // every id fetched
-  mWhereRowIDClause = RowIDRestriction(ids.ToListOfIntegers());
-  if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
-  RedrawListbox(true, false);
+  tryListChange([this, &ids] {
+    mWhereRowIDClause = RowIDRestriction(ids.ToListOfIntegers());
+    if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
+  });
 }
 
 bool CCQRXList::combineWith(QRXSelection& other, SetOperation operation) {

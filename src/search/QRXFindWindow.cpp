@@ -183,13 +183,14 @@ qrxsearch::ComposedSearch QRXFindWindow::composeAdvancedSearch() {
   CommonListBox* grid = ListboxAdvancedSearch();
   if (!mAdvancedMode || grid->RowCount() == 0) return {};
   return qrxsearch::composeSearch(qrxsearch::searchRows(*grid),
-                                  {list->modelTableName(), mAliasStartTable, list->mDatabase});
+                                  {list->modelTableName(), mAliasStartTable, list->mDatabase, list->mJoinClause});
 }
 
 // ---------------------------------------------------------------- handlers
 
 // OK accepts any search, also an empty one; only a date that cannot be
-// read keeps the dialog open, with the row and its value named.
+// read keeps the dialog open, with the row and its value named. The search
+// is kept among the recent ones once the list has applied it.
 void QRXFindWindow::OKButton_Action() {
   const qrxsearch::ComposedSearch composed = composeAdvancedSearch();
   if (!composed.ok()) {
@@ -200,10 +201,13 @@ void QRXFindWindow::OKButton_Action() {
   mSQLSearchString = composed.condition;
   FindFieldText = FindField()->text();
   cbSearchInSelection = cbSearchInSelectionBox()->isChecked();
-  if (mHasRecentSearches) recordRecentSearch();
   mResult = true;
   // Hidden, not closed: the caller reads the results afterwards.
   QDialog::accept();
+}
+
+void QRXFindWindow::searchApplied() {
+  if (mHasRecentSearches) recordRecentSearch();
 }
 
 void QRXFindWindow::CancelButton_Action() {

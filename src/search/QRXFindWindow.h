@@ -79,7 +79,8 @@ public:
   // that would show every record; followed by the row's number, the value
   // is the explanation.
   QRX_TEXT(QRXFindWindow, kUnreadableDateInRow, "This date cannot be read, in row ");
-  QRX_TEXT(QRXFindWindow, kWindowTitle, "Chercher");
+  // Shown where the dialog is a window of its own (Linux has no sheets).
+  QRX_TEXT(QRXFindWindow, kWindowTitle, "Find");
   // The .search files' own failures; the file's path is the explanation.
   QRX_TEXT(QRXFindWindow, kTheSearchCouldNotBeSaved, "The search could not be saved.");
   QRX_TEXT(QRXFindWindow, kThisFileCannotBeReadAsText, "This file cannot be read as text.");
@@ -104,6 +105,10 @@ public:
   // The first half of show: keeps the list and runs the opening steps that
   // need it (the newest recent search is shown again).
   void attach(CCQRXList& parentList);
+  // The list's database took the search confirmed with OK: it joins the
+  // recent searches. A search the database refused never does, so the
+  // dialog does not open on it again.
+  void searchApplied() override;
 
   // ---- the dialog's own operations
   // The advanced rows as one condition; "" in simple mode or without rows.
@@ -202,8 +207,8 @@ private:
   void configureGrid();
   void connectHandlers();
   // The opening steps that need the calling list (the restore of the
-  // newest recent search), and the recording of the search at OK: the
-  // recent searches build on these.
+  // newest recent search), and the recording of the search the list
+  // applied: the recent searches build on these.
   void openingStepsWithList();
   void recordRecentSearch();
   void DisplaySelectedSearch(qint64 menuRow);

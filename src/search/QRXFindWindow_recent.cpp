@@ -4,15 +4,17 @@
 // at most kMaxRecentSearches, titles unique without regard to case. They
 // are read from the local preference store when the dialog is built, kept
 // in the dialog while the user picks among them, and stored again only when
-// a search is confirmed with OK (the lists are written deferred, then the
-// file once) or when "Clear List" removes them. The store keys end with the
+// a search confirmed with OK was applied by the list (searchApplied: a
+// search the database refused is never kept; the lists are written
+// deferred, then the file once) or when "Clear List" removes them. The store keys end with the
 // list's real table name. The newest search is shown again when the dialog
 // opens, once the calling list is known, so that its rows are tagged in the
 // list's database.
 //
 // .search files: the grid's rows in the model-file layout (SearchFiles.h),
 // line 1 the list's table text as configured (alias included). Reading
-// looks the first word of line 1 up in the list's own database. A file is
+// looks the first word of line 1 up in the list's own database and takes
+// only a file made for the list's own table. A file is
 // outside input: it only gives texts, and a row is tagged only with a field
 // or an extension its field cell resolves to.
 #include "search/QRXFindWindow.h"
@@ -239,7 +241,8 @@ void QRXFindWindow::SaveBtn_Action() {
 void QRXFindWindow::OpenBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts());
+  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts(),
+                                                                                 true);
   if (!file) return;
   ListboxAdvancedSearch()->DeleteAllRows();
   for (const QStringList& row : file->rows) AddOneLineToAdvancedSearch(qrxsearch::rowLine(row));

@@ -21,9 +21,8 @@ using namespace qrxwindows;
 
 namespace {
 
-// The fixed texts of the design: the window's title (the find window's),
-// the headings and the help tags are not translated.
-const char kWindowTitle[] = "Chercher";
+// The fixed texts of the design: the headings and the help tags are not
+// translated.
 const char kFieldHeading[] = "Champ";
 const char kDirectionHeading[] = "Sens du Tri";
 
@@ -62,7 +61,9 @@ std::vector<ControlRecord> QRXSortWindow::sortDesign() {
 
 QRXSortWindow::QRXSortWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("QRXSortWindow"));
-  setWindowTitle(QString::fromUtf8(kWindowTitle));
+  // Titled by its command where it is a window of its own (Linux has no
+  // sheets).
+  setWindowTitle(kSort());
   setMinimumSize(64, 64);
   setMaximumSize(32000, 32000);
   setSizeGripEnabled(true);
@@ -120,7 +121,8 @@ QString QRXSortWindow::ComposeSQLSort() {
   const CommonListBox* grid = ListboxAdvancedSort();
   std::vector<qrxsearch::SortRow> rows;
   for (qint64 r = 0; r < grid->RowCount(); ++r) rows.push_back({grid->Cell(r, 0), grid->Cell(r, 1)});
-  return qrxsearch::ComposeSQLSort(rows, {list->modelTableName(), mAliasStartTable, list->mDatabase});
+  return qrxsearch::ComposeSQLSort(rows,
+                                   {list->modelTableName(), mAliasStartTable, list->mDatabase, list->mJoinClause});
 }
 
 void QRXSortWindow::OKButton_Action() {
@@ -233,7 +235,8 @@ void QRXSortWindow::SaveBtn_Action() {
 void QRXSortWindow::OpenBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts());
+  const std::optional<qrxsearch::ModelFile> file = qrxsearch::openModelFileAsked(this, *list, kCells, fileTexts(),
+                                                                                 false);
   if (!file) return;
   CommonListBox* grid = ListboxAdvancedSort();
   for (const QStringList& row : file->rows) grid->AddRow(row);

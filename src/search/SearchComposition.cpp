@@ -5,10 +5,15 @@
 
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "list/ListNaming.h"
 #include "records/SQLText.h"
 #include "search/QRXFindWindow.h"
 #include "search/QRXSortWindow.h"
 #include "util/Dates.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace qrxsearch {
 namespace {
@@ -104,6 +109,70 @@ QString referenceTo(const std::shared_ptr<QRXField>& field, const SearchList& li
   return (ownTable ? list.alias : table->SQLName()) + u'.' + field->SQLName();
 }
 
+// One link of a path: a column of the nearer table and the key of the
+// farther table it points at.
+struct LinkStep {
+  std::shared_ptr<QRXField> from;
+  std::shared_ptr<QRXField> to;
+};
+
+// The many-to-one links from one table to another, breadth first in field
+// order, so the path has the fewest links; empty when none leads there.
+std::vector<LinkStep> linkPath(QRXDatabase& database, const QString& start, const QString& goal) {
+  std::map<QString, LinkStep> reachedBy;  // table (lower case) -> the link that reached it
+  std::vector<QString> queue{start.toLower()};
+  std::set<QString> seen{start.toLower()};
+  for (size_t next = 0; next < queue.size() && !seen.contains(goal.toLower()); ++next) {
+    const std::shared_ptr<QRXTable> table = database.GetTable(queue[next]);
+    if (table == nullptr) continue;
+    for (const std::shared_ptr<QRXField>& field : table->Fields) {
+      if (field == nullptr || !field->HasNVersUnLinks()) continue;
+      for (const std::shared_ptr<QRXField>& key : field->GetNVersUnDestinationFields()) {
+        const QString reached = key ? key->TableName().toLower() : QString();
+        if (reached.isEmpty() || !seen.insert(reached).second) continue;
+        reachedBy[reached] = {field, key};
+        queue.push_back(reached);
+      }
+    }
+  }
+  std::vector<LinkStep> path;
+  for (QString at = goal.toLower(); reachedBy.contains(at); at = path.back().from->TableName().toLower())
+    path.push_back(reachedBy[at]);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// The list's query names the table: its own, or one its join brings in
+// under its own name.
+bool queryNames(const QRXTable& table, const SearchList& list) {
+  if (sameText(table.TableName, list.modelTable)) return true;
+  for (const QString& joined : ListNaming::tablesJoinedByName(list.joinClause))
+    if (sameText(table.TableName, joined)) return true;
+  return false;
+}
+
+// A field row's condition as the list's query can hold it: on a table the
+// query names, as it is; on another, inside sub-selects along the links.
+QString reachableCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
+  const std::shared_ptr<QRXField> field = list.database ? list.database->GetField(row.field.trimmed()) : nullptr;
+  const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
+  if (table == nullptr || queryNames(*table, list)) return fieldCondition(row, list, unreadableDate);
+  const std::vector<LinkStep> path = linkPath(*list.database, list.modelTable, table->TableName);
+  if (path.empty()) return fieldCondition(row, list, unreadableDate);
+  // Within the innermost sub-select the field's table is named by itself.
+  QString condition = fieldCondition(row, {table->TableName, QString(), list.database, QString()}, unreadableDate);
+  if (condition.isEmpty()) return condition;
+  for (size_t i = path.size(); i-- > 0;) {
+    const std::shared_ptr<QRXTable> farther = path[i].to->mParent.lock();
+    if (farther == nullptr) return QString();
+    const QString column = referenceTo(path[i].from, i == 0 ? list : SearchList{});
+    condition = u'(' + column + QStringLiteral(" IN (SELECT ") + farther->SQLName() + u'.' + path[i].to->SQLName() +
+                QStringLiteral(" FROM ") + farther->SQLName() + QStringLiteral(" WHERE ") + condition +
+                QStringLiteral("))");
+  }
+  return condition;
+}
+
 }  // namespace
 
 QString columnReference(const QString& fieldCell, const SearchList& list) {
@@ -157,7 +226,7 @@ ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchLis
       if (!sql.isEmpty()) condition = u'(' + sql + u')';
     } else if (row.tagField) {
       bool unreadable = false;
-      condition = fieldCondition(row, list, &unreadable);
+      condition = reachableCondition(row, list, &unreadable);
       if (unreadable && composed.ok()) {
         composed.unreadableDateRow = static_cast<qint64>(i);
         composed.unreadableDate = row.value;

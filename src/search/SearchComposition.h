@@ -48,6 +48,7 @@ struct SearchList {
   QString modelTable;  // the list's real table, as the schema model names it
   QString alias;       // the name the list's query gives that table (its alias, else its table text)
   QRXDatabasePtr database;
+  QString joinClause = {};  // the list's mJoinClause: the other tables its query names
 };
 
 struct ComposedSearch {
@@ -69,6 +70,16 @@ struct ComposedSearch {
 // nothing, no joiner either: no tag, a field cell that resolves to no field
 // of the list's database, a test its field's kind does not have, an
 // extension that answers "".
+//
+// A field of a table the list's query does not name (neither its own table
+// nor one its join brings in by name) is reached through the many-to-one
+// links from the list's table, the fewest links first: the row's condition
+// on that table becomes a sub-select of its key, nested once per link,
+//   (t.mediatypeid IN (SELECT mediatype.mediatypeid FROM mediatype WHERE (…)))
+// so that the list's own query stays as it is. A record whose link column
+// is empty is then found by no condition on the linked table ("is Empty"
+// included), as if the list joined it without LEFT. A table no link
+// reaches keeps the plain reference, which the database refuses.
 ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchList& list);
 
 // One field row's condition, "" when it yields none; a date the reader does

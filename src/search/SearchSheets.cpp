@@ -77,7 +77,7 @@ void saveModelFileAsked(QWidget* parent, const QString& suggestedName, const Mod
 }
 
 std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& list, int cellsPerRow,
-                                            const ModelFileTexts& texts) {
+                                            const ModelFileTexts& texts, bool listsTableOnly) {
   platform::FileRequest request;
   request.parent = parent;
   const QString path = platform::dialogs().openFile(request);
@@ -89,7 +89,8 @@ std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& li
   }
   // Line 1 is the list's table text: its first word is the table.
   const QString table = ListNaming::modelName(ListNaming::word(reading.file.table, 1));
-  if (list.mDatabase == nullptr || table.isEmpty() || list.mDatabase->GetTable(table) == nullptr) {
+  const bool othersTable = listsTableOnly && table.compare(list.modelTableName(), Qt::CaseInsensitive) != 0;
+  if (list.mDatabase == nullptr || table.isEmpty() || list.mDatabase->GetTable(table) == nullptr || othersTable) {
     Utilitaires::Alerte(texts.tableDoesNotExist, texts.madeForTheTable + reading.file.table, false);
     return std::nullopt;
   }

@@ -51,7 +51,7 @@ void setButtonPicture(QToolButton* button, const NamedPictures::Picture& picture
 struct ModelFileTexts {
   QString couldNotBeSaved;     // a failed write; the path and reason follow
   QString cannotBeReadAsText;  // no UTF-8 text, or no file; the path follows
-  QString tableDoesNotExist;   // line 1's first word is no table of the list's database
+  QString tableDoesNotExist;   // line 1's first word is no table of the list's database (or not the list's)
   QString madeForTheTable;     // its explanation, followed by line 1
   QString tooManyRows;         // line 2 beyond the cap; the path follows
 };
@@ -62,10 +62,12 @@ void saveModelFileAsked(QWidget* parent, const QString& suggestedName, const Mod
                         const ModelFileTexts& texts);
 
 // Asks for a file to open and reads it as rows of cellsPerRow cells for the
-// list: line 1's first word must name a table of the list's database.
-// Every refusal is alerted; nullopt then and when the user cancels.
+// list: line 1's first word must name a table of the list's database, and
+// with listsTableOnly the list's own table (a search made for another
+// table names fields the list's query does not have). Every refusal is
+// alerted; nullopt then and when the user cancels.
 std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& list, int cellsPerRow,
-                                            const ModelFileTexts& texts);
+                                            const ModelFileTexts& texts, bool listsTableOnly);
 
 // A field menu as the list's user may search or sort by it: a field item
 // (named "table.field") stays when the user may read that field, a table's

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "list/CCQRXList.h"
+#include "support/Doubles.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,6 +113,38 @@ public:
     saves << fatherField + QLatin1Char('=') + fatherValue;
     return saveAnswer;
   }
+};
+
+}  // namespace listtest
+
+namespace listtest {
+
+// What a real alert does to the window under it: when the alert closes,
+// the window comes to the front again, and a window's activation redraws
+// its lists. Counts the alerts shown once watching, and replays as many
+// activations of the list's window.
+class WindowReactivation {
+public:
+  void watch(qrxtest::ScriptedDialogs& dialogs) {
+    dialogs.onMessage = [this](const platform::MessageRequest&) { ++mPending; };
+  }
+  // What Qt tells the list's window when it comes to the front or leaves
+  // it (the list redraws either way).
+  static void activate(CCQRXList& list) {
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(list.window(), &activation);
+  }
+  // The activations the alerts caused, and those their own alerts cause,
+  // up to a bound that only a list that never recovers reaches.
+  void replay(CCQRXList& list) {
+    for (int round = 0; mPending > 0 && round < 40; ++round) {
+      --mPending;
+      activate(list);
+    }
+  }
+
+private:
+  int mPending = 0;
 };
 
 }  // namespace listtest

@@ -94,7 +94,7 @@ protected:
     list->mColumnFields = a + q(".albumid,") + a + q(".title");
     list->mColumnsCount = 2;
     list->mSortClause = a + q(".albumid asc");
-    list->mJoinClause = q("LEFT JOIN \"Music Genre\" ON \"Music Genre\".genreid = ") + a + q(".genreid");
+    list->mJoinClause = genreJoin(a);
     list->mWhereClause = q("upper(") + a + q(".title) like upper('%§§%')");
     list->mCanFind = true;
     list->Event_Open();
@@ -113,7 +113,11 @@ protected:
     return list->mActualRecordCount;
   }
 
-  qrxsearch::SearchList searchList() const { return {q("album"), q("al"), db}; }
+  // The join of the album list: the genres by name.
+  static QString genreJoin(const QString& alias) {
+    return q("LEFT JOIN \"Music Genre\" ON \"Music Genre\".genreid = ") + alias + q(".genreid");
+  }
+  qrxsearch::SearchList searchList() const { return {q("album"), q("al"), db, genreJoin(q("al"))}; }
 
   // A row tagged with the field its cell names, or, when the cell names
   // none, with another field (a tag the cell no longer matches).

@@ -64,7 +64,7 @@ TEST_P(FindList, ASimpleSearchFillsTheListsTemplate) {
   find([&](QRXFindWindow& dialog) {
     EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog.mParentCCQRXList.data(), list);
-    EXPECT_EQ(dialog.windowTitle(), q("Chercher"));
+    EXPECT_EQ(dialog.windowTitle(), q("Find"));
     dialog.CancelButton()->click();
   });
   findText(q("rock'n"));

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(FindWindow, TheDesignedControlsStandWhereTheDesignPutsThem) {
-  EXPECT_EQ(w.windowTitle(), q("Chercher"));
+  EXPECT_EQ(w.windowTitle(), q("Find"));  // no sheet on Linux: titled by its command
   EXPECT_EQ(size(), QSize(622, 87));
   EXPECT_FALSE(w.advancedMode());
   struct Place {

@@ -1,9 +1,9 @@
 // The find dialog's recent searches on a preference store of the test's
 // own: titles and contents of simple and advanced searches, the cap of 15,
 // duplicates ignoring case, the menu's order through the popup seam, a
-// pick kept by OK and forgotten by Cancel, "Clear List" for one table
-// only, the newest search shown again at opening (rows tagged in the
-// list's database) and a damaged store.
+// pick kept by OK once the list applied the search and forgotten by
+// Cancel, "Clear List" for one table only, the newest search shown again
+// at opening (rows tagged in the list's database) and a damaged store.
 #include "FindRowsSupport.h"
 
 #include "records/DatabasePreferences.h"
@@ -34,12 +34,18 @@ void store(const QString& table, const QStringList& titles, const QStringList& c
 
 class RecentSearches : public FindRows {
 protected:
-  // A new dialog confirmed with the simple search text.
+  // A new dialog confirmed with the simple search text, which the list
+  // then applied.
   void confirmSimple(const QString& text) {
     openDialog();
     w->Shrink();
     w->FindField()->setText(text);
+    confirm();
+  }
+  // OK, and the list's word that its database took the search.
+  void confirm() {
     w->OKButton_Action();
+    w->searchApplied();
   }
   void addRow(const QStringList& texts) { grid().AddRow(texts); }
   QStringList menuTexts() {
@@ -144,7 +150,10 @@ TEST_F(RecentSearches, APickReachesTheStoreOnlyThroughOK) {
   openDialog();
   EXPECT_EQ(w->FindField()->text(), q("c"));
   w->BevelButtonRecentSearches_Action(2);
+  // OK alone stores nothing: the list has not applied the search yet.
   w->OKButton_Action();
+  EXPECT_EQ(stored(kTitles, q("track")), QStringList({"a", "b", "c"}));
+  w->searchApplied();
   EXPECT_EQ(stored(kTitles, q("track")), QStringList({"b", "c", "a"}));
   EXPECT_EQ(stored(kContents, q("track")), QStringList({"SIMPLE\rb", "SIMPLE\rc", "SIMPLE\ra"}));
   EXPECT_EQ(onDisk(kContents, q("track")), QStringList({"SIMPLE\rb", "SIMPLE\rc", "SIMPLE\ra"}));
@@ -192,7 +201,9 @@ TEST_F(RecentSearches, TheNewestAdvancedSearchIsShownTaggedInTheListsDatabase) {
   // composed comes from the tagged rows only.
   EXPECT_EQ(cells(3), QStringList({"And", "track.name) OR (1=1", "contains", "x"}));
   EXPECT_FALSE(grid().RowTag(3).isValid());
-  EXPECT_EQ(w->ComposeSQLSearch(), q("(UPPER(t.name)  LIKE '%RO%') OR (UPPER(album.title)  LIKE 'B%')"));
+  // The list's query does not join album: its row goes through the link.
+  EXPECT_EQ(w->ComposeSQLSearch(), q("(UPPER(t.name)  LIKE '%RO%') OR (t.albumid IN (SELECT album.albumid FROM album "
+                                     "WHERE (UPPER(album.title)  LIKE 'B%')))"));
   EXPECT_EQ(grid().CellBorderBottom(0, 0), GridCodes::BorderDefault);
   EXPECT_EQ(grid().ListIndex(), -1);
   EXPECT_FALSE(w->MoinsBtn()->isEnabled());
@@ -238,7 +249,7 @@ TEST_F(RecentSearches, ADialogWithoutRecentSearchesKeepsAndOffersNothing) {
   w->BevelButtonRecentSearches()->click();
   EXPECT_TRUE(menus().shown.empty());
   w->FindField()->setText(q("b"));
-  w->OKButton_Action();
+  confirm();
   EXPECT_EQ(stored(kTitles, q("track")), QStringList({"a"}));
 }
 

@@ -2,7 +2,7 @@
 // dialogs scripted: the bytes written and their default name, the round
 // trip of rows and tags and a second save writing the same bytes, LF, CR
 // and CR LF input, the row count of line 2 (no number, negative, beyond
-// the rows, beyond the cap), short rows, an unknown table, files of
+// the rows, beyond the cap), short rows, an unknown or another table, files of
 // aliased lists and of lists of another database, an extension row, a
 // failed write that keeps the earlier file, and bytes that are no text.
 #include "FindRowsSupport.h"
@@ -149,7 +149,7 @@ TEST_F(SearchFiles, ShortRowsAndExtraCellsAreCutToFourCells) {
   EXPECT_EQ(cells(2), QStringList({"And", "track.name", "contains", "x"}));
 }
 
-TEST_F(SearchFiles, AFileOfAnUnknownTableIsRefusedAndTheGridKept) {
+TEST_F(SearchFiles, AFileOfAnUnknownOrAnotherTableIsRefusedAndTheGridKept) {
   makeList(q("track"), q("name"));
   openDialog(false);
   fillTwoRows();
@@ -159,10 +159,13 @@ TEST_F(SearchFiles, AFileOfAnUnknownTableIsRefusedAndTheGridKept) {
   ASSERT_EQ(grid().RowCount(), 2);
   EXPECT_EQ(tagField(1), db->GetField(q("album.title")));
 
-  // A file of another table of the list's database is read as it is.
+  // A file made for another table of the list's database is refused the
+  // same way: its fields are not the list's.
   openBytes("album\n1\n\talbum.title\tcontains\tBest\n");
-  ASSERT_EQ(grid().RowCount(), 1);
-  EXPECT_EQ(tagField(0), db->GetField(q("album.title")));
+  EXPECT_EQ(dialogs().shownTexts().last(),
+            q("The table does not exist\nThis search has been made for the table album"));
+  ASSERT_EQ(grid().RowCount(), 2);
+  EXPECT_EQ(tagField(1), db->GetField(q("album.title")));
 }
 
 TEST_F(SearchFiles, AliasedListsAndListsOfAnotherDatabaseReopenTheirOwnFiles) {

@@ -20,7 +20,7 @@ using W = QRXSortWindow;
 TEST_F(SortWindowTest, TheDesignedControlsStandWhereTheDesignPutsThem) {
   makeList(q("album"), q("title"));
   openSort();
-  EXPECT_EQ(s->windowTitle(), q("Chercher"));
+  EXPECT_EQ(s->windowTitle(), q("Sort"));  // no sheet on Linux: titled by its command
   EXPECT_EQ(s->size(), QSize(546, 268));
   EXPECT_EQ(s->minimumSize(), QSize(64, 64));
   struct Place {
