@@ -168,10 +168,10 @@ public:
   // linked record's key to the destination's foreign-key column, unless the
   // mapping wrote a value into that column in the row.
   struct DestinationLink {
-    qsizetype table = -1;         // in tablesInvolved
+    qsizetype table = -1;           // in tablesInvolved
     qrximport::FieldTarget column;  // the destination's foreign key
-    QString linkedColumn;         // the linked record's column it names
-    bool mapped = false;          // the mapping wrote the column in this row
+    QString linkedColumn;           // the linked record's column it names
+    bool mapped = false;            // the mapping wrote the column in this row
   };
   std::vector<DestinationLink> destinationLinks;
   // After prepareFields: the links, and the destinations that write them.

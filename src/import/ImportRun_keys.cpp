@@ -300,16 +300,16 @@ std::optional<qint64> ImportRun::largestKeyToWrite(const std::shared_ptr<QRXFiel
 // held; none when the read failed (shown).
 std::optional<qint64> ImportRun::largestKeyTaken(const QRXTable& table, const QRXField& primary) {
   Database& db = *mDestination->mDatabase;
-  const QString largest =
-      QStringLiteral("SELECT MAX(") + primary.SQLName() + QStringLiteral(") AS x FROM ") + table.SQLName();
+  const QString largest = QStringLiteral("SELECT MAX(") + primary.SQLName() + QStringLiteral(") AS x FROM ") +
+                          table.SQLName();
   // The counter's table exists once some table of the file has AUTOINCREMENT.
-  const RecordSetPtr counter =
-      db.SQLSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
+  const RecordSetPtr counter = db.SQLSelect(
+      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
   const bool counted = counter && counter->RecordCount() == 1;
-  PreparedStatementPtr read =
-      db.Prepare(counted ? QStringLiteral("SELECT MAX(x) FROM (") + largest +
-                               QStringLiteral(" UNION ALL SELECT seq FROM sqlite_sequence WHERE name = ?)")
-                         : largest);
+  PreparedStatementPtr read = db.Prepare(
+      counted ? QStringLiteral("SELECT MAX(x) FROM (") + largest +
+                    QStringLiteral(" UNION ALL SELECT seq FROM sqlite_sequence WHERE name = ?)")
+              : largest);
   RecordSetPtr rows;
   if (read) {
     if (counted) read->Bind(0, table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName);

@@ -147,8 +147,13 @@ TEST_P(ImportMusicStore, RowsThatBringSomeOfTheirKeysImportWithoutACollision) {
   const std::vector<Case> cases = {
       {"a key, then none", {{q("a"), q("+1")}, {q("d"), QString()}}, {}},
       {"none first, the keys in no order",
-       {{q("e"), QString()}, {q("f"), q("+6")}, {q("g"), QString()}, {q("h"), q("+1")}, {q("i"), QString()},
-        {q("j"), q("+3")}, {q("k"), QString()}},
+       {{q("e"), QString()},
+        {q("f"), q("+6")},
+        {q("g"), QString()},
+        {q("h"), q("+1")},
+        {q("i"), QString()},
+        {q("j"), q("+3")},
+        {q("k"), QString()}},
        {}},
       // The key a plug-in option answers is known only when its row comes.
       {"a key the source does not show", {{q("m"), q("x")}, {q("n"), QString()}}, q("key code")},
@@ -168,7 +173,7 @@ TEST_P(ImportMusicStore, RowsThatBringSomeOfTheirKeysImportWithoutACollision) {
       expected.push_back(key == q("x") ? base + 1 : key.toLongLong());
       rows.push_back({row[0], key, q("1")});
     }
-    import(rows, {{q("album.Title"), {}, {}}, {q("album.AlbumId"), {}, c.option}, {q("album.ArtistId"), {}, {}}});
+    import(rows, {{q("album.Title"), {}, {}}, {q("album.AlbumId"), {}, c.option}, { q("album.ArtistId"), {}, {} }});
     EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
     albums += qint64(rows.size());
     ASSERT_EQ(scratch.count(q("album")), albums);
