@@ -349,7 +349,8 @@ bool ImportRun::keyBroughtOrDrawn(qsizetype sequence, DatabaseRecord& record) {
     return true;
   }
   if (keys.move) return keys.written <= keys.covered || moveSequence(keys);
-  const qint64 last = std::max(keys.written, keys.covered);
+  // An empty table starts at 1, as SQLite's own draw would.
+  const qint64 last = std::max({keys.written, keys.covered, qint64(0)});
   if (last == std::numeric_limits<qint64>::max()) return true;  // no key past it: the engine's own answer
   keys.covered = last + 1;
   record.setColumn(keys.column, keys.typeCode, keys.covered);

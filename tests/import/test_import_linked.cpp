@@ -303,6 +303,14 @@ TEST_P(ImportLinkedTest, TheDestinationsForeignKeyTakesTheKeyOfTheRowsLinkedReco
   EXPECT_EQ(counts.at(q("Band; Act")), (std::vector<int>{5, 0, 0}));
   EXPECT_EQ(counts.at(q("label")), (std::vector<int>{2, 2, 0, 5}));
 
+  // A band the row finds is linked as a new one is.
+  dialogs().messages.clear();
+  prepare(q("Band; Act"), 2, {{q("kraftwerk"), q("Stax")}},
+          {{q("Band; Act.name"), q("Key Field"), {}}, {q("label.name"), q("Create if not Exists"), {}}});
+  pressImport();
+  EXPECT_EQ(band("kraftwerk"), q("Stax"));
+  EXPECT_EQ(reported().at(q("Band; Act")), (std::vector<int>{0, 1, 0}));
+
   dialogs().messages.clear();
   prepare(q("tour"), 2, {{q("Autobahn"), q("Blue Note")}},
           {{q("tour.title"), {}, {}}, {q("label.name"), q("Create if not Exists"), {}}});
