@@ -462,9 +462,9 @@ TEST_P(ImportKeysTest, AKeyLessRowOfAnEmptyTableNeverDrawsAKeyALaterRowBrings) {
   EXPECT_EQ(scratch.count(q("ticket"), q("code = 9 AND ticketid > 3")), 1);
 }
 
-// PostgreSQL: keys the run wrote itself move the sequence, inside the
-// transaction, so an ordinary insert after the commit does not collide.
-// (SQLite draws a new key past the largest by itself.)
+// PostgreSQL: keys the run wrote itself move the sequence, so an ordinary
+// insert after the commit does not collide. (SQLite draws a new key past
+// the largest by itself.)
 class ImportKeysPostgresTest : public ImportKeysTest {};
 
 TEST_P(ImportKeysPostgresTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImportedOnes) {
