@@ -48,10 +48,12 @@ ImportKeyLookup::~ImportKeyLookup() { abandon(); }
 // key table can be keyed by it: one index to build, an entry replaced in
 // one statement.
 bool ImportKeyLookup::primaryIsRowid() {
-  Database& db = *mDatabase.mDatabase;
   const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
-  if (!table) return false;
-  const QString name = table->mCatalogueName.isEmpty() ? table->TableName : table->mCatalogueName;
+  return table && primaryIsRowid(*mDatabase.mDatabase, *table);
+}
+
+bool ImportKeyLookup::primaryIsRowid(Database& db, const QRXTable& table) {
+  const QString name = table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName;
   PreparedStatementPtr statement = db.Prepare(
       QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 AND "
                      "(SELECT upper(type) FROM pragma_table_info(?1) WHERE pk = 1) = 'INTEGER' AND NOT "

@@ -82,6 +82,9 @@ public:
   // The value of a text that reads whole as a decimal number; none for any
   // other text.
   static std::optional<double> decimalNumber(const QString& text);
+  // SQLite: the table's primary key is its rowid (one column declared
+  // INTEGER, in a table with rowids).
+  static bool primaryIsRowid(Database& db, const QRXTable& table);
 
 private:
   // The value bound for the number the text reads as; a null QVariant when

@@ -18,10 +18,15 @@
 //                    column (ImportRun_linked.cpp); the primary keys are
 //                    read at the head of the renumbering traversal
 //   startWrites      BEGIN, then grouped inserts when asked, then the key
-//                    field's lookup (startKeyLookup)
+//                    field's lookup (startKeyLookup), the linked tables'
+//                    lookups and, on a server, the sequences of the keys
+//                    the mapping writes moved past the source's keys
+//                    (prepareSequences)
 //   readRows         "source" in id order, 1000 rows at a time
 //   handleRow        per row: the holders renewed, the destination record
-//                    decided, the field work, the write (ImportRun_write.cpp)
+//                    decided, the field work, the write (ImportRun_write.cpp:
+//                    the linked records, then the destination, which takes
+//                    the keys of those it links to)
 //   finish           the report and the user's answer, the list redrawn,
 //                    the window closed
 //
@@ -49,11 +54,14 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRXDatabase;
 class QRXField;
+class QRXTable;
 class Thermo;
 class WindowImportTabuledText;
 
@@ -129,6 +137,7 @@ public:
     qrximport::FieldTarget target;
     bool inDestinationTable = false;
     bool isPrimary = false;
+    int destinationLink = -1;  // the foreign key of destinationLinks it writes; -1 for none
   };
   struct FieldRow {
     qrximport::RowOptions options;
@@ -153,9 +162,28 @@ public:
   // record of that table (ImportRun_linked.cpp).
   void linkedField(size_t mappingRow, FieldRow& row, const FieldDestination& destination);
 
+  // ---- the destination's links (ImportRun_linked.cpp): a linked table
+  // the destination reaches through one many-to-one link (a link of the
+  // schema model, else a foreign key of the destination) gives the row's
+  // linked record's key to the destination's foreign-key column, unless the
+  // mapping wrote a value into that column in the row.
+  struct DestinationLink {
+    qsizetype table = -1;           // in tablesInvolved
+    qrximport::FieldTarget column;  // the destination's foreign key
+    QString linkedColumn;           // the linked record's column it names
+    bool mapped = false;            // the mapping wrote the column in this row
+  };
+  std::vector<DestinationLink> destinationLinks;
+  // After prepareFields: the links, and the destinations that write them.
+  void prepareDestinationLinks();
+  // Before the destination's write: its foreign keys from the row's linked
+  // records (found or created, and kept).
+  void linkDestination();
+
   // ---- the row write (ImportRun_write.cpp), callable on holders a test
-  // fills: the destination record, then each linked table's. False when a
-  // statement was refused (the error shown, the run to end).
+  // fills: each linked table's record, then the destination record, which
+  // takes their keys. False when a statement was refused (the error shown,
+  // the run to end).
   bool writeRow();
 
   // ---- the key field (ImportRun_keys.cpp): the destination table's field
@@ -204,10 +232,43 @@ private:
   // Before the report: the sequences moved past the keys the run wrote.
   // False when refused (shown).
   bool finishKeys();
+  // The keys drawn in tables whose integer primary key the mapping writes
+  // (ImportRun_keys.cpp): after BEGIN, every key a row draws is kept past
+  // the largest key the source holds for its table, so that it is none a
+  // row of the file brings, whatever their order, and past a key a row
+  // brought beyond that (a plug-in option's answer) before the next row
+  // draws one. On PostgreSQL by the table's sequence, on SQLite (a rowid
+  // key) by keys the run gives itself. False when refused (shown).
+  static constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
+  struct SequenceKeys {
+    QString column;  // the primary key as a record names it
+    int typeCode = 0;
+    qint64 written = kNoKey;  // the largest key written, or to be written
+    qint64 covered = kNoKey;  // a drawn key lies past it
+    // PostgreSQL: the statement that moves the sequence, and its names.
+    PreparedStatementPtr move;
+    QString table;
+    QString keyColumn;
+  };
+  bool prepareSequences();
+  std::optional<qint64> largestKeyToWrite(const std::shared_ptr<QRXField>& field, bool* writes);
+  std::optional<qint64> largestKeyTaken(const QRXTable& table, const QRXField& primary);
+  bool moveSequence(SequenceKeys& sequence);
+  // The key a row wrote (an update) into the table of that entry of
+  // mSequences (-1: a table without one).
+  void keyWritten(qsizetype sequence, const QVariant& key);
+  // A record about to be inserted: the key it brings noted, or the key it
+  // would draw kept past the keys written (on SQLite given to it).
+  bool keyBroughtOrDrawn(qsizetype sequence, DatabaseRecord& record);
+  qsizetype sequenceOf(qsizetype table) const {
+    return size_t(table) < mSequenceOfTable.size() ? mSequenceOfTable[size_t(table)] : -1;
+  }
+  std::vector<SequenceKeys> mSequences;
+  std::vector<qsizetype> mSequenceOfTable;  // per involved table: its entry of mSequences, or -1
+  qsizetype mDestinationSequence = -1;
   // After the report: before a commit (keep) the key tables dropped, false
   // when refused (shown); before a rollback only their statements let go.
   bool endKeyLookups(bool keep);
-  bool moveSequences();
 
   // ---- linked records (ImportRun_linked.cpp)
   // At the head of the renumbering traversal, once per table.

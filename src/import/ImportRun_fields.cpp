@@ -60,6 +60,7 @@ QString ImportRun::optionApplied(const FieldRow& row, const QString& text) const
 
 void ImportRun::fieldWork() {
   const QString& table = mWindow.mDestinationTable;
+  for (DestinationLink& link : destinationLinks) link.mapped = false;
   for (size_t r = 0; r < fieldRows.size(); ++r) {
     FieldRow& row = fieldRows[r];
     linkedRowIDValue.clear();
@@ -72,6 +73,8 @@ void ImportRun::fieldWork() {
       }
       const QString valueText = optionApplied(row, text);
       if (valueText.isEmpty()) continue;
+      // The mapping's own value for a foreign key wins over the linked record's.
+      if (destination.destinationLink >= 0) destinationLinks[size_t(destination.destinationLink)].mapped = true;
       if (destination.isPrimary && qrximport::isZeroKeyText(valueText)) {
         badPrimaryKey = true;
         Utilitaires::Alerte(kBadPrimaryKey(), valueText, false);

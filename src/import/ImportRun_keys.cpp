@@ -2,8 +2,8 @@
 // row is read and every "Create and Renumber" column of "source" shifted
 // past its destination's largest value; inside the transaction, each row's
 // destination record is looked up by its key value (ImportKeyLookup), and
-// before the report the server's sequences are moved past the keys the run
-// wrote.
+// on a server the sequences of the keys the mapping writes are kept past
+// every key the run writes, from before the first row to the report.
 #include "import/ImportRun.h"
 
 #include "appbase/Alerts.h"
@@ -181,8 +181,6 @@ bool ImportRun::destinationUpdated() {
 
 // ------------------------------------------------------------ before the report
 
-bool ImportRun::finishKeys() { return moveSequences(); }
-
 bool ImportRun::endKeyLookups(bool keep) {
   if (!keep) {
     // The rollback takes the key tables with it: dropping them first would
@@ -197,34 +195,170 @@ bool ImportRun::endKeyLookups(bool keep) {
   return endLinkedLookups();
 }
 
-// A server table whose key a sequence draws: when the run wrote keys of its
-// own (a renumbered column, a mapped primary key), the sequence is moved
-// past the largest key, never backwards, so the next ordinary insert does
-// not collide. Inside the transaction: a Cancel takes it back as well.
-bool ImportRun::moveSequences() {
-  QRXDatabase& db = *mDestination;
-  if (!db.isPostgreSql()) return true;
+// ------------------------------------------------------------ drawn keys
+
+// A table whose integer primary key the mapping writes (a mapped or
+// renumbered key) may get rows that bring their key and rows that draw one
+// from the database. A drawn key must be none that a row of the file
+// brings, before or after it: so every drawn key lies past the largest key
+// of the source (one reading of "source" per mapped column, before the
+// first row), and past any key a row brought beyond that (a plug-in
+// option's answer, known only when its row comes).
+//   PostgreSQL: the sequence is moved there after BEGIN, again before a
+//   drawing row when a row brought a key past it, and before the report
+//   past every key the table holds; never backwards. A sequence is not
+//   transactional: a Cancel leaves it moved, which only leaves numbers
+//   unused.
+//   SQLite, a rowid key: the engine would draw the next key past the
+//   table's largest (or its AUTOINCREMENT counter), which a later row may
+//   bring, so the run draws it itself, past both.
+bool ImportRun::prepareSequences() {
   WindowImportTabuledText& w = mWindow;
-  for (const QString& table : std::as_const(w.tablesInvolved)) {
-    const std::shared_ptr<QRXField> primary = primaryKeyOf(db, table);
-    if (!primary || !primary->IsaInteger()) continue;
+  QRXDatabase& db = *mDestination;
+  mSequences.clear();
+  mSequenceOfTable.assign(size_t(w.tablesInvolved.size()), -1);
+  mDestinationSequence = -1;
+  const bool server = db.isPostgreSql();
+  if (!server && !db.isSQLite()) return true;
+  for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    const QString& table = w.tablesInvolved[i];
     const std::shared_ptr<QRXTable> t = db.GetTable(table);
-    bool wroteKeys = Utilitaires::IsNameInList(table, w.TablesToCreateAndRenumber);
-    for (const QString& reference : w.InvolvedFieldsForTable(table))
-      wroteKeys = wroteKeys || sameName(QRXDatabaseModule::ExtractField(reference).trimmed(), primary->ColumnName) ||
-                  sameName(QRXDatabaseModule::ExtractField(reference).trimmed(), columnName(*primary));
-    if (!wroteKeys) continue;
-    PreparedStatementPtr statement = db.Prepare(
-        QStringLiteral("SELECT setval(x.s, x.m) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) AS regclass) AS s, "
-                       "(SELECT MAX(") +
-        primary->SQLName() + QStringLiteral(") FROM ") + t->SQLName() +
-        QStringLiteral(") AS m) AS x JOIN pg_sequences q ON CAST(format('%I.%I', q.schemaname, q.sequencename) AS "
-                       "regclass) = x.s WHERE x.m IS NOT NULL AND q.increment_by > 0 AND x.m > "
-                       "COALESCE(q.last_value, q.start_value - 1)"));
-    if (!statement) return noted();
-    statement->Bind(0, t->SQLName());
-    statement->Bind(1, columnName(*primary));
-    if (!statement->SQLSelect()) return noted();
+    const std::shared_ptr<QRXField> primary = primaryKeyOf(db, table);
+    if (!t || !primary || !primary->IsaInteger()) continue;
+    // A linked table's integer key under "Create if not Exists" is never
+    // written: the row's value stands for the record's own key.
+    const bool destination = sameName(table, w.mDestinationTable);
+    if (!destination && w.linkedKeyFieldsCreateIfNotExists.value(i)) continue;
+    bool writes = false;
+    const std::optional<qint64> largest = largestKeyToWrite(primary, &writes);
+    if (!largest) return false;
+    if (!writes) continue;
+    SequenceKeys sequence;
+    sequence.column = qrximport::fieldTarget(*primary).column;
+    sequence.typeCode = qrximport::fieldTarget(*primary).typeCode;
+    sequence.written = *largest;
+    if (server) {
+      sequence.table = t->SQLName();
+      sequence.keyColumn = columnName(*primary);
+      sequence.move = db.Prepare(
+          QStringLiteral("SELECT setval(x.s, x.m) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) AS regclass) AS s, "
+                         "GREATEST(CAST(? AS bigint), (SELECT MAX(") +
+          primary->SQLName() + QStringLiteral(") FROM ") + t->SQLName() +
+          QStringLiteral(")) AS m) AS x JOIN pg_sequences q ON CAST(format('%I.%I', q.schemaname, q.sequencename) "
+                         "AS regclass) = x.s WHERE x.m IS NOT NULL AND q.increment_by > 0 AND x.m > "
+                         "COALESCE(q.last_value, q.start_value - 1)"));
+      if (!sequence.move) return noted();
+    } else {
+      if (!ImportKeyLookup::primaryIsRowid(*db.mDatabase, *t)) continue;
+      const std::optional<qint64> taken = largestKeyTaken(*t, *primary);
+      if (!taken) return false;
+      sequence.covered = *taken;
+    }
+    mSequenceOfTable[size_t(i)] = qsizetype(mSequences.size());
+    if (destination) mDestinationSequence = qsizetype(mSequences.size());
+    mSequences.push_back(std::move(sequence));
+    if (server && !moveSequence(mSequences.back())) return false;
   }
+  return true;
+}
+
+// The largest key the mapping's rows give the field (*writes: some row
+// does): a calculated row's text, each source column's largest value read
+// as SQLite reads a number's text (a text that is none gives 0); kNoKey
+// without any; none when a read failed (shown).
+std::optional<qint64> ImportRun::largestKeyToWrite(const std::shared_ptr<QRXField>& field, bool* writes) {
+  qint64 largest = kNoKey;
+  QStringList columns;
+  *writes = false;
+  for (const FieldRow& row : fieldRows) {
+    for (const FieldDestination& d : row.destinations) {
+      if (d.field != field) continue;
+      *writes = true;
+      if (row.sourceColumn.isEmpty())
+        largest = std::max(largest, qrximport::convertValue(row.literal, qrximport::ValueKind::Integer).integer);
+      else
+        Utilitaires::AppendUnique(columns, row.sourceColumn);
+    }
+  }
+  SQLiteDatabase& source = *mWindow.mSourceDB;
+  for (const QString& column : std::as_const(columns)) {
+    // "field" and a number: a name the run made itself.
+    QString sql = QStringLiteral("select max(cast(") + column + QStringLiteral(" as integer)) from source");
+    if (mIgnoreFirstLine) sql += QStringLiteral(" where id > (select min(id) from source)");
+    const RecordSetPtr rows = source.SQLSelect(sql);
+    if (!rows || source.ErrorCode() != 0) {
+      Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(source.ErrorCode()),
+                          source.ErrorMessage(), false);
+      return std::nullopt;
+    }
+    if (!rows->IsEOF() && !rows->IdxField(1).IsNull()) largest = std::max(largest, rows->IdxField(1).IntegerValue());
+  }
+  return largest;
+}
+
+// SQLite: the largest key the table holds or, with AUTOINCREMENT, ever
+// held; none when the read failed (shown).
+std::optional<qint64> ImportRun::largestKeyTaken(const QRXTable& table, const QRXField& primary) {
+  Database& db = *mDestination->mDatabase;
+  const QString largest = QStringLiteral("SELECT MAX(") + primary.SQLName() + QStringLiteral(") AS x FROM ") +
+                          table.SQLName();
+  // The counter's table exists once some table of the file has AUTOINCREMENT.
+  const RecordSetPtr counter = db.SQLSelect(
+      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
+  const bool counted = counter && counter->RecordCount() == 1;
+  PreparedStatementPtr read = db.Prepare(
+      counted ? QStringLiteral("SELECT MAX(x) FROM (") + largest +
+                    QStringLiteral(" UNION ALL SELECT seq FROM sqlite_sequence WHERE name = ?)")
+              : largest);
+  RecordSetPtr rows;
+  if (read) {
+    if (counted) read->Bind(0, table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName);
+    rows = read->SQLSelect();
+  }
+  if (!rows) {
+    noted();
+    return std::nullopt;
+  }
+  return rows->IsEOF() || rows->IdxField(1).IsNull() ? kNoKey : rows->IdxField(1).IntegerValue();
+}
+
+bool ImportRun::moveSequence(SequenceKeys& sequence) {
+  PreparedSQLStatement& move = *sequence.move;
+  move.ClearBindings();
+  move.Bind(0, sequence.table);
+  move.Bind(1, sequence.keyColumn);
+  move.Bind(2, sequence.written);
+  if (!move.SQLSelect()) return noted();
+  sequence.covered = sequence.written;
+  return true;
+}
+
+void ImportRun::keyWritten(qsizetype sequence, const QVariant& key) {
+  if (sequence < 0 || key.isNull()) return;
+  bool number = false;
+  const qint64 value = key.toLongLong(&number);
+  SequenceKeys& keys = mSequences[size_t(sequence)];
+  if (number) keys.written = std::max(keys.written, value);
+}
+
+bool ImportRun::keyBroughtOrDrawn(qsizetype sequence, DatabaseRecord& record) {
+  if (sequence < 0) return true;
+  SequenceKeys& keys = mSequences[size_t(sequence)];
+  if (!record.IsNull(keys.column)) {
+    keys.written = std::max(keys.written, record.Int64Column(keys.column));
+    return true;
+  }
+  if (keys.move) return keys.written <= keys.covered || moveSequence(keys);
+  // An empty table starts at 1, as SQLite's own draw would.
+  const qint64 last = std::max({keys.written, keys.covered, qint64(0)});
+  if (last == std::numeric_limits<qint64>::max()) return true;  // no key past it: the engine's own answer
+  keys.covered = last + 1;
+  record.setColumn(keys.column, keys.typeCode, keys.covered);
+  return true;
+}
+
+bool ImportRun::finishKeys() {
+  for (SequenceKeys& sequence : mSequences)
+    if (sequence.move && !moveSequence(sequence)) return false;
   return true;
 }

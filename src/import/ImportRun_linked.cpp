@@ -10,6 +10,7 @@
 // the engine folds otherwise than we do would lose it.
 #include "import/ImportRun.h"
 
+#include "app/ForeignKeyClauses.h"
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
@@ -215,6 +216,7 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
     record.Column(target.column, raw);
   else
     qrximport::assignNewRecord(record, target, raw, qrximport::convertValue(raw, target.kind), {});
+  if (!keyBroughtOrDrawn(sequenceOf(i), record)) return false;
   qint64 rowID = -1;
   {
     QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
@@ -324,4 +326,86 @@ void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDes
   }
   qrximport::writeFieldByKind(field, destination.target, valueText,
                               qrximport::convertValue(valueText, destination.target.kind), options);
+}
+
+// ------------------------------------------------------------ the destination's links
+
+namespace {
+
+// A foreign key of the destination towards a linked table: its column and
+// the column of the linked table it names.
+struct ForeignKey {
+  std::shared_ptr<QRXField> column;
+  std::shared_ptr<QRXField> named;
+};
+
+// The destination's foreign keys towards the table: the many-to-one links
+// the schema model holds, and the foreign-key clauses of the destination,
+// each column once. The links the program declares come first; the clauses
+// serve a program that declares none.
+std::vector<ForeignKey> foreignKeysTowards(QRXDatabase& db, QRXTable& destination, const QString& table) {
+  std::vector<ForeignKey> keys;
+  const auto add = [&](const std::shared_ptr<QRXField>& column, const std::shared_ptr<QRXField>& named) {
+    if (!column || !named || !sameName(named->TableName(), table)) return;
+    for (const ForeignKey& key : keys)
+      if (key.column == column) return;
+    keys.push_back({column, named});
+  };
+  for (const std::shared_ptr<QRXField>& field : destination.Fields)
+    if (field && field->HasNVersUnLinks())
+      for (const std::shared_ptr<QRXField>& named : field->GetNVersUnDestinationFields()) add(field, named);
+  for (const QString& text : std::as_const(destination.ForeignKeyDefinitionString)) {
+    const qrxlinks::ForeignKeyClause clause = qrxlinks::ParseForeignKeyClause(text);
+    if (!clause.matched || qrxlinks::NamesSeveralColumns(clause.column) ||
+        qrxlinks::NamesSeveralColumns(clause.referencedColumn))
+      continue;
+    const QString referenced = qrxlinks::CleanLinkName(clause.referencedTable);
+    if (!sameName(referenced, table)) continue;
+    add(destination.GetField(qrxlinks::CleanLinkName(clause.column)),
+        db.GetField(referenced, qrxlinks::CleanLinkName(clause.referencedColumn)));
+  }
+  return keys;
+}
+
+}  // namespace
+
+// A table the destination reaches through two foreign keys (a buyer and a
+// seller) leaves the row's record no single place: neither is set for it.
+void ImportRun::prepareDestinationLinks() {
+  WindowImportTabuledText& w = mWindow;
+  destinationLinks.clear();
+  const std::shared_ptr<QRXTable> destination = mDestination->GetTable(w.mDestinationTable);
+  if (!destination) return;
+  for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
+    if (sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
+    const std::vector<ForeignKey> keys = foreignKeysTowards(*mDestination, *destination, w.tablesInvolved[i]);
+    if (keys.size() != 1) continue;
+    DestinationLink link;
+    link.table = i;
+    link.column = qrximport::fieldTarget(*keys.front().column);
+    link.linkedColumn = columnName(*keys.front().named);
+    for (FieldRow& row : fieldRows)
+      for (FieldDestination& d : row.destinations)
+        if (d.inDestinationTable && d.field == keys.front().column) d.destinationLink = int(destinationLinks.size());
+    destinationLinks.push_back(std::move(link));
+  }
+}
+
+// A linked record the row marked not to store (and, if it created it,
+// deleted again) gives no key.
+void ImportRun::linkDestination() {
+  WindowImportTabuledText& w = mWindow;
+  for (const DestinationLink& link : destinationLinks) {
+    const size_t i = size_t(link.table);
+    if (link.mapped || linkedOutcomes[i] == LinkedOutcome::None || w.linkedTablesRSDoNotStore.value(link.table))
+      continue;
+    const RecordSetPtr& record = w.linkedTablesRS[i];
+    const DatabaseField named = record ? record->Field(link.linkedColumn) : DatabaseField();
+    if (!named.isValid()) continue;
+    const QVariant key = named.Value();
+    if (createDestinationRecord && destinationDR)
+      destinationDR->setColumn(link.column.column, link.column.typeCode, key);
+    else if (modifyDestinationRecord && destinationRS)
+      destinationRS->Field(link.column.column).Value(key);
+  }
 }

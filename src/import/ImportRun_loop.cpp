@@ -37,6 +37,7 @@ void ImportRun::run() {
   }
   prepareTables();
   prepareFields();
+  prepareDestinationLinks();
   const bool keysReady = countSource() && prepareKeys();
   if (keysReady) prepareLinkedKeys();
   if (!keysReady || !startWrites()) {
@@ -45,7 +46,7 @@ void ImportRun::run() {
     mWindow.setImportRunning(false);
     return;
   }
-  if (!mFailed && (!startKeyLookup() || !startLinkedLookups())) mFailed = true;
+  if (!mFailed && (!startKeyLookup() || !startLinkedLookups() || !prepareSequences())) mFailed = true;
   const bool read = readRows();
   endLoop();
   if (!mFailed && read && !mStopRequested && !finishKeys()) mFailed = true;

@@ -1,6 +1,6 @@
-// The import run's write of one row: the destination record inserted or
-// updated, then the record of each linked table written back (or, under
-// its do-not-store mark, a record the row created deleted again), each
+// The import run's write of one row: the record of each linked table
+// written back (or, under its do-not-store mark, a record the row created
+// deleted again), then the destination record inserted or updated, each
 // write counted in the window's statistics. A statement the database
 // refuses is shown and ends the row and the loop there: a failed write is
 // never counted.
@@ -11,17 +11,21 @@
 #include "platform/DateTime.h"
 #include "records/Session.h"
 
+// The linked records go first: a destination that links to one takes its
+// key as the row leaves it (a row may write a linked record's key), and a
+// server that checks the link at once finds the record written.
 bool ImportRun::writeRow() {
-  if (!writeDestination()) return false;
   for (size_t i = 0; i < linkedOutcomes.size(); ++i)
     if (!writeLinked(i)) return false;
-  return true;
+  linkDestination();
+  return writeDestination();
 }
 
 bool ImportRun::writeDestination() {
   QRXDatabase& db = *mDestination;
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
+    if (!keyBroughtOrDrawn(mDestinationSequence, *destinationDR)) return false;
     qint64 rowID = -1;
     {
       QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
@@ -31,6 +35,8 @@ bool ImportRun::writeDestination() {
     mWindow.NewRecordForTableStat(table);
   }
   if (modifyDestinationRecord && destinationRS) {
+    if (mDestinationSequence >= 0)
+      keyWritten(mDestinationSequence, destinationRS->Field(mSequences[size_t(mDestinationSequence)].column).Value());
     stampModification(*destinationRS, table);
     destinationRS->Update();
     if (!noted() || !destinationUpdated()) return false;
@@ -51,6 +57,8 @@ bool ImportRun::writeLinked(size_t i) {
   if (linkedOutcomes[i] == LinkedOutcome::None || !record) return true;
   const bool doNotStore = w.linkedTablesRSDoNotStore.value(qsizetype(i));
   if (!doNotStore) {
+    if (const qsizetype sequence = sequenceOf(qsizetype(i)); sequence >= 0)
+      keyWritten(sequence, record->Field(mSequences[size_t(sequence)].column).Value());
     stampModification(*record, table);
     record->Update();
     if (!noted()) return false;

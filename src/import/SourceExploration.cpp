@@ -20,6 +20,8 @@ namespace qrximport {
 namespace {
 
 constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+constexpr char kTab = '\t';
 
 QString character(qint64 code) { return QString(QChar(char16_t(code))); }
 
@@ -50,6 +52,15 @@ std::pair<int, qint64> mostFrequentControl(const SeparatorCounts& counts, int sk
     }
   }
   return {best, bestCount};
+}
+
+// Whether the text holds a character that could part the fields of a line:
+// a comma, a semicolon, or a control character other than the line ends.
+bool holdsFieldSeparatorCandidate(const SeparatorCounts& counts) {
+  if (counts.commas() > 0 || counts.semicolons() > 0) return true;
+  for (int code = 0; code < SeparatorCounts::kControls; ++code)
+    if (code != kCR && code != kLF && counts.control(code) > 0) return true;
+  return false;
 }
 
 // The head the encoding is guessed on, less a UTF-8 character that the cut
@@ -159,13 +170,27 @@ void SeparatorCounts::add(const char* utf8, qsizetype size) {
 
 Separators guessSeparators(const SeparatorCounts& counts) {
   Separators guess;
-  const auto [control, controlCount] = mostFrequentControl(counts, -1);
-  guess.field = control;
-  if (counts.commas() > controlCount) guess.field = ',';
-  if (counts.semicolons() > controlCount && counts.semicolons() > counts.commas()) guess.field = ';';
+  const bool oneColumn = !holdsFieldSeparatorCandidate(counts);
+  if (oneColumn) {
+    // One value a line: the most frequent control character would be the
+    // line end, and the file would cut into one record of many fields.
+    // Tab, which the file does not hold, leaves every line whole.
+    guess.field = kTab;
+  } else {
+    const auto [control, controlCount] = mostFrequentControl(counts, -1);
+    guess.field = control;
+    if (counts.commas() > controlCount) guess.field = ',';
+    if (counts.semicolons() > controlCount && counts.semicolons() > counts.commas()) guess.field = ';';
+  }
 
   const int fieldCode = guess.field < SeparatorCounts::kControls ? int(guess.field) : -1;
   const auto [record, recordCount] = mostFrequentControl(counts, fieldCode);
+  if (oneColumn && recordCount == 0) {
+    // A single line without its end, or no text at all: the default record end.
+    guess.record = kCR;
+    guess.recordText = character(kCR);
+    return guess;
+  }
   guess.record = record;
   guess.recordText = character(record);
 

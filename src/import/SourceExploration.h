@@ -74,7 +74,10 @@ private:
 // character (the lowest on a tie) cuts the fields unless commas, or more
 // semicolons than commas, outnumber it; the most frequent other control
 // character cuts the records, paired with a third one as frequent as it
-// in the order that occurs.
+// in the order that occurs. A file without a comma, a semicolon or a
+// control character other than CR and LF is one column: Tab (which it
+// does not hold) parts the fields and its line end the records, CR when
+// it has none.
 Separators guessSeparators(const SeparatorCounts& counts);
 Separators guessSeparators(const QByteArray& utf8);
 

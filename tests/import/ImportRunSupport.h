@@ -12,8 +12,10 @@
 #include "import/ImportMappingRows.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 namespace importtest {
 
@@ -126,6 +128,26 @@ inline QTimer* atEveryTurn(std::function<bool()> action) {
   });
   timer->start();
   return timer;
+}
+
+// The counts per table of the run's report (the last one asked): added,
+// modified, skipped (and linked, for a linked table).
+inline std::map<QString, std::vector<int>> reportedCounts() {
+  QString report;
+  for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
+    if (m.message == q("The import went all OK.")) report = m.explanation;
+  std::map<QString, std::vector<int>> counts;
+  static const QRegularExpression line(q("^ (-?\\d+) "));
+  QString table;
+  for (const QString& text : report.split(u'\r')) {
+    if (text.startsWith(u'[')) {
+      table = text.mid(1, text.size() - 2);
+      continue;
+    }
+    const QRegularExpressionMatch m = line.match(text);
+    if (m.hasMatch()) counts[table].push_back(m.captured(1).toInt());
+  }
+  return counts;
 }
 
 class ImportRunFixture : public ImportFixture {

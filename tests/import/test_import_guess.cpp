@@ -53,8 +53,14 @@ std::vector<GuessCase> guessCases() {
       {"TieTabCR", "a\tb\r1\t2\r", 9, 13, q("\r"), 0, "ASCII"},
       {"TieCommaCR", "a,b\r1,2\r", 13, 0, QString(QChar(0)), -1, "ASCII"},
       {"TieCommaSemicolon", "a,b;c,d;e\r", ',', 13, q("\r"), 1, "ASCII"},
-      {"OneColumn", "a\rb\rc\r", 13, 0, QString(QChar(0)), -1, "ASCII"},
-      {"Empty", "", 0, 1, QString(QChar(1)), -1, "ASCII"},
+      // One value a line, no separator to guess: one column, cut at its
+      // line ends (CR without any), the fields at Tab.
+      {"OneColumnCR", "a\rb\rc\r", 9, 13, q("\r"), 0, "ASCII"},
+      {"OneColumnLF", "a b\nc\n", 9, 10, q("\n"), 3, "ASCII"},
+      {"OneColumnCRLF", "a\r\nb\r\nc", 9, 10, q("\r\n"), 3, "ASCII"},
+      {"OneColumnOneLine", "abc", 9, 13, q("\r"), 0, "ASCII"},
+      {"OneColumnUtf16", kUtf16LEMark + encoded(q("\u00e9\r\nb\r\n"), "UTF-16LE"), 9, 10, q("\r\n"), 3, "UTF16"},
+      {"Empty", "", 9, 13, q("\r"), 0, "ASCII"},
       {"Utf8Mark", "\xEF\xBB\xBF" + accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
       {"Utf8", accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
       // Counted in characters: the zero bytes of UTF-16 and UTF-32 count

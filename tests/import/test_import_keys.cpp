@@ -449,9 +449,22 @@ TEST_P(ImportKeysTest, AnOffsetPast64BitsEndsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(scratch.count(q("member")), 4);
 }
 
-// PostgreSQL: keys the run wrote itself move the sequence, inside the
-// transaction, so an ordinary insert after the commit does not collide.
-// (SQLite draws a new key past the largest by itself.)
+// An empty table, the first row without a key, the second bringing the key
+// the first would have drawn: the key-less rows draw past the file's keys.
+TEST_P(ImportKeysTest, AKeyLessRowOfAnEmptyTableNeverDrawsAKeyALaterRowBrings) {
+  prepare(q("ticket"), 2, {{QString(), q("1")}, {q("1"), q("2")}, {QString(), q("3")}},
+          {{q("ticket.ticketid"), {}, {}}, {q("ticket.code"), {}, {}}});
+  pressImport();
+  ASSERT_EQ(reported(), (std::vector<int>{3, 0, 0}));
+  EXPECT_EQ(scratch.count(q("ticket"), q("ticketid = 1 AND code = 2")), 1);
+  EXPECT_EQ(scratch.count(q("ticket"), q("ticketid > 1")), 2);
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO ticket (code) VALUES (9)")));
+  EXPECT_EQ(scratch.count(q("ticket"), q("code = 9 AND ticketid > 3")), 1);
+}
+
+// PostgreSQL: keys the run wrote itself move the sequence, so an ordinary
+// insert after the commit does not collide. (SQLite draws a new key past
+// the largest by itself.)
 class ImportKeysPostgresTest : public ImportKeysTest {};
 
 TEST_P(ImportKeysPostgresTest, AfterARenumberedImportAnOrdinaryInsertGetsAKeyPastTheImportedOnes) {

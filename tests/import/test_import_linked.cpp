@@ -7,7 +7,6 @@
 
 #include "import/ImportRun.h"
 
-#include <QRegularExpression>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -47,6 +46,13 @@ CREATE TABLE "Band; Act" (
   members SMALLINT CHECK (members > 0),
   labelid INTEGER REFERENCES label (labelid)
 );
+CREATE TABLE tour (
+  tourid %1,
+  title VARCHAR(40),
+  openerid INTEGER REFERENCES label (labelid),
+  headlinerid INTEGER
+    REFERENCES label (labelid)
+);
 CREATE TABLE venue (
   venueref %2,
   name VARCHAR(40),
@@ -64,22 +70,6 @@ INSERT INTO "Band; Act" (name, email, members) VALUES ('Kraftwerk', 'kling@klang
                 : q("UUID PRIMARY KEY DEFAULT gen_random_uuid()"));
 }
 
-// The report's counts per table: added, modified, skipped (and linked).
-std::map<QString, std::vector<int>> reportCounts(const QString& report) {
-  std::map<QString, std::vector<int>> counts;
-  static const QRegularExpression line(q("^ (-?\\d+) "));
-  QString table;
-  for (const QString& text : report.split(u'\r')) {
-    if (text.startsWith(u'[')) {
-      table = text.mid(1, text.size() - 2);
-      continue;
-    }
-    const QRegularExpressionMatch m = line.match(text);
-    if (m.hasMatch()) counts[table].push_back(m.captured(1).toInt());
-  }
-  return counts;
-}
-
 class ImportLinkedTest : public ImportRunFixture {
 protected:
   void SetUp() override {
@@ -90,11 +80,7 @@ protected:
     ASSERT_NE(db->GetTable(q("label")), nullptr);
   }
 
-  std::map<QString, std::vector<int>> reported() const {
-    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (m.message == q("The import went all OK.")) return reportCounts(m.explanation);
-    return {};
-  }
+  std::map<QString, std::vector<int>> reported() const { return reportedCounts(); }
   // The notes shown before the report, as message | explanation.
   QStringList notes() const {
     QStringList texts;
@@ -280,6 +266,56 @@ TEST_P(ImportLinkedTest, ACreatedRecordIsReadBackByTheKeyTheServerDrew) {
   ASSERT_TRUE(counts.count(q("venue")) && counts.at(q("venue")).size() >= 2);
   EXPECT_EQ(counts.at(q("venue")).at(0), 2);
   EXPECT_EQ(counts.at(q("venue")).at(1), 1);
+}
+
+// ------------------------------------------------------------ the destination's links
+
+// The destination's foreign key (read from its clause: this program
+// declares no links) takes the key of the row's linked record, found or
+// created, unless the row's mapping writes the column; a linked record the
+// row does not keep, or a table reached by two foreign keys, gives none.
+TEST_P(ImportLinkedTest, TheDestinationsForeignKeyTakesTheKeyOfTheRowsLinkedRecord) {
+  prepare(q("Band; Act"), 4,
+          {{q("Neu!"), q("Motown"), QString(), QString()},
+           {q("Can"), q("blue note"), QString(), QString()},
+           {q("Faust"), q("Island"), q("2"), QString()},
+           {q("Cluster"), q("Decca"), QString(), q("0")},
+           {q("Harmonia"), q("MOTOWN"), QString(), QString()}},
+          {{q("Band; Act.name"), {}, {}},
+           {q("label.name"), q("Create if not Exists"), {}},
+           {q("Band; Act.labelid"), {}, {}},
+           {q("label.labelid"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  const auto band = [&](const char* name) {
+    RecordSetPtr rows = scratch.query(q("SELECT l.name FROM \"Band; Act\" b LEFT JOIN label l ON l.labelid = b.labelid "
+                                        "WHERE b.name = '%1'")
+                                          .arg(q(name)));
+    return rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : q("<no band>");
+  };
+  EXPECT_EQ(band("Neu!"), q("MOTOWN"));  // created, then found again by the last row
+  EXPECT_EQ(band("Harmonia"), q("MOTOWN"));
+  EXPECT_EQ(band("Can"), q("blue note"));
+  EXPECT_EQ(band("Faust"), q("Twin"));  // the mapping's own value
+  EXPECT_EQ(band("Cluster"), QString());
+  EXPECT_EQ(scratch.count(q("label"), q("name = 'Decca'")), 0);
+  const auto counts = reported();
+  EXPECT_EQ(counts.at(q("Band; Act")), (std::vector<int>{5, 0, 0}));
+  EXPECT_EQ(counts.at(q("label")), (std::vector<int>{2, 2, 0, 5}));
+
+  // A band the row finds is linked as a new one is.
+  dialogs().messages.clear();
+  prepare(q("Band; Act"), 2, {{q("kraftwerk"), q("Stax")}},
+          {{q("Band; Act.name"), q("Key Field"), {}}, {q("label.name"), q("Create if not Exists"), {}}});
+  pressImport();
+  EXPECT_EQ(band("kraftwerk"), q("Stax"));
+  EXPECT_EQ(reported().at(q("Band; Act")), (std::vector<int>{0, 1, 0}));
+
+  dialogs().messages.clear();
+  prepare(q("tour"), 2, {{q("Autobahn"), q("Blue Note")}},
+          {{q("tour.title"), {}, {}}, {q("label.name"), q("Create if not Exists"), {}}});
+  pressImport();
+  EXPECT_EQ(scratch.count(q("tour"), q("title = 'Autobahn' AND openerid IS NULL AND headlinerid IS NULL")), 1);
 }
 
 // ------------------------------------------------------------ values

@@ -7,6 +7,8 @@
 #include "import/ImportRun.h"
 #include "platform/Errors.h"
 
+#include <QLabel>
+
 namespace {
 
 using namespace importtest;
@@ -117,6 +119,42 @@ TEST_P(ImportRunTest, CancelLeavesEveryTableAsItWas) {
   EXPECT_EQ(list.mDBRecordCount, 2);
   EXPECT_TRUE(windowClosed());
   EXPECT_FALSE(db->mDatabase->InTransaction());
+}
+
+// A file of one value a line, opened from the list as the user opens it:
+// one column, each line one record, whatever its line ends.
+TEST_P(ImportRunTest, AOneColumnFileImportsOneRecordPerLine) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "Blue Train\nKind of Blue\nGiant Steps\n"},
+      {"CR LF", "Blue Train\r\nKind of Blue\r\nGiant Steps"},
+  };
+  app->DefineImportModules();
+  ASSERT_EQ(app->mImportModules.size(), 1u);
+  const auto module = std::dynamic_pointer_cast<QRXImportTabuledText>(app->mImportModules.front());
+  ASSERT_NE(module, nullptr);
+  module->mCCQRXList = &sales();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM sale")));
+    dialogs().messages.clear();
+    module->RunImport(writeBytes(q("one column.txt"), c.bytes), q("sale"));
+    ASSERT_EQ(importWindows().size(), 1u);
+    window = importWindows().front();
+    EXPECT_EQ(window->LabelNbFields()->text(), q("1  Fields"));
+    EXPECT_EQ(window->mNumberOfSourceFields, 1);
+    window->ListMappings()->setCell(0, 1, q("sale.note"));
+    pressImport();
+    ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(dialogs().messages[0].explanation.section(u'\r', 1, 1), q(" 3  record(s) has been added."));
+    EXPECT_EQ(scratch.count(q("sale")), 3);
+    for (const char* title : {"Blue Train", "Kind of Blue", "Giant Steps"})
+      EXPECT_EQ(scratch.count(q("sale"), q("note = '%1'").arg(q(title))), 1) << title;
+    EXPECT_TRUE(windowClosed());
+  }
 }
 
 TEST_P(ImportRunTest, IgnoreSourceFirstLineSkipsTheFirstRecordAndLowersTheMaximum) {
