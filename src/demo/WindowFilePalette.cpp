@@ -67,9 +67,10 @@ void WindowFilePalette::Layout() {
   // The palette carries the application's menu bar above its buttons: the
   // window is as much taller, and as wide as its menus need, so that every
   // menu stands in the bar rather than behind its overflow button.
+  // A width saved before is raised to that when the palette opens.
   const QSize bar = menuBar()->sizeHint();
   resize(std::max(kDesignWidth, bar.width()), kDesignHeight + bar.height());
-  setMinimumSize(64, 64);
+  setMinimumSize(std::max(64, bar.width()), 64);
   // A palette has no close, minimise or maximise button.
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);

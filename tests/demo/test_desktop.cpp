@@ -126,6 +126,15 @@ TEST_F(PaletteMenus, TheShortcutsWorkWhileThePaletteIsInFront) {
   EXPECT_TRUE(program->pendingQuit().has_value());
 }
 
+TEST_F(PaletteMenus, APaletteSavedNarrowerThanItsMenusOpensAsWideAsThem) {
+  palette->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Utilitaires::mLocalPreferences->SetPrefIntegerValue(q("_windowpos_width_WindowFilePalette"), 100, true);
+  WindowFilePalette* reopened = WindowFilePalette::instance();
+  ASSERT_NE(reopened->width(), 100);
+  EXPECT_GE(reopened->menuBar()->width(), reopened->menuBar()->sizeHint().width());
+}
+
 TEST_F(DemoTest, TheProgramGivesItsIconSoNoDialogAsksForOne) {
   App& program = startApp();
   const QPixmap icon = program.GetApplicationIcon();
