@@ -150,8 +150,8 @@ TEST_F(DemoTest, TheProgramGivesItsIconSoNoDialogAsksForOne) {
 
 // Opens (or brings forward) the page of a record, shown as the list shows it.
 DesignedPageWindow* shownPage(const char* table, qint64 id) {
-  QRXPageWindowInterface* opened =
-      QRXDatabaseModule::QRXOpenPageWindow(QRXDatabaseModule::QRXGetDatabase(1), q(table), id, false, QString());
+  QRXPageWindowInterface* opened = QRXDatabaseModule::QRXOpenPageWindow(QRXDatabaseModule::QRXGetDatabase(1), q(table),
+                                                                        id, false, QString());
   auto* page = dynamic_cast<DesignedPageWindow*>(opened);
   if (page) page->show();
   return page;
