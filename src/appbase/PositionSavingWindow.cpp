@@ -6,6 +6,7 @@
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SharedIconStyle.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "platform/Services.h"
 
 #include <QApplication>
@@ -38,9 +39,9 @@ QWidget* withSharedIcons(QWidget* parent) {
 
 PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(withSharedIcons(parent), flags) {
-  // Palettes (tool windows) carry no menu bar; document windows show the
-  // application's.
-  if (windowType() == Qt::Window) new MenuBarView(menuBar());
+  // Document windows and palettes (tool windows) show the application's
+  // menu bar: with only a palette open, the palette is where the menus are.
+  if (windowType() == Qt::Window || windowType() == Qt::Tool) new MenuBarView(menuBar());
   MenuCommands::bind(this, QLatin1String(kEditArrayPaste), [this] { return pasteArray(); });
   MenuCommands::addEnabler(this, [this](MenuBar&) { enableWindowMenus(); });
 }
@@ -82,11 +83,15 @@ void PositionSavingWindow::setVisible(bool visible) {
 
 void PositionSavingWindow::openWindow() {
   mOpened = true;
+  // A window its code has placed keeps that place, as one restored does.
+  bool placed = testAttribute(Qt::WA_Moved);
   // Without a preference store (a window made outside a running
   // application) the designed geometry stays.
-  if (SavePositionOfWindow() && Utilitaires::mLocalPreferences) Utilitaires::GetPrefWindowPosition(*this);
+  if (SavePositionOfWindow() && Utilitaires::mLocalPreferences)
+    placed = Utilitaires::GetPrefWindowPosition(*this) || placed;
   if (width() < minimumWidth() || height() < minimumHeight())
     resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+  WindowPlacement::placeAtOpening(*this, placed);
   theWindowMenuBar = mOwnMenus;
   if (SimpleApplication* app = applicationWithMenuBar()) app->AddWindowToWindowMenu(this);
   Open();

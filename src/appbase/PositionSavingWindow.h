@@ -1,7 +1,10 @@
 // The base of the framework's document and palette windows. A window of
 // this class
 //  - restores its geometry from the preference store when it opens and
-//    saves it when it closes, under a name the subclass may choose;
+//    saves it when it closes, under a name the subclass may choose; a
+//    window with no saved or given place opens in the cascade beside the
+//    palette, and one whose place lies off the screens is moved back on
+//    (WindowPlacement.h);
 //  - is listed in the application's Window menu while it is open;
 //  - shows the application menu bar in its own QMenuBar, and inserts
 //    copies of its own menus (setWindowMenuBar) before the Help menu while

@@ -408,7 +408,7 @@ void Preference::RemoveSomePrefs(const QString& prefix) {
 
 // ------------------------------------------------------- window geometry
 
-void Preference::GetPrefWindowPosition(PositionSavingWindow& window) const {
+bool Preference::GetPrefWindowPosition(PositionSavingWindow& window) const {
   const QString key = window.preferenceKeyName();
   QRect g = window.geometry();
   const qint64 left = GetPrefIntegerValue(QLatin1String(kLeftKey) + key);
@@ -421,7 +421,12 @@ void Preference::GetPrefWindowPosition(PositionSavingWindow& window) const {
     if (width > 0) g.setWidth(int(width));
     if (height > 0) g.setHeight(int(height));
   }
-  window.setGeometry(g);
+  const bool placed = left > 0 || top > 0;
+  if (placed)
+    window.setGeometry(g);
+  else
+    window.resize(g.size());
+  return placed;
 }
 
 void Preference::SavePrefWindowPosition(PositionSavingWindow& window, bool sizeOnly) {

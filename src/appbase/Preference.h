@@ -110,8 +110,10 @@ public:
   virtual void RemoveSomePrefs(const QString& prefix);
 
   // Window geometry under "_windowpos_left_" etc. + the window's preference
-  // name (its class name when it gives none).
-  virtual void GetPrefWindowPosition(PositionSavingWindow& window) const;
+  // name (its class name when it gives none). Getting it answers whether a
+  // left or top was restored; a window without either is not moved, so its
+  // place is still free to choose.
+  virtual bool GetPrefWindowPosition(PositionSavingWindow& window) const;
   virtual void SavePrefWindowPosition(PositionSavingWindow& window, bool sizeOnly);
 
   // The entries in order (for inspection and the preferences window).

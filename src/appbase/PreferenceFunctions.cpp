@@ -88,8 +88,8 @@ QFileInfo GetPrefFolderItemValue(const QString& name) {
 }
 bool PreferenceExists(const QString& name) { return store("PreferenceExists").PrefExists(name); }
 
-void GetPrefWindowPosition(PositionSavingWindow& window) {
-  store("GetPrefWindowPosition").GetPrefWindowPosition(window);
+bool GetPrefWindowPosition(PositionSavingWindow& window) {
+  return store("GetPrefWindowPosition").GetPrefWindowPosition(window);
 }
 
 void SavePrefWindowPosition(PositionSavingWindow& window, bool sizeOnly) {

@@ -49,7 +49,7 @@ bool GetPrefBoolValue(const QString& name);
 QFileInfo GetPrefFolderItemValue(const QString& name);
 bool PreferenceExists(const QString& name);
 
-void GetPrefWindowPosition(PositionSavingWindow& window);
+bool GetPrefWindowPosition(PositionSavingWindow& window);
 void SavePrefWindowPosition(PositionSavingWindow& window, bool sizeOnly);
 
 // Appends the text record of `bytes`: 01, a width tag 01/02/04 chosen by

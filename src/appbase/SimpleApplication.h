@@ -160,8 +160,10 @@ public:
   void setVersion(int major, int minor, int bug, int stage, int nonRelease);
   // "Version 0.5∂  (1)" and the like.
   virtual QString CompleteApplicationVersionNumber();
-  // The About item's text: the version and the executable's creation date,
-  // or with Option held the front window's size ("dimensions 800X600").
+  // The About item's text: the version and the executable's creation date
+  // and time ("… from 12/14/2026 @ 2:07 PM": the locale's short date in
+  // digits with the whole year, whatever names its short form uses), or
+  // with Option held the front window's size ("dimensions 800X600").
   virtual QString GetAboutMenuVersionInfos();
   // The creation date of the executable (tests may pin it).
   virtual QDateTime executableCreationDate() const;

@@ -7,6 +7,10 @@
 #include "demo/WindowFilePalette.h"
 #include "demo/WindowStructure.h"
 
+#include "appbase/NamedPictures.h"
+
+#include <QPixmap>
+
 namespace musicstore {
 namespace {
 
@@ -66,6 +70,11 @@ bool App::_ShowBrenlowStructure_Action() {
   window->raise();
   window->activateWindow();
   return true;
+}
+
+QPixmap App::DefineApplicationIcon() {
+  const NamedPictures::Picture disc = NamedPictures::cd();
+  return disc ? QPixmap::fromImage(*disc) : QPixmap();
 }
 
 void App::Hook_Open() {

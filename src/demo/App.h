@@ -3,8 +3,9 @@
 // work; App supplies what is particular to the sample: its designed list
 // and page windows (by table name, through the factory's hooks), the links
 // read from every database's FOREIGN KEY clauses, the name of its
-// preference file, the structure window's menu command and, at the end of
-// the start-up, the About text and the "Tables" palette.
+// preference file, its application icon, the structure window's menu
+// command and, at the end of the start-up, the About text and the "Tables"
+// palette.
 #pragma once
 
 #include "app/QRXApplication.h"
@@ -53,6 +54,9 @@ public:
 protected:
   void Hook_Open() override;
   void Hook_DefineApplicationLinks(QRXDatabase& database) override { DefineLinksFromForeignKeys(database); }
+  // The store's compact disc: the login and update dialogs show it, and the
+  // desktop shows it for every window.
+  QPixmap DefineApplicationIcon() override;
 };
 
 // The running application object as App; IllegalCastException otherwise.

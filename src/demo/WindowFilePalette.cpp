@@ -9,6 +9,7 @@
 #include "records/Rights.h"
 #include "windows/QRXBevelTableBtn.h"
 
+#include <QMenuBar>
 #include <QPixmap>
 #include <algorithm>
 
@@ -63,8 +64,13 @@ WindowFilePalette::WindowFilePalette() {
 
 void WindowFilePalette::Layout() {
   setWindowTitle(QStringLiteral("Tables"));
-  resize(kDesignWidth, kDesignHeight);
-  setMinimumSize(64, 64);
+  // The palette carries the application's menu bar above its buttons: the
+  // window is as much taller, and as wide as its menus need, so that every
+  // menu stands in the bar rather than behind its overflow button.
+  // A width saved before is raised to that when the palette opens.
+  const QSize bar = menuBar()->sizeHint();
+  resize(std::max(kDesignWidth, bar.width()), kDesignHeight + bar.height());
+  setMinimumSize(std::max(64, bar.width()), 64);
   // A palette has no close, minimise or maximise button.
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -75,7 +81,6 @@ void WindowFilePalette::CreateControls() { _CreateControls0(); }
 
 void WindowFilePalette::_CreateControls0() {
   auto* area = new QWidget(this);
-  setCentralWidget(area);
   area->resize(kDesignWidth, kDesignHeight);
   for (const PaletteButton& design : kButtons) {
     QToolButton* button = nullptr;
@@ -93,11 +98,16 @@ void WindowFilePalette::_CreateControls0() {
     }
     button->setObjectName(QLatin1String(design.name));
     const bool endSession = design.table == nullptr;
-    WksUITools::Place(button, 4, design.top, 116, 24,
-                      WksUITools::LockLeft | (endSession ? WksUITools::LockBottom : WksUITools::LockTop));
+    // The buttons take the palette's width, however wide its menus make it.
+    WksUITools::Place(
+        button, 4, design.top, 116, 24,
+        WksUITools::LockLeft | WksUITools::LockRight | (endSession ? WksUITools::LockBottom : WksUITools::LockTop));
     button->setVisible(!endSession);
   }
   WksUITools::KeepLocks(area, QSize(kDesignWidth, kDesignHeight));
+  // Laid out for the design's size, the buttons follow the area to the
+  // window's.
+  setCentralWidget(area);
   connect(QRXBevelTableBtnFinSession(), &QToolButton::clicked, this, [this] { QRXBevelTableBtnFinSession_Action(); });
   QRXBevelTableBtnFinSession_Open();
 }
@@ -155,7 +165,8 @@ void WindowFilePalette::ShowTableButton(const QString& tableName, bool visible) 
   int y = 5;
   for (QRXBevelTableBtn* button : buttons) {
     if (button->isHidden()) continue;
-    WksUITools::CtrlSetTop(button, y);
+    // From the top of the buttons' area, below the menu bar.
+    button->move(button->x(), y);
     y += 28;
   }
 }

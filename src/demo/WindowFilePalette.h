@@ -4,7 +4,8 @@
 // ends the user session.
 //
 // The application registers the palette, which refreshes it after every
-// login. Its own ShowTableButton restacks the visible buttons from the top,
+// login. It carries the application's menu bar above its buttons. Its own
+// ShowTableButton restacks the visible buttons from the top of their area,
 // 28 pixels apart, and its UpdateVisibilityOfButtons applies the user's
 // palette rights on database 1 only.
 //

@@ -15,7 +15,8 @@ QStringList ExportFileType::extensionList() const {
 QString ExportFileType::nameFilter() const {
   QStringList patterns;
   for (const QString& extension : extensionList()) patterns << QLatin1Char('*') + extension;
-  return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  return (displayName.isEmpty() ? name : displayName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
 }
 
 namespace FileTypesExportText {
@@ -27,8 +28,10 @@ ExportFileType pTextPlain;
 ExportFileType pTextCommaSeparatedValues;
 std::vector<const ExportFileType*> pAllFileTypes;
 
-void define(ExportFileType& type, const char* name, const char* extensions, const char* creator) {
+void define(ExportFileType& type, const char* name, const QString& displayName, const char* extensions,
+            const char* creator) {
   type.name = QString::fromLatin1(name);
+  type.displayName = displayName;
   type.extensions = QString::fromLatin1(extensions);
   type.macType = QStringLiteral("TEXT");
   type.macCreator = QString::fromLatin1(creator);
@@ -54,13 +57,14 @@ QStringList NameFilters() {
 
 void _Initialize() {
   if (!pAllFileTypes.empty()) return;
-  define(pTextTabSeparatedValues, "text/tab-separated-values", ".tsv,.txt", "XCEL");
+  define(pTextTabSeparatedValues, "text/tab-separated-values", kTabSeparatedText(), ".tsv,.txt", "XCEL");
   pAllFileTypes.push_back(&pTextTabSeparatedValues);
-  define(pTextPlain, "text/plain", ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt",
-         "????");
+  define(pTextPlain, "text/plain", kPlainText(),
+         ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt", "????");
   pTextPlain.uniformTypeIdentifier = QStringLiteral("public.text");
   pAllFileTypes.push_back(&pTextPlain);
-  define(pTextCommaSeparatedValues, "text/comma-separated-values", ".csv", "XCEL");
+  // The comma-separated-values type is written with ";".
+  define(pTextCommaSeparatedValues, "text/comma-separated-values", kSemicolonSeparatedText(), ".csv", "XCEL");
   pAllFileTypes.push_back(&pTextCommaSeparatedValues);
 }
 

@@ -78,6 +78,7 @@ void QRXExportRecords::exportFromList(const QString& tableText) {
   request.parent = mCCQRXList ? mCCQRXList->window() : nullptr;
   request.suggestedName = platform::safeFileName(QStringLiteral("Export ") + tableText.trimmed() + QLatin1Char(' ') +
                                                  Utilitaires::DateTimeForFileName() + QLatin1String(kExtension));
+  request.nameFilters = {kRecordsFileType() + QStringLiteral(" (*") + QLatin1String(kExtension) + QLatin1Char(')')};
   const QString path = platform::dialogs().saveFile(request);
   if (path.isEmpty()) return;
   const auto clauses = listClauses();

@@ -47,6 +47,8 @@ class QRXExportRecords : public QRXExportClass {
 public:
   QRX_TEXT(QRXExportRecords, kDisplayName, "Export Selected Records…");
   QRX_TEXT(QRXExportRecords, kChoisissezLesColonnesAExporter, "Choose column(s) to be exported:");
+  // The save dialog's one file type.
+  QRX_TEXT(QRXExportRecords, kRecordsFileType, "QRX records");
 
   static constexpr char kFieldEnd = '\x01';
   static constexpr char kItemEnd = '\x02';

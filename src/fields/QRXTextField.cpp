@@ -110,6 +110,7 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
   if (mAllowRemoteSearch && IsForeignTable()) {
     setEnabled(isNull);
     setReadOnly(!isNull);
+    mLockSetByLoad = true;
   }
   if (!mDatabase) return;
   const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
@@ -153,8 +154,10 @@ void QRXTextField::Event_Open() {
   setAcceptDrops(!mJoinClause.isEmpty() && !isReadOnly());
   QColor colour = Qt::black;
   if (mAllowRemoteSearch && IsForeignTable()) {
-    setEnabled(true);
-    setReadOnly(false);
+    if (!mLockSetByLoad) {
+      setEnabled(true);
+      setReadOnly(false);
+    }
     colour = QColor(255, 255, 231);
     setBackground(colour);
   }

@@ -61,7 +61,10 @@ public:
   // Reads the field's column of the page's record again.
   void ReloadFromDatabase();
   // The open step, run once (at the first show when nobody ran it):
-  // drops, the unlocked state and background of a remote-search field.
+  // drops, the unlocked state and background of a remote-search field. A
+  // record loaded before the first show has locked or unlocked the field
+  // already, as every later load does: the open keeps that state, so the
+  // field looks the same on the first record as on the next.
   void Event_Open();
   // Locked: a linked value of a remote-search field (disabled, read-only).
   bool IsLocked() const { return !isEnabled() && isReadOnly(); }
@@ -145,6 +148,7 @@ private:
   qint64 mLastMouseDown = 0;
   bool mPhaseStartEdition = false;
   bool mOpened = false;
+  bool mLockSetByLoad = false;  // a load has locked or unlocked the remote-search field
   bool mPasswordColumn = false;
   bool mPasswordTyped = false;  // the user edited the password column since its last value
   // Receives the row id of a record created from the field.

@@ -12,6 +12,7 @@
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/PreferenceFunctions.h"
+#include "appbase/WindowPlacement.h"
 #include "platform/Services.h"
 #include "records/Session.h"
 #include "util/WindowsAndControls.h"
@@ -112,12 +113,24 @@ void QRXPageWindow::ShowOrHideToolbarWhenOpening() {
 }
 
 void QRXPageWindow::keepClearOfMenuBar() {
+  // Until the window base places the window at its first showing there is
+  // no place to clamp yet (Open clamps it then); moving it now would make
+  // an unplaced window count as placed.
+  if (!isOpened()) return;
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
   // Room for the menu bar and the toolbar under the main screen's top.
   const int limit = screens.first()->availableGeometry().top() + 30;
   const QRect frame = geometry();
-  if (frame.top() < limit) setGeometry(frame.left(), limit + 5, frame.width(), frame.height());
+  if (frame.top() >= limit) return;
+  if (testAttribute(Qt::WA_WState_Created)) {
+    setGeometry(frame.left(), limit + 5, frame.width(), frame.height());
+    return;
+  }
+  // Not made yet, the window may stand by its frame's corner (its place in
+  // the cascade beside the palette): that corner moves down only, so that
+  // the inside starts at the limit.
+  move(x(), limit + 5 - WindowPlacement::frameMargins().top());
 }
 
 void QRXPageWindow::EnableToolbarItems() {

@@ -145,6 +145,27 @@ TEST_F(ApplicationTest, AboutTextShowsVersionAndDateOrWithOptionTheFrontWindowSi
   pinned->mCurrentLocale = QLocale(QLocale::English, QLocale::UnitedKingdom);
   EXPECT_EQ(pinned->GetAboutMenuVersionInfos(), QStringLiteral("Version 0.5∂  (1) from 25/03/2020 @ 14:07"));
 
+  // The date reads as a date in every locale: digits, the whole year, the
+  // locale's order and marks, even where its short form names the month
+  // (the C locale's "d MMM yyyy") or begins with the year.
+  const struct {
+    QLocale locale;
+    const char* date;
+  } locales[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), "3/25/2020"},
+      {QLocale::c(), "25/03/2020"},
+      {QLocale(QLocale::German, QLocale::Germany), "25.03.2020"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), "2020/03/25"},
+      {QLocale(QLocale::Korean, QLocale::SouthKorea), "2020. 3. 25."},
+  };
+  for (const auto& l : locales) {
+    pinned->mCurrentLocale = l.locale;
+    const QString text = pinned->GetAboutMenuVersionInfos();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Version 0.5∂  (1) from ") + QString::fromUtf8(l.date) + QStringLiteral(" @ ")))
+        << text.toStdString();
+  }
+
   qrxtest::doubles().keys->held = platform::Option;
   EXPECT_EQ(pinned->GetAboutMenuVersionInfos(), QString());
   QWidget window;

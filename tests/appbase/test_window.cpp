@@ -7,6 +7,7 @@
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -139,6 +141,45 @@ TEST_F(WindowTest, RestoringAppliesOnlyWhatQualifies) {
   fixed.setFixedSize(250, 150);
   fixed.show();
   EXPECT_EQ(fixed.geometry(), QRect(70, 60, 250, 150));
+}
+
+TEST_F(WindowTest, NewWindowsCascadeBesideThePaletteAndSavedPlacesOffTheScreensComeBack) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  PositionSavingWindow palette(nullptr, Qt::Tool);
+  palette.resize(130, 280);
+  palette.show();
+  EXPECT_EQ(palette.frameGeometry().topLeft(), area.topLeft());
+
+  NamedWindow first;
+  first.preferenceName = QStringLiteral("first");
+  first.resize(300, 200);
+  first.show();
+  EXPECT_EQ(first.frameGeometry().topLeft(), QPoint(palette.frameGeometry().right() + 1, area.top()));
+  NamedWindow second;
+  second.preferenceName = QStringLiteral("second");
+  second.resize(300, 200);
+  second.show();
+  const int step = WindowPlacement::kCascadeStep;
+  EXPECT_EQ(second.frameGeometry().topLeft(), first.frameGeometry().topLeft() + QPoint(step, step));
+  for (const NamedWindow* w : {&first, &second}) {
+    EXPECT_TRUE(area.contains(w->frameGeometry()));
+    EXPECT_FALSE(w->frameGeometry().intersects(palette.frameGeometry()));
+  }
+
+  // Saved on a screen that is gone: brought back wholly onto this one.
+  storeGeometry(QStringLiteral("far"), 5000, 4000, 300, 200);
+  NamedWindow far;
+  far.preferenceName = QStringLiteral("far");
+  far.show();
+  EXPECT_EQ(far.size(), QSize(300, 200));
+  EXPECT_TRUE(area.contains(far.frameGeometry()));
+  EXPECT_EQ(far.frameGeometry().bottomRight(), area.bottomRight());
+  // Saved where it shows whole: kept there.
+  storeGeometry(QStringLiteral("near"), 200, 150, 300, 200);
+  NamedWindow near;
+  near.preferenceName = QStringLiteral("near");
+  near.show();
+  EXPECT_EQ(near.geometry(), QRect(200, 150, 300, 200));
 }
 
 TEST_F(WindowTest, SizeOnlyWindowsHiddenToolbarsAndSharedNames) {

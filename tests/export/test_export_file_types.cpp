@@ -16,17 +16,18 @@ TEST(ExportFileTypes, AreBuiltOnceAsDescribedAndAnswerTheSameObjects) {
 
   struct Expected {
     const ExportFileType* type;
-    const char *name, *extensions, *creator, *uti;
+    const char *name, *displayName, *extensions, *creator, *uti;
   };
   const Expected expected[] = {
-      {&tsv, "text/tab-separated-values", ".tsv,.txt", "XCEL", ""},
-      {&plain, "text/plain", ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt",
-       "????", "public.text"},
-      {&csv, "text/comma-separated-values", ".csv", "XCEL", ""},
+      {&tsv, "text/tab-separated-values", "Tab-separated text", ".tsv,.txt", "XCEL", ""},
+      {&plain, "text/plain", "Plain text",
+       ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt", "????", "public.text"},
+      {&csv, "text/comma-separated-values", "Semicolon-separated text", ".csv", "XCEL", ""},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(e.type->name, q(e.name));
+    EXPECT_EQ(e.type->displayName, q(e.displayName));
     EXPECT_EQ(e.type->extensions, q(e.extensions));
     EXPECT_EQ(e.type->macType, q("TEXT"));
     EXPECT_EQ(e.type->macCreator, q(e.creator));
@@ -42,11 +43,13 @@ TEST(ExportFileTypes, AreBuiltOnceAsDescribedAndAnswerTheSameObjects) {
   EXPECT_EQ(FileTypesExportText::AllFileTypes()[0], &tsv);
   EXPECT_EQ(FileTypesExportText::AllFileTypes()[2], &csv);
   EXPECT_EQ(FileTypesExportText::All(), q("text/tab-separated-values;text/plain;text/comma-separated-values;"));
+  // The dialogs offer the types by the names a user reads, never as MIME
+  // strings.
   EXPECT_EQ(FileTypesExportText::NameFilters(),
-            (QStringList{q("text/tab-separated-values (*.tsv *.txt)"),
-                         q("text/plain (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 "
+            (QStringList{q("Tab-separated text (*.tsv *.txt)"),
+                         q("Plain text (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 "
                            "*.m3 *.mak *.text *.txt)"),
-                         q("text/comma-separated-values (*.csv)")}));
+                         q("Semicolon-separated text (*.csv)")}));
 }
 
 TEST(ExportFileTypes, TheChosenFilesTypeGivesTheSeparator) {

@@ -79,7 +79,8 @@ TEST_P(ExportRecords, WritesLinkedColumnsOfTheListsRecordsInItsOrder) {
   EXPECT_EQ(chooser.calls, QStringList{q("1|Choose column(s) to be exported:|album|fixed")});
   ASSERT_EQ(dialogs().fileRequests.size(), 1u);
   EXPECT_EQ(dialogs().fileRequests[0].suggestedName, q("Export album al 2024-03-15 103000.qrxrecords"));
-  EXPECT_TRUE(dialogs().fileRequests[0].nameFilters.isEmpty());
+  // The dialog offers the file type by its name.
+  EXPECT_EQ(dialogs().fileRequests[0].nameFilters, QStringList{q("QRX records (*.qrxrecords)")});
   // The table text as given, then the real table's column names.
   EXPECT_EQ(readable(fileBytes(file)), readable(recordFile("album al#album.title|artist.name|Music Genre.Name; Label|#"
                                                            "Kind of Blue|Miles 'Davis'|Jazz|#"

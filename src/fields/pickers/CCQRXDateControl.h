@@ -147,8 +147,13 @@ public:
   CCQRXDateControlCanvas* DatePicker() const { return mCanvas; }
   QToolButton* BtnShowCalendar() const { return mBtnShowCalendar; }
   // The canvas's open: now, undefined when not today by default, the blank
-  // between date and time. Runs once; later calls do nothing.
+  // between date and time, the width fitted. Runs once; later calls do
+  // nothing.
   void DatePicker_Open();
+  // Widens the field to the right, when it is narrower, until its line
+  // shows whole whatever date it holds: the date, and the time segments
+  // the design shows, in the segments' font.
+  void fitToFormat();
   void DatePicker_Paint(QPainter& g, int width, int height);
   bool DatePicker_MouseDown(qint64 x, qint64 y);
   void BtnShowCalendar_Action();

@@ -18,7 +18,6 @@ using Rules::Segment;
 
 namespace {
 constexpr QRgb kDisabledText = 0xA2A2A2;
-constexpr int kTextLeft = 10;
 constexpr int kBaseline = 16;
 constexpr qreal kCornerRadius = 3;  // arcs 6 wide and 6 high
 }  // namespace
@@ -78,6 +77,16 @@ void CCQRXDateControl::DatePicker_Open() {
   mState.date = DateTime::now();
   if (!mState.dateduJour) SetUndefined();
   if (mDisplayBetweenDateAndHourSeparator.isEmpty()) mDisplayBetweenDateAndHourSeparator = QStringLiteral(" ");
+  fitToFormat();
+}
+
+void CCQRXDateControl::fitToFormat() {
+  const qint64 canvas = DateFieldGeometry::neededCanvasWidth(QFontMetrics(DateFieldGeometry::segmentFont(), mCanvas),
+                                                             mState, separators());
+  // The button and the arrows keep their widths; the canvas between them
+  // takes what the field gains.
+  const qint64 needed = canvas + width() - mCanvas->width();
+  if (width() < needed) WksUITools::Resize(this, needed, height());
 }
 
 // ---------------------------------------------------------------- painting
@@ -114,7 +123,7 @@ void CCQRXDateControl::DatePicker_Paint(QPainter& g, int width, int height) {
   const QFont font = DateFieldGeometry::segmentFont();
   g.setFont(font);
   g.setPen(text);
-  g.drawText(QPointF(kTextLeft, kBaseline), lineOfText());
+  g.drawText(QPointF(DateFieldGeometry::kTextLeft, kBaseline), lineOfText());
   mWidths = DateFieldGeometry::measure(QFontMetrics(font, mCanvas), mDisplay, separators());
 
   g.setOpacity(0.5);

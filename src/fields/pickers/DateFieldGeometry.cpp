@@ -19,7 +19,7 @@ qint64 widthOf(const QFontMetrics& metrics, const QString& text) {
 
 QFont segmentFont() {
   QFont font(QStringLiteral("Helvetica"));
-  font.setPointSize(14);
+  font.setPixelSize(14);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
@@ -65,9 +65,27 @@ SegmentWidths measure(const QFontMetrics& metrics, const SegmentTexts& texts, co
   return w;
 }
 
+qint64 neededCanvasWidth(const QFontMetrics& metrics, const DateFieldState& state, const Separators& separators) {
+  // Every digit of the field's line is the widest digit of the font.
+  int widest = 0;
+  QChar widestDigit = QLatin1Char('0');
+  for (char16_t d = u'0'; d <= u'9'; ++d) {
+    const int width = metrics.horizontalAdvance(QChar(d));
+    if (width > widest) {
+      widest = width;
+      widestDigit = QChar(d);
+    }
+  }
+  const QString two(2, widestDigit);
+  const SegmentTexts texts{two, two, QString(4, widestDigit), two, two, two};
+  // The bounds the click test uses: each segment ends where it is drawn.
+  const Segment last = !state.showHours ? Segment::Year : state.showSeconds ? Segment::Second : Segment::Minute;
+  return bounds(measure(metrics, texts, separators), last).right + kTextRightMargin;
+}
+
 Bounds bounds(const SegmentWidths& w, Segment segment) {
-  // Each bound is the previous one plus a width, from the day's left at 10.
-  const qint64 leftOfDay = 10;
+  // Each bound is the previous one plus a width, from the day's left.
+  const qint64 leftOfDay = kTextLeft;
   const qint64 leftOfMonth = leftOfDay + w.day + w.dateSeparator;
   const qint64 leftOfYear = leftOfMonth + w.month + w.dateSeparator;
   const qint64 leftOfHour = leftOfYear + w.year + w.betweenDateAndHour;

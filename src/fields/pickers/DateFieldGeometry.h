@@ -17,8 +17,13 @@ using DateFieldRules::DateFieldState;
 using DateFieldRules::Segment;
 
 // The font the segments are drawn in; fontconfig substitutes a font of the
-// same kind where Helvetica is not installed.
+// same kind where Helvetica is not installed. Its size, 14, is in pixels,
+// the unit of the designed layouts the field is placed by.
 QFont segmentFont();
+
+// Where the line of text starts on the canvas, and the room kept after it.
+constexpr qint64 kTextLeft = 10;
+constexpr qint64 kTextRightMargin = 4;
 
 struct Separators {
   QString date = QStringLiteral("/");
@@ -49,7 +54,12 @@ struct Bounds {
   qint64 left = 0, right = 0;
 };
 
-// The left and right bound of a segment, from 10 pixels on.
+// The canvas width the field's line needs whatever date it shows: the
+// widest line of its segments (the date, and the time segments shown)
+// between the margins.
+qint64 neededCanvasWidth(const QFontMetrics& metrics, const DateFieldState& state, const Separators& separators);
+
+// The left and right bound of a segment, from kTextLeft on.
 Bounds bounds(const SegmentWidths& widths, Segment segment);
 
 // The segment under x, both bounds included, tested in segment order with

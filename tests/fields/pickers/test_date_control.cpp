@@ -322,6 +322,39 @@ TEST_P(DateControlWidget, PaintingDrawsTheSegmentsTheHighlightAndTheDisabledLook
   EXPECT_TRUE(birth->theUpDownArrows()->isEnabled());
 }
 
+TEST_P(DateControlWidget, EachFieldIsWideEnoughForItsLongestLine) {
+  const QList<int> lefts{birth->x(), hired->x(), signedAt->x()};
+  showPage();
+  const struct {
+    CountingDateControl* field;
+    const char* value;
+    Segment last;
+  } cases[] = {
+      {birth, "2028-12-28", Segment::Year},
+      {hired, "2028-12-28 18:58:00", Segment::Minute},
+      {signedAt, "2028-12-28 18:58:59", Segment::Second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    c.field->SetValue(q(c.value));
+    paint(c.field);
+    // The last segment ends on the canvas, and the arrows stand after it.
+    EXPECT_LT(c.field->segmentBounds(c.last).right, c.field->DatePicker()->width());
+    EXPECT_GE(c.field->theUpDownArrows()->x(), c.field->DatePicker()->geometry().right());
+  }
+  // They grew to the right only, and a field with the time is wider.
+  EXPECT_EQ((QList<int>{birth->x(), hired->x(), signedAt->x()}), lefts);
+  EXPECT_GT(signedAt->width(), hired->width());
+  EXPECT_GT(hired->width(), birth->width());
+}
+
+TEST(DateControlWidth, AFieldWiderThanItsLineKeepsItsWidth) {
+  CCQRXDateControl wide;
+  wide.resize(300, 22);
+  wide.show();
+  EXPECT_EQ(wide.width(), 300);
+}
+
 TEST_P(DateControlWidget, AClickSelectsTheSegmentUnderItByThePaintedBounds) {
   showPage();
   hired->SetValue(q("2024-03-15 10:20:00"));

@@ -1,0 +1,67 @@
+// Where a window opens on the desktop. A window manager left to itself
+// places a new window wherever its own rule says (often over the palette),
+// and a position saved on another screen arrangement may lie off every
+// screen, so the window base decides:
+//  - a new window opens wholly on the screen that holds the palette, beside
+//    the palette rather than under it, at the first cascade step from the
+//    free area's top left where no open window stands;
+//  - a window whose position was saved or set by its code keeps it while
+//    its title bar can be reached on a screen and at least half of it shows
+//    (a window the user left hanging a little past a screen's edge stays
+//    so); any other is moved wholly onto the screen it overlaps most (the
+//    palette's when it overlaps none).
+// A window larger than the room keeps its size and shows its top left.
+//
+// The rectangles are frames, title bar included. Before a window is first
+// shown the window manager has not told its frame yet: the margins of a
+// window already shown stand in for it (none before any).
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QWidget;
+
+namespace WindowPlacement {
+
+// The distance between two cascaded windows, right and down.
+constexpr int kCascadeStep = 22;
+// A title bar is within reach on a screen when its top band of this height
+// lies on the screen, and at least this much of its width (all of a
+// narrower one).
+constexpr int kTitleBarHeight = 20;
+constexpr int kReachableWidth = 100;
+
+// The part of a screen's available area a new window takes its place in:
+// the largest of the strips left, right, above and below the palette; the
+// whole area when there is no palette on it.
+QRect freeArea(const QRect& screenArea, const QRect& palette);
+
+// The frame of a new window of frameSize: the first cascade step from the
+// free area's top left that stands apart from every frame position in
+// taken and leaves the window wholly in the free area. When none does, the
+// first step; when the window does not fit beside the palette, the screen's
+// top left, kept on the screen.
+QRect newWindowFrame(const QSize& frameSize, const QRect& screenArea, const QRect& palette,
+                     const std::vector<QPoint>& taken);
+
+bool titleBarWithinReach(const QRect& frame, const QRect& screenArea);
+
+// The frame itself when its title bar is within reach on one of the
+// screens' areas and at least half of it lies on them; otherwise moved
+// wholly onto the one it overlaps most, or onto fallbackScreen (an index
+// in screenAreas) when it overlaps none.
+QRect onScreen(const QRect& frame, const std::vector<QRect>& screenAreas, int fallbackScreen);
+
+// The frame margins of the window manager: those of a window shown with a
+// frame, the last known, or none before any was shown.
+QMargins frameMargins();
+
+// Places a window that is about to be shown for the first time (see above).
+// keepPlace: its position was restored or set by its code.
+void placeAtOpening(QWidget& window, bool keepPlace);
+
+}  // namespace WindowPlacement
