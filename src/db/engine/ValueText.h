@@ -26,11 +26,12 @@ double toDouble(QByteArrayView utf8);
 bool toBoolean(const QString& text);
 // A decimal amount as 1/10000 units, the whole text read: blanks around,
 // a sign ("-", "+") or parentheses for a negative amount, one currency
-// sign before or after the sign, ASCII digits with "," between groups of
-// three, a "." and the fraction, rounded half away from zero past the
-// fourth place ("$1,234.50" -> 12345000, "-0.5" -> -5000, "($2)" ->
-// -20000). nullopt for a text that is not such an amount ("12abc34",
-// "1.2.3", "twelve", "") or one beyond the 64-bit range of 1/10000 units
+// sign before or after the sign, ASCII digits, perhaps grouped by ","
+// (a first group of one to three digits, then groups of three:
+// Utilitaires::IsGroupedInThrees), a "." and the fraction, rounded half
+// away from zero past the fourth place ("$1,234.50" -> 12345000, "-0.5" ->
+// -5000, "($2)" -> -20000). nullopt for a text that is not such an amount
+// ("12abc34", "1.2.3", "twelve", "3034,503", "") or one beyond the 64-bit range of 1/10000 units
 // (about 922 thousand billion).
 std::optional<qint64> parseCurrency(const QString& text);
 // parseCurrency for a value being read: a text that is not an amount, or
