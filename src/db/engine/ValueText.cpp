@@ -101,7 +101,8 @@ public:
     if (!readWhole() || !readFraction()) return std::nullopt;
     if (!mSawCurrency) readCurrencyAfter();
     if (parenthesized) {
-      if (!take(u')') || negative) return std::nullopt;
+      // The parentheses are the sign: "(-2)" and "(+2)" say it twice.
+      if (!take(u')') || mSawSign) return std::nullopt;
       negative = true;
     }
     if (mAt != mText.size() || mDigits == 0) return std::nullopt;
