@@ -27,9 +27,13 @@ struct Digits {
 // Whole digits and fraction digits as ten-thousandths, rounded half away
 // from zero; none when out of range.
 std::optional<Wide> scaled(const Digits& d, bool negative) {
-  if (d.whole.size() > 30) return std::nullopt;
+  // Leading zeros add nothing, however many: only the digits after them
+  // can take a reading out of range.
+  qsizetype first = 0;
+  while (first < d.whole.size() && d.whole.at(first).digitValue() == 0) ++first;
+  if (d.whole.size() - first > 30) return std::nullopt;
   Wide value = 0;
-  for (QChar c : d.whole) value = value * 10 + c.digitValue();
+  for (QChar c : QStringView(d.whole).sliced(first)) value = value * 10 + c.digitValue();
   for (int k = 0; k < 4; ++k) value = value * 10 + (k < d.fraction.size() ? d.fraction.at(k).digitValue() : 0);
   if (d.fraction.size() > 4 && d.fraction.at(4).digitValue() >= 5) ++value;
   if (negative) value = -value;

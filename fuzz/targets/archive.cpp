@@ -137,7 +137,9 @@ std::optional<std::array<Archive, 2>> archivesOf(const QByteArray& input, const 
 }
 
 // Plain names unzip and every check agree on: relative, folders and files
-// of letters, digits, "_", "-" and inner dots.
+// of letters, digits, "_", "-" and inner dots. A name ending in "/" is a
+// folder in a zip file, whatever mode its entry gives: a file's name never
+// ends so.
 bool isPlain(const Archive& archive) {
   if (archive.empty()) return false;  // unzip calls an empty archive an error
   static const QRegularExpression plain(QRegularExpression::anchoredPattern(
@@ -145,6 +147,7 @@ bool isPlain(const Archive& archive) {
   QSet<QByteArray> names;
   for (const Entry& e : archive) {
     if (e.kind == 'l' || !plain.match(QString::fromLatin1(e.name)).hasMatch() || e.name.contains("..")) return false;
+    if (e.kind == 'f' && e.name.endsWith('/')) return false;
     const QByteArray bare = e.name.endsWith('/') ? e.name.chopped(1) : e.name;
     if (names.contains(bare)) return false;
     names.insert(bare);

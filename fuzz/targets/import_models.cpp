@@ -6,8 +6,8 @@
 // Invariants, for any bytes:
 //  - reading never loops over lines the file does not have: a model read
 //    whole holds no more rows than the text has lines;
-//  - no value of a model read whole holds a line end, and no source-row
-//    value a Tab (they are cut there);
+//  - no value of a model read whole holds a line end, and neither the
+//    table nor a source-row value a Tab (they are cut there);
 //  - what was read, written and read again is the same model, and writing
 //    that a second time gives the same bytes.
 #include "support/FuzzSupport.h"
@@ -21,7 +21,8 @@ bool holdsLineEnd(const QString& text) { return text.contains(u'\n') || text.con
 void checkValues(const qrximport::ImportModel& model, qsizetype lines) {
   const qsizetype rows = qsizetype(model.sourceRows.size() + model.calculatedRows.size());
   FUZZ_CHECK(rows <= lines, QStringLiteral("%1 rows from %2 lines").arg(rows).arg(lines));
-  FUZZ_CHECK(!holdsLineEnd(model.table), QStringLiteral("table %1").arg(fuzz::shown(model.table)));
+  FUZZ_CHECK(!holdsLineEnd(model.table) && !model.table.contains(u'\t'),
+             QStringLiteral("table %1").arg(fuzz::shown(model.table)));
   for (const qrximport::ModelSourceRow& row : model.sourceRows)
     for (const QString& value : {row.destination, row.option})
       FUZZ_CHECK(!holdsLineEnd(value) && !value.contains(u'\t'), QStringLiteral("value %1").arg(fuzz::shown(value)));

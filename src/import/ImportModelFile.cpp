@@ -111,7 +111,9 @@ QByteArray writeImportModel(const ImportModel& model) {
 ModelReading readImportModel(const QByteArray& bytes) {
   ModelReading reading;
   Lines lines(bytes);
-  reading.table = lines.next();
+  // The table's line holds one field: what a Tab would start is no part of
+  // the name, which is written without one.
+  reading.table = lines.next().section(QLatin1Char('\t'), 0, 0);
   const std::optional<qint64> sourceRows = count(lines.next());
   reading.sourceRowCount = sourceRows.value_or(-1);
   lines.next();  // the calculated-row count: line 4 less line 2 says it too

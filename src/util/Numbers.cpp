@@ -103,6 +103,20 @@ QString withoutSpaces(const QString& text) {
   return t;
 }
 
+// Whether every "," of the text stands in a run of digits that it groups in
+// threes.
+bool commasGroupInThrees(const QString& text) {
+  const auto isDigitOrComma = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u','; };
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (!isDigitOrComma(text.at(at))) continue;
+    const qsizetype from = at;
+    while (at < text.size() && isDigitOrComma(text.at(at))) ++at;
+    const QStringView run = QStringView(text).mid(from, at - from);
+    if (run.contains(u',') && !IsGroupedInThrees(run, [](QChar c) { return c == u','; })) return false;
+  }
+  return true;
+}
+
 // Digits of |value| rounded half away from zero to the given decimals.
 // The binary value is expanded well beyond the kept decimals first, so a
 // value that is exactly halfway (0.125) rounds up, and one that only looks
@@ -357,10 +371,14 @@ qint64 ToInteger(const QString& text) {
 
 Currency ToCurrency(const QString& text) {
   QString t = withoutSpaces(text);
-  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.')))
+  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) {
+    // The commas can only be group separators here; where they do not
+    // group digits in threes the text is no amount, not a larger one.
+    if (!commasGroupInThrees(t)) return Currency();
     t.remove(QLatin1Char(','));
-  else
+  } else {
     t.replace(QLatin1Char(','), QLatin1Char('.'));
+  }
   const QString kept = RemoveNonNumericChars(t);
   qint64 raw = scaledValue(scanNumber(kept, 0, false), 4);
   if (kept.endsWith(QLatin1Char('-'))) raw = raw == kMin ? kMax : -raw;

@@ -73,8 +73,11 @@ double ToDouble(const QString& text);
 // ToDouble rounded half away from zero (exact for whole numbers of any
 // size); 0 for a text holding "inf" in any case. Saturates beyond 64 bits.
 qint64 ToInteger(const QString& text);
-// Both "," and "." present: "," groups thousands; a trailing "-" negates:
-// "1,234.56" -> 1234.56, "150.00-" -> -150. Read exactly to four decimals.
+// Both "," and "." present: "," groups thousands, where it parts digits in
+// threes (IsGroupedInThrees), and the text holds no amount (0) where it
+// does not ("246913,910.19", "1.234,56"); "," alone is the decimal mark; a
+// trailing "-" negates: "1,234.56" -> 1234.56, "150.00-" -> -150. Read
+// exactly to four decimals.
 Currency ToCurrency(const QString& text);
 // "TRUE", "VRAI", "1", "O" or "Y", in any case and spacing.
 bool ToBoolean(const QString& text);
@@ -102,6 +105,31 @@ QString kTrue(const QString& language = QString());
 QString kFalse(const QString& language = QString());
 
 // -------------------------------------------------- helpers of our own
+
+// Whether the text is ASCII digits in groups that separators part: a first
+// group of one to three digits, then groups of exactly three, one separator
+// before each ("1,234,567"; not "1234,567", "1,23", ",123", "1,,234", nor
+// "1234" without a separator). Every reader of typed numbers and amounts
+// takes a separator for a group separator only where this holds; elsewhere
+// it is a decimal mark or the text is no number, so that "3034,503" is
+// never three million. isSeparator(QChar) names the separators.
+template <typename IsSeparator>
+bool IsGroupedInThrees(QStringView text, IsSeparator isSeparator) {
+  qsizetype run = 0;
+  bool separated = false;
+  for (QChar c : text) {
+    if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+      ++run;
+    } else if (isSeparator(c)) {
+      if (run == 0 || run > 3 || (separated && run != 3)) return false;
+      separated = true;
+      run = 0;
+    } else {
+      return false;
+    }
+  }
+  return separated && run == 3;
+}
 
 // The number at the start of a text, "." as decimal separator whatever the
 // locale: an optional sign, digits, an optional "." and digits; leading

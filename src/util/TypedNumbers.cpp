@@ -6,6 +6,8 @@
 // double.
 #include "util/TypedNumbers.h"
 
+#include "util/Numbers.h"
+
 #include <cmath>
 
 namespace Utilitaires {
@@ -90,20 +92,7 @@ private:
 
   // Digits in threes after a first group of one to three: "1 234 567".
   bool isGrouped(const QString& digits) const {
-    qsizetype run = 0;
-    bool first = true;
-    for (QChar c : digits) {
-      if (isDigit(c)) {
-        ++run;
-      } else if (isGroup(c)) {
-        if (run == 0 || run > 3 || (!first && run != 3)) return false;
-        first = false;
-        run = 0;
-      } else {
-        return false;
-      }
-    }
-    return first ? run > 0 : run == 3;
+    return IsGroupedInThrees(digits, [this](QChar c) { return isGroup(c); });
   }
 
   bool splitMantissa(const QString& mantissa) {

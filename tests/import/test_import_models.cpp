@@ -51,6 +51,13 @@ TEST(ImportModelText, WritesItsLinesAndReadsThemBack) {
   ImportModel odd = plain;
   odd.sourceRows = {{q("album.title"), q("a\tb\r\nc")}};
   EXPECT_EQ(readImportModel(writeImportModel(odd)).model->sourceRows[0].option, q("a b  c"));
+  // The table's line is one field, read as it is written: up to a Tab.
+  const QByteArray tabbed("album\t1a\x1e\xff\n0\n0\n0\nmappings\ncalculated\noptions\n"
+                          "ignorefirstline\t1\ngroupinsert\t0\nFirstLineIsColumnName\t0\n");
+  const ModelReading reading = readImportModel(tabbed);
+  ASSERT_TRUE(reading.model);
+  EXPECT_EQ(reading.table, q("album"));
+  EXPECT_EQ(readImportModel(writeImportModel(*reading.model)).model, reading.model);
 }
 
 TEST(ImportModelText, ReadsLfCrAndCrLfAlikeAndTakesWhatTheLinesHold) {

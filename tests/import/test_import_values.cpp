@@ -113,6 +113,8 @@ TEST(ImportValueTexts, ANumberReadsAsTheUtilityReadsIt) {
                            "--1",
                            "1.2.3",
                            "1,5",
+                           "1,234.5",
+                           "246913,910.19",
                            " 12",
                            "12 ",
                            "12abc",
@@ -174,6 +176,9 @@ TEST_P(ImportValues, NewRecordsFollowTheRulesOfEachKindAndOption) {
       {q("cash"), {{kNull, q("0,00")}}, q("NULL")},
       {q("cash"), {{{}, q("1,234.56")}}, q("1234.56")},
       {q("cash"), {{{}, q("150.00-")}}, q("-150")},
+      {q("cash"), {{{}, q("3034,500")}}, q("3034.5")},  // no first group of three: a decimal comma
+      {q("cash"), {{{}, q("246913,910.19")}}, q("0")},  // a comma that groups nothing: no amount
+      {q("cash"), {{kNull, q("246913,910.19")}}, q("NULL")},
       {q("flag"), {{kNull, q("0")}}, q("false")},  // Booleans are written under every option
       {q("flag"), {{{}, q(" y ")}}, q("true")},
       {q("note"), {{kNull, q("0")}}, q("0")},

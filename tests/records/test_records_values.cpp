@@ -155,6 +155,7 @@ TEST_P(RecordValues, NumberColumnsTakeNumbersOnly) {
       {"share", "1,5", "22P02: invalid input syntax for type numeric: \"1,5\""},
       {"share", "-0.25", nullptr},
       {"price", "twelve", "22P02: invalid input syntax for type money: \"twelve\""},
+      {"price", "3034,503", "22P02: invalid input syntax for type money: \"3034,503\""},
       {"price", "$1,234.50", nullptr},
   };
   for (const auto& c : cases) {
@@ -257,6 +258,9 @@ TEST_P(PostgresRecordValues, BoundAndGroupedWritesAgreeOnEveryValue) {
       {"price", "price::numeric", "12abc34", nullptr},
       {"price", "price::numeric", "twelve", nullptr},
       {"price", "price::numeric", "1.2.3", nullptr},
+      {"price", "price::numeric", "246,913,910.19", "246913910.19"},
+      {"price", "price::numeric", "246913,910.19", nullptr},
+      {"price", "price::numeric", "3034,503", nullptr},
       {"price", "price::numeric", "999999999999999", nullptr},
       {"price", "price::numeric", "\u0663", nullptr},
   };

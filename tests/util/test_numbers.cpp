@@ -154,7 +154,15 @@ TEST(NumberReaders, ToCurrency) {
       {"-12-", 120000},
       {"12,50 €", 125000},
       {"1,234", 12340},
-      {"1.234,56", 12346},
+      {"3034,503", 30345030},
+      {"1,234,567.5", 12345675000},
+      {"$1,234.50-", -12345000},
+      // With a point, the commas can only group thousands: where they do
+      // not part digits in threes the text holds no amount.
+      {"246913,910.19", 0},
+      {"1234,567.00", 0},
+      {"1,23.5", 0},
+      {"1.234,56", 0},
       {"", 0},
       {"abc", 0},
       {"0.00005", 1},
@@ -162,6 +170,15 @@ TEST(NumberReaders, ToCurrency) {
       {"922337203685478", std::numeric_limits<qint64>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(ToCurrency(c.text).raw(), c.raw) << c.text;
+}
+
+TEST(NumberReaders, GroupSeparatorsPartDigitsInThrees) {
+  const auto comma = [](QChar c) { return c == u','; };
+  for (const char* grouped : {"1,234", "12,345", "123,456", "1,234,567"})
+    EXPECT_TRUE(IsGroupedInThrees(QString::fromLatin1(grouped), comma)) << grouped;
+  for (const char* other :
+       {"1234", "3034,503", "1234,567", "1,23", "1,2345", ",123", "1,,234", "1,234,", "1,234,56", "1, 234", "", ","})
+    EXPECT_FALSE(IsGroupedInThrees(QString::fromLatin1(other), comma)) << other;
 }
 
 TEST(NumberReaders, ToBoolean) {

@@ -67,6 +67,10 @@ TEST(TypedNumbers, TyposAreNoNumbers) {
       {"1,234,56", D, kUS, nullptr},
       {"1.234,5", D, kUS, nullptr},
       {"1,234.5", D, kGerman, nullptr},
+      // A group separator parts threes after a first group of one to three.
+      {"246913,910.19", C, kUS, nullptr},
+      {"1234,567.5", D, kUS, nullptr},
+      {"1.234.56", I, kGerman, nullptr},
   });
 }
 
@@ -89,6 +93,7 @@ TEST(TypedNumbers, TheLocalesSeparatorsAndTheFrameworksDisplays) {
       {"2,50", C, kUS, "2.5"},
       {"1234,50", C, kUS, "1234.5"},
       {"-0,99", C, kUS, "-0.99"},
+      {"3034,503", C, kUS, "3034.503"},  // no group: the decimal comma
       {"2,50", C, kGerman, "2.5"},
       {"1.5", D, kGerman, "1.5"},
       {"1.5", D, kFrench, "1.5"},

@@ -268,7 +268,7 @@ QVariant PreparedSQLStatement::boundValue(size_t index) const {
 }
 
 QVariant PreparedSQLStatement::bindable(int type, const QVariant& value) {
-  if (type == Utf8Text::kType) return value.isNull() ? QVariant() : QVariant(QString::fromUtf8(value.toByteArray()));
+  if (type == Utf8Text::kType) return value.isNull() ? QVariant() : QVariant(ValueText::fromUtf8(value.toByteArray()));
   const QMetaType meta = value.metaType();
   // The kinds of most values first: a text binds as itself for any column,
   // a 64-bit integer or a double for any but an amount.

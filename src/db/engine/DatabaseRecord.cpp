@@ -139,7 +139,7 @@ QString DatabaseRecord::textOf(int type, const QVariant& value) {
     return ValueText::fromCurrency(value.toLongLong());
   if (meta == QMetaType::fromType<double>() || meta == QMetaType::fromType<float>())
     return ValueText::fromDouble(value.toDouble());
-  if (meta == QMetaType::fromType<QByteArray>()) return QString::fromUtf8(value.toByteArray());
+  if (meta == QMetaType::fromType<QByteArray>()) return ValueText::fromUtf8(value.toByteArray());
   return value.toString();
 }
 

@@ -167,7 +167,7 @@ QString RecordSet::textOf(const Cell& cell) const {
     case kInt: return QString::number(cell.i);
     case kDouble: return ValueText::fromDouble(cell.d);
     case kText:
-    case kBlob: return QString::fromUtf8(mText.data() + cell.offset, cell.size);
+    case kBlob: return ValueText::fromUtf8(QByteArrayView(mText.data() + cell.offset, cell.size));
   }
   return QString();
 }

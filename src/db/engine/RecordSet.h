@@ -22,6 +22,7 @@
 
 #include "db/engine/FieldTypes.h"
 #include "db/engine/GrowableBuffer.h"
+#include "db/engine/ValueText.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -259,7 +260,7 @@ using RecordSetPtr = std::shared_ptr<RecordSet>;
 inline QString DatabaseField::StringValue() const {
   if (mSet)
     if (const RecordSet::Cell* cell = mSet->currentCell(mColumn); cell && cell->kind == RecordSet::kText)
-      return QString::fromUtf8(mSet->mText.data() + cell->offset, cell->size);
+      return ValueText::fromUtf8(QByteArrayView(mSet->mText.data() + cell->offset, cell->size));
   return stringSlow();
 }
 

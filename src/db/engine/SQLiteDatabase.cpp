@@ -13,6 +13,7 @@
 
 #include "db/engine/SQLiteIdSet.h"
 #include "db/engine/Utf8Text.h"
+#include "db/engine/ValueText.h"
 
 #include <sqlite3.h>
 
@@ -29,7 +30,7 @@ void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
   const int size = sqlite3_value_bytes(arguments[0]);
-  const QByteArray folded = QString::fromUtf8(text, size).toLower().toUtf8();
+  const QByteArray folded = ValueText::fromUtf8(QByteArrayView(text, size)).toLower().toUtf8();
   sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,
                         SQLITE_UTF8);
 }

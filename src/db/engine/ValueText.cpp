@@ -1,6 +1,8 @@
 // Text forms of the database layer's values (see ValueText.h).
 #include "db/engine/ValueText.h"
 
+#include "util/Numbers.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <charconv>
@@ -99,7 +101,8 @@ public:
     if (!readWhole() || !readFraction()) return std::nullopt;
     if (!mSawCurrency) readCurrencyAfter();
     if (parenthesized) {
-      if (!take(u')') || negative) return std::nullopt;
+      // The parentheses are the sign: "(-2)" and "(+2)" say it twice.
+      if (!take(u')') || mSawSign) return std::nullopt;
       negative = true;
     }
     if (mAt != mText.size() || mDigits == 0) return std::nullopt;
@@ -134,24 +137,24 @@ private:
     while (at < mText.size() && mText.at(at).isSpace()) ++at;
     if (at < mText.size() && mText.at(at).category() == QChar::Symbol_Currency) mAt = at + 1;
   }
-  // Digits, "," only between groups of three after the first group.
+  // Digits, perhaps grouped in threes by "," (the group rule every reader
+  // of amounts shares: "3034,503" is no amount here).
   bool readWhole() {
-    qsizetype group = 0;
+    const qsizetype from = mAt;
     bool grouped = false;
     while (mAt < mText.size()) {
       const QChar c = mText.at(mAt);
       if (isAsciiDigit(c)) {
         if (!addDigit(c.unicode() - u'0', false)) return false;
-        ++group;
-      } else if (c == u',' && group > 0 && (!grouped || group == 3)) {
+      } else if (c == u',') {
         grouped = true;
-        group = 0;
       } else {
         break;
       }
       ++mAt;
     }
-    return !grouped || group == 3;
+    return !grouped ||
+           Utilitaires::IsGroupedInThrees(QStringView(mText).mid(from, mAt - from), [](QChar c) { return c == u','; });
   }
   bool readFraction() {
     if (!take(u'.')) return true;

@@ -25,12 +25,13 @@ double toDouble(QByteArrayView utf8);
 // true; everything else is false.
 bool toBoolean(const QString& text);
 // A decimal amount as 1/10000 units, the whole text read: blanks around,
-// a sign ("-", "+") or parentheses for a negative amount, one currency
-// sign before or after the sign, ASCII digits with "," between groups of
-// three, a "." and the fraction, rounded half away from zero past the
-// fourth place ("$1,234.50" -> 12345000, "-0.5" -> -5000, "($2)" ->
-// -20000). nullopt for a text that is not such an amount ("12abc34",
-// "1.2.3", "twelve", "") or one beyond the 64-bit range of 1/10000 units
+// a sign ("-", "+") or else parentheses for a negative amount, one currency
+// sign before or after the sign, ASCII digits, perhaps grouped by ","
+// (a first group of one to three digits, then groups of three:
+// Utilitaires::IsGroupedInThrees), a "." and the fraction, rounded half
+// away from zero past the fourth place ("$1,234.50" -> 12345000, "-0.5" ->
+// -5000, "($2)" -> -20000). nullopt for a text that is not such an amount
+// ("12abc34", "1.2.3", "twelve", "3034,503", "") or one beyond the 64-bit range of 1/10000 units
 // (about 922 thousand billion).
 std::optional<qint64> parseCurrency(const QString& text);
 // parseCurrency for a value being read: a text that is not an amount, or
@@ -38,6 +39,16 @@ std::optional<qint64> parseCurrency(const QString& text);
 qint64 toCurrency(const QString& text);
 // An SQL date, date-time or date-time with a zone suffix; nullopt otherwise.
 std::optional<platform::DateTime> toDate(const QString& text);
+
+// The text of UTF-8 bytes a value holds, every character kept: a U+FEFF
+// at the start is part of the value, where QString::fromUtf8 would drop it
+// as a byte-order mark.
+// Inline: every text cell read from a record set passes here.
+inline QString fromUtf8(QByteArrayView utf8) {
+  QString text = QString::fromUtf8(utf8);
+  if (utf8.size() >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF') text.prepend(QChar(0xFEFF));
+  return text;
+}
 
 QString fromCurrency(qint64 tenThousandths);  // "1234.5000"
 QString fromDouble(double value);             // shortest text that reads back the same

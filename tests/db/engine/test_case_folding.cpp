@@ -21,7 +21,7 @@ TEST_P(CaseFolding, TheFoldFunctionLowerCasesEveryScript) {
   PreparedStatementPtr statement = db->Prepare(QStringLiteral("SELECT ") + fold + QStringLiteral("(?)"));
   ASSERT_TRUE(statement) << db->ErrorMessage().toStdString();
   for (const QString& text : {QStringLiteral("ÉMILE ZOLA"), QStringLiteral("ΣΟΦΊΑ Ünal ÇAĞ"),
-                              QStringLiteral("O'Brien; --"), QStringLiteral("")}) {
+                              QStringLiteral("O'Brien; --"), QStringLiteral("\uFEFFZERO WIDTH"), QStringLiteral("")}) {
     statement->ClearBindings();
     statement->Bind(0, text);
     RecordSetPtr rows = statement->SQLSelect();

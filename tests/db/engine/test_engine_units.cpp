@@ -182,6 +182,7 @@ TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
       {"($2.00)", -20000},
       {"12.50 \u20ac", 125000},
       {"1,000,000", 10000000000},
+      {"246,913,910.19", 2469139101900},
       {"0.00005", 1},
       {"0.00004", 0},
       {"-0.99995", -10000},
@@ -211,7 +212,13 @@ TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
       "1,2,3",
       "12,34",
       ",123",
+      "3034,503",
+      "246913,910.19",
+      "1,234,",
+      "1,,234",
       "(-2)",
+      "(+2.00)",
+      "($-2)",
       "(2",
       "--1",
       "$$1",
@@ -227,6 +234,24 @@ TEST(ValueTextForms, AmountsAreReadWholeOrRefused) {
     const QString text = QString::fromUtf8(raw);
     EXPECT_FALSE(ValueText::parseCurrency(text).has_value());
     EXPECT_EQ(ValueText::toCurrency(text), 0);
+  }
+}
+
+// A U+FEFF that begins a value is a character of the value, not a mark to
+// drop, however many there are.
+TEST(ValueTextForms, TextsOfBytesKeepALeadingZeroWidthNoBreakSpace) {
+  for (const QString& text : {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFCaf\u00e9"),
+                              QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("x\uFEFF"), QString()}) {
+    SCOPED_TRACE(text.toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    EXPECT_EQ(ValueText::fromUtf8(utf8), text);
+    RecordSet set;
+    set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("t"), FieldTypes::kText));
+    set.appendText(utf8.constData(), utf8.size());
+    set.finish();
+    EXPECT_EQ(set.IdxField(1).StringValue(), text);
+    EXPECT_EQ(set.IdxField(1).Value(), QVariant(text));
+    EXPECT_EQ(DatabaseRecord::textOf(FieldTypes::kText, QVariant(utf8)), text);
   }
 }
 

@@ -62,6 +62,25 @@ TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
   EXPECT_NE(db->ErrorCode(), 0);
 }
 
+// A text that begins with U+FEFF (a file's field, a typed value) keeps it
+// on the way in, as bytes or as a bound text, and on the way out.
+TEST_P(Utf8Rows, ALeadingZeroWidthNoBreakSpaceIsKept) {
+  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  %1 VARCHAR(40),\n  c TEXT,\n"
+                      "  d VARCHAR(10)\n)")
+           .arg(column()));
+  PreparedStatementPtr insert = db->Prepare(
+      QStringLiteral("INSERT INTO utf8_rows (id, %1, c, d) VALUES (?, ?, ?, ?)").arg(column()));
+  ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
+  const QByteArray marked = QStringLiteral("\uFEFFa\uFEFF\uFEFFb\uFEFF").toUtf8();
+  const QByteArrayView pieces[] = {QByteArrayView("1", 1), QByteArrayView(marked).first(4),
+                                   QByteArrayView(marked).sliced(4, 7), QByteArrayView(marked).sliced(11)};
+  ASSERT_TRUE(insert->ExecuteUtf8(pieces, 4)) << db->ErrorMessage().toStdString();
+  insert->BindAll({QStringLiteral("2"), QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFbound"), QVariant()});
+  ASSERT_TRUE(insert->SQLExecute()) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(rows(),
+            (QStringList{QStringLiteral("\uFEFFa|\uFEFF\uFEFFb|\uFEFF"), QStringLiteral("\uFEFF|\uFEFFbound|<null>")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllEngines, Utf8Rows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            return enginetest::engineName(info.param).toStdString();
