@@ -17,7 +17,7 @@ constexpr Wide kMax = std::numeric_limits<qint64>::max();
 // counterpart is out of range too.
 constexpr Wide kMin = -kMax;
 
-bool isCurrencySign(QChar c) { return c == u'$' || c == u'€' || c == u'£' || c == u'¥'; }
+bool isCurrencySign(QChar c) { return c.category() == QChar::Symbol_Currency; }
 
 struct Digits {
   QString whole;  // decimal digits of any script

@@ -4,8 +4,8 @@
 // readings, and a plain amount ("-1234.5", ASCII digits, at most four
 // decimals, in range) must be written exactly.
 //
-// The reader takes the usual decorations: blanks, one currency sign ($ € £
-// ¥) at either end, one minus sign in front or behind, or parentheses around
+// The reader takes the usual decorations: blanks, one currency sign (any
+// of Unicode's, "$", "€", "¢", "₹" …) at either end, one minus sign in front or behind, or parentheses around
 // the amount, thousands separators "," between groups of three digits, and
 // "," as the decimal separator when it is the only one. Every reading is
 // rounded to four decimals, halves away from zero; a reading beyond the

@@ -91,6 +91,9 @@ std::optional<QString> chooserModelText(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) return std::nullopt;
+  // The decoder drops one byte-order mark; any more an editor left before
+  // the table's name are no part of it either.
+  while (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return text;
 }
 

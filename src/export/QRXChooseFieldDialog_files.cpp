@@ -68,8 +68,7 @@ void QRXChooseFieldDialog::OpenBtn_Action() {
   if (!text) return cannotRead(kNotUTF8Text());
 
   const qrxexport::ChooserModelReading reading = qrxexport::readChooserModel(*text);
-  QString table = reading.model.table;
-  if (table.startsWith(QChar(0xFEFF))) table.remove(0, 1);
+  const QString table = reading.model.table;
   if (!sameText(table, startTable) && !sameText(table, mTree.startTable())) {
     Utilitaires::Alerte(nullptr, kTheTableDoesNotExist(), kThisExportHasBeenMadeForTheTable() + table);
     return;

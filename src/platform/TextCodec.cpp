@@ -88,78 +88,6 @@ size_t badInputStep(const QByteArray& fromEncoding, const char* in, size_t inLef
   return 1;
 }
 
-}  // namespace
-
-bool TextCodec::isSupported(const QByteArray& encodingName) {
-  if (encodingName.isEmpty()) return false;
-  IconvHandle handle("UTF-8", encodingName);
-  return handle.valid();
-}
-
-ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& fromEncoding,
-                                    const QByteArray& toEncoding, Mode mode) {
-  ConversionResult result;
-  IconvHandle handle(toEncoding, fromEncoding);
-  if (!handle.valid()) {
-    result.error = QStringLiteral("unsupported conversion from %1 to %2")
-                       .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
-    return result;
-  }
-  QByteArray input = bytes;  // iconv wants a non-const pointer
-  char* in = input.data();
-  size_t inLeft = size_t(input.size());
-  result.bytes.reserve(input.size());
-  QByteArray replacement;
-  bool clean = true;
-  while (true) {
-    const int err = runIconv(handle.get(), in, inLeft, result.bytes);
-    if (err == 0) break;
-    const qsizetype offset = qsizetype(in - input.data());
-    if (result.errorOffset < 0) result.errorOffset = offset;
-    clean = false;
-    if (err == EINVAL)
-      result.error = QStringLiteral("incomplete character at the end of the input (byte %1)").arg(offset);
-    else if (err == EILSEQ)
-      result.error = QStringLiteral("invalid or unconvertible input at byte %1").arg(offset);
-    else
-      result.error = QStringLiteral("conversion failed at byte %1").arg(offset);
-    if (mode == Strict) return result;
-    if (replacement.isEmpty()) replacement = replacementIn(toEncoding);
-    result.bytes.append(replacement);
-    // Skip the bad byte; an incomplete sequence at the end is dropped whole.
-    if (err == EINVAL) break;
-    const size_t step = std::min(inLeft, badInputStep(fromEncoding, in, inLeft));
-    in += step;
-    inLeft -= step;
-    iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
-  }
-  result.ok = clean;
-  if (clean) result.error.clear();
-  return result;
-}
-
-QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, bool* ok) {
-  const ConversionResult r = convert(bytes, encoding, "UTF-8", Replace);
-  if (ok) *ok = r.ok;
-  if (r.errorOffset < 0 && !r.ok)  // the encoding itself is unknown
-    return QString();
-  // Every character iconv gave is kept, a U+FEFF at the start included:
-  // whether it is a byte-order mark is for the caller to say (TextEncoding
-  // drops one), and QString::fromUtf8 would drop it silently.
-  QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  return toUtf16.decode(r.bytes);
-}
-
-QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bool* ok) {
-  const ConversionResult r = convert(text.toUtf8(), "UTF-8", encoding, Replace);
-  if (ok) *ok = r.ok;
-  return r.bytes;
-}
-
-// ------------------------------------------------------ IncrementalDecoder
-
-namespace {
-
 bool isUtf8Name(const QByteArray& name) {
   const QByteArray upper = name.toUpper();
   return upper == "UTF-8" || upper == "UTF8";
@@ -168,9 +96,9 @@ bool isUtf8Name(const QByteArray& name) {
 // The length of the longest start of the bytes made of whole, well-formed
 // characters: ASCII only, or UTF-8 by the Unicode standard's table of
 // well-formed sequences (no overlong form, no surrogate, nothing above
-// U+10FFFF), which glibc's iconv reads alike. *cut tells whether what
-// follows that start is a character the end cut short rather than a bad
-// byte. Runs of ASCII are checked eight bytes at a time.
+// U+10FFFF, where glibc's iconv would take sequences up to U+1FFFFF).
+// *cut tells whether what follows that start is a character the end cut
+// short rather than a bad byte. Runs of ASCII are checked eight bytes at a time.
 qsizetype wellFormedStart(const char* data, qsizetype size, bool asciiOnly, bool* cut) {
   const auto* p = reinterpret_cast<const uchar*>(data);
   qsizetype i = 0;
@@ -218,10 +146,92 @@ qsizetype wellFormedStart(const char* data, qsizetype size, bool asciiOnly, bool
 
 }  // namespace
 
+bool TextCodec::isSupported(const QByteArray& encodingName) {
+  if (encodingName.isEmpty()) return false;
+  IconvHandle handle("UTF-8", encodingName);
+  return handle.valid();
+}
+
+ConversionResult TextCodec::convert(const QByteArray& bytes, const QByteArray& fromEncoding,
+                                    const QByteArray& toEncoding, Mode mode) {
+  ConversionResult result;
+  IconvHandle handle(toEncoding, fromEncoding);
+  if (!handle.valid()) {
+    result.error = QStringLiteral("unsupported conversion from %1 to %2")
+                       .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
+    return result;
+  }
+  QByteArray input = bytes;  // iconv wants a non-const pointer
+  char* in = input.data();
+  size_t inLeft = size_t(input.size());
+  result.bytes.reserve(input.size());
+  QByteArray replacement;
+  bool clean = true;
+  // glibc's iconv takes UTF-8 sequences past U+10FFFF for characters; the
+  // standard's table of well-formed sequences decides what UTF-8 input holds.
+  const bool utf8In = isUtf8Name(fromEncoding);
+  while (true) {
+    int err;
+    if (utf8In) {
+      bool cut = false;
+      const size_t wellFormed = size_t(wellFormedStart(in, qsizetype(inLeft), false, &cut));
+      size_t wellFormedLeft = wellFormed;
+      err = runIconv(handle.get(), in, wellFormedLeft, result.bytes);
+      inLeft -= wellFormed - wellFormedLeft;
+      if (err == 0 && inLeft > 0) err = cut ? EINVAL : EILSEQ;
+    } else {
+      err = runIconv(handle.get(), in, inLeft, result.bytes);
+    }
+    if (err == 0) break;
+    const qsizetype offset = qsizetype(in - input.data());
+    if (result.errorOffset < 0) result.errorOffset = offset;
+    clean = false;
+    if (err == EINVAL)
+      result.error = QStringLiteral("incomplete character at the end of the input (byte %1)").arg(offset);
+    else if (err == EILSEQ)
+      result.error = QStringLiteral("invalid or unconvertible input at byte %1").arg(offset);
+    else
+      result.error = QStringLiteral("conversion failed at byte %1").arg(offset);
+    if (mode == Strict) return result;
+    if (replacement.isEmpty()) replacement = replacementIn(toEncoding);
+    result.bytes.append(replacement);
+    // Skip the bad byte; an incomplete sequence at the end is dropped whole.
+    if (err == EINVAL) break;
+    const size_t step = std::min(inLeft, badInputStep(fromEncoding, in, inLeft));
+    in += step;
+    inLeft -= step;
+    iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  result.ok = clean;
+  if (clean) result.error.clear();
+  return result;
+}
+
+QString TextCodec::decode(const QByteArray& bytes, const QByteArray& encoding, bool* ok) {
+  const ConversionResult r = convert(bytes, encoding, "UTF-8", Replace);
+  if (ok) *ok = r.ok;
+  if (r.errorOffset < 0 && !r.ok)  // the encoding itself is unknown
+    return QString();
+  // Every character iconv gave is kept, a U+FEFF at the start included:
+  // whether it is a byte-order mark is for the caller to say (TextEncoding
+  // drops one), and QString::fromUtf8 would drop it silently.
+  QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return toUtf16.decode(r.bytes);
+}
+
+QByteArray TextCodec::encode(const QString& text, const QByteArray& encoding, bool* ok) {
+  const ConversionResult r = convert(text.toUtf8(), "UTF-8", encoding, Replace);
+  if (ok) *ok = r.ok;
+  return r.bytes;
+}
+
+// ------------------------------------------------------ IncrementalDecoder
+
 IncrementalDecoder::IncrementalDecoder(const QByteArray& fromEncoding, const QByteArray& toEncoding)
     : mHandle(iconv_open(toEncoding.constData(), fromEncoding.constData())),
       mAsciiToUtf8(fromEncoding.toUpper() == "ASCII" && isUtf8Name(toEncoding)),
-      mPassThrough(mAsciiToUtf8 || (isUtf8Name(fromEncoding) && isUtf8Name(toEncoding))) {
+      mUtf8In(isUtf8Name(fromEncoding)),
+      mPassThrough(mAsciiToUtf8 || (mUtf8In && isUtf8Name(toEncoding))) {
   if (!isValid())
     mError = QStringLiteral("unsupported conversion from %1 to %2")
                  .arg(QString::fromLatin1(fromEncoding), QString::fromLatin1(toEncoding));
@@ -246,6 +256,11 @@ qsizetype IncrementalDecoder::finishCarry(const char* data, qsizetype size, QByt
   qsizetype used = 0;
   while (!mCarry.isEmpty() && used < size) {
     mCarry.append(data[used++]);
+    bool cut = false;
+    if (mUtf8In && wellFormedStart(mCarry.constData(), mCarry.size(), false, &cut) < mCarry.size() && !cut) {
+      fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
+      return -1;
+    }
     char* in = mCarry.data();
     size_t left = size_t(mCarry.size());
     const int err = runIconv(static_cast<iconv_t>(mHandle), in, left, out);
@@ -285,9 +300,16 @@ bool IncrementalDecoder::feed(const char* data, qsizetype size, QByteArray& out)
     fail(mConsumed, QStringLiteral("invalid or unconvertible input at byte %1").arg(mConsumed));
     return false;
   }
+  // UTF-8 goes to iconv only as far as it is well formed (see convert).
+  bool cut = false;
+  const qsizetype wellFormed = mUtf8In ? wellFormedStart(data, size, false, &cut) : size;
   char* in = const_cast<char*>(data);  // iconv does not write through it
-  size_t left = size_t(size);
-  const int err = convertInto(in, left, out);
+  size_t left = size_t(wellFormed);
+  int err = convertInto(in, left, out);
+  if (err == 0 && wellFormed < size) {
+    err = cut ? EINVAL : EILSEQ;
+    left += size_t(size - wellFormed);
+  }
   const qint64 taken = qint64(size) - qint64(left);
   if (err == EINVAL) {
     mCarry = QByteArray(in, qsizetype(left));

@@ -82,6 +82,7 @@ private:
 
   void* mHandle;      // an iconv_t
   bool mAsciiToUtf8;  // checked byte by byte, nothing to convert
+  bool mUtf8In;       // held to the well-formed sequences before iconv
   bool mPassThrough;  // UTF-8 or ASCII into UTF-8
   QByteArray mCarry;  // the start of a character cut at a block's end
   qint64 mConsumed = 0;

@@ -7,6 +7,8 @@
 // alike; a failed save alerts and keeps the earlier file.
 #include "ChooserTestSupport.h"
 
+#include "export/ChooserModelFiles.h"
+
 #include <QDir>
 
 namespace {
@@ -124,6 +126,12 @@ TEST_P(ChooserFiles, AModelMergesIntoWhatIsThereAndReadsAnyLineEnd) {
   }
   EXPECT_EQ(states[0], states[1]);
   EXPECT_EQ(states[0], states[2]);
+  // Byte-order marks before the table, one or several, are none of its name.
+  for (const QByteArray& marks : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")}) {
+    const std::optional<QString> text = qrxexport::chooserModelText(marks + lf);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(qrxexport::readChooserModel(*text).model.table, q("ALBUM"));
+  }
   // The bare entry is a field of the start table; the earlier check stays.
   EXPECT_EQ(d->CheckedTablesFieldsList, QStringList({q("[album]cover"), q("[album]title"), q("[artist]name")}));
   EXPECT_EQ(d->tree().CheckedResult(), q("title|[artist]name|cover"));

@@ -226,7 +226,9 @@ TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
   platform::IncrementalDecoder ascii("ASCII");
   QByteArray text;
   EXPECT_TRUE(ascii.feed("ab", 2, text));
-  EXPECT_FALSE(ascii.feed("c\xE9" "d", 3, text));
+  EXPECT_FALSE(ascii.feed("c\xE9"
+                          "d",
+                          3, text));
   EXPECT_EQ(ascii.errorOffset(), 3);
   EXPECT_EQ(text, QByteArray("abc"));
 }

@@ -58,6 +58,7 @@ TEST(TextCodec, ConvertsBetweenTwoEncodings) {
 }
 
 TEST(TextCodec, InvalidInputIsReported) {
+  bool ok = true;
   // A byte that is not UTF-8, in strict mode: stops there, with its offset.
   ConversionResult r = TextCodec::convert("ab\xFF"
                                           "cd",
@@ -73,12 +74,19 @@ TEST(TextCodec, InvalidInputIsReported) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.bytes, QByteArray("ab\xEF\xBF\xBD"
                                 "cd"));
+  // Four bytes past U+10FFFF, which glibc's iconv alone would take for a
+  // character: refused where they start, one replacement for the sequence.
+  r = TextCodec::convert(QByteArray("\x10\x00\xD3\x96\xF6\x8B\x9A\x88\x05", 9), "UTF-8", "UTF-8");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errorOffset, 4);
+  EXPECT_EQ(r.bytes, QByteArray("\x10\x00\xD3\x96", 4));
+  EXPECT_EQ(TextCodec::decode(QByteArray("\xF6\x8B\x9A\x88x", 5), "UTF-8", &ok), QString(QChar(0xFFFD)) + u'x');
+  EXPECT_FALSE(ok);
   // A sequence cut at the end of the input.
   r = TextCodec::convert("a\xC3", "UTF-8", "UTF-16BE");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.errorOffset, 1);
   // An odd byte count of UTF-16.
-  bool ok = true;
   EXPECT_EQ(TextCodec::decode(QByteArray("\x41\x00\x42", 3), "UTF-16LE", &ok), QString("A") + QChar(0xFFFD));
   EXPECT_FALSE(ok);
   // Bytes undefined in Windows-1252 and high bytes in ASCII.

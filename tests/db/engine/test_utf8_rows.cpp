@@ -16,6 +16,13 @@ class Utf8Rows : public enginetest::EngineTest {
 protected:
   // The column whose name needs quoting, quoted as the engine quotes names.
   QString column() const { return db->QuoteIdentifier(QStringLiteral("a; b")); }
+  // The table of these tests, and the statement that inserts its rows.
+  PreparedStatementPtr createTable() {
+    exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  %1 VARCHAR(40),\n  c TEXT,\n"
+                        "  d VARCHAR(10)\n)")
+             .arg(column()));
+    return db->Prepare(QStringLiteral("INSERT INTO utf8_rows (id, %1, c, d) VALUES (?, ?, ?, ?)").arg(column()));
+  }
   QStringList rows() {
     QStringList texts;
     RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT %1, c, d FROM utf8_rows ORDER BY id").arg(column()));
@@ -31,11 +38,7 @@ protected:
 };
 
 TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
-  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  %1 VARCHAR(40),\n  c TEXT,\n"
-                      "  d VARCHAR(10)\n)")
-           .arg(column()));
-  PreparedStatementPtr insert = db->Prepare(
-      QStringLiteral("INSERT INTO utf8_rows (id, %1, c, d) VALUES (?, ?, ?, ?)").arg(column()));
+  PreparedStatementPtr insert = createTable();
   ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
   // One buffer holding the pieces of the rows, as a decoded file block does.
   const QByteArray buffer = QStringLiteral("1Caf\u00e9\t\u20ac\U0001F600\t'x'\t2").toUtf8();
@@ -65,11 +68,7 @@ TEST_P(Utf8Rows, TextsAreWrittenAsTheyLieWithNullsWhereNoneIsGiven) {
 // A text that begins with U+FEFF (a file's field, a typed value) keeps it
 // on the way in, as bytes or as a bound text, and on the way out.
 TEST_P(Utf8Rows, ALeadingZeroWidthNoBreakSpaceIsKept) {
-  exec(QStringLiteral("CREATE TABLE utf8_rows (\n  id VARCHAR(5) PRIMARY KEY,\n  %1 VARCHAR(40),\n  c TEXT,\n"
-                      "  d VARCHAR(10)\n)")
-           .arg(column()));
-  PreparedStatementPtr insert = db->Prepare(
-      QStringLiteral("INSERT INTO utf8_rows (id, %1, c, d) VALUES (?, ?, ?, ?)").arg(column()));
+  PreparedStatementPtr insert = createTable();
   ASSERT_TRUE(insert) << db->ErrorMessage().toStdString();
   const QByteArray marked = QStringLiteral("\uFEFFa\uFEFF\uFEFFb\uFEFF").toUtf8();
   const QByteArrayView pieces[] = {QByteArrayView("1", 1), QByteArrayView(marked).first(4),
