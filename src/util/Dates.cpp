@@ -62,7 +62,8 @@ std::optional<DateTime> slashedDate(const QString& text) {
 // "60", a time no server takes.
 QString timeField(const QString& field, double limit) {
   double value = std::round(readNumber(field));
-  if (value >= limit) value = 0;
+  // Digits past the range of a double read as infinite: no time either.
+  if (!std::isfinite(value) || value >= limit) value = 0;
   return formatNumber(value, QStringLiteral("00"), QLocale::c());
 }
 

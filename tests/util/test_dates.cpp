@@ -126,6 +126,10 @@ TEST(ToTime, NormalisesTypedTimes) {
       {"8.6:30", "09:30"},      {"23:59.7", "23:00"}, {"23.7:10", "00:10"},    {"1:2:59.5", "01:02:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToTime(c.text), c.expected) << c.text;
+  // A field too long for any number is no number, whatever its sign.
+  const QString endless(400, u'6');
+  EXPECT_EQ(ToTime(QStringLiteral("1:-") + endless), QStringLiteral("01:00"));
+  EXPECT_EQ(ToTime(QStringLiteral("1:2:-") + endless), QStringLiteral("01:02:00"));
 }
 
 TEST(DatesAsText, ShortDateWithLongYear) {
