@@ -6,9 +6,8 @@
 #include "export/LinkedFieldTree.h"
 #include "platform/PrivateTemp.h"
 #include "util/Dates.h"
+#include "util/Encodings.h"
 #include "util/Strings.h"
-
-#include <QStringDecoder>
 
 namespace qrxexport {
 namespace {
@@ -87,15 +86,7 @@ ChooserModelReading readChooserModel(const QString& text) {
   return reading;
 }
 
-std::optional<QString> chooserModelText(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return std::nullopt;
-  // The decoder drops one byte-order mark; any more an editor left before
-  // the table's name are no part of it either.
-  while (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return text;
-}
+std::optional<QString> chooserModelText(const QByteArray& bytes) { return Utilitaires::Utf8FileText(bytes); }
 
 QString defaultChooserModelName(const QString& table, const QString& word) {
   QString name = u'[' + table + u']' + word + Utilitaires::DateTimeForFileName();

@@ -3,11 +3,11 @@
 
 #include "platform/PrivateTemp.h"
 #include "util/Dates.h"
+#include "util/Encodings.h"
 #include "util/Numbers.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace qrxsearch {
@@ -52,11 +52,9 @@ QStringList cellsOfLine(const QString& line, int cellsPerRow) {
 
 ModelFileReading readModelFile(const QByteArray& bytes, int cellsPerRow) {
   ModelFileReading reading;
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return reading;
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  const QStringList lines = linesOf(text);
+  const std::optional<QString> text = Utilitaires::Utf8FileText(bytes);
+  if (!text) return reading;
+  const QStringList lines = linesOf(*text);
   reading.file.table = lines.value(0);
   reading.announcedRows = std::trunc(Utilitaires::readNumber(lines.value(1)));
   if (reading.announcedRows > double(kMaxModelFileRows)) {

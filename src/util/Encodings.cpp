@@ -6,6 +6,7 @@
 #include "util/RTFReader.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
 #include <array>
@@ -253,6 +254,17 @@ TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes) {
 TextEncoding GuessEncoding(const QByteArray& bytes) {
   bool swap = false;
   return GuessEncoding(bytes, swap);
+}
+
+std::optional<QString> Utf8FileText(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  qsizetype marks = 0;
+  while (marks < text.size() && text.at(marks) == QChar(0xFEFF)) ++marks;
+  text.remove(0, marks);
+  return text;
 }
 
 // ------------------------------------------------------ classifying

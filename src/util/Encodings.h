@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include <optional>
 
 namespace Utilitaires {
 
@@ -99,6 +100,12 @@ enum class EncodingUsesMultiByte : qint64 {
 // the text right.
 TextEncoding GuessEncoding(const QByteArray& bytes, bool& swapBytes);
 TextEncoding GuessEncoding(const QByteArray& bytes);
+
+// The text of a file the framework writes in UTF-8 (model files and the
+// like), read strictly: nullopt for bytes that are not UTF-8. The
+// byte-order marks that open it are dropped, however many an editor left:
+// none is part of the first line.
+std::optional<QString> Utf8FileText(const QByteArray& bytes);
 
 // The same guess over bytes handed in pieces (a file read in blocks): the
 // result is GuessEncoding's over all of them, and nothing of them is kept.

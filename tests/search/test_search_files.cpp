@@ -100,10 +100,13 @@ TEST_F(SearchFiles, LineEndsOfEveryKindAreRead) {
     EXPECT_EQ(cells(1), QStringList({"Except", "track.milliseconds", "is less than", "9"}));
     EXPECT_EQ(tagField(1), db->GetField(q("track.milliseconds")));
   }
-  // A byte-order mark and a missing last line end are taken too.
-  openBytes("\xEF\xBB\xBFtrack\n1\n\ttrack.name\tends with\tz");
-  ASSERT_EQ(grid().RowCount(), 1);
-  EXPECT_EQ(cells(0), QStringList({"", "track.name", "ends with", "z"}));
+  // Byte-order marks, one or several, and a missing last line end are
+  // taken too.
+  for (const QByteArray marks : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF")}) {
+    openBytes(marks + "track\n1\n\ttrack.name\tends with\tz");
+    ASSERT_EQ(grid().RowCount(), 1);
+    EXPECT_EQ(cells(0), QStringList({"", "track.name", "ends with", "z"}));
+  }
 }
 
 TEST_F(SearchFiles, LineTwoDecidesHowManyRowsAreRead) {
