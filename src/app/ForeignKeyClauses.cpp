@@ -68,6 +68,10 @@ bool NamesSeveralColumns(const QString& columns) {
   return false;
 }
 
+bool LinksOneColumn(const ForeignKeyClause& clause) {
+  return clause.matched && !NamesSeveralColumns(clause.column) && !NamesSeveralColumns(clause.referencedColumn);
+}
+
 ForeignKeyClause ParseForeignKeyClause(const QString& clause) {
   ForeignKeyClause parts;
   // The line feed is the only line end of these patterns: a CR stays part

@@ -26,6 +26,9 @@ ForeignKeyClause ParseForeignKeyClause(const QString& clause);
 // quotes, backquotes and square brackets. A key over several columns has
 // no single-column link to give.
 bool NamesSeveralColumns(const QString& columns);
+// The clause was read and links one column to one column: a key over
+// several columns is valid schema that gives no link.
+bool LinksOneColumn(const ForeignKeyClause& clause);
 
 // An enclosing pair of square brackets, then one of backquotes, removed.
 QString UnwrapClauseName(const QString& name);

@@ -104,8 +104,7 @@ void QRXApplication::DefineLinksFromForeignKeys(QRXDatabase& database) {
       const qrxlinks::ForeignKeyClause clause = qrxlinks::ParseForeignKeyClause(clauses.at(j));
       // A key over several columns is valid schema, not an unknown name:
       // it gives no single-column link and nothing to report.
-      if (clause.matched && !qrxlinks::NamesSeveralColumns(clause.column) &&
-          !qrxlinks::NamesSeveralColumns(clause.referencedColumn)) {
+      if (qrxlinks::LinksOneColumn(clause)) {
         DefineQRXLink(&database, table->TableName % QLatin1Char('.') % clause.column,
                       clause.referencedTable % QLatin1Char('.') % clause.referencedColumn, NVersUn,
                       QRXDatabaseModule::ToQRXLinkAction(clause.updateAction),

@@ -356,9 +356,7 @@ std::vector<ForeignKey> foreignKeysTowards(QRXDatabase& db, QRXTable& destinatio
       for (const std::shared_ptr<QRXField>& named : field->GetNVersUnDestinationFields()) add(field, named);
   for (const QString& text : std::as_const(destination.ForeignKeyDefinitionString)) {
     const qrxlinks::ForeignKeyClause clause = qrxlinks::ParseForeignKeyClause(text);
-    if (!clause.matched || qrxlinks::NamesSeveralColumns(clause.column) ||
-        qrxlinks::NamesSeveralColumns(clause.referencedColumn))
-      continue;
+    if (!qrxlinks::LinksOneColumn(clause)) continue;
     const QString referenced = qrxlinks::CleanLinkName(clause.referencedTable);
     if (!sameName(referenced, table)) continue;
     add(destination.GetField(qrxlinks::CleanLinkName(clause.column)),

@@ -21,36 +21,6 @@ bool hasLinkFields(const LinkTexts& texts) {
   return isIncluded(texts) && !texts.son.isEmpty() && !texts.rowTag.isEmpty();
 }
 
-// The words of a join text: names (a quoted name one word, its blanks and
-// points included) and "(", ")", "," and "=" each a word of its own.
-QStringList joinWords(const QString& text) {
-  QStringList words;
-  QString current;
-  QChar quote;
-  const auto flush = [&] {
-    if (!current.isEmpty()) words << current;
-    current.clear();
-  };
-  for (const QChar c : text) {
-    if (!quote.isNull()) {
-      current += c;
-      if (c == quote) quote = QChar();
-    } else if (c == u'"' || c == u'`') {
-      quote = c;
-      current += c;
-    } else if (c.isSpace()) {
-      flush();
-    } else if (c == u'(' || c == u')' || c == u',' || c == u'=') {
-      flush();
-      words << QString(c);
-    } else {
-      current += c;
-    }
-  }
-  flush();
-  return words;
-}
-
 }  // namespace
 
 QString word(const QString& text, qint64 n) {
@@ -94,23 +64,6 @@ QString forceRealTable(const QString& tableText, const QString& reference) {
   if (table.isEmpty() || field.isEmpty()) return reference;
   if (same(table, aliasTableName(tableText))) return realTableName(tableText) + QLatin1Char('.') + field;
   return table + QLatin1Char('.') + field;
-}
-
-QStringList tablesJoinedByName(const QString& joinClause) {
-  // What may follow a table joined without an alias.
-  static const QStringList kAfterTable = {QStringLiteral("on"),    QStringLiteral("using"), QStringLiteral("join"),
-                                          QStringLiteral("inner"), QStringLiteral("left"),  QStringLiteral("right"),
-                                          QStringLiteral("full"),  QStringLiteral("cross"), QStringLiteral("natural"),
-                                          QStringLiteral("where"), QStringLiteral(","),     QStringLiteral(")")};
-  const QStringList words = joinWords(joinClause);
-  QStringList tables;
-  for (qsizetype i = 0; i + 1 < words.size(); ++i) {
-    if (!same(words.at(i), QStringLiteral("join")) || words.at(i + 1) == QStringLiteral("(")) continue;
-    if (i + 2 < words.size() && !kAfterTable.contains(words.at(i + 2), Qt::CaseInsensitive)) continue;
-    // A table named with its schema is known by its own name as well.
-    tables << modelName(splitOutsideQuotedNames(words.at(i + 1), QLatin1Char('.')).constLast());
-  }
-  return tables;
 }
 
 QString realFieldName(const QString& tableText, const QString& configured) {

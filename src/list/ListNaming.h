@@ -17,7 +17,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace ListNaming {
 
@@ -46,13 +45,6 @@ QString realTableName(const QString& tableText);
 // rewritten as table "." field, the field being the text up to a second
 // point); a text without both parts comes back unchanged.
 QString forceRealTable(const QString& tableText, const QString& reference);
-
-// The tables a join text (mJoinClause) brings into the list's query under
-// their own names, as the schema model names them: "JOIN album USING
-// (albumid)", "LEFT JOIN \"Music Genre\" ON …". A table joined under an
-// alias ("JOIN employee boss ON …") is not among them, since the query
-// knows it by the alias only.
-QStringList tablesJoinedByName(const QString& joinClause);
 
 // The two forms of a configured field text: forceRealTable of word 1, and
 // word 2 when it is not empty, else word 1.

@@ -394,6 +394,28 @@ QStringList topLevelItems(const QString& text) {
   return items;
 }
 
+QStringList tablesJoinedByName(const QString& joinClause) {
+  // What may follow a table joined without an alias.
+  static const QStringList kAfterTable = {QStringLiteral("on"),    QStringLiteral("using"), QStringLiteral("join"),
+                                          QStringLiteral("inner"), QStringLiteral("left"),  QStringLiteral("right"),
+                                          QStringLiteral("full"),  QStringLiteral("cross"), QStringLiteral("natural"),
+                                          QStringLiteral("where"), QStringLiteral(","),     QStringLiteral(")")};
+  std::vector<SqlPiece> words;
+  for (SqlPiece& piece : sqlPieces(joinClause))
+    if (piece.name || !piece.text.at(0).isSpace()) words.push_back(std::move(piece));
+  QStringList tables;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!words[i].name || words[i].text.compare(QLatin1String("join"), Qt::CaseInsensitive) != 0) continue;
+    if (!words[i + 1].name) continue;  // a sub-select, or no table at all
+    // A table named with its schema is known by its own name as well.
+    size_t table = i + 1;
+    while (table + 2 < words.size() && words[table + 1].text == QLatin1String(".") && words[table + 2].name) table += 2;
+    if (table + 1 < words.size() && !kAfterTable.contains(words[table + 1].text, Qt::CaseInsensitive)) continue;
+    tables << ListNaming::modelName(words[table].text);
+  }
+  return tables;
+}
+
 QString columnFieldsWithPipes(const QString& columnFields) { return columnExpressions(columnFields).join(u'|'); }
 
 QStringList columnExpressions(const QString& columnFields) {

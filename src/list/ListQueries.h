@@ -135,6 +135,13 @@ std::vector<SqlPiece> sqlPieces(const QString& text);
 // The text cut at every comma outside quotes and parentheses.
 QStringList topLevelItems(const QString& text);
 
+// The tables a join text (mJoinClause) brings into the list's query under
+// their own names, as the schema model names them: "JOIN album USING
+// (albumid)", "LEFT JOIN \"Music Genre\" ON …". A table joined under an
+// alias ("JOIN employee boss ON …") is not among them, since the query
+// knows it by the alias only.
+QStringList tablesJoinedByName(const QString& joinClause);
+
 }  // namespace ListQueries
 
 namespace ListQueries {

@@ -5,7 +5,7 @@
 
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
-#include "list/ListNaming.h"
+#include "list/ListQueries.h"
 #include "records/SQLText.h"
 #include "search/QRXFindWindow.h"
 #include "search/QRXSortWindow.h"
@@ -146,7 +146,7 @@ std::vector<LinkStep> linkPath(QRXDatabase& database, const QString& start, cons
 // under its own name.
 bool queryNames(const QRXTable& table, const SearchList& list) {
   if (sameText(table.TableName, list.modelTable)) return true;
-  for (const QString& joined : ListNaming::tablesJoinedByName(list.joinClause))
+  for (const QString& joined : ListQueries::tablesJoinedByName(list.joinClause))
     if (sameText(table.TableName, joined)) return true;
   return false;
 }

@@ -126,6 +126,32 @@ TEST(ListQueries, AnAliasInsideASortExpressionIsWrittenAsItsExpression) {
   }
 }
 
+// The tables a join text makes known under their own names, which a
+// search may name; one joined under an alias is known by the alias only.
+TEST(ListQueries, TablesAJoinBringsInByName) {
+  const struct {
+    const char* join;
+    QStringList tables;
+  } cases[] = {
+      {"", {}},
+      {"JOIN album USING (albumid) JOIN artist USING (artistid) JOIN genre USING (genreid)",
+       {"album", "artist", "genre"}},
+      {"LEFT JOIN \"Music Genre\" ON \"Music Genre\".genreid = al.genreid", {"Music Genre"}},
+      {"INNER JOIN Track USING (TrackId)\rINNER JOIN MediaType USING(MediaTypeId)\r\nleft outer join Genre",
+       {"Track", "MediaType", "Genre"}},
+      {"JOIN employee boss ON boss.EmployeeId=e.ReportsTo", {}},
+      {"JOIN employee AS boss ON boss.EmployeeId=e.ReportsTo JOIN customer ON 1=1", {"customer"}},
+      {"JOIN \"Sales; Rep\" \"s r\" ON 1=1", {}},
+      {"CROSS JOIN public.invoice, x", {"invoice"}},
+      {"JOIN (SELECT 1) sub ON 1=1 JOIN \"a \"\"b\"\"\"", {"a \"b\""}},
+      {"join", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.join);
+    EXPECT_EQ(ListQueries::tablesJoinedByName(QString::fromUtf8(c.join)), c.tables);
+  }
+}
+
 TEST(ListQueries, OutputColumnsAndTheirAliases) {
   const struct {
     const char* column;
