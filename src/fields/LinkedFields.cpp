@@ -49,8 +49,8 @@ QRXPageControlInterface* keyControl(const QRXTextField& field) {
   QRXPageWindow* page = field.GetPageWindow();
   const QRXDatabasePtr database = page != nullptr ? page->mDatabase : nullptr;
   if (page == nullptr || database == nullptr || !isLinkedField(field)) return nullptr;
-  const QString column =
-      TextFieldRules::linkColumn(field.mJoinClause, field.mTableName, database->GetPrimaryKeyForTable(field.mTableName));
+  const QString column = TextFieldRules::linkColumn(field.mJoinClause, field.mTableName,
+                                                    database->GetPrimaryKeyForTable(field.mTableName));
   if (column.isEmpty()) return nullptr;
   for (const QRXPageControlRef& ref : page->qrxcontrols) {
     QRXPageControlInterface* control = ref.get();

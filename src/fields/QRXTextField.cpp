@@ -63,7 +63,7 @@ void QRXTextField::SetValue(const QString& value) {
     setText(value);
     return;
   }
-  const TextFieldRules::Display display = TextFieldRules::displayText(field.get(), value, mFormattage);
+  const TextFieldRules::Display display = TextFieldRules::displayText(field.get(), value, mFormattage, mLoadedType);
   if (display.rightAligned) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   mPreviousValue = display.text;
   setText(display.text);
@@ -107,6 +107,7 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
   const DatabaseField column = recordSet->Field(mFieldName);
   if (!column.isValid()) return;
   const bool isNull = column.IsNull();
+  mLoadedType = column.Type();
   SetValue(isNull ? QString() : column.StringValue());
   if (mAllowRemoteSearch && IsForeignTable()) {
     setEnabled(isNull);
@@ -138,7 +139,7 @@ void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
 
 void QRXTextField::TypeValue(const QString& value) {
   const std::shared_ptr<QRXField> field = boundField();
-  setText(field ? TextFieldRules::displayText(field.get(), value, mFormattage).text : value);
+  setText(field ? TextFieldRules::displayText(field.get(), value, mFormattage, mLoadedType).text : value);
 }
 
 void QRXTextField::onTextChanged(const QString& text) {

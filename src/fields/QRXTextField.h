@@ -163,6 +163,7 @@ private:
   bool mPhaseStartEdition = false;
   bool mOpened = false;
   bool mLockSetByLoad = false;  // a load has locked or unlocked the remote-search field
+  int mLoadedType = 0;          // the type the database gave the last value loaded (FieldTypes)
   bool mPasswordColumn = false;
   bool mPasswordTyped = false;  // the user edited the password column since its last value
   // Receives the row id of a record created from the field.

@@ -48,7 +48,7 @@ std::optional<QString> amountText(const QString& value) {
 
 }  // namespace
 
-Display displayText(const QRXField* field, const QString& value, const QString& format) {
+Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType) {
   if (field == nullptr) return {value};
   if (field->IsaTimeStamp())
     return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("SQLTIME") : format)};
@@ -58,7 +58,9 @@ Display displayText(const QRXField* field, const QString& value, const QString& 
     if (format.isEmpty()) return {amountText(value).value_or(value), true};
     return {Utilitaires::ToFormat(Utilitaires::ToCurrency(value).toDouble(), format), true};
   }
-  if (format.isEmpty() && field->FieldType == FieldTypes::kDecimal) return {amountText(value).value_or(value), true};
+  const bool decimal = field->FieldType == FieldTypes::kDecimal ||
+                       (field->IsaFloat() && valueType == FieldTypes::kDecimal);
+  if (format.isEmpty() && decimal) return {amountText(value).value_or(value), true};
   if (field->IsaNumber() && value.isEmpty()) return {value};
   if (format.isEmpty()) return {value};
   return {Utilitaires::ToFormat(Utilitaires::ToDouble(value), format)};

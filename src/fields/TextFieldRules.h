@@ -30,8 +30,11 @@ struct Display {
 // (currency and decimal columns) without a format show as the lists show
 // them: in the user's locale, grouped, two decimals or up to four
 // ("1,234.50", "0.995"); a value with more decimals than that, or that is
-// no amount, shows as given, so that no stored digit is hidden.
-Display displayText(const QRXField* field, const QString& value, const QString& format);
+// no amount, shows as given, so that no stored digit is hidden. valueType
+// is the type the database gave the value (a FieldTypes code, kNone when
+// unknown): a decimal value is an amount whatever the schema model calls
+// its column (PostgreSQL's catalogue reads numeric as a double).
+Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType = 0);
 
 // The value the database layer expects for the shown text.
 QString valueFromText(const QRXField* field, const QString& text);

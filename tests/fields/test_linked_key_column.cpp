@@ -26,8 +26,7 @@ namespace {
 
 const char* const kRepJoin = "JOIN customer ON Employee.EmployeeId=Customer.SupportRepId";
 
-QRXTextField* textField(QWidget* area, const char* name, const char* table, const char* column,
-                        const char* join = "") {
+QRXTextField* textField(QWidget* area, const char* name, const char* table, const char* column, const char* join = "") {
   auto* field = new QRXTextField(area);
   field->setObjectName(q(name));
   field->mTableName = q(table);
@@ -112,9 +111,9 @@ public:
   // New employees are made by a page the factory opens.
   void factoryMakesEmployeePages() {
     QRXDatabaseModule::pageWindowServices().openPageWindows = [] { return std::vector<QRXPageWindowInterface*>{}; };
-    QRXDatabaseModule::pageWindowServices().newPageWindow =
-        [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID, bool,
-               const QString&) -> QRXPageWindowInterface* {
+    QRXDatabaseModule::pageWindowServices().newPageWindow = [this](const QRXDatabasePtr& database, const QString& table,
+                                                                   qint64 rowID, bool,
+                                                                   const QString&) -> QRXPageWindowInterface* {
       remote.reset(QRXPageWindow::make<TestPage>(database, table, rowID, [](TestPage& p) {
         at(1, new TestField(p.area, q("last"), q("employee"), q("LastName")));
         at(2, new TestField(p.area, q("first"), q("employee"), q("FirstName")));

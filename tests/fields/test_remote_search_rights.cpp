@@ -13,8 +13,8 @@
 #include "users/LoginCheck.h"
 #include "windows/WindowsTestSupport.h"
 
-using windowstest::q;
 using recordstest::Engine;
+using windowstest::q;
 
 namespace {
 
@@ -65,8 +65,11 @@ protected:
     content.users = {clara, ed, ann};
     qrxtest::FixtureRight noAddress{q("Clerks"), q("customer"), q("Email")};
     noAddress.read = false;
-    content.rights = {{q("Clerks"), q("invoice")},  {q("Clerks"), q("customer")}, noAddress,
-                      {q("Editors"), q("invoice")}, {q("Editors"), q("customer")}};
+    content.rights = {{q("Clerks"), q("invoice")},
+                      {q("Clerks"), q("customer")},
+                      noAddress,
+                      {q("Editors"), q("invoice")},
+                      {q("Editors"), q("customer")}};
     QString error;
     ASSERT_TRUE(qrxtest::installAdministration(*db, content, &error)) << error.toStdString();
   }

@@ -75,6 +75,11 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
     EXPECT_EQ(readBack, q(r.readBack));
   }
   EXPECT_EQ(displayText(nullptr, q("5,5"), q("0.00")).text, q("5,5"));
+  // A decimal value of a column the model reads as a double (PostgreSQL's
+  // numeric) is an amount too; a real double is not.
+  const QRXField dbl = typed(FieldTypes::kDouble);
+  EXPECT_EQ(displayText(&dbl, q("1234.5"), QString(), FieldTypes::kDecimal).text, q("1,234.50"));
+  EXPECT_EQ(displayText(&dbl, q("1234.5"), QString(), FieldTypes::kDouble).text, q("1234.5"));
   EXPECT_EQ(valueFromText(nullptr, q(" 5,5")), q(" 5,5"));
 }
 
