@@ -2,6 +2,7 @@
 #include "fields/QRXTextField.h"
 
 #include "fields/FieldWindows.h"
+#include "fields/LinkedFields.h"
 #include "fields/TextFieldRules.h"
 #include "records/ValueFormats.h"
 #include "windows/QRXPageWindow.h"
@@ -62,7 +63,7 @@ void QRXTextField::SetValue(const QString& value) {
     setText(value);
     return;
   }
-  const TextFieldRules::Display display = TextFieldRules::displayText(field.get(), value, mFormattage);
+  const TextFieldRules::Display display = TextFieldRules::displayText(field.get(), value, mFormattage, mLoadedType);
   if (display.rightAligned) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   mPreviousValue = display.text;
   setText(display.text);
@@ -106,6 +107,7 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
   const DatabaseField column = recordSet->Field(mFieldName);
   if (!column.isValid()) return;
   const bool isNull = column.IsNull();
+  mLoadedType = column.Type();
   SetValue(isNull ? QString() : column.StringValue());
   if (mAllowRemoteSearch && IsForeignTable()) {
     setEnabled(isNull);
@@ -135,6 +137,11 @@ void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
   TextFieldRules::saveValue(record, field.get(), mFieldName, GetValue(), rowID);
 }
 
+void QRXTextField::TypeValue(const QString& value) {
+  const std::shared_ptr<QRXField> field = boundField();
+  setText(field ? TextFieldRules::displayText(field.get(), value, mFormattage, mLoadedType).text : value);
+}
+
 void QRXTextField::onTextChanged(const QString& text) {
   beforeTextChange();
   const bool differs = differsFromPrevious(text);
@@ -151,7 +158,10 @@ void QRXTextField::showEvent(QShowEvent* event) {
 void QRXTextField::Event_Open() {
   if (mOpened) return;
   mOpened = true;
-  setAcceptDrops(!mJoinClause.isEmpty() && !isReadOnly());
+  // A linked field is designed read-only and locked while it shows its
+  // link: whether it takes a record is decided when one is dragged over it
+  // (takesDrag), so that it takes one once the user has unlocked it.
+  setAcceptDrops(!mJoinClause.isEmpty());
   QColor colour = Qt::black;
   if (mAllowRemoteSearch && IsForeignTable()) {
     if (!mLockSetByLoad) {
@@ -175,6 +185,8 @@ void QRXTextField::focusOutEvent(QFocusEvent* event) {
   // A popup or another window taking the activation is no loss of focus.
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
   if (mAllowRemoteSearch && IsForeignTable() && !mSearchResults.empty()) ChooseSearchResult();
+  // A key typed into the page's key column: its linked fields show its record.
+  LinkedFields::followKey(*this);
   if (holder()) holder()->LostFocus(this);
   FieldWindows::notifyLostFocus(this);
 }

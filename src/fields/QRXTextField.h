@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+class ListReading;
 class QRXPageWindow;
 class QRXEditRecordButtonInterface;
 class QMimeData;
@@ -49,7 +50,8 @@ public:
   const std::vector<platform::MenuItem>& SearchResults() const { return mSearchResults; }
   // Links a foreign field to the record of mTableName of that row id and
   // shows its column (empty when no single record has it); nothing for a
-  // row id below 1 or a field of the page's own table.
+  // row id below 1 or a field of the page's own table. The search the
+  // shown name runs leaves no results to offer at the next focus loss.
   void SetForeignRowID(qint64 rowID);
   // The page window of the linked record, brought forward or opened; none
   // without a database or a linked row id.
@@ -60,6 +62,11 @@ public:
   QRXPageWindow* CreateRemoteRecord();
   // Reads the field's column of the page's record again.
   void ReloadFromDatabase();
+  // Shows the value as if the user had typed it (a key column taking the
+  // record a linked field picked): the page is marked changed when the
+  // text differs from what the field showed, and the save reads it as
+  // typed text.
+  void TypeValue(const QString& value);
   // The open step, run once (at the first show when nobody ran it):
   // drops, the unlocked state and background of a remote-search field. A
   // record loaded before the first show has locked or unlocked the field
@@ -114,6 +121,9 @@ private:
   friend class QRXTextFieldCreatedRecord;
 
   void RemoteSearch();
+  // The read rule of the current user over the searched table, made again
+  // when the database, the table or the user changes.
+  const ListReading& searchReading();
   // The text change's first steps: the end of an unlock phase and the
   // reload of the edit-record button served by this field.
   void beforeTextChange();
@@ -134,6 +144,8 @@ private:
   // Takes the single result, or offers the results under the field.
   void ChooseSearchResult();
   void takeResult(const platform::MenuItem& item);
+  // Links the dropped record of that row id.
+  void linkDroppedRecord(qint64 rowID);
   void onTextChanged(const QString& text);
   bool differsFromPrevious(const QString& text) const;
   std::shared_ptr<QRXField> boundField() const;
@@ -145,10 +157,13 @@ private:
   QPointer<QObject> mHolderObject;
   QRXTextFieldHolder* mHolder = nullptr;
   std::vector<platform::MenuItem> mSearchResults;
+  std::shared_ptr<const ListReading> mSearchReading;
+  qint64 mSearchReadingUser = 0;
   qint64 mLastMouseDown = 0;
   bool mPhaseStartEdition = false;
   bool mOpened = false;
   bool mLockSetByLoad = false;  // a load has locked or unlocked the remote-search field
+  int mLoadedType = 0;          // the type the database gave the last value loaded (FieldTypes)
   bool mPasswordColumn = false;
   bool mPasswordTyped = false;  // the user edited the password column since its last value
   // Receives the row id of a record created from the field.

@@ -7,6 +7,7 @@
 #include "fields/QRXTextField.h"
 
 #include "appbase/Captions.h"
+#include "fields/LinkedFields.h"
 #include "fields/TextFieldRules.h"
 #include "platform/DragItems.h"
 #include "windows/QRXEditRecordButtonInterface.h"
@@ -45,7 +46,8 @@ bool QRXTextField::MouseDown() {
   const qint64 now = platform::clock().ticks();
   bool unlocked = false;
   if (mAllowRemoteSearch) {
-    unlocked = IsLocked() && now - mLastMouseDown < platform::clock().doubleClickTicks();
+    unlocked = IsLocked() && now - mLastMouseDown < platform::clock().doubleClickTicks() &&
+               LinkedFields::mayRelink(*this);
     if (unlocked)
       Unlock();
     else
@@ -59,6 +61,8 @@ void QRXTextField::Unlock() {
   setReadOnly(false);
   setEnabled(true);
   mPhaseStartEdition = true;
+  // What the user types next goes into the field.
+  setFocus(Qt::MouseFocusReason);
   selectAll();
   if (QRXEditRecordButtonInterface* button = ownerButton()) button->SetForeignRowID(0);
 }
@@ -73,13 +77,15 @@ std::vector<platform::MenuItem> QRXTextField::contextualItems() const {
     copy.enabled = !text().isEmpty();
     items.push_back(copy);
   }
-  if (mAllowRemoteSearch && mAllowRemoteCreation) {
+  // A page whose key column the user may not change offers no other link.
+  const bool relinks = LinkedFields::mayRelink(*this);
+  if (mAllowRemoteSearch && mAllowRemoteCreation && relinks) {
     platform::MenuItem create;
     create.name = QStringLiteral("CreateNew");
     create.text = kCreateNew();
     items.push_back(create);
   }
-  if (mAllowRemoteSearch && IsLocked()) {
+  if (mAllowRemoteSearch && IsLocked() && relinks) {
     platform::MenuItem change;
     change.name = QStringLiteral("ChangeValue");
     change.text = kChangeValue();
@@ -124,7 +130,7 @@ void QRXTextField::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
 }
 
-// The field does not link itself: the holder may call SetForeignRowID.
+// A dropped record is linked as a chosen one is, then the holder hears of it.
 void QRXTextField::dropEvent(QDropEvent* event) {
   if (!takesDrag(event->mimeData())) {
     event->ignore();
@@ -132,5 +138,14 @@ void QRXTextField::dropEvent(QDropEvent* event) {
   }
   event->acceptProposedAction();
   const qint64 rowID = TextFieldRules::droppedRowID(TextFieldRules::readDragItems(*event->mimeData()));
+  if (rowID > 0) linkDroppedRecord(rowID);
   if (rowID >= 0 && holder()) holder()->DropForeignRowID(this, rowID);
+}
+
+void QRXTextField::linkDroppedRecord(qint64 rowID) {
+  if (!IsForeignTable() || !LinkedFields::mayRelink(*this)) return;
+  SetForeignRowID(rowID);
+  if (text().isEmpty()) return;  // no such record
+  LinkedFields::storeLink(*this, rowID);
+  tellOwnerButtonOfLink();
 }

@@ -6,8 +6,12 @@
 
 #include "appbase/Alerts.h"
 #include "fields/FieldWindows.h"
+#include "fields/LinkedFields.h"
 #include "fields/TextFieldRules.h"
+#include "list/ListQueries.h"
+#include "list/ListReading.h"
 #include "records/PageWindowFunctions.h"
+#include "records/Session.h"
 #include "windows/QRXEditRecordButtonInterface.h"
 #include "windows/QRXPageWindow.h"
 
@@ -15,19 +19,51 @@ namespace {
 
 QString quotesDoubled(QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); }
 
+// The items the user may read, joined again by commas.
+QString readableItems(const ListReading& reading, const QStringList& items) {
+  QStringList kept;
+  for (const QString& item : items)
+    if (reading.readable(item)) kept << item;
+  return kept.join(QLatin1Char(','));
+}
+
 }  // namespace
 
+const ListReading& QRXTextField::searchReading() {
+  const ListReading::Texts texts{mTableName, QString(), QString()};
+  if (!mSearchReading || !mSearchReading->preparedFor(mDatabase.get(), texts) ||
+      mSearchReadingUser != QRXDatabaseModule::QRXCurrentUserID) {
+    mSearchReading = ListReading::prepare(mDatabase, texts);
+    mSearchReadingUser = QRXDatabaseModule::QRXCurrentUserID;
+  }
+  return *mSearchReading;
+}
+
+// The search reads what the user may read, as a list of the table would:
+// no search at all on a column the user may not read, and the display and
+// searched columns the user may not read are neither shown nor searched,
+// so that neither the menu nor what it finds tells their values.
 void QRXTextField::RemoteSearch() {
   mSearchResults.clear();
   const QString typed = text();
   if (typed.isEmpty() || !mDatabase) return;
+  const ListReading& reading = searchReading();
+  if (!reading.canReadField(mTableName, mFieldName)) return;
   const QString composed = holder() ? holder()->ComposeSQLSearch(this, quotesDoubled(typed)) : QString();
   RecordSetPtr rows;
   if (!composed.isEmpty()) {
+    // The holder's own query runs only when it reads nothing refused.
+    if (!reading.readable(composed)) return;
     rows = mDatabase->SQLSelect(composed);
   } else {
+    const QString display = mRemoteSearchDisplay.isEmpty()
+                                ? QString()
+                                : readableItems(reading, ListQueries::topLevelItems(mRemoteSearchDisplay));
+    const QString searched = mRemoteSearchFields.isEmpty()
+                                 ? QString()
+                                 : readableItems(reading, mRemoteSearchFields.split(QLatin1Char(',')));
     const TextFieldRules::SearchQuery query = TextFieldRules::searchQuery(
-        mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), mRemoteSearchDisplay, mRemoteSearchFields,
+        mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), display, searched,
         mStartOrContainsRemoteSearch == 1, typed, mDatabase->Engine());
     PreparedStatementPtr statement = mDatabase->Prepare(query.sql);
     if (statement) {
@@ -67,6 +103,8 @@ void QRXTextField::takeResult(const platform::MenuItem& item) {
   blockSignals(signalsWereBlocked);
   FieldWindows::markChanged(this);
   mForeignRowID = rowID;
+  // The page stores the link in its own key column, never in this field.
+  LinkedFields::storeLink(*this, rowID);
   if (holder()) holder()->ChooseRemoteValue(this, mTableName, rowID);
 }
 
@@ -116,6 +154,8 @@ void QRXTextField::beforeTextChange() {
 
 void QRXTextField::SetForeignRowID(qint64 rowID) {
   if (!IsForeignTable() || rowID <= 0) return;
+  // A link given ends an unlock: showing its record drops nothing.
+  mPhaseStartEdition = false;
   mForeignRowID = rowID;
   const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
   RecordSetPtr rows;
@@ -130,6 +170,8 @@ void QRXTextField::SetForeignRowID(qint64 rowID) {
     }
   }
   SetValue(rows && rows->RecordCount() == 1 ? rows->IdxField(1).StringValue() : QString());
+  // The record is linked already: the search its name ran offers nothing.
+  mSearchResults.clear();
 }
 
 QRXPageWindow* QRXTextField::EditRemoteRecord() {

@@ -1,7 +1,10 @@
 // The bound text field's display, read-back, save, search and drop rules.
 #include "fields/TextFieldRules.h"
 
+#include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
+#include "list/ListNaming.h"
+#include "list/ListQueries.h"
 #include "platform/DragItems.h"
 #include "records/Passwords.h"
 #include "records/SQLText.h"
@@ -26,19 +29,38 @@ QString currencyText(Currency amount) {
   return raw < 0 ? QLatin1Char('-') + text : text;
 }
 
+// An amount as the lists show it (the user's locale, two decimals or up
+// to four); none for a value that is no amount or has more decimals than
+// four, which is then shown as the database gave it rather than rounded.
+std::optional<QString> amountText(const QString& value) {
+  if (value.trimmed().isEmpty()) return QString();
+  const std::optional<qint64> amount = ValueText::parseCurrency(value);
+  if (!amount) return std::nullopt;
+  const qsizetype point = value.indexOf(QLatin1Char('.'));
+  if (point >= 0) {
+    QString fraction;
+    for (qsizetype i = point + 1; i < value.size() && value.at(i).isDigit(); ++i) fraction += value.at(i);
+    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+    if (fraction.size() > 4) return std::nullopt;
+  }
+  return Utilitaires::localeAmountText(Currency::fromRaw(*amount));
+}
+
 }  // namespace
 
-Display displayText(const QRXField* field, const QString& value, const QString& format) {
+Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType) {
   if (field == nullptr) return {value};
   if (field->IsaTimeStamp())
     return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("SQLTIME") : format)};
   if (field->IsaDate())
     return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("DD/MM/YYYY") : format)};
   if (field->IsaCurrency()) {
-    const Currency amount = Utilitaires::ToCurrency(value);
-    if (format.isEmpty()) return {Utilitaires::FormatMontantSansZero(amount), true};
-    return {Utilitaires::ToFormat(amount.toDouble(), format), true};
+    if (format.isEmpty()) return {amountText(value).value_or(value), true};
+    return {Utilitaires::ToFormat(Utilitaires::ToCurrency(value).toDouble(), format), true};
   }
+  const bool decimal = field->FieldType == FieldTypes::kDecimal ||
+                       (field->IsaFloat() && valueType == FieldTypes::kDecimal);
+  if (format.isEmpty() && decimal) return {amountText(value).value_or(value), true};
   if (field->IsaNumber() && value.isEmpty()) return {value};
   if (format.isEmpty()) return {value};
   return {Utilitaires::ToFormat(Utilitaires::ToDouble(value), format)};
@@ -139,6 +161,81 @@ SearchQuery searchQuery(const QString& table, const QString& field, const QStrin
   }
   query.sql += QStringLiteral(" order by ") + column + QStringLiteral(" limit 100");
   return query;
+}
+
+namespace {
+
+bool isWord(const ListQueries::SqlPiece& piece, const char* word) {
+  return piece.name && piece.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// One side of an equality: a column, optionally qualified by its table.
+struct ColumnSide {
+  QString table;
+  QString column;
+};
+
+// Reads "[table.]column" from words[at]; at moves past it.
+std::optional<ColumnSide> columnSide(const std::vector<ListQueries::SqlPiece>& words, size_t& at) {
+  if (at >= words.size() || !words[at].name) return std::nullopt;
+  ColumnSide side{QString(), ListNaming::modelName(words[at].text)};
+  ++at;
+  if (at + 1 < words.size() && words[at].text == QLatin1String(".") && words[at + 1].name) {
+    side.table = side.column;
+    side.column = ListNaming::modelName(words[at + 1].text);
+    at += 2;
+  }
+  return side;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+QString linkColumn(const QString& joinClause, const QString& linkedTable, const QString& linkedKey) {
+  std::vector<ListQueries::SqlPiece> words;
+  for (ListQueries::SqlPiece& piece : ListQueries::sqlPieces(joinClause))
+    if (piece.name || !piece.text.at(0).isSpace()) words.push_back(std::move(piece));
+  // Join keywords, the joined table and an optional alias, one JOIN only.
+  size_t at = 0;
+  while (at < words.size() && (isWord(words[at], "left") || isWord(words[at], "right") || isWord(words[at], "inner") ||
+                               isWord(words[at], "outer") || isWord(words[at], "full")))
+    ++at;
+  if (at + 1 >= words.size() || !isWord(words[at], "join") || !words[at + 1].name) return {};
+  // The joined table, perhaps with its schema, then perhaps an alias, by
+  // which the condition may name the linked table.
+  QString joined = ListNaming::modelName(words[at + 1].text);
+  at += 2;
+  while (at + 1 < words.size() && words[at].text == QLatin1String(".") && words[at + 1].name) {
+    joined = ListNaming::modelName(words[at + 1].text);
+    at += 2;
+  }
+  QString linkedName = linkedTable;
+  if (at < words.size() && isWord(words[at], "as")) ++at;
+  if (at < words.size() && words[at].name && !isWord(words[at], "on") && !isWord(words[at], "using")) {
+    if (sameName(joined, linkedTable)) linkedName = ListNaming::modelName(words[at].text);
+    ++at;
+  }
+  if (at >= words.size()) return {};
+  if (isWord(words[at], "using")) {
+    if (at + 4 != words.size() || words[at + 1].text != QLatin1String("(") || !words[at + 2].name ||
+        words[at + 3].text != QLatin1String(")"))
+      return {};
+    return ListNaming::modelName(words[at + 2].text);
+  }
+  if (!isWord(words[at], "on")) return {};
+  ++at;
+  const std::optional<ColumnSide> left = columnSide(words, at);
+  if (!left || at >= words.size() || words[at].text != QLatin1String("=")) return {};
+  ++at;
+  const std::optional<ColumnSide> right = columnSide(words, at);
+  if (!right || at != words.size()) return {};
+  const auto isKey = [&](const ColumnSide& side) {
+    return sameName(side.column, linkedKey) && (side.table.isEmpty() || sameName(side.table, linkedName));
+  };
+  if (isKey(*left) && !isKey(*right)) return right->column;
+  if (isKey(*right) && !isKey(*left)) return left->column;
+  return {};
 }
 
 QString resultCaption(const QStringList& columns) {

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace TextFieldRules {
@@ -25,8 +26,15 @@ struct Display {
 };
 
 // The text shown for a value of the column (none: the column is unknown
-// and the value is shown as given). An empty format means none.
-Display displayText(const QRXField* field, const QString& value, const QString& format);
+// and the value is shown as given). An empty format means none. Amounts
+// (currency and decimal columns) without a format show as the lists show
+// them: in the user's locale, grouped, two decimals or up to four
+// ("1,234.50", "0.995"); a value with more decimals than that, or that is
+// no amount, shows as given, so that no stored digit is hidden. valueType
+// is the type the database gave the value (a FieldTypes code, kNone when
+// unknown): a decimal value is an amount whatever the schema model calls
+// its column (PostgreSQL's catalogue reads numeric as a double).
+Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType = 0);
 
 // The value the database layer expects for the shown text.
 QString valueFromText(const QRXField* field, const QString& text);
@@ -82,6 +90,17 @@ struct SearchQuery {
 SearchQuery searchQuery(const QString& table, const QString& field, const QString& primaryKey,
                         const QString& displayColumns, const QString& searchColumns, bool contains,
                         const QString& typed, int engine);
+
+// The column of the page's own table that holds a linked field's link, as
+// the field's join clause names it: "JOIN album USING (artistid)" gives
+// artistid; "JOIN customer ON Employee.EmployeeId=Customer.SupportRepId"
+// gives SupportRepId, the side of the condition that is not the linked
+// table's key (so a table joined to itself, "JOIN Employee ON
+// Employee.ReportsTo=Employee.EmployeeId", gives ReportsTo). Quoted names
+// come back as the schema model names them. A clause that joins more than
+// once, or whose condition is not one equality with the linked key (or
+// one USING column), names no column: the empty text.
+QString linkColumn(const QString& joinClause, const QString& linkedTable, const QString& linkedKey);
 
 // The caption of a search result row: the shown column, then " -" and each
 // display column's text.

@@ -193,7 +193,7 @@ TEST_P(TextFieldLinks, ContextualMenuCopiesCreatesAndChangesTheValue) {
   EXPECT_FALSE(menus.shown[2][0].enabled);
 }
 
-TEST_P(TextFieldLinks, ADroppedRecordOfTheTableIsHandedToTheHolder) {
+TEST_P(TextFieldLinks, ADroppedRecordOfTheTableIsLinkedAndHandedToTheHolder) {
   auto record = [](const char* table, const char* count, const char* rowID) {
     platform::DragItem item;
     item.set("TABL", table);
@@ -233,7 +233,9 @@ TEST_P(TextFieldLinks, ADroppedRecordOfTheTableIsHandedToTheHolder) {
   QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &forged, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(rep, &enter);
   EXPECT_FALSE(enter.isAccepted());
-  EXPECT_EQ(rep->mForeignRowID, 0) << "a drop never links by itself";
+  // The one record dropped is linked; refused drops changed nothing.
+  EXPECT_EQ(rep->mForeignRowID, 2);
+  EXPECT_EQ(rep->text(), q("O'Hara"));
 }
 
 TEST_P(TextFieldLinks, SetForeignRowIDShowsASingleRecordOnly) {
@@ -358,7 +360,8 @@ TEST_P(TextFieldLinks, OpeningUnlocksASearchFieldAndTakesDropsWithAJoin) {
   EXPECT_FALSE(rep->IsLocked());
   EXPECT_EQ(painter.offered, QColor(255, 255, 231));
   EXPECT_EQ(rep->palette().color(QPalette::Base), QColor(Qt::cyan));
-  EXPECT_FALSE(rep->acceptDrops()) << "read-only when it opened";
+  // Read-only when it opened, yet it takes drops once it is unlocked.
+  EXPECT_TRUE(rep->acceptDrops());
 
   auto* own = new QRXTextField(page->area);
   own->mTableName = q("customer");

@@ -6,6 +6,7 @@
 #include "db/QRXDatabase.h"
 #include "db/engine/FieldTypes.h"
 #include "platform/Services.h"
+#include "records/ValueFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,22 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
   const Row rows[] = {
       {FieldTypes::kTimestamp, "2024-03-05 14:30:00", "", "2024-03-05 14:30:00", false, "2024-03-05 14:30:00"},
       {FieldTypes::kTimestamp, "no date", "", "no date", false, "no date"},
-      {FieldTypes::kCurrency, "0", "", "", true, "0"},
-      {FieldTypes::kCurrency, "12.5", "", "12,50", true, "12.5"},
-      {FieldTypes::kCurrency, "-1234.5678", "", "-1234,57", true, "-1234.57"},
+      // Amounts show as the lists show them, in the user's locale (en_US
+      // here), and read back as the same amount.
+      {FieldTypes::kCurrency, "0", "", "0.00", true, "0"},
+      {FieldTypes::kCurrency, "", "", "", true, ""},
+      {FieldTypes::kCurrency, "12.5", "", "12.50", true, "12.5"},
+      {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.5678"},
+      {FieldTypes::kCurrency, "$1,234.50", "", "1,234.50", true, "1234.5"},
+      {FieldTypes::kCurrency, "12.5", "0.0", "12.5", true, "12.5"},
+      {FieldTypes::kDecimal, "1234.5", "", "1,234.50", true, "1234.50"},
+      {FieldTypes::kDecimal, "0.995", "", "0.995", true, "0.995"},
+      {FieldTypes::kDecimal, "-0.50", "", "-0.50", true, "-0.50"},
+      {FieldTypes::kDecimal, "", "", "", true, ""},
+      // No digit of the stored value is hidden: more decimals than an
+      // amount holds, or no amount at all, show as stored.
+      {FieldTypes::kDecimal, "3.14159", "", "3.14159", true, "3.14159"},
+      {FieldTypes::kDecimal, "1e-07", "", "1e-07", true, "1e-07"},
       {FieldTypes::kInteger, "", "#,##0.00", "", false, ""},
       {FieldTypes::kInteger, "42", "", "42", false, "42"},
       {FieldTypes::kDouble, "3.5", "", "3.5", false, "3.5"},
@@ -54,9 +68,18 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
     const Display d = displayText(&field, q(r.value), q(r.format));
     EXPECT_EQ(d.text, q(r.shown));
     EXPECT_EQ(d.rightAligned, r.right);
-    EXPECT_EQ(valueFromText(&field, d.text), q(r.readBack));
+    // A number column reads the shown text back as if the user had typed it.
+    const QString readBack = QRXDatabaseModule::QRXNumberKind(field)
+                                 ? numberToSave(field, d.text, q("\x01"), QString()).value
+                                 : valueFromText(&field, d.text);
+    EXPECT_EQ(readBack, q(r.readBack));
   }
   EXPECT_EQ(displayText(nullptr, q("5,5"), q("0.00")).text, q("5,5"));
+  // A decimal value of a column the model reads as a double (PostgreSQL's
+  // numeric) is an amount too; a real double is not.
+  const QRXField dbl = typed(FieldTypes::kDouble);
+  EXPECT_EQ(displayText(&dbl, q("1234.5"), QString(), FieldTypes::kDecimal).text, q("1,234.50"));
+  EXPECT_EQ(displayText(&dbl, q("1234.5"), QString(), FieldTypes::kDouble).text, q("1234.5"));
   EXPECT_EQ(valueFromText(nullptr, q(" 5,5")), q(" 5,5"));
 }
 
@@ -134,6 +157,37 @@ TEST(TextFieldRules, SearchQueryBindsTheTypedText) {
             QStringList{q("%C:\\_%")});
   EXPECT_EQ(resultCaption({q("Smith"), q("John")}), q("Smith -John"));
   EXPECT_EQ(resultCaption({q("Smith")}), q("Smith"));
+}
+
+TEST(TextFieldRules, TheLinkColumnIsTheSideOfTheJoinThatIsNotTheLinkedKey) {
+  struct Row {
+    const char* join;
+    const char* linkedTable;
+    const char* linkedKey;
+    const char* column;  // "" for none
+  };
+  const Row rows[] = {
+      {"JOIN album USING (artistid)", "Artist", "ArtistId", "artistid"},
+      {"JOIN Invoice USING (CustomerId)", "Customer", "CustomerId", "CustomerId"},
+      {"JOIN customer ON Employee.EmployeeId=Customer.SupportRepId", "Employee", "EmployeeId", "SupportRepId"},
+      {"left join employee on employee.EmployeeId = customer.SupportRepId", "employee", "EmployeeId", "SupportRepId"},
+      {"JOIN Employee ON Employee.ReportsTo=Employee.EmployeeId", "Employee", "EmployeeId", "ReportsTo"},
+      {"INNER JOIN \"Order Lines\" ON \"Order Lines\".\"Part No\" = \"Spare Parts\".\"Part No\"", "Spare Parts",
+       "Part No", "Part No"},
+      {"JOIN employee boss ON boss.EmployeeId = Customer.SupportRepId", "employee", "EmployeeId", "SupportRepId"},
+      {"JOIN public.album USING (artistid)", "artist", "artistid", "artistid"},
+      {"JOIN Track USING (AlbumId)\rJOIN Album USING (ArtistId)", "Artist", "ArtistId", ""},  // two joins
+      {"JOIN album USING (artistid, label)", "artist", "artistid", ""},
+      {"JOIN customer ON Employee.EmployeeId=Customer.SupportRepId AND Customer.Country='FR'", "Employee", "EmployeeId",
+       ""},
+      {"JOIN customer ON Employee.City=Customer.City", "Employee", "EmployeeId", ""},
+      {"WHERE id = [id]", "artist", "id", ""},
+      {"", "artist", "id", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.join);
+    EXPECT_EQ(linkColumn(q(r.join), q(r.linkedTable), q(r.linkedKey)), q(r.column));
+  }
 }
 
 TEST(TextFieldRules, DraggedRecords) {

@@ -91,10 +91,17 @@ TEST_F(TextFields, RealColumnsAreShownByTypeAndReadBack) {
   }
   EXPECT_FALSE(page->ContentsChanged());
   QRXTextField* price = field("price");
+  // Amounts show as the lists show them; what the user types in the
+  // locale's form is the amount stored.
   price->PopulateFromRecordSet(row(1).get());
-  EXPECT_EQ(price->text(), q("12,50"));
+  EXPECT_EQ(price->text(), q("12.50"));
+  price->setText(q("1,234.75"));
+  EXPECT_EQ(price->GetValue(), q("1234.75"));
+  DatabaseRecord record;
+  price->SaveToDatabaseRecord(record);
+  EXPECT_EQ(record.StringValue(0), q("1234.7500"));
   price->PopulateFromRecordSet(row(2).get());
-  EXPECT_EQ(price->text(), QString());
+  EXPECT_EQ(price->text(), q("0.00"));
   QRXTextField* unknown = field("no such column");
   unknown->SetValue(q("as given"));
   EXPECT_EQ(unknown->GetValue(), q("as given"));

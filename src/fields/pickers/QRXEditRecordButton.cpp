@@ -8,6 +8,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "fields/FieldWindows.h"
+#include "fields/LinkedFields.h"
 #include "fields/QRXTextField.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
@@ -120,7 +121,31 @@ void QRXEditRecordButton::focusOutEvent(QFocusEvent* event) {
 // ------------------------------------------------------------------- reload
 
 void QRXEditRecordButton::SetForeignRowID(qint64 rowID) {
-  if (QRXPageControlInterface* control = resolvedForeignRowidControl()) control->SetValue(QString::number(rowID));
+  QRXPageControlInterface* key = resolvedForeignRowidControl();
+  if (rowID <= 0) {
+    // The main field was unlocked for another pick: the key keeps the
+    // stored link until a record is picked, since a 0 there would be saved
+    // as a link to no record.
+    mLinkDropped = true;
+    mDroppedKey = key ? key->GetValue() : QString();
+    return;
+  }
+  mLinkDropped = false;
+  QRXPageWindow* page = FieldWindows::pageWindowOf(this);
+  if (key != nullptr && page != nullptr)
+    LinkedFields::takeAsTyped(*page, *key, QString::number(rowID));
+  else if (key != nullptr)
+    key->SetValue(QString::number(rowID));
+}
+
+bool QRXEditRecordButton::leavesTypingAlone() {
+  if (!mLinkDropped) return false;
+  QRXPageControlInterface* key = resolvedForeignRowidControl();
+  const auto* main = qobject_cast<const QRXTextField*>(mMainControl.data());
+  // A new key, or a load that locked the main field again, ends it.
+  if (main != nullptr && !main->IsLocked() && (key == nullptr || key->GetValue() == mDroppedKey)) return true;
+  mLinkDropped = false;
+  return false;
 }
 
 void QRXEditRecordButton::ReloadAssociatedFields(bool force) {
@@ -149,6 +174,9 @@ void QRXEditRecordButton::deferReload(qint64 elapsedTicks) {
 void QRXEditRecordButton::reload() {
   QRXPageWindow* page = FieldWindows::pageWindowOf(this);
   if (page == nullptr || !page->mDatabase) return;
+  // While the user types in the unlocked main field, the key still names
+  // the old record, whose name must not overwrite the typing.
+  if (leavesTypingAlone()) return;
   const QRXDatabasePtr database = page->mDatabase;
   qint64 rowID = 0;
   if (QRXPageControlInterface* key = resolvedForeignRowidControl()) {

@@ -72,6 +72,10 @@ public:
   void Event_Action();
 
   void ReloadAssociatedFields(bool force) override;
+  // A row id: the foreign-row-id control takes it as typed (the page is
+  // changed and saves it). 0, as the main field's unlock sends it: the
+  // control keeps the stored key, and reloads leave the main field to the
+  // user's typing until a key is given or the field is locked again.
   void SetForeignRowID(qint64 rowID) override;
   QString mainControlName() const override { return mainControl; }
   QString foreignRowidControlName() const override { return foreignRowidControl; }
@@ -96,6 +100,8 @@ private:
   void deferReload(qint64 elapsedTicks);
   void reload();
   QString selectText(QRXDatabase& database, qint64 rowID) const;
+  // The link was dropped by an unlock and the user is still typing.
+  bool leavesTypingAlone();
 
   QPointer<QWidget> mMainControl;
   QPointer<QWidget> mForeignRowidControl;
@@ -104,6 +110,8 @@ private:
   bool mReloaded = false;  // a reload passed the throttle once
   bool mOpened = false;
   bool mReloading = false;
+  bool mLinkDropped = false;  // SetForeignRowID(0): the main field was unlocked
+  QString mDroppedKey;        // the key control's value at that moment
   QTimer* mPendingReload = nullptr;
 
   QPointer<QObject> mHolderObject;

@@ -169,8 +169,29 @@ TEST_P(EditRecordButton, EachKeyValueFillsEmptiesOrLeavesTheControls) {
     EXPECT_EQ(shown(), s.shown);
     EXPECT_EQ(hooks.events.contains(q("AfterReloadFields")), s.hook);
   }
+  // An unlock drops the link for the time of a pick; the key keeps the
+  // stored record until one is picked.
+  key->SetValue(q("1"));
   button->SetForeignRowID(0);
-  EXPECT_EQ(key->text(), q("0"));
+  EXPECT_EQ(key->text(), q("1"));
+  button->SetForeignRowID(2);
+  EXPECT_EQ(key->text(), q("2"));
+  EXPECT_TRUE(page->ContentsChanged());
+}
+
+// The main field unlocked for a pick: what the user types there is not
+// overwritten by the record the key still names, until another key comes.
+TEST_P(EditRecordButton, ReloadsLeaveTheTypingInTheUnlockedMainFieldAlone) {
+  button->Event_Open();
+  ASSERT_EQ(name->text(), q("O'Brien; & Co"));
+  button->SetForeignRowID(0);
+  name->setText(q("Acm"));
+  button->ReloadAssociatedFields(true);
+  EXPECT_EQ(name->text(), q("Acm"));
+  EXPECT_EQ(key->text(), q("1"));
+  key->SetValue(q("2"));
+  button->ReloadAssociatedFields(true);
+  EXPECT_EQ(shown(), (QStringList{q("Porto"), q(""), q("Acme")}));
 }
 
 TEST_P(EditRecordButton, AFailedSelectIsReportedAndTheControlsKeepTheirValues) {

@@ -1,0 +1,46 @@
+// The link between a page's own key column and the linked fields that show
+// the record it names. A linked field is a QRXTextField bound to a column of
+// another table (Artist.Name on the album page) through a join clause that
+// names a column of the page's own table (Album.ArtistId); that column is
+// what the page stores, the linked field only shows its record and lets the
+// user pick another.
+//
+// Both ways go through here: a record the user links in a linked field (a
+// search result, a dropped record, a record created from the field) becomes
+// the key column's value, as if typed into its field, so that the page is
+// changed and its save writes it; and a key typed into the key column's
+// field, once the field is left, makes every linked field of that column
+// show the record it names. The linked record itself is never written from
+// the page.
+#pragma once
+
+#include <QtGlobal>
+#include <vector>
+
+class QRXPageControlInterface;
+class QRXPageWindow;
+class QRXTextField;
+class QWidget;
+
+namespace LinkedFields {
+
+// The page's control of the column the linked field's join names (a
+// control of the page's own table without join clause); none when the
+// field is no linked field or the page has no such control.
+QRXPageControlInterface* keyControl(const QRXTextField& field);
+// Whether the user may link the field to another record: true unless the
+// page's key control is disabled (a column the user may not write, a page
+// shown read-only).
+bool mayRelink(const QRXTextField& field);
+// The control takes the value as if the user had typed it: it shows it,
+// and the page is marked changed when it differs from what it held.
+void takeAsTyped(QRXPageWindow& page, QRXPageControlInterface& control, const QString& value);
+// The user linked the field to the record of that row id: the key control
+// takes the key, and the other linked fields of the same column show that
+// record.
+void storeLink(QRXTextField& field, qint64 rowID);
+// The user left a field of the page's own table: the linked fields whose
+// key control it is show the record its key names (none for an empty key).
+void followKey(QRXTextField& keyField);
+
+}  // namespace LinkedFields
