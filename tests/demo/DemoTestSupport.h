@@ -13,8 +13,10 @@
 #include "app/WindowsLayerRegistration.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
+#include "db/engine/PostgreSQLDatabase.h"
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
+#include "demo/MusicStore.h"
 #include "demo/SampleDatabase.h"
 #include "export/ExportLayerRegistration.h"
 #include "import/ImportLayerRegistration.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +117,42 @@ protected:
     seedLaunchedVersion(*app);
     app->Event_Open();
     return started;
+  }
+
+  // The program's start with its location preferences on a fresh
+  // PostgreSQL copy of the music store (the server chosen instead of a
+  // local file), made in the scratch database at that scale.
+  bool startOnPostgres(const qrxtest::PgScratchDatabase& scratch, const musicstore::MusicStoreScale& scale) {
+    if (!scratch.ok()) return false;
+    auto connection = PostgreSQLDatabase::create();
+    connection->setConnectionString(scratch.conninfo());
+    connection->setDatabaseName(scratch.name());
+    if (!connection->Connect()) return false;
+    QString error;
+    if (!musicstore::createMusicStore(*connection, scale, &error)) {
+      ADD_FAILURE() << error.toStdString();
+      return false;
+    }
+    connection->Close();
+    QHash<QString, QString> server;
+    for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
+      server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    app = std::make_unique<App>();
+    app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
+    bar = MenuBar1::build();
+    app->setMenuBar(bar);
+    Utilitaires::InitPreferences();
+    using Utilitaires::SetPrefValue;
+    SetPrefValue(QStringLiteral("qrx-connect-databases"), true);
+    SetPrefValue(QStringLiteral("baselocalechoice0"), false);
+    SetPrefValue(QStringLiteral("ipserveur"), server.value(QStringLiteral("host")));
+    SetPrefValue(QStringLiteral("ipport"), server.value(QStringLiteral("port")));
+    SetPrefValue(QStringLiteral("remoteuser"), server.value(QStringLiteral("user")));
+    SetPrefValue(QStringLiteral("remotepassword"), server.value(QStringLiteral("password")));
+    SetPrefValue(QStringLiteral("ipschema"), scratch.name());
+    seedLaunchedVersion(*app);
+    app->Event_Open();
+    return !app->pendingQuit().has_value() && QRXDatabaseModule::QRXGetDatabase(1) != nullptr;
   }
 
   // The visible top-level windows of class T.

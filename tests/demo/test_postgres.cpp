@@ -5,7 +5,6 @@
 #include "HeadingSorts.h"
 #include "StoreListChecks.h"
 
-#include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/RecordSet.h"
 #include "demo/DesignedListWindows.h"
 #include "demo/DesignedPageWindows.h"
@@ -16,7 +15,6 @@
 #include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QTest>
 
@@ -26,40 +24,7 @@ using demotest::q;
 
 class PostgresDemoTest : public demotest::DemoTest {
 protected:
-  // The program's start with its location preferences on a fresh
-  // PostgreSQL fixture (the server chosen instead of a local file).
-  bool startOnPostgres() {
-    if (!scratch.ok()) return false;
-    auto connection = PostgreSQLDatabase::create();
-    connection->setConnectionString(scratch.conninfo());
-    connection->setDatabaseName(scratch.name());
-    if (!connection->Connect()) return false;
-    QString error;
-    if (!musicstore::createMusicStore(*connection, scale, &error)) {
-      ADD_FAILURE() << error.toStdString();
-      return false;
-    }
-    connection->Close();
-    QHash<QString, QString> server;
-    for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
-      server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    app = std::make_unique<App>();
-    app->setVersion(0, 5, 0, SimpleApplication::Development, 1);
-    bar = MenuBar1::build();
-    app->setMenuBar(bar);
-    Utilitaires::InitPreferences();
-    using Utilitaires::SetPrefValue;
-    SetPrefValue(q("qrx-connect-databases"), true);
-    SetPrefValue(q("baselocalechoice0"), false);
-    SetPrefValue(q("ipserveur"), server.value(q("host")));
-    SetPrefValue(q("ipport"), server.value(q("port")));
-    SetPrefValue(q("remoteuser"), server.value(q("user")));
-    SetPrefValue(q("remotepassword"), server.value(q("password")));
-    SetPrefValue(q("ipschema"), scratch.name());
-    seedLaunchedVersion(*app);
-    app->Event_Open();
-    return !app->pendingQuit().has_value() && QRXDatabaseModule::QRXGetDatabase(1) != nullptr;
-  }
+  bool startOnPostgres() { return DemoTest::startOnPostgres(scratch, scale); }
 
   qrxtest::PgScratchDatabase scratch;
   const musicstore::MusicStoreScale scale = musicstore::MusicStoreScale::forTracks(300);
