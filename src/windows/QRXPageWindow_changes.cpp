@@ -54,7 +54,7 @@ QString QRXPageWindow::rowQuery(QRXDatabase& database) const {
 
 // The page's row as stored now; none when it is gone or cannot be read.
 // lockIt, inside a transaction, keeps other writers off the row until it
-// ends (SQLite locks the whole file when the transaction writes).
+// ends (on SQLite the save's transaction holds the file's write lock).
 RecordSetPtr QRXPageWindow::readStoredRow(bool lockIt) {
   if (mDatabase == nullptr || mRowID <= 0) return nullptr;
   QString sql = rowQuery(*mDatabase);

@@ -201,8 +201,14 @@ bool QRXPageWindow::saveUpdate() {
     stampModification(record);
     Hook_WindowSaveChanges(record);
     if (mine.FieldCount() == 0 && writesOnlyStamps(record)) break;
-    mDatabase->BeginTransaction();
-    if (checkElsewhere && mine.FieldCount() > 0) {
+    const bool readsFirst = checkElsewhere && mine.FieldCount() > 0;
+    // SQLite has no row locks: the save takes the file's write lock at
+    // once, so that no writer comes between the reading and the writing.
+    if (readsFirst && mDatabase->isSQLite())
+      mDatabase->SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+      mDatabase->BeginTransaction();
+    if (readsFirst) {
       const RecordSetPtr locked = readStoredRow(true);
       if (!changedElsewhere(mine, locked.get()).isEmpty()) {
         mDatabase->Rollback();
