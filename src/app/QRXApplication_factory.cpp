@@ -103,7 +103,11 @@ QRXPageWindowInterface* QRXApplication::GetWindowPageForTableName(const QRXDatab
       }
     }
   }
-  if (window) QRXDatabaseModule::QRXTraceCurrentUser(table, rowID, QStringLiteral("Open Page Window"), false);
+  if (!window) return nullptr;
+  // Nobody else owns a page window made for the user: it goes when it is
+  // closed, and with it every value the user gave up.
+  if (auto* widget = dynamic_cast<QWidget*>(window)) widget->setAttribute(Qt::WA_DeleteOnClose);
+  QRXDatabaseModule::QRXTraceCurrentUser(table, rowID, QStringLiteral("Open Page Window"), false);
   return window;
 }
 

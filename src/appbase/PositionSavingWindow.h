@@ -64,6 +64,8 @@ public:
   bool HasToolbar() const { return GetToolbar() != nullptr; }
 
   bool isOpened() const { return mOpened; }
+  // The window was closed: what it still holds is no longer the user's.
+  bool isClosed() const { return mClosed; }
   void setVisible(bool visible) override;
 
 protected:

@@ -2,6 +2,7 @@
 #include "records/PageWindowFunctions.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/PositionSavingWindow.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "records/QRXDatabaseModule.h"
@@ -20,9 +21,13 @@ struct Texts {
   QRX_TEXT(QRXDatabaseModule, kUnknownControl, "QRXPageControlInterface inconnu : ");
 };
 
+// A closed page window that is not deleted yet is no open window: showing
+// it again would bring back the values the user gave up when closing it.
 std::vector<QRXPageWindowInterface*> topLevelPageWindows() {
   std::vector<QRXPageWindowInterface*> windows;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (const auto* window = qobject_cast<PositionSavingWindow*>(widget); window != nullptr && window->isClosed())
+      continue;
     if (auto* page = dynamic_cast<QRXPageWindowInterface*>(widget)) windows.push_back(page);
   }
   return windows;

@@ -36,6 +36,8 @@
 //   QRXPageWindow_editing.cpp  BeforeEditing, lock, rights, tab counts
 //   QRXPageWindow_fields.cpp   filling, joins, field access
 //   QRXPageWindow_saving.cpp   saving, presetting a parent key, early insert
+//   QRXPageWindow_changes.cpp  the row as read, the changed columns, changes
+//                              made elsewhere since the row was read
 //   QRXPageWindow_navigation.cpp  moves, close policy, parent page
 //   QRXPageWindow_window.cpp   toolbar, command keys, tooltip, menu commands
 //   QRXPageWindow_printing.cpp Print and Page Setup
@@ -53,6 +55,8 @@
 #include "windows/QRXEditRecordButtonInterface.h"
 #include "windows/QRXPageControlRef.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QPointF>
 #include <QPointer>
 #include <QStringList>
@@ -80,6 +84,13 @@ public:
   QRX_TEXT(QRXPageWindow, kValueIsNotANumber, "The value of \"[1]\" is not a number: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kValueIsNotAWholeNumber, "The value of \"[1]\" is not a whole number: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
+  // A field the user changed whose stored value changed too since the page
+  // read the record (no lock guards it): "[1]" the field's label; "[2]" the
+  // stored value, "[3]" the page's.
+  QRX_TEXT(QRXPageWindow, kChangedSinceRead, "\"[1]\" was changed elsewhere since this record was opened.");
+  QRX_TEXT(QRXPageWindow, kStoredAndPageValues, "Stored now: \"[2]\"\nOn this page: \"[3]\"");
+  QRX_TEXT(QRXPageWindow, kKeepMine, "Keep Mine");
+  QRX_TEXT(QRXPageWindow, kTakeStored, "Take Stored");
 
   // ============================================================== constructing
   // The window is built hidden. The database-index form takes the
@@ -354,6 +365,7 @@ private:
   void collectControls(DatabaseRecord& record, SaveVariant variant);
   bool refusesTypedText(SaveVariant variant);
   void stampModification(DatabaseRecord& record);
+  static bool writesOnlyStamps(const DatabaseRecord& record);
   bool saveByHandOver();
   bool saveUpdate();
   bool saveInsert(const QString& fatherField, const QString& fatherValue);
@@ -366,6 +378,20 @@ private:
   void afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored);
   bool isPendingSon() const;
   void log(const QString& text);
+  // The name a user knows a field by: its label, else the column's name.
+  static QString fieldLabel(QWidget* field, const QString& column);
+
+  // What a save of a stored record writes (QRXPageWindow_changes.cpp).
+  enum class Decision { KeepMine, TakeStored, BackToPage };
+  QString rowQuery(QRXDatabase& database) const;
+  RecordSetPtr readStoredRow(bool lockIt);
+  void noteRowAsRead(RecordSet* row);
+  void noteRowAsWritten(const DatabaseRecord& mine, const DatabaseRecord& record);
+  DatabaseRecord changedColumns();
+  QString changedElsewhere(const DatabaseRecord& mine, RecordSet* stored) const;
+  bool settleChangesElsewhere(DatabaseRecord& mine);
+  Decision askAboutChangedColumn(const QString& column, const QString& storedText);
+  void showStoredValue(const QString& column, RecordSet* stored);
 
   // PopulateFromRecordset's cases (QRXPageWindow_fields.cpp).
   enum class JoinKind { None, Placeholder, Key };
@@ -403,4 +429,10 @@ private:
   qint64 mEarlyInsertedRowID = 0;                      // the row StoreForcedRowID inserted, 0 when none
   std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
   std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
+  // The stored row as the page last read or wrote it, by lower-case column
+  // name (none: NULL), and what the writing controls wrote from it; none
+  // while the page holds no stored row it read (a new record, one inserted
+  // early), whose save then writes every column.
+  QHash<QString, std::optional<QByteArray>> mReadColumns;
+  std::optional<DatabaseRecord> mWrittenWhenRead;
 };

@@ -56,6 +56,7 @@ void QRXPageWindow::BeforeEditing() {
     if (loadRecord(db)) {
       mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
       PopulateFromRecordset(mRecordSet.get());
+      noteRowAsRead(mRecordSet.get());
       redrawIncludedLists();
       showRecordCountsInTabs();
       QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, QStringLiteral("Modify record"), false);
@@ -128,11 +129,7 @@ void QRXPageWindow::applyRights(QRXDatabase& database) {
 }
 
 bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
-  const QString key = database->GetPrimaryKeyForTable(mTableName);
-  const QString table = sqlTableName(*database, mTableName);
-  const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + table + QLatin1Char('.') +
-                      (key.isEmpty() ? QString() : sqlFieldName(*database, mTableName, key)) + QLatin1Char('=') +
-                      QString::number(mRowID);
+  const QString sql = rowQuery(*database);
   mRecordSet = database->SQLSelect(sql, false);
   if (mRecordSet == nullptr) {
     database->ShowLastError();

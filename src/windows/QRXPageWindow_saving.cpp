@@ -49,9 +49,11 @@ void forgetOpenedPage(CCQRXList& list, QWidget* page) {
               pages.end());
 }
 
+}  // namespace
+
 // The name a user knows a field by: the label made its buddy, else the
 // label just left of it on its row, else the column's name.
-QString fieldLabel(QWidget* field, const QString& column) {
+QString QRXPageWindow::fieldLabel(QWidget* field, const QString& column) {
   if (field == nullptr || field->parentWidget() == nullptr) return column;
   for (QLabel* label : field->window()->findChildren<QLabel*>())
     if (label->buddy() == field && !label->text().trimmed().isEmpty()) return label->text().trimmed();
@@ -68,8 +70,6 @@ QString fieldLabel(QWidget* field, const QString& column) {
   if (text.endsWith(u':')) text.chop(1);
   return text.trimmed();
 }
-
-}  // namespace
 
 void QRXPageWindow::log(const QString& text) {
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, text, false);
@@ -132,6 +132,14 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
   return false;
 }
 
+bool QRXPageWindow::writesOnlyStamps(const DatabaseRecord& record) {
+  for (const DatabaseRecord::Entry& entry : record.columns())
+    if (!sameName(entry.name, QStringLiteral("_modificationdate")) &&
+        !sameName(entry.name, QStringLiteral("__last_user_id")))
+      return false;
+  return true;
+}
+
 void QRXPageWindow::stampModification(DatabaseRecord& record) {
   // An update writes only the record's columns: the row says who changed it
   // last and when, as an insert does.
@@ -175,23 +183,52 @@ bool QRXPageWindow::saveByHandOver() {
   return true;
 }
 
+// Writes the columns the user changed (and what the subclass adds), with
+// the system columns stamped; nothing at all when nothing changed. Without
+// a lock on the record, a change made elsewhere to one of those columns is
+// settled with the user first, and looked for once more inside the
+// transaction, the row locked where the engine can: one that slipped in
+// meanwhile is settled the same way before anything is written.
 bool QRXPageWindow::saveUpdate() {
-  DatabaseRecord record;
-  collectControls(record, SaveVariant::Update);
-  stampModification(record);
-  Hook_WindowSaveChanges(record);
-  mDatabase->BeginTransaction();
-  {
-    QRXDatabase::SilentErrors quiet(*mDatabase);  // the page alerts once, below
-    mDatabase->UpdateRecord(mTableName, record, mRowID);
+  DatabaseRecord mine = changedColumns();
+  const bool checkElsewhere = !mHoldsLock;
+  for (;;) {
+    if (checkElsewhere && !settleChangesElsewhere(mine)) {
+      log(QStringLiteral("Record not saved: a field was changed elsewhere"));
+      return false;
+    }
+    DatabaseRecord record = mine;
+    stampModification(record);
+    Hook_WindowSaveChanges(record);
+    if (mine.FieldCount() == 0 && writesOnlyStamps(record)) break;
+    const bool readsFirst = checkElsewhere && mine.FieldCount() > 0;
+    // SQLite has no row locks: the save takes the file's write lock at
+    // once, so that no writer comes between the reading and the writing.
+    if (readsFirst && mDatabase->isSQLite())
+      mDatabase->SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+      mDatabase->BeginTransaction();
+    if (readsFirst) {
+      const RecordSetPtr locked = readStoredRow(true);
+      if (!changedElsewhere(mine, locked.get()).isEmpty()) {
+        mDatabase->Rollback();
+        continue;
+      }
+    }
+    {
+      QRXDatabase::SilentErrors quiet(*mDatabase);  // the page alerts once, below
+      mDatabase->UpdateRecord(mTableName, record, mRowID);
+    }
+    const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
+    if (!failed) {
+      mDatabase->Commit();
+      log(QStringLiteral("Modify record"));
+      noteRowAsWritten(mine, record);
+    }
+    if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, false, true);
+    if (failed) return false;
+    break;
   }
-  const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
-  if (!failed) {
-    mDatabase->Commit();
-    log(QStringLiteral("Modify record"));
-  }
-  if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, false, true);
-  if (failed) return false;
   mContentsChanged = false;
   Hook_WindowAfterSaveChanges(mRowID);
   return true;
@@ -296,6 +333,8 @@ void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>
   const QString key = QString::number(mRowID);
   if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
     SetFieldValue(mTableName, mPrimaryKeyFieldName, key);
+  // The next save updates this row: it compares with the row as stored.
+  noteRowAsRead(readStoredRow(false).get());
   if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
   log(QStringLiteral("Add new record"));
   if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, true);

@@ -122,7 +122,7 @@ protected:
   // The program's start with its location preferences on a fresh
   // PostgreSQL music store of that scale (the server chosen instead of a
   // local file); false when the server or the start failed.
-  bool startOnPostgres(qrxtest::PgScratchDatabase& scratch, const musicstore::MusicStoreScale& scale) {
+  bool startOnPostgres(const qrxtest::PgScratchDatabase& scratch, const musicstore::MusicStoreScale& scale) {
     if (!scratch.ok()) return false;
     auto connection = PostgreSQLDatabase::create();
     connection->setConnectionString(scratch.conninfo());

@@ -5,7 +5,6 @@
 #include "HeadingSorts.h"
 #include "StoreListChecks.h"
 
-#include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/RecordSet.h"
 #include "demo/DesignedListWindows.h"
 #include "demo/DesignedPageWindows.h"
@@ -16,7 +15,6 @@
 #include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QTest>
 

@@ -6,6 +6,7 @@
 
 #include "records/Session.h"
 
+#include <QLabel>
 #include <memory>
 
 using namespace windowstest;
@@ -314,6 +315,130 @@ TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {
   field(page.get(), "first")->setText(q("Overwritten"));
   EXPECT_FALSE(page->SaveChanges(QString(), QString()));
   EXPECT_EQ(customer(1).value(0), q("Luis"));
+}
+
+// Two pages on one customer, as two programs would hold them: each save
+// writes only the columns changed on its page, stamped; a page nobody
+// changed writes nothing, stamps included.
+TEST_P(PageSaving, EachSaveWritesOnlyTheColumnsChangedOnItsPage) {
+  QRXDatabaseModule::QRXCurrentUserID = 5;
+  auto a = customerPage(1);
+  auto b = customerPage(1);
+  a->BeforeEditing();
+  b->BeforeEditing();
+  field(a.get(), "first")->setText(q("Luisa"));
+  ASSERT_TRUE(a->SaveChanges(QString(), QString()));
+  field(b.get(), "last")->setText(q("O'Neill"));
+  ASSERT_TRUE(b->SaveChanges(QString(), QString()));
+
+  const QStringList row = customer(1);
+  ASSERT_EQ(row.size(), 5);
+  EXPECT_EQ(row.mid(0, 3), (QStringList{q("Luisa"), q("O'Neill"), q("Embraer")}));
+  EXPECT_FALSE(row[3].startsWith(q("2024-02-03"))) << row[3].toStdString();
+  EXPECT_EQ(row[4], q("5"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+
+  auto untouched = customerPage(2);
+  untouched->BeforeEditing();
+  const QStringList before = customer(2);
+  QRXDatabaseModule::QRXCurrentUserID = 9;
+  ASSERT_TRUE(scratch.exec(q("update customer set _modificationdate='2024-02-03 04:05:06' where CustomerId=2")));
+  ASSERT_TRUE(untouched->SaveChanges(QString(), QString()));
+  EXPECT_EQ(customer(2).mid(0, 3), before.mid(0, 3));
+  EXPECT_TRUE(customer(2).value(3).startsWith(q("2024-02-03"))) << customer(2).value(3).toStdString();
+  EXPECT_NE(customer(2).value(4), q("9"));
+}
+
+// Without a record lock, a field changed on the page whose stored value
+// changed since the page read it is asked about once, by its label: the
+// user keeps the page's value, takes the stored one (the field shows it),
+// or goes back to the page with nothing written.
+TEST_P(PageSaving, AFieldChangedElsewhereIsAskedAboutOnceByItsLabel) {
+  const struct {
+    const char* name;
+    int answer;  // 1 keep mine, 3 take stored, 2 cancel
+    bool saved;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"keep mine", 1, true, "Page B", "Page B"},
+      {"take stored", 3, true, "Page A", "Page A"},
+      {"back to the page", 2, false, "Page A", "Page B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxtest::doubles().dialogs->messages.clear();
+    ASSERT_TRUE(scratch.exec(q("update customer set FirstName='Luis', LastName='O''Hara' where CustomerId=1")));
+    const auto labelled = [](TestPage& p) {
+      auto* label = new QLabel(q("First Name"), p.area);
+      label->setBuddy(p.findChild<QLineEdit*>(q("first")));
+    };
+    auto a = customerPage(1);
+    auto b = customerPage(1);
+    labelled(*b);
+    a->BeforeEditing();
+    b->BeforeEditing();
+    field(a.get(), "first")->setText(q("Page A"));
+    ASSERT_TRUE(a->SaveChanges(QString(), QString()));
+    field(b.get(), "first")->setText(q("Page B"));
+    field(b.get(), "last")->setText(q("Vargas"));
+    b->SetContentsChanged(true);
+    qrxtest::doubles().dialogs->messageAnswers.push_back(c.answer);
+
+    EXPECT_EQ(b->SaveChanges(QString(), QString()), c.saved);
+
+    const auto& asked = qrxtest::doubles().dialogs->messages;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message, q("\"First Name\" was changed elsewhere since this record was opened."));
+    EXPECT_EQ(asked[0].explanation, q("Stored now: \"Page A\"\nOn this page: \"Page B\""));
+    EXPECT_EQ(customer(1).value(0), q(c.stored));
+    EXPECT_EQ(customer(1).value(1), q(c.saved ? "Vargas" : "O'Hara"));
+    EXPECT_EQ(field(b.get(), "first")->text(), q(c.shown));
+    EXPECT_EQ(b->ContentsChanged(), !c.saved);
+    // Settled once: saving again asks nothing more.
+    if (c.saved) {
+      field(b.get(), "last")->setText(q("Vargas Llosa"));
+      ASSERT_TRUE(b->SaveChanges(QString(), QString()));
+      EXPECT_EQ(asked.size(), 1u);
+      EXPECT_EQ(customer(1).value(0), q(c.stored));
+    }
+  }
+}
+
+// A change made elsewhere between the question and the write (here while
+// the subclass completes the record) is found inside the transaction and
+// asked about before anything is written.
+TEST_P(PageSaving, AChangeThatSlipsInBeforeTheWriteIsAskedAboutToo) {
+  auto page = customerPage(1);
+  page->BeforeEditing();
+  field(page.get(), "first")->setText(q("Mine"));
+  int saves = 0;
+  page->beforeSave = [&](DatabaseRecord&) {
+    if (++saves == 1) {
+      ASSERT_TRUE(scratch.exec(q("update customer set FirstName='Theirs' where CustomerId=1")));
+    }
+  };
+  qrxtest::doubles().dialogs->messageAnswers.push_back(1);
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(saves, 2);
+  ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages[0].explanation.contains(q("Theirs")));
+  EXPECT_EQ(customer(1).value(0), q("Mine"));
+}
+
+// With users and groups the page holds the record's lock: a save writes
+// what changed on the page and asks nothing.
+TEST_P(PageSaving, UnderARecordLockNothingIsAsked) {
+  startTracedSession();
+  auto page = customerPage(1);
+  page->BeforeEditing();
+  ASSERT_FALSE(page->IsReadOnly());
+  ASSERT_TRUE(scratch.exec(q("update customer set FirstName='Elsewhere', Company='Other' where CustomerId=1")));
+  field(page.get(), "first")->setText(q("Locked"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(customer(1).mid(0, 3), (QStringList{q("Locked"), q("O'Hara"), q("Other")}));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty()) << alerts().join(u'|').toStdString();
+  page->ReleaseRecordLock();
 }
 
 // A new customer page holding an included list of its invoices, and two
