@@ -24,6 +24,10 @@ bool QRXApplication::AskForUserLogin() {
   if (!QRXHasUsersAndGroups(1) || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
     QRXEndSession();
     QRXCurrentUserID = 0;
+    // Nobody to log in: whoever runs the program counts as administrator,
+    // and stays one for the session when users are added meanwhile (the
+    // Users & Groups panel installs the tables and the first users).
+    QRXCurrentUserRights.is_admin = true;
     return true;
   }
   for (const auto& palette : mPaletteWindow)
