@@ -23,6 +23,7 @@
 #include "list/QRXBasculerVersMenuItem.h"
 #include "records/ModuleTexts.h"
 #include "records/PageWindowFunctions.h"
+#include "records/Rights.h"
 
 #include <algorithm>
 
@@ -65,7 +66,14 @@ void CCQRXList::AddMenuHandlers() {
   MenuCommands::addWindowEnabler(this, [this](MenuBar& bar) { DoEnableMenuItems(bar); });
 }
 
-bool CCQRXList::isTheActualListbox() const { return WksUITools::TabPanelIndex(this) == 0 || hasFocus; }
+bool CCQRXList::isTheActualListbox() const { return WksUITools::TabPanelIndex(this) == 0 || gridHoldsFocus(); }
+
+bool CCQRXList::gridHoldsFocus() const {
+  if (hasFocus) return true;
+  const CommonListBox* grid = inListbox();
+  const QWidget* focused = MenuCommands::focusedControl(window());
+  return grid && focused && (focused == grid || grid->isAncestorOf(focused));
+}
 
 // ------------------------------------------------------------ handlers
 
@@ -97,18 +105,18 @@ bool CCQRXList::_EditFindDuplicates_Action() {
 }
 
 bool CCQRXList::_FichierImporter_Action() {
-  if (!hasFocus) return false;
+  if (!gridHoldsFocus()) return false;
   DoFileImport();
   return true;
 }
 
 bool CCQRXList::_FichierExporter_Action() {
-  if (!hasFocus) return false;
+  if (!gridHoldsFocus()) return false;
   DoFileExport();
   return true;
 }
 
-bool CCQRXList::_FichierImprimer_Action() { return hasFocus && DoFilePrint(); }
+bool CCQRXList::_FichierImprimer_Action() { return gridHoldsFocus() && DoFilePrint(); }
 
 // ------------------------------------------------------------ enabling
 
@@ -147,7 +155,7 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   };
 
   if (const MenuItem::Ptr remove = item("EditionDeleteRecord")) remove->setText(kEditDelete());
-  if (!hasFocus && !hasAssociatedSearchField()) return;
+  if (!gridHoldsFocus() && !hasAssociatedSearchField()) return;
 
   // The database's administrator test may read the users tables: once.
   std::optional<bool> administrator;
@@ -217,8 +225,14 @@ void CCQRXList::fillSwitchToMenu(MenuBar& bar) {
   if (!specificSwitchToTables.isEmpty()) names.append(specificSwitchToTables.split(u','));
   std::sort(names.begin(), names.end());
   const QString own = modelTableName();
+  // A table the user may not read is not offered: its list would show what
+  // the rights hide.
+  const QRXDatabaseModule::QRXFieldReader reader(*mDatabase);
   names.erase(std::remove_if(names.begin(), names.end(),
-                             [&own](const QString& name) { return name.compare(own, Qt::CaseInsensitive) == 0; }),
+                             [&own, &reader](const QString& name) {
+                               return name.compare(own, Qt::CaseInsensitive) == 0 ||
+                                      !reader.canRead(name, QStringLiteral("*"));
+                             }),
               names.end());
 
   bool same = menu->count() == names.size();
