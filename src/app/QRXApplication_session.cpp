@@ -19,9 +19,11 @@
 
 bool QRXApplication::AskForUserLogin() {
   using namespace QRXDatabaseModule;
+  // Asked first: the question finds the users-and-groups database.
+  const bool hasUsers = QRXHasUsersAndGroups(1);
   const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
   if (!database) return false;
-  if (!QRXHasUsersAndGroups(1) || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
+  if (!hasUsers || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
     QRXEndSession();
     QRXCurrentUserID = 0;
     // Nobody to log in: whoever runs the program counts as administrator,
