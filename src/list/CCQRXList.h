@@ -865,7 +865,8 @@ private:
 
   // Menus (CCQRXList_menus.cpp): the switch-to submenu from this list's
   // related tables, rebuilt only when its names or its list change.
-  void fillSwitchToMenu(MenuBar& bar);
+  // administrator: the pass's one answer of the database's administrator test.
+  void fillSwitchToMenu(MenuBar& bar, bool administrator);
   // The guard the deletion itself asks, which the minus button and the
   // delete item show: the list may delete and the user may delete from the
   // table its link kind gives.

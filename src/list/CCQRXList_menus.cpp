@@ -209,14 +209,14 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   for (const char* name : {"EditDifferenceOneSet", "EditUnionOneSet", "EditIntersectOneSet"})
     state(name, shown && held);
 
-  fillSwitchToMenu(bar);
+  if (mCanBasculeVers) fillSwitchToMenu(bar, isAdministrator());
 }
 
 // The names: the table's linked tables, then specificSwitchToTables as
 // written (untrimmed, empty and repeated names kept), sorted; the list's
 // own table is left out. Rebuilding the submenu restructures every window's
 // menu bar, so an unchanged submenu of this list is left as it is.
-void CCQRXList::fillSwitchToMenu(MenuBar& bar) {
+void CCQRXList::fillSwitchToMenu(MenuBar& bar, bool administrator) {
   if (!mCanBasculeVers || mDatabase == nullptr) return;
   const MenuItem::Ptr menu = bar.child(QStringLiteral("EditMenuBasculerVers"));
   const std::shared_ptr<QRXTable> model = mDatabase->GetTable(modelTableName());
@@ -226,12 +226,12 @@ void CCQRXList::fillSwitchToMenu(MenuBar& bar) {
   std::sort(names.begin(), names.end());
   const QString own = modelTableName();
   // A table the user may not read is not offered: its list would show what
-  // the rights hide.
-  const QRXDatabaseModule::QRXFieldReader reader(*mDatabase);
+  // the rights hide (administrators read every table, as QRXFieldReader says).
   names.erase(std::remove_if(names.begin(), names.end(),
-                             [&own, &reader](const QString& name) {
+                             [&own, administrator](const QString& name) {
                                return name.compare(own, Qt::CaseInsensitive) == 0 ||
-                                      !reader.canRead(name, QStringLiteral("*"));
+                                      (!administrator &&
+                                       !QRXDatabaseModule::QRXcanUserReadTableField(name, QStringLiteral("*")));
                              }),
               names.end());
 
