@@ -87,6 +87,7 @@ public:
   QRX_TEXT(QRXApplication, kIsAvailabledoYouWantToDownloadIt,
            ") is available.\nYou have version §§v§§.\nDo you want to download it ?");
   QRX_TEXT(QRXApplication, kShowWindowVersions, "Versions History…");
+  QRX_TEXT(QRXApplication, kPreferencesForAdministrators, "Preferences for Administrators…");
   QRX_TEXT(QRXApplication, kDownloadIsFinishedInstallNewVersion, "Download is finished. Install new version ?");
   QRX_TEXT(QRXApplication, kInstallAndLaunch, "Install");
   QRX_TEXT(QRXApplication, kUpdateNotFound, "Update not found :");
@@ -223,6 +224,11 @@ public:
   virtual bool _FichierImporter_Action();
   virtual bool _FichierExporter_Action();
   virtual bool _ApplePreferences_Action();
+  // "AdminPreferences": the preferences with the administrator panels, for
+  // a program without users and groups, where everyone administers. The
+  // start-up puts the item after Preferences; it shows only while nobody
+  // logs in.
+  virtual bool _AdminPreferences_Action();
   virtual bool _endusersession_Action();
   virtual bool _changeuserpassword_Action();
   virtual bool _showuserslogs_Action();
@@ -373,6 +379,9 @@ private:
   void runLocationChecks();
   void openDatabasesAndSession();
   void appendSessionMenuItems();
+  void insertAdministratorPreferencesItem();
+  void hideVersionsWithoutUpdate();
+  void showPreferences(bool administrator);
   void startBackups();
   void defineServerDatabases();
   void definePreferenceDatabases();

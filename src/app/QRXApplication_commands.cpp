@@ -51,6 +51,7 @@ void QRXApplication::BindApplicationMenuHandlers() {
       {"FichierImporter", &QRXApplication::_FichierImporter_Action},
       {"FichierExporter", &QRXApplication::_FichierExporter_Action},
       {"ApplePreferences", &QRXApplication::_ApplePreferences_Action},
+      {"AdminPreferences", &QRXApplication::_AdminPreferences_Action},
       {"endusersession", &QRXApplication::_endusersession_Action},
       {"changeuserpassword", &QRXApplication::_changeuserpassword_Action},
       {"showuserslogs", &QRXApplication::_showuserslogs_Action},
@@ -162,7 +163,9 @@ bool QRXApplication::_FichierMiseEnPage_Action() {
 // ----------------------------------------------------------- preferences
 
 // The administrator panels follow the logged-in user's flag wherever users
-// are kept; the key chord opens them only where nobody logs in.
+// are kept; where nobody logs in, "Preferences for Administrators…" lists
+// them (and so does Preferences with Control, Option and Command held, a
+// chord a window manager may take for itself).
 bool QRXApplication::_ApplePreferences_Action() {
   using namespace QRXDatabaseModule;
   // Asked first: the question finds the users-and-groups database.
@@ -176,16 +179,27 @@ bool QRXApplication::_ApplePreferences_Action() {
     const platform::KeyState& keys = platform::keys();
     administrator = keys.controlDown() && keys.optionDown() && keys.commandDown();
   }
+  showPreferences(administrator);
+  return true;
+}
+
+bool QRXApplication::_AdminPreferences_Action() {
+  // Where users log in, the logged-in user's flag decides (Preferences).
+  if (QRXDatabaseModule::QRXHasUsersAndGroups(1)) return _ApplePreferences_Action();
+  showPreferences(true);
+  return true;
+}
+
+void QRXApplication::showPreferences(bool administrator) {
   const auto& prepare = framework().preferencesWindow;
   QWidget* window = prepare ? prepare(administrator) : nullptr;
   if (!window) {
     Utilitaires::NotYet(QStringLiteral("QRXPreferencesWindow"));
-    return true;
+    return;
   }
   mPreferencesWindow = window;
   AddWindowToWindowMenu(window);
   window->show();
-  return true;
 }
 
 // The versions history offers updates to install: administrators only, as

@@ -14,6 +14,7 @@
 #include "app/ServerAddress.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/Captions.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
@@ -134,7 +135,7 @@ void QRXApplication::definePreferenceDatabases() {
     platform::FileRequest request;
     request.title = kDatabaseNotFoundPleaseChooseOne();
     request.directory = stored.absolutePath();
-    request.nameFilters = {QStringLiteral("mybuttonfilter (*.sqlite)")};
+    request.nameFilters = {Utilitaires::sqliteDatabaseFilter()};
     const QString chosen = platform::dialogs().openFile(request);
     if (chosen.isEmpty()) {
       Alerte(kDatabaseNonDefinie(), QString(), false);

@@ -47,6 +47,12 @@ void QRXApplication::EnableMenuItems() {
     const bool build = keys.optionDown() && keys.commandDown();
     setTextWhenChanged(*bar, "AppleVersion", build ? BuildIdentification() : GetAboutMenuVersionInfos());
     enable(*bar, "ApplePreferences", hasPreferencePanels());
+    if (MenuItem::Ptr admin = bar->child(QStringLiteral("AdminPreferences"))) {
+      // Shown while nobody logs in (every user administers then).
+      const bool nobodyLogsIn = !QRXDatabaseModule::QRXHasUsersAndGroups(1);
+      admin->setVisible(nobodyLogsIn);
+      if (nobodyLogsIn && hasPreferencePanels()) admin->setEnabled(true);
+    }
     enable(*bar, "FichierShowWindowVersions", HasOnlineUpdate() && QRXDatabaseModule::QRXIsCurrentUserAdmin());
     if (CanImportToApplication()) enable(*bar, "FichierImporter");
     if (CanExportFromApplication()) enable(*bar, "FichierExporter");

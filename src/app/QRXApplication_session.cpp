@@ -19,11 +19,17 @@
 
 bool QRXApplication::AskForUserLogin() {
   using namespace QRXDatabaseModule;
+  // Asked first: the question finds the users-and-groups database.
+  const bool hasUsers = QRXHasUsersAndGroups(1);
   const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
   if (!database) return false;
-  if (!QRXHasUsersAndGroups(1) || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
+  if (!hasUsers || QRXCountRecords(QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__users")) < 1) {
     QRXEndSession();
     QRXCurrentUserID = 0;
+    // Nobody to log in: whoever runs the program counts as administrator,
+    // and stays one for the session when users are added meanwhile (the
+    // Users & Groups panel installs the tables and the first users).
+    QRXCurrentUserRights.is_admin = true;
     return true;
   }
   for (const auto& palette : mPaletteWindow)

@@ -68,6 +68,8 @@ void QRXApplication::Open() {
     RefreshPalettes();
   }
 
+  insertAdministratorPreferencesItem();
+  hideVersionsWithoutUpdate();
   if (OpenDatabasesAtStartup()) startBackups();
 
   theMenuTimer = std::make_unique<QTimer>();
@@ -106,7 +108,8 @@ void QRXApplication::openDatabasesAndSession() {
     requestQuit(0);
     return;
   }
-  if (QRXHasUsersAndGroups(1)) addFrameworkPanel(QStringLiteral("CCPREFUsersAndGroups"));
+  // Also without users and groups: the panel then offers to install them.
+  addFrameworkPanel(QStringLiteral("CCPREFUsersAndGroups"));
   if (!AskForUserLogin()) {
     requestQuit(0);
     return;
@@ -138,6 +141,26 @@ void QRXApplication::appendSessionMenuItems() {
   if (QRXDatabaseModule::QRXIsCurrentUserAdmin()) add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
   add(QStringLiteral("changeuserpassword"), kChangePassword(), QString());
   add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
+}
+
+// "Preferences for Administrators…" right after Preferences, in the same
+// menu; a bar without Preferences gets none, and a program that placed the
+// item itself keeps its own.
+void QRXApplication::insertAdministratorPreferencesItem() {
+  MenuBar::Ptr bar = menuBar();
+  MenuItem::Ptr preferences = bar ? bar->child(QStringLiteral("ApplePreferences")) : nullptr;
+  if (!preferences || !preferences->parent() || bar->child(QStringLiteral("AdminPreferences"))) return;
+  MenuItem::Ptr item = MenuItem::create(QStringLiteral("AdminPreferences"), kPreferencesForAdministrators());
+  item->setEnabled(false);
+  MenuItem* menu = preferences->parent();
+  menu->insert(menu->indexOf(preferences.get()) + 1, item);
+}
+
+// Without an update server nothing can be listed: the item goes.
+void QRXApplication::hideVersionsWithoutUpdate() {
+  MenuBar::Ptr bar = menuBar();
+  if (MenuItem::Ptr versions = bar ? bar->child(QStringLiteral("FichierShowWindowVersions")) : nullptr)
+    versions->setVisible(HasOnlineUpdate());
 }
 
 // Step 9. A period of 0 (no number typed) would back up without pause, and

@@ -22,6 +22,8 @@ QString kReplaceMenu() { return platform::localized("Utilitaires", "kReplaceMenu
 QString kSortMenu() { return platform::localized("Utilitaires", "kSortMenu", "Sort…"); }
 QString kCopyMenu() { return platform::localized("Utilitaires", "kCopyMenu", "Copy"); }
 QString kUntitled() { return platform::localized("Utilitaires", "kUntitled", "Untitled"); }
+QString kSQLiteDatabase() { return platform::localized("Utilitaires", "kSQLiteDatabase", "SQLite database"); }
+QString sqliteDatabaseFilter() { return kSQLiteDatabase() + QStringLiteral(" (*.sqlite)"); }
 QString kFontMenuFormat() { return platform::localized("Utilitaires", "kFontMenuFormat", "Format"); }
 QString kFontMenuFonts() { return platform::localized("Utilitaires", "kFontMenuFonts", "Fonts"); }
 QString kFontMenuSize() { return platform::localized("Utilitaires", "kFontMenuSize", "Font Size"); }

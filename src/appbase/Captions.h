@@ -23,6 +23,10 @@ QString kReplaceMenu();
 QString kSortMenu();
 QString kCopyMenu();
 QString kUntitled();
+// The file dialogs' filter of SQLite database files: "SQLite database
+// (*.sqlite)".
+QString kSQLiteDatabase();
+QString sqliteDatabaseFilter();
 QString kFontMenuFormat();
 QString kFontMenuFonts();
 QString kFontMenuSize();

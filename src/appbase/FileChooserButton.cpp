@@ -79,7 +79,8 @@ void ChooseFileButton::Event_Action() {
   if (!mFileExtensions.isEmpty()) {
     QStringList patterns;
     for (const QString& e : acceptedExtensions()) patterns.append(QStringLiteral("*.") + e);
-    request.nameFilters = {QStringLiteral("mybuttonfilter (%1)").arg(patterns.join(QLatin1Char(' ')))};
+    const QString joined = patterns.join(QLatin1Char(' '));
+    request.nameFilters = {mFileTypeName.isEmpty() ? joined : mFileTypeName + QStringLiteral(" (") + joined + u')'};
     if (mForSave) {
       request.suggestedName = owner_ ? owner_->DefaultNameForSave(this) : QString();
       chosen = platform::dialogs().saveFile(request);

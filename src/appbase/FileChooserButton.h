@@ -37,6 +37,9 @@ public:
   ChooseFileButton(const QString& caption, QWidget* parent);
 
   QString mFileExtensions;
+  // What the dialogs' filter calls those files ("SQLite database"); without
+  // one the filter shows the patterns alone.
+  QString mFileTypeName;
   bool mForSave = false;
   bool mShortPath = false;
   bool mForFolder = false;

@@ -149,6 +149,25 @@ QKeySequence MenuItem::parseShortcut(const QString& shortcut) {
   return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
 }
 
+QList<QKeySequence> MenuItem::keySequences() const {
+  const QKeySequence primary = keySequence();
+  if (primary.isEmpty()) return {};
+  return QList<QKeySequence>{primary} + alternativeSequences(primary);
+}
+
+// The "+" key shares its key with "=" on most layouts. A platform that
+// reads Ctrl+Shift+= as Ctrl++ already matches the primary sequence; these
+// catch the reports that name the key otherwise, and never two of them for
+// one key press (the same action matched twice would be ambiguous to Qt).
+QList<QKeySequence> MenuItem::alternativeSequences(const QKeySequence& sequence) {
+  if (sequence.count() != 1) return {};
+  const QKeyCombination only = sequence[0];
+  if (only.key() != Qt::Key_Plus || (only.keyboardModifiers() & Qt::ShiftModifier)) return {};
+  const Qt::KeyboardModifiers modifiers = only.keyboardModifiers();
+  return {QKeySequence(QKeyCombination(modifiers, Qt::Key_Equal)),
+          QKeySequence(QKeyCombination(modifiers | Qt::ShiftModifier, Qt::Key_Plus))};
+}
+
 MenuItem::Ptr MenuItem::item(int index) const {
   if (index < 0 || index >= count()) return nullptr;
   return mChildren[size_t(index)];
@@ -262,6 +281,9 @@ struct Registry {
   std::vector<EnablerEntry> enablers;
   QHash<QObject*, QMetaObject::Connection> watched;
   std::vector<QPointer<QWidget>> recentWindows;  // most recently activated first
+  // By window: the control whose focus its menu bar took last.
+  QHash<const QWidget*, QPointer<QWidget>> lentToMenuBar;
+  bool watchingFocus = false;
   QObject* application = nullptr;
   quint64 passesRun = 0;
   bool inPass = false;
@@ -468,10 +490,33 @@ std::vector<QObject*> MenuCommands::contextChain() {
   std::vector<QObject*> chain;
   QWidget* front = frontWindow();
   if (!front) return chain;
-  for (QWidget* w = front->focusWidget(); w && w != front; w = w->parentWidget()) chain.push_back(w);
+  for (QWidget* w = focusedControl(front); w && w != front; w = w->parentWidget()) chain.push_back(w);
   chain.push_back(front);
   return chain;
 }
+
+QWidget* MenuCommands::focusedControl(QWidget* window) {
+  if (!window) return nullptr;
+  QWidget* focused = window->focusWidget();
+  if (!qobject_cast<QMenuBar*>(focused)) return focused;
+  const QPointer<QWidget> lender = registry().lentToMenuBar.value(window);
+  return lender && lender->window() == window && lender->isVisible() ? lender.data() : focused;
+}
+
+namespace {
+// Notes which control a menu bar takes the keys from (Qt's bar gives them
+// back to it, but does not tell).
+void watchMenuBarFocus() {
+  Registry& r = registry();
+  if (r.watchingFocus || !qApp) return;
+  r.watchingFocus = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+    if (!qobject_cast<QMenuBar*>(now) || !old || qobject_cast<QMenuBar*>(old) || old->window() != now->window()) return;
+    registry().lentToMenuBar.insert(now->window(), old);
+  });
+  QObject::connect(qApp, &QObject::destroyed, [] { registry().watchingFocus = false; });
+}
+}  // namespace
 
 void MenuCommands::setApplicationObject(QObject* application) { registry().application = application; }
 
@@ -552,6 +597,7 @@ std::vector<MenuBarView*>& views() {
 
 MenuBarView::MenuBarView(QMenuBar* target) : QObject(target), mTarget(target) {
   views().push_back(this);
+  watchMenuBarFocus();
   // Every menu is the bar's child: the bar hears every item's trigger, made
   // through a menu, a shortcut or by code.
   connect(target, &QMenuBar::triggered, this, &MenuBarView::triggered);
@@ -716,7 +762,7 @@ QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList
     // reaches the bar (triggered), one connection for all.
     action = new QAction(escapeAmpersands(item->text()), menu);
     applyState(action, *item);
-    action->setShortcut(item->keySequence());
+    action->setShortcuts(item->keySequences());
     menu->addAction(action);
   }
   actions.emplace_back(action, item);

@@ -67,6 +67,13 @@ public:
   void setShortcut(const QString& shortcut);
   QKeySequence keySequence() const;
   static QKeySequence parseShortcut(const QString& shortcut);
+  // keySequence() first, then the key presses that mean it on a keyboard
+  // where its key needs Shift: "Cmd++" is also Ctrl+= (the "+" key
+  // without Shift) and Ctrl+Shift+"+" as a platform may report it. The
+  // keypad's "+" matches keySequence() itself. A keyboard whose
+  // layout gives the other sequences no other meaning loses nothing.
+  QList<QKeySequence> keySequences() const;
+  static QList<QKeySequence> alternativeSequences(const QKeySequence& sequence);
 
   bool isEnabled() const { return mEnabled; }
   void setEnabled(bool enabled);
@@ -197,6 +204,11 @@ public:
   // that control's parents, then the front window itself; empty when there
   // is no front window.
   static std::vector<QObject*> contextChain();
+  // A window's focused control, which it keeps while another window is
+  // active; while its menu bar holds the keys (walked with the keyboard,
+  // as after Esc closed one of its menus), the control the bar took them
+  // from, to which it gives them back.
+  static QWidget* focusedControl(QWidget* window);
 };
 
 // Renders the application's menu bar into one window's QMenuBar and keeps

@@ -43,6 +43,12 @@ PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flag
   // menu bar: with only a palette open, the palette is where the menus are.
   if (windowType() == Qt::Window || windowType() == Qt::Tool) new MenuBarView(menuBar());
   MenuCommands::bind(this, QLatin1String(kEditArrayPaste), [this] { return pasteArray(); });
+  // Close (Cmd+W) closes any window in front; the record windows bind
+  // their own, which takes this one's place.
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
+    close();
+    return true;
+  });
   MenuCommands::addEnabler(this, [this](MenuBar&) { enableWindowMenus(); });
 }
 

@@ -5,6 +5,7 @@
 #include "appbase/ControlIndexes.h"
 #include "appbase/Exceptions.h"
 #include "appbase/MenuModel.h"
+#include "appbase/WindowPlacement.h"
 #include "demo/MusicStore.h"
 #include "demo/QRXTransparentButton.h"
 
@@ -109,8 +110,15 @@ WindowStructure::WindowStructure() {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("WindowStructure"));
   new MenuBarView(menuBar());
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
+    close();
+    return true;
+  });
   Layout();
   CreateControls();
+  // Wholly on the palette's screen, beside the palette where there is room.
+  adjustSize();
+  WindowPlacement::placeAtOpening(*this, false);
   show();
 }
 

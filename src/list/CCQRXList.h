@@ -372,6 +372,12 @@ public:
   // The list the Edit commands act on: always for a list on no tab or page
   // panel, otherwise only while its grid has the focus.
   bool isTheActualListbox() const;
+  // The grid has the focus, or is the focused control of its window
+  // (MenuCommands::focusedControl) while another window is active or the
+  // window's menu bar holds the keys: the menus follow the window in
+  // front, which need not be the active one (a palette or a closed page
+  // may have taken the activation without giving it back).
+  bool gridHoldsFocus() const;
   // Enables the plus and minus buttons from the rights and the selection,
   // with their normal, disabled or green icons.
   void ActivateBtnPlusBtnMoins();
@@ -859,7 +865,8 @@ private:
 
   // Menus (CCQRXList_menus.cpp): the switch-to submenu from this list's
   // related tables, rebuilt only when its names or its list change.
-  void fillSwitchToMenu(MenuBar& bar);
+  // administrator: the pass's one answer of the database's administrator test.
+  void fillSwitchToMenu(MenuBar& bar, bool administrator);
   // The guard the deletion itself asks, which the minus button and the
   // delete item show: the list may delete and the user may delete from the
   // table its link kind gives.

@@ -23,6 +23,7 @@
 #include "list/QRXBasculerVersMenuItem.h"
 #include "records/ModuleTexts.h"
 #include "records/PageWindowFunctions.h"
+#include "records/Rights.h"
 
 #include <algorithm>
 
@@ -65,7 +66,14 @@ void CCQRXList::AddMenuHandlers() {
   MenuCommands::addWindowEnabler(this, [this](MenuBar& bar) { DoEnableMenuItems(bar); });
 }
 
-bool CCQRXList::isTheActualListbox() const { return WksUITools::TabPanelIndex(this) == 0 || hasFocus; }
+bool CCQRXList::isTheActualListbox() const { return WksUITools::TabPanelIndex(this) == 0 || gridHoldsFocus(); }
+
+bool CCQRXList::gridHoldsFocus() const {
+  if (hasFocus) return true;
+  const CommonListBox* grid = inListbox();
+  const QWidget* focused = MenuCommands::focusedControl(window());
+  return grid && focused && (focused == grid || grid->isAncestorOf(focused));
+}
 
 // ------------------------------------------------------------ handlers
 
@@ -97,18 +105,18 @@ bool CCQRXList::_EditFindDuplicates_Action() {
 }
 
 bool CCQRXList::_FichierImporter_Action() {
-  if (!hasFocus) return false;
+  if (!gridHoldsFocus()) return false;
   DoFileImport();
   return true;
 }
 
 bool CCQRXList::_FichierExporter_Action() {
-  if (!hasFocus) return false;
+  if (!gridHoldsFocus()) return false;
   DoFileExport();
   return true;
 }
 
-bool CCQRXList::_FichierImprimer_Action() { return hasFocus && DoFilePrint(); }
+bool CCQRXList::_FichierImprimer_Action() { return gridHoldsFocus() && DoFilePrint(); }
 
 // ------------------------------------------------------------ enabling
 
@@ -147,7 +155,7 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   };
 
   if (const MenuItem::Ptr remove = item("EditionDeleteRecord")) remove->setText(kEditDelete());
-  if (!hasFocus && !hasAssociatedSearchField()) return;
+  if (!gridHoldsFocus() && !hasAssociatedSearchField()) return;
 
   // The database's administrator test may read the users tables: once.
   std::optional<bool> administrator;
@@ -201,14 +209,14 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   for (const char* name : {"EditDifferenceOneSet", "EditUnionOneSet", "EditIntersectOneSet"})
     state(name, shown && held);
 
-  fillSwitchToMenu(bar);
+  if (mCanBasculeVers) fillSwitchToMenu(bar, isAdministrator());
 }
 
 // The names: the table's linked tables, then specificSwitchToTables as
 // written (untrimmed, empty and repeated names kept), sorted; the list's
 // own table is left out. Rebuilding the submenu restructures every window's
 // menu bar, so an unchanged submenu of this list is left as it is.
-void CCQRXList::fillSwitchToMenu(MenuBar& bar) {
+void CCQRXList::fillSwitchToMenu(MenuBar& bar, bool administrator) {
   if (!mCanBasculeVers || mDatabase == nullptr) return;
   const MenuItem::Ptr menu = bar.child(QStringLiteral("EditMenuBasculerVers"));
   const std::shared_ptr<QRXTable> model = mDatabase->GetTable(modelTableName());
@@ -217,8 +225,14 @@ void CCQRXList::fillSwitchToMenu(MenuBar& bar) {
   if (!specificSwitchToTables.isEmpty()) names.append(specificSwitchToTables.split(u','));
   std::sort(names.begin(), names.end());
   const QString own = modelTableName();
+  // A table the user may not read is not offered: its list would show what
+  // the rights hide (administrators read every table, as QRXFieldReader says).
   names.erase(std::remove_if(names.begin(), names.end(),
-                             [&own](const QString& name) { return name.compare(own, Qt::CaseInsensitive) == 0; }),
+                             [&own, administrator](const QString& name) {
+                               return name.compare(own, Qt::CaseInsensitive) == 0 ||
+                                      (!administrator &&
+                                       !QRXDatabaseModule::QRXcanUserReadTableField(name, QStringLiteral("*")));
+                             }),
               names.end());
 
   bool same = menu->count() == names.size();

@@ -9,6 +9,7 @@
 #include "list/ListNaming.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
+#include "records/Rights.h"
 #include "records/SQLText.h"
 
 #include <QPointer>
@@ -125,6 +126,8 @@ bool QRXBasculerVersMenuItem::action() {
   const QRXSelectionPtr rows = selected ? source->GetSelectedSelection()->Clone() : source->GetActualSelection();
   if (source->DoSpecificSwitchTo(destination, rows) || !source) return false;
   if (database == nullptr || destinationKey.isEmpty()) return false;
+  // The menu offers only tables the user may read; the switch asks again.
+  if (!QRXDatabaseModule::QRXFieldReader(*database).canRead(destination, QStringLiteral("*"))) return false;
 
   const std::optional<JoinNames> names = joinNames(*database, *source, destinationKey);
   if (!names) return false;

@@ -115,6 +115,7 @@ CCPREFDatabaseLocation::CCPREFDatabaseLocation(QWidget* parent) : CCPREFControl(
     if (QRadioButton* member = RBBaseLocale(i)) mRadioSet->addButton(member, i);
   if (ChooseFileButton* chooser = ChooseFileButtonLocale()) {
     chooser->mFileExtensions = QStringLiteral("sqlite");
+    chooser->mFileTypeName = Utilitaires::kSQLiteDatabase();
     chooser->mShortPath = true;
     chooser->mForFolder = false;
     chooser->mForSave = false;
@@ -190,7 +191,9 @@ void CCPREFDatabaseLocation::Hook_ReadThePreferences() {
     setFocus();
   } else {
     RBBaseLocale(0)->setChecked(GetPrefBoolValue(kLocalChoiceKey));
-    if (RBBaseLocale(0)->isChecked()) {
+    // The local file is named whichever location is chosen: it is the one
+    // Local goes back to.
+    if (PreferenceExists(kLocalPathKey)) {
       ChooseFileButtonLocale()->SetFolderItem(GetPrefFolderItemValue(kLocalPathKey));
       ChooseFileButtonLocale()->UpdateCaption();
     }

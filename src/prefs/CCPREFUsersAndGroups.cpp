@@ -3,8 +3,10 @@
 // local store (see CCPREFUsersAndGroups.h).
 #include "prefs/CCPREFUsersAndGroups.h"
 
+#include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/QRXWindowSplitter.h"
+#include "appbase/SimpleApplication.h"
 #include "db/QRXDatabase.h"
 #include "list/CCQRXList.h"
 #include "prefs/PrefsControlClasses.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +63,11 @@ ControlRecord textField(const char* name, const char* value, int left, int top, 
   return field;
 }
 
+ControlRecord wrapped(ControlRecord label) {
+  label.flags = WordWrap;
+  return label;
+}
+
 }  // namespace
 
 std::vector<ControlRecord> CCPREFUsersAndGroups::usersAndGroupsDesign() {
@@ -78,6 +86,8 @@ std::vector<ControlRecord> CCPREFUsersAndGroups::usersAndGroupsDesign() {
       recordList("CCQRXListGroups", groups, 20, 146, 200, 215),
       control(qrxprefs::classes::WindowSplitter, "QRXWindowSplitter1", QString(), 227, 146, 6, 215),
       recordList("CCQRXListUsers", users, 240, 146, 200, 215),
+      wrapped(control(classes::Label, "LabelNoUsersAndGroups", kNoUsersAndGroups(), 20, 20, 420, 60)),
+      control(classes::PushButton, "PushButtonInstall", kInstallUsersAndGroups(), 20, 90, 220, 24),
   };
 }
 
@@ -98,6 +108,9 @@ CCPREFUsersAndGroups::CCPREFUsersAndGroups(QWidget* parent) : CCPREFControl(pare
   for (CCQRXList* list : {CCQRXListGroups(), CCQRXListUsers()}) list->mHasAlternateRowBackColor = true;
   QRXWindowSplitter1()->MinTopLeft = 0;
   QRXWindowSplitter1()->MinBottomRight = 0;
+  connect(PushButtonInstall(), &QPushButton::clicked, this,
+          [this] { SimpleApplication::guard([this] { PushButtonInstall_Action(); }); });
+  showInstallOffer(false);
 }
 
 CCPREFUsersAndGroups::~CCPREFUsersAndGroups() = default;
@@ -133,6 +146,35 @@ QRXWindowSplitter* CCPREFUsersAndGroups::QRXWindowSplitter1() const {
   return named<QRXWindowSplitter>(this, "QRXWindowSplitter1");
 }
 CCQRXList* CCPREFUsersAndGroups::CCQRXListUsers() const { return named<CCQRXList>(this, "CCQRXListUsers"); }
+QLabel* CCPREFUsersAndGroups::LabelNoUsersAndGroups() const { return named<QLabel>(this, "LabelNoUsersAndGroups"); }
+QPushButton* CCPREFUsersAndGroups::PushButtonInstall() const { return named<QPushButton>(this, "PushButtonInstall"); }
+
+// ---------------------------------------------------------- installation
+
+bool CCPREFUsersAndGroups::usersAndGroupsInstalled() {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  if (!database) return false;
+  for (const QString& table : QRXDatabaseModule::QRXUsersAndGroupsTables())
+    if (!database->TableExists(table)) return false;
+  return true;
+}
+
+void CCPREFUsersAndGroups::showInstallOffer(bool offer) {
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const bool partOfOffer = child == LabelNoUsersAndGroups() || child == PushButtonInstall();
+    child->setVisible(partOfOffer == offer);
+  }
+}
+
+void CCPREFUsersAndGroups::PushButtonInstall_Action() {
+  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  if (!database || usersAndGroupsInstalled()) return;
+  if (!Utilitaires::Confirmer(kInstallConfirmation(), QString())) return;
+  // Each statement that fails says so; the schema model is read again.
+  database->StructureInstallUsersAndGroups(true);
+  if (usersAndGroupsInstalled()) Hook_ReadThePreferences();
+}
 
 // ------------------------------------------------------------------ lists
 
@@ -182,6 +224,9 @@ qint64 CCPREFUsersAndGroups::guestUserID(const QString& text) {
 
 void CCPREFUsersAndGroups::Hook_ReadThePreferences() {
   using namespace Utilitaires;
+  const bool installed = usersAndGroupsInstalled();
+  showInstallOffer(!installed);
+  if (!installed) return;
   openLists();
   CCQRXListGroups()->RedrawListbox(true, false);
   CCQRXListUsers()->RedrawListbox(true, false);
@@ -207,6 +252,8 @@ void CCPREFUsersAndGroups::Hook_ReadThePreferences() {
 
 void CCPREFUsersAndGroups::Hook_SaveThePreferences() {
   using namespace Utilitaires;
+  // Nothing was shown to change.
+  if (!usersAndGroupsInstalled()) return;
   SetPrefValue(kAutoLoginNameKey, TextFieldAutoUserName()->text(), false);
   SetPrefValue(kAutoLoginKey, CheckBoxAutoLogin()->isChecked(), false);
   SetPrefValue(kAutoDisableKey, TextFieldAutoDisconnectTime()->text(), false);

@@ -11,8 +11,11 @@
 // the program performs no automatic login, guest login, saving of
 // passwords or automatic disconnection because of them.
 //
-// The application registers it after the databases are connected, when the
-// users-and-groups tables hold users. Reading redraws both lists (opened,
+// The application registers it after the databases are connected. On a
+// database without the users-and-groups tables it shows only an offer to
+// install them (QRXDatabase::StructureInstallUsersAndGroups); once they are
+// there, whoever runs the program administers until a first user exists
+// and logs in at the next start. Reading redraws both lists (opened,
 // on the users-and-groups database, at the first read) and fills the
 // controls from what is stored: the row only when the table holds exactly
 // one, each local pair only when its gate key ("UserAutoLogin",
@@ -31,6 +34,7 @@ class CCQRXList;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRXWindowSplitter;
 
 class CCPREFUsersAndGroups : public CCPREFControl, public CCQRXListOwner {
@@ -46,6 +50,13 @@ public:
   QRX_TEXT(CCPREFUsersAndGroups, kAutoDisconnect, "Auto disconnect after");
   QRX_TEXT(CCPREFUsersAndGroups, kAllowGuests, "Allow Guests");
   QRX_TEXT(CCPREFUsersAndGroups, kGuestUserID, "Guest User ID");
+  QRX_TEXT(CCPREFUsersAndGroups, kNoUsersAndGroups,
+           "This database has no users and groups: whoever opens it may do anything. Install them to give each "
+           "user a login and rights.");
+  QRX_TEXT(CCPREFUsersAndGroups, kInstallUsersAndGroups, "Install Users and Groups…");
+  QRX_TEXT(CCPREFUsersAndGroups, kInstallConfirmation,
+           "Install the users and groups tables in this database? Once it holds a user, everyone logs in at "
+           "start-up.");
 
   static constexpr int kWidth = 460;
   static constexpr int kHeight = 381;
@@ -78,6 +89,15 @@ public:
   CCQRXList* CCQRXListGroups() const;
   QRXWindowSplitter* QRXWindowSplitter1() const;
   CCQRXList* CCQRXListUsers() const;
+  QLabel* LabelNoUsersAndGroups() const;
+  QPushButton* PushButtonInstall() const;
+
+  // Whether the users-and-groups database holds the six tables.
+  static bool usersAndGroupsInstalled();
+  // The install button: asks, installs the tables in the users-and-groups
+  // database (database 1 while no other holds users) and shows the lists.
+  // Administrators only, as the panel is.
+  void PushButtonInstall_Action();
 
   static std::vector<qrxwindows::ControlRecord> usersAndGroupsDesign();
 
@@ -87,6 +107,8 @@ protected:
 
 private:
   void openLists();
+  // The offer to install (no tables), or the settings and lists.
+  void showInstallOffer(bool offer);
   void writeSettingsRow();
   bool mListsOpened = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/FrameworkRegistry.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "prefs/CCPREFAdministration.h"
 #include "prefs/CCPREFAutoSave.h"
 #include "prefs/CCPREFBackup.h"
@@ -64,6 +65,8 @@ QWidget* preferencesWindow(bool showAdministratorPanels) {
     window = new QRXPreferencesWindow;
     sharedWindowApp() = SimpleApplication::instance();
     endWithApplication(window);
+    // Wholly on the palette's screen, beside the palette where there is room.
+    WindowPlacement::placeAtOpening(*window, false);
   }
   window->mShowAdminPreferences = showAdministratorPanels;
   window->InstallPrefsInWindow(showAdministratorPanels);

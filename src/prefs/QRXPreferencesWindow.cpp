@@ -44,6 +44,11 @@ QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
   setWindowTitle(kPreferencesWindowTitle());
   // The application's menus, as in every other window of the program.
   new MenuBarView(menuBar());
+  // Close (Cmd+W) puts the window away as its close box does: nothing saved.
+  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
+    close();
+    return true;
+  });
   auto* area = new QWidget(this);
   area->resize(kWidth, kHeight);
   setCentralWidget(area);

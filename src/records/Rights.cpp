@@ -54,14 +54,27 @@ bool seeRight(const QString& table, const QString& field, Flag flag) {
   return anyWholeTableGrants;
 }
 
+bool hasWholeTableEntry(const QString& table) {
+  for (const QRXGroupRights& entry : QRXCurrentGroupRights)
+    if (isWholeTable(entry) && sameName(entry.tableName, table)) return true;
+  return false;
+}
+
 }  // namespace
 
+// Administrators read every table (QRXFieldReader), so they see every one
+// too, whatever rows their groups hold.
 bool QRXcanUserSeeTableField(const QString& table, const QString& field) {
-  if (QRXcanUserAdministerTable(table)) return true;
+  if (QRXCurrentUserRights.is_admin || QRXcanUserAdministerTable(table)) return true;
   return seeRight(table, field, &QRXGroupRights::allow_see_table);
 }
 
+// An administrator's palette shows every user table but those a "*" row
+// of theirs keeps out of it; the administration tables ("__") follow the
+// rows.
 bool QRXcanUserSeeInPaletteTableField(const QString& table, const QString& field) {
+  if (QRXCurrentUserRights.is_admin && !table.startsWith(QLatin1String("__")) && !hasWholeTableEntry(table))
+    return true;
   return seeRight(table, field, &QRXGroupRights::allow_see_table_in_palette);
 }
 

@@ -35,7 +35,10 @@ const ListConfiguration& logList() {
         "__user_logs.id_user_log,__user_logs.log_date_time,__groups.group_name,__users.user_name,"
         "__user_logs.table_involved,__user_logs.record_id_involved,__user_logs.action");
     l.mColumnNames = logHeadings();
-    l.mColumnWidths = QStringLiteral("60,150,100,100,150,80,");
+    // The action's fixed texts run to some fifty characters ("Application
+    // always close page window without saving"): its column holds them
+    // whole, and the window is as wide as the columns.
+    l.mColumnWidths = QStringLiteral("50,140,100,100,120,70,350");
     l.mColumnAlignment = QStringLiteral("L,C,,,,L,");
     l.mColumnFormat = QStringLiteral(",SQLTIME,,,,,");
     l.mSortClause = QStringLiteral("__user_logs.log_date_time desc");

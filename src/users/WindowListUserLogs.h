@@ -34,7 +34,7 @@ public:
   QRX_TEXT(WindowListUserLogs, kCCQRXList1RecordID, "Record ID");
   QRX_TEXT(WindowListUserLogs, kCCQRXList1Action, "Action");
 
-  static constexpr int kWidth = 687;
+  static constexpr int kWidth = 960;
   static constexpr int kHeight = 495;
 
   WindowListUserLogs();

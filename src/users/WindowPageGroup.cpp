@@ -12,6 +12,7 @@
 #include "records/Rights.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
+#include "users/MembershipChoice.h"
 #include "users/UsersControlClasses.h"
 #include "util/Strings.h"
 #include "windows/ListConfiguration.h"
@@ -278,6 +279,12 @@ QRXDatabasePtr WindowPageGroup::CCQRXListTables_HandleSpecificQRXDatabase(CCQRXL
 
 QRXDatabasePtr WindowPageGroup::CCQRXListUsers_HandleSpecificQRXDatabase(CCQRXList&) {
   return QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+}
+
+bool WindowPageGroup::ClicPlusButton(CCQRXList& list) {
+  if (&list != CCQRXListUsers()) return false;
+  MembershipChoice::addTo(list, MembershipChoice::Father::Group);
+  return true;
 }
 
 // ------------------------------------------------------ the "All" buttons

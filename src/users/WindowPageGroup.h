@@ -144,6 +144,8 @@ public:
 protected:
   QString Hook_AppendToWindowTitle() override { return Event_AppendToWindowTitle(); }
   QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
+  // The memberships list offers the users by name (MembershipChoice).
+  bool ClicPlusButton(CCQRXList& list) override;
 
 private:
   enum class Insertion { Inserted, Skipped, Failed };

@@ -7,6 +7,7 @@
 #include "fields/QRXTextField.h"
 #include "list/CCQRXList.h"
 #include "records/Session.h"
+#include "users/MembershipChoice.h"
 #include "users/UsersControlClasses.h"
 #include "windows/ListConfiguration.h"
 #include "windows/QRXTabPanel.h"
@@ -151,6 +152,12 @@ QRXDatabasePtr WindowPageUser::HandleSpecificQRXDatabase(CCQRXList& list) {
 
 QRXDatabasePtr WindowPageUser::CCQRXListGroups_HandleSpecificQRXDatabase(CCQRXList&) {
   return QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+}
+
+bool WindowPageUser::ClicPlusButton(CCQRXList& list) {
+  if (&list != CCQRXListGroups()) return false;
+  MembershipChoice::addTo(list, MembershipChoice::Father::User);
+  return true;
 }
 
 QString WindowPageUser::Event_AppendToWindowTitle() {

@@ -90,6 +90,8 @@ public:
 protected:
   QString Hook_AppendToWindowTitle() override { return Event_AppendToWindowTitle(); }
   QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
+  // The memberships list offers the groups by name (MembershipChoice).
+  bool ClicPlusButton(CCQRXList& list) override;
 
 private:
   void Layout();

@@ -107,7 +107,7 @@ void QRXPageWindow::ShowOrHideToolbarWhenOpening() {
     bar->setVisible(true);
     return;
   }
-  bar->setVisible(qrxwindows::toolbarShownAtOpening(this));
+  bar->setVisible(qrxwindows::toolbarShownAtOpening(this, true));
   mKeepClearOfMenuBar = true;
   keepClearOfMenuBar();
 }

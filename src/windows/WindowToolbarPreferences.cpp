@@ -27,9 +27,12 @@ QWidget* windowToolbar(QWidget* window) {
   return nullptr;
 }
 
-bool toolbarShownAtOpening(const QWidget* window) {
+bool toolbarShownAtOpening(const QWidget* window, bool shownByDefault) {
   if (Utilitaires::GetPrefBoolValue(allWindowsToolbarKey())) return true;
-  return Utilitaires::GetPrefBoolValue(toolbarPreferenceKey(window));
+  const QString classKey = toolbarPreferenceKey(window);
+  if (Utilitaires::PreferenceExists(classKey)) return Utilitaires::GetPrefBoolValue(classKey);
+  if (Utilitaires::PreferenceExists(allWindowsToolbarKey())) return false;
+  return shownByDefault;
 }
 
 }  // namespace qrxwindows

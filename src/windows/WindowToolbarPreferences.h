@@ -24,8 +24,12 @@ inline QString allWindowsToolbarKey() { return QStringLiteral("ShowToolbarFor:Al
 // when it has neither.
 QWidget* windowToolbar(QWidget* window);
 
-// Whether a window's toolbar opens shown: the all-windows key can only
-// show it; otherwise the class key decides and a missing key hides it.
-bool toolbarShownAtOpening(const QWidget* window);
+// Whether a window's toolbar opens shown: the all-windows key set to "1"
+// shows it; otherwise the class key decides when the user stored one, then
+// an all-windows "0" (every toolbar hidden with Option held) hides it, and
+// with no choice stored at all shownByDefault answers. Record pages pass
+// true: their toolbar holds OK, Cancel and the moves, which no title-bar
+// button stands in for on a Linux desktop.
+bool toolbarShownAtOpening(const QWidget* window, bool shownByDefault = false);
 
 }  // namespace qrxwindows

@@ -125,16 +125,18 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
     QStringList expected;
   };
   // The schema model names a table as the engine spells it. The user sees
-  // neither the administration tables nor album (no right to see it).
+  // neither the administration tables nor album (no right to see it); an
+  // administrator sees album all the same, as they read every table.
   const QStringList user = {"shop.Artist", "the artists; all"};
+  const QStringList administrator = {"shop.album", "shop.Artist", "the artists; all"};
   const QStringList all = {"__groups",        "__rights_of_groups", "__user_logs",
                            "__users",         "__users_of_groups",  "__usersandgroups_preferences",
                            "shop.album",      "shop.Artist",        "sqlite_sequence",
                            "the artists; all"};
   const std::vector<Case> cases = {
-      {0, true, user},
-      {Control, true, user},
-      {Option, true, user},
+      {0, true, administrator},
+      {Control, true, administrator},
+      {Option, true, administrator},
       {Option | Command, true, all},
       {Option | Command | Control,
        true,
@@ -162,7 +164,7 @@ TEST_F(CommandsTest, OpenOpensTheChosenTableInItsDatabase) {
   choose(7);  // "shop.Artist\t3": the first column names the table
   program->_FichierOpen_Action();
   qrxtest::doubles().keys->held = 0;
-  choose(1);
+  choose(2);  // after shop.album and shop.Artist
   program->_FichierOpen_Action();
   EXPECT_EQ(opened, (QStringList{"2:artist", "1:the artists; all"}));
 }

@@ -83,7 +83,7 @@ TEST_F(AppTest, AMissingLocalFileIsAskedFor) {
     EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("baselocalepath")), c.expectedPref) << c.what;
     ASSERT_EQ(qrxtest::doubles().dialogs->fileRequests.size(), 1u) << c.what;
     EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests[0].title, "Database not found ! please choose one:");
-    EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests[0].nameFilters, QStringList{"mybuttonfilter (*.sqlite)"});
+    EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests[0].nameFilters, QStringList{"SQLite database (*.sqlite)"});
     EXPECT_EQ(program.pendingQuit(), c.quits ? std::optional<int>(0) : std::nullopt) << c.what;
     EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
               c.quits ? QStringList{"Database is not defined !"} : QStringList{})

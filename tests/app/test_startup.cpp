@@ -211,8 +211,8 @@ TEST_F(StartupTest, ALoginOpensTheSessionWithItsMenuItemsAndPanel) {
     EXPECT_TRUE(end->autoEnable());
     EXPECT_EQ(end->shortcut(), "Cmd-opt-Q");
     EXPECT_EQ(end->tag().toString(), "endusersession");
-    // Without an online update the item stays, disabled by the enabling pass.
-    EXPECT_TRUE(bar->child(QStringLiteral("FichierShowWindowVersions"))->isVisible());
+    // Without an online update there is no history to show: the item goes.
+    EXPECT_FALSE(bar->child(QStringLiteral("FichierShowWindowVersions"))->isVisible());
     EXPECT_TRUE(program.preferencePanels().contains(panel));
     program.Event_Close();
     QRXForgetUsersAndGroupsDatabase();

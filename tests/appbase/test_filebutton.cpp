@@ -94,12 +94,13 @@ TEST_F(FileButtonTest, FolderChooserShowsTheFullPath) {
 
 TEST_F(FileButtonTest, ShortPathFileChooserShowsTheNameAndFilters) {
   button->mFileExtensions = "sqlite";
+  button->mFileTypeName = "SQLite database";
   button->mShortPath = true;
   open();
   dialogs().fileAnswers = {database};
   button->click();
   ASSERT_EQ(dialogs().fileKinds, QStringList{"open"});
-  EXPECT_EQ(dialogs().fileRequests[0].nameFilters, QStringList{"mybuttonfilter (*.sqlite)"});
+  EXPECT_EQ(dialogs().fileRequests[0].nameFilters, QStringList{"SQLite database (*.sqlite)"});
   EXPECT_EQ(button->text(), "music.sqlite");
   EXPECT_EQ(button->toolTip(), native(database));
   EXPECT_EQ(owner.afterSetValue, 1);
@@ -124,7 +125,8 @@ TEST_F(FileButtonTest, SaveChooserProposesTheOwnersName) {
   EXPECT_EQ(dialogs().fileKinds, (QStringList{"save", "save"}));
   EXPECT_EQ(dialogs().fileRequests[0].suggestedName, "");
   EXPECT_EQ(dialogs().fileRequests[1].suggestedName, "backup.sqlite");
-  EXPECT_EQ(dialogs().fileRequests[0].nameFilters, QStringList{"mybuttonfilter (*.sqlite *.db)"});
+  // Without a name for the files, the patterns alone.
+  EXPECT_EQ(dialogs().fileRequests[0].nameFilters, QStringList{"*.sqlite *.db"});
   EXPECT_EQ(button->text(), native(dir.filePath("copy.sqlite")));  // a place that need not exist yet
 }
 

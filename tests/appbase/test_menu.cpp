@@ -24,6 +24,9 @@ void activate(QWidget& w) {
 class MenuTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // A window an earlier test left open would be the front window, whose
+    // own Close (every window binds one) comes before these tests' handlers.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
     bar = std::make_shared<MenuBar>();
     file = MenuItem::create(QStringLiteral("FileMenu"), QStringLiteral("File"));
     close = MenuItem::create(QStringLiteral("FichierClose"), QStringLiteral("Close"), QStringLiteral("Cmd+W"));

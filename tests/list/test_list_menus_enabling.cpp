@@ -277,10 +277,15 @@ TEST_P(ListMenuEnabling, CaptionsAndTheFocusGate) {
   EXPECT_EQ(add->text(), QRXDatabaseModule::kEditAdd());
   keys().held = 0;
 
-  // Without the focus and without a search field only the delete caption
-  // changes; the current set is made at the first pass through the gate.
+  // Without the focus (another control of the window has it) and without a
+  // search field only the delete caption changes; the current set is made
+  // at the first pass through the gate.
   remove->setText(q("Delete Line"));
-  l.hasFocus = false;
+  QLineEdit otherControl(&window);
+  otherControl.show();
+  otherControl.setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(l.hasFocus);
   l.pCurrentSet.reset();
   add->setText(q("untouched"));
   l.DoEnableMenuItems(bar);

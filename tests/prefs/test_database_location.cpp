@@ -247,7 +247,7 @@ TEST_F(LocationTest, TheProxyPairIsReadOnlyWithItsAddress) {
   }
 }
 
-TEST_F(LocationTest, RemoteChosenWithAFileHeldStillStoresTheFile) {
+TEST_F(LocationTest, RemoteChosenWithAFileHeldStillStoresAndNamesTheFile) {
   store({{"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}});
   panel.DoReadThePreferences();
   const QString file = dir.filePath(q("O'Brien; shop.sqlite"));
@@ -255,7 +255,7 @@ TEST_F(LocationTest, RemoteChosenWithAFileHeldStillStoresTheFile) {
   panel.ChooseFileButtonLocale()->show();
   QTest::mouseClick(panel.ChooseFileButtonLocale(), Qt::LeftButton);
   ASSERT_EQ(qrxtest::doubles().dialogs->fileKinds, QStringList{q("open")});
-  EXPECT_TRUE(qrxtest::doubles().dialogs->fileRequests.back().nameFilters.join(u' ').contains(q("sqlite")));
+  EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests.back().nameFilters, QStringList{q("SQLite database (*.sqlite)")});
   EXPECT_EQ(panel.ChooseFileButtonLocale()->text(), q("O'Brien; shop.sqlite"));
   QTest::mouseClick(panel.RBBaseLocale(1), Qt::LeftButton);
   EXPECT_TRUE(panel.HasChangesToSave());
@@ -270,6 +270,13 @@ TEST_F(LocationTest, RemoteChosenWithAFileHeldStillStoresTheFile) {
   EXPECT_FALSE(panel.RBBaseLocale(0)->isChecked());
   EXPECT_TRUE(panel.RBBaseLocale(1)->isChecked());
   EXPECT_EQ(panel.ChooseFileButtonLocale()->GetFolderItem().filePath(), file);
+
+  // Read afresh with Remote chosen, Local still names the file it goes
+  // back to.
+  CCPREFDatabaseLocation fresh(keeper.get());
+  fresh.DoReadThePreferences();
+  EXPECT_TRUE(fresh.RBBaseLocale(1)->isChecked());
+  EXPECT_EQ(fresh.ChooseFileButtonLocale()->text(), q("O'Brien; shop.sqlite"));
 }
 
 TEST_F(LocationTest, ThePasswordGoesToTheKeyringAndOnlyWithoutOneToTheFile) {

@@ -17,14 +17,15 @@ using demotest::DemoTest;
 
 TEST_F(DemoTest, TheProgramsPreferencesListItsPanelsInRegistrationOrder) {
   App& program = startApp();
-  ASSERT_EQ(program.preferencePanels().size(), 5);
+  // Users & Groups too, though the sample has none: it offers to install them.
+  ASSERT_EQ(program.preferencePanels().size(), 6);
   ASSERT_TRUE(MenuCommands::dispatch(QStringLiteral("ApplePreferences")));
   const QList<QRXPreferencesWindow*> windows = windowsOf<QRXPreferencesWindow>();
   ASSERT_EQ(windows.size(), 1);
   QRXPreferencesWindow& window = *windows.first();
-  EXPECT_EQ(window.mListPreferencesNames,
-            (QStringList{"Backup", "Records Saving", "Database Location", "Numbering System", "Administrate"}));
-  EXPECT_EQ(window.PagePanelPrefs()->count(), 6);
+  EXPECT_EQ(window.mListPreferencesNames, (QStringList{"Backup", "Records Saving", "Database Location",
+                                                       "Numbering System", "Administrate", "Users & Groups"}));
+  EXPECT_EQ(window.PagePanelPrefs()->count(), 7);
 
   // A policy chosen and confirmed is what the next showing reads.
   auto* saving = qobject_cast<CCPREFAutoSave*>(window.GetCCPREFofPanel(QStringLiteral("Records Saving")));

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -440,6 +442,44 @@ TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
   finish(group);
   EXPECT_EQ(scratch.count(q("__groups")), groupsBefore);
   EXPECT_EQ(scratch.count(q("__users")), usersBefore);
+}
+
+TEST_P(UsersAndGroupsPanel, WithoutTheTablesThePanelOffersToInstallThem) {
+  // A database that never had users and groups, and nobody logged in.
+  for (const char* table : {"__qrxlocks", "__user_logs", "__users_of_groups", "__rights_of_groups",
+                            "__usersandgroups_preferences", "__users", "__groups"})
+    ASSERT_TRUE(scratch.exec(q("DROP TABLE %1%2").arg(QLatin1String(table), isPostgres() ? q(" CASCADE") : QString())));
+  db->Refresh(true);
+  QRXDatabaseModule::QRXForgetUsersAndGroupsDatabase();
+  QRXDatabaseModule::QRXEndSession();
+  ASSERT_FALSE(QRXDatabaseModule::QRXHasUsersAndGroups(1));
+
+  CCPREFUsersAndGroups panel;
+  panel.show();
+  panel.DoReadThePreferences();
+  EXPECT_TRUE(panel.PushButtonInstall()->isVisible());
+  EXPECT_EQ(panel.PushButtonInstall()->text(), q("Install Users and Groups…"));
+  EXPECT_TRUE(panel.LabelNoUsersAndGroups()->isVisible());
+  for (QWidget* part : {static_cast<QWidget*>(panel.CCQRXListGroups()), static_cast<QWidget*>(panel.CCQRXListUsers()),
+                        static_cast<QWidget*>(panel.CheckBoxShowUsersList())})
+    EXPECT_FALSE(part->isVisible()) << part->objectName().toStdString();
+  panel.DoSaveThePreferences();  // nothing to write, nothing refused
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+
+  // Declined: nothing created.
+  qrxtest::doubles().dialogs->messageAnswers.push_back(platform::MessageAnswer(2));
+  QTest::mouseClick(panel.PushButtonInstall(), Qt::LeftButton);
+  EXPECT_EQ(scratch.count(q("__groups")), -1);
+  QTest::mouseClick(panel.PushButtonInstall(), Qt::LeftButton);
+  for (const QString& table : QRXDatabaseModule::QRXUsersAndGroupsTables())
+    EXPECT_EQ(scratch.count(table), 0) << table.toStdString();
+  EXPECT_FALSE(panel.PushButtonInstall()->isVisible());
+  EXPECT_TRUE(panel.CCQRXListGroups()->isVisible());
+  EXPECT_TRUE(panel.CCQRXListUsers()->isVisible());
+  // No user yet: whoever runs the program administers and adds the first.
+  EXPECT_TRUE(QRXDatabaseModule::QRXIsCurrentUserAdmin());
+  panel.CCQRXListGroups()->ActivateBtnPlusBtnMoins();
+  EXPECT_TRUE(panel.CCQRXListGroups()->PlusBtn()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersAndGroupsPanel,

@@ -119,6 +119,8 @@ TEST_F(Rights, AnAdministratorHoldsTheUsersAndGroupsTablesWhateverTheRows) {
                            entry("__groups", "*", true, true, true, true, true)};
   // Everything but the palette button, which still follows the rows.
   constexpr Answers kAdministered{true, false, true, true, true};
+  constexpr Answers kSeenOnly{true, false, false, false, false};
+  constexpr Answers kSeenInPalette{true, true, false, false, false};
   struct Case {
     bool admin;
     const char* table;
@@ -134,10 +136,12 @@ TEST_F(Rights, AnAdministratorHoldsTheUsersAndGroupsTablesWhateverTheRows) {
       {true, "__usersandgroups_preferences", "*", kAdministered, true},
       {true, "__user_logs", "*", kAdministered, true},
       {true, "__groups", "*", kAll, true},
-      // Other tables follow the rows, for an administrator too.
-      {true, "__qrxlocks", "*", kNone, false},
-      {true, "__users_x", "*", kNone, false},
-      {true, "artist", "*", kNone, false},
+      // Other tables follow the rows, for an administrator too, but
+      // for seeing: administrators see every table, and find the user
+      // tables no row speaks of in their palette.
+      {true, "__qrxlocks", "*", kSeenOnly, false},
+      {true, "__users_x", "*", kSeenOnly, false},
+      {true, "artist", "*", kSeenInPalette, false},
       {true, "album", "title", kAll, false},
       {false, "__users", "*", kNone, false},
       {false, "__users_of_groups", "*", kNone, false},

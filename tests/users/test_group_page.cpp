@@ -128,6 +128,32 @@ TEST_P(GroupPage, LoadsTheGroupAndBothListsFromTheUsersDatabase) {
   });
 }
 
+TEST_P(GroupPage, AddingAMemberOffersTheOtherUsersByName) {
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  const qint64 direction = groupOf("Direction générale");  // José alone
+  WindowPageGroup* page = openGroup(direction);
+  ASSERT_NE(page, nullptr);
+  dialogs.choiceAnswers.push_back(QList<int>{});  // the user chose none
+  page->CCQRXListUsers()->PlusBtn()->click();
+  ASSERT_EQ(dialogs.choiceRequests.size(), 1u);
+  QStringList offered;
+  for (const QStringList& row : dialogs.choiceRequests[0].rows) offered << row.value(0);
+  EXPECT_FALSE(offered.contains(q("José")));
+  const qsizetype oneil = offered.indexOf(q("O'Neil"));
+  ASSERT_GE(oneil, 0);
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_group=%1").arg(direction)), 1);
+
+  dialogs.choiceAnswers.push_back(QList<int>{int(oneil)});
+  page->CCQRXListUsers()->PlusBtn()->click();
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_group=%1 and id_user=%2").arg(direction).arg(idOf("O'Neil"))),
+            1);
+  QStringList users;
+  for (const QString& row : listRows(*page->CCQRXListUsers(), {1})) users << row.section(u'|', 0, 0);
+  users.sort();
+  EXPECT_EQ(users, QStringList({q("José"), q("O'Neil")}));
+  finish(page);
+}
+
 TEST_P(GroupPage, SavingHashesATypedPasswordAndNeverWritesTheTraceBox) {
   const qint64 staff = groupOf("Staff");
   ASSERT_TRUE(scratch.exec(q("update __groups set group_password='kept' where id_group=%1").arg(staff)));

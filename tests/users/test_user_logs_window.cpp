@@ -14,6 +14,7 @@
 #include "users/WindowListUserLogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QToolBar>
 
 using namespace userstest;
@@ -87,9 +88,9 @@ TEST_P(UserLogsWindow, DesignAndConfiguration) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), q("Users Log List"));
-  EXPECT_EQ(window->size(), QSize(687, 495));
+  EXPECT_EQ(window->size(), QSize(960, 495));
   CCQRXList* list = window->CCQRXList1();
-  EXPECT_EQ(list->geometry(), QRect(0, 0, 687, 495));
+  EXPECT_EQ(list->geometry(), QRect(0, 0, 960, 495));
   EXPECT_EQ(list->mColumnNames, q("ID\tDate & time\tGroup Name\tUser Name\tTable\tRecord ID\tAction"));
   EXPECT_EQ(list->mColumnFormat, q(",SQLTIME,,,,,"));
   // No new rows, no duplicates, no cell edits; finding, deleting and opening.
@@ -100,6 +101,22 @@ TEST_P(UserLogsWindow, DesignAndConfiguration) {
   EXPECT_TRUE(list->mHasAlternateRowBackColor);
   // No toolbar of its own.
   EXPECT_TRUE(window->findChildren<QToolBar*>().isEmpty());
+}
+
+TEST_P(UserLogsWindow, TheActionColumnHoldsTheActionsWholeInTheWindow) {
+  WindowListUserLogs* window = open();
+  ASSERT_NE(window, nullptr);
+  CommonListBox* grid = window->CCQRXList1()->inListbox();
+  const QFontMetrics metrics(grid->font());
+  const qint64 action = grid->ColumnActualWidth(6);
+  for (const char* text :
+       {"Application always close page window without saving", "User select 'invert selection' menu item",
+        "User closes the page window without saving", "User cancels window without saving", "Open Page Window"})
+    EXPECT_GE(action, metrics.horizontalAdvance(q(text)) + 8) << text;
+  // Every column within the window as it opens.
+  qint64 total = 0;
+  for (int c = 0; c < 7; ++c) total += grid->ColumnActualWidth(c);
+  EXPECT_LE(total, grid->viewport()->width());
 }
 
 TEST_P(UserLogsWindow, NewestFirstWithGroupAndUserNamesAndNoRowOfARemovedUser) {

@@ -20,6 +20,7 @@
 #include "windows/QRXToolbarNavigation.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <memory>
 
 using namespace userstest;
@@ -231,6 +232,43 @@ TEST_P(UserPage, AGroupRowOpensTheGroupsPageOrWithOptionCommandTheGenericOne) {
     qrxtest::doubles().keys->held = platform::NoModifier;
     finish(page);
   });
+}
+
+TEST_P(UserPage, AddingAGroupOffersTheOtherGroupsByName) {
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  const qint64 clerk = idOf("clerk");  // in Staff
+  WindowPageUser* page = openUser(clerk);
+  ASSERT_NE(page, nullptr);
+  dialogs.choiceAnswers.push_back(QList<int>{0, 1});
+  page->CCQRXListGroups()->PlusBtn()->click();
+  ASSERT_EQ(dialogs.choiceRequests.size(), 1u);
+  EXPECT_TRUE(dialogs.choiceRequests[0].multiple);
+  EXPECT_EQ(dialogs.choiceRequests[0].rows,
+            (std::vector<QStringList>{{q("Direction générale")}, {q("O'Brien's team")}}));
+  QStringList rows = groupRows(*page);
+  rows.sort();
+  EXPECT_EQ(rows, QStringList({q("Direction générale|admin"), q("O'Brien's team|-"), q("Staff|-")}));
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1").arg(clerk)), 3);
+  // Every group taken: nothing to offer, said so.
+  page->CCQRXListGroups()->PlusBtn()->click();
+  EXPECT_EQ(dialogs.choiceRequests.size(), 1u);
+  EXPECT_EQ(alerts().back(), q("The user already belongs to every group."));
+  finish(page);
+
+  // A new user is stored first: the membership needs its key.
+  page = openUser(0);
+  page->QRXTFUserName()->setText(q("newcomer"));
+  dialogs.choiceAnswers.push_back(QList<int>{2});
+  page->CCQRXListGroups()->PlusBtn()->click();
+  const qint64 newcomer = idOf("newcomer");
+  ASSERT_GT(newcomer, 0);
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1 and id_group=%2").arg(newcomer).arg(groupOf("Staff"))),
+            1);
+  EXPECT_EQ(groupRows(*page), QStringList{q("Staff|-")});
+  // Cancelled: nothing written.
+  page->CCQRXListGroups()->PlusBtn()->click();
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1").arg(newcomer)), 1);
+  finish(page);
 }
 
 TEST_P(UserPage, TheMenuItemsAreTheBasesAndPasteArrayWaitsForAGrid) {

@@ -123,10 +123,12 @@ TEST_P(PageKeys, KeysAreTakenOnlyWithCommandOnAWindowWithAToolbar) {
                {"toolbar hidden by the preferences", true, platform::Command, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.hiddenToolbar) Utilitaires::SetPrefValue(q("ShowToolbarFor:QRXPageWindow"), "0");
     auto p = page(2, c.toolbar);
     if (c.hiddenToolbar) {
       ASSERT_TRUE(p->findChild<QToolBar*>()->isHidden());
     }
+    Utilitaires::mLocalPreferences->RemoveOnePref(q("ShowToolbarFor:QRXPageWindow"));
     hold(c.held);
     EXPECT_EQ(p->KeyDown(QRXPageWindow::commandKeyCode(Qt::Key_Right)), c.taken);
     EXPECT_EQ(p->mRowID, c.taken ? 3 : 2);
@@ -228,7 +230,9 @@ TEST_P(PageKeys, TheToolbarPreferencesShowTheBarAndKeepTheWindowClearOfTheMenuBa
   } cases[] = {{"all windows", "1", "0", true, 10},
                {"class key on", "0", "1", true, limit + 5},
                {"class key off", nullptr, "0", false, limit + 5},
-               {"no keys", nullptr, nullptr, false, limit + 5}};
+               {"every toolbar hidden with Option", "0", nullptr, false, limit + 5},
+               // A fresh profile: the page's OK, Cancel and moves are there.
+               {"no keys", nullptr, nullptr, true, limit + 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     openPreferences(q("qrx keys test ") + q(c.name));
