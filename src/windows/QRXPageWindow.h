@@ -79,6 +79,7 @@ public:
   // "[2]" the text typed.
   QRX_TEXT(QRXPageWindow, kValueIsNotANumber, "The value of \"[1]\" is not a number: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kValueIsNotAWholeNumber, "The value of \"[1]\" is not a whole number: \"[2]\"");
+  QRX_TEXT(QRXPageWindow, kValueIsNotADate, "The value of \"[1]\" is not a date: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
 
   // ============================================================== constructing
