@@ -126,12 +126,13 @@ void checkLiteral(const Kind& kind, const QString& value, const QByteArray& byte
       return;
     case FieldTypes::kDate:
     case FieldTypes::kTimestamp: {
-      // A date (and time), then perhaps the zone the value gave.
+      // A date (and time, with the fraction of a second the value gave),
+      // then perhaps the zone the value gave.
       const std::optional<QString> text = fuzz::unquoted(literal);
       const char* shape =
           kind.type == FieldTypes::kDate
               ? "[0-9]{4,6}-[0-9]{2}-[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?"
-              : "[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?";
+              : "[0-9]{4,6}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?( (Z|[+-][0-9]{2}(:?[0-9]{2})?))?";
       FUZZ_CHECK(text && matches(shape, *text), what);
       return;
     }

@@ -46,6 +46,7 @@ QWidget* makeTextField(QWidget* parent, const ControlRecord& record, CCQRXListOw
 QWidget* makeTextArea(QWidget* parent, const ControlRecord& record, CCQRXListOwner*) {
   auto* control = makeBound<QRXTextArea>(parent, record);
   if (record.flags & qrxwindows::ReadOnly) control->setReadOnly(true);
+  if (record.flags & qrxwindows::SpellCheck) control->SetSpellChecking(true);
   return control;
 }
 

@@ -1,8 +1,10 @@
 // The bound styled text area: binding, values, the change test, the
-// opening step and the Format menu's coming and going with the focus.
+// opening step, spell checking and the Format menu's coming and going with
+// the focus.
 #include "fields/QRXTextArea.h"
 
 #include "appbase/SimpleApplication.h"
+#include "appbase/SpellingHighlighter.h"
 #include "fields/FieldWindows.h"
 #include "util/Encodings.h"
 #include "util/RTFTextDocument.h"
@@ -31,6 +33,15 @@ void QRXTextArea::SetHolder(QRXTextAreaHolder* holder, QObject* holderObject) {
 void QRXTextArea::SetStyled(bool styled) {
   mStyled = styled;
   setAcceptRichText(styled);
+}
+
+bool QRXTextArea::SpellChecking() const { return SpellingHighlighter::of(*this) != nullptr; }
+
+void QRXTextArea::SetSpellChecking(bool on) {
+  if (on)
+    SpellingHighlighter::attach(*this, SpellingHighlighter::Menu::Area);
+  else
+    SpellingHighlighter::detach(*this);
 }
 
 qsizetype QRXTextArea::StyleRunCount() const {

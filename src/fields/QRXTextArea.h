@@ -7,8 +7,8 @@
 // dragged record of its table, and prints itself as a template.
 //
 // The class is split by concern: QRXTextArea.cpp (binding, values, change,
-// focus), QRXTextArea_menus.cpp (Format menu, menu handlers, contextual
-// menu), QRXTextArea_drag.cpp (dragged records), QRXTextArea_print.cpp.
+// focus, spell checking), QRXTextArea_menus.cpp (Format menu, menu
+// handlers, contextual menu), QRXTextArea_drag.cpp (dragged records), QRXTextArea_print.cpp.
 //
 // Loading a value marks nothing: the change test compares the plain text
 // with the plain text shown by the last SetValue (the value itself, RTF or
@@ -110,6 +110,13 @@ public:
   void SetStyled(bool styled);
   // The number of character-style runs of the whole text.
   qsizetype StyleRunCount() const;
+
+  // Spell checking as the user types (off unless the design asks for it):
+  // unknown words are underlined while the area is editable, and the
+  // contextual menu over one offers the suggestions and "Ignore" before the
+  // area's own items.
+  bool SpellChecking() const;
+  void SetSpellChecking(bool on);
 
   // ----- binding
   void PopulateFromRecordSet(RecordSet* recordSet) override;

@@ -1,6 +1,7 @@
 // The styled text area's menus: the Format menu built fresh for one area at
 // every focus gain, the style handlers its items reach by name, the font
-// and size items that act by themselves, and the contextual menu.
+// and size items that act by themselves, and the contextual menu (with the
+// spelling items over a misspelled word).
 //
 // The enabling pass disables every item before the rules run: the named
 // items come back through auto-enabling while the area (which binds their
@@ -9,6 +10,7 @@
 #include "fields/QRXTextArea.h"
 
 #include "appbase/Captions.h"
+#include "appbase/SpellingHighlighter.h"
 #include "util/WindowsAndControls.h"
 
 #include <QClipboard>
@@ -225,7 +227,25 @@ void QRXTextArea::SetSelectionFont(const QString& family) {
 // ------------------------------------------------------- contextual menu
 
 bool QRXTextArea::ConstructContextualMenu(std::vector<platform::MenuItem>& base, int x, int y) {
-  if (editable()) return Hook_ConstructContextualMenu(base, x, y);
+  if (editable()) {
+    // Over a misspelled word its suggestions and "Ignore" come first, then
+    // what the area's holder offers.
+    const SpellingHighlighter* spelling = SpellingHighlighter::of(*this);
+    const std::optional<SpellingHighlighter::Word> word = spelling ? spelling->markedWordAt(
+                                                                         cursorForPosition(QPoint(x, y)).position())
+                                                                   : std::nullopt;
+    if (!word) return Hook_ConstructContextualMenu(base, x, y);
+    std::vector<platform::MenuItem> own;
+    const bool ownShown = Hook_ConstructContextualMenu(own, x, y);
+    for (const platform::MenuItem& item : spelling->menuItems(*word)) base.push_back(item);
+    if (ownShown && !own.empty()) {
+      platform::MenuItem separator;
+      separator.text = QStringLiteral("-");
+      base.push_back(separator);
+      base.insert(base.end(), own.begin(), own.end());
+    }
+    return true;
+  }
   const QString plain = toPlainText();
   platform::MenuItem copy;
   copy.text = plain.isEmpty() ? Utilitaires::kCopyMenu()
@@ -237,6 +257,8 @@ bool QRXTextArea::ConstructContextualMenu(std::vector<platform::MenuItem>& base,
 }
 
 bool QRXTextArea::ContextualMenuAction(const platform::MenuItem& item) {
+  // A chosen suggestion changes the text, which marks the window changed.
+  if (SpellingHighlighter* spelling = SpellingHighlighter::of(*this); spelling && spelling->act(item)) return true;
   const QString caption = item.text;
   bool handled = false;
   if (caption.startsWith(Utilitaires::kCopyMenu(), Qt::CaseInsensitive)) {

@@ -68,6 +68,10 @@ public:
   QRX_TEXT(CommonListBox, kExportFailed, "The list could not be exported to ");
   QRX_TEXT(CommonListBox, kDeleteRecordsOKBtn, "Do Not Delete");
 
+  // The room kept left and right of a cell's text; text wider than what
+  // is left ends in an ellipsis.
+  static constexpr int kCellTextPadding = 3;
+
   explicit CommonListBox(QWidget* parent = nullptr);
   ~CommonListBox() override;
 

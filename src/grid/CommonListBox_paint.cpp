@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTextPadding = 3;
+constexpr int kTextPadding = CommonListBox::kCellTextPadding;
 
 QColor colourOf(GridColor c) { return QColor::fromRgb(static_cast<QRgb>(c | 0xFF000000u)); }
 

@@ -45,7 +45,9 @@ ControlRecord splitter(const char* name, int left, int top, int width, int heigh
 }
 
 ControlRecord pageText(const char* name, int top) {
-  return control("QRXTextArea", name, QString(), 358, top, 504, 76, LockLeft | LockTop | LockRight);
+  ControlRecord text = control("QRXTextArea", name, QString(), 358, top, 504, 76, LockLeft | LockTop | LockRight);
+  text.flags = SpellCheck;
+  return text;
 }
 
 }  // namespace

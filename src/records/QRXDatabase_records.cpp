@@ -133,6 +133,35 @@ bool hasZone(const QString& text) {
 
 bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
 
+// A date in the one form its column's kind gives every date it holds:
+// "2023-02-15" in a date column, "2023-02-15 00:00:00" in a date-time or
+// timestamp column (a fraction of a second and an offset kept as written).
+// SQLite keeps texts as given, so a date written in another form than the
+// column's other rows would compare and sort apart from the same date
+// there. None when the text reads as no date.
+std::optional<QString> columnDateForm(const QRXField& field, const QString& text) {
+  static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
+  static const platform::Regex trailingFraction(QStringLiteral(":[0-9]{2}(\\.[0-9]+)$"));
+  QString datePart = text.trimmed();
+  QString zone;
+  QString fraction;
+  if (datePart.size() > 10) {
+    const platform::RegexMatch m = trailingZone.match(datePart, 10);
+    if (m.hasMatch()) {
+      zone = m.captured(1);
+      datePart = datePart.left(m.capturedStart()).trimmed();
+    }
+    const platform::RegexMatch f = trailingFraction.match(datePart, 10);
+    if (f.hasMatch()) fraction = f.captured(1);
+  }
+  const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
+  if (!date) return std::nullopt;
+  if (!field.IsaTimeStamp()) return date->sqlDate();
+  QString printed = date->sqlDateTime() + fraction;
+  if (!zone.isEmpty()) printed += u' ' + zone;
+  return printed;
+}
+
 FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
   FieldValue out;
   // A value the caller set to NULL stays NULL; only a text left empty
@@ -164,11 +193,13 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     }
   }
   if (field.IsaDate()) {
-    QString written = text;
-    if (field.IsaTimeStamp() && postgres && !hasZone(text)) {
+    // A text that reads as no date goes to the engine as it is, for its
+    // own refusal.
+    QString written = columnDateForm(field, text).value_or(text);
+    if (field.IsaTimeStamp() && postgres && !hasZone(written)) {
       // The offset of the moment written, not of now: a winter date written
       // in summer keeps its own offset.
-      const std::optional<platform::DateTime> moment = platform::DateTime::fromSql(text);
+      const std::optional<platform::DateTime> moment = ValueText::toDate(written);
       written += u' ' + (moment ? postgresTimezoneOffsetAt(*moment) : postgresGetLocalTimezone(&database));
     }
     out.value = written;
@@ -217,23 +248,9 @@ bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* lit
     return true;
   }
   if (field.IsaDate()) {
-    // A date or date-time, perhaps followed by an offset; the offset is
-    // kept as written once it reads as one.
-    static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
-    QString datePart = text.trimmed();
-    QString zone;
-    if (datePart.size() > 10) {
-      const platform::RegexMatch m = trailingZone.match(datePart, 10);
-      if (m.hasMatch()) {
-        zone = m.captured(1);
-        datePart = datePart.left(m.capturedStart()).trimmed();
-      }
-    }
-    const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
+    const std::optional<QString> date = columnDateForm(field, text);
     if (!date) return false;
-    QString printed = field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate();
-    if (!zone.isEmpty()) printed += u' ' + zone;
-    *literal = u'\'' + printed + u'\'';
+    *literal = u'\'' + *date + u'\'';
     return true;
   }
   if (field.IsaTime()) {
@@ -298,6 +315,33 @@ bool sqliteNumbersAreNumbers(QRXDatabase& database, const std::vector<const QRXF
       return refuseAsEngine(database, kInvalidTextRepresentation, *refusal);
   }
   return true;
+}
+
+// Whether a date text already has the shape of its column's form (the
+// engine judges the digits, as it does for any date written).
+bool inColumnShape(const QRXField& field, const QString& text) {
+  const auto at = [&text](qsizetype i, char16_t c) { return text.at(i) == QChar(c); };
+  const bool date = text.size() >= 10 && at(4, u'-') && at(7, u'-');
+  if (!field.IsaTimeStamp()) return date && text.size() == 10;
+  return date && text.size() == 19 && at(10, u' ') && at(13, u':') && at(16, u':');
+}
+
+// SQLite inserts skip the per-value rules of the other engines: a date
+// given in another form than its column's is put in that form here (see
+// columnDateForm), in place in the record.
+void sqliteDatesInColumnForm(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
+  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const QRXField* field = fields[i];
+    if (!field || !field->IsaDate()) continue;
+    const DatabaseRecord::Entry& entry = entries[i];
+    if (entry.value.isNull() || FieldTypes::isBinary(entry.type)) continue;
+    const QString text = DatabaseRecord::textOf(entry.type, entry.value);
+    if (text.isEmpty() || inColumnShape(*field, text)) continue;
+    // The same name replaces the value in place: the entries stay where they are.
+    if (const std::optional<QString> form = columnDateForm(*field, text))
+      record.setColumn(QString(entry.name), FieldTypes::kText, *form);
+  }
 }
 
 // The fields of the record checked against the table's model. An unknown
@@ -471,6 +515,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         mLastTableInsert.clear();
         return -1;
       }
+      sqliteDatesInColumnForm(plan.fields, record);
       if (plan.catalogueNames.empty()) {
         mDatabase->InsertRecord(plan.tableName, record);
       } else {

@@ -59,11 +59,13 @@ public:
   virtual QRXDatabasePtr GetDatabase() = 0;
 
   // Text typed into a control that its column cannot take: a number column
-  // given a text that is not wholly a number of its kind.
+  // given a text that is not wholly a number of its kind, a date field
+  // given a day its month does not have.
   struct RefusedText {
     QString text;              // as the user typed it
     QWidget* field = nullptr;  // the widget that holds it, to take the focus
     bool wholeNumber = false;  // the column takes whole numbers only
+    bool date = false;         // the text is a date that names no day
   };
   // The refused text, or none when what the control would write can be
   // written; controls that write no typed text answer none.

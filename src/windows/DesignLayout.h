@@ -80,6 +80,7 @@ enum ControlFlag : unsigned {
   WordWrap = 1024,          // a label's caption on several lines
   PasswordColumn = 2048,    // a stored password: masked, shows nothing, writes a hash when typed
   RecentSearches = 4096,    // a quick search field that keeps and offers its recent searches
+  SpellCheck = 8192,        // a text area that checks the spelling as the user types
 };
 
 struct Binding {

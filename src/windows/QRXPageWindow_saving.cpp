@@ -5,7 +5,8 @@
 // cancel. See QRXPageWindow.h.
 //
 // Before anything is written or begun, every control that would write is
-// asked whether its text can be written at all (a typo in a number field);
+// asked whether its text can be written at all (a typo in a number field,
+// a day its month does not have);
 // a refused text stops the save with one alert and the field focused.
 //
 // A save is one transaction: the error code is read right after each
@@ -117,7 +118,9 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
     const std::optional<QRXPageControlInterface::RefusedText> refused = control->refusedText();
     if (!refused) continue;
     const QString label = fieldLabel(refused->field, control->GetFieldName());
-    const QString message = refused->wholeNumber ? kValueIsNotAWholeNumber() : kValueIsNotANumber();
+    const QString message = refused->date          ? kValueIsNotADate()
+                            : refused->wholeNumber ? kValueIsNotAWholeNumber()
+                                                   : kValueIsNotANumber();
     Utilitaires::Alerte(
         QString(message).replace(QLatin1String("[1]"), label).replace(QLatin1String("[2]"), refused->text),
         kRecordNotSaved(), false);
@@ -126,7 +129,7 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
       if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();
     }
     log(QStringLiteral("Record not saved: the value of ") + control->GetFieldName() +
-        QStringLiteral(" is not a number"));
+        (refused->date ? QStringLiteral(" is not a date") : QStringLiteral(" is not a number")));
     return true;
   }
   return false;

@@ -61,6 +61,7 @@ std::vector<ControlRecord> QRXReplaceWindow::replaceDesign() {
   ControlRecord replacement = placed(classes::TextArea, "TextAreaReplacementValue", QString(), 20, 313, 642, 71,
                                      LockAll, 5);
   replacement.helpTag = kReplacementHelpTag();
+  replacement.flags = SpellCheck;
   return {
       placed(classes::Label, "Label1", Label1_Text(), 20, 52, 311, 20, kLT, 0),
       placed(classes::ListBox, "ListFields", QString(), 20, 84, 311, 171, kLT, 2),

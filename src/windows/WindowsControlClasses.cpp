@@ -4,6 +4,7 @@
 // record's caption, value and items mean to each).
 #include "appbase/NamedPictures.h"
 #include "appbase/QRXWindowSplitter.h"
+#include "appbase/SpellingHighlighter.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridTypes.h"
 #include "list/CCQRXList.h"
@@ -117,6 +118,7 @@ QWidget* makeTextArea(QWidget* parent, const ControlRecord& record, CCQRXListOwn
   // Tab moves on to the next control, as in every other field of a form.
   control->setTabChangesFocus(true);
   control->setReadOnly(record.flags & ReadOnly);
+  if (record.flags & SpellCheck) SpellingHighlighter::attach(*control, SpellingHighlighter::Menu::Own);
   return control;
 }
 

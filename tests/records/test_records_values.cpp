@@ -189,6 +189,74 @@ TEST_P(RecordValues, NumberColumnsTakeNumbersOnly) {
   expectCanaryWhole();
 }
 
+// A date is written in the one form its column gives every date, whatever
+// form the writer gave it in, so that equal dates compare and sort equal in
+// SQLite, which keeps texts as given, as in PostgreSQL, which stores dates.
+TEST_P(RecordValues, ADateIsWrittenInTheFormOfItsColumn) {
+  ASSERT_TRUE(scratch.exec(isPostgres()
+                               ? QStringLiteral("CREATE TABLE \"hire; dates\" (\n"
+                                                "  id serial PRIMARY KEY,\n"
+                                                "  \"birth date\" date,\n"
+                                                "  hired timestamp(3) without time zone\n"
+                                                ");\n"
+                                                "INSERT INTO \"hire; dates\" (hired) VALUES ('2023-02-15')")
+                               : QStringLiteral("CREATE TABLE \"hire; dates\" (\n"
+                                                "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                                "  \"birth date\" DATE,\n"
+                                                "  hired DATETIME\n"
+                                                ");\n"
+                                                "INSERT INTO \"hire; dates\" (hired) VALUES ('2023-02-15 00:00:00')")));
+  db->Refresh(true);
+  const QString table = QStringLiteral("\"hire; dates\"");
+  const auto stored = [&](qint64 id) {
+    RecordSetPtr row = scratch.query(QStringLiteral("select \"birth date\", hired from ") + table +
+                                     QStringLiteral(" where id=") + QString::number(id));
+    if (!row || row->RecordCount() != 1) return QStringList{QStringLiteral("<no row>")};
+    return QStringList{row->IdxField(1).StringValue(), row->IdxField(2).StringValue()};
+  };
+  const struct {
+    const char* given;
+    const char* date;       // in the date column
+    const char* timestamp;  // in the date-time column
+  } cases[] = {
+      {"2023-02-15", "2023-02-15", "2023-02-15 00:00:00"},
+      {"2023-02-15 13:14:15", "2023-02-15", "2023-02-15 13:14:15"},
+      {"2023-02-15T13:14:15", "2023-02-15", "2023-02-15 13:14:15"},
+      {" 2023-02-15 13:14 ", "2023-02-15", "2023-02-15 13:14:00"},
+      {"2023-02-15 13:14:15.250", "2023-02-15", "2023-02-15 13:14:15.25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const QString given = QString::fromLatin1(c.given);
+    // SQLite keeps the fraction as written, PostgreSQL as its number.
+    const QString timestamp = isPostgres() || !given.contains(u'.') ? QString::fromLatin1(c.timestamp)
+                                                                    : QStringLiteral("2023-02-15 13:14:15.250");
+    const QStringList expected{QString::fromLatin1(c.date), timestamp};
+    for (bool grouped : {false, true}) {
+      SCOPED_TRACE(grouped ? "grouped" : "bound");
+      DatabaseRecord record;
+      record.Column(QStringLiteral("birth date"), given);
+      record.Column(QStringLiteral("hired"), given);
+      if (grouped) db->InsertRecordStartGrouping();
+      db->InsertRecord(QStringLiteral("hire; dates"), record);
+      if (grouped) db->InsertRecordStopGrouping();
+      ASSERT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+      RecordSetPtr last = scratch.query(QStringLiteral("select max(id) from ") + table);
+      ASSERT_TRUE(last && last->RecordCount() == 1);
+      EXPECT_EQ(stored(last->IdxField(1).IntegerValue()), expected);
+    }
+    DatabaseRecord update;
+    update.Column(QStringLiteral("birth date"), given);
+    update.Column(QStringLiteral("hired"), given);
+    db->UpdateRecord(QStringLiteral("hire; dates"), update, 1);
+    EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(stored(1), expected);
+  }
+  // The dates written sort and compare with the rows already there.
+  EXPECT_EQ(scratch.count(table, QStringLiteral("hired = '2023-02-15 00:00:00'")), 2);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ PostgreSQL

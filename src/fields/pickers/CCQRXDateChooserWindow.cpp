@@ -20,6 +20,10 @@ using platform::DateTime;
 namespace {
 constexpr QRgb kInactiveSelection = 0xD4D4D4;
 constexpr QRgb kTodayColour = 0xFF0000;
+// Room above and below the headings' text.
+constexpr int kHeadingMargin = 2;
+// The day numbers are never drawn smaller than this (pixels).
+constexpr int kSmallestDaySize = 7;
 }  // namespace
 
 CCQRXDateChooserWindow::CCQRXDateChooserWindow(DateChooserClient& control, QWidget* parent)
@@ -62,6 +66,7 @@ void CCQRXDateChooserWindow::buildControls() {
     mListboxDays->setColumnAlignment(column, GridCodes::AlignCenter);
   mListboxDays->setOwner(this);
   Place(mListboxDays, 20, 75, 165, 114);
+  fitDaysGrid();
 
   mPopupMonths = new QComboBox(this);
   mPopupMonths->addItems(kPopMonths().split(QLatin1Char(',')));
@@ -104,6 +109,36 @@ void CCQRXDateChooserWindow::buildControls() {
   setTabOrder(mPushButtonCancel, mBtnNextMonth);
   setTabOrder(mBtnNextMonth, mBtnToday);
   setTabOrder(mBtnToday, mBtnPreviousMonth);
+}
+
+// The grid is small: six weeks of seven days under the headings. Its rows
+// share the height under the headings, so that the six show without
+// scrolling, and its font is the largest whose day numbers, today's bold
+// one included, show whole in a column and a row.
+void CCQRXDateChooserWindow::fitDaysGrid() {
+  const QRect inside = mListboxDays->contentsRect();
+  const int columnWidth = inside.width() / CalendarMonth::kColumns;
+  const int roomForText = columnWidth - 2 * CommonListBox::kCellTextPadding;
+  QFont font = mListboxDays->font();
+  int size = std::max(font.pixelSize(), QFontMetrics(font).height());
+  for (;; --size) {
+    font.setPixelSize(size);
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font);
+    const int header = metrics.height() + kHeadingMargin;
+    const int row = (inside.height() - header) / CalendarMonth::kRows;
+    const bool fits = QFontMetrics(bold).horizontalAdvance(QStringLiteral("31")) <= roomForText &&
+                      metrics.height() <= row;
+    if (fits || size <= kSmallestDaySize) {
+      mListboxDays->setFont(font);
+      mListboxDays->horizontalHeader()->setFont(font);
+      mListboxDays->horizontalHeader()->setFixedHeight(header);
+      mListboxDays->verticalHeader()->setMinimumSectionSize(1);
+      mListboxDays->setDefaultRowHeight(row);
+      return;
+    }
+  }
 }
 
 void CCQRXDateChooserWindow::PlaceUnder(const QWidget& field) {

@@ -9,6 +9,9 @@
 // double clicks itself by the platform's ticks, paints the selected cell
 // and today's number, and turns heading clicks into nothing.
 //
+// The day grid keeps its designed size: its rows and font are fitted so
+// that six weeks show without scrolling and every day number shows whole.
+//
 // Writing the year field or the month pop-up from the redraw emits no
 // change (their change handlers redraw, which would nest without end).
 // Moving to a month that lacks the shown day (a 31st into April) shows the
@@ -82,6 +85,7 @@ public:
 private:
   CCQRXDateChooserWindow(DateChooserClient* control, const platform::DateTime& shown, QWidget* parent);
   void buildControls();
+  void fitDaysGrid();
   void showDate(const platform::DateTime& date);
   bool isLRCellSelected(qint64 row, qint64 column) const;
   void ListboxDaysDoubleClick();

@@ -34,6 +34,16 @@ void CCQRXDateControl::SetValue(const QString& value) {
 
 QString CCQRXDateControl::GetValue() { return Rules::value(mState); }
 
+std::optional<QRXPageControlInterface::RefusedText> CCQRXDateControl::refusedText() {
+  const QString typed = Rules::typedDateText(mState, mDisplayDateSeparator);
+  if (typed.isEmpty()) return std::nullopt;
+  Rules::checkTyped(mState);
+  redraw();
+  RefusedText refused{typed, this};
+  refused.date = true;
+  return refused;
+}
+
 // --------------------------------------------------------------- the date
 
 void CCQRXDateControl::SetDate(const DateTime& date) {

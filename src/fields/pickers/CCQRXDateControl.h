@@ -2,7 +2,10 @@
 // date, optionally with a time of day, and shows it as segments (day,
 // month, year, then hour, minute and second when shown) that the user
 // selects one at a time, types digits into or steps up and down. The page
-// window exchanges the value as SQL date or date-time text.
+// window exchanges the value as SQL date or date-time text. A day typed
+// that its month does not have is kept as typed, never moved to another
+// day: the field shows it marked once checked, and a page save refuses it
+// with an alert (refusedText).
 //
 // The rules (value text, selection, stepping, keys, digits) are the pure
 // functions of DateFieldRules working on mState; this class carries out
@@ -113,6 +116,9 @@ public:
   // The registry's database of mDatabaseIndex.
   QRXDatabasePtr GetDatabase() override;
   void SetLabel(const QString&) override {}  // the field has no label
+  // A typed date that names no day (31/02/2001): the save refuses it, and
+  // the field shows it marked.
+  std::optional<RefusedText> refusedText() override;
 
   // ---- the date (DateChooserClient)
   std::optional<platform::DateTime> GetDate() const override { return mState.date; }
@@ -172,7 +178,9 @@ public:
   bool EditClear();
   // Whether the field enables Copy (a defined date) and Paste (a date on
   // the clipboard).
-  bool canCopy() const { return !mState.undefined; }
+  bool canCopy() const { return !mState.undefined && !mState.typed; }
+  // The field shows a typed date that names no day, marked as refused.
+  bool showsRefusedDate() const { return mState.typedRefused; }
   static bool canPaste();
 
 protected:

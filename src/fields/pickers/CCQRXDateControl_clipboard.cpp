@@ -31,7 +31,7 @@ void CCQRXDateControl::AddMenuHandlers() {
 bool CCQRXDateControl::canPaste() { return Utilitaires::ItemDataAvailable(clipboardType()); }
 
 bool CCQRXDateControl::EditCopy() {
-  if (mState.undefined || !mState.date) return false;
+  if (!canCopy() || !mState.date) return false;
   const QString text = mState.date->sqlDateTime();
   auto* data = new QMimeData;
   data->setText(text);
@@ -48,6 +48,7 @@ bool CCQRXDateControl::EditPaste() {
   // the field then stays as it was.
   const std::optional<platform::DateTime> date = Rules::readValue(text, true, Rules::heldDate(mState));
   if (!date) return false;
+  Rules::forgetTyped(mState);
   mState.date = *date;
   mState.undefined = false;
   SelectDay();

@@ -18,6 +18,7 @@ using Rules::Segment;
 
 namespace {
 constexpr QRgb kDisabledText = 0xA2A2A2;
+constexpr QRgb kRefusedText = 0xD00000;
 constexpr int kBaseline = 16;
 constexpr qreal kCornerRadius = 3;  // arcs 6 wide and 6 high
 }  // namespace
@@ -118,7 +119,10 @@ void CCQRXDateControl::DatePicker_Paint(QPainter& g, int width, int height) {
   g.setOpacity(1.0);
   mBtnShowCalendar->setEnabled(isEnabled());
   mUpDownArrows->setEnabled(isEnabled());
-  const QColor text = isEnabled() ? QColor(Qt::black) : QColor(kDisabledText);
+  // A typed date that names no day is drawn as refused until mended.
+  const QColor text = !isEnabled()          ? QColor(kDisabledText)
+                      : mState.typedRefused ? QColor(kRefusedText)
+                                            : QColor(Qt::black);
 
   const QFont font = DateFieldGeometry::segmentFont();
   g.setFont(font);

@@ -5,11 +5,7 @@ namespace DateFieldGeometry {
 
 namespace {
 
-// "00" / "0000" patterns: at least that many digits, the sign before them.
-QString padded(qint64 value, int digits) {
-  const QString text = QString::number(value < 0 ? -value : value).rightJustified(digits, QLatin1Char('0'));
-  return value < 0 ? QLatin1Char('-') + text : text;
-}
+using DateFieldRules::paddedNumber;
 
 qint64 widthOf(const QFontMetrics& metrics, const QString& text) {
   return static_cast<qint64>(metrics.horizontalAdvance(text));
@@ -31,13 +27,16 @@ SegmentTexts segmentTexts(const DateFieldState& state, const SegmentTexts& previ
     return {zero, zero, QStringLiteral("0000"), zero, zero, zero};
   }
   const platform::DateTime& d = *state.date;
-  t.day = padded(d.day(), 2);
-  t.month = padded(d.month(), 2);
-  t.year = padded(d.year(), 4);
+  // A typed date that names no day shows as it was typed.
+  const DateFieldRules::TypedDate shown = state.typed ? *state.typed
+                                                      : DateFieldRules::TypedDate{d.year(), d.month(), d.day()};
+  t.day = paddedNumber(shown.day, 2);
+  t.month = paddedNumber(shown.month, 2);
+  t.year = paddedNumber(shown.year, 4);
   if (state.showHours) {
-    t.hour = padded(d.hour(), 2);
-    t.minute = padded(d.minute(), 2);
-    if (state.showSeconds) t.second = padded(d.second(), 2);
+    t.hour = paddedNumber(d.hour(), 2);
+    t.minute = paddedNumber(d.minute(), 2);
+    if (state.showSeconds) t.second = paddedNumber(d.second(), 2);
   }
   return t;
 }

@@ -35,8 +35,9 @@ struct SegmentTexts {
   QString day, month, year, hour, minute, second;
 };
 
-// "00"-padded components ("0000" for the year), zeros when undefined. Time
-// texts not shown keep the previous ones.
+// "00"-padded components ("0000" for the year), zeros when undefined; a
+// typed date that names no day as typed. Time texts not shown keep the
+// previous ones.
 SegmentTexts segmentTexts(const DateFieldState& state, const SegmentTexts& previous = SegmentTexts());
 // The line drawn: day/month/year, then the time segments shown.
 QString lineOfText(const DateFieldState& state, const SegmentTexts& texts, const Separators& separators);

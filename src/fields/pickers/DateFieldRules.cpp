@@ -37,14 +37,27 @@ bool fits(Segment segment, qint64 value) {
   return false;
 }
 
-// Typing never carries: a day past the month's end is its last day, and a
-// month or year typed keeps the day inside the month reached.
-void writeTyped(DateTime& date, Segment segment, qint64 value) {
+bool isDateSegment(Segment segment) {
+  return segment == Segment::Day || segment == Segment::Month || segment == Segment::Year;
+}
+
+qint64& part(TypedDate& date, Segment segment) {
   switch (segment) {
-    case Segment::Day: date.setDay(std::min<qint64>(value, date.daysInMonth())); break;
-    case Segment::Month: date.setDate(date.year(), value, std::min(date.day(), daysIn(date.year(), value))); break;
-    case Segment::Year: date.setDate(value, date.month(), std::min(date.day(), daysIn(value, date.month()))); break;
-    default: setComponent(date, segment, value); break;
+    case Segment::Day: return date.day;
+    case Segment::Month: return date.month;
+    default: return date.year;
+  }
+}
+
+// Date segments the user gave: the day they name goes into the held date,
+// its time of day kept; segments that name no day wait as they are, so
+// that typing never moves the date to a day nobody typed.
+void writeDateSegments(DateFieldState& state, const TypedDate& date) {
+  if (namesADay(date)) {
+    heldDate(state).setDate(date.year, date.month, date.day);
+    forgetTyped(state);
+  } else {
+    state.typed = date;
   }
 }
 
@@ -54,6 +67,8 @@ DateFieldEffects moveForward(DateFieldState& state) {
   DateFieldEffects e;
   state.keyBuffer.clear();
   e.redraw = true;
+  // Leaving the year completes the date: it is checked.
+  if (state.selected == Segment::Year) checkTyped(state);
   const Segment next = state.selected == Segment::None ? Segment::Day : nextShown(state, state.selected);
   if (next == Segment::None) {
     selectNone(state);
@@ -147,6 +162,40 @@ void setComponent(DateTime& date, Segment segment, qint64 value) {
   }
 }
 
+// ---------------------------------------------------------- the typed date
+
+bool namesADay(const TypedDate& date) {
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= daysIn(date.year, date.month);
+}
+
+TypedDate shownDate(DateFieldState& state) {
+  if (state.typed) return *state.typed;
+  const DateTime& held = heldDate(state);
+  return {held.year(), held.month(), held.day()};
+}
+
+void forgetTyped(DateFieldState& state) {
+  state.typed.reset();
+  state.typedRefused = false;
+}
+
+bool checkTyped(DateFieldState& state) {
+  if (!state.typed) return true;
+  state.typedRefused = true;
+  return false;
+}
+
+QString paddedNumber(qint64 value, int digits) {
+  const QString text = QString::number(value < 0 ? -value : value).rightJustified(digits, QLatin1Char('0'));
+  return value < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString typedDateText(const DateFieldState& state, const QString& separator) {
+  if (!state.typed || state.undefined) return QString();
+  const TypedDate& t = *state.typed;
+  return paddedNumber(t.day, 2) + separator + paddedNumber(t.month, 2) + separator + paddedNumber(t.year, 4);
+}
+
 // ------------------------------------------------------------- value text
 
 std::optional<DateTime> readValue(const QString& text, bool showHours, const DateTime& held) {
@@ -158,6 +207,7 @@ std::optional<DateTime> readValue(const QString& text, bool showHours, const Dat
 }
 
 DateFieldEffects setValue(DateFieldState& state, const QString& text) {
+  forgetTyped(state);
   DateFieldEffects e;
   e.redraw = true;
   if (text.isEmpty()) {
@@ -174,10 +224,16 @@ DateFieldEffects setValue(DateFieldState& state, const QString& text) {
 
 QString value(const DateFieldState& state) {
   if (!state.date || state.undefined) return QString();
+  if (state.typed) {
+    const TypedDate& t = *state.typed;
+    const QString date = paddedNumber(t.year, 4) + u'-' + paddedNumber(t.month, 2) + u'-' + paddedNumber(t.day, 2);
+    return state.showHours ? date + u' ' + state.date->sqlTime() : date;
+  }
   return state.showHours ? state.date->sqlDateTime() : state.date->sqlDate();
 }
 
 DateFieldEffects setDate(DateFieldState& state, const DateTime& date) {
+  forgetTyped(state);
   state.date = date;
   state.undefined = false;
   DateFieldEffects e;
@@ -188,6 +244,7 @@ DateFieldEffects setDate(DateFieldState& state, const DateTime& date) {
 }
 
 DateFieldEffects setDateOnly(DateFieldState& state, const DateTime& date) {
+  forgetTyped(state);
   heldDate(state).setDate(date.year(), date.month(), date.day());
   state.undefined = false;
   DateFieldEffects e;
@@ -197,6 +254,7 @@ DateFieldEffects setDateOnly(DateFieldState& state, const DateTime& date) {
 }
 
 DateFieldEffects setUndefined(DateFieldState& state) {
+  forgetTyped(state);
   DateFieldEffects e;
   if (!state.undefined) e.changes = 1;
   state.date = DateTime(1, 1, 1, 0, 0, 0);
@@ -268,7 +326,21 @@ DateFieldEffects step(DateFieldState& state, int delta) {
   e.redraw = true;
   if (state.selected == Segment::None) return e;
   DateTime& date = heldDate(state);
-  setComponent(date, state.selected, qint64(component(date, state.selected)) + delta);
+  if (state.typed && isDateSegment(state.selected)) {
+    // A typed date steps from what it shows; past the segment's range it
+    // carries like any other date.
+    TypedDate t = *state.typed;
+    part(t, state.selected) += delta;
+    if (fits(state.selected, part(t, state.selected))) {
+      writeDateSegments(state, t);
+    } else {
+      const DateTime carried(t.year, t.month, t.day);
+      date.setDate(carried.year(), carried.month(), carried.day());
+      forgetTyped(state);
+    }
+  } else {
+    setComponent(date, state.selected, qint64(component(date, state.selected)) + delta);
+  }
   state.undefined = false;
   e.markChanged = true;
   e.changes = 1;
@@ -285,9 +357,19 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
   e.changes = 1;
   DateTime& date = heldDate(state);
   const qint64 typed = state.keyBuffer.toLongLong();
-  if (fits(segment, typed)) writeTyped(date, segment, typed);
+  if (fits(segment, typed)) {
+    if (isDateSegment(segment)) {
+      TypedDate t = shownDate(state);
+      part(t, segment) = typed;
+      writeDateSegments(state, t);
+    } else {
+      setComponent(date, segment, typed);
+    }
+  }
 
   const qsizetype n = state.keyBuffer.size();
+  // Four year digits complete the date: it is checked.
+  if (segment == Segment::Year && n >= 4) checkTyped(state);
   if (n >= 2 && segment != Segment::Year && segment != Segment::None) {
     e += selectNext(state);
   } else if (!state.showHours && n >= 4 && segment == Segment::Year) {
@@ -329,7 +411,10 @@ void focusGained(DateFieldState& state, bool shiftDown) {
     select(state, Segment::Day);
 }
 
-void focusLost(DateFieldState& state) { selectNone(state); }
+void focusLost(DateFieldState& state) {
+  selectNone(state);
+  checkTyped(state);
+}
 
 char16_t dateKeyText(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Clear) return kKeyClear;

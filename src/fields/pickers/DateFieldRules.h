@@ -13,8 +13,13 @@
 // - typed digits collect in the key buffer and write their segment only
 //   when the buffer's value fits it (a leading 0 waits for the next digit
 //   instead of moving the date into the month or year before); a digit
-//   typed into a full buffer starts a new one; typing a month or a year
-//   keeps the day inside the month reached;
+//   typed into a full buffer starts a new one;
+// - a date is the date typed: day, month and year typed that name no day
+//   (31 February, 29 February 2023) are kept as typed, shown, and never
+//   moved to another day. The field checks them once the year is typed
+//   whole, the year is left or the field loses the focus, and then shows
+//   them marked; a save asks the field (typedDateText) and refuses them.
+//   Typing on until they name a day writes that day;
 // - an empty value in a field that shows today by default shows the current
 //   moment, never the date of the record shown before; a value that reads
 //   as no date makes the field undefined instead of keeping the old date;
@@ -47,10 +52,22 @@ constexpr char16_t kKeyDown = 31;
 constexpr char16_t kKeyDelete = 127;
 constexpr char16_t kKeyClear = 63289;
 
+// Day, month and year as the user typed them, when they name no day.
+struct TypedDate {
+  qint64 year = 1;
+  qint64 month = 1;
+  qint64 day = 1;
+  friend bool operator==(const TypedDate&, const TypedDate&) = default;
+};
+
 struct DateFieldState {
   std::optional<platform::DateTime> date;  // none until the field opens
-  bool undefined = true;                   // shows zeros, answers ""
-  bool dateduJour = true;                  // an empty value shows now
+  // The date segments typed, while they name no day; the held date keeps
+  // the last day they named.
+  std::optional<TypedDate> typed;
+  bool typedRefused = false;  // the typed date was checked: the field shows it marked
+  bool undefined = true;      // shows zeros, answers ""
+  bool dateduJour = true;     // an empty value shows now
   bool showHours = false;
   bool showSeconds = false;  // only together with showHours
   Segment selected = Segment::None;
@@ -78,6 +95,24 @@ int component(const platform::DateTime& date, Segment segment);
 // Writes one component; out-of-range values roll over into the next unit.
 void setComponent(platform::DateTime& date, Segment segment, qint64 value);
 
+// ---- the typed date
+
+// Whether day, month and year name a day of the calendar.
+bool namesADay(const TypedDate& date);
+// The date segments the field shows: the typed ones, else the held date's.
+TypedDate shownDate(DateFieldState& state);
+// Drops a typed date that names no day (a new date replaces it).
+void forgetTyped(DateFieldState& state);
+// Checks the typed date: when it names no day the field shows it marked.
+// True when the field holds a date (nothing typed is pending).
+bool checkTyped(DateFieldState& state);
+// A number written with at least `digits` digits, its sign before them
+// ("07", "0987", "-0005"): the segments' "00" and "0000" patterns.
+QString paddedNumber(qint64 value, int digits);
+// The typed date that names no day, as the field shows it ("31/02/2001"
+// with separator "/"); empty when the field holds a date.
+QString typedDateText(const DateFieldState& state, const QString& separator);
+
 // ---- value text
 
 // The date a value text gives a field: the SQL date (date-only, replacing
@@ -86,7 +121,9 @@ void setComponent(platform::DateTime& date, Segment segment, qint64 value);
 // None when the text holds no date.
 std::optional<platform::DateTime> readValue(const QString& text, bool showHours, const platform::DateTime& held);
 DateFieldEffects setValue(DateFieldState& state, const QString& text);
-// "" when undefined; the SQL date-time with hours, else the SQL date.
+// "" when undefined; the SQL date-time with hours, else the SQL date. A
+// typed date that names no day answers its typed segments in the SQL order
+// ("2001-02-31"), which no column takes: the save refuses it before.
 QString value(const DateFieldState& state);
 
 DateFieldEffects setDate(DateFieldState& state, const platform::DateTime& date);
@@ -118,7 +155,7 @@ DateFieldEffects step(DateFieldState& state, int delta);
 DateFieldEffects keyDown(DateFieldState& state, char16_t key, bool shiftDown);
 DateFieldEffects typeDigit(DateFieldState& state, int digit);
 // Focus gained selects the day, or with Shift (a Shift-Tab from the control
-// after) the last time segment shown.
+// after) the last time segment shown. Focus lost checks the typed date.
 void focusGained(DateFieldState& state, bool shiftDown);
 void focusLost(DateFieldState& state);
 

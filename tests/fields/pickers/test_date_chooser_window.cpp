@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -324,6 +325,41 @@ TEST_F(CalendarTest, ThePaintedSelectionAndTodaysMark) {
       EXPECT_EQ(image.pixelColor(today.topLeft() + QPoint(2, 2)), QColor(0xD4, 0xD4, 0xD4));
     }
   });
+}
+
+// The grid keeps its designed size, and every day number shows whole in
+// it: six weeks without scrolling, no number cut to an ellipsis, today's
+// bold one included.
+TEST_F(CalendarTest, EveryDayNumberShowsWhole) {
+  // December 2024 begins on a Sunday: its 31st stands in the sixth week.
+  // March 2024 holds today, the 15th, in bold.
+  for (const DateTime& shown : {DateTime(2024, 12, 20), DateTime(2024, 3, 31), DateTime(2023, 2, 1)}) {
+    SCOPED_TRACE(shown.sqlDate().toStdString());
+    field.date = shown;
+    CCQRXDateChooserWindow w(field);
+    run(w, [&] {
+      CommonListBox* grid = w.ListboxDays();
+      EXPECT_EQ(grid->geometry(), QRect(20, 75, 165, 114));
+      EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+      const QRect viewport = grid->viewport()->rect();
+      int days = 0;
+      for (int r = 0; r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+          const QString day = grid->Cell(r, c);
+          if (day.isEmpty()) continue;
+          ++days;
+          SCOPED_TRACE(day.toStdString());
+          const QRect cell = grid->visualRect(grid->gridModel().index(r, c));
+          EXPECT_TRUE(viewport.contains(cell)) << "row " << r << " is cut off";
+          QFont font = grid->font();
+          font.setBold(grid->CellBold(r, c));
+          const QFontMetrics metrics(font);
+          EXPECT_LE(metrics.horizontalAdvance(day) + 2 * CommonListBox::kCellTextPadding, cell.width());
+          EXPECT_LE(metrics.height(), cell.height());
+        }
+      EXPECT_EQ(days, shown.daysInMonth());
+    });
+  }
 }
 
 TEST_F(CalendarTest, OpensJustUnderTheField) {

@@ -184,12 +184,13 @@ struct KeyCase {
 TEST_P(DateControlWidget, KeysTypedThroughQtEditSelectAndLeaveTheField) {
   showPage();
   const KeyCase cases[] = {
-      // a day past the month's end is its last day; two digits move on
-      {"2024-04-15", false, "31", "2024-04-30", Segment::Month, 2, true, "birth"},
-      // a leading 0 waits; February keeps the day inside itself
-      {"2024-03-31", false, "3102", "2024-02-29", Segment::Year, 4, true, "birth"},
+      // a day past the month's end stays as typed; two digits move on
+      {"2024-04-15", false, "31", "2024-04-31", Segment::Month, 2, true, "birth"},
+      // a leading 0 waits; the day typed stays whatever the month
+      {"2024-03-31", false, "3102", "2024-02-31", Segment::Year, 4, true, "birth"},
       // four year digits complete the date and leave the field
-      {"2024-03-31", false, "31021999", "1999-02-28", Segment::None, 8, true, "after"},
+      {"2024-03-31", false, "31011999", "1999-01-31", Segment::None, 8, true, "after"},
+      {"2024-03-31", false, "31021999", "1999-02-31", Segment::None, 8, true, "after"},
       {"2024-01-31", false, "U", "2024-02-01", Segment::Day, 1, true, "birth"},
       {"2024-01-01", false, "D", "2023-12-31", Segment::Day, 1, true, "birth"},
       {"2024-03-15 23:30:00", true, "TTTU", "2024-03-16 00:30:00", Segment::Hour, 1, true, "hired"},
@@ -559,6 +560,58 @@ TEST_P(DateControlTest, AnEmptyColumnShowsNowOrNothingAndAnUndefinedDateIsStored
   RecordSetPtr row = scratch.query(q("select signed from \"staff; dates\" where id=2"));
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(row->IdxField(1).StringValue().startsWith(q("2022-05-06 07:08:09")));
+}
+
+// A date typed on the page is the date stored, in the one form of its
+// column (a date column's date, a date-time column's date at midnight),
+// or the save is refused with an alert and the row stays as it was.
+TEST_P(DateControlTest, ATypedDateIsStoredAsTypedOrTheSaveIsRefused) {
+  showPage();
+  hired->setShowHours(false);  // a date-only field on a date-time column
+  const struct {
+    CountingDateControl* field;
+    const char* column;
+    const char* start;
+    const char* keys;    // from the day on
+    const char* stored;  // nullptr: refused
+    const char* shown;   // what the refusal names
+  } cases[] = {
+      {birth, "birth date", "2016-02-26", "31032016", "2016-03-31", nullptr},
+      {hired, "hired", "2016-02-26", "31032016", "2016-03-31 00:00:00", nullptr},
+      {birth, "birth date", "2023-06-01", "29022024", "2024-02-29", nullptr},
+      {hired, "hired", "2023-06-01", "29022024", "2024-02-29 00:00:00", nullptr},
+      {birth, "birth date", "2024-03-15", "31022001", nullptr, "31/02/2001"},
+      {hired, "hired", "2024-03-15", "29022023", nullptr, "29/02/2023"},
+      {birth, "birth date", "2024-03-15", "31042024", nullptr, "31/04/2024"},
+  };
+  const auto storedText = [&](const char* column) {
+    RecordSetPtr row = scratch.query(q("select \"%1\" from \"staff; dates\" where id=1").arg(q(column)));
+    return row && row->RecordCount() == 1 ? row->IdxField(1).StringValue() : q("<no row>");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.start + " keys " + c.keys);
+    page->BeforeEditing();
+    const QString before = storedText(c.column);
+    focusWith(c.field, q(c.start));
+    type(c.field, q(c.keys));
+    EXPECT_TRUE(page->ContentsChanged());
+    qrxtest::doubles().dialogs->messages.clear();
+    const bool saved = page->SaveChanges(QString(), QString());
+    if (c.stored != nullptr) {
+      EXPECT_TRUE(saved) << recordstest::alerts().join(u'|').toStdString();
+      EXPECT_EQ(storedText(c.column), q(c.stored));
+      EXPECT_FALSE(c.field->showsRefusedDate());
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(storedText(c.column), before);
+    ASSERT_EQ(recordstest::alerts().size(), 1);
+    EXPECT_TRUE(recordstest::alerts().first().startsWith(
+        q("The value of \"%1\" is not a date: \"%2\"").arg(q(c.column), q(c.shown))))
+        << recordstest::alerts().first().toStdString();
+    EXPECT_TRUE(c.field->showsRefusedDate());
+    EXPECT_EQ(QApplication::focusWidget(), c.field);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DateControlTest, testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -25,6 +25,14 @@ DateFieldState field(const QString& sqlDateTime, bool showHours = false, bool sh
 
 QString held(const DateFieldState& s) { return s.date ? s.date->sqlDateTime() : QStringLiteral("none"); }
 
+// What the field shows as a date and time: the typed date while it names
+// no day, else the held date.
+QString shown(const DateFieldState& s) {
+  DateFieldState withHours = s;
+  withHours.showHours = true;
+  return value(withHours);
+}
+
 // Types every character of keys into the field, adding up the effects.
 DateFieldEffects type(DateFieldState& s, const QString& keys, bool shift = false) {
   DateFieldEffects all;
@@ -341,18 +349,19 @@ TEST(DateFieldDigits, DigitsWriteTheSegmentOnlyWhenTheyFit) {
   };
   const Segment D = Segment::Day, M = Segment::Month, Y = Segment::Year, H = Segment::Hour, Mi = Segment::Minute;
   const Case cases[] = {
-      // the day: 31 in a 30-day month is its last day, never the 1st of the next
-      {"2024-04-15 10:00:00", false, false, D, "31", "2024-04-30 10:00:00", M, "", false},
+      // the day: 31 in a 30-day month stays as typed, never another day
+      {"2024-04-15 10:00:00", false, false, D, "31", "2024-04-31 10:00:00", M, "", false},
       {"2024-04-15 10:00:00", false, false, D, "3", "2024-04-03 10:00:00", D, "3", false},
-      // a leading 0 waits, then the month keeps the day inside February
+      // a leading 0 waits; the month typed keeps the day typed
       {"2024-03-31 10:00:00", false, false, M, "0", "2024-03-31 10:00:00", M, "0", false},
-      {"2024-03-31 10:00:00", false, false, M, "02", "2024-02-29 10:00:00", Y, "", false},
+      {"2024-03-31 10:00:00", false, false, M, "02", "2024-02-31 10:00:00", Y, "", false},
       // 45 is no day: the 4 stays and the selection moves on
       {"2024-03-10 10:00:00", false, false, D, "45", "2024-03-04 10:00:00", M, "", false},
       {"2024-03-10 10:00:00", false, false, M, "13", "2024-01-10 10:00:00", Y, "", false},
-      // the year, digit by digit, keeping 29 February inside the month
-      {"2024-02-29 10:00:00", false, false, Y, "2", "0002-02-28 10:00:00", Y, "2", false},
-      {"2024-02-29 10:00:00", false, false, Y, "2023", "2023-02-28 10:00:00", Y, "2023", true},
+      // the year, digit by digit: 29 February stays as typed
+      {"2024-02-29 10:00:00", false, false, Y, "2", "0002-02-29 10:00:00", Y, "2", false},
+      {"2024-02-29 10:00:00", false, false, Y, "2023", "2023-02-29 10:00:00", Y, "2023", true},
+      {"2024-02-29 10:00:00", false, false, Y, "2028", "2028-02-29 10:00:00", Y, "2028", true},
       {"2024-02-29 10:00:00", false, false, Y, "0", "0000-02-29 10:00:00", Y, "0", false},
       // a whole date typed from the day
       {"2024-03-15 10:00:00", false, false, D, "05111999", "1999-11-05 10:00:00", Y, "1999", true},
@@ -369,7 +378,7 @@ TEST(DateFieldDigits, DigitsWriteTheSegmentOnlyWhenTheyFit) {
     DateFieldState s = field(QString::fromLatin1(c.from), c.hours, c.seconds);
     select(s, c.start);
     const DateFieldEffects e = type(s, QString::fromLatin1(c.keys));
-    EXPECT_EQ(held(s), QString::fromLatin1(c.to));
+    EXPECT_EQ(shown(s), QString::fromLatin1(c.to));
     EXPECT_STREQ(name(s.selected), name(c.selected));
     EXPECT_EQ(s.keyBuffer, QString::fromLatin1(c.buffer));
     EXPECT_EQ(e.focusNext, c.focusNext);
@@ -377,6 +386,107 @@ TEST(DateFieldDigits, DigitsWriteTheSegmentOnlyWhenTheyFit) {
     EXPECT_TRUE(e.markChanged);
     EXPECT_TRUE(e.consumed);
   }
+}
+
+// A date typed is the date typed: stored as typed when it names a day,
+// refused (never moved to another day) when it does not. The check comes
+// once the year is typed whole.
+TEST(DateFieldDigits, ATypedDateIsKeptAsTypedOrRefused) {
+  struct Case {
+    const char* from;
+    const char* keys;  // from the day on
+    const char* value;
+    const char* refused;  // the text a save refuses; "" when the field holds a date
+  };
+  const Case cases[] = {
+      {"2016-02-26 09:00:00", "31032016", "2016-03-31", ""},
+      {"2024-03-15 09:00:00", "31022001", "2001-02-31", "31/02/2001"},
+      {"2024-03-15 09:00:00", "29022023", "2023-02-29", "29/02/2023"},
+      {"2024-03-15 09:00:00", "31042024", "2024-04-31", "31/04/2024"},
+      {"2023-01-10 09:00:00", "29021900", "1900-02-29", "29/02/1900"},
+      // leap days of leap years are kept
+      {"2023-01-10 09:00:00", "29022024", "2024-02-29", ""},
+      {"2023-01-10 09:00:00", "29022000", "2000-02-29", ""},
+      {"2024-03-15 09:00:00", "28022023", "2023-02-28", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " keys " + c.keys);
+    DateFieldState s = field(QString::fromLatin1(c.from));
+    select(s, Segment::Day);
+    const QString keys = QString::fromLatin1(c.keys);
+    type(s, keys.left(4));
+    EXPECT_FALSE(s.typedRefused);  // not checked before the year is typed
+    const DateFieldEffects e = type(s, keys.mid(4));
+    EXPECT_TRUE(e.focusNext);
+    EXPECT_EQ(value(s), QString::fromLatin1(c.value));
+    EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString::fromLatin1(c.refused));
+    EXPECT_EQ(s.typedRefused, qstrlen(c.refused) > 0);
+    // The held date is never a day nobody typed.
+    if (qstrlen(c.refused) == 0) {
+      EXPECT_EQ(held(s), QString::fromLatin1(c.value) + QStringLiteral(" 09:00:00"));
+    }
+  }
+}
+
+TEST(DateFieldDigits, ARefusedDateIsMendedByTypingOrSteppingAndReplacedByAnyNewDate) {
+  DateFieldState s = field("2024-03-15 09:00:00");
+  select(s, Segment::Day);
+  type(s, QStringLiteral("31022001"));
+  ASSERT_TRUE(s.typedRefused);
+  const DateFieldGeometry::SegmentTexts texts = DateFieldGeometry::segmentTexts(s);
+  EXPECT_EQ(texts.day + texts.month + texts.year, QStringLiteral("31022001"));  // shown as typed
+
+  // Typing the day again names a day: that day, and the mark goes.
+  select(s, Segment::Day);
+  type(s, QStringLiteral("28"));
+  EXPECT_FALSE(s.typed.has_value());
+  EXPECT_FALSE(s.typedRefused);
+  EXPECT_EQ(held(s), QStringLiteral("2001-02-28 09:00:00"));
+
+  // Stepping a typed day steps what is shown.
+  select(s, Segment::Day);
+  type(s, QStringLiteral("30"));
+  select(s, Segment::Day);
+  step(s, -1);
+  EXPECT_EQ(value(s), QStringLiteral("2001-02-29"));
+  step(s, -1);
+  EXPECT_EQ(value(s), QStringLiteral("2001-02-28"));
+  EXPECT_FALSE(s.typed.has_value());
+
+  // Leaving the field checks what is typed, even without the year.
+  select(s, Segment::Day);
+  type(s, QStringLiteral("3104"));
+  EXPECT_FALSE(s.typedRefused);
+  focusLost(s);
+  EXPECT_TRUE(s.typedRefused);
+  EXPECT_EQ(typedDateText(s, QStringLiteral("-")), QStringLiteral("31-04-2001"));
+
+  // A loaded value, a chosen day and clearing replace the typed date.
+  setValue(s, QStringLiteral("1999-12-31"));
+  EXPECT_FALSE(s.typed.has_value());
+  EXPECT_FALSE(s.typedRefused);
+  select(s, Segment::Month);
+  type(s, QStringLiteral("02"));
+  EXPECT_EQ(value(s), QStringLiteral("1999-02-31"));
+  setDateOnly(s, DateTime(2000, 1, 5));
+  EXPECT_EQ(value(s), QStringLiteral("2000-01-05"));
+  select(s, Segment::Day);
+  type(s, QStringLiteral("31"));
+  type(s, QStringLiteral("02"));
+  clearDate(s);
+  EXPECT_EQ(value(s), QString());
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString());
+}
+
+TEST(DateFieldDigits, ATypedDateWithHoursKeepsItsTimeAndIsCheckedWhenTheYearIsLeft) {
+  DateFieldState s = field("2024-03-15 14:05:00", true);
+  select(s, Segment::Day);
+  type(s, QStringLiteral("3002"));
+  EXPECT_EQ(value(s), QStringLiteral("2024-02-30 14:05:00"));
+  EXPECT_FALSE(s.typedRefused);
+  keyDown(s, kKeyTab, false);  // year to hour
+  EXPECT_TRUE(s.typedRefused);
+  EXPECT_EQ(s.selected, Segment::Hour);
 }
 
 TEST(DateFieldDigits, ADigitWithNoSelectionDefinesTheFieldWithoutChangingIt) {
