@@ -65,7 +65,11 @@ protected:
     return shown && shown->isEnabled() && shown->isVisible();
   }
   // Types a key into a window, as the keyboard does, and lets the command run.
+  // The application's menu timer has given the menus their state by the time
+  // a user types (it ticks every 100 ms); a window opened an instant ago may
+  // still hold the state of the window in front before it.
   static void type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    MenuCommands::runEnablingPass();
     QTest::keyClick(window, key, modifiers);
     QCoreApplication::processEvents();
   }
