@@ -2,7 +2,8 @@
 // the replacement are checked first (rights, a number or date that is no
 // value of the field), so that nothing is asked that cannot be written;
 // then the confirmation with the count (the selection's own when nothing is
-// searched), one UPDATE, and the list reads its page again.
+// searched) of the records the UPDATE changes, the UPDATE, and the list
+// counts its records and reads its page again.
 #include "windows/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
@@ -63,7 +64,6 @@ void QRXReplaceWindow::OKButton_Action() {
   const QString fieldName = chosenField();
   if (fieldName.isEmpty() || !mDatabase) return;
   gatherSearch();
-  const bool foundValueOnly = TabPanelValues()->currentIndex() == 1 && RBReplaceOnlyValue(0)->isChecked();
   const QString replacement = TextAreaReplacementValue()->toPlainText();
 
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
@@ -96,11 +96,14 @@ void QRXReplaceWindow::OKButton_Action() {
     return;
   }
 
-  const QString newValue = foundValueOnly ? ReplaceStatements::foundValueReplacement(*field, possibleValues, *literal,
-                                                                                     engine.engine)
-                                          : *literal;
+  const QString newValue = ReplaceStatements::replacesFoundText(*field, search())
+                               ? ReplaceStatements::foundValueReplacement(*field, possibleValues, replacement,
+                                                                          engine.engine)
+                               : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
   mDatabase->ShowLastError();
-  if (mCCQRXList) mCCQRXList->RedrawListbox(false, false);
+  // The list's filter is judged again: records the replacement took out of
+  // it (or into it) leave (or join) its count and its rows.
+  if (mCCQRXList) mCCQRXList->RedrawListbox(true, false);
   hide();
 }
