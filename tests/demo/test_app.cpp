@@ -182,6 +182,11 @@ TEST_F(DemoTest, AmountColumnsShowTheAmountsTheSampleHolds) {
   demotest::expectAmountColumnsReadBack();
 }
 
+TEST_F(DemoTest, RecordsWhoseLinkIsEmptyShowInTheirTablesList) {
+  startApp();
+  demotest::expectRecordsWithEmptyLinksListed();
+}
+
 TEST_F(DemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
   startApp();
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
