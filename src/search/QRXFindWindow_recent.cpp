@@ -7,9 +7,8 @@
 // a search confirmed with OK was applied by the list (searchApplied: a
 // search the database refused is never kept; what is kept is the search
 // applied, the typed text when the advanced rows give no condition; the
-// lists are written
-// deferred, then the file once) or when "Clear List" removes them. The store keys end with the
-// list's real table name. The newest search is shown again when the dialog
+// lists are written deferred, then the file once) or when "Clear List"
+// removes them. The store keys end with the list's real table name. The newest search is shown again when the dialog
 // opens, once the calling list is known, so that its rows are tagged in the
 // list's database.
 //
