@@ -9,7 +9,8 @@
 // presses Replace…: after a confirmation that counts the records, one
 // UPDATE writes exactly the records counted (the search and the
 // replacement find the text by one rule, ignoring letter case), and the
-// list counts its records and reads its visible page again.
+// list reads its visible page again (and counts its records again when its
+// filter names the field).
 //
 // The files: QRXReplaceWindow.cpp (the layout table, construction,
 // accessors, opening, Cancel, the splitters), _lists.cpp (the field and

@@ -3,7 +3,8 @@
 // value of the field), so that nothing is asked that cannot be written;
 // then the confirmation with the count (the selection's own when nothing is
 // searched) of the records the UPDATE changes, the UPDATE, and the list
-// counts its records and reads its page again.
+// reads its page again (counting its records again when its filter names
+// the field).
 #include "windows/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
@@ -102,8 +103,14 @@ void QRXReplaceWindow::OKButton_Action() {
                                : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
   mDatabase->ShowLastError();
-  // The list's filter is judged again: records the replacement took out of
-  // it (or into it) leave (or join) its count and its rows.
-  if (mCCQRXList) mCCQRXList->RedrawListbox(true, false);
+  // The list reads its page again. When its filter names the field, the
+  // replacement may have taken records out of it (or into it): it counts
+  // them again, so that its count and rows are the database's. A filter
+  // that does not name the field selects the same records (a replacement
+  // adds and removes none), and a count of a long table costs a good part
+  // of the replacement again.
+  if (mCCQRXList)
+    mCCQRXList->RedrawListbox(mCCQRXList->SQLBuildJoinAndWhereClause().contains(field->ColumnName, Qt::CaseInsensitive),
+                              false);
   hide();
 }
