@@ -54,6 +54,20 @@ protected:
     if (const std::shared_ptr<QRXField> field = db->GetField(texts.at(1)))
       grid().setRowTag(grid().RowCount() - 1, qrxsearch::rowTag(field));
   }
+  // Find… on the list; step works on the dialog inside its modal loop
+  // (what it leaves open ends with Cancel).
+  void find(const std::function<void(QRXFindWindow&)>& step) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown = true;
+      step(*dialog);
+      if (dialog->isVisible()) dialog->CancelButton()->click();
+    });
+    EXPECT_TRUE(list->_EditionChercher_Action());
+    EXPECT_TRUE(shown);
+  }
   QStringList menuTexts() {
     QStringList texts;
     for (const platform::MenuItem& item : w->recentSearchesMenu()) texts << item.text;
@@ -124,18 +138,6 @@ TEST_F(RecentSearches, ATypedSearchWithTheGridOpenIsKeptAndAppliedAsTyped) {
   list->mCanFind = true;
   window.show();
   list->RedrawListbox(true, false);
-  const auto find = [this](const std::function<void(QRXFindWindow&)>& step) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      shown = true;
-      step(*dialog);
-      if (dialog->isVisible()) dialog->CancelButton()->click();
-    });
-    EXPECT_TRUE(list->_EditionChercher_Action());
-    EXPECT_TRUE(shown);
-  };
   const auto typeAndReturn = [](const char* text, bool advanced) {
     return [text, advanced](QRXFindWindow& dialog) {
       advanced ? dialog.Expand() : dialog.Shrink();
@@ -334,19 +336,6 @@ TEST_F(RecentSearches, TheListsFindCommandRecordsAtOKAndShowsTheSearchNextTime) 
   list->mWhereClause = q("upper(track.name) like upper('%§§%')");
   list->mCanFind = true;
   window.show();
-  // Find… on the list; step works on the dialog inside its modal loop.
-  const auto find = [this](const std::function<void(QRXFindWindow&)>& step) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      shown = true;
-      step(*dialog);
-      if (dialog->isVisible()) dialog->CancelButton()->click();
-    });
-    EXPECT_TRUE(list->_EditionChercher_Action());
-    EXPECT_TRUE(shown);
-  };
   find([](QRXFindWindow& dialog) {
     dialog.FindField()->setText(q("rock"));
     dialog.OKButton()->click();

@@ -148,7 +148,7 @@ TEST_F(SearchFiles, LineEndsOfEveryKindAreRead) {
   }
   // Byte-order marks, one or several, and a missing last line end are
   // taken too.
-  for (const QByteArray marks : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF")}) {
+  for (const QByteArray& marks : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF")}) {
     openBytes(marks + "track\n1\n\ttrack.name\tends with\tz");
     ASSERT_EQ(grid().RowCount(), 1);
     EXPECT_EQ(cells(0), QStringList({"", "track.name", "ends with", "z"}));
