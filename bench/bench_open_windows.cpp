@@ -36,7 +36,8 @@ QString& listPageSQL() {
 }
 
 const QString kListCountSQL = QStringLiteral(
-    "select count(*) from Track JOIN album USING (albumid) JOIN artist USING (artistid) JOIN genre USING (genreid)");
+    "select count(*) from Track LEFT JOIN album USING (albumid) LEFT JOIN artist USING (artistid) LEFT JOIN genre "
+    "USING (genreid)");
 
 // What the track page shows, read with one statement each: the track's
 // row, its album's title and artist's name (the page's joined fields), and

@@ -4,7 +4,9 @@
 //
 // The clauses are the program's own SQL (see CCQRXList.h on trust); "§§"
 // in a where clause is the quick-search template's place of the searched
-// text, which the list fills in escaped.
+// text, which the list fills in escaped. A join that only brings in the
+// names of linked records is a LEFT JOIN: a list named after a table shows
+// every record of it, one whose link is empty with empty cells.
 #include "demo/DesignedListWindows.h"
 
 #include <initializer_list>
@@ -87,7 +89,7 @@ std::vector<ListWindowDesign> makeDesigns() {
                                "upper(customer.email) like upper('%§§%') or upper(Employee.FirstName) like "
                                "upper('%§§%')",
                                "customer.company asc,customer.lastname asc,customer.firstname asc",
-                               "JOIN employee ON Employee.EmployeeId=Customer.SupportRepId"),
+                               "LEFT JOIN employee ON Employee.EmployeeId=Customer.SupportRepId"),
                        {}));
   all.push_back(design(
       "WindowListeEmployees", "employee", "Employees List", 773, 495,
@@ -105,7 +107,7 @@ std::vector<ListWindowDesign> makeDesigns() {
                        clauses(columns("Album", headings({"ID", "Title", "Artist Name"}),
                                        "Album.AlbumId,Album.Title,Artist.Name", "80,,", ",,", "L,,", 3),
                                "upper(album.title) like upper('%§§%') or upper(artist.name) like upper('%§§%')", "",
-                               "JOIN artist USING (artistid)"),
+                               "LEFT JOIN artist USING (artistid)"),
                        {}));
   all.push_back(design(
       "WindowListeTracks", "track", "Tracks List", 833, 495,
@@ -117,7 +119,7 @@ std::vector<ListWindowDesign> makeDesigns() {
                       "80,,,,130,,80,80", ",,,,,,[1],CURRENCY", "L,,,,,,C,R", 8),
               "upper(track.name) like upper('%§§%') or upper(album.title) like upper('%§§%') or upper(artist.name) "
               "like upper('%§§%') or upper(genre.name) like upper('%§§%') or upper(composer) like upper('%§§%')",
-              "", "JOIN album USING (albumid) JOIN artist USING (artistid) JOIN genre USING (genreid)"),
+              "", "LEFT JOIN album USING (albumid) LEFT JOIN artist USING (artistid) LEFT JOIN genre USING (genreid)"),
       {}));
   all.push_back(design(
       "WindowListeInvoices", "invoice", "Invoices List", 687, 495,
@@ -129,7 +131,7 @@ std::vector<ListWindowDesign> makeDesigns() {
               "upper(customer.company) like upper('%§§%') or upper(customer.firstname) like upper('%§§%') or "
               "upper(customer.lastname) like upper('%§§%')",
               "invoice.invoicedate desc",
-              "JOIN customer USING (customerid) JOIN employee ON employee.EmployeeId=Customer.SupportRepId"),
+              "LEFT JOIN customer USING (customerid) LEFT JOIN employee ON employee.EmployeeId=Customer.SupportRepId"),
       {.canDuplicate = false}));
   all.push_back(
       design("WindowListeGenres", "genre", "Genres List", 385, 495,

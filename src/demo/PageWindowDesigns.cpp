@@ -66,9 +66,11 @@ const ListConfiguration& playlistTracks() {
     ListConfiguration l = included("PlaylistTrack", headings({"Track Name", "Artist", "MediaType", "Genre"}),
                                    "Track.Name,Artist.Name,MediaType.Name,Genre.Name", ",,,", ",,,", ",,,", 4,
                                    "Playlist.PlaylistId", "PlaylistTrack.PlaylistId", "Track.TrackId");
+    // The names of the track's linked records: a track without them still
+    // belongs to the playlist.
     l.mJoinClause = QStringLiteral(
-        "INNER JOIN Track USING (TrackId)\rINNER JOIN MediaType USING (MediaTypeId)\rINNER JOIN Genre USING "
-        "(GenreId)\rINNER JOIN Album USING (AlbumId)\rINNER JOIN Artist USING (ArtistId)");
+        "INNER JOIN Track USING (TrackId)\rLEFT JOIN MediaType USING (MediaTypeId)\rLEFT JOIN Genre USING "
+        "(GenreId)\rLEFT JOIN Album USING (AlbumId)\rLEFT JOIN Artist USING (ArtistId)");
     l.mSortClause = QStringLiteral("Track.Name asc");
     l.mCanFind = true;
     l.showContentOfCellInHelptag = true;
@@ -108,7 +110,7 @@ const ListConfiguration& invoiceLines() {
         "InvoiceLine.InvoiceLineId,Track.Name,Artist.Name,InvoiceLine.UnitPrice,InvoiceLine.Quantity", "80,,,,80",
         ",,,,", "L,,,,L", 5, "Invoice.InvoiceId", "InvoiceLine.InvoiceId", "InvoiceLine.InvoiceLineId");
     l.mJoinClause = QStringLiteral(
-        "JOIN Track USING (TrackId)\rJOIN Album USING (AlbumId)\rJOIN Artist USING (ArtistId)");
+        "JOIN Track USING (TrackId)\rLEFT JOIN Album USING (AlbumId)\rLEFT JOIN Artist USING (ArtistId)");
     l.mDefautPageWindow = true;
     l.showContentOfCellInHelptag = true;
     return l;

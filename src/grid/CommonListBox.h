@@ -226,6 +226,12 @@ public:
   // Opens the platform's in-place editor on a cell (types 3 and 4).
   void EditCell(qint64 row, qint64 column);
   bool isEditingCell() const;
+  // Stores what the open in-place editor holds in its cell and closes it,
+  // as leaving the cell does; nothing when no cell is being edited. A
+  // holder calls it before it reads the cells on a command that leaves the
+  // editor open (a button that takes no focus, Return sent to the default
+  // button): otherwise the text typed last is not in the grid yet.
+  void CommitCellEditing() { endCellEditing(); }
   qint64 RowFromXY(qint64 x, qint64 y) const;  // grid coordinates
   qint64 ColumnFromXY(qint64 x, qint64 y) const;
   qint64 ScrollPosition() const;

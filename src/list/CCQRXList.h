@@ -165,6 +165,8 @@ public:
   QRX_TEXT(CCQRXList, kAndCannotBeDeleted, " and cannot be deleted.");
   QRX_TEXT(CCQRXList, kOpenListInANewWindow, "Open the list in a new window");
   QRX_TEXT(CCQRXList, kEditionIsNotAllowedHere, "Edition is not allowed here.");
+  // A command refused on a field the user may not read; the field follows.
+  QRX_TEXT(CCQRXList, kYouMayNotReadThisField, "You may not read this field.");
   QRX_TEXT(CCQRXList, kSetValueToSelection, "Set Value to Selection");
   QRX_TEXT(CCQRXList, kSetThe, "Set the ");
   QRX_TEXT(CCQRXList, kSelectedItemsTheValue, " selected item(s) the value ");

@@ -3,6 +3,9 @@
 // table finds the records (ListQueries builds it), and the list is then
 // restricted to them, its own conditions still applying on top.
 //
+// The user must be able to read every field compared (ListReading): the
+// records found would otherwise tell which ones share a hidden value.
+//
 // FindDuplicateRecords looks for probable duplicates (a record containing
 // the values of a group of repeated values) and is the Edit menu's command;
 // FindDuplicateRecords0 looks for records equal to another one and is left
@@ -24,6 +27,7 @@
 #include "list/EventLoopYield.h"
 #include "list/FoundRowsTable.h"
 #include "list/ListQueries.h"
+#include "list/ListReading.h"
 #include "platform/Errors.h"
 #include "records/SQLText.h"
 
@@ -64,6 +68,14 @@ void CCQRXList::findDuplicates(bool probable) {
   }
   const std::optional<QStringList> fields = owner().FieldsForFindDuplicates(*this);
   if (!fields || fields->isEmpty()) return;
+  // The records kept would tell which ones share a value the user may not
+  // read: such a field is refused, as a sort on it is, with one alert.
+  for (const QString& name : *fields)
+    if (!columnReading().canReadField(modelTableName(), name)) {
+      const std::shared_ptr<QRXField> field = database->GetField(modelTableName(), name);
+      Utilitaires::Alerte(kYouMayNotReadThisField(), field ? field->TableFieldName() : name, false);
+      return;
+    }
   const std::optional<ListQueries::DuplicateSearch> search = duplicateSearch(*database, mRealTableName(),
                                                                              modelTableName(), *fields);
   if (!search) return;

@@ -12,6 +12,35 @@ namespace {
 
 QString quoted(const QString& text, int engine) { return QRXDatabaseModule::SQLQuotedString(text, engine); }
 
+// The function that lower-cases a text as the connection folds it
+// (Database::FoldFunction).
+QString foldFunction(int engine) {
+  return engine == QRXDatabaseModule::dbSQLite ? QStringLiteral("qrx_lower") : QStringLiteral("lower");
+}
+
+// The text as a regular expression that matches it literally: every sign
+// the expression languages of PostgreSQL and MariaDB (PCRE) give a meaning
+// is preceded by a backslash, which before a sign that is no letter or
+// digit stands for the sign itself in both. Letters, digits and the other
+// characters, those beyond ASCII included, stand for themselves.
+QString literalRegularExpression(const QString& text) {
+  static const QString kSigns = QStringLiteral("\\^$.|?*+()[]{}-#");
+  QString expression;
+  expression.reserve(text.size() * 2);
+  for (const QChar c : text) {
+    if (kSigns.contains(c)) expression += u'\\';
+    expression += c;
+  }
+  return expression;
+}
+
+// The replacement text as regexp_replace and REGEXP_REPLACE insert it as
+// it is: a backslash, which begins their back references ("\1", "\&"),
+// doubled.
+QString literalRegularReplacement(const QString& text) {
+  return QString(text).replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+}
+
 // " IN ('a','b')" over the chosen values, "IS NULL" for the NULL row,
 // joined by OR inside one parenthesis when both are there.
 QString chosenCondition(const QString& name, const Search& search, int engine) {
@@ -28,7 +57,8 @@ QString chosenCondition(const QString& name, const Search& search, int engine) {
 
 // A number by the typed-number rule; a date or timestamp by the date
 // reader, compared as the column stores it (a date column holds no time of
-// day, and SQLite compares its text); every other kind by a LIKE pattern.
+// day, and SQLite compares its text); a text by a LIKE pattern ignoring
+// letter case; every other kind by the pattern as it is.
 std::optional<QString> typedCondition(const QRXField& field, const QString& text,
                                       const ListEditing::EngineLiterals& engine) {
   const QString name = field.SQLName();
@@ -45,8 +75,10 @@ std::optional<QString> typedCondition(const QRXField& field, const QString& text
   }
   // The typed "%" and "_" are wildcards; a backslash is a backslash.
   const QString typed = QRXDatabaseModule::SQLLikePattern(text, QRXDatabaseModule::LikeWildcards::Kept, engine.engine);
-  const QString pattern = text.contains(u'%') ? typed : u'%' + typed + u'%';
-  return name + QStringLiteral(" LIKE ") + quoted(pattern, engine.engine);
+  const QString pattern = quoted(text.contains(u'%') ? typed : u'%' + typed + u'%', engine.engine);
+  if (!field.IsaString()) return name + QStringLiteral(" LIKE ") + pattern;
+  const QString fold = foldFunction(engine.engine);
+  return fold + u'(' + name + QStringLiteral(") LIKE ") + fold + u'(' + pattern + u')';
 }
 
 bool writableKind(const QRXField& field) {
@@ -57,6 +89,10 @@ bool writableKind(const QRXField& field) {
 bool isNullWord(const QString& text) { return text.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
+
+bool replacesFoundText(const QRXField& field, const Search& search) {
+  return search.valueTab && search.foundValueOnly && field.IsaString() && !field.IsaDate();
+}
 
 QString valueQuery(const QRXTable& table, const QRXField& field, const QString& restriction) {
   const QString name = field.SQLName();
@@ -70,6 +106,8 @@ std::optional<QString> whereClause(const QRXField& field, const QString& restric
   QString clause = QStringLiteral("WHERE ") + restriction;
   if (!search.valueTab && (!search.chosenValues.isEmpty() || search.nullChosen))
     return clause + QStringLiteral(" AND ") + chosenCondition(field.SQLName(), search, engine.engine);
+  if (replacesFoundText(field, search))
+    return clause + QStringLiteral(" AND ") + foundTextCondition(field, search.typedText, engine.engine);
   if (search.valueTab && !search.typedText.isEmpty()) {
     const std::optional<QString> condition = typedCondition(field, search.typedText, engine);
     if (!condition) return std::nullopt;
@@ -89,8 +127,39 @@ std::optional<QString> replacementLiteral(const QRXField& field, const QString& 
   return ListEditing::cellLiteral(field, text, engine);
 }
 
-QString foundValueReplacement(const QRXField& field, const QString& found, const QString& literal, int engine) {
-  return QStringLiteral("REPLACE(") + field.SQLName() + u',' + quoted(found, engine) + u',' + literal + u')';
+QString foundTextCondition(const QRXField& field, const QString& found, int engine) {
+  if (found.isEmpty()) return QStringLiteral("1=0");
+  const QString name = field.SQLName();
+  switch (engine) {
+    case QRXDatabaseModule::dbPostgreSQL:
+      return name + QStringLiteral(" ~* ") + quoted(literalRegularExpression(found), engine);
+    case QRXDatabaseModule::dbMySQL:
+      return name + QStringLiteral(" REGEXP ") +
+             quoted(QStringLiteral("(?i)") + literalRegularExpression(found), engine);
+    default: {
+      const QString fold = foldFunction(engine);
+      return QStringLiteral("instr(") + fold + u'(' + name + QStringLiteral("),") + fold + u'(' +
+             quoted(found, engine) + QStringLiteral("))>0");
+    }
+  }
+}
+
+QString foundValueReplacement(const QRXField& field, const QString& found, const QString& replacement, int engine) {
+  const QString name = field.SQLName();
+  const bool null = isNullWord(replacement);
+  switch (engine) {
+    case QRXDatabaseModule::dbPostgreSQL:
+      return QStringLiteral("regexp_replace(") + name + u',' + quoted(literalRegularExpression(found), engine) + u',' +
+             (null ? QStringLiteral("NULL") : quoted(literalRegularReplacement(replacement), engine)) +
+             QStringLiteral(",'gi')");
+    case QRXDatabaseModule::dbMySQL:
+      return QStringLiteral("REGEXP_REPLACE(") + name + u',' +
+             quoted(QStringLiteral("(?i)") + literalRegularExpression(found), engine) + u',' +
+             (null ? QStringLiteral("NULL") : quoted(literalRegularReplacement(replacement), engine)) + u')';
+    default:
+      return QStringLiteral("qrx_replace_folded(") + name + u',' + quoted(found, engine) + u',' +
+             (null ? QStringLiteral("NULL") : quoted(replacement, engine)) + u')';
+  }
 }
 
 QString updateStatement(const QRXTable& table, const QRXField& field, const QString& newValue, const QString& where,

@@ -30,7 +30,15 @@ struct Search {
   QStringList chosenValues;
   bool nullChosen = false;
   QString typedText;
+  // Tab "Value" with "Replace only the found value": the typed text is
+  // found and replaced inside the field.
+  bool foundValueOnly = false;
 };
+
+// Only the found text is replaced: a typed search on tab "Value" in that
+// mode, in a text field. In a field of another kind the typed search is a
+// whole value (a number, a date), which the whole field then takes.
+bool replacesFoundText(const QRXField& field, const Search& search);
 
 // "select <field>,count(*) as cnt from <table> where <restriction> group by
 // <field> order by <field>".
@@ -40,10 +48,15 @@ QString valueQuery(const QRXTable& table, const QRXField& field, const QString& 
 // ('a','b')" (with the NULL row: " AND (<field> IN ('a') OR <field> IS
 // NULL)"), on tab "Value" by " AND <field>" and, for a number "=12" (the
 // word NULL: " IS NULL"), for a timestamp "='2020-01-05 10:30:00'", for a
-// date "='2020-01-05'", otherwise " LIKE '%text%'" (no signs added to a
-// text that holds a "%"; its "%" and "_" are wildcards, a backslash is a
-// backslash, SQLLikePattern). None: the typed text is no number of a number
-// field, or no date of a date field, and nothing may be searched.
+// date "='2020-01-05'", for a text " LIKE '%text%'" with both sides
+// folded, as the finds ignore letter case (no signs added to a text that
+// holds a "%"; its "%" and "_" are wildcards, a backslash is a backslash,
+// SQLLikePattern), and any other kind the same LIKE without folding.
+// When only the found text is replaced (replacesFoundText), the condition
+// is the one the replacement finds by (foundTextCondition), so that the
+// records counted are those it changes; an empty text finds none. None:
+// the typed text is no number of a number field, or no date of a date
+// field, and nothing may be searched.
 std::optional<QString> whereClause(const QRXField& field, const QString& restriction, const Search& search,
                                    const ListEditing::EngineLiterals& engine);
 
@@ -57,9 +70,24 @@ QString countQuery(const QRXTable& table, const QString& where);
 std::optional<QString> replacementLiteral(const QRXField& field, const QString& text,
                                           const ListEditing::EngineLiterals& engine);
 
-// The new value of the field when only the found text is replaced:
-// "REPLACE(<field>,'found',<literal>)".
-QString foundValueReplacement(const QRXField& field, const QString& found, const QString& literal, int engine);
+// Finding and replacing the found text follow one rule: the text is
+// found as it is (no wildcard), ignoring letter case as the finds do, and
+// every place it is found is replaced. Each engine has one primitive for
+// both, so that the records counted are the records changed:
+// - SQLite: instr(qrx_lower(<field>),qrx_lower('found'))>0, and
+//   qrx_replace_folded(<field>,'found',<new>), which every connection
+//   registers and which folds letters as qrx_lower does;
+// - PostgreSQL: <field> ~* '<found as a regular expression>', and
+//   regexp_replace(<field>,'<found>',<new>,'gi');
+// - MySQL/MariaDB: <field> REGEXP '(?i)<found>', and
+//   REGEXP_REPLACE(<field>,'(?i)<found>',<new>).
+// The found text as a condition; "1=0" for an empty text, which finds
+// nothing to replace.
+QString foundTextCondition(const QRXField& field, const QString& found, int engine);
+// The new value of the field: the found text replaced by the replacement
+// text, inserted as it is (the word NULL, in any case, is SQL NULL, which
+// the whole field then takes).
+QString foundValueReplacement(const QRXField& field, const QString& found, const QString& replacement, int engine);
 
 // "UPDATE <table> SET <field>=<newValue><stamps> <where>", the stamps being
 // the system columns a page save sets (ListEditing::stampAssignments).

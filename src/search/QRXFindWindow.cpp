@@ -180,7 +180,7 @@ qrxsearch::ComposedSearch QRXFindWindow::composeAdvancedSearch() {
   if (list == nullptr) return {};
   mRealStartTable = list->GetRealTableName();
   mAliasStartTable = list->GetAliasTableName();
-  CommonListBox* grid = ListboxAdvancedSearch();
+  CommonListBox* grid = committedGrid();
   if (!mAdvancedMode || grid->RowCount() == 0) return {};
   return qrxsearch::composeSearch(qrxsearch::searchRows(*grid),
                                   {list->modelTableName(), mAliasStartTable, list->mDatabase, list->mJoinClause});
@@ -239,6 +239,16 @@ std::vector<QRXSearchExtensionPtr> QRXFindWindow::extensionsFor(const QString& t
 }
 
 // ---------------------------------------------------------------- controls
+
+// Whatever ends the typing of a value (the save button, which takes no
+// focus; Return, which the default button hears before the cell does; Tab
+// in the last cell, which keeps the editor open), the grid is read with
+// the text typed last.
+CommonListBox* QRXFindWindow::committedGrid() const {
+  CommonListBox* grid = ListboxAdvancedSearch();
+  grid->CommitCellEditing();
+  return grid;
+}
 
 template <class T>
 T* QRXFindWindow::controlNamed(const char* name) const {

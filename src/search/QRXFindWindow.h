@@ -117,8 +117,9 @@ public:
   virtual void Expand();
   virtual void Shrink();
   bool advancedMode() const { return mAdvancedMode; }
-  // The readable title and the stored form of the current search
-  // (QRXFindWindow_recent.cpp).
+  // The readable title and the stored form of the search the list
+  // applies: the advanced rows when they compose a condition, else the
+  // typed text, whichever mode shows (QRXFindWindow_recent.cpp).
   virtual QString ComposeSearchTitle();
   virtual QString ComposeSearchContent();
 
@@ -204,6 +205,11 @@ private:
   QRX_TEXT(QRXFindWindow, kSearchSelected, "Search in selected Records");
 
   qrxsearch::ComposedSearch composeAdvancedSearch();
+  // The grid, an open cell editor's text stored in its cell first.
+  CommonListBox* committedGrid() const;
+  // The list applies the advanced rows (they compose a condition), not the
+  // typed text.
+  bool appliesAdvancedRows();
   void configureGrid();
   void connectHandlers();
   // The opening steps that need the calling list (the restore of the

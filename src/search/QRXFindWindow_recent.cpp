@@ -5,9 +5,10 @@
 // are read from the local preference store when the dialog is built, kept
 // in the dialog while the user picks among them, and stored again only when
 // a search confirmed with OK was applied by the list (searchApplied: a
-// search the database refused is never kept; the lists are written
-// deferred, then the file once) or when "Clear List" removes them. The store keys end with the
-// list's real table name. The newest search is shown again when the dialog
+// search the database refused is never kept; what is kept is the search
+// applied, the typed text when the advanced rows give no condition; the
+// lists are written deferred, then the file once) or when "Clear List"
+// removes them. The store keys end with the list's real table name. The newest search is shown again when the dialog
 // opens, once the calling list is known, so that its rows are tagged in the
 // list's database.
 //
@@ -65,9 +66,14 @@ std::vector<QStringList> gridRows(const CommonListBox& grid) {
 
 // ------------------------------------------------------------ title and content
 
+// A search is kept as the list applies it: the advanced rows when they
+// compose a condition, else the typed text, also while the grid is open
+// (empty, or with rows that give no condition).
+bool QRXFindWindow::appliesAdvancedRows() { return mAdvancedMode && !ComposeSQLSearch().isEmpty(); }
+
 QString QRXFindWindow::ComposeSearchTitle() {
-  if (!mAdvancedMode) return FindField()->text();
-  const CommonListBox* grid = ListboxAdvancedSearch();
+  if (!appliesAdvancedRows()) return FindField()->text();
+  const CommonListBox* grid = committedGrid();
   const qint64 n = grid->RowCount();
   QString title;
   for (qint64 i = 0; i < n; ++i) {
@@ -81,9 +87,10 @@ QString QRXFindWindow::ComposeSearchTitle() {
 
 // The row count, then each row on a line of its own after an LF.
 QString QRXFindWindow::ComposeSearchContent() {
-  if (!mAdvancedMode) return kSimple + u'\r' + FindField()->text();
-  QString content = kAdvanced + u'\r' + QString::number(ListboxAdvancedSearch()->RowCount());
-  for (const QStringList& row : gridRows(*ListboxAdvancedSearch())) content += u'\n' + qrxsearch::rowLine(row);
+  if (!appliesAdvancedRows()) return kSimple + u'\r' + FindField()->text();
+  const CommonListBox* grid = committedGrid();
+  QString content = kAdvanced + u'\r' + QString::number(grid->RowCount());
+  for (const QStringList& row : gridRows(*grid)) content += u'\n' + qrxsearch::rowLine(row);
   return content;
 }
 
@@ -233,7 +240,7 @@ qrxsearch::ModelFileTexts QRXFindWindow::fileTexts() {
 void QRXFindWindow::SaveBtn_Action() {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return;
-  qrxsearch::saveModelFileAsked(this, defaultSearchFileName(), {list->mTableName, gridRows(*ListboxAdvancedSearch())},
+  qrxsearch::saveModelFileAsked(this, defaultSearchFileName(), {list->mTableName, gridRows(*committedGrid())},
                                 fileTexts());
 }
 

@@ -107,7 +107,7 @@ void QRXFindWindow::PlusBtn_Action() {
 // The rows below move up and keep their cells and tags, connector
 // included: the composition ignores the connector of the first row.
 void QRXFindWindow::MoinsBtn_Action() {
-  qrxsearch::removeSelectedRow(*ListboxAdvancedSearch());
+  qrxsearch::removeSelectedRow(*committedGrid());
   ListboxAdvancedSearch_Change();
 }
 

@@ -151,8 +151,16 @@ bool queryNames(const QRXTable& table, const SearchList& list) {
   return false;
 }
 
+// The row holds for a record without a linked record, whose fields a LEFT
+// JOIN gives as NULL: "is Empty" is the one test NULL passes.
+bool holdsWithoutLinkedRecord(const SearchRow& row) { return sameText(row.test, QRXFindWindow::kEstVide()); }
+
 // A field row's condition as the list's query can hold it: on a table the
 // query names, as it is; on another, inside sub-selects along the links.
+// A row that holds without a linked record also finds the records whose
+// link is empty (NULL, or naming no record), as the list's LEFT JOIN
+// would show them: an anti-join by the key, which every engine answers
+// through the key's index.
 QString reachableCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
   const std::shared_ptr<QRXField> field = list.database ? list.database->GetField(row.field.trimmed()) : nullptr;
   const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
@@ -162,13 +170,20 @@ QString reachableCondition(const SearchRow& row, const SearchList& list, bool* u
   // Within the innermost sub-select the field's table is named by itself.
   QString condition = fieldCondition(row, {table->TableName, QString(), list.database, QString()}, unreadableDate);
   if (condition.isEmpty()) return condition;
+  const bool orEmptyLink = holdsWithoutLinkedRecord(row);
   for (size_t i = path.size(); i-- > 0;) {
     const std::shared_ptr<QRXTable> farther = path[i].to->mParent.lock();
     if (farther == nullptr) return QString();
     const QString column = referenceTo(path[i].from, i == 0 ? list : SearchList{});
-    condition = u'(' + column + QStringLiteral(" IN (SELECT ") + farther->SQLName() + u'.' + path[i].to->SQLName() +
-                QStringLiteral(" FROM ") + farther->SQLName() + QStringLiteral(" WHERE ") + condition +
-                QStringLiteral("))");
+    const QString key = path[i].to->SQLName();
+    condition = u'(' + column + QStringLiteral(" IN (SELECT ") + farther->SQLName() + u'.' + key +
+                QStringLiteral(" FROM ") + farther->SQLName() + QStringLiteral(" WHERE ") + condition + u')';
+    // The alias keeps the linked table apart from the nearer one when a
+    // table links to itself.
+    if (orEmptyLink)
+      condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM ") + farther->SQLName() +
+                   QStringLiteral(" qrx_linked WHERE qrx_linked.") + key + QStringLiteral(" = ") + column + u')';
+    condition += u')';
   }
   return condition;
 }

@@ -76,10 +76,14 @@ struct ComposedSearch {
 // links from the list's table, the fewest links first: the row's condition
 // on that table becomes a sub-select of its key, nested once per link,
 //   (t.mediatypeid IN (SELECT mediatype.mediatypeid FROM mediatype WHERE (…)))
-// so that the list's own query stays as it is. A record whose link column
-// is empty is then found by no condition on the linked table ("is Empty"
-// included), as if the list joined it without LEFT. A table no link
-// reaches keeps the plain reference, which the database refuses.
+// so that the list's own query stays as it is. A record whose link is
+// empty (NULL, or naming no record) is found as a LEFT JOIN of the linked
+// table would find it: by "is Empty", the one test a missing record's NULL
+// passes, through an added
+//   OR NOT EXISTS (SELECT 1 FROM mediatype qrx_linked
+//                  WHERE qrx_linked.mediatypeid = t.mediatypeid)
+// at each link, and by no other test. A table no link reaches keeps the
+// plain reference, which the database refuses.
 ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchList& list);
 
 // One field row's condition, "" when it yields none; a date the reader does

@@ -7,7 +7,10 @@
 // (tab "List", with their counts) or a typed search (tab "Value", where
 // the found text alone may be replaced), types the replacement and
 // presses Replace…: after a confirmation that counts the records, one
-// UPDATE writes them, and the list reads its visible page again.
+// UPDATE writes exactly the records counted (the search and the
+// replacement find the text by one rule, ignoring letter case), and the
+// list reads its visible page again (and counts its records again when its
+// filter names the field).
 //
 // The files: QRXReplaceWindow.cpp (the layout table, construction,
 // accessors, opening, Cancel, the splitters), _lists.cpp (the field and
@@ -27,6 +30,7 @@
 #include "grid/CommonListBoxOwner.h"
 #include "list/CCQRXList.h"
 #include "list/ListEditing.h"
+#include "list/ReplaceStatements.h"
 #include "platform/Localization.h"
 #include "records/QRXSelection.h"
 #include "windows/DesignLayout.h"
@@ -160,6 +164,8 @@ private:
   QString rowRestriction();
   ListEditing::EngineLiterals engineLiterals() const;
   void gatherSearch();
+  // The search gathered by Replace…, with the tab shown and the mode.
+  ReplaceStatements::Search search() const;
   bool mayReplace(const QRXField& field);
   std::optional<qint64> countOfRecords(const QRXTable& table, const QString& where);
 

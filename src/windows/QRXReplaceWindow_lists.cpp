@@ -13,6 +13,7 @@
 #include "records/SQLText.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <optional>
@@ -139,16 +140,21 @@ void QRXReplaceWindow::ListValues_DoubleClick() {
   if (!value.isEmpty()) TextAreaReplacementValue()->setPlainText(value);
 }
 
-std::optional<QString> QRXReplaceWindow::PopulateWhereClause() {
-  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, chosenField()) : nullptr;
-  if (!field) return std::nullopt;
+ReplaceStatements::Search QRXReplaceWindow::search() const {
   ReplaceStatements::Search search;
   search.valueTab = TabPanelValues()->currentIndex() == 1;
   if (search.valueTab) {
     search.typedText = possibleValues;
+    search.foundValueOnly = RBReplaceOnlyValue(0)->isChecked();
   } else {
     search.chosenValues = origValues;
     search.nullChosen = mNullChosen;
   }
-  return ReplaceStatements::whereClause(*field, rowRestriction(), search, engineLiterals());
+  return search;
+}
+
+std::optional<QString> QRXReplaceWindow::PopulateWhereClause() {
+  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, chosenField()) : nullptr;
+  if (!field) return std::nullopt;
+  return ReplaceStatements::whereClause(*field, rowRestriction(), search(), engineLiterals());
 }

@@ -2,7 +2,9 @@
 // the replacement are checked first (rights, a number or date that is no
 // value of the field), so that nothing is asked that cannot be written;
 // then the confirmation with the count (the selection's own when nothing is
-// searched), one UPDATE, and the list reads its page again.
+// searched) of the records the UPDATE changes, the UPDATE, and the list
+// reads its page again (counting its records again when its filter names
+// the field).
 #include "windows/QRXReplaceWindow.h"
 
 #include "appbase/Alerts.h"
@@ -63,7 +65,6 @@ void QRXReplaceWindow::OKButton_Action() {
   const QString fieldName = chosenField();
   if (fieldName.isEmpty() || !mDatabase) return;
   gatherSearch();
-  const bool foundValueOnly = TabPanelValues()->currentIndex() == 1 && RBReplaceOnlyValue(0)->isChecked();
   const QString replacement = TextAreaReplacementValue()->toPlainText();
 
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
@@ -96,11 +97,20 @@ void QRXReplaceWindow::OKButton_Action() {
     return;
   }
 
-  const QString newValue = foundValueOnly ? ReplaceStatements::foundValueReplacement(*field, possibleValues, *literal,
-                                                                                     engine.engine)
-                                          : *literal;
+  const QString newValue = ReplaceStatements::replacesFoundText(*field, search())
+                               ? ReplaceStatements::foundValueReplacement(*field, possibleValues, replacement,
+                                                                          engine.engine)
+                               : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
   mDatabase->ShowLastError();
-  if (mCCQRXList) mCCQRXList->RedrawListbox(false, false);
+  // The list reads its page again. When its filter names the field, the
+  // replacement may have taken records out of it (or into it): it counts
+  // them again, so that its count and rows are the database's. A filter
+  // that does not name the field selects the same records (a replacement
+  // adds and removes none), and a count of a long table costs a good part
+  // of the replacement again.
+  if (mCCQRXList)
+    mCCQRXList->RedrawListbox(mCCQRXList->SQLBuildJoinAndWhereClause().contains(field->ColumnName, Qt::CaseInsensitive),
+                              false);
   hide();
 }

@@ -11,6 +11,8 @@
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
+#include "search/QRXFindWindow.h"
+#include "search/SearchComposition.h"
 #include "support/Doubles.h"
 #include "util/Numbers.h"
 
@@ -133,6 +135,78 @@ inline void expectSwitchToTheLinkTableKeepsTheSelection(MenuBar& bar) {
 
   ASSERT_TRUE(linkList->_EditionShowAllMenu_Action());
   EXPECT_EQ(linkList->mActualRecordCount, all);
+}
+
+// The first value of a query's first row as a number; -1 without one.
+inline qint64 firstNumber(QRXDatabase& db, const QString& sql) {
+  const RecordSetPtr rows = db.SQLSelect(sql);
+  if (!rows) return -1;
+  rows->MoveFirst();
+  return rows->IsEOF() ? -1 : rows->IdxField(1).IntegerValue();
+}
+
+// A customer without a sales rep (as "Create new…" from an invoice makes
+// one), so one of its invoices too, and a track without album and genre:
+// the Customers, Invoices and Tracks lists count every record of their
+// table and show these with empty cells where the link brings nothing; a
+// search of "is Empty" on a field the link brings finds the record whose
+// link is empty.
+inline void expectRecordsWithEmptyLinksListed() {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  const qint64 customer = firstNumber(*db, QStringLiteral("SELECT min(CustomerId) FROM invoice"));
+  const qint64 invoice = firstNumber(
+      *db, QStringLiteral("SELECT min(InvoiceId) FROM invoice WHERE CustomerId=%1").arg(customer));
+  const qint64 track = firstNumber(*db, QStringLiteral("SELECT max(TrackId) FROM track"));
+  ASSERT_GT(customer, 0);
+  ASSERT_GT(track, 0);
+  ASSERT_TRUE(
+      db->SQLExecute(QStringLiteral("UPDATE customer SET SupportRepId=NULL WHERE CustomerId=%1").arg(customer)));
+  ASSERT_TRUE(
+      db->SQLExecute(QStringLiteral("UPDATE track SET AlbumId=NULL, GenreId=NULL WHERE TrackId=%1").arg(track)));
+
+  struct Listed {
+    const char* table;
+    const char* key;
+    qint64 id;
+    std::vector<int> emptyColumns;  // the cells of the linked records
+  };
+  for (const Listed& c : {Listed{"customer", "CustomerId", customer, {8}}, Listed{"invoice", "InvoiceId", invoice, {5}},
+                          Listed{"track", "TrackId", track, {2, 3, 4}}}) {
+    SCOPED_TRACE(c.table);
+    DesignedListWindow* window = storeList(c.table);
+    ASSERT_TRUE(window);
+    CCQRXList* list = window->CCQRXList1();
+    list->RedrawListbox(true, false);
+    const qint64 all = firstNumber(*db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.table)));
+    EXPECT_EQ(list->mDBRecordCount, all);
+    EXPECT_EQ(list->mActualRecordCount, all);
+    list->RestrictRows(list->GetRealTableName() + u'.' + QLatin1String(c.key) + u'=' + QString::number(c.id));
+    EXPECT_EQ(list->mActualRecordCount, 1);
+    const CommonListBox* grid = list->inListbox();
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->RowTag(0).toLongLong(), c.id);
+    EXPECT_FALSE(grid->Cell(0, 1).isEmpty());
+    for (const int column : c.emptyColumns) EXPECT_TRUE(grid->Cell(0, column).isEmpty()) << column;
+  }
+
+  // The track's artist and genre are empty: each search finds that track
+  // alone among the tracks.
+  CCQRXList* tracks = storeList("track")->CCQRXList1();
+  for (const char* field : {"artist.Name", "genre.Name", "album.Title"}) {
+    SCOPED_TRACE(field);
+    const qrxsearch::ComposedSearch found = qrxsearch::composeSearch(
+        {{QString(), QLatin1String(field), QRXFindWindow::kEstVide(), QString(), db->GetField(QLatin1String(field)),
+          nullptr}},
+        {tracks->modelTableName(), tracks->GetAliasTableName(), db, tracks->mJoinClause});
+    ASSERT_FALSE(found.condition.isEmpty());
+    tracks->RestrictRows(found.condition);
+    EXPECT_EQ(tracks->mActualRecordCount, 1);
+    ASSERT_EQ(tracks->inListbox()->RowCount(), 1);
+    EXPECT_EQ(tracks->inListbox()->RowTag(0).toLongLong(), track);
+  }
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
 }
 
 }  // namespace demotest

@@ -182,6 +182,11 @@ TEST_F(DemoTest, AmountColumnsShowTheAmountsTheSampleHolds) {
   demotest::expectAmountColumnsReadBack();
 }
 
+TEST_F(DemoTest, RecordsWhoseLinkIsEmptyShowInTheirTablesList) {
+  startApp();
+  demotest::expectRecordsWithEmptyLinksListed();
+}
+
 TEST_F(DemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
   startApp();
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
@@ -241,6 +246,44 @@ TEST_F(DemoTest, DesignedPagesLoadTheRecordAndTheirIncludedList) {
       EXPECT_GT(list->inListbox()->RowCount(), 0);
     }
   }
+}
+
+// A track without album and genre is still one of its playlist's tracks
+// and of its invoice's lines: the pages' included lists show it, its
+// linked names empty.
+TEST_F(DemoTest, IncludedListsShowTheSonsWhoseLinksAreEmpty) {
+  startApp();
+  const qint64 track = scalar(q("select min(TrackId) from playlisttrack where PlaylistId = 2 and TrackId in "
+                                "(select TrackId from invoiceline)"));
+  ASSERT_GT(track, 0);
+  const qint64 invoice = scalar(q("select min(InvoiceId) from invoiceline where TrackId = %1").arg(track));
+  ASSERT_TRUE(
+      mainDatabase()->SQLExecute(q("UPDATE track SET AlbumId = NULL, GenreId = NULL WHERE TrackId = %1").arg(track)));
+  const struct {
+    const char* table;
+    qint64 id;
+    const char* list;
+    QString countSql;
+    int artistColumn;
+  } cases[] = {
+      {"playlist", 2, "CCQRXListTracks", q("select count(*) from playlisttrack where PlaylistId = 2"), 1},
+      {"invoice", invoice, "CCQRXList1", q("select count(*) from invoiceline where InvoiceId = %1").arg(invoice), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    DesignedPageWindow* page = openPage(c.table, c.id);
+    ASSERT_TRUE(page);
+    auto* list = page->Control<CCQRXList>(q(c.list));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->mActualRecordCount, scalar(c.countSql));
+    list->RestrictRows(q("Track.TrackId = %1").arg(track));
+    ASSERT_EQ(list->inListbox()->RowCount(), 1);
+    EXPECT_EQ(list->inListbox()->Cell(0, c.artistColumn - 1),
+              text(q("select Name from track where TrackId = %1").arg(track)));
+    EXPECT_TRUE(list->inListbox()->Cell(0, c.artistColumn).isEmpty());
+  }
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
 }
 
 TEST_F(DemoTest, FieldsOfAnotherTableShowTheJoinedRecord) {

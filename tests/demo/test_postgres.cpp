@@ -116,6 +116,12 @@ TEST_F(PostgresDemoTest, AmountColumnsShowTheAmountsTheServerHolds) {
   demotest::expectAmountColumnsReadBack();
 }
 
+TEST_F(PostgresDemoTest, RecordsWhoseLinkIsEmptyShowInTheirTablesList) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectRecordsWithEmptyLinksListed();
+}
+
 TEST_F(PostgresDemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
   QRX_REQUIRE_PG();
   ASSERT_TRUE(startOnPostgres());

@@ -47,6 +47,13 @@ namespace {
 using listtest::q;
 using recordstest::Engine;
 
+// The list's owner, which names the fields Find Duplicates compares.
+class ReadingOwner : public listtest::RecordingListOwner {
+public:
+  std::optional<QStringList> duplicatesFields;
+  std::optional<QStringList> FieldsForFindDuplicates(CCQRXList&) override { return duplicatesFields; }
+};
+
 class ReadingRights : public testing::TestWithParam<Engine> {
 protected:
   void SetUp() override {
@@ -87,8 +94,9 @@ protected:
     recordstest::resetModule();
   }
 
-  // Readers may read albums only; Editors albums and artists; Ann, an
-  // administrator, is a reader.
+  // Readers may read albums only, and customers but not their addresses;
+  // Editors albums, artists and customers; Ann, an administrator, is a
+  // reader.
   void installUsers() {
     qrxtest::Administration content;
     content.groups = {{q("Readers")}, {q("Editors")}};
@@ -103,7 +111,10 @@ protected:
     ann.admin = true;
     ann.groups = {q("Readers")};
     content.users = {rita, wes, ann};
-    content.rights = {{q("Readers"), q("album")}, {q("Editors"), q("album")}, {q("Editors"), q("artist")}};
+    qrxtest::FixtureRight noAddress{q("Readers"), q("customer"), q("Email")};
+    noAddress.read = false;
+    content.rights = {{q("Readers"), q("album")},    {q("Editors"), q("album")},    {q("Editors"), q("artist")},
+                      {q("Readers"), q("customer")}, {q("Editors"), q("customer")}, noAddress};
     QString error;
     ASSERT_TRUE(qrxtest::installAdministration(*db, content, &error)) << error.toStdString();
     // The installation loads the schema model again, without the links the
@@ -171,7 +182,7 @@ protected:
 
   recordstest::ScratchDatabase scratch;
   std::shared_ptr<CountingDatabase> db;
-  listtest::RecordingListOwner owner;
+  ReadingOwner owner;
   QWidget holder;
   CCQRXList* list = nullptr;
   QStringList artists;
@@ -363,6 +374,57 @@ TEST_P(ReadingRights, APageCostsTheSameStatementsWithOrWithoutTheRight) {
   ASSERT_EQ(pages[0].size(), 1) << pages[0].join(u'\n').toStdString();
   EXPECT_EQ(pages[0].front(), QString(pages[1].front()).replace(q(",Artist.Name from"), q(",NULL from")));
   EXPECT_NE(pages[0].front(), pages[1].front());
+}
+
+// Find Duplicates compares the fields its window names, and the records it
+// keeps tell which customers share an address: on a field the user may not
+// read it is refused with one alert and the list stays as it was; with the
+// right (or without users at all) the customers who share one are found.
+TEST_P(ReadingRights, FindDuplicatesOnAFieldTheUserMayNotReadIsRefused) {
+  const RecordSetPtr two = scratch.query(q("select CustomerId, Email from customer order by CustomerId"));
+  ASSERT_TRUE(two);
+  const qint64 first = two->IdxField(1).IntegerValue();
+  const QString address = two->IdxField(2).StringValue();
+  two->MoveNext();
+  const qint64 second = two->IdxField(1).IntegerValue();
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Email = '%1' WHERE CustomerId = %2").arg(address).arg(second)));
+  owner.duplicatesFields = QStringList({q("Email")});
+  const auto search = [this](bool probable) {
+    CCQRXList& l = openList("WindowListeCustomers");
+    const qint64 all = l.mActualRecordCount;
+    probable ? l.FindDuplicateRecords() : l.FindDuplicateRecords0();
+    std::vector<qint64> ids = l.GetActualListOfRowID();
+    std::sort(ids.begin(), ids.end());
+    return std::make_pair(all, ids);
+  };
+  const auto expectFound = [&](const char* who) {
+    for (const bool probable : {true, false}) {
+      SCOPED_TRACE(std::string(who) + (probable ? ", probable" : ", equal"));
+      const auto [all, ids] = search(probable);
+      EXPECT_LT(qint64(ids.size()), all);
+      EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), first));
+      EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), second));
+    }
+    EXPECT_TRUE(recordstest::alerts().isEmpty()) << recordstest::alerts().join(u'\n').toStdString();
+  };
+  expectFound("without users");
+  installUsers();
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("wes"), q("secret")));
+  expectFound("wes");
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("rita"), q("secret")));
+  for (const bool probable : {true, false}) {
+    SCOPED_TRACE(probable ? "rita, probable" : "rita, equal");
+    qrxtest::doubles().dialogs->messages.clear();
+    const auto [all, ids] = search(probable);
+    EXPECT_EQ(qint64(ids.size()), all);
+    EXPECT_EQ(list->mActualRecordCount, all);
+    // PostgreSQL's catalogue names the column in lower case.
+    ASSERT_EQ(recordstest::alerts().size(), 1);
+    EXPECT_EQ(
+        recordstest::alerts().front().compare(q("You may not read this field.\ncustomer.Email"), Qt::CaseInsensitive),
+        0)
+        << recordstest::alerts().front().toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadingRights, testing::Values(Engine::SQLite, Engine::PostgreSQL),

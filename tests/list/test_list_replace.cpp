@@ -374,15 +374,21 @@ TEST_P(Replacing, TheShownTabDecidesTheSearch) {
   EXPECT_EQ(column(q("composer"), q("composer = 'Annie'")), QStringList({q("3=Annie"), q("6=Annie"), q("9=Annie")}));
   EXPECT_EQ(column(q("composer"), q("composer = 'Bob'")).size(), 3);
 
-  // Only the found text, "%" a wildcard in the search and a plain sign in
-  // the replacement's search.
+  // Only the found text: it is found as it is, "%" a plain sign, both in
+  // the records counted and in the replacement.
   QRXReplaceWindow& f = replaceWindow(*list);
   chooseField(f, q("Track Name"));
   typeSearch(f, q("%100%"), true);
   replace(f, q("O'"));
   ASSERT_EQ(messages().size(), 2);
-  EXPECT_TRUE(messages()[1].endsWith(q("This will replace 1 record."))) << messages()[1].toStdString();
+  EXPECT_TRUE(messages()[1].endsWith(q("This will replace 0 record."))) << messages()[1].toStdString();
   EXPECT_EQ(column(q("\"Track Name\""), q("\"Track Id\" = 6")), QStringList({q("6=Rock 100%")}));
+  QRXReplaceWindow& p = replaceWindow(*list);
+  chooseField(p, q("Track Name"));
+  typeSearch(p, q("100%"), true);
+  replace(p, q("1000%"));
+  EXPECT_TRUE(messages().last().endsWith(q("This will replace 1 record."))) << messages().last().toStdString();
+  EXPECT_EQ(column(q("\"Track Name\""), q("\"Track Id\" = 6")), QStringList({q("6=Rock 1000%")}));
   QRXReplaceWindow& g = replaceWindow(*list);
   chooseField(g, q("Track Name"));
   typeSearch(g, q("Track"), true);
@@ -411,6 +417,66 @@ TEST_P(Replacing, ATypedBackslashIsABackslash) {
   ASSERT_EQ(messages().size(), 2);
   EXPECT_TRUE(messages()[1].endsWith(q("This will replace 1 record."))) << messages()[1].toStdString();
   EXPECT_EQ(column(q("composer"), q("\"Track Id\" in (1,2)")), QStringList({q("1=D:\\temp"), q("2=AC/DC")}));
+  EXPECT_TRUE(alerts().filter(q("Error")).isEmpty()) << alerts().join(q("|")).toStdString();
+}
+
+// Finding and replacing follow one rule, the finds' own: letter case is
+// ignored. The records the question counts are the records changed, every
+// place the text is found in them is replaced, and the list then shows the
+// database's count and rows: a record the replacement took out of the
+// list's search leaves it.
+TEST_P(Replacing, TheRecordsCountedAreTheRecordsChanged) {
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Track; Sale\" SET composer = CASE \"Track Id\" WHEN 1 THEN 'Zuzu' "
+                             "WHEN 2 THEN 'the zuzu band' WHEN 3 THEN 'ZUZU & zuZu' WHEN 4 THEN 'Zu zu' "
+                             "WHEN 5 THEN 'zuzú' END WHERE \"Track Id\" <= 5")));
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Track; Sale\" SET \"Track Name\" = 'Zuzu Song' WHERE \"Track Id\" = 3")));
+  // The list's search, as Find zuzu leaves it: the name or the composer.
+  CCQRXList& l = sales();
+  l.mWhereClause = q("upper(t.composer) like '%ZUZU%' or upper(t.\"Track Name\") like '%ZUZU%'");
+  l.mWhereClauseIsComposed = true;
+  l.RedrawListbox(true, false);
+  ASSERT_EQ(l.mActualRecordCount, 3);  // 1, 2, 3
+
+  QRXReplaceWindow& w = replaceWindow(l);
+  chooseField(w, q("composer"));
+  typeSearch(w, q("Zuzu"), true);
+  replace(w, q("Zu'zu\\"));
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains(q("for the 3 records containing Zuzu"))) << messages()[0].toStdString();
+  EXPECT_TRUE(messages()[0].endsWith(q("This will replace 3 records."))) << messages()[0].toStdString();
+  EXPECT_EQ(
+      column(q("composer"), q("\"Track Id\" <= 5")),
+      QStringList({q("1=Zu'zu\\"), q("2=the Zu'zu\\ band"), q("3=Zu'zu\\ & Zu'zu\\"), q("4=Zu zu"), q("5=zuzú")}));
+  EXPECT_TRUE(alerts().filter(q("Error")).isEmpty()) << alerts().join(q("|")).toStdString();
+  // Only track 3 still matches, by its name.
+  EXPECT_EQ(l.mActualRecordCount, 1);
+  ASSERT_EQ(grid().RowCount(), 1);
+  EXPECT_EQ(grid().RowTag(0).toLongLong(), 3);
+  EXPECT_TRUE(l.InfosText()->text().startsWith(q("1/12 "))) << l.InfosText()->text().toStdString();
+
+  // The whole field by a typed text ignores letter case the same way.
+  QRXReplaceWindow& whole = replaceWindow(*list, {1, 2, 3, 4, 5, 6});
+  chooseField(whole, q("composer"));
+  typeSearch(whole, q("ZU'ZU"));
+  replace(whole, q("Anon"));
+  EXPECT_TRUE(messages().last().endsWith(q("This will replace 3 records."))) << messages().last().toStdString();
+  EXPECT_EQ(column(q("composer"), q("composer = 'Anon'")).size(), 3);
+
+  // A replacement's signs are written as they are, in a text of the
+  // regular-expression signs, and nothing is found for an empty text.
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Track; Sale\" SET composer = 'a.b (c)* & a.b' WHERE \"Track Id\" = 4")));
+  QRXReplaceWindow& signs = replaceWindow(*list, {4, 5});
+  chooseField(signs, q("composer"));
+  typeSearch(signs, q("A.B"), true);
+  replace(signs, q("\\1&$0"));
+  EXPECT_TRUE(messages().last().endsWith(q("This will replace 1 record."))) << messages().last().toStdString();
+  EXPECT_EQ(column(q("composer"), q("\"Track Id\" = 4")), QStringList({q("4=\\1&$0 (c)* & \\1&$0")}));
+  QRXReplaceWindow& empty = replaceWindow(*list, {4, 5});
+  chooseField(empty, q("composer"));
+  typeSearch(empty, QString(), true);
+  replace(empty, q("x"));
+  EXPECT_TRUE(messages().last().endsWith(q("This will replace 0 record."))) << messages().last().toStdString();
+  EXPECT_EQ(column(q("composer"), q("\"Track Id\" = 4")), QStringList({q("4=\\1&$0 (c)* & \\1&$0")}));
   EXPECT_TRUE(alerts().filter(q("Error")).isEmpty()) << alerts().join(q("|")).toStdString();
 }
 

@@ -37,6 +37,22 @@ TEST_P(ReplaceStatementsTest, TheWhereClauseOfEachSearch) {
   };
   const QString ids = q(kIds);
   const QString base = q("WHERE ") + ids;
+  // A typed text is found ignoring letter case; only the found text is
+  // found as it is, by the engine's primitive that replaces it.
+  const QString fold = isPostgres() ? q("lower") : q("qrx_lower");
+  const auto folded = [&fold](const char* name, const char* pattern) {
+    return q(" AND ") + fold + u'(' + q(name) + q(") LIKE ") + fold + q("('") + q(pattern) + q("')");
+  };
+  const auto found = [this](const char* text) {
+    return isPostgres() ? q(" AND \"Track Name\" ~* '") + q(text) + u'\''
+                        : q(" AND instr(qrx_lower(\"Track Name\"),qrx_lower('") + q(text) + q("'))>0");
+  };
+  Search onlyFound{true, {}, false, q("O'B.(x)")};
+  onlyFound.foundValueOnly = true;
+  Search onlyFoundEmpty = onlyFound;
+  onlyFoundEmpty.typedText.clear();
+  Search onlyFoundNumber = onlyFound;
+  onlyFoundNumber.typedText = q("12");
   const std::vector<Case> cases = {
       {"composer", {false, {}, false, QString()}, base},
       {"composer", {false, {q("a"), q("O'Neil")}, false, QString()}, base + q(" AND composer IN ('a','O''Neil')")},
@@ -44,13 +60,17 @@ TEST_P(ReplaceStatementsTest, TheWhereClauseOfEachSearch) {
       {"composer", {false, {}, true, QString()}, base + q(" AND (composer IS NULL)")},
       // The values chosen in the list count only while its tab shows.
       {"composer", {true, {q("a")}, true, QString()}, base},
-      {"Track Name", {true, {}, false, q("Bob")}, base + q(" AND \"Track Name\" LIKE '%Bob%'")},
-      {"Track Name", {true, {}, false, q("10%")}, base + q(" AND \"Track Name\" LIKE '10%'")},
-      {"Track Name", {true, {}, false, q("O'B")}, base + q(" AND \"Track Name\" LIKE '%O''B%'")},
+      {"Track Name", {true, {}, false, q("Bob")}, base + folded("\"Track Name\"", "%Bob%")},
+      {"Track Name", {true, {}, false, q("10%")}, base + folded("\"Track Name\"", "10%")},
+      {"Track Name", {true, {}, false, q("O'B")}, base + folded("\"Track Name\"", "%O''B%")},
       // A backslash matches itself: PostgreSQL's LIKE escapes with it.
       {"Track Name",
        {true, {}, false, q("C:\\_")},
-       base + (isPostgres() ? q(" AND \"Track Name\" LIKE '%C:\\\\_%'") : q(" AND \"Track Name\" LIKE '%C:\\_%'"))},
+       base + (isPostgres() ? folded("\"Track Name\"", "%C:\\\\_%") : folded("\"Track Name\"", "%C:\\_%"))},
+      {"Track Name", onlyFound, base + (isPostgres() ? found("O''B\\.\\(x\\)") : found("O''B.(x)"))},
+      {"Track Name", onlyFoundEmpty, base + q(" AND 1=0")},
+      // A number is a whole value: only the found value is the whole field.
+      {"milliseconds", onlyFoundNumber, base + q(" AND milliseconds=12")},
       {"milliseconds", {true, {}, false, q("12")}, base + q(" AND milliseconds=12")},
       {"milliseconds", {true, {}, false, q("null")}, base + q(" AND milliseconds IS NULL")},
       {"milliseconds", {true, {}, false, q("12 or 1=1")}, std::nullopt},
@@ -100,13 +120,28 @@ TEST_P(ReplaceStatementsTest, TheQueriesAndTheUpdateNameTheModelsColumns) {
   EXPECT_EQ(ReplaceStatements::countQuery(table(), q("WHERE ") + ids),
             q("SELECT COUNT(*) FROM \"Track; Sale\" WHERE \"Track Id\" IN (4,7,9)"));
   QRXField& name = field(q("Track Name"));
-  const QString found = ReplaceStatements::foundValueReplacement(name, q("x'"), q("'new'"), db->Engine());
-  EXPECT_EQ(found, q("REPLACE(\"Track Name\",'x''','new')"));
+  // The found text and the replacement as they are, the signs of regular
+  // expressions and of their replacements escaped; NULL stays the word.
+  const struct {
+    const char* found;
+    const char* replacement;
+    const char* sqlite;
+    const char* postgres;
+  } replacements[] = {
+      {"x'", "new", "qrx_replace_folded(\"Track Name\",'x''','new')",
+       "regexp_replace(\"Track Name\",'x''','new','gi')"},
+      {"a.b*\\", "c&d\\1", "qrx_replace_folded(\"Track Name\",'a.b*\\','c&d\\1')",
+       "regexp_replace(\"Track Name\",'a\\.b\\*\\\\','c&d\\\\1','gi')"},
+      {"x", "null", "qrx_replace_folded(\"Track Name\",'x',NULL)", "regexp_replace(\"Track Name\",'x',NULL,'gi')"},
+  };
+  for (const auto& r : replacements)
+    EXPECT_EQ(ReplaceStatements::foundValueReplacement(name, q(r.found), q(r.replacement), db->Engine()),
+              q(isPostgres() ? r.postgres : r.sqlite));
+  const QString found = ReplaceStatements::foundValueReplacement(name, q("x'"), q("new"), db->Engine());
   // The system columns are stamped as a page save stamps them.
   QRXDatabaseModule::QRXCurrentUserID = 7;
   const QString update = ReplaceStatements::updateStatement(table(), name, found, q("WHERE ") + ids, db->Engine());
-  EXPECT_TRUE(update.startsWith(q("UPDATE \"Track; Sale\" SET \"Track Name\"=REPLACE(\"Track Name\",'x''','new'),"
-                                  "_modificationdate='")))
+  EXPECT_TRUE(update.startsWith(q("UPDATE \"Track; Sale\" SET \"Track Name\"=") + found + q(",_modificationdate='")))
       << update.toStdString();
   EXPECT_TRUE(update.endsWith(q("',__last_user_id=7 WHERE \"Track Id\" IN (4,7,9)"))) << update.toStdString();
   // A written system column is not stamped over.

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -47,7 +48,26 @@ protected:
     w->OKButton_Action();
     w->searchApplied();
   }
-  void addRow(const QStringList& texts) { grid().AddRow(texts); }
+  // A row tagged with the field its cell names, if any.
+  void addRow(const QStringList& texts) {
+    grid().AddRow(texts);
+    if (const std::shared_ptr<QRXField> field = db->GetField(texts.at(1)))
+      grid().setRowTag(grid().RowCount() - 1, qrxsearch::rowTag(field));
+  }
+  // Find… on the list; step works on the dialog inside its modal loop
+  // (what it leaves open ends with Cancel).
+  void find(const std::function<void(QRXFindWindow&)>& step) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown = true;
+      step(*dialog);
+      if (dialog->isVisible()) dialog->CancelButton()->click();
+    });
+    EXPECT_TRUE(list->_EditionChercher_Action());
+    EXPECT_TRUE(shown);
+  }
   QStringList menuTexts() {
     QStringList texts;
     for (const platform::MenuItem& item : w->recentSearchesMenu()) texts << item.text;
@@ -75,10 +95,12 @@ TEST_F(RecentSearches, TitlesAndContentsOfSimpleAndAdvancedSearches) {
       {"simple", false, q("Best of"), {}, q("Best of"), q("SIMPLE\rBest of")},
       {"simple empty", false, QString(), {}, QString(), q("SIMPLE\r")},
       {"simple with rows left", false, q("x"), {best}, q("x"), q("SIMPLE\rx")},
-      {"no row", true, q("ignored"), {}, QString(), q("ADVANCED\r0")},
+      // The list searches the typed text while the rows give no condition.
+      {"no row", true, q("typed"), {}, q("typed"), q("SIMPLE\rtyped")},
+      {"a row of no field", true, q("typed"), {{"", "nothing.here", "contains", "x"}}, q("typed"), q("SIMPLE\rtyped")},
       {"one row",
        true,
-       QString(),
+       q("ignored"),
        {best},
        q("album.title contains Best"),
        q("ADVANCED\r1\n\talbum.title\tcontains\tBest")},
@@ -101,6 +123,61 @@ TEST_F(RecentSearches, TitlesAndContentsOfSimpleAndAdvancedSearches) {
     EXPECT_EQ(w->ComposeSearchTitle(), c.title);
     EXPECT_EQ(w->ComposeSearchContent(), c.content);
   }
+}
+
+// A search typed in the search field while the advanced grid is open,
+// confirmed with Return, is the typed search: its recent entry has the
+// text as title and applies it again, from the menu or as the newest
+// search the dialog opens on.
+TEST_F(RecentSearches, ATypedSearchWithTheGridOpenIsKeptAndAppliedAsTyped) {
+  qrxsearch::registerSearchLayer();
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO track (trackid, name) VALUES (1,'Todan Road'),(2,'Rock'),(3,'todan'),"
+                             "(4,'Rocks')")));
+  makeList(q("track"), q("name"));
+  list->mWhereClause = list->mSavedWhereClause = q("upper(track.name) like upper('%§§%')");
+  list->mCanFind = true;
+  window.show();
+  list->RedrawListbox(true, false);
+  const auto typeAndReturn = [](const char* text, bool advanced) {
+    return [text, advanced](QRXFindWindow& dialog) {
+      advanced ? dialog.Expand() : dialog.Shrink();
+      dialog.ListboxAdvancedSearch()->DeleteAllRows();
+      dialog.FindField()->setText(q(text));
+      QTest::keyClick(dialog.FindField(), Qt::Key_Return);
+    };
+  };
+  const auto shownIds = [this] {
+    std::vector<qint64> ids = list->GetActualListOfRowID();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  find(typeAndReturn("Todan", true));
+  ASSERT_EQ(list->mActualRecordCount, 2);
+  EXPECT_EQ(stored(kTitles, q("track")), QStringList({q("Todan")}));
+  EXPECT_EQ(stored(kContents, q("track")), QStringList({q("SIMPLE\rTodan")}));
+  // Opened again, the dialog shows the typed search, and Return applies it.
+  bool shownAsTyped = false;
+  find([&shownAsTyped](QRXFindWindow& dialog) {
+    shownAsTyped = !dialog.advancedMode() && dialog.FindField()->text() == q("Todan");
+    QTest::keyClick(dialog.FindField(), Qt::Key_Return);
+  });
+  EXPECT_TRUE(shownAsTyped);
+  EXPECT_EQ(shownIds(), std::vector<qint64>({1, 3}));
+
+  find(typeAndReturn("rock", false));
+  ASSERT_EQ(list->mActualRecordCount, 2);
+  // The menu's second row is the typed search; chosen, it shows as typed
+  // and Return applies it.
+  bool simple = false;
+  find([&simple](QRXFindWindow& dialog) {
+    dialog.BevelButtonRecentSearches_Action(1);
+    simple = !dialog.advancedMode() && dialog.FindField()->text() == q("Todan");
+    QTest::keyClick(dialog.FindField(), Qt::Key_Return);
+  });
+  EXPECT_TRUE(simple);
+  EXPECT_EQ(shownIds(), std::vector<qint64>({1, 3}));
+  EXPECT_EQ(stored(kTitles, q("track")), QStringList({q("rock"), q("Todan")}));
+  CCQRXList::setFindDialogFactory({});
 }
 
 TEST_F(RecentSearches, FifteenAreKeptWithoutDuplicatesNewestFirstInTheMenu) {
@@ -259,19 +336,6 @@ TEST_F(RecentSearches, TheListsFindCommandRecordsAtOKAndShowsTheSearchNextTime) 
   list->mWhereClause = q("upper(track.name) like upper('%§§%')");
   list->mCanFind = true;
   window.show();
-  // Find… on the list; step works on the dialog inside its modal loop.
-  const auto find = [this](const std::function<void(QRXFindWindow&)>& step) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QRXFindWindow*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      shown = true;
-      step(*dialog);
-      if (dialog->isVisible()) dialog->CancelButton()->click();
-    });
-    EXPECT_TRUE(list->_EditionChercher_Action());
-    EXPECT_TRUE(shown);
-  };
   find([](QRXFindWindow& dialog) {
     dialog.FindField()->setText(q("rock"));
     dialog.OKButton()->click();

@@ -114,7 +114,7 @@ protected:
     list->mTableName = q("track");
     list->mColumnFields = q("track.trackid,track.name,album.title");
     list->mColumnsCount = 3;
-    list->mJoinClause = q("JOIN album USING (albumid)");
+    list->mJoinClause = q("LEFT JOIN album USING (albumid)");
     list->mWhereClause = q("upper(track.name) like upper('%§§%')");
     list->mSortClause = q("track.trackid asc");
     list->mCanFind = true;
@@ -159,10 +159,12 @@ protected:
   void activate() { listtest::WindowReactivation::activate(*list); }
   void activateAfterAlerts() { reactivation.replay(*list); }
 
-  // The tracks the query selects, counted by the database itself.
+  // The tracks the query selects, counted by the database itself over
+  // every linked table, each joined as the list joins its own: a track
+  // whose link is empty is a track with empty linked fields.
   qint64 countOf(const QString& where) {
-    return scratch.count(q("track JOIN album USING (albumid) JOIN artist USING (artistid) JOIN \"Media Type\" "
-                           "USING (mediatypeid)"),
+    return scratch.count(q("track LEFT JOIN album USING (albumid) LEFT JOIN artist USING (artistid) LEFT JOIN "
+                           "\"Media Type\" USING (mediatypeid)"),
                          where);
   }
   QStringList column(qint64 c) const {
@@ -228,6 +230,49 @@ TEST_P(RefusedSearches, ARowOnALinkedTableTheListDoesNotJoinFindsItsRecordsThrou
     EXPECT_GT(list->mActualRecordCount, 0);
   }
   EXPECT_EQ(list->mActualRecordCount, 15);  // album 2's tracks
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// A track without album, a track of an album without artist, neither of
+// them with a media type: the list shows them with empty linked
+// cells, and "is Empty" on a linked field finds them, whether the list
+// joins the field's table or reaches it through the links, one link away
+// or two; no other test takes an empty link for a value.
+TEST_P(RefusedSearches, IsEmptyOnALinkedFieldFindsTheRecordsWhoseLinkIsEmpty) {
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO album (albumid, title, artistid) VALUES (7,'Album 7',NULL)")));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO track (trackid, name, albumid, mediatypeid, milliseconds, unitprice) VALUES "
+                             "(91,'Lost',NULL,NULL,1000,0.99),(92,'Anonymous',7,NULL,1000,0.99)")));
+  tracks();
+  EXPECT_EQ(list->mActualRecordCount, 92);
+  const struct {
+    const char* name;
+    std::vector<SearchRow> rows;
+    const char* where;  // the same tracks, selected over every join
+    qint64 count;
+  } cases[] = {
+      {"the joined album", {row("album.title", W::kEstVide(), "")}, "album.title IS NULL", 1},
+      {"the media type, one link away",
+       {row("Media Type.Name; Kind", W::kEstVide(), "")},
+       "\"Media Type\".\"Name; Kind\" IS NULL",
+       2},
+      {"the artist, two links away", {row("artist.name", W::kEstVide(), "")}, "artist.name IS NULL", 2},
+      {"not empty", {row("artist.name", W::kEstNonVide(), "")}, "artist.name IS NOT NULL", 90},
+      {"a value", {row("artist.name", W::kNeContientPas(), "zzz")}, "artist.name NOT LIKE '%zzz%'", 90},
+      {"except empty",
+       {row("track.name", W::kContient(), "a"), row("artist.name", W::kEstVide(), "", W::kSauf())},
+       "UPPER(track.name) LIKE '%A%' AND NOT (artist.name IS NULL)",
+       90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    findRows(c.rows);
+    EXPECT_EQ(list->mActualRecordCount, countOf(q(c.where)));
+    EXPECT_EQ(list->mActualRecordCount, c.count);
+  }
+  // The tracks found show, their linked cells empty.
+  findRows({row("artist.name", W::kEstVide(), "")});
+  EXPECT_EQ(column(0), QStringList({q("91"), q("92")}));
+  EXPECT_EQ(column(2), QStringList({QString(), q("Album 7")}));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 

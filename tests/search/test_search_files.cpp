@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace findrows;
@@ -80,6 +83,49 @@ TEST_F(SearchFiles, RowsAndTagsMakeTheRoundTripAndASecondSaveWritesTheSameBytes)
   EXPECT_EQ(grid().RowCount(), 0);
 }
 
+// The value typed into a row's Value cell is in the grid when it is read,
+// whatever ends the typing: the save button (which takes no focus), Tab in
+// the last cell (which keeps the editor open), Search.
+TEST_F(SearchFiles, AValueStillBeingTypedIsSavedAndSearched) {
+  makeList(q("album"), q("title"));
+  openDialog(false);
+  w->Expand();
+  // A new row on the artist's name, its value typed into the cell's editor,
+  // the editor left open.
+  const auto typeValue = [this](const char* text) -> QLineEdit* {
+    grid().DeleteAllRows();
+    w->PlusBtn()->click();
+    menus().choices = {q("artist.name")};
+    click(0, 1);
+    menus().choices = {q("begins with")};
+    click(0, 2);
+    grid().EditCell(0, 3);
+    // The open editor; a closed one may wait for its deletion.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : grid().findChildren<QLineEdit*>(q("CommonListBoxCellEditor")))
+      if (line->isVisible()) editor = line;
+    if (editor == nullptr || !grid().isEditingCell()) return nullptr;
+    QTest::keyClicks(editor, q(text));
+    return editor;
+  };
+  ASSERT_TRUE(typeValue("Tod"));
+  save(path("typed.search"));
+  EXPECT_EQ(readAll(path("typed.search")), QByteArray("album\n1\n\tartist.name\tbegins with\tTod\n"));
+
+  QLineEdit* editor = typeValue("Dan");
+  ASSERT_TRUE(editor);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  save(path("tab.search"));
+  EXPECT_EQ(readAll(path("tab.search")), QByteArray("album\n1\n\tartist.name\tbegins with\tDan\n"));
+
+  ASSERT_TRUE(typeValue("Sak"));
+  w->OKButton()->click();
+  EXPECT_TRUE(w->mResult);
+  EXPECT_TRUE(w->mSQLSearchString.contains(q("LIKE 'SAK%'"))) << w->mSQLSearchString.toStdString();
+  EXPECT_EQ(cells(0), QStringList({"", "artist.name", "begins with", "Sak"}));
+  EXPECT_TRUE(dialogs().messages.empty());
+}
+
 TEST_F(SearchFiles, TheDefaultNameLosesEveryColonAndStaysOneFileName) {
   makeList(q("\"Play List\" pl"), q("playlistid"));
   list->mTableName = q("\"Play List\" pl:a/b");  // as a table text never is, to see the name made safe
@@ -102,7 +148,7 @@ TEST_F(SearchFiles, LineEndsOfEveryKindAreRead) {
   }
   // Byte-order marks, one or several, and a missing last line end are
   // taken too.
-  for (const QByteArray marks : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF")}) {
+  for (const QByteArray& marks : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF")}) {
     openBytes(marks + "track\n1\n\ttrack.name\tends with\tz");
     ASSERT_EQ(grid().RowCount(), 1);
     EXPECT_EQ(cells(0), QStringList({"", "track.name", "ends with", "z"}));

@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// The text of a function's argument (not NULL).
+QString textArgument(sqlite3_value* value) {
+  return ValueText::fromUtf8(
+      QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value)));
+}
+
 // qrx_lower(x): the text of x lower-cased as QString::toLower does (every
 // script's capitals, not only ASCII's); NULL stays NULL.
 void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -28,10 +34,48 @@ void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_null(context);
     return;
   }
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  const int size = sqlite3_value_bytes(arguments[0]);
-  const QByteArray folded = ValueText::fromUtf8(QByteArrayView(text, size)).toLower().toUtf8();
+  const QByteArray folded = textArgument(arguments[0]).toLower().toUtf8();
   sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,
+                        SQLITE_UTF8);
+}
+
+// qrx_replace_folded(x, found, replacement): x with every place where found
+// is, letters folded as qrx_lower folds them, replaced by replacement; NULL
+// when any of the three is NULL (as replace() answers), x itself for an
+// empty found. A place is found exactly where
+// instr(qrx_lower(x), qrx_lower(found)) finds one, so that a count by that
+// condition is the count of the texts changed.
+QString replaceFolded(const QString& text, const QString& found, const QString& replacement) {
+  const QString foldedText = text.toLower();
+  const QString foldedFound = found.toLower();
+  // A few capitals fold into two characters (U+0130): the places in the
+  // folded text are then not those of the text, which Qt's own
+  // comparison ignoring case searches instead.
+  if (foldedText.size() != text.size()) return QString(text).replace(found, replacement, Qt::CaseInsensitive);
+  QString replaced;
+  qsizetype from = 0;
+  for (qsizetype at = foldedText.indexOf(foldedFound); at >= 0; at = foldedText.indexOf(foldedFound, from)) {
+    replaced += QStringView(text).mid(from, at - from);
+    replaced += replacement;
+    from = at + foldedFound.size();
+  }
+  replaced += QStringView(text).mid(from);
+  return replaced;
+}
+
+void replaceFoldedText(sqlite3_context* context, int, sqlite3_value** arguments) {
+  for (int i = 0; i < 3; ++i)
+    if (sqlite3_value_type(arguments[i]) == SQLITE_NULL) {
+      sqlite3_result_null(context);
+      return;
+    }
+  const QString found = textArgument(arguments[1]);
+  if (found.isEmpty()) {
+    sqlite3_result_value(context, arguments[0]);
+    return;
+  }
+  const QByteArray replaced = replaceFolded(textArgument(arguments[0]), found, textArgument(arguments[2])).toUtf8();
+  sqlite3_result_text64(context, replaced.constData(), static_cast<sqlite3_uint64>(replaced.size()), SQLITE_TRANSIENT,
                         SQLITE_UTF8);
 }
 
@@ -255,6 +299,9 @@ bool SQLiteDatabase::open(bool create) {
   sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
   int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               foldText, nullptr, nullptr, nullptr);
+  if (registered == SQLITE_OK)
+    registered = sqlite3_create_function_v2(mDb, "qrx_replace_folded", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                            replaceFoldedText, nullptr, nullptr, nullptr);
   if (registered == SQLITE_OK) registered = SQLiteIdSet::registerOn(mDb);
   if (registered != SQLITE_OK) {
     setErrorFromHandle(registered);

@@ -3,7 +3,7 @@
 // of every script as QString::toLower does, NULL staying NULL; and a record
 // set edited after a column was renamed, once the schema was reloaded,
 // writes the column by its new name (the edit targets a connection keeps
-// go with the schema).
+// go with the schema). On SQLite, the folded replacement too.
 #include "EngineTestConnection.h"
 
 #include "db/engine/Database.h"
@@ -54,6 +54,56 @@ TEST_P(CaseFolding, AnEditAfterTheSchemaReloadWritesTheRenamedColumn) {
   ASSERT_TRUE(check);
   EXPECT_EQ(check->IdxField(1).StringValue(), QStringLiteral("eins"));
 }
+
+// SQLite's qrx_replace_folded replaces every place where
+// instr(qrx_lower(x), qrx_lower(found)) finds the text, capitals of every
+// script folded, the text found as it is (no wildcard), and nothing else:
+// a count by that condition is the count of the texts it changes.
+class FoldedReplacement : public enginetest::EngineTest {};
+
+TEST_P(FoldedReplacement, ReplacesEveryPlaceTheFoldedSearchFinds) {
+  PreparedStatementPtr statement = db->Prepare(
+      QStringLiteral("SELECT qrx_replace_folded(?1, ?2, ?3), instr(qrx_lower(?1), qrx_lower(?2)) > 0"));
+  ASSERT_TRUE(statement) << db->ErrorMessage().toStdString();
+  const struct {
+    const char* text;
+    const char* found;
+    const char* replacement;
+    const char* replaced;
+  } cases[] = {
+      {"Zuzu, the zuzu band, ZUZU", "zUZu", "Zu'zu\\", "Zu'zu\\, the Zu'zu\\ band, Zu'zu\\"},
+      {"ÉTÉ, été, Été", "été", "summer", "summer, summer, summer"},
+      {"ΣΟΦΊΑ σοφία", "ΣΟΦΊΑ", "x", "x x"},
+      {"100% a_b", "%", "percent", "100percent a_b"},
+      {"a_b axb", "A_B", "-", "- axb"},
+      {"zuzú", "zuzu", "x", "zuzú"},
+      {"aaa", "aa", "b", "ba"},
+      {"abc", "", "z", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    statement->ClearBindings();
+    statement->Bind(0, QString::fromUtf8(c.text));
+    statement->Bind(1, QString::fromUtf8(c.found));
+    statement->Bind(2, QString::fromUtf8(c.replacement));
+    RecordSetPtr rows = statement->SQLSelect();
+    ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(rows->IdxField(1).StringValue(), QString::fromUtf8(c.replaced));
+    if (*c.found != 0) EXPECT_EQ(rows->IdxField(2).IntegerValue() != 0, qstrcmp(c.text, c.replaced) != 0);
+  }
+  statement->ClearBindings();
+  statement->Bind(0, QStringLiteral("x"));
+  statement->Bind(1, QStringLiteral("x"));
+  statement->Bind(2, QVariant());
+  RecordSetPtr rows = statement->SQLSelect();
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->IdxField(1).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, FoldedReplacement, testing::Values(Engine::SQLite),
+                         [](const testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Engines, CaseFolding, testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
                          [](const testing::TestParamInfo<Engine>& info) {
