@@ -23,14 +23,14 @@ protected:
     ASSERT_TRUE(scratch.ok());
     // Stock moves carry the id of their article; an article moved twice
     // repeats its id, and the table has no primary key.
-    ASSERT_TRUE(scratch.exec(
-        q("CREATE TABLE stock_moves (\n"
-          "  id integer NOT NULL,\n"
-          "  sku varchar(20),\n"
-          "  quantity numeric(10,2) NOT NULL DEFAULT 0\n"
-          ");\n"
-          "INSERT INTO stock_moves SELECT i, 'SKU-' || i, i % 7 FROM generate_series(1, 1500) AS i;\n"
-          "INSERT INTO stock_moves SELECT i, 'SKU-' || i, 2 FROM generate_series(1, 10) AS i;")));
+    ASSERT_TRUE(
+        scratch.exec(q("CREATE TABLE stock_moves (\n"
+                       "  id integer NOT NULL,\n"
+                       "  sku varchar(20),\n"
+                       "  quantity numeric(10,2) NOT NULL DEFAULT 0\n"
+                       ");\n"
+                       "INSERT INTO stock_moves SELECT i, 'SKU-' || i, i % 7 FROM generate_series(1, 1500) AS i;\n"
+                       "INSERT INTO stock_moves SELECT i, 'SKU-' || i, 2 FROM generate_series(1, 10) AS i;")));
     auto connection = PostgreSQLDatabase::create();
     connection->setConnectionString(scratch.conninfo());
     database = std::make_shared<QRXDatabase>();
@@ -78,9 +78,8 @@ TEST_F(HeldIds, EachIdOnceOrRepeatedIsKeyedAndRestrictsToTheFoundRows) {
       database->BeginTransaction();
       ASSERT_EQ(database->ErrorCode(), 0);
     }
-    const std::optional<FoundRowsTables::Filled> filled =
-        tables->fill(database, q("stock_moves.id"), q(c.search), value(q("select count(*) from stock_moves")),
-                     c.keysOnce);
+    const std::optional<FoundRowsTables::Filled> filled = tables->fill(
+        database, q("stock_moves.id"), q(c.search), value(q("select count(*) from stock_moves")), c.keysOnce);
     ASSERT_TRUE(filled);
     EXPECT_FALSE(filled->failed);
     ASSERT_FALSE(filled->condition.isEmpty());
