@@ -65,7 +65,10 @@ void BM_QFileCopy(benchmark::State& state) {
     state.PauseTiming();
     emptyBackups();
     state.ResumeTiming();
-    if (!QFile::copy(file, copy)) state.SkipWithError("the copy failed");
+    if (!QFile::copy(file, copy)) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
   }
   if (backupBytes() != QFileInfo(file).size()) state.SkipWithError("the copy is not whole");
 }

@@ -8,8 +8,9 @@
 //
 // Goal: ours costs at most 1.5 times raw libpq. An "All" button is checked
 // to send one statement for the 1,000 rows, and the menu to hold a row per
-// table, built once. Needs the PostgreSQL test server (QRX_TEST_PG, set by
-// tests/servers/with-servers).
+// table of the main database and one per users-and-groups table (those are
+// granted one at a time, never by "Insert All Tables"), built once. Needs
+// the PostgreSQL test server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSet>
 #include <libpq-fe.h>
 
 namespace {
@@ -93,9 +95,24 @@ bool setUp() {
   return gGroup > 0 && QRXGetUserAndGroupDatabase() == gDatabase;
 }
 
+// Every table of the main database has its row in the "Create Tables…"
+// menu, and so has every users-and-groups table.
+bool menuOffersEveryTable(const WindowPageGroup& page) {
+  QSet<QString> offered;
+  for (const platform::MenuItem& row : page.CreateTablesMenu()) offered.insert(row.text);
+  const auto offers = [&offered](const QString& table) {
+    return offered.contains(WindowPageGroup::kInsertTable() + table + QLatin1Char('\''));
+  };
+  for (int i = 1; i <= kTables; ++i)
+    if (!offers(QStringLiteral("stock_%1").arg(i))) return false;
+  for (const QString& table : QRXDatabaseModule::QRXUsersAndGroupsTables())
+    if (!offers(table)) return false;
+  return true;
+}
+
 void BM_InsertAllTables(benchmark::State& state) {
   WindowPageGroup* page = QRXPageWindow::make<WindowPageGroup>(gDatabase, QStringLiteral("__groups"), gGroup);
-  if (page->CreateTablesMenu().size() != kTables + 2) state.SkipWithError("the menu lacks tables");
+  if (!menuOffersEveryTable(*page)) state.SkipWithError("the menu lacks tables");
   for (auto _ : state) {
     state.PauseTiming();
     emptyRights();
@@ -105,7 +122,10 @@ void BM_InsertAllTables(benchmark::State& state) {
     page->BtnCreateTables_Action(WindowPageGroup::kInsertAllTables());
     state.PauseTiming();
     RecordSetPtr rows = gDatabase->SQLSelect(QStringLiteral("SELECT count(*) FROM __rights_of_groups"));
-    if (!rows || rows->IdxField(1).IntegerValue() != kTables) state.SkipWithError("not every table was inserted");
+    if (!rows || rows->IdxField(1).IntegerValue() != kTables) {
+      state.SkipWithError("not every table was inserted");
+      break;
+    }
     gExistenceQueries = gDatabase->selects.filter(QStringLiteral("select count(*) from __rights_of_groups"));
     gInserts = gDatabase->executes;
     state.ResumeTiming();
@@ -137,7 +157,10 @@ void BM_RawLibpq(benchmark::State& state) {
       }
     }
     ok = exec(conn, "COMMIT") && ok;
-    if (!ok) state.SkipWithError(PQerrorMessage(conn));
+    if (!ok) {
+      state.SkipWithError(PQerrorMessage(conn));
+      break;
+    }
   }
   PQfinish(conn);
 }

@@ -49,8 +49,10 @@ void BM_RawLibpqBatches(benchmark::State& state) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
         PQclear(result);
         batch.clear();
+        if (state.error_occurred()) break;
       }
     }
+    if (state.error_occurred()) break;
   }
   PQfinish(conn);
   state.SetItemsProcessed(state.iterations() * kStatements);
@@ -74,7 +76,10 @@ void BM_QRXDatabaseGrouped(benchmark::State& state) {
     bool sent = true;
     for (int i = 1; i <= kStatements; ++i) sent = database.SQLExecute(statement(i)) && sent;
     sent = database.InsertRecordStopGrouping() && sent;
-    if (!sent) state.SkipWithError(database.ErrorMessage().toUtf8().constData());
+    if (!sent) {
+      state.SkipWithError(database.ErrorMessage().toUtf8().constData());
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kStatements);
 }

@@ -93,7 +93,10 @@ void BM_RawPreparedInsert(benchmark::State& state) {
     }
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (!ok) state.SkipWithError("an insert failed");
+    if (!ok) {
+      state.SkipWithError("an insert failed");
+      break;
+    }
   }
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -114,7 +117,10 @@ void insertRecords(benchmark::State& state, bool forgetEachTime) {
       ok = db->InsertRecord(table, record) && ok;
     }
     ok = db->Commit() && ok;
-    if (!ok) state.SkipWithError(qPrintable(db->ErrorMessage()));
+    if (!ok) {
+      state.SkipWithError(qPrintable(db->ErrorMessage()));
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }

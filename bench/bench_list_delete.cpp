@@ -123,7 +123,10 @@ void BM_RawDeleteSQLite(benchmark::State& state) {
     state.PauseTiming();
     sqliteExec(db, kRestore);
     state.ResumeTiming();
-    if (!sqliteExec(db, rawStatement(ids).c_str())) state.SkipWithError(sqlite3_errmsg(db));
+    if (!sqliteExec(db, rawStatement(ids).c_str())) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
   }
   sqlite3_close(db);
 }
@@ -164,6 +167,7 @@ void BM_RawDeletePostgreSQL(benchmark::State& state) {
     PGresult* result = PQexec(conn, rawStatement(ids).c_str());
     if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
     PQclear(result);
+    if (state.error_occurred()) break;
   }
   PQfinish(conn);
 }

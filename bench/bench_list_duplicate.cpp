@@ -159,6 +159,7 @@ void copyThroughTheCAPI(benchmark::State& state) {
         state.SkipWithError(copier.error());
         break;
       }
+    if (state.error_occurred()) break;
   }
   copier.command(cleanUp.c_str());
 }

@@ -120,6 +120,7 @@ void BM_RawMerge(benchmark::State& state) {
         break;
       }
     }
+    if (state.error_occurred()) break;
   }
   sqlite3_close(db);
 }

@@ -99,7 +99,10 @@ void BM_ListOpen(benchmark::State& state) {
     w->list->RedrawListbox(true, false);
     w->paint();
     state.PauseTiming();
-    if (w->list->mActualRecordCount != kRows) state.SkipWithError("wrong count");
+    if (w->list->mActualRecordCount != kRows) {
+      state.SkipWithError("wrong count");
+      break;
+    }
     if (!onePageRead(state, *w)) break;
     openingSQL() = QStringLiteral("select count(*) from item;") + w->list->mLastSQLSearchString + u';';
     w.reset();
@@ -127,8 +130,10 @@ void BM_ListScrollToLastPage(benchmark::State& state) {
     bar->setValue(bar->maximum());
     w->paint();
     state.PauseTiming();
-    if (w->list->inListbox()->RowCount() != w->list->mNumberOfVisibleRows() - 3)
+    if (w->list->inListbox()->RowCount() != w->list->mNumberOfVisibleRows() - 3) {
       state.SkipWithError("not the last page");
+      break;
+    }
     if (!onePageRead(state, *w)) break;
     lastPageSQL() = w->list->mLastSQLSearchString + u';';
     w.reset();
@@ -145,7 +150,10 @@ void BM_ListHeadingClick(benchmark::State& state) {
     header->sectionClicked(3);  // the timestamp's heading
     w->paint();
     state.PauseTiming();
-    if (w->list->mSortClause != QLatin1String("item.stamp asc")) state.SkipWithError("not sorted by the bare column");
+    if (w->list->mSortClause != QLatin1String("item.stamp asc")) {
+      state.SkipWithError("not sorted by the bare column");
+      break;
+    }
     if (!onePageRead(state, *w)) break;
     headingSQL() = w->list->mLastSQLSearchString + u';';
     w.reset();

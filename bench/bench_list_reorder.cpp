@@ -165,6 +165,7 @@ void BM_RawReorderPostgreSQL(benchmark::State& state) {
     PGresult* result = PQexec(conn, rawRenumbering(ids).c_str());
     if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
     PQclear(result);
+    if (state.error_occurred()) break;
   }
   PQfinish(conn);
 }

@@ -65,8 +65,8 @@ void BM_ListWindowOpen(benchmark::State& state) {
     CCQRXList* list = window->CCQRXList1();
     list->inListbox()->viewport()->repaint();
     state.PauseTiming();
+    const bool ok = list->mActualRecordCount == kRows && onePageRead(state, *list);
     if (list->mActualRecordCount != kRows) state.SkipWithError("wrong count");
-    const bool ok = onePageRead(state, *list);
     firstPageSQL() = list->mLastSQLSearchString;
     delete window;
     if (!ok) break;

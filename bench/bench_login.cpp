@@ -162,8 +162,12 @@ void BM_LoginDialogNames(benchmark::State& state) {
     state.ResumeTiming();
     dialog->Constructor(db);
     state.PauseTiming();
-    if (dialog->CBName()->count() != kUsers) state.SkipWithError("the list does not hold every name");
+    const bool whole = dialog->CBName()->count() == kUsers;
     dialog.reset();
+    if (!whole) {
+      state.SkipWithError("the list does not hold every name");
+      break;
+    }
     state.ResumeTiming();
   }
 }

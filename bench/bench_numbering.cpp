@@ -1,11 +1,12 @@
 // The numbering system panel's reading on the PostgreSQL test server, for
 // a main database of 1,000 tables, each numbered by a serial key and
-// holding a few rows: the catalogue query of the owned sequences and the
-// one statement of every column's highest value, the grid filled, sorted
-// and marked. The reference sends the same two statements (recorded from
-// our run) through raw libpq and reads every value of their results.
+// holding a few rows: the catalogue query of the owned sequences, the one
+// statement of where every sequence stands and the one statement of every
+// column's highest value, the grid filled, sorted and marked. The
+// reference sends the same three statements (recorded from our run)
+// through raw libpq and reads every value of their results.
 //
-// Goal: ours costs at most 1.5 times raw libpq, and the reading sends two
+// Goal: ours costs at most 1.5 times raw libpq, and the reading sends three
 // statements whatever the number of sequences. Needs the PostgreSQL test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchMain.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kTables = 1000;
+constexpr int kStatements = 3;
 
 using benchserver::ScratchDatabase;
 using benchserver::serverConninfo;
@@ -65,12 +67,17 @@ void BM_NumberingPanel(benchmark::State& state) {
     panel.DoReadThePreferences();
     state.PauseTiming();
     CommonListBox* grid = panel.ListboxTables();
-    if (grid->RowCount() != kTables) state.SkipWithError("a table is missing from the grid");
     qint64 red = 0;
     for (qint64 row = 0; row < grid->RowCount(); ++row)
       red += grid->CellBackgroundColor(row, 0) == CCPREFNumberingSystem::kLaggingColour;
-    if (red != kTables / 10) state.SkipWithError("the lagging tables are not the ones marked");
-    if (gDatabase->selects.size() != 2) state.SkipWithError("more than two statements");
+    const char* fault = grid->RowCount() != kTables                ? "a table is missing from the grid"
+                        : red != kTables / 10                      ? "the lagging tables are not the ones marked"
+                        : gDatabase->selects.size() != kStatements ? "not three statements"
+                                                                   : nullptr;
+    if (fault != nullptr) {
+      state.SkipWithError(fault);
+      break;
+    }
     gStatements = gDatabase->selects;
     state.ResumeTiming();
   }
@@ -78,7 +85,7 @@ void BM_NumberingPanel(benchmark::State& state) {
 
 void BM_RawLibpq(benchmark::State& state) {
   PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
-  if (gStatements.size() != 2) state.SkipWithError("nothing recorded");
+  if (gStatements.size() != kStatements) state.SkipWithError("nothing recorded");
   for (auto _ : state) {
     qint64 cells = 0;
     for (const QString& sql : gStatements) {
@@ -87,7 +94,9 @@ void BM_RawLibpq(benchmark::State& state) {
       for (int row = 0; row < PQntuples(result); ++row)
         for (int column = 0; column < PQnfields(result); ++column) cells += PQgetlength(result, row, column) >= 0;
       PQclear(result);
+      if (state.error_occurred()) break;
     }
+    if (state.error_occurred()) break;
     benchmark::DoNotOptimize(cells);
   }
   PQfinish(conn);

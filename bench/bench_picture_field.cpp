@@ -137,7 +137,10 @@ void BM_FieldJpeg(benchmark::State& state) {
   QRXPicture field;
   for (auto _ : state) {
     field.SetValue(jpegText());
-    if (!field.ContainsPicture()) state.SkipWithError("no picture");
+    if (!field.ContainsPicture()) {
+      state.SkipWithError("no picture");
+      break;
+    }
     benchmark::DoNotOptimize(field.mPicture.constBits());
     state.PauseTiming();
     field.SetValue(QString());
@@ -157,7 +160,10 @@ void BM_FieldPdf(benchmark::State& state) {
   QRXPicture field;
   for (auto _ : state) {
     field.SetValue(pdfText());
-    if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
+    if (!field.ContainsPicture() || !field.ContainsPDF()) {
+      state.SkipWithError("no PDF");
+      break;
+    }
     benchmark::DoNotOptimize(field.mPicture.constBits());
     state.PauseTiming();
     field.SetValue(QString());
@@ -193,7 +199,10 @@ void BM_FieldPdfFirstLoad(benchmark::State& state) {
     pdfprobe::forgetVerdicts();
     state.ResumeTiming();
     field.SetValue(onePagePdfText());
-    if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
+    if (!field.ContainsPicture() || !field.ContainsPDF()) {
+      state.SkipWithError("no PDF");
+      break;
+    }
     benchmark::DoNotOptimize(field.mPicture.constBits());
   }
   state.counters["probe_cpu_ms"] = (probeCpuMs() - before) / double(state.iterations());
@@ -210,7 +219,10 @@ void BM_FieldPdfFirstLoadStartingTheProbe(benchmark::State& state) {
     platform::installProcesses(std::make_shared<platform::ConfinedRunner>());
     state.ResumeTiming();
     field.SetValue(onePagePdfText());
-    if (!field.ContainsPicture() || !field.ContainsPDF()) state.SkipWithError("no PDF");
+    if (!field.ContainsPicture() || !field.ContainsPDF()) {
+      state.SkipWithError("no PDF");
+      break;
+    }
     benchmark::DoNotOptimize(field.mPicture.constBits());
   }
 }

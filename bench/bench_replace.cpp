@@ -185,9 +185,12 @@ void replaceThroughTheWindow(benchmark::State& state, Store& store) {
     const RecordSetPtr written = store.database->SQLSelect(
         QStringLiteral("select count(*) from track where composer='Bench composer'"));
     const qint64 rows = written && written->RecordCount() > 0 ? written->IdxField(1).IntegerValue() : 0;
-    if (store.database->ErrorCode() != 0 || rows <= 0) state.SkipWithError("the update failed");
     state.counters["rows"] = static_cast<double>(rows);
     w.reset();
+    if (store.database->ErrorCode() != 0 || rows <= 0) {
+      state.SkipWithError("the update failed");
+      break;
+    }
     state.ResumeTiming();
   }
 }
@@ -219,7 +222,10 @@ void BM_ReplaceRawPostgreSQL(benchmark::State& state) {
     runRaw(rawPostgres(), QStringLiteral("VACUUM track"));
     state.ResumeTiming();
     const qint64 written = runRaw(rawPostgres(), gPostgres.statements.update);
-    if (written < 0) state.SkipWithError(PQerrorMessage(rawPostgres()));
+    if (written < 0) {
+      state.SkipWithError(PQerrorMessage(rawPostgres()));
+      break;
+    }
     state.counters["rows"] = static_cast<double>(written);
   }
 }

@@ -73,7 +73,10 @@ void BM_QRXSelection(benchmark::State& state) {
     benchmark::DoNotOptimize(left.mRowIDList.data());
     const qint64 expected = operation == kUnion ? kIds * 3 / 2 : operation == kMembership ? kIds : kIds / 2;
     const qint64 got = operation == kMembership ? found * 2 : left.Count();
-    if (got != expected) state.SkipWithError("wrong result size");
+    if (got != expected) {
+      state.SkipWithError("wrong result size");
+      break;
+    }
   }
 }
 
@@ -145,14 +148,20 @@ void BM_QRXSelectionLazy(benchmark::State& state) {
       break;
     }
     for (qint64 position : positions) {
-      if (selection.Current(position, false) != (position + 1) * 2) state.SkipWithError("wrong id");
+      if (selection.Current(position, false) != (position + 1) * 2) {
+        state.SkipWithError("wrong id");
+        break;
+      }
     }
+    if (state.error_occurred()) break;
     state.PauseTiming();
     // One page per read and nothing more.
     const qint64 fetched = std::count_if(selection.mRowIDList.begin(), selection.mRowIDList.end(),
                                          [](qint64 id) { return id >= 0; });
-    if (fetched > 100 * static_cast<qint64>(positions.size() + 1))
+    if (fetched > 100 * static_cast<qint64>(positions.size() + 1)) {
       state.SkipWithError("fetched more than a page per read");
+      break;
+    }
     state.ResumeTiming();
   }
   QRXDatabaseModule::theQrxDatabases.clear();

@@ -764,9 +764,12 @@ private:
   void typedSearchJump(const QString& head);
   void fillRows(RecordSet* page);
   void countIncludedList();
+  void countIncludedRecords();
+  QString includedCountQuery();
   void countWithOneStatement();
   QString countExpression() const;
   bool countsWithHeldTableCount();
+  qint64 heldTableCount();
   // The sort text a heading click writes for a column expression.
   QString headingSortText(const QString& column, const QString& direction);
   QString headingField(qint64 column);

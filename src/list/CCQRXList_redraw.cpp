@@ -78,7 +78,8 @@ void CCQRXList::RedrawListbox(bool recount, bool announceRecords) {
 
 void CCQRXList::redrawPage(bool recount) {
   FlagScope redrawing(mLockRedrawlistbox);
-  if (recount || pRecalcRecordsAtNextRedraw) {
+  const bool recounted = recount || pRecalcRecordsAtNextRedraw;
+  if (recounted) {
     RecalcTheRecords();
     pRecalcRecordsAtNextRedraw = false;
     RedrawScrollBars();  // so that a typed-search jump below lands within the new range
@@ -100,7 +101,8 @@ void CCQRXList::redrawPage(bool recount) {
       noteRefusedQuery(mLastSQLSearchString);
     } else {
       mShownRefusals.clear();
-      if (IsIncludedList()) countIncludedList();
+      // Counted a moment ago when recounted.
+      if (IsIncludedList() && !recounted) countIncludedList();
       fillRows(page.get());
     }
     RecalcAggregateColumns();
@@ -194,23 +196,33 @@ void CCQRXList::countIncludedList() {
     mActualRecordCount = openedQRXPagesCount();
     return;
   }
-  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
-  const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("Select ") + countExpression() +
-                                                 QStringLiteral(" from ") + from + SQLBuildJoinAndWhereClause());
+  const RecordSetPtr rows = mDatabase->SQLSelect(includedCountQuery());
   if (rows) mActualRecordCount = firstValue(*rows);
+}
+
+QString CCQRXList::includedCountQuery() {
+  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
+  return QStringLiteral("Select ") + countExpression() + QStringLiteral(" from ") + from + SQLBuildJoinAndWhereClause();
 }
 
 void CCQRXList::RecalcTheRecords() {
   mActualRecordCount = 0;
   if (HasOpenedQRXPages()) {
     mActualRecordCount = openedQRXPagesCount();
-    const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
-    mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
+    mDBRecordCount = heldTableCount();
+  } else if (mDatabase && IsIncludedList() && mPermanentWHereClause.isEmpty()) {
+    countIncludedRecords();
   } else if (mDatabase && !countsWithHeldTableCount()) {
     countWithOneStatement();
   }
   inListbox()->verticalScrollBar()->setValue(0);
   inVScrollBar()->setValue(0);
+}
+
+// The table's count as the schema model holds it (counted once).
+qint64 CCQRXList::heldTableCount() {
+  const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
+  return table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
 }
 
 // A list that neither searches nor is included and whose pages apply no
@@ -219,10 +231,26 @@ void CCQRXList::RecalcTheRecords() {
 bool CCQRXList::countsWithHeldTableCount() {
   if (mCanFind || IsIncludedList()) return false;
   if (!SQLBuildJoinClause().isEmpty() || !SQLBuildWhereClause().isEmpty()) return false;
-  const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName());
-  mDBRecordCount = table ? std::max<qint64>(table->CountRecords(false), 0) : 0;
+  mDBRecordCount = heldTableCount();
   mActualRecordCount = mDBRecordCount;
   return true;
+}
+
+// An included list shows its own count alone, so only its records are
+// counted; the table's count is the held one (asked once, and again only
+// after a write made it stale). Counting the whole table at every recount
+// of an included list would read all of a large table to show a few of its
+// rows. One under a permanent condition counts both in one statement. A
+// failed count is shown and leaves no count.
+void CCQRXList::countIncludedRecords() {
+  mDBRecordCount = heldTableCount();
+  const QString counted = includedCountQuery();
+  const RecordSetPtr rows = mDatabase->SQLSelect(counted);
+  if (rows == nullptr) {
+    noteRefusedQuery(counted);
+    return;
+  }
+  mActualRecordCount = firstValue(*rows);
 }
 
 // Both counts in one statement: the table under its permanent condition,

@@ -11,8 +11,9 @@
 // PostgreSQL makes its temporary table from the search itself (CREATE
 // TABLE AS, which may run the search in parallel, where an INSERT … SELECT
 // may not), grouping the ids unless the search gives each once; then keys
-// and analyses the table, so that a page reads its few rows through the key
-// instead of hashing every id, and the planner knows the table's size.
+// the table by a unique index, so that a page reads its few rows through
+// the key instead of hashing every id, and the planner knows the table's
+// size and that each id comes once.
 #include "list/FoundRowsTable.h"
 
 #include "db/engine/SQLiteDatabase.h"
@@ -58,6 +59,20 @@ FoundRowsTables::Filled refused() {
 
 QString tableCondition(const QString& keyColumn, const QString& name) {
   return keyColumn + QStringLiteral(" IN (select id from ") + name + u')';
+}
+
+// A unique index over the held ids; false when an id repeats. Inside the
+// caller's transaction a savepoint keeps that refusal from ending it.
+bool createUniqueIndex(QRXDatabase& database, const QString& name) {
+  const bool inTransaction = database.mDatabase != nullptr && database.mDatabase->InTransaction();
+  const QString savepoint = QStringLiteral("qrx_found_unique");
+  if (inTransaction && !database.SQLExecute(QStringLiteral("SAVEPOINT ") + savepoint)) return false;
+  const bool made = database.SQLExecute(QStringLiteral("CREATE UNIQUE INDEX ON ") + name + QStringLiteral(" (id)"));
+  if (inTransaction) {
+    if (!made) database.SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+    database.SQLExecute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+  }
+  return made;
 }
 
 }  // namespace
@@ -141,9 +156,16 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fillTable(const QRXDatab
     mHeld.pop_back();
     return few;
   }
+  // The ids are unique (grouped, or given once by the search): a unique
+  // index tells the planner so, and its build counts the table's rows, which
+  // is all the planner needs to know of it; no ANALYZE. A key column that
+  // repeats a value (a table without a primary key, searched by its id) gets
+  // a plain index and is analysed.
   const QRXDatabase::SilentErrors quiet(*database);
-  database->SQLExecute(QStringLiteral("CREATE INDEX ON ") + name + QStringLiteral(" (id)"));
-  database->SQLExecute(QStringLiteral("ANALYZE ") + name);
+  if (!createUniqueIndex(*database, name)) {
+    database->SQLExecute(QStringLiteral("CREATE INDEX ON ") + name + QStringLiteral(" (id)"));
+    database->SQLExecute(QStringLiteral("ANALYZE ") + name);
+  }
   return heldBy(tableCondition(keyColumn, name), count);
 }
 

@@ -5,18 +5,35 @@
 
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace ListOrder {
+
+namespace {
+
+// The decimal digits of a number appended in place: a list of ten thousand
+// rows writes twenty thousand numbers, none of which needs a string of its own.
+void appendNumber(QString& text, qint64 number) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  text += QLatin1StringView(digits, written.ptr - digits);
+}
+
+}  // namespace
 
 Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
                              qint64 gapAfter) {
   Renumbering result;
   const QString head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET __list_order=");
   const QString where = QStringLiteral(" WHERE ") + key + u'=';
-  result.lines.reserve(static_cast<qsizetype>(ids.size()) * (head.size() + where.size() + 16));
+  result.lines.reserve(static_cast<qsizetype>(ids.size()) * (head.size() + where.size() + 24));
   qint64 counter = 1;
   for (size_t i = 0; i < ids.size(); ++i) {
-    result.lines += head + QString::number(counter) + where + QString::number(ids[i]) + QStringLiteral(";\n");
+    result.lines += head;
+    appendNumber(result.lines, counter);
+    result.lines += where;
+    appendNumber(result.lines, ids[i]);
+    result.lines += QLatin1StringView(";\n");
     ++counter;
     if (static_cast<qint64>(i) == gapAfter) result.gapOrder = counter++;
   }

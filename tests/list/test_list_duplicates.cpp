@@ -259,9 +259,11 @@ TEST_P(ListDuplicates, ALongResultIsHeldByTheConnection) {
   EXPECT_EQ(holders(), 1);
   if (isPostgres()) {
     // Keyed, so that a page reads its rows through the key instead of
-    // hashing every held id.
+    // hashing every held id; unique, so that the planner knows each id
+    // comes once.
     const RecordSetPtr keyed = log->SQLSelect(
-        q("select count(*) from pg_indexes where schemaname like 'pg_temp%' and tablename like 'qrx_found_%'"));
+        q("select count(*) from pg_indexes where schemaname like 'pg_temp%' and tablename like "
+          "'qrx_found_%' and indexdef like 'CREATE UNIQUE INDEX%'"));
     ASSERT_TRUE(keyed);
     EXPECT_EQ(keyed->IdxField(1).IntegerValue(), 1);
   }

@@ -95,6 +95,35 @@ TEST_P(ListRedraw, AnIncludedListCountsItsFatherAtEveryRedraw) {
   EXPECT_EQ(l.mDBRecordCount, 90);  // changes only in a recount
 }
 
+// What an included list sends to count: its own records only, once per
+// redraw, never the whole table (which it does not show) while the schema
+// model holds the table's count.
+class CountLog : public QRXDatabase {
+public:
+  QStringList counts;
+  RecordSetPtr SQLSelect(const QString& sql, bool unused = false) override {
+    if (sql.contains(q("count("))) counts << sql;
+    return QRXDatabase::SQLSelect(sql, unused);
+  }
+};
+
+TEST_P(ListRedraw, AnIncludedListCountsOnlyItsOwnRecords) {
+  const auto log = scratch.otherClient<CountLog>();
+  ASSERT_TRUE(log);
+  owner.database = log;
+  CCQRXList& l = albumsOfArtist1();
+  ASSERT_EQ(log->GetTable(q("album"))->CountRecords(false), 90);  // held from now on
+  const QString own = q("Select count(*) from album where album.artistid='1'");
+  for (const bool recount : {true, false}) {
+    SCOPED_TRACE(recount ? "recount" : "plain redraw");
+    log->counts.clear();
+    l.RedrawListbox(recount, false);
+    EXPECT_EQ(log->counts, QStringList{own});
+    EXPECT_EQ(l.mActualRecordCount, 31);
+    EXPECT_EQ(l.mDBRecordCount, 90);
+  }
+}
+
 TEST_P(ListRedraw, AnNNListShowsTheLinkRowsOfItsFather) {
   CCQRXList& l = makeList(q("playlist_track"), q("album.title"), q("UPPER(album.title) asc"));
   l.mJoinClause = q("join album on album.albumid=playlist_track.albumid");

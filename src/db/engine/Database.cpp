@@ -242,8 +242,14 @@ void PreparedSQLStatement::Bind(int index, const QVariant& value) { Bind(index, 
 
 void PreparedSQLStatement::Bind(int index, int type, const QVariant& value) {
   if (index < 0) return;
-  if (static_cast<size_t>(index) >= mValues.size()) mValues.resize(static_cast<size_t>(index) + 1);
-  mValues[static_cast<size_t>(index)] = Bound{type, value};
+  const size_t at = static_cast<size_t>(index);
+  // Values are mostly bound in order after ClearBindings: each goes on the end.
+  if (at == mValues.size()) {
+    mValues.push_back(Bound{type, value});
+    return;
+  }
+  if (at > mValues.size()) mValues.resize(at + 1);
+  mValues[at] = Bound{type, value};
 }
 
 void PreparedSQLStatement::BindAll(const QVariantList& values) {

@@ -152,35 +152,7 @@ public:
     sqlite3_reset(mStatement);
     mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
-      int rc;
-      if (static_cast<size_t>(i) < mValues.size() && mValues[static_cast<size_t>(i)].type == Utf8Text::kType &&
-          !mValues[static_cast<size_t>(i)].value.isNull()) {
-        const QByteArray& text = mBuffers[static_cast<size_t>(i)] = mValues[static_cast<size_t>(i)].value.toByteArray();
-        rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                 SQLITE_STATIC, SQLITE_UTF8);
-        if (rc != SQLITE_OK) {
-          mDb->setErrorFromHandle(rc);
-          return false;
-        }
-        continue;
-      }
-      const QVariant value = boundValue(static_cast<size_t>(i));
-      const QMetaType meta = value.metaType();
-      if (value.isNull()) {
-        rc = sqlite3_bind_null(mStatement, i + 1);
-      } else if (meta == QMetaType::fromType<qint64>()) {
-        rc = sqlite3_bind_int64(mStatement, i + 1, value.toLongLong());
-      } else if (meta == QMetaType::fromType<double>()) {
-        rc = sqlite3_bind_double(mStatement, i + 1, value.toDouble());
-      } else if (meta == QMetaType::fromType<QByteArray>()) {
-        const QByteArray& bytes = mBuffers[static_cast<size_t>(i)] = value.toByteArray();
-        rc = sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                 SQLITE_STATIC);
-      } else {
-        const QByteArray& text = mBuffers[static_cast<size_t>(i)] = value.toString().toUtf8();
-        rc = sqlite3_bind_text64(mStatement, i + 1, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                 SQLITE_STATIC, SQLITE_UTF8);
-      }
+      const int rc = bindOne(i);
       if (rc != SQLITE_OK) {
         mDb->setErrorFromHandle(rc);
         return false;
@@ -190,6 +162,44 @@ public:
   }
 
 private:
+  // One parameter. The kinds nearly every value has (a text, and a 64-bit
+  // integer or a double for any column but an amount) bind straight from
+  // the value held, which bindable() would give back unchanged: a row
+  // written many times over pays no copy of its values.
+  int bindOne(int i) {
+    const size_t at = static_cast<size_t>(i);
+    if (at < mValues.size()) {
+      const Bound& bound = mValues[at];
+      const QVariant& held = bound.value;
+      if (bound.type == Utf8Text::kType)
+        return held.isNull() ? sqlite3_bind_null(mStatement, i + 1) : bindText(at, held.toByteArray());
+      const QMetaType meta = held.metaType();
+      if (meta == QMetaType::fromType<QString>())
+        return bindText(at, static_cast<const QString*>(held.constData())->toUtf8());
+      if (bound.type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
+        return sqlite3_bind_int64(mStatement, i + 1, *static_cast<const qint64*>(held.constData()));
+      if (bound.type != FieldTypes::kCurrency && meta == QMetaType::fromType<double>())
+        return sqlite3_bind_double(mStatement, i + 1, *static_cast<const double*>(held.constData()));
+    }
+    const QVariant value = boundValue(at);
+    const QMetaType meta = value.metaType();
+    if (value.isNull()) return sqlite3_bind_null(mStatement, i + 1);
+    if (meta == QMetaType::fromType<qint64>()) return sqlite3_bind_int64(mStatement, i + 1, value.toLongLong());
+    if (meta == QMetaType::fromType<double>()) return sqlite3_bind_double(mStatement, i + 1, value.toDouble());
+    if (meta == QMetaType::fromType<QByteArray>()) {
+      const QByteArray& bytes = mBuffers[at] = value.toByteArray();
+      return sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                 SQLITE_STATIC);
+    }
+    return bindText(at, value.toString().toUtf8());
+  }
+
+  int bindText(size_t at, QByteArray text) {
+    const QByteArray& kept = mBuffers[at] = std::move(text);
+    return sqlite3_bind_text64(mStatement, static_cast<int>(at) + 1, kept.constData(),
+                               static_cast<sqlite3_uint64>(kept.size()), SQLITE_STATIC, SQLITE_UTF8);
+  }
+
   bool finish(int rc) {
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);

@@ -1,14 +1,38 @@
 // Primary keys and single-column indexes of QRXDatabase.
 //
-// PostgreSQL key changes rely on the server's default constraint name,
-// table_pkey; a key created under another name is not found by the drop,
-// and the following ADD then fails with the server's error. Indexes are
-// named table_field_idx on every engine, so the drop finds what the create
-// made.
+// A PostgreSQL key is changed or dropped under the name the catalogue
+// gives it: a key keeps the name it was made with, so after a rename of its
+// table (or when it was named by hand) no name can be guessed from the
+// table's. Moving a key is one statement, so that a key the server refuses
+// (duplicate values in the new column) leaves the old one in place, as
+// MySQL's form does. Indexes are named table_field_idx on every engine, so
+// the drop finds what the create made.
 #include "db/QRXDatabase.h"
 #include "db/structure/StructureSupport.h"
 
+#include <optional>
+
 using namespace qrxstructure;
+
+namespace {
+
+// The name of the PostgreSQL table's primary-key constraint, written for a
+// statement; empty when the table has none. None when the catalogue could
+// not be read, a table the server does not know included: its error is
+// left for ShowLastError.
+std::optional<QString> postgresKeyConstraint(QRXDatabase& db, const QString& tableSQL) {
+  RecordSetPtr rs = db.SQLSelect(QStringLiteral("SELECT c.conname FROM (SELECT ") + StatementNames::literal(tableSQL) +
+                                     QStringLiteral("::regclass AS r) t LEFT JOIN pg_constraint c "
+                                                    "ON c.conrelid = t.r AND c.contype = 'p'"),
+                                 false);
+  if (!rs || db.ErrorCode() != 0) return std::nullopt;
+  if (rs->RecordCount() <= 0) return QString();
+  rs->MoveFirst();
+  const QString name = rs->IdxField(1).StringValue();
+  return name.isEmpty() ? QString() : qrxschema::quoteIdentifier(6, name);
+}
+
+}  // namespace
 
 qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& field, bool refresh) {
   if (table.isEmpty() || field.isEmpty()) return -1;
@@ -19,15 +43,18 @@ qint64 QRXDatabase::StructureSetPrimaryKey(const QString& table, const QString& 
   switch (engine) {
     case 5: notYet(QStringLiteral("StructureSetPrimaryKey for sqlite")); break;
     case 6: {
-      const QString drop = QStringLiteral("ALTER TABLE ") + n.id(table) +
-                           QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + n.id(table + QStringLiteral("_pkey")) +
-                           QLatin1Char(';');
-      const QString add = QStringLiteral("ALTER TABLE ") + n.id(table) + QStringLiteral(" ADD PRIMARY KEY (") +
-                          n.id(field) + QStringLiteral(");");
+      const QString t = n.id(table);
+      const QString add = QStringLiteral("ADD PRIMARY KEY (") + n.id(field) + QStringLiteral(");");
       if (!n.ok()) return -1;
-      // The ADD goes even when the drop failed; its code is the answer.
-      send(*this, drop);
-      result = send(*this, add);
+      const std::optional<QString> key = postgresKeyConstraint(*this, t);
+      if (!key) {
+        result = ShowLastError(false);
+        break;
+      }
+      result = send(
+          *this, QStringLiteral("ALTER TABLE ") + t + QLatin1Char(' ') +
+                     (key->isEmpty() ? QString() : QStringLiteral("DROP CONSTRAINT ") + *key + QStringLiteral(", ")) +
+                     add);
       break;
     }
     case 2: {
@@ -51,13 +78,22 @@ qint64 QRXDatabase::StructureDropPrimaryKey(const QString& table, bool refresh) 
   qint64 result = -1;
   switch (engine) {
     case 5: notYet(QStringLiteral("StructureDropPrimaryKey for sqlite")); break;
-    case 6:
+    case 6: {
+      const QString t = n.id(table);
+      if (!n.ok()) return -1;
+      const std::optional<QString> key = postgresKeyConstraint(*this, t);
+      if (!key)
+        result = ShowLastError(false);
+      else if (key->isEmpty())
+        result = 0;  // no key to drop: the table already is as asked
+      else
+        result = send(
+            *this, QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" DROP CONSTRAINT ") + *key + QLatin1Char(';'));
+      break;
+    }
     case 2: {
-      const QString sql = engine == 6 ? QStringLiteral("ALTER TABLE ") + n.id(table) +
-                                            QStringLiteral(" DROP CONSTRAINT IF EXISTS ") +
-                                            n.id(table + QStringLiteral("_pkey")) + QLatin1Char(';')
-                                      : QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
-                                            QStringLiteral("`DROP PRIMARY KEY;");
+      const QString sql = QStringLiteral("ALTER TABLE `") + n.inside(table, u'`') +
+                          QStringLiteral("`DROP PRIMARY KEY;");
       if (!n.ok()) return -1;
       result = send(*this, sql);
       break;

@@ -2,7 +2,9 @@
 // CreateTable, CreateIndex and CreateForeignKey answer a QRXDatabaseError
 // code that reports missing arguments only (a refused statement is shown
 // and still answers 0), never refresh the schema model, and three SQLite
-// switches (foreign keys, writable schema).
+// switches (foreign keys, writable schema). SQLite's foreign key is the
+// exception: the table is rebuilt by our own steps rather than by one
+// statement, so a key it could not add answers -1 after its alert.
 //
 // Column types of CreateTable come from the schema model's own fields
 // (FieldStringType), so they are written as the model gives them.
@@ -83,11 +85,24 @@ qint64 QRXDatabase::CreateForeignKey(const QString& table, const QString& field,
 
   switch (engine) {
     case 5: {
+      // SQLite takes a table name in any letter case (ASCII only, as
+      // NOCASE compares), so the stored name is looked up the same way and
+      // used from then on: the rebuild reads the table's indexes, triggers
+      // and counter under it.
       RecordSetPtr rs = SQLSelect(QStringLiteral("select * from sqlite_master where tbl_name=") +
-                                      StatementNames::literal(table) + QStringLiteral(" and type='table'"),
+                                      StatementNames::literal(table) +
+                                      QStringLiteral(" collate nocase and type='table'"),
                                   false);
-      if (!rs || rs->RecordCount() <= 0) break;
+      if (!rs || ErrorCode() != 0) {
+        ShowLastError(false);
+        return -1;
+      }
+      if (rs->RecordCount() <= 0) {
+        qrxschema::alert(QRXSchemaTexts::with(QRXSchemaTexts::kTableDoesNotExist(), table));
+        return -1;
+      }
       rs->MoveFirst();
+      const QString stored = rs->Field(QStringLiteral("tbl_name")).StringValue();
       const QString create = rs->Field(QStringLiteral("sql")).StringValue();
       if (Utilitaires::Contains(create, clause)) break;
       const QString extended = withTableConstraint(create, clause);
@@ -95,7 +110,7 @@ qint64 QRXDatabase::CreateForeignKey(const QString& table, const QString& field,
         Utilitaires::Alerte(kTableDefinitionNotUnderstood(), QString(), false);
         return -1;
       }
-      return rebuildSQLiteTable(*this, table, create, extended);
+      return rebuildSQLiteTable(*this, stored, create, extended);
     }
     case 6: {
       const QString constraint = n.id(QStringLiteral("fk_") + table + field);

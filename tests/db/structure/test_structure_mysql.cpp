@@ -193,6 +193,56 @@ TEST_F(StructureMySQL, SystemColumnsKeysIndexesAndAutoIncrement) {
   EXPECT_EQ(column("auto", "n", "concat(is_nullable, column_default)"), "NO0");
 }
 
+TEST_F(StructureMySQL, KeyChangesAreWholeOrLeaveTheKeyAsItWas) {
+  bed.setUp("create table `Track Items` (\n"
+            "  item_id int not null,\n"
+            "  title varchar(120) not null,\n"
+            "  disc smallint not null default 1,\n"
+            "  primary key (item_id)\n"
+            ");\n"
+            "insert into `Track Items` values (1, 'Intro', 1), (2, 'Outro', 1), (3, 'Bonus', 2);");
+  // The key's columns as the catalogue has them, "" for none.
+  const auto key = [](Bed& b, const char* table) {
+    return b.value(QStringLiteral("select coalesce(group_concat(column_name order by seq_in_index), '') "
+                                  "from information_schema.statistics where table_schema = database() "
+                                  "and table_name = '%1' and index_name = 'PRIMARY'")
+                       .arg(QString::fromUtf8(table)));
+  };
+  const auto rows = [](Bed& b, const char* table) {
+    return b.value(QStringLiteral("select group_concat(item_id, title, disc order by item_id) from `%1`")
+                       .arg(QString::fromUtf8(table)));
+  };
+  const QString kept = rows(bed, "Track Items");
+  const std::vector<Step> steps = {
+      {"a key the server refuses (duplicate discs) leaves the old key",
+       [](TracingDatabase& db) { return db.StructureSetPrimaryKey("Track Items", "disc", true); },
+       kDatabaseError,
+       {"ALTER TABLE `Track Items` DROP PRIMARY KEY, ADD PRIMARY KEY ( `disc`);"},
+       [&](Bed& b) {
+         EXPECT_EQ(key(b, "Track Items"), "item_id");
+         EXPECT_EQ(rows(b, "Track Items"), kept);
+       }},
+      {"rename the table",
+       [](TracingDatabase& db) { return db.StructureRenameTable("Track Items", "tracks"); },
+       0,
+       {"ALTER TABLE `Track Items` RENAME TO `tracks`"}},
+      {"move the key of the renamed table",
+       [](TracingDatabase& db) { return db.StructureSetPrimaryKey("tracks", "title", true); },
+       0,
+       {"ALTER TABLE `tracks` DROP PRIMARY KEY, ADD PRIMARY KEY ( `title`);"},
+       [&](Bed& b) { EXPECT_EQ(key(b, "tracks"), "title"); }},
+      {"drop it",
+       [](TracingDatabase& db) { return db.StructureDropPrimaryKey("tracks", true); },
+       0,
+       {"ALTER TABLE `tracks`DROP PRIMARY KEY;"},
+       [&](Bed& b) {
+         EXPECT_EQ(key(b, "tracks"), "");
+         EXPECT_EQ(rows(b, "tracks"), kept);
+       }},
+  };
+  runSteps(bed, steps);
+}
+
 TEST_F(StructureMySQL, OlderCreateTableWritesTheModelsTypes) {
   bed.setUp("create table holder (x int)");
   auto holder = bed.db->GetTable("holder");

@@ -168,22 +168,30 @@ TEST_F(StructurePostgres, SystemColumnsKeysAndIndexes) {
       {"set a key on a table without one",
        [](TracingDatabase& db) { return db.StructureSetPrimaryKey("t", "a", true); },
        0,
-       {"ALTER TABLE t DROP CONSTRAINT IF EXISTS t_pkey;", "ALTER TABLE t ADD PRIMARY KEY (a);"},
+       {"ALTER TABLE t ADD PRIMARY KEY (a);"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("t"), "a"); }},
       {"move the key",
        [](TracingDatabase& db) { return db.StructureSetPrimaryKey("t", "b", true); },
        0,
-       {"ALTER TABLE t DROP CONSTRAINT IF EXISTS t_pkey;", "ALTER TABLE t ADD PRIMARY KEY (b);"},
+       {"ALTER TABLE t DROP CONSTRAINT t_pkey, ADD PRIMARY KEY (b);"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("t"), "b"); }},
       {"drop the key",
        [](TracingDatabase& db) { return db.StructureDropPrimaryKey("t", true); },
        0,
-       {"ALTER TABLE t DROP CONSTRAINT IF EXISTS t_pkey;"},
+       {"ALTER TABLE t DROP CONSTRAINT t_pkey;"},
        [](Bed& b) { EXPECT_EQ(b.db->GetPrimaryKeyForTable("t"), ""); }},
-      {"a key under another name is not found: the ADD fails",
+      {"a key under another name is moved under its own name",
        [](TracingDatabase& db) { return db.StructureSetPrimaryKey("named", "b", false); },
+       0,
+       {"ALTER TABLE named DROP CONSTRAINT mykey, ADD PRIMARY KEY (b);"}},
+      {"dropping the key of a table without one sends nothing",
+       [](TracingDatabase& db) { return db.StructureDropPrimaryKey("t", false); },
+       0,
+       {}},
+      {"the key of a table the server does not know",
+       [](TracingDatabase& db) { return db.StructureDropPrimaryKey("nosuch", false); },
        kDatabaseError,
-       {"ALTER TABLE named DROP CONSTRAINT IF EXISTS named_pkey;", "ALTER TABLE named ADD PRIMARY KEY (b);"}},
+       {}},
       {"unique index, no refresh",
        [](TracingDatabase& db) { return db.StructureCreateIndex("t", "c", true, false); },
        0,
@@ -204,6 +212,66 @@ TEST_F(StructurePostgres, SystemColumnsKeysAndIndexes) {
        0,
        {"CREATE INDEX tc ON t(c)"},
        [](Bed& b) { EXPECT_EQ(b.value("select count(*) from pg_indexes where indexname='tc'"), "1"); }},
+  };
+  runSteps(bed, steps);
+}
+
+// The primary key as the catalogue has it: "constraint:column", or "" for none.
+std::string primaryKeyOf(Bed& b, const char* table) {
+  return b
+      .value(QStringLiteral("select coalesce(string_agg(c.conname || ':' || a.attname, ','), '') "
+                            "from pg_constraint c join pg_attribute a on a.attrelid = c.conrelid "
+                            "and a.attnum = any (c.conkey) where c.contype = 'p' and c.conrelid = '%1'::regclass")
+                 .arg(QString::fromUtf8(table)))
+      .toStdString();
+}
+
+TEST_F(StructurePostgres, KeyChangesAreWholeOrLeaveTheKeyAsItWas) {
+  bed.setUp("create table \"Track Items\" (\n"
+            "  item_id serial primary key,\n"
+            "  title varchar(120) not null,\n"
+            "  disc int4 not null default 1\n"
+            ");\n"
+            "insert into \"Track Items\" (title, disc) values ('Intro', 1), ('Outro', 1), ('Bonus', 2);");
+  const auto rows = [](Bed& b) {
+    return b.value("select string_agg(item_id || title || disc, ',' order by item_id) from \"Track Items\"");
+  };
+  const QString kept = rows(bed);
+  const std::vector<Step> steps = {
+      {"a key the server refuses (duplicate discs) leaves the old key",
+       [](TracingDatabase& db) { return db.StructureSetPrimaryKey("Track Items", "disc", true); },
+       kDatabaseError,
+       {"ALTER TABLE \"Track Items\" DROP CONSTRAINT \"Track Items_pkey\", ADD PRIMARY KEY (disc);"},
+       [&](Bed& b) {
+         EXPECT_EQ(primaryKeyOf(b, "\"Track Items\""), "Track Items_pkey:item_id");
+         EXPECT_EQ(b.db->GetPrimaryKeyForTable("Track Items"), "item_id");
+         EXPECT_EQ(rows(b), kept);
+       }},
+      {"rename the table: its key keeps its old name",
+       [](TracingDatabase& db) { return db.StructureRenameTable("Track Items", "tracks"); },
+       0,
+       {"ALTER TABLE \"Track Items\" RENAME TO tracks"},
+       [](Bed& b) { EXPECT_EQ(primaryKeyOf(b, "tracks"), "Track Items_pkey:item_id"); }},
+      {"move the key of the renamed table",
+       [](TracingDatabase& db) { return db.StructureSetPrimaryKey("tracks", "title", true); },
+       0,
+       {"ALTER TABLE tracks DROP CONSTRAINT \"Track Items_pkey\", ADD PRIMARY KEY (title);"},
+       [](Bed& b) {
+         EXPECT_EQ(primaryKeyOf(b, "tracks"), "tracks_pkey:title");
+         EXPECT_EQ(b.db->GetPrimaryKeyForTable("tracks"), "title");
+       }},
+      {"rename it again, then drop its key by the name it has",
+       [](TracingDatabase& db) {
+         const qint64 renamed = db.StructureRenameTable("tracks", "songs");
+         return renamed != 0 ? renamed : db.StructureDropPrimaryKey("songs", true);
+       },
+       0,
+       {"ALTER TABLE tracks RENAME TO songs", "ALTER TABLE songs DROP CONSTRAINT tracks_pkey;"},
+       [&](Bed& b) {
+         EXPECT_EQ(primaryKeyOf(b, "songs"), "");
+         EXPECT_EQ(b.db->GetPrimaryKeyForTable("songs"), "");
+         EXPECT_EQ(b.value("select string_agg(item_id || title || disc, ',' order by item_id) from songs"), kept);
+       }},
   };
   runSteps(bed, steps);
 }

@@ -273,7 +273,8 @@ TEST_F(SQLiteForeignKey, RebuildsTheTableWithTheConstraint) {
   EXPECT_EQ(bed.db->CreateForeignKey("album", "artistid", "artist", "artistid"), 0);
   EXPECT_TRUE(alerts().isEmpty()) << lines(alerts());
   ASSERT_FALSE(bed.db->queries.isEmpty());
-  EXPECT_EQ(bed.db->queries.first(), "select * from sqlite_master where tbl_name='album' and type='table'");
+  EXPECT_EQ(bed.db->queries.first(),
+            "select * from sqlite_master where tbl_name='album' collate nocase and type='table'");
 
   // The stored text is the old one with the clause added at the end of its list.
   EXPECT_EQ(bed.value("select sql from sqlite_master where name='album'"),
@@ -349,6 +350,49 @@ TEST_F(SQLiteForeignKey, RefusesAndLeavesTheTableAsItWas) {
   EXPECT_EQ(lines(alerts()), QRXDatabase::kTableRebuildInTransaction().toStdString());
   EXPECT_TRUE(bed.db->statements.isEmpty()) << lines(bed.db->statements);
   bed.db->Rollback();
+}
+
+TEST(StructureSQLite, ForeignKeyOnATableNamedInAnotherLetterCase) {
+  Bed bed(Kind::SQLite);
+  STRUCTURE_OPEN(bed, Kind::SQLite);
+  bed.setUp("CREATE TABLE \"Media Types\" (\n"
+            "  media_type_id INTEGER PRIMARY KEY,\n"
+            "  name TEXT NOT NULL\n"
+            ");\n"
+            "CREATE TABLE \"Track Items\" (\n"
+            "  item_id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+            "  title TEXT NOT NULL,\n"
+            "  media_type_id INTEGER,\n"
+            "  unit_price NUMERIC(10,2) DEFAULT 0.99\n"
+            ");\n"
+            "CREATE INDEX \"Track Items by title\" ON \"Track Items\" (title);\n"
+            "INSERT INTO \"Media Types\" VALUES (1, 'MPEG audio file'), (2, 'AAC audio file');\n"
+            "INSERT INTO \"Track Items\" (item_id, title, media_type_id) VALUES (3, 'Intro', 1), (7, 'Outro', 2);");
+  const QString rows = "3Intro10.99,7Outro20.99";
+  const auto rowsNow = [&bed] {
+    return bed.value("select group_concat(item_id || title || media_type_id || unit_price, ',') from "
+                     "(select * from \"Track Items\" order by item_id)");
+  };
+  ASSERT_EQ(rowsNow(), rows);
+
+  // SQLite takes "track items" for "Track Items": the key is added to it,
+  // and the table keeps its name, rows, index and counter.
+  EXPECT_EQ(bed.db->CreateForeignKey("track items", "media_type_id", "Media Types", "media_type_id"), 0);
+  EXPECT_TRUE(alerts().isEmpty()) << lines(alerts());
+  EXPECT_EQ(bed.value("select \"table\" || '.' || \"from\" || '>' || \"to\" from "
+                      "pragma_foreign_key_list('Track Items')"),
+            "Media Types.media_type_id>media_type_id");
+  EXPECT_EQ(bed.value("select group_concat(name, ',') from sqlite_master where tbl_name = 'Track Items'"),
+            "Track Items,Track Items by title");
+  EXPECT_EQ(bed.value("select seq from sqlite_sequence where name = 'Track Items'"), "7");
+  EXPECT_EQ(rowsNow(), rows);
+  EXPECT_EQ(bed.value("PRAGMA integrity_check"), "ok");
+
+  // A table no letter case names: refused, with the reason.
+  bed.db->clearTrace();
+  EXPECT_EQ(bed.db->CreateForeignKey("track list", "media_type_id", "Media Types", "media_type_id"), -1);
+  EXPECT_EQ(lines(alerts()), "Table track list does not exist !");
+  EXPECT_TRUE(bed.db->statements.isEmpty()) << lines(bed.db->statements);
 }
 
 TEST(StructureSQLiteRebuild, TableConstraintGoesAtTheEndOfTheDefinitionList) {
