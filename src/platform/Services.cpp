@@ -47,6 +47,23 @@ QMessageBox::Icon toQtIcon(DialogIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Where a save dialog starts: the folder and the suggested name.
+QString saveStart(const FileRequest& r) {
+  QString start = r.directory;
+  if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
+  return start;
+}
+
+// The first extension of a name filter, "Text (*.txt *.text)" giving
+// "txt"; empty when it has none.
+QString firstExtension(const QString& filter) {
+  const qsizetype star = filter.indexOf(QLatin1String("*."), filter.lastIndexOf(u'('));
+  if (star < 0) return QString();
+  qsizetype end = star + 2;
+  while (end < filter.size() && filter.at(end) != u' ' && filter.at(end) != u')') ++end;
+  return filter.mid(star + 2, end - star - 2);
+}
+
 class QtDialogs final : public Dialogs {
 public:
   MessageAnswer message(const MessageRequest& r) override {
@@ -128,9 +145,18 @@ public:
     return QFileDialog::getOpenFileName(r.parent, r.title, r.directory, r.nameFilters.join(";;"));
   }
   QString saveFile(const FileRequest& r) override {
-    QString start = r.directory;
-    if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
-    return QFileDialog::getSaveFileName(r.parent, r.title, start, r.nameFilters.join(";;"));
+    return QFileDialog::getSaveFileName(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
+  }
+  SavedFile saveFileOfType(const FileRequest& r) override {
+    QFileDialog dialog(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the extension itself, so that it asks about replacing
+    // the file really written.
+    dialog.setDefaultSuffix(firstExtension(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(firstExtension(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
   }
   QString chooseFolder(const FileRequest& r) override {
     return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
