@@ -347,13 +347,14 @@ std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separator
 
 namespace {
 
-// The presets by item: each candidate field separator with CR, LF and
-// CR LF, then the control characters 1 and 2.
+// The presets by item: the six long offered keep their places (Tab, ","
+// and the control characters 1 and 2, ";" with CR and CR LF), the other
+// pairs of a field separator and a line end follow them.
 const std::array<Separators, kManualPresetItem>& presets() {
   static const std::array<Separators, kManualPresetItem> all = {
-      withLineEnd(kTab, kEndCR),  withLineEnd(kTab, kEndLF),      withLineEnd(kTab, kEndCRLF), withLineEnd(';', kEndCR),
-      withLineEnd(';', kEndLF),   withLineEnd(';', kEndCRLF),     withLineEnd(',', kEndCR),    withLineEnd(',', kEndLF),
-      withLineEnd(',', kEndCRLF), Separators{1, 2, character(2)},
+      withLineEnd(kTab, kEndCR), withLineEnd(',', kEndCR),   Separators{1, 2, character(2)}, withLineEnd(kTab, kEndLF),
+      withLineEnd(';', kEndCR),  withLineEnd(';', kEndCRLF), withLineEnd(kTab, kEndCRLF),    withLineEnd(';', kEndLF),
+      withLineEnd(',', kEndLF),  withLineEnd(',', kEndCRLF),
   };
   return all;
 }

@@ -112,8 +112,9 @@ Separators guessSeparators(const QByteArray& utf8);
 // holds one (a quoted line end is no record's end).
 std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators);
 
-// The items of the separator popup: 0 to 9 the presets (Tab, ";" and ","
-// each with CR, LF and CR LF, then the control characters 1 and 2), 10
+// The items of the separator popup: 0 to 9 the presets (0 to 5 the six
+// offered from the start, then Tab with CR LF, ";" with LF, "," with LF
+// and with CR LF: every field separator with every line end), 10
 // "Manual…".
 constexpr int kManualPresetItem = 10;
 // The separators of a preset item; none for any other position. "Manual…"

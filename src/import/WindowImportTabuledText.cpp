@@ -64,15 +64,15 @@ void setBevelIcon(QToolButton* button, const NamedPictures::Picture& picture) {
 QStringList WindowImportTabuledText::separatorPresets() {
   // In the order of qrximport::presetSeparators.
   return {QStringLiteral("Sep = 9, EOL = 13"),
-          QStringLiteral("Sep = 9, EOL = 10"),
-          QStringLiteral("Sep = 9, EOL = CR+LF"),
-          QStringLiteral("Sep = \";\" EOL = 13"),
-          QStringLiteral("Sep = \";\" EOL = 10"),
-          QStringLiteral("Sep = \";\" EOL = CR+LF"),
           QStringLiteral("Sep = \",\" EOL = 13"),
+          QStringLiteral("Sep = 1, EOL = 2"),
+          QStringLiteral("Sep = 9, EOL = 10"),
+          QStringLiteral("Sep = \";\" EOL = 13"),
+          QStringLiteral("Sep = \";\" EOL = CR+LF"),
+          QStringLiteral("Sep = 9, EOL = CR+LF"),
+          QStringLiteral("Sep = \";\" EOL = 10"),
           QStringLiteral("Sep = \",\" EOL = 10"),
           QStringLiteral("Sep = \",\" EOL = CR+LF"),
-          QStringLiteral("Sep = 1, EOL = 2"),
           kManualColumnImport()};
 }
 

@@ -45,7 +45,8 @@ enum class FieldState : quint8 { Start, Plain, Quoted, QuoteInQuoted };
 // The state after one more character.
 constexpr FieldState step(FieldState state, char c, char separator) {
   switch (state) {
-    case FieldState::Start: return c == '"' ? FieldState::Quoted : c == separator ? FieldState::Start : FieldState::Plain;
+    case FieldState::Start:
+      return c == '"' ? FieldState::Quoted : c == separator ? FieldState::Start : FieldState::Plain;
     case FieldState::Plain: return c == separator ? FieldState::Start : FieldState::Plain;
     case FieldState::Quoted: return c == '"' ? FieldState::QuoteInQuoted : FieldState::Quoted;
     // A second quote is one quote of the value; anything else closed it.

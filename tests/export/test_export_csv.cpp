@@ -21,9 +21,8 @@ protected:
   // The albums under an alias, joined to the genres.
   CCQRXList& albums() {
     return makeList(q("album al"), q("al.albumid,al.title,al.\"Liner \"\"Notes\"\"\""), q("al.albumid asc"),
-                    q("LEFT JOIN \"Music Genre\" ON \"Music Genre\".genreid = al.genreid"), [](CCQRXList& l) {
-                      l.mColumnNames = q("Id\tTitle; \"Name\"\tNotes");
-                    });
+                    q("LEFT JOIN \"Music Genre\" ON \"Music Genre\".genreid = al.genreid"),
+                    [](CCQRXList& l) { l.mColumnNames = q("Id\tTitle; \"Name\"\tNotes"); });
   }
 
   // The table export from the list, the chooser answering `chosen`, the
@@ -123,8 +122,8 @@ TEST_P(ExportCsv, TheChosenTypeGivesTheSeparatorAndTheMissingExtension) {
       const QByteArray firstLine = fileBytes(path(q(c.written))).split('\r').value(0);
       const QByteArray sep(1, c.separator);
       const QByteArray title = c.separator == ';' ? "\"Title; \"\"Name\"\"\"" : "Title; \"Name\"";
-      EXPECT_EQ(firstLine, columns ? "Id" + sep + title + sep + "Notes" + sep
-                                   : "album.albumid" + sep + "album.title" + sep)
+      EXPECT_EQ(firstLine,
+                columns ? "Id" + sep + title + sep + "Notes" + sep : "album.albumid" + sep + "album.title" + sep)
           << exporttest::readable(firstLine);
     }
   ASSERT_EQ(dialogs().fileRequests.size(), 2 * std::size(cases));
@@ -149,9 +148,8 @@ TEST(ExportCsvTargets, TypesAreToldByFilterAndExtensionsByTheirLetters) {
   const struct {
     const char* path;
     bool extension;
-  } names[] = {{"/a/b.csv", true},    {"/a/b.TXT", true}, {"/a/b.m2", true},     {"/a/b", false},
-               {"/a/b.", false},      {"/a/v1.5", false}, {"/a.d/b", false},     {"/a/b.tar gz", false},
-               {"/a/b.\u00e9t", false}};
+  } names[] = {{"/a/b.csv", true}, {"/a/b.TXT", true}, {"/a/b.m2", true},      {"/a/b", false},        {"/a/b.", false},
+               {"/a/v1.5", false}, {"/a.d/b", false},  {"/a/b.tar gz", false}, {"/a/b.\u00e9t", false}};
   for (const auto& n : names) EXPECT_EQ(FileTypesExportText::HasExtension(q(n.path)), n.extension) << n.path;
 }
 

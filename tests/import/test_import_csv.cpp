@@ -30,11 +30,7 @@ protected:
   // A window on the file, guessed and explored as the import module opens it.
   WindowImportTabuledText& explore(const QString& path) {
     if (window) delete window.data();
-    window = new WindowImportTabuledText;
-    window->Constructor(false);
-    window->inputFile = path;
-    window->SearchInputEncodings();
-    EXPECT_TRUE(window->InputFileToSourceDB());
+    window = exploredWindow(path);
     return *window;
   }
 
@@ -115,25 +111,32 @@ TEST_P(ImportCsv, QuotedFieldsReadAsSpreadsheetsWriteThem) {
     QString text;
     std::vector<QStringList> rows;
   } cases[] = {
-      {"quoted commas", q("Name,City\n\"Smith, John\",\"Anytown, WW\"\nDoe,Springfield\n"),
+      {"quoted commas",
+       q("Name,City\n\"Smith, John\",\"Anytown, WW\"\nDoe,Springfield\n"),
        {{q("Name"), q("City")}, {q("Smith, John"), q("Anytown, WW")}, {q("Doe"), q("Springfield")}}},
-      {"quoted line ends in an LF file", q("Id,Note,Rest\n1,\"line one\nline two\",x\n2,\"a\r\nb\",y\n"),
+      {"quoted line ends in an LF file",
+       q("Id,Note,Rest\n1,\"line one\nline two\",x\n2,\"a\r\nb\",y\n"),
        {{q("Id"), q("Note"), q("Rest")}, {q("1"), q("line one\nline two"), q("x")}, {q("2"), q("a\r\nb"), q("y")}}},
-      {"quoted line ends in a CR LF file", q("Id,Note\r\n1,\"first\r\nsecond\r\n\"\r\n2,\"lone\nLF\"\r\n"),
+      {"quoted line ends in a CR LF file",
+       q("Id,Note\r\n1,\"first\r\nsecond\r\n\"\r\n2,\"lone\nLF\"\r\n"),
        {{q("Id"), q("Note")}, {q("1"), q("first\r\nsecond\r\n")}, {q("2"), q("lone\nLF")}}},
       {"quoted line ends in a CR file", q("a;b\r\"x\ry\";z\r"), {{q("a"), q("b")}, {q("x\ry"), q("z")}}},
-      {"doubled quotes", q("Title,Size\r\n\"12\"\" single\",\"say \"\"hi\"\"\"\r\n\"\"\"\",q\r\n"),
+      {"doubled quotes",
+       q("Title,Size\r\n\"12\"\" single\",\"say \"\"hi\"\"\"\r\n\"\"\"\",q\r\n"),
        {{q("Title"), q("Size")}, {q("12\" single"), q("say \"hi\"")}, {q("\""), q("q")}}},
-      {"empty quoted fields", q("a,b,c\n\"\",x,\"\"\n,\"\",\n"),
+      {"empty quoted fields",
+       q("a,b,c\n\"\",x,\"\"\n,\"\",\n"),
        {{q("a"), q("b"), q("c")}, {QString(), q("x"), QString()}, {QString(), QString(), QString()}}},
       {"quoted separators in a semicolon file",
        q("Genre;Label\r\n\"Rock; Roll\";\"A \"\"B\"\"; C\"\r\nJazz;x,y\r\n"),
        {{q("Genre"), q("Label")}, {q("Rock; Roll"), q("A \"B\"; C")}, {q("Jazz"), q("x,y")}}},
-      {"UTF-8", q("Artist,Title\n\"Bj\u00f6rk, Gu\u00f0mundsd\u00f3ttir\",\u00c9t\u00e9 \u20ac\n"),
+      {"UTF-8",
+       q("Artist,Title\n\"Bj\u00f6rk, Gu\u00f0mundsd\u00f3ttir\",\u00c9t\u00e9 \u20ac\n"),
        {{q("Artist"), q("Title")}, {q("Bj\u00f6rk, Gu\u00f0mundsd\u00f3ttir"), q("\u00c9t\u00e9 \u20ac")}}},
       // A quote inside an unquoted field is a character of it; what follows
       // a closing quote is kept as it stands.
-      {"quotes that open no field", q("Size,Note\n5\" disk,\"ab\"cd\n"),
+      {"quotes that open no field",
+       q("Size,Note\n5\" disk,\"ab\"cd\n"),
        {{q("Size"), q("Note")}, {q("5\" disk"), q("abcd")}}},
       // A quote never closed runs to the end of the file.
       {"a quote never closed", q("a,b\n1,\"open\n2,3\n"), {{q("a"), q("b")}, {q("1"), q("open\n2,3\n")}}},
@@ -170,10 +173,11 @@ TEST_P(ImportCsv, TheGuessIgnoresWhatQuotesHoldAndWeighsEvenness) {
       // One value a line stays one column.
       {"one column", "alpha\nbeta\ngamma\n", {9, 10, q("\n")}},
       // Records parted by control characters of their own.
-      {"control separators", "a\x01"
-                             "b\x02"
-                             "c\x01"
-                             "d\x02",
+      {"control separators",
+       "a\x01"
+       "b\x02"
+       "c\x01"
+       "d\x02",
        {1, 2, QString(QChar(2))}},
   };
   for (const auto& c : cases) {
@@ -186,7 +190,8 @@ TEST_P(ImportCsv, TheGuessIgnoresWhatQuotesHoldAndWeighsEvenness) {
 // as they always did.
 TEST_P(ImportCsv, ATabFileKeepsItsQuotesAsTheyStand) {
   explore(importFile(q("tab.txt"), q("\"a\tb\"\t\"\"\r\"x\r")));
-  EXPECT_EQ(sourceRows(), (std::vector<QStringList>{{q("\"a"), q("b\""), q("\"\"")}, {q("\"x"), q("<null>"), q("<null>")}}))
+  EXPECT_EQ(sourceRows(),
+            (std::vector<QStringList>{{q("\"a"), q("b\""), q("\"\"")}, {q("\"x"), q("<null>"), q("<null>")}}))
       << shown(sourceRows());
 }
 
@@ -221,14 +226,20 @@ protected:
 // the albums are deleted and the file imported into the table again: the
 // guess is ";" and CR, and every title comes back as it was.
 TEST_P(ImportCsvRoundTrip, ASemicolonExportImportsBackWhole) {
-  const QStringList written = {q("Rock; \"Roll\"\r\nLive"), q("a;b;c"), q("\"quoted\""), q("line\nbreak"),
-                               q("cr\ronly"), q("Bj\u00f6rk, \u00e9t\u00e9 \"\";"), q("plain, with comma"),
-                               q(" spaced ; "), q("\r\n"), q("\"")};
+  const QStringList written = {q("Rock; \"Roll\"\r\nLive"),
+                               q("a;b;c"),
+                               q("\"quoted\""),
+                               q("line\nbreak"),
+                               q("cr\ronly"),
+                               q("Bj\u00f6rk, \u00e9t\u00e9 \"\";"),
+                               q("plain, with comma"),
+                               q(" spaced ; "),
+                               q("\r\n"),
+                               q("\"")};
   ASSERT_TRUE(scratch.exec(q("DELETE FROM album")));
   for (int i = 0; i < written.size(); ++i)
-    ASSERT_TRUE(scratch.exec(q("INSERT INTO album (albumid, title) VALUES (%1, %2)")
-                                 .arg(i + 1)
-                                 .arg(Database::QuoteString(written[i]))));
+    ASSERT_TRUE(scratch.exec(
+        q("INSERT INTO album (albumid, title) VALUES (%1, %2)").arg(i + 1).arg(Database::QuoteString(written[i]))));
   ASSERT_EQ(titles(), written);
 
   CCQRXList& list = albums();
@@ -256,7 +267,7 @@ TEST_P(ImportCsvRoundTrip, ASemicolonExportImportsBackWhole) {
   WindowImportTabuledText& w = *importWindows().front();
   EXPECT_EQ(w.separators(), (Separators{';', 13, q("\r")}));
   EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(written.size() + 2));  // the header, the last CR
-  ASSERT_EQ(w.mNumberOfSourceFields, 3);  // each line ends with its separator
+  ASSERT_EQ(w.mNumberOfSourceFields, 3);                                            // each line ends with its separator
   w.cbIgnoreFirstLine()->setChecked(true);
   w.ListMappings()->setCell(0, 1, q("album.albumid"));
   w.ListMappings()->setCell(1, 1, q("album.title"));
@@ -265,8 +276,7 @@ TEST_P(ImportCsvRoundTrip, ASemicolonExportImportsBackWhole) {
   EXPECT_EQ(titles(), written) << dialogs().shownTexts().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ImportCsvRoundTrip, testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ImportCsvRoundTrip, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportCsv, testing::Values(Engine::SQLite), engineName);
 

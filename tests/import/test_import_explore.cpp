@@ -29,11 +29,7 @@ protected:
 
   // A window on the file, explored as the import module opens it.
   WindowImportTabuledText& explore(const QString& path) {
-    window = new WindowImportTabuledText;
-    window->Constructor(false);
-    window->inputFile = path;
-    window->SearchInputEncodings();
-    EXPECT_TRUE(window->InputFileToSourceDB());
+    window = exploredWindow(path);
     return *window;
   }
 
@@ -108,7 +104,7 @@ TEST_P(ImportExplore, EveryNonEmptyRecordBecomesARowWithItsFieldsAndNulls) {
 
 TEST_P(ImportExplore, SemicolonsCutEmptyPiecesAndAFinalSeparatorAddsAnEmptyField) {
   WindowImportTabuledText& w = explore(writeBytes(q("semi.txt"), "a;;b;\r1;2;3;4;5\r"));
-  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 3);
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 4);
   EXPECT_EQ(sourceRows(), (QStringList{q("1|a||b||<null>"), q("2|1|2|3|4|5")}));
   EXPECT_EQ(sourceColumn(), (QStringList{q("a"), QString(), q("b"), QString(), QString()}));
 }
@@ -183,7 +179,7 @@ TEST_P(ImportExplore, AFileChangedSinceItsGuessIsCountedAgain) {
   WindowImportTabuledText& w = explore(path);
   EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
   writeBytes(q("grows.txt"), "a\tb\nc\td\ne\tf\n");
-  w.PopupMenuSeparators()->setCurrentIndex(1);  // Tab and LF
+  w.PopupMenuSeparators()->setCurrentIndex(3);  // Tab and LF
   EXPECT_EQ(w.LabelNbRecords()->text(), q("4  Records"));
   EXPECT_EQ(sourceRows(), (QStringList{q("1|a|b"), q("2|c|d"), q("3|e|f")}));
 }
@@ -219,7 +215,7 @@ TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
 
 TEST_P(ImportExplore, APresetEmptiesTheMappingAndExploresAgain) {
   WindowImportTabuledText& w = explore(writeBytes(q("lf.txt"), "a\tb\r\nc\td\r\n"));
-  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 2);  // Tab and CR LF
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 6);  // Tab and CR LF
   ASSERT_EQ(w.ListMappings()->RowCount(), 2);
   w.ListMappings()->setCell(0, 1, q("album.title"));
   w.ListMappings()->setCell(1, 2, q("Key Field"));

@@ -42,25 +42,25 @@ std::vector<GuessCase> guessCases() {
   const QByteArray asciiStart = QByteArray(12000, 'x') + "\t1\r";
   return {
       {"TabCR", "a\tb\tc\r1\t2\t3\r", 9, 13, q("\r"), 0, "ASCII"},
-      {"TabCRLF", "a\tb\tc\r\n1\t2\t3\r\n", 9, 13, q("\r\n"), 2, "ASCII"},
-      {"TabLF", "a\tb\tc\n1\t2\t3\n", 9, 10, q("\n"), 1, "ASCII"},
-      {"CommasCR", "a,b,c\r1,2,3\r", ',', 13, q("\r"), 6, "ASCII"},
+      {"TabCRLF", "a\tb\tc\r\n1\t2\t3\r\n", 9, 13, q("\r\n"), 6, "ASCII"},
+      {"TabLF", "a\tb\tc\n1\t2\t3\n", 9, 10, q("\n"), 3, "ASCII"},
+      {"CommasCR", "a,b,c\r1,2,3\r", ',', 13, q("\r"), 1, "ASCII"},
       {"SemicolonsCRLF", "a;b;c\r\n1;2;3\r\n", ';', 13, q("\r\n"), 5, "ASCII"},
-      {"SemicolonsCR", "a;b;c\r1;2;3\r", ';', 13, q("\r"), 3, "ASCII"},
-      {"CommasCRLF", "a,b,c\r\n1,2,3\r\n", ',', 13, q("\r\n"), 8, "ASCII"},
+      {"SemicolonsCR", "a;b;c\r1;2;3\r", ';', 13, q("\r"), 4, "ASCII"},
+      {"CommasCRLF", "a,b,c\r\n1,2,3\r\n", ',', 13, q("\r\n"), 9, "ASCII"},
       // As many separators as line ends: the line end still ends the
       // records. Two candidates that part the lines alike: Tab before ";"
       // before ",".
       {"TabAsManyAsCR", "a\tb\r1\t2\r", 9, 13, q("\r"), 0, "ASCII"},
-      {"CommasAsManyAsCR", "a,b\r1,2\r", ',', 13, q("\r"), 6, "ASCII"},
-      {"TieCommaSemicolon", "a,b;c,d;e\r", ';', 13, q("\r"), 3, "ASCII"},
+      {"CommasAsManyAsCR", "a,b\r1,2\r", ',', 13, q("\r"), 1, "ASCII"},
+      {"TieCommaSemicolon", "a,b;c,d;e\r", ';', 13, q("\r"), 4, "ASCII"},
       // One value a line, no separator to guess: one column, cut at its
       // line ends (CR without any), the fields at Tab.
       {"OneColumnCR", "a\rb\rc\r", 9, 13, q("\r"), 0, "ASCII"},
-      {"OneColumnLF", "a b\nc\n", 9, 10, q("\n"), 1, "ASCII"},
-      {"OneColumnCRLF", "a\r\nb\r\nc", 9, 13, q("\r\n"), 2, "ASCII"},
+      {"OneColumnLF", "a b\nc\n", 9, 10, q("\n"), 3, "ASCII"},
+      {"OneColumnCRLF", "a\r\nb\r\nc", 9, 13, q("\r\n"), 6, "ASCII"},
       {"OneColumnOneLine", "abc", 9, 13, q("\r"), 0, "ASCII"},
-      {"OneColumnUtf16", kUtf16LEMark + encoded(q("\u00e9\r\nb\r\n"), "UTF-16LE"), 9, 13, q("\r\n"), 2, "UTF16"},
+      {"OneColumnUtf16", kUtf16LEMark + encoded(q("\u00e9\r\nb\r\n"), "UTF-16LE"), 9, 13, q("\r\n"), 6, "UTF16"},
       {"Empty", "", 9, 13, q("\r"), 0, "ASCII"},
       {"Utf8Mark", "\xEF\xBB\xBF" + accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
       {"Utf8", accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
@@ -151,17 +151,18 @@ TEST_P(ImportGuess, AFileThatCannotBeReadLeavesTheEncodingUnknown) {
 }
 
 TEST(ImportPresets, EachItemHasItsSeparatorsAndShowsAgainAsItself) {
-  // Each field separator with CR, LF and CR LF, then 1 and 2, then "Manual…".
+  // The six offered from the start, then the other pairs of a field
+  // separator and a line end, then "Manual…".
   struct Row {
     int item;
     Separators separators;
     int shownAs;
   };
   const std::vector<Row> rows = {
-      {0, {9, 13, q("\r")}, 0},          {1, {9, 10, q("\n")}, 1},    {2, {9, 13, q("\r\n")}, 2},
-      {3, {';', 13, q("\r")}, 3},        {4, {';', 10, q("\n")}, 4},  {5, {';', 13, q("\r\n")}, 5},
-      {6, {',', 13, q("\r")}, 6},        {7, {',', 10, q("\n")}, 7},  {8, {',', 13, q("\r\n")}, 8},
-      {9, {1, 2, QString(QChar(2))}, 9}, {10, {0, 0, QString()}, -1},
+      {0, {9, 13, q("\r")}, 0},     {1, {',', 13, q("\r")}, 1},  {2, {1, 2, QString(QChar(2))}, 2},
+      {3, {9, 10, q("\n")}, 3},     {4, {';', 13, q("\r")}, 4},  {5, {';', 13, q("\r\n")}, 5},
+      {6, {9, 13, q("\r\n")}, 6},   {7, {';', 10, q("\n")}, 7},  {8, {',', 10, q("\n")}, 8},
+      {9, {',', 13, q("\r\n")}, 9}, {10, {0, 0, QString()}, -1},
   };
   ASSERT_EQ(WindowImportTabuledText::separatorPresets().size(), qsizetype(rows.size()));
   for (const Row& row : rows) {
@@ -174,7 +175,7 @@ TEST(ImportPresets, EachItemHasItsSeparatorsAndShowsAgainAsItself) {
   EXPECT_FALSE(presetSeparators(-1).has_value());
   // Told by the field separator and the record text, whatever code the
   // separators keep: an empty text is CR.
-  EXPECT_EQ(presetItemFor({9, 10, q("\r\n")}), 2);
+  EXPECT_EQ(presetItemFor({9, 10, q("\r\n")}), 6);
   EXPECT_EQ(presetItemFor({';', 10, q("\r\n")}), 5);
   EXPECT_EQ(presetItemFor({9, 13, QString()}), 0);
   EXPECT_EQ(presetItemFor({'|', 13, q("\r")}), -1);
