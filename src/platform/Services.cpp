@@ -64,6 +64,18 @@ QString firstExtension(const QString& filter) {
   return filter.mid(star + 2, end - star - 2);
 }
 
+// A save dialog that gives a name typed without an extension the first
+// extension of the filter chosen, however it was chosen, before it looks
+// for a file of that name to replace.
+class TypedSaveDialog final : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    setDefaultSuffix(firstExtension(selectedNameFilter()));
+    QFileDialog::accept();
+  }
+};
+
 class QtDialogs final : public Dialogs {
 public:
   MessageAnswer message(const MessageRequest& r) override {
@@ -148,13 +160,11 @@ public:
     return QFileDialog::getSaveFileName(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
   }
   SavedFile saveFileOfType(const FileRequest& r) override {
-    QFileDialog dialog(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
+    TypedSaveDialog dialog(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog adds the extension itself, so that it asks about replacing
     // the file really written.
     dialog.setDefaultSuffix(firstExtension(dialog.selectedNameFilter()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) { dialog.setDefaultSuffix(firstExtension(filter)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
   }
