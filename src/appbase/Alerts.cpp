@@ -293,6 +293,10 @@ QString DialogWindows::saveFile(const platform::FileRequest& request) {
   return fallback_ ? fallback_->saveFile(request) : QString();
 }
 
+platform::SavedFile DialogWindows::saveFileOfType(const platform::FileRequest& request) {
+  return fallback_ ? fallback_->saveFileOfType(request) : platform::SavedFile{};
+}
+
 QString DialogWindows::chooseFolder(const platform::FileRequest& request) {
   return fallback_ ? fallback_->chooseFolder(request) : QString();
 }

@@ -102,6 +102,7 @@ public:
   std::optional<QList<int>> chooseFromList(const platform::ChoiceRequest& request) override;
   QString openFile(const platform::FileRequest& request) override;
   QString saveFile(const platform::FileRequest& request) override;
+  platform::SavedFile saveFileOfType(const platform::FileRequest& request) override;
   QString chooseFolder(const platform::FileRequest& request) override;
   std::optional<QColor> chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) override;
 

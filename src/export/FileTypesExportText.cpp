@@ -14,7 +14,9 @@ QStringList ExportFileType::extensionList() const {
 
 QString ExportFileType::nameFilter() const {
   QStringList patterns;
-  for (const QString& extension : extensionList()) patterns << QLatin1Char('*') + extension;
+  for (const QString& other : extensionList())
+    if (other != extension) patterns << QLatin1Char('*') + other;
+  if (!extension.isEmpty()) patterns.prepend(QLatin1Char('*') + extension);
   return (displayName.isEmpty() ? name : displayName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
          QLatin1Char(')');
 }
@@ -29,10 +31,11 @@ ExportFileType pTextCommaSeparatedValues;
 std::vector<const ExportFileType*> pAllFileTypes;
 
 void define(ExportFileType& type, const char* name, const QString& displayName, const char* extensions,
-            const char* creator) {
+            const char* extension, const char* creator) {
   type.name = QString::fromLatin1(name);
   type.displayName = displayName;
   type.extensions = QString::fromLatin1(extensions);
+  type.extension = QString::fromLatin1(extension);
   type.macType = QStringLiteral("TEXT");
   type.macCreator = QString::fromLatin1(creator);
   type.mimeType.clear();
@@ -57,14 +60,14 @@ QStringList NameFilters() {
 
 void _Initialize() {
   if (!pAllFileTypes.empty()) return;
-  define(pTextTabSeparatedValues, "text/tab-separated-values", kTabSeparatedText(), ".tsv,.txt", "XCEL");
+  define(pTextTabSeparatedValues, "text/tab-separated-values", kTabSeparatedText(), ".tsv,.txt", ".tsv", "XCEL");
   pAllFileTypes.push_back(&pTextTabSeparatedValues);
   define(pTextPlain, "text/plain", kPlainText(),
-         ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt", "????");
+         ".asc;.ascii;.bas;.c;.class;.cp;.cpp;.h;.hp;.hpp;.i3;.java;.m2;.m3;.mak;.text;.txt", ".txt", "????");
   pTextPlain.uniformTypeIdentifier = QStringLiteral("public.text");
   pAllFileTypes.push_back(&pTextPlain);
   // The comma-separated-values type is written with ";".
-  define(pTextCommaSeparatedValues, "text/comma-separated-values", kSemicolonSeparatedText(), ".csv", "XCEL");
+  define(pTextCommaSeparatedValues, "text/comma-separated-values", kSemicolonSeparatedText(), ".csv", ".csv", "XCEL");
   pAllFileTypes.push_back(&pTextCommaSeparatedValues);
 }
 
@@ -77,10 +80,39 @@ const ExportFileType* TypeOfFile(const QString& path) {
   return nullptr;
 }
 
-QString SeparatorForFile(const QString& path) {
-  const ExportFileType* type = TypeOfFile(path);
+const ExportFileType* TypeOfFilter(const QString& nameFilter) {
+  for (const ExportFileType* type : pAllFileTypes)
+    if (type->nameFilter() == nameFilter) return type;
+  return nullptr;
+}
+
+QString SeparatorForType(const ExportFileType* type) {
   const bool csv = type != nullptr && type->name.compare(TextCommaSeparatedValues().name, Qt::CaseInsensitive) == 0;
   return csv ? QStringLiteral(";") : QStringLiteral("\t");
+}
+
+QString SeparatorForFile(const QString& path) { return SeparatorForType(TypeOfFile(path)); }
+
+bool HasExtension(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  bool letter = false;
+  for (const QChar c : suffix) {
+    if (c.unicode() >= 128 || !c.isLetterOrNumber()) return false;
+    letter = letter || c.isLetter();
+  }
+  return letter;
+}
+
+ExportTarget TargetOf(const platform::SavedFile& saved) {
+  const ExportFileType* chosen = TypeOfFilter(saved.nameFilter);
+  if (chosen == nullptr || saved.path.isEmpty()) return {saved.path, SeparatorForFile(saved.path)};
+  const QString path = HasExtension(saved.path) ? saved.path : saved.path + chosen->extension;
+  return {path, SeparatorForType(chosen)};
+}
+
+ExportTarget ChooseExportFile(platform::FileRequest request) {
+  request.nameFilters = NameFilters();
+  return TargetOf(platform::dialogs().saveFileOfType(request));
 }
 
 }  // namespace FileTypesExportText

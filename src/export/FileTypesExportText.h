@@ -4,14 +4,16 @@
 // change afterwards.
 //
 // The exports use them twice: the types' name filters, by their display
-// names, restrict their save dialogs, and the type of the file the user
-// chose decides the separator: ";" (not a comma) for the
-// comma-separated-values type, Tab for any other.
-// The type of a file is the first type whose extensions hold the file's
-// extension, which is how a save dialog on this platform tells the type.
+// names, restrict their save dialogs, and the type the user chose there
+// decides what is written: the separator (";", not a comma, for the
+// comma-separated-values type, Tab for any other) and, when the name typed
+// has no extension, the type's own. A dialog that does not tell its type
+// leaves both to the file's extension: the type of a file is the first
+// type whose extensions hold it.
 #pragma once
 
 #include "platform/Localization.h"
+#include "platform/Services.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ struct ExportFileType {
   QString name;         // "text/tab-separated-values"
   QString displayName;  // what the dialogs offer: "Tab-separated text"
   QString extensions;   // ".tsv,.txt": the separators are those of the original descriptions
+  QString extension;    // the one given to a name typed without any: ".tsv"
   QString macType;      // four-letter type code
   QString macCreator;   // four-letter creator code
   QString mimeType;     // empty for these three
@@ -31,8 +34,9 @@ struct ExportFileType {
 
   // The extensions one by one, lower case, with their point (".tsv").
   QStringList extensionList() const;
-  // The Qt dialog filter, by the type's display name: "Tab-separated text
-  // (*.tsv *.txt)". A user reads the filter; the name stays the type's key.
+  // The Qt dialog filter, by the type's display name, its own extension
+  // first: "Tab-separated text (*.tsv *.txt)". A user reads the filter;
+  // the name stays the type's key.
   QString nameFilter() const;
   bool isEmpty() const { return name.isEmpty(); }
 };
@@ -62,7 +66,25 @@ void _Initialize();
 // The type of a chosen file (see above); none when no type holds its
 // extension.
 const ExportFileType* TypeOfFile(const QString& path);
-// ";" for a file of the comma-separated-values type, Tab for any other.
+// The type whose dialog filter this is; none for any other text.
+const ExportFileType* TypeOfFilter(const QString& nameFilter);
+// ";" for the comma-separated-values type, Tab for any other (or none).
+QString SeparatorForType(const ExportFileType* type);
 QString SeparatorForFile(const QString& path);
+// Whether a file name ends with an extension: a point followed by letters
+// and digits, one letter at least ("a.csv", not "Export 1.5").
+bool HasExtension(const QString& path);
+
+// What a save dialog's answer writes: the file, given the chosen type's
+// extension when its name has none, and the separator of the chosen type
+// (of the file's type when the dialog told none).
+struct ExportTarget {
+  QString path;
+  QString separator;
+};
+ExportTarget TargetOf(const platform::SavedFile& saved);
+// Asks for the file in a save dialog offering the three types; an empty
+// path when cancelled.
+ExportTarget ChooseExportFile(platform::FileRequest request);
 
 }  // namespace FileTypesExportText

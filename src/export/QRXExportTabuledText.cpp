@@ -55,10 +55,9 @@ void QRXExportTabuledText::exportSingleTable(const QString& tableText) {
   platform::FileRequest request;
   request.parent = mCCQRXList ? mCCQRXList->window() : nullptr;
   request.suggestedName = QStringLiteral("Export ") + table + QLatin1Char(' ') + Utilitaires::DateTimeForFileName();
-  request.nameFilters = FileTypesExportText::NameFilters();
-  const QString path = platform::dialogs().saveFile(request);
-  if (path.isEmpty()) return;
-  exportToFile(path, tableText, columns, FileTypesExportText::SeparatorForFile(path));
+  const FileTypesExportText::ExportTarget target = FileTypesExportText::ChooseExportFile(request);
+  if (target.path.isEmpty()) return;
+  exportToFile(target.path, tableText, columns, target.separator);
 }
 
 void QRXExportTabuledText::exportAllTables(bool everyTable) {

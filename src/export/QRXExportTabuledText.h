@@ -4,9 +4,10 @@
 //
 // From a record list (mCCQRXList set, a table text given), the user picks
 // the columns in the field chooser (the table's fields and those of the
-// tables its links reach) and a file in a save dialog; the file receives
-// every record the list holds, in the list's order, not only the page it
-// shows. From the application's File > Export (no list, no table text),
+// tables its links reach) and a file and its type in a save dialog (the
+// type gives the separator, and the extension of a name typed without
+// one); the file receives every record the list holds, in the list's
+// order, not only the page it shows. From the application's File > Export (no list, no table text),
 // the user picks a folder, which receives one file per user table (every
 // table, administration tables included, when an administrator holds
 // Control, Command and Option as the command starts), named after the

@@ -51,12 +51,10 @@ void QRXExportTabuledTextColonnesListe::RunExport(const QString& table) {
   const QString realTable = ListNaming::modelName(ListNaming::word(table.trimmed(), 1));
   request.suggestedName = platform::safeFileName(kExportColonnes() + realTable + QLatin1Char(' ') +
                                                  Utilitaires::DateTimeForFileName());
-  request.nameFilters = FileTypesExportText::NameFilters();
-  const QString path = platform::dialogs().saveFile(request);
-  if (path.isEmpty()) return;
-  const QString separator = FileTypesExportText::SeparatorForFile(path);
-  qrxexport::writeExportFile(path,
-                             [&](QIODevice& file) { return exportList(file, table, list.mColumnFields, separator); });
+  const FileTypesExportText::ExportTarget target = FileTypesExportText::ChooseExportFile(request);
+  if (target.path.isEmpty()) return;
+  qrxexport::writeExportFile(
+      target.path, [&](QIODevice& file) { return exportList(file, table, list.mColumnFields, target.separator); });
 }
 
 bool QRXExportTabuledTextColonnesListe::ExportOneTableInText(QIODevice& out, const QString& table,

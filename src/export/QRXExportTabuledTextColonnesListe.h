@@ -5,8 +5,9 @@
 // query (every record it holds, in its order, not only the page on screen;
 // an included list's father's records only), each field the text the list
 // displays in that column (its FormatLine), with "true" and "false" in any
-// case written as the framework's Yes and No texts and CR and LF made
-// blanks.
+// case written as the framework's Yes and No texts; SeparatedTextWriter
+// quotes a text that needs it in a semicolon file and blanks line ends in
+// a Tab file.
 //
 // It is offered from a record list only: the list's Export command sets
 // mCCQRXList and passes its table text. A table text without a list is a
@@ -39,7 +40,8 @@ public:
   bool CanExportFromTable(const QString& table) override;
   // Asks for the file (the three text types; the default name from the
   // table text's first word and the clock) and writes it with the list's
-  // mColumnFields; the separator follows the chosen file's type.
+  // mColumnFields; the type chosen gives the separator, and the extension
+  // of a name typed without one.
   void RunExport(const QString& table) override;
   // Writes the heading line and the record lines of "select " + the column
   // fields + " from " + the table text with the list's join, where and sort

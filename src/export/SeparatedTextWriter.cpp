@@ -3,6 +3,7 @@
 
 #include "db/engine/FieldTypes.h"
 #include "util/Numbers.h"
+#include "util/SeparatedValues.h"
 #include "util/Strings.h"
 
 #include <cmath>
@@ -47,7 +48,11 @@ QString amountText(const QString& fieldText, const QLocale& asShown) {
 }  // namespace
 
 SeparatedTextWriter::SeparatedTextWriter(QIODevice& device, const QString& separator, const QLocale& locale)
-    : mDevice(device), mSeparator(separator.toStdString()), mFloats(locale), mAmounts(withGrouping(locale)) {}
+    : mDevice(device),
+      mSeparator(separator.toStdString()),
+      mQuotes(separator.size() == 1 && SeparatedValues::quotes(separator.at(0).unicode())),
+      mFloats(locale),
+      mAmounts(withGrouping(locale)) {}
 
 QString SeparatedTextWriter::floatText(double value, const QLocale& locale) {
   return LocaleFloatText(locale).text(value);
@@ -87,7 +92,19 @@ void SeparatedTextWriter::appendValue(const DatabaseField& field, Kind kind) {
       break;
     }
   }
-  blankLineBreaks(mBuffer, start);
+  finishValue(start);
+}
+
+void SeparatedTextWriter::finishValue(size_t start) {
+  if (!mQuotes) {
+    blankLineBreaks(mBuffer, start);
+    return;
+  }
+  const QByteArrayView value(mBuffer.data() + start, qsizetype(mBuffer.size() - start));
+  if (!SeparatedValues::needsQuotes(value, mSeparator.front())) return;
+  const std::string plain(value.data(), size_t(value.size()));
+  mBuffer.resize(start);
+  SeparatedValues::appendQuoted(mBuffer, plain);
 }
 
 bool SeparatedTextWriter::writeHeader(const QStringList& headers) {
@@ -99,7 +116,7 @@ void SeparatedTextWriter::appendLine(const QStringList& texts) {
   for (const QString& text : texts) {
     const size_t start = mBuffer.size();
     append(mBuffer, text.toUtf8());
-    blankLineBreaks(mBuffer, start);
+    finishValue(start);
     mBuffer += mSeparator;
   }
   mBuffer += kLineEnd;

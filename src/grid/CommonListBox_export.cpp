@@ -5,6 +5,7 @@
 
 #include "appbase/Alerts.h"
 #include "util/Dates.h"
+#include "util/SeparatedValues.h"
 #include "util/Strings.h"
 
 #include <QDir>
@@ -19,12 +20,7 @@ QString gDesktopOverride;
 // is quoted, its quotes doubled. Only the comma-separated kinds need it; a
 // Tab export stays as the grid shows it.
 QString csvField(const QString& text) {
-  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r')) &&
-      !text.contains(QLatin1Char('\n')))
-    return text;
-  QString quoted = text;
-  quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
+  return SeparatedValues::needsQuotes(text, u',') ? SeparatedValues::quoted(text) : text;
 }
 
 }  // namespace

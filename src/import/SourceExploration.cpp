@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,15 +53,6 @@ std::pair<int, qint64> mostFrequentControl(const SeparatorCounts& counts, int sk
     }
   }
   return {best, bestCount};
-}
-
-// Whether the text holds a character that could part the fields of a line:
-// a comma, a semicolon, or a control character other than the line ends.
-bool holdsFieldSeparatorCandidate(const SeparatorCounts& counts) {
-  if (counts.commas() > 0 || counts.semicolons() > 0) return true;
-  for (int code = 0; code < SeparatorCounts::kControls; ++code)
-    if (code != kCR && code != kLF && counts.control(code) > 0) return true;
-  return false;
 }
 
 // The head the encoding is guessed on, less a UTF-8 character that the cut
@@ -109,6 +101,7 @@ QByteArray Separators::fieldBytes() const { return character(field).toUtf8(); }
 QByteArray Separators::recordBytes() const { return recordText.isEmpty() ? QByteArray(1, kCR) : recordText.toUtf8(); }
 
 void SeparatorCounts::add(const char* utf8, qsizetype size) {
+  if (mHead.size() < kHeadBytes) mHead.append(utf8, std::min(size, kHeadBytes - mHead.size()));
   mBytes += size;
   const auto* bytes = reinterpret_cast<const uchar*>(utf8);
   // The control characters are few (a handful a line): each is counted
@@ -130,10 +123,11 @@ void SeparatorCounts::add(const char* utf8, qsizetype size) {
   // comparison, the control characters found by a mask.
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i quote = _mm_set1_epi8('"');
   const __m128i highestControl = _mm_set1_epi8(char(kControls - 1));
   // Per-byte tallies of up to 255 rounds, added up when they could
   // overflow and at the end.
-  __m128i commas = _mm_setzero_si128(), semicolons = _mm_setzero_si128();
+  __m128i commas = _mm_setzero_si128(), semicolons = _mm_setzero_si128(), quotes = _mm_setzero_si128();
   int rounds = 0;
   const auto addUp = [&] {
     const auto total = [](__m128i tally) {
@@ -142,7 +136,8 @@ void SeparatorCounts::add(const char* utf8, qsizetype size) {
     };
     mCommas += total(commas);
     mSemicolons += total(semicolons);
-    commas = semicolons = _mm_setzero_si128();
+    mQuotes += total(quotes);
+    commas = semicolons = quotes = _mm_setzero_si128();
     rounds = 0;
   };
   for (; i + 16 <= size; i += 16) {
@@ -150,6 +145,7 @@ void SeparatorCounts::add(const char* utf8, qsizetype size) {
     // A match compares as -1: subtracting it counts one.
     commas = _mm_sub_epi8(commas, _mm_cmpeq_epi8(v, comma));
     semicolons = _mm_sub_epi8(semicolons, _mm_cmpeq_epi8(v, semicolon));
+    quotes = _mm_sub_epi8(quotes, _mm_cmpeq_epi8(v, quote));
     if (++rounds == 255) addUp();
     unsigned controls = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highestControl), v)));
     for (; controls != 0; controls &= controls - 1) control(i + std::countr_zero(controls));
@@ -164,38 +160,105 @@ void SeparatorCounts::add(const char* utf8, qsizetype size) {
       ++mCommas;
     else if (c == ';')
       ++mSemicolons;
+    else if (c == '"')
+      ++mQuotes;
   }
   mLast = size > 0 ? (lastAt == size - 1 ? last : -1) : mLast;
 }
 
-Separators guessSeparators(const SeparatorCounts& counts) {
-  Separators guess;
-  const bool oneColumn = !holdsFieldSeparatorCandidate(counts);
-  if (oneColumn) {
-    // One value a line: the most frequent control character would be the
-    // line end, and the file would cut into one record of many fields.
-    // Tab, which the file does not hold, leaves every line whole.
-    guess.field = kTab;
-  } else {
-    const auto [control, controlCount] = mostFrequentControl(counts, -1);
-    guess.field = control;
-    if (counts.commas() > controlCount) guess.field = ',';
-    if (counts.semicolons() > controlCount && counts.semicolons() > counts.commas()) guess.field = ';';
+namespace {
+
+// The line ends a file may have, in the order a tie goes.
+enum LineEnd { kEndCRLF, kEndLF, kEndCR, kLineEndKinds };
+using LineEndCounts = std::array<qint64, kLineEndKinds>;
+
+Separators withLineEnd(qint64 field, LineEnd end) {
+  switch (end) {
+    case kEndLF: return {field, kLF, QStringLiteral("\n")};
+    case kEndCRLF: return {field, kCR, QStringLiteral("\r\n")};
+    default: return {field, kCR, QStringLiteral("\r")};
   }
+}
+
+// The line end that ends the most lines; CR when none does.
+LineEnd mostFrequentLineEnd(const LineEndCounts& ends) {
+  int best = kEndCR;
+  qint64 bestCount = 0;
+  for (int end = 0; end < kLineEndKinds; ++end)
+    if (ends[size_t(end)] > bestCount) {
+      best = end;
+      bestCount = ends[size_t(end)];
+    }
+  return LineEnd(best);
+}
+
+// The line ends of the whole text, told apart by the pairs CR LF.
+LineEndCounts lineEndsCounted(const SeparatorCounts& counts) {
+  const qint64 pairs = counts.pair(kCR, kLF);
+  return {pairs, counts.control(kLF) - pairs, counts.control(kCR) - pairs};
+}
+
+// How a candidate field separator parts the opening lines of a text.
+struct CandidateReading {
+  qint64 consistency = 0;  // the lines that show its most frequent count, none aside
+  LineEndCounts ends{};    // the lines each line end ends
+};
+
+// Reads the opening lines with the candidate as their field separator,
+// quoted when it quotes: a separator or line end inside quotes counts for
+// nothing. The last line counts only when the head is the whole text, or
+// is the only line.
+CandidateReading readOpeningLines(const QByteArray& head, bool whole, char separator) {
+  using SeparatedValues::FieldState;
+  const bool quoted = SeparatedValues::quotes(separator);
+  CandidateReading reading;
+  std::map<qint64, qint64> linesBySeparators;
+  FieldState state = FieldState::Start;
+  qint64 inLine = 0;
+  bool lineHasText = false;
+  const char* const end = head.constData() + head.size();
+  for (const char* at = head.constData(); at < end; ++at) {
+    const char c = *at;
+    const bool insideQuotes = quoted && state == FieldState::Quoted;
+    if (!insideQuotes && (c == kCR || c == kLF)) {
+      LineEnd kind = kEndLF;
+      if (c == kCR) {
+        kind = at + 1 < end && at[1] == kLF ? kEndCRLF : kEndCR;
+        if (kind == kEndCRLF) ++at;
+      }
+      ++reading.ends[size_t(kind)];
+      if (lineHasText) ++linesBySeparators[inLine];
+      inLine = 0;
+      lineHasText = false;
+      state = FieldState::Start;
+      continue;
+    }
+    lineHasText = true;
+    if (c == separator && !insideQuotes) ++inLine;
+    if (quoted) state = SeparatedValues::step(state, c, separator);
+  }
+  if (lineHasText && (whole || linesBySeparators.empty())) ++linesBySeparators[inLine];
+  for (const auto& [separators, lines] : linesBySeparators)
+    if (separators > 0) reading.consistency = std::max(reading.consistency, lines);
+  return reading;
+}
+
+// The guess on the counts alone, for files parted by control characters:
+// the most frequent one (the lowest on a tie) cuts the fields unless
+// commas, or more semicolons than commas, outnumber it; the most frequent
+// other one the records, paired with a third one as frequent as it in the
+// order that occurs.
+Separators guessOnControls(const SeparatorCounts& counts) {
+  Separators guess;
+  const auto [control, controlCount] = mostFrequentControl(counts, -1);
+  guess.field = control;
+  if (counts.commas() > controlCount) guess.field = ',';
+  if (counts.semicolons() > controlCount && counts.semicolons() > counts.commas()) guess.field = ';';
 
   const int fieldCode = guess.field < SeparatorCounts::kControls ? int(guess.field) : -1;
   const auto [record, recordCount] = mostFrequentControl(counts, fieldCode);
-  if (oneColumn && recordCount == 0) {
-    // A single line without its end, or no text at all: the default record end.
-    guess.record = kCR;
-    guess.recordText = character(kCR);
-    return guess;
-  }
   guess.record = record;
   guess.recordText = character(record);
-
-  // A third control character as frequent as the record separator makes a
-  // two-character record separator with it (CR LF): the order that occurs.
   int third = -1;
   qint64 thirdCount = -1;
   for (int code = 0; code < SeparatorCounts::kControls; ++code) {
@@ -215,6 +278,51 @@ Separators guessSeparators(const SeparatorCounts& counts) {
   return guess;
 }
 
+constexpr char kCandidates[] = {kTab, ';', ','};  // in the order a tie goes
+
+qint64 candidateCount(const SeparatorCounts& counts, char candidate) {
+  return candidate == kTab ? counts.control(kTab) : candidate == ';' ? counts.semicolons() : counts.commas();
+}
+
+}  // namespace
+
+Separators guessSeparators(const SeparatorCounts& counts) {
+  const bool lineEnds = counts.control(kCR) > 0 || counts.control(kLF) > 0;
+  bool otherControls = false;
+  for (int code = 0; code < SeparatorCounts::kControls; ++code)
+    if (code != kTab && code != kCR && code != kLF && counts.control(code) > 0) otherControls = true;
+  // Records parted by a control character of their own (no line end).
+  if (otherControls && !lineEnds) return guessOnControls(counts);
+
+  const bool whole = counts.head().size() == counts.bytes();
+  char best = 0;
+  CandidateReading bestReading;
+  for (const char candidate : kCandidates) {
+    const CandidateReading reading = readOpeningLines(counts.head(), whole, candidate);
+    if (reading.consistency > bestReading.consistency) {
+      best = candidate;
+      bestReading = reading;
+    }
+  }
+  const LineEnd fileEnd = mostFrequentLineEnd(lineEndsCounted(counts));
+  if (best != 0) {
+    const bool endsSeen = std::any_of(bestReading.ends.begin(), bestReading.ends.end(), [](qint64 n) { return n > 0; });
+    return withLineEnd(best, endsSeen ? mostFrequentLineEnd(bestReading.ends) : fileEnd);
+  }
+  // No candidate in the opening lines: the most frequent one further on.
+  qint64 bestCount = 0;
+  for (const char candidate : kCandidates)
+    if (candidateCount(counts, candidate) > bestCount) {
+      best = candidate;
+      bestCount = candidateCount(counts, candidate);
+    }
+  if (best != 0) return withLineEnd(best, fileEnd);
+  if (otherControls) return guessOnControls(counts);
+  // One value a line: Tab, which the file does not hold, leaves every line
+  // whole.
+  return withLineEnd(kTab, fileEnd);
+}
+
 Separators guessSeparators(const QByteArray& utf8) {
   SeparatorCounts counts;
   counts.add(utf8);
@@ -222,6 +330,7 @@ Separators guessSeparators(const QByteArray& utf8) {
 }
 
 std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators) {
+  if (separators.quoted() && counts.quotes() > 0) return std::nullopt;
   const QByteArray cut = separators.recordBytes();
   const auto control = [&](qsizetype i) { return uchar(cut.at(i)) < SeparatorCounts::kControls; };
   qint64 separatorsFound;
@@ -236,27 +345,33 @@ std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separator
   return counts.bytes() == 0 ? 0 : separatorsFound + 1;
 }
 
+namespace {
+
+// The presets by item: the six long offered keep their places (Tab, ","
+// and the control characters 1 and 2, ";" with CR and CR LF), the other
+// pairs of a field separator and a line end follow them.
+const std::array<Separators, kManualPresetItem>& presets() {
+  static const std::array<Separators, kManualPresetItem> all = {
+      withLineEnd(kTab, kEndCR), withLineEnd(',', kEndCR),   Separators{1, 2, character(2)}, withLineEnd(kTab, kEndLF),
+      withLineEnd(';', kEndCR),  withLineEnd(';', kEndCRLF), withLineEnd(kTab, kEndCRLF),    withLineEnd(';', kEndLF),
+      withLineEnd(',', kEndLF),  withLineEnd(',', kEndCRLF),
+  };
+  return all;
+}
+
+}  // namespace
+
 std::optional<Separators> presetSeparators(int item) {
-  const QString cr(QChar(u'\r'));
-  switch (item) {
-    case 0: return Separators{9, 13, cr};
-    case 1: return Separators{',', 13, cr};
-    case 2: return Separators{1, 2, character(2)};
-    case 3: return Separators{9, 10, QStringLiteral("\n")};
-    case 4: return Separators{';', 13, cr};
-    case 5: return Separators{';', 13, QStringLiteral("\r\n")};
-    case kManualPresetItem: return Separators{0, 0, QString()};
-    default: return std::nullopt;
-  }
+  if (item == kManualPresetItem) return Separators{0, 0, QString()};
+  if (item < 0 || item >= kManualPresetItem) return std::nullopt;
+  return presets()[size_t(item)];
 }
 
 int presetItemFor(const Separators& s) {
-  if (s.field == 9 && s.record == 13) return 0;
-  if (s.field == ',' && s.record == 13) return 1;
-  if (s.field == 1 && s.record == 2) return 2;
-  if (s.field == 9 && s.record == 10) return 3;
-  if (s.field == ';' && s.recordText == QLatin1String("\r\n")) return 5;
-  if (s.field == ';' && s.record == 13) return 4;
+  for (int item = 0; item < kManualPresetItem; ++item) {
+    const Separators& preset = presets()[size_t(item)];
+    if (preset.field == s.field && preset.recordBytes() == s.recordBytes()) return item;
+  }
   return -1;
 }
 
@@ -337,6 +452,51 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
   return {};
 }
 
+RecordCutter::RecordCutter(const Separators& separators) : mSeparator(separators.recordBytes()) {
+  mQuoted = separators.quoted();
+  mFieldSeparator = char(separators.field);
+}
+
+bool RecordCutter::endsInPlace(const char* from, const char* to, const char* end) {
+  if (!mNextQuoteKnown || mNextQuote < from) {
+    const void* quote = std::memchr(from, '"', size_t(end - from));
+    mNextQuote = quote != nullptr ? static_cast<const char*>(quote) : end;
+    mNextQuoteKnown = true;
+  }
+  if (mNextQuote >= to) return true;  // no quote in the record
+  mState = SeparatedValues::stateAfter(FieldState::Start, from, to, mFieldSeparator);
+  if (mState != FieldState::Quoted) {
+    mState = FieldState::Start;
+    return true;
+  }
+  return false;
+}
+
+bool RecordCutter::endsPending(qsizetype size) {
+  const char* from = mPending.constData() + mRead;
+  const char* to = mPending.constData() + size;
+  mRead = size;
+  // Without a quote the bytes leave the quotes as they were.
+  if (std::memchr(from, '"', size_t(to - from)) != nullptr)
+    mState = SeparatedValues::stateAfter(mState, from, to, mFieldSeparator);
+  return mState != FieldState::Quoted;
+}
+
+void RecordCutter::goOnPast() {
+  mPending.append(mSeparator);
+  mState = SeparatedValues::stateAfter(mState, mSeparator.constData(), mSeparator.constData() + mSeparator.size(),
+                                       mFieldSeparator);
+  mRead = mPending.size();
+}
+
+FieldCutter::FieldCutter(const Separators& separators) : mSeparator(separators.fieldBytes()) {
+  if (separators.quoted()) mQuoted.emplace(char(separators.field));
+}
+
+qint64 FieldCutter::count(const char* utf8, qsizetype size) {
+  return mQuoted ? mQuoted->count(utf8, size) : fieldCount(utf8, size, mSeparator);
+}
+
 qint64 fieldCount(const char* utf8, qsizetype size, const QByteArray& separator) {
   qint64 n = 0;
   forEachPiece(utf8, size, separator, [&](const char*, qsizetype) {
@@ -402,11 +562,11 @@ FileSurvey surveyFile(const QString& path) {
 
 RecordTally tallyRecords(const QString& path, const TextEncoding& encoding, const Separators& separators) {
   RecordTally tally;
-  const QByteArray fieldSeparator = separators.fieldBytes();
-  RecordCutter cutter(separators.recordBytes());
+  FieldCutter fields(separators);
+  RecordCutter cutter(separators);
   const auto count = [&](const char* record, qsizetype size) {
     ++tally.records;
-    tally.fields = std::max(tally.fields, fieldCount(record, size, fieldSeparator));
+    tally.fields = std::max(tally.fields, fields.count(record, size));
     return true;
   };
   tally.status = readDecoded(path, encoding,
@@ -421,8 +581,7 @@ namespace {
 // comes, and the insert of one row of them.
 class SourceTable {
 public:
-  SourceTable(SQLiteDatabase& database, const QByteArray& fieldSeparator)
-      : mDatabase(database), mFieldSeparator(fieldSeparator) {}
+  SourceTable(SQLiteDatabase& database, const Separators& separators) : mDatabase(database), mCutter(separators) {}
 
   qint64 fields() const { return mFields; }
   bool exists() const { return mFields > 0; }
@@ -444,25 +603,15 @@ public:
     return prepare();
   }
 
-  // One row of the record's pieces, NULL past the last one; the bytes are
-  // read in place, the statement running before the block they lie in is
-  // read over.
+  // One row of the record's fields, NULL past the last one; the bytes are
+  // read in place (or from the cutter, for a quoted value), the statement
+  // running before the block they lie in is read over.
   bool insert(const char* record, qsizetype size) {
-    qsizetype k = 0;
-    const char* end = record + size;
-    const char* from = record;
-    while (true) {
-      const char* hit = findSeparator(from, end, mFieldSeparator);
-      if (k == mPieces.size()) {
-        // More pieces than columns: the columns first, then the row again.
-        if (!widen(mFields + fieldCount(from, qsizetype(end - from), mFieldSeparator))) return false;
-        return insert(record, size);
-      }
-      mPieces[k++] = QByteArrayView(from, qsizetype(hit - from));
-      if (hit == end) break;
-      from = hit + mFieldSeparator.size();
-    }
-    return mInsert->ExecuteUtf8(mPieces.data(), int(k)) || fail();
+    mPieces.clear();  // its room stays
+    mCutter.cut(record, size, [this](QByteArrayView piece) { mPieces.push_back(piece); });
+    // More fields than columns: the columns first.
+    if (qint64(mPieces.size()) > mFields && !widen(qint64(mPieces.size()))) return false;
+    return mInsert->ExecuteUtf8(mPieces.data(), int(mPieces.size())) || fail();
   }
 
 private:
@@ -472,7 +621,6 @@ private:
       columns << QStringLiteral("field") + QString::number(k);
       marks << QStringLiteral("?");
     }
-    mPieces.resize(qsizetype(mFields));
     mInsert = mDatabase.Prepare(QStringLiteral("insert into source (%1) values (%2)")
                                     .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     return mInsert || fail();
@@ -483,22 +631,25 @@ private:
   }
 
   SQLiteDatabase& mDatabase;
-  const QByteArray mFieldSeparator;
+  FieldCutter mCutter;
   qint64 mFields = 0;
   PreparedStatementPtr mInsert;
-  QList<QByteArrayView> mPieces;  // of the record being inserted
+  std::vector<QByteArrayView> mPieces;  // of the record being inserted
   QString mError;
 };
 
 // The most fields a record of the text has, the last one perhaps cut short
 // by the text's end.
-qint64 widestRecord(const char* text, qsizetype size, const QByteArray& recordSeparator,
-                    const QByteArray& fieldSeparator) {
+qint64 widestRecord(const char* text, qsizetype size, const Separators& separators) {
   qint64 widest = 1;
-  forEachPiece(text, size, recordSeparator, [&](const char* record, qsizetype length) {
-    widest = std::max(widest, fieldCount(record, length, fieldSeparator));
+  FieldCutter fields(separators);
+  RecordCutter records(separators);
+  const auto widen = [&](const char* record, qsizetype length) {
+    widest = std::max(widest, fields.count(record, length));
     return true;
-  });
+  };
+  records.feed(text, size, widen);
+  records.finish(widen);
   return widest;
 }
 
@@ -509,16 +660,15 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
   Exploration result;
   // A private scratch table that is never rolled back needs no journal.
   database.SQLExecute(QStringLiteral("pragma journal_mode=off"));
-  const QByteArray fieldSeparator = separators.fieldBytes();
-  const QByteArray recordSeparator = separators.recordBytes();
-  SourceTable table(database, fieldSeparator);
+  SourceTable table(database, separators);
+  FieldCutter fields(separators);
   qint64 widestAfterLimit = 1;  // over the records read past the limit
   bool stopped = false;
   bool failed = false;
   const auto take = [&](const char* record, qsizetype size) {
     ++result.records;
     if (result.explored >= limit) {
-      widestAfterLimit = std::max(widestAfterLimit, fieldCount(record, size, fieldSeparator));
+      widestAfterLimit = std::max(widestAfterLimit, fields.count(record, size));
       return true;
     }
     ++result.explored;
@@ -539,12 +689,12 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
     }
     return true;
   };
-  RecordCutter cutter(recordSeparator);
+  RecordCutter cutter(separators);
   database.BeginTransaction();
   result.status = readDecoded(path, encoding, [&](const char* text, qsizetype size) {
     // The first block tells the width of most files: a wider record later
     // adds its columns then.
-    if (!table.exists() && !table.create(widestRecord(text, size, recordSeparator, fieldSeparator))) {
+    if (!table.exists() && !table.create(widestRecord(text, size, separators))) {
       failed = true;
       return false;
     }

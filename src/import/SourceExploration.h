@@ -11,11 +11,15 @@
 // The separators are ASCII characters, which never occur inside a
 // multi-byte UTF-8 sequence: cutting the bytes is cutting the characters.
 //
-// There is no quoting: a field ends at the next field separator whatever
-// surrounds it, and values are kept exactly as cut.
+// Comma- and semicolon-separated files are read as spreadsheets write them
+// (RFC 4180, util/SeparatedValues.h): a quoted field may hold the
+// separators and line ends, and its doubled quotes are one. Any other field
+// separator (Tab above all) is not quoted: a field ends at the next field
+// separator whatever surrounds it, and values are kept exactly as cut.
 #pragma once
 
 #include "util/Encodings.h"
+#include "util/SeparatedValues.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,16 +45,21 @@ struct Separators {
 
   QByteArray fieldBytes() const;   // the field separator in UTF-8
   QByteArray recordBytes() const;  // the record separator text in UTF-8 (CR when empty)
+  // Whether fields are read with their quotes: "," and ";" files.
+  bool quoted() const { return SeparatedValues::quotes(field); }
   friend bool operator==(const Separators&, const Separators&) = default;
 };
 
-// What the separator guess counts in a text: each control character below
-// 30, the commas and semicolons, and each pair of two different control
-// characters side by side (for a two-character record separator). Fed
-// block by block; a pair across two blocks is counted.
+// What the separator guess reads of a text: over all of it, each control
+// character below 30, the commas, semicolons and double quotes, and each
+// pair of two different control characters side by side (for a
+// two-character record separator); and its opening lines, the first
+// kHeadBytes of it. Fed block by block; a pair across two blocks is
+// counted.
 class SeparatorCounts {
 public:
   static constexpr int kControls = 30;
+  static constexpr qsizetype kHeadBytes = 64 * 1024;
   void add(const char* utf8, qsizetype size);
   void add(const QByteArray& utf8) { add(utf8.constData(), utf8.size()); }
 
@@ -58,41 +67,61 @@ public:
   qint64 control(int code) const { return mControl[size_t(code)]; }
   qint64 commas() const { return mCommas; }
   qint64 semicolons() const { return mSemicolons; }
+  qint64 quotes() const { return mQuotes; }
   // How many times the text holds a followed by b (a != b).
   qint64 pair(int a, int b) const { return mPairs[size_t(a)][size_t(b)]; }
+  // The start of the text, kHeadBytes at most.
+  const QByteArray& head() const { return mHead; }
 
 private:
   std::array<qint64, kControls> mControl{};
   std::array<std::array<qint64, kControls>, kControls> mPairs{};
   qint64 mCommas = 0;
   qint64 mSemicolons = 0;
+  qint64 mQuotes = 0;
   qint64 mBytes = 0;
   int mLast = -1;  // the previous character when it was a control below 30
+  QByteArray mHead;
 };
 
-// The separators a file's counts suggest: the most frequent control
-// character (the lowest on a tie) cuts the fields unless commas, or more
-// semicolons than commas, outnumber it; the most frequent other control
-// character cuts the records, paired with a third one as frequent as it
-// in the order that occurs. A file without a comma, a semicolon or a
-// control character other than CR and LF is one column: Tab (which it
-// does not hold) parts the fields and its line end the records, CR when
-// it has none.
+// The separators a file suggests. A file with line ends (CR LF, LF or CR)
+// is cut into records at them, and its fields at the candidate (Tab, ";"
+// or ",") that parts the opening lines most consistently: the one whose
+// most frequent count per line (other than none) is met on the most lines,
+// Tab before ";" before "," on a tie; each candidate read as it would be
+// read (";" and "," with their quotes, so a quoted separator or line end
+// counts for nothing), and the line end the one that ends most of the
+// lines so read. Where the opening lines hold no candidate but the rest of
+// the file does, the most frequent candidate parts the fields.
+//
+// A file of one value a line (no candidate, no other control character)
+// is one column: Tab, which it does not hold, parts the fields and its
+// line end the records, CR when it has none. A file parted by other
+// control characters is guessed on the counts alone: the most frequent
+// control character (the lowest on a tie) cuts the fields unless commas,
+// or more semicolons than commas, outnumber it; the most frequent other
+// one cuts the records, paired with a third one as frequent as it in the
+// order that occurs.
 Separators guessSeparators(const SeparatorCounts& counts);
 Separators guessSeparators(const QByteArray& utf8);
 
 // The number of records the text the counts were made of gives when cut
 // at the separators' record text (see RecordCutter); none when the counts
-// cannot tell, the record text not being one control character below 30
-// or two different ones.
+// cannot tell: the record text is not one control character below 30 or
+// two different ones, or the fields are read with quotes and the text
+// holds one (a quoted line end is no record's end).
 std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators);
 
-// The items of the separator popup: 0 to 5 the presets, 6 "Manual…".
-constexpr int kManualPresetItem = 6;
+// The items of the separator popup: 0 to 9 the presets (0 to 5 the six
+// offered from the start, then Tab with CR LF, ";" with LF, "," with LF
+// and with CR LF: every field separator with every line end), 10
+// "Manual…".
+constexpr int kManualPresetItem = 10;
 // The separators of a preset item; none for any other position. "Manual…"
 // gives 0, 0 and an empty record text.
 std::optional<Separators> presetSeparators(int item);
-// The item that shows these separators; -1 when none does.
+// The preset item that cuts as these separators do (the same field
+// separator and record text); -1 when none does.
 int presetItemFor(const Separators& separators);
 
 // The name of an encoding in the window's label; `unknown` for one the
@@ -131,9 +160,14 @@ const char* findSeparator(const char* from, const char* end, const QByteArray& s
 // text has no record at all. The reader is called as
 // onRecord(const char* utf8, qsizetype size) and answers false to stop; a
 // record lying whole in a piece is handed in place, without a copy.
+//
+// Cut for separators whose fields are quoted, a record separator inside a
+// quoted field is part of the record; a quote never closed runs to the end
+// of the text.
 class RecordCutter {
 public:
   explicit RecordCutter(const QByteArray& separator) : mSeparator(separator) {}
+  explicit RecordCutter(const Separators& separators);
   // False once the reader said stop.
   template <class OnRecord>
   bool feed(const char* utf8, qsizetype size, OnRecord&& onRecord);
@@ -141,18 +175,60 @@ public:
   bool finish(OnRecord&& onRecord);
 
 private:
+  using FieldState = SeparatedValues::FieldState;
+
   // The record begun in an earlier piece, finished by this one: false when
   // the reader said stop; *from is moved past what was taken.
   template <class OnRecord>
   bool finishPending(const char*& from, const char* end, OnRecord& onRecord);
+  // Whether a record lying whole in the piece, [from, to), ends at the
+  // separator found at `to`: its quotes are closed. Otherwise the state
+  // inside it is kept.
+  bool endsInPlace(const char* from, const char* to, const char* end);
+  // The same for the record begun earlier, its first `size` bytes read.
+  bool endsPending(qsizetype size);
+  // The record goes on past its separator, which lies inside its quotes.
+  void goOnPast();
+  void recordHanded() {
+    mPending.clear();
+    mRead = 0;
+    mState = FieldState::Start;
+  }
 
   QByteArray mSeparator;
   QByteArray mPending;  // the record begun in an earlier piece
   bool mAnyText = false;
+  // Quoted fields: their separator, the state at the end of the bytes of
+  // the record read so far (mRead of mPending), and the piece's next quote
+  // once looked for (its end when it has none further).
+  bool mQuoted = false;
+  char mFieldSeparator = 0;
+  FieldState mState = FieldState::Start;
+  qsizetype mRead = 0;
+  bool mNextQuoteKnown = false;
+  const char* mNextQuote = nullptr;
 };
 
 // The number of fields of a record cut at the separator (1 without one).
 qint64 fieldCount(const char* utf8, qsizetype size, const QByteArray& separator);
+
+// Cuts records into fields as the separators read them: with their quotes
+// for ";" and ",", else at every field separator. The values handed out
+// are views into the record, or into the cutter for a quoted value; they
+// stay good until the next record is cut.
+class FieldCutter {
+public:
+  explicit FieldCutter(const Separators& separators);
+  // Hands each field's value to take(QByteArrayView); answers how many
+  // there were (at least 1).
+  template <class Take>
+  qint64 cut(const char* utf8, qsizetype size, Take&& take);
+  qint64 count(const char* utf8, qsizetype size);
+
+private:
+  QByteArray mSeparator;
+  std::optional<SeparatedValues::FieldReader> mQuoted;
+};
 
 // ------------------------------------------------------------- the passes
 
@@ -211,6 +287,7 @@ template <class OnRecord>
 bool RecordCutter::feed(const char* utf8, qsizetype size, OnRecord&& onRecord) {
   if (size <= 0) return true;
   mAnyText = true;
+  mNextQuoteKnown = false;  // the quote found was in another piece
   const char* end = utf8 + size;
   const char* from = utf8;
   if (!mPending.isEmpty() && !finishPending(from, end, onRecord)) return false;
@@ -221,6 +298,16 @@ bool RecordCutter::feed(const char* utf8, qsizetype size, OnRecord&& onRecord) {
       mPending.append(from, qsizetype(end - from));
       return true;
     }
+    if (mQuoted && !endsInPlace(from, hit, end)) {
+      // A quoted line end: the record goes on, and is gathered.
+      mPending.append(from, qsizetype(hit - from));
+      mRead = mPending.size();  // read by endsInPlace
+      goOnPast();
+      from = hit + mSeparator.size();
+      if (!finishPending(from, end, onRecord)) return false;
+      if (!mPending.isEmpty()) return true;
+      continue;
+    }
     if (!onRecord(from, qsizetype(hit - from))) return false;
     from = hit + mSeparator.size();
   }
@@ -228,38 +315,70 @@ bool RecordCutter::feed(const char* utf8, qsizetype size, OnRecord&& onRecord) {
 
 template <class OnRecord>
 bool RecordCutter::finishPending(const char*& from, const char* end, OnRecord& onRecord) {
-  const qsizetype size = qsizetype(end - from);
-  // A separator may straddle the two pieces.
   const qsizetype sepSize = mSeparator.size();
-  for (qsizetype split = std::min(sepSize - 1, mPending.size()); split >= 1; --split) {
-    if (size < sepSize - split) continue;
-    if (mPending.endsWith(mSeparator.left(split)) &&
-        std::memcmp(from, mSeparator.constData() + split, size_t(sepSize - split)) == 0) {
-      mPending.chop(split);
-      const bool go = onRecord(mPending.constData(), mPending.size());
-      mPending.clear();
-      from += sepSize - split;
-      return go;
+  while (true) {
+    const qsizetype size = qsizetype(end - from);
+    // A separator may straddle the two pieces; the bytes of the record
+    // already read (a quoted separator among them) are no part of it.
+    bool quotedSeparator = false;
+    for (qsizetype split = std::min(sepSize - 1, mPending.size() - mRead); split >= 1; --split) {
+      if (size < sepSize - split) continue;
+      if (mPending.endsWith(mSeparator.left(split)) &&
+          std::memcmp(from, mSeparator.constData() + split, size_t(sepSize - split)) == 0) {
+        if (mQuoted && !endsPending(mPending.size() - split)) {
+          mPending.chop(split);
+          goOnPast();
+          from += sepSize - split;
+          quotedSeparator = true;
+          break;
+        }
+        mPending.chop(split);
+        const bool go = onRecord(mPending.constData(), mPending.size());
+        recordHanded();
+        from += sepSize - split;
+        return go;
+      }
     }
+    if (quotedSeparator) continue;
+    const char* hit = findSeparator(from, end, mSeparator);
+    mPending.append(from, qsizetype(hit - from));
+    if (hit == end) {
+      from = end;
+      return true;
+    }
+    from = hit + sepSize;
+    if (mQuoted && !endsPending(mPending.size())) {
+      goOnPast();
+      continue;
+    }
+    const bool go = onRecord(mPending.constData(), mPending.size());
+    recordHanded();
+    return go;
   }
-  const char* hit = findSeparator(from, end, mSeparator);
-  mPending.append(from, qsizetype(hit - from));
-  if (hit == end) {
-    from = end;
-    return true;
-  }
-  const bool go = onRecord(mPending.constData(), mPending.size());
-  mPending.clear();
-  from = hit + mSeparator.size();
-  return go;
 }
 
 template <class OnRecord>
 bool RecordCutter::finish(OnRecord&& onRecord) {
   if (!mAnyText) return true;
   const bool go = onRecord(mPending.constData(), mPending.size());
-  mPending.clear();
+  recordHanded();
   return go;
+}
+
+// -------------------------------------------------------- FieldCutter's body
+
+template <class Take>
+qint64 FieldCutter::cut(const char* utf8, qsizetype size, Take&& take) {
+  if (mQuoted) return mQuoted->read(utf8, size, take);
+  qint64 n = 0;
+  const char* end = utf8 + size;
+  for (const char* from = utf8;;) {
+    const char* hit = findSeparator(from, end, mSeparator);
+    ++n;
+    take(QByteArrayView(from, qsizetype(hit - from)));
+    if (hit == end) return n;
+    from = hit + mSeparator.size();
+  }
 }
 
 }  // namespace qrximport

@@ -62,12 +62,17 @@ void setBevelIcon(QToolButton* button, const NamedPictures::Picture& picture) {
 }  // namespace
 
 QStringList WindowImportTabuledText::separatorPresets() {
+  // In the order of qrximport::presetSeparators.
   return {QStringLiteral("Sep = 9, EOL = 13"),
           QStringLiteral("Sep = \",\" EOL = 13"),
           QStringLiteral("Sep = 1, EOL = 2"),
           QStringLiteral("Sep = 9, EOL = 10"),
           QStringLiteral("Sep = \";\" EOL = 13"),
           QStringLiteral("Sep = \";\" EOL = CR+LF"),
+          QStringLiteral("Sep = 9, EOL = CR+LF"),
+          QStringLiteral("Sep = \";\" EOL = 10"),
+          QStringLiteral("Sep = \",\" EOL = 10"),
+          QStringLiteral("Sep = \",\" EOL = CR+LF"),
           kManualColumnImport()};
 }
 

@@ -185,7 +185,8 @@ public:
   // ---- the exploration of the file (WindowImportTabuledText_source.cpp)
   // Guesses the encoding and the separators, shows them; explores nothing.
   virtual void SearchInputEncodings();
-  // Sets the three separator members from the counts of the whole file.
+  // Sets the three separator members from what the survey read of the
+  // whole file: its counts and its opening lines.
   virtual void GuessSeparators(const qrximport::SeparatorCounts& counts);
   // Selects the popup item of the current separators (none when no preset
   // matches) without starting an exploration.

@@ -47,6 +47,35 @@ QMessageBox::Icon toQtIcon(DialogIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Where a save dialog starts: the folder and the suggested name.
+QString saveStart(const FileRequest& r) {
+  QString start = r.directory;
+  if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
+  return start;
+}
+
+// The first extension of a name filter, "Text (*.txt *.text)" giving
+// "txt"; empty when it has none.
+QString firstExtension(const QString& filter) {
+  const qsizetype star = filter.indexOf(QLatin1String("*."), filter.lastIndexOf(u'('));
+  if (star < 0) return QString();
+  qsizetype end = star + 2;
+  while (end < filter.size() && filter.at(end) != u' ' && filter.at(end) != u')') ++end;
+  return filter.mid(star + 2, end - star - 2);
+}
+
+// A save dialog that gives a name typed without an extension the first
+// extension of the filter chosen, however it was chosen, before it looks
+// for a file of that name to replace.
+class TypedSaveDialog final : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    setDefaultSuffix(firstExtension(selectedNameFilter()));
+    QFileDialog::accept();
+  }
+};
+
 class QtDialogs final : public Dialogs {
 public:
   MessageAnswer message(const MessageRequest& r) override {
@@ -128,9 +157,16 @@ public:
     return QFileDialog::getOpenFileName(r.parent, r.title, r.directory, r.nameFilters.join(";;"));
   }
   QString saveFile(const FileRequest& r) override {
-    QString start = r.directory;
-    if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
-    return QFileDialog::getSaveFileName(r.parent, r.title, start, r.nameFilters.join(";;"));
+    return QFileDialog::getSaveFileName(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
+  }
+  SavedFile saveFileOfType(const FileRequest& r) override {
+    TypedSaveDialog dialog(r.parent, r.title, saveStart(r), r.nameFilters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the extension itself, so that it asks about replacing
+    // the file really written.
+    dialog.setDefaultSuffix(firstExtension(dialog.selectedNameFilter()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
   }
   QString chooseFolder(const FileRequest& r) override {
     return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);

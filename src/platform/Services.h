@@ -78,6 +78,13 @@ struct FileRequest {
   QStringList nameFilters;  // "Text files (*.txt)"
 };
 
+// A save dialog's answer: the file (empty when cancelled) and the name
+// filter chosen in it (empty when the dialog does not tell).
+struct SavedFile {
+  QString path;
+  QString nameFilter;
+};
+
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
@@ -89,6 +96,11 @@ public:
   // Empty path when cancelled.
   virtual QString openFile(const FileRequest& request) = 0;
   virtual QString saveFile(const FileRequest& request) = 0;
+  // A save dialog that also tells which of the request's name filters the
+  // user left chosen; a name typed without an extension gets that filter's
+  // first extension where the dialog can add it (and asks about replacing
+  // the file of that name). This default tells no filter.
+  virtual SavedFile saveFileOfType(const FileRequest& request) { return {saveFile(request), QString()}; }
   virtual QString chooseFolder(const FileRequest& request) = 0;
   virtual std::optional<QColor> chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) = 0;
 };

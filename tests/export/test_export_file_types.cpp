@@ -44,11 +44,11 @@ TEST(ExportFileTypes, AreBuiltOnceAsDescribedAndAnswerTheSameObjects) {
   EXPECT_EQ(FileTypesExportText::AllFileTypes()[2], &csv);
   EXPECT_EQ(FileTypesExportText::All(), q("text/tab-separated-values;text/plain;text/comma-separated-values;"));
   // The dialogs offer the types by the names a user reads, never as MIME
-  // strings.
+  // strings, each with the extension a name without one is given first.
   EXPECT_EQ(FileTypesExportText::NameFilters(),
             (QStringList{q("Tab-separated text (*.tsv *.txt)"),
-                         q("Plain text (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 "
-                           "*.m3 *.mak *.text *.txt)"),
+                         q("Plain text (*.txt *.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java "
+                           "*.m2 *.m3 *.mak *.text)"),
                          q("Semicolon-separated text (*.csv)")}));
 }
 

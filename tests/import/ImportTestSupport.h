@@ -65,6 +65,17 @@ inline std::vector<WindowImportTabuledText*> importWindows() {
   return windows;
 }
 
+// A new window on the file, its encoding and separators guessed and the
+// file explored, as the import module opens it.
+inline WindowImportTabuledText* exploredWindow(const QString& path) {
+  auto* window = new WindowImportTabuledText;
+  window->Constructor(false);
+  window->inputFile = path;
+  window->SearchInputEncodings();
+  EXPECT_TRUE(window->InputFileToSourceDB());
+  return window;
+}
+
 inline void closeImportWindows() {
   for (WindowImportTabuledText* window : importWindows()) {
     window->setImportRunning(false);

@@ -29,11 +29,7 @@ protected:
 
   // A window on the file, explored as the import module opens it.
   WindowImportTabuledText& explore(const QString& path) {
-    window = new WindowImportTabuledText;
-    window->Constructor(false);
-    window->inputFile = path;
-    window->SearchInputEncodings();
-    EXPECT_TRUE(window->InputFileToSourceDB());
+    window = exploredWindow(path);
     return *window;
   }
 
@@ -219,7 +215,7 @@ TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
 
 TEST_P(ImportExplore, APresetEmptiesTheMappingAndExploresAgain) {
   WindowImportTabuledText& w = explore(writeBytes(q("lf.txt"), "a\tb\r\nc\td\r\n"));
-  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 3);
+  EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 6);  // Tab and CR LF
   ASSERT_EQ(w.ListMappings()->RowCount(), 2);
   w.ListMappings()->setCell(0, 1, q("album.title"));
   w.ListMappings()->setCell(1, 2, q("Key Field"));

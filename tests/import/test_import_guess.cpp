@@ -42,24 +42,25 @@ std::vector<GuessCase> guessCases() {
   const QByteArray asciiStart = QByteArray(12000, 'x') + "\t1\r";
   return {
       {"TabCR", "a\tb\tc\r1\t2\t3\r", 9, 13, q("\r"), 0, "ASCII"},
-      {"TabCRLF", "a\tb\tc\r\n1\t2\t3\r\n", 9, 10, q("\r\n"), 3, "ASCII"},
+      {"TabCRLF", "a\tb\tc\r\n1\t2\t3\r\n", 9, 13, q("\r\n"), 6, "ASCII"},
       {"TabLF", "a\tb\tc\n1\t2\t3\n", 9, 10, q("\n"), 3, "ASCII"},
       {"CommasCR", "a,b,c\r1,2,3\r", ',', 13, q("\r"), 1, "ASCII"},
-      {"SemicolonsCRLF", "a;b;c\r\n1;2;3\r\n", ';', 10, q("\r\n"), 5, "ASCII"},
+      {"SemicolonsCRLF", "a;b;c\r\n1;2;3\r\n", ';', 13, q("\r\n"), 5, "ASCII"},
       {"SemicolonsCR", "a;b;c\r1;2;3\r", ';', 13, q("\r"), 4, "ASCII"},
-      {"CommasCRLFShowNoItem", "a,b,c\r\n1,2,3\r\n", ',', 10, q("\r\n"), -1, "ASCII"},
-      // Ties: Tab against CR goes to the lower code; commas must outnumber
-      // the control byte; commas against semicolons go to the comma.
-      {"TieTabCR", "a\tb\r1\t2\r", 9, 13, q("\r"), 0, "ASCII"},
-      {"TieCommaCR", "a,b\r1,2\r", 13, 0, QString(QChar(0)), -1, "ASCII"},
-      {"TieCommaSemicolon", "a,b;c,d;e\r", ',', 13, q("\r"), 1, "ASCII"},
+      {"CommasCRLF", "a,b,c\r\n1,2,3\r\n", ',', 13, q("\r\n"), 9, "ASCII"},
+      // As many separators as line ends: the line end still ends the
+      // records. Two candidates that part the lines alike: Tab before ";"
+      // before ",".
+      {"TabAsManyAsCR", "a\tb\r1\t2\r", 9, 13, q("\r"), 0, "ASCII"},
+      {"CommasAsManyAsCR", "a,b\r1,2\r", ',', 13, q("\r"), 1, "ASCII"},
+      {"TieCommaSemicolon", "a,b;c,d;e\r", ';', 13, q("\r"), 4, "ASCII"},
       // One value a line, no separator to guess: one column, cut at its
       // line ends (CR without any), the fields at Tab.
       {"OneColumnCR", "a\rb\rc\r", 9, 13, q("\r"), 0, "ASCII"},
       {"OneColumnLF", "a b\nc\n", 9, 10, q("\n"), 3, "ASCII"},
-      {"OneColumnCRLF", "a\r\nb\r\nc", 9, 10, q("\r\n"), 3, "ASCII"},
+      {"OneColumnCRLF", "a\r\nb\r\nc", 9, 13, q("\r\n"), 6, "ASCII"},
       {"OneColumnOneLine", "abc", 9, 13, q("\r"), 0, "ASCII"},
-      {"OneColumnUtf16", kUtf16LEMark + encoded(q("\u00e9\r\nb\r\n"), "UTF-16LE"), 9, 10, q("\r\n"), 3, "UTF16"},
+      {"OneColumnUtf16", kUtf16LEMark + encoded(q("\u00e9\r\nb\r\n"), "UTF-16LE"), 9, 13, q("\r\n"), 6, "UTF16"},
       {"Empty", "", 9, 13, q("\r"), 0, "ASCII"},
       {"Utf8Mark", "\xEF\xBB\xBF" + accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
       {"Utf8", accented.toUtf8(), 9, 13, q("\r"), 0, "UTF8"},
@@ -150,27 +151,34 @@ TEST_P(ImportGuess, AFileThatCannotBeReadLeavesTheEncodingUnknown) {
 }
 
 TEST(ImportPresets, EachItemHasItsSeparatorsAndShowsAgainAsItself) {
+  // The six offered from the start, then the other pairs of a field
+  // separator and a line end, then "Manual…".
   struct Row {
     int item;
     Separators separators;
     int shownAs;
   };
   const std::vector<Row> rows = {
-      {0, {9, 13, q("\r")}, 0},   {1, {',', 13, q("\r")}, 1}, {2, {1, 2, QString(QChar(2))}, 2},
-      {3, {9, 10, q("\n")}, 3},   {4, {';', 13, q("\r")}, 4}, {5, {';', 13, q("\r\n")}, 5},
-      {6, {0, 0, QString()}, -1},
+      {0, {9, 13, q("\r")}, 0},     {1, {',', 13, q("\r")}, 1},  {2, {1, 2, QString(QChar(2))}, 2},
+      {3, {9, 10, q("\n")}, 3},     {4, {';', 13, q("\r")}, 4},  {5, {';', 13, q("\r\n")}, 5},
+      {6, {9, 13, q("\r\n")}, 6},   {7, {';', 10, q("\n")}, 7},  {8, {',', 10, q("\n")}, 8},
+      {9, {',', 13, q("\r\n")}, 9}, {10, {0, 0, QString()}, -1},
   };
+  ASSERT_EQ(WindowImportTabuledText::separatorPresets().size(), qsizetype(rows.size()));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.item);
     ASSERT_TRUE(presetSeparators(row.item).has_value());
     EXPECT_EQ(*presetSeparators(row.item), row.separators);
     EXPECT_EQ(presetItemFor(row.separators), row.shownAs);
   }
-  EXPECT_FALSE(presetSeparators(7).has_value());
+  EXPECT_FALSE(presetSeparators(11).has_value());
   EXPECT_FALSE(presetSeparators(-1).has_value());
-  // Only item 5 is told by its record text: Tab with CR LF shows item 3.
-  EXPECT_EQ(presetItemFor({9, 10, q("\r\n")}), 3);
+  // Told by the field separator and the record text, whatever code the
+  // separators keep: an empty text is CR.
+  EXPECT_EQ(presetItemFor({9, 10, q("\r\n")}), 6);
   EXPECT_EQ(presetItemFor({';', 10, q("\r\n")}), 5);
+  EXPECT_EQ(presetItemFor({9, 13, QString()}), 0);
+  EXPECT_EQ(presetItemFor({'|', 13, q("\r")}), -1);
 }
 
 TEST(ImportLabels, CountsAndStatementReadAsTheWindowShowsThem) {

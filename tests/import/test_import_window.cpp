@@ -106,7 +106,8 @@ TEST_P(ImportWindow, EveryControlHasItsPlaceStateAndTextAsDesigned) {
   for (int i = 0; i < w.PopupMenuSeparators()->count(); ++i) presets << w.PopupMenuSeparators()->itemText(i);
   EXPECT_EQ(presets, (QStringList{q("Sep = 9, EOL = 13"), q("Sep = \",\" EOL = 13"), q("Sep = 1, EOL = 2"),
                                   q("Sep = 9, EOL = 10"), q("Sep = \";\" EOL = 13"), q("Sep = \";\" EOL = CR+LF"),
-                                  q("Manual\u2026")}));
+                                  q("Sep = 9, EOL = CR+LF"), q("Sep = \";\" EOL = 10"), q("Sep = \",\" EOL = 10"),
+                                  q("Sep = \",\" EOL = CR+LF"), q("Manual\u2026")}));
   EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 0);
   // The tab order is the design's order.
   QWidget* previous = nullptr;

@@ -2,7 +2,12 @@
 // double answers and records the way the tests of the framework rely on.
 #include "support/Doubles.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -99,6 +104,42 @@ TEST(Services, QtServicesAreRealWhenInstalled) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "a;b $HOME\n");
   EXPECT_GT(platform::clock().doubleClickTicks(), 0);
+}
+
+// The Qt save dialog tells the name filter left chosen, and gives a name
+// typed without an extension that filter's first one; a name with an
+// extension is kept as typed.
+TEST(Services, TheQtSaveDialogTellsItsFilterAndGivesItsExtension) {
+  platform::installQtServices();
+  QTemporaryDir folder;
+  const QStringList filters = {QStringLiteral("Tab-separated text (*.tsv *.txt)"),
+                               QStringLiteral("Semicolon-separated text (*.csv)")};
+  const struct {
+    int filter;
+    const char* typed;
+    const char* written;
+  } cases[] = {{0, "albums", "albums.tsv"}, {1, "albums", "albums.csv"}, {1, "albums.txt", "albums.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    platform::FileRequest request;
+    request.directory = folder.path();
+    request.nameFilters = filters;
+    // Answered once the dialog is up, as a user would.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      answer.stop();
+      dialog->selectNameFilter(filters[c.filter]);
+      dialog->selectFile(QString::fromUtf8(c.typed));
+      static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    answer.start();
+    const platform::SavedFile saved = platform::dialogs().saveFileOfType(request);
+    EXPECT_EQ(saved.path.toStdString(), QDir(folder.path()).filePath(QString::fromUtf8(c.written)).toStdString());
+    EXPECT_EQ(saved.nameFilter.toStdString(), filters[c.filter].toStdString());
+  }
 }
 
 // Worker threads ask for services too: the first use after the Qt services

@@ -39,6 +39,15 @@ static QString nextFile(ScriptedDialogs& d, const platform::FileRequest& request
 
 QString ScriptedDialogs::openFile(const platform::FileRequest& r) { return nextFile(*this, r, "open"); }
 QString ScriptedDialogs::saveFile(const platform::FileRequest& r) { return nextFile(*this, r, "save"); }
+platform::SavedFile ScriptedDialogs::saveFileOfType(const platform::FileRequest& r) {
+  platform::SavedFile saved{nextFile(*this, r, "save"), QString()};
+  if (!filterAnswers.empty()) {
+    saved.nameFilter = filterAnswers.front();
+    filterAnswers.pop_front();
+  }
+  return saved;
+}
+
 QString ScriptedDialogs::chooseFolder(const platform::FileRequest& r) { return nextFile(*this, r, "folder"); }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QString&, const QColor& initial) {

@@ -25,6 +25,9 @@ public:
   std::deque<std::optional<QString>> textAnswers;
   std::deque<std::optional<QList<int>>> choiceAnswers;
   std::deque<QString> fileAnswers;  // open, save and folder dialogs share it
+  // The name filter a save dialog that tells its type answers with its
+  // file, one per such dialog; without one it tells none.
+  std::deque<QString> filterAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
 
   // What was asked, in order.
@@ -44,6 +47,7 @@ public:
   std::optional<QList<int>> chooseFromList(const platform::ChoiceRequest& request) override;
   QString openFile(const platform::FileRequest& request) override;
   QString saveFile(const platform::FileRequest& request) override;
+  platform::SavedFile saveFileOfType(const platform::FileRequest& request) override;
   QString chooseFolder(const platform::FileRequest& request) override;
   std::optional<QColor> chooseColor(QWidget* parent, const QString& prompt, const QColor& initial) override;
 
