@@ -17,6 +17,8 @@
 // Invariants, after both archives:
 //  - nothing exists outside the destination but what the test made;
 //  - the destination holds no symbolic link (link entries are refused);
+//  - no private folder of an extraction stays in the destination, whatever
+//    the archive held (names that are no text among them);
 //  - an archive of plain files and folders is extracted: 0, every file
 //    there with its content.
 #include "support/FuzzSupport.h"
@@ -231,5 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(made, what + QStringLiteral(": written outside the destination: ") + path.mid(top.size()));
   }
   FUZZ_CHECK(links.isEmpty(), what + QStringLiteral(": links extracted: ") + links.join(u' '));
+
+  // An entry of the archives may bear such a name itself.
+  bool namedLikeOne = false;
+  for (const Archive& archive : *archives)
+    for (const Entry& e : archive) namedLikeOne = namedLikeOne || e.name.startsWith(".unzip-");
+  const QStringList left = QDir(destination).entryList({QStringLiteral(".unzip-*")}, QDir::AllEntries | QDir::Hidden);
+  FUZZ_CHECK(namedLikeOne || left.isEmpty(), what + QStringLiteral(": private folders left: ") + left.join(u' '));
   return 0;
 }

@@ -159,8 +159,9 @@ public:
   // compiled once, for statements asked again and again with new values.
   PreparedStatementPtr PrepareKept(const QString& sql);
   virtual void BeginTransaction();
-  // Records the last error code and shows "Database Error: <code>" with the
-  // engine's message when it is not 0. The second form shows nothing when
+  // Records the last error code and shows "Database Error: <code>" (the
+  // code as the engine writes it) with the engine's message when it is
+  // not 0. The second form shows nothing when
   // silent and answers the code.
   virtual void ShowLastError();
   virtual qint64 ShowLastError(bool silent);
@@ -168,6 +169,22 @@ public:
   // shows the current one, for a caller that put things back before telling
   // the user.
   void ShowError(qint64 code, const QString& message);
+  // A code as the engine writes it: PostgreSQL's SQLSTATE ("42P01"), any
+  // other engine's number (QRXDatabase_refusals.cpp).
+  QString ErrorCodeText(qint64 code) const;
+  // Whether an error is the engine refusing to delete rows (or change
+  // their key) because records of a table still refer to them: SQLite's
+  // failed foreign-key check, PostgreSQL's 23503, MariaDB's 1451.
+  bool IsReferenceRefusal(qint64 code, const QString& message) const;
+  // The tables holding records that refer to these rows of the table (ids
+  // of its primary key) through a foreign key that refuses their delete,
+  // as the engine's catalogue declares them, by name; one query per key.
+  QStringList TablesReferringTo(const QString& table, const std::vector<qint64>& ids);
+  // Shows the last error of a delete of these rows: a refusal because other
+  // records refer to them in words naming those records' tables, the
+  // engine's message as the detail; any other error as ShowLastError. The
+  // error stays the last error.
+  void ShowDeleteError(const QString& table, const std::vector<qint64>& ids);
   // While one of these lives, the database shows none of its errors:
   // ShowLastError and the refusals of the record writes leave them in the
   // error state (ErrorCode, ErrorMessage) for a caller that shows one alert
@@ -325,6 +342,11 @@ public:
   QRX_TEXT(QRXDatabase, kLinkMustHaveAName, "Not possible, the link must have a name.");
   QRX_TEXT(QRXDatabase, kLinkAndSourceTableMustHaveAName,
            "Not possible, the link and the source table must have a name.");
+  // [1] the tables, each in double quotes, joined by ", ".
+  QRX_TEXT(QRXDatabase, kDeleteRefusedRecordReferredBy, "The record was not deleted: records of [1] refer to it.");
+  QRX_TEXT(QRXDatabase, kDeleteRefusedRecordsReferredBy, "The records were not deleted: records of [1] refer to them.");
+  QRX_TEXT(QRXDatabase, kDeleteRefusedRecordReferred, "The record was not deleted: other records refer to it.");
+  QRX_TEXT(QRXDatabase, kDeleteRefusedRecordsReferred, "The records were not deleted: other records refer to them.");
   QRX_TEXT(QRXDatabase, kForeignKeyNotSatisfied,
            "The table was left as it was: some of its rows do not satisfy the new foreign key.");
   QRX_TEXT(QRXDatabase, kTableDefinitionNotUnderstood,

@@ -1,7 +1,8 @@
 // Loading the schema model of a database: PopulateTables per engine,
 // Refresh, AddTable and ForeignKeySort.
 //
-// SQLite is read table by table from the engine's table list; the CREATE
+// SQLite is read table by table from the engine's table list, less the
+// engine's own tables (sqlite_sequence, sqlite_stat1 …); the CREATE
 // texts come from one query on sqlite_master, the foreign keys from one
 // query on the engine's foreign-key lists (SQLiteForeignKeys.h), and each
 // table then reads its own columns, indexes and triggers. PostgreSQL and MySQL are read in bulk:
@@ -101,6 +102,9 @@ void QRXDatabase::populateSQLiteTables() {
 
   for (list->MoveFirst(); !list->IsEOF(); list->MoveNext()) {
     const QString name = list->IdxField(1).StringValue();
+    // The engine's own tables are no tables of the database's: nothing
+    // offers them, nothing copies, exports or grants rights on them.
+    if (qrxschema::isSQLiteInternalTable(name)) continue;
     const QString create = createTexts.value(name.toCaseFolded());
     auto table = QRXTable::Create(this, name, -1, create);
     if (table->TableName.isEmpty()) continue;

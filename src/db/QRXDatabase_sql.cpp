@@ -113,7 +113,7 @@ qint64 QRXDatabase::ShowLastError(bool silent) {
 
 void QRXDatabase::ShowError(qint64 code, const QString& message) {
   if (code != 0 && !ErrorsAreSilent())
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), message);
+    Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);
 }
 
 QString QRXDatabase::ValueFalseForCurrentDatabase() {

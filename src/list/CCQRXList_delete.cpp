@@ -80,13 +80,14 @@ Outcome runDelete(QRXDatabase& database, const DeleteTarget& target, const QStri
   return outcome;
 }
 
-// Commits and logs the deletion as done, or shows its error and logs that.
+// Commits and logs the deletion as done, or shows its error and logs that;
+// a refusal because other records refer to the ids says so in words.
 // True when it was done.
-bool settle(QRXDatabase& database, const Outcome& outcome, const QString& table, qint64 logRowID, const QString& done,
-            const QString& failed) {
+bool settle(QRXDatabase& database, const Outcome& outcome, const QString& table, const std::vector<qint64>& ids,
+            qint64 logRowID, const QString& done, const QString& failed) {
   if (outcome.code != 0) {
     if (database.mDatabase) database.mDatabase->setError(outcome.code, outcome.message);
-    database.ShowLastError();
+    database.ShowDeleteError(table, ids);
     QRXTraceCurrentUser(table, logRowID, failed, false);
     return false;
   }
@@ -210,7 +211,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
     // row id -1 as every row.
     const Outcome outcome = runDelete(*database, *target, u'=' + QString::number(rowID));
     owner().AfterDeleteRecord(*this, rowID);
-    done = settle(*database, outcome, table, rowID, QStringLiteral("Delete record"),
+    done = settle(*database, outcome, table, {rowID}, rowID, QStringLiteral("Delete record"),
                   QStringLiteral("Error with Delete record"));
   }
   QRXUnLockRecordOfTable(table, rowID);
@@ -245,7 +246,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
     owner().AfterDeleteRecord(*this, id);
     yield.pass();
   }
-  const bool done = settle(*database, outcome, table, -1, QStringLiteral("Delete list of records") + joined,
+  const bool done = settle(*database, outcome, table, ids, -1, QStringLiteral("Delete list of records") + joined,
                            QStringLiteral("Error with Delete list of records") + joined);
   if (self && done) forgetDeletedRows(ids);
 }

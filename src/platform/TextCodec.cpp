@@ -3,6 +3,8 @@
 // shared between calls would carry shift state from one text to the next.
 #include "platform/TextCodec.h"
 
+#include "platform/Utf8Sequences.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -95,8 +97,8 @@ bool isUtf8Name(const QByteArray& name) {
 
 // The length of the longest start of the bytes made of whole, well-formed
 // characters: ASCII only, or UTF-8 by the Unicode standard's table of
-// well-formed sequences (no overlong form, no surrogate, nothing above
-// U+10FFFF, where glibc's iconv would take sequences up to U+1FFFFF).
+// well-formed sequences, utf8Lead (no overlong form, no surrogate, nothing
+// above U+10FFFF, where glibc's iconv would take sequences up to U+1FFFFF).
 // *cut tells whether what follows that start is a character the end cut
 // short rather than a bad byte. Runs of ASCII are checked eight bytes at a time.
 qsizetype wellFormedStart(const char* data, qsizetype size, bool asciiOnly, bool* cut) {
@@ -115,31 +117,17 @@ qsizetype wellFormedStart(const char* data, qsizetype size, bool asciiOnly, bool
       continue;
     }
     if (asciiOnly) return i;
-    const uchar lead = p[i];
-    int length;
-    uchar low = 0x80, high = 0xBF;  // the bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return i;
-    }
-    for (int k = 1; k < length; ++k) {
+    const Utf8Lead lead = utf8Lead(p[i]);
+    if (lead.length < 2) return i;
+    for (int k = 1; k < lead.length; ++k) {
       if (i + k == size) {
         *cut = true;
         return i;
       }
       const uchar c = p[i + k];
-      if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80) return i;
+      if (k == 1 ? c < lead.low || c > lead.high : (c & 0xC0) != 0x80) return i;
     }
-    i += length;
+    i += lead.length;
   }
   return i;
 }

@@ -10,6 +10,7 @@
 #include "db/QRXField.h"
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
+#include "db/SQLiteForeignKeys.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "platform/Services.h"
@@ -31,23 +32,25 @@ QString statementOf(const QString& verb, const QString& name) { return verb + Se
 
 // The alert of a failure of the transaction itself; false.
 bool alertServerError(Database& server) {
-  Utilitaires::Alerte(kError() + QString::number(server.ErrorCode()), server.ErrorMessage(), false);
+  Utilitaires::Alerte(kError() + server.ErrorCodeText(), server.ErrorMessage(), false);
   return false;
 }
 
-// The alert of a refused table: its CREATE statement and the server's message.
-void alertRefusal(qint64 code, const QString& message, const QString& createStatement) {
-  Utilitaires::Alerte(kError() + QString::number(code) + kOnTable() + createStatement + u']', message, false);
+// The alert of a refused table (its CREATE statement) or foreign key (its
+// ALTER statement) and the server's message.
+void alertRefusal(const Database& server, qint64 code, const QString& message, const QString& where,
+                  const QString& statement) {
+  Utilitaires::Alerte(kError() + server.ErrorCodeText(code) + where + statement + u']', message, false);
 }
 
-// Every table of the model but SQLite's own bookkeeping (sqlite_sequence,
-// sqlite_stat1), which means nothing on another engine.
-std::vector<TablePtr> tablesToCopy(QRXDatabase& source) {
-  std::vector<TablePtr> tables;
-  for (const TablePtr& table : source.GetListOfQRXTables())
-    if (!(source.isSQLite() && table->TableName.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
-      tables.push_back(table);
-  return tables;
+// Every table of the model (which holds none of SQLite's own bookkeeping).
+std::vector<TablePtr> tablesToCopy(QRXDatabase& source) { return source.GetListOfQRXTables(); }
+
+// The names the server keeps for the tables of the copy.
+QSet<QString> storedNames(const std::vector<TablePtr>& tables) {
+  QSet<QString> names;
+  for (const TablePtr& table : tables) names.insert(StoredServerName(table->TableName));
+  return names;
 }
 
 // The names of the source tables the server already has, in list order.
@@ -88,11 +91,39 @@ bool runIndex(Database& server, const QRXIndex& index) {
   return server.SQLSelect(index.SQLDefinitionString) != nullptr;
 }
 
+// The foreign keys by which other server tables of this copy refer to the
+// table: they go before the table can (the copy makes the source's keys
+// again after the rows). The key of a table outside the copy stays, and
+// the server then keeps the table, as for a view on it.
+bool dropReferringKeys(Database& server, const QRXTable& table, const QSet<QString>& copied) {
+  const PreparedStatementPtr keys = server.Prepare(
+      QStringLiteral("SELECT cl.relname, c.conname FROM pg_constraint c "
+                     "JOIN pg_class cl ON cl.oid = c.conrelid JOIN pg_namespace cn ON cn.oid = cl.relnamespace "
+                     "JOIN pg_class p ON p.oid = c.confrelid JOIN pg_namespace pn ON pn.oid = p.relnamespace "
+                     "WHERE c.contype = 'f' AND c.conrelid <> c.confrelid AND cn.nspname = current_schema() "
+                     "AND pn.nspname = current_schema() AND p.relname = ?"));
+  if (!keys) return false;
+  keys->BindAll({StoredServerName(table.TableName)});
+  const RecordSetPtr rows = keys->SQLSelect();
+  if (!rows) return false;
+  QStringList drops;
+  for (; !rows->IsEOF(); rows->MoveNext()) {
+    const QString child = rows->IdxField(1).StringValue();
+    if (copied.contains(child))
+      drops << QStringLiteral("ALTER TABLE ") + server.QuoteIdentifier(child) + QStringLiteral(" DROP CONSTRAINT ") +
+                   server.QuoteIdentifier(rows->IdxField(2).StringValue());
+  }
+  for (const QString& drop : drops)
+    if (!run(server, drop)) return false;
+  return true;
+}
+
 // The structure of one table, whole or not at all. False when refused.
-bool copyStructure(Database& server, const QRXTable& table) {
+bool copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied) {
   const QString create = CreateTableStatement(table);
   run(server, QStringLiteral("SAVEPOINT qrx_table"));
-  bool ok = run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) && run(server, create);
+  bool ok = dropReferringKeys(server, table, copied) &&
+            run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) && run(server, create);
   for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
     if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
   if (ok) return run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
@@ -100,7 +131,7 @@ bool copyStructure(Database& server, const QRXTable& table) {
   const QString message = server.ErrorMessage();
   run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_table"));
   run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
-  alertRefusal(code, message, create);
+  alertRefusal(server, code, message, kOnTable(), create);
   return false;
 }
 
@@ -111,12 +142,13 @@ std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePt
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(static_cast<double>(tables.size()));
+  const QSet<QString> copied = storedNames(tables);
   std::vector<TablePtr> accepted;
   for (const TablePtr& table : tables) {
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
-    if (copyStructure(server, *table))
+    if (copyStructure(server, *table, copied))
       accepted.push_back(table);
     else
       refused->push_back(table);
@@ -181,7 +213,7 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   }
   if (stopped) return RowsOutcome::Stopped;
   if (ok) return RowsOutcome::Copied;
-  alertRefusal(server.ErrorCode(), server.ErrorMessage(), CreateTableStatement(table));
+  alertRefusal(server, server.ErrorCode(), server.ErrorMessage(), kOnTable(), CreateTableStatement(table));
   return RowsOutcome::Refused;
 }
 
@@ -209,7 +241,109 @@ RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std:
   return outcome;
 }
 
+// Whether the source holds the referenced columns unique, as its primary
+// key or a unique index over just those columns. SQLite takes a key to
+// other columns in a CREATE text but refuses every write it would check
+// ("foreign key mismatch"): no key of the source's, and none for the copy.
+bool heldUnique(QRXDatabase& source, const QString& table, const QStringList& columns) {
+  const auto folded = [](QStringList names) {
+    for (QString& name : names) name = name.toCaseFolded();
+    names.sort();
+    return names;
+  };
+  const QStringList wanted = folded(columns);
+  // One row per column of each unique column set, the sets in turn.
+  const RecordSetPtr rows = qrxschema::selectBound(
+      source,
+      QStringLiteral("SELECT 0, '', name FROM pragma_table_info(?1) WHERE pk > 0 UNION ALL "
+                     "SELECT 1, il.name, ii.name FROM pragma_index_list(?1) AS il, pragma_index_info(il.name) AS ii "
+                     "WHERE il.\"unique\" ORDER BY 1, 2"),
+      {table});
+  QString set;
+  QStringList names;
+  bool first = true;
+  for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+    const QString next = rows->IdxField(1).StringValue() + u'\n' + rows->IdxField(2).StringValue();
+    if (!first && next != set) {
+      if (folded(names) == wanted) return true;
+      names.clear();
+    }
+    first = false;
+    set = next;
+    names << rows->IdxField(3).StringValue();
+  }
+  return !names.isEmpty() && folded(names) == wanted;
+}
+
+// The source's foreign keys between tables of the copy whose structure the
+// server took, as the server's statements write them. The source is the
+// local SQLite file: the engine describes its keys, whatever form their
+// CREATE texts give them.
+QStringList foreignKeyStatements(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
+  QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> keys;
+  if (!source.isSQLite() || !qrxschema::readSQLiteForeignKeys(source, &keys)) return {};
+  const auto copiedTable = [&](const QString& name) -> TablePtr {
+    const TablePtr table = source.GetTable(name);
+    return std::find(accepted.begin(), accepted.end(), table) != accepted.end() ? table : nullptr;
+  };
+  // The model's spelling of each column: the server kept the names the
+  // copy's CREATE statements gave.
+  const auto columnsOf = [](const QRXTable& table, const QStringList& names, QStringList* out) {
+    for (const QString& name : names) {
+      const std::shared_ptr<QRXField> field = table.GetField(name);
+      if (!field) return false;
+      *out << ServerName(field->ColumnName);
+    }
+    return !out->isEmpty();
+  };
+  QStringList statements;
+  for (const TablePtr& table : accepted) {
+    for (const qrxschema::SQLiteForeignKey& key : keys.value(table->TableName.toCaseFolded())) {
+      const TablePtr referenced = copiedTable(key.referencedTable);
+      QStringList columns, referencedColumns;
+      if (!referenced || !heldUnique(source, referenced->TableName, key.referencedColumns) ||
+          !columnsOf(*table, key.columns, &columns) ||
+          !columnsOf(*referenced, key.referencedColumns, &referencedColumns) ||
+          columns.size() != referencedColumns.size())
+        continue;
+      statements << QStringLiteral("ALTER TABLE ") + ServerName(table->TableName) +
+                        QStringLiteral(" ADD FOREIGN KEY (") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") REFERENCES ") + ServerName(referenced->TableName) + QStringLiteral(" (") +
+                        referencedColumns.join(QStringLiteral(", ")) + QStringLiteral(") ON UPDATE ") +
+                        ForeignKeyAction(key.onUpdate) + QStringLiteral(" ON DELETE ") + ForeignKeyAction(key.onDelete);
+    }
+  }
+  return statements;
+}
+
+// The foreign keys, made once every row is in, so that the order of the
+// tables does not matter. A key the server refuses (rows of the source
+// that break it, a referenced column that is no key) goes back to its
+// savepoint and is alerted; the rows and the other keys stay.
+void keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted) {
+  for (const QString& statement : foreignKeyStatements(source, accepted)) {
+    run(server, QStringLiteral("SAVEPOINT qrx_key"));
+    if (run(server, statement)) {
+      run(server, QStringLiteral("RELEASE SAVEPOINT qrx_key"));
+      continue;
+    }
+    const qint64 code = server.ErrorCode();
+    const QString message = server.ErrorMessage();
+    run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_key"));
+    run(server, QStringLiteral("RELEASE SAVEPOINT qrx_key"));
+    alertRefusal(server, code, message, kOnForeignKey(), statement);
+  }
+}
+
 }  // namespace
+
+QString ForeignKeyAction(const QString& words) {
+  static const QStringList actions = {QStringLiteral("NO ACTION"), QStringLiteral("RESTRICT"),
+                                      QStringLiteral("CASCADE"), QStringLiteral("SET NULL"),
+                                      QStringLiteral("SET DEFAULT")};
+  const QString upper = words.simplified().toUpper();
+  return actions.contains(upper) ? upper : actions.first();
+}
 
 Target StoredTarget() {
   using namespace Utilitaires;
@@ -327,7 +461,10 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server) {
     const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused);
     TablePtr refusedRows;
     const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows);
-    if (outcome == RowsOutcome::Copied) break;
+    if (outcome == RowsOutcome::Copied) {
+      keyPhase(source, server, accepted);
+      break;
+    }
     server.Rollback();
     if (outcome == RowsOutcome::Stopped) return false;
     refused.push_back(refusedRows);

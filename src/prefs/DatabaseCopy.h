@@ -10,7 +10,7 @@
 // No message and no log carries the password.
 //
 // Every table of database 1's model is copied, administration tables
-// included, except SQLite's own bookkeeping tables (sqlite_sequence …).
+// included (the model holds none of SQLite's own bookkeeping tables).
 // After a confirmation that names the target and the server tables it
 // replaces, everything runs in one transaction on the server:
 //   structure phase (a progress step per table): per table a savepoint,
@@ -19,14 +19,22 @@
 //     definition. A table of which the server refuses any of these goes
 //     back to its savepoint, so the server's earlier table stays whole; the
 //     alert "error <code> on table [<CREATE statement>]" shows the server's
-//     message, the run goes on, and the table gets no rows.
+//     message, the run goes on, and the table gets no rows. Before a table
+//     is dropped, the foreign keys by which the server's other tables of
+//     this copy refer to it are dropped (they are made again below).
 //   row phase (a progress step per row): per table one COPY fed from the
 //     streamed read of the source, a block at a time; each serial column's
 //     sequence then follows the highest key copied. When the server
 //     refuses a table's rows (the same alert), everything goes back and
 //     the copy runs again without that table, so its earlier server table
 //     stays whole too. Stop rolls everything back.
-// The rest is committed at the end.
+//   key phase: the source's foreign keys between copied tables, as the
+//     engine describes them (columns, referenced columns, ON UPDATE and ON
+//     DELETE), each "ALTER TABLE … ADD FOREIGN KEY" in a savepoint once all
+//     rows are in; one the server refuses is alerted ("error <code> on
+//     foreign key [<statement>]") and left out.
+// The rest is committed at the end. Codes are written as the server writes
+// them (its SQLSTATE).
 //
 // Names: one made only of ASCII letters, digits and underscores, not
 // beginning with a digit and not a reserved word, is written as it is (the
@@ -52,6 +60,7 @@ QRX_MODULE_TEXT(DatabaseCopy, kCopyTableStructureOf, "Copy table structure of ")
 QRX_MODULE_TEXT(DatabaseCopy, kCopyTableDatasOf, "Copy table datas of ");
 QRX_MODULE_TEXT(DatabaseCopy, kError, "error ");
 QRX_MODULE_TEXT(DatabaseCopy, kOnTable, " on table [");
+QRX_MODULE_TEXT(DatabaseCopy, kOnForeignKey, " on foreign key [");
 // [1] the host, [2] the port, [3] the database.
 QRX_MODULE_TEXT(DatabaseCopy, kConfirmCopy,
                 "Copy every table of the local database, its structure and its rows, to the PostgreSQL server "
@@ -100,6 +109,9 @@ QString CreateTableStatement(const QRXTable& table);
 // The column that becomes the table's serial key: its one primary column
 // when that is an integer; none otherwise.
 std::shared_ptr<QRXField> SerialKey(const QRXTable& table);
+// A foreign key's action as the server's statement writes it: one of the
+// SQL actions, NO ACTION for any other text.
+QString ForeignKeyAction(const QString& words);
 // Whether an index definition is one CREATE [UNIQUE] INDEX statement by
 // its first words (the server's one-statement path refuses a second).
 bool IsIndexCreation(const QString& definition);

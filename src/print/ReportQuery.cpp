@@ -43,30 +43,30 @@ QString reportKeyColumn(const QString& startTable, const QString& keySql, const 
 namespace {
 
 QString queryOver(const QString& startTable, const QString& keySql, const QStringList& columns,
-                  const QString& joinClause, const QString& inList) {
+                  const QString& joinClause, const QString& inList, const QString& sort) {
   const QString key = reportKeyColumn(startTable, keySql, joinClause);
   QString sql = QStringLiteral("select ") + key + QStringLiteral(" as rowid");
   for (const QString& column : columns) sql += u',' + column;
   sql += QStringLiteral(" from ") + startTable;
   if (!joinClause.isEmpty()) sql += u' ' + joinClause;
-  return sql + QStringLiteral(" where ") + key + QStringLiteral(" in (") + inList + u')';
+  return sql + QStringLiteral(" where ") + key + QStringLiteral(" in (") + inList + u')' + sort;
 }
 
 }  // namespace
 
 QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
-                        const QString& joinClause, const std::vector<qint64>& ids) {
+                        const QString& joinClause, const std::vector<qint64>& ids, const QString& sort) {
   QString list;
   for (size_t i = 0; i < ids.size(); ++i) {
     if (i > 0) list += u',';
     list += QString::number(ids[i]);
   }
-  return queryOver(startTable, keySql, columns, joinClause, list);
+  return queryOver(startTable, keySql, columns, joinClause, list, sort);
 }
 
 QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
-                        const QString& joinClause, const QString& idsSubSelect) {
-  return queryOver(startTable, keySql, columns, joinClause, idsSubSelect);
+                        const QString& joinClause, const QString& idsSubSelect, const QString& sort) {
+  return queryOver(startTable, keySql, columns, joinClause, idsSubSelect, sort);
 }
 
 }  // namespace qrxprint

@@ -54,13 +54,15 @@ ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable
 QString reportKeyColumn(const QString& startTable, const QString& keySql, const QString& joinClause);
 
 // "select <key> as rowid,<columns> from <startTable>[ <join>] where <key>
-// in (<ids>)". keySql is the key column as SQL writes it (unqualified).
+// in (<ids>)[<sort>]". keySql is the key column as SQL writes it
+// (unqualified); sort is the list's own sort clause (" order by …", the
+// program's configuration and the user's sort as the list writes it).
 QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
-                        const QString& joinClause, const std::vector<qint64>& ids);
+                        const QString& joinClause, const std::vector<qint64>& ids, const QString& sort = QString());
 // The same with the ids given by a sub-select of the program's own (a
 // list's key sub-select), so that a whole filter is printed by one
 // statement whose ids never leave the database.
 QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
-                        const QString& joinClause, const QString& idsSubSelect);
+                        const QString& joinClause, const QString& idsSubSelect, const QString& sort = QString());
 
 }  // namespace qrxprint

@@ -179,7 +179,8 @@ public:
 
   // ---- the report grid (WindowParamAutomaticReport_grid.cpp). Field drags
   // from the tree append their fields; a drag of a column's heading
-  // exchanges it with the column at each boundary it reaches; the heading
+  // exchanges it (texts, footer flags, invisible mark) with the column at
+  // each boundary it reaches; the heading
   // never sorts; cells paint the invisible marks, the selection and the
   // footer flags. x and y are the grid's own coordinates.
   void ListReport_Open(CommonListBox& grid);
@@ -225,8 +226,9 @@ public:
   bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x, qint64 y) override;
 
   // ---- printing (WindowParamAutomaticReport_print.cpp). One line per
-  // working row of the list, in columns of equal width under a grey band of
-  // bold titles, with column lines and a rule above the bottom margin.
+  // working row of the list, in the list's order, in columns of equal width
+  // under a grey band of bold titles, with column lines and a rule above the
+  // bottom margin; the sums the footers ask for in a totals row at the end.
   void BtnPageSetup_Action();
   void BtnPrint_Action();
   // Prints the whole report on the surface. Rows are read in statements of
@@ -237,6 +239,10 @@ public:
   // values: report column k's text at index k - 1.
   void DoPrintBody(qrxprint::ReportPage& g, double top, double bottom, const QStringList& values);
   void DoPrintFooter(qrxprint::ReportPage& g, double y);
+  // The totals row whose top is at top: a rule, then "∑ " and the total in
+  // bold in the slot of each report column with a total (totals: report
+  // column k's at index k - 1, a null text for none).
+  void DoPrintTotals(qrxprint::ReportPage& g, double top, const QStringList& totals);
   void DoPrintLines(qrxprint::ReportPage& g, double top, double bottom);
 
 protected:
@@ -262,6 +268,10 @@ private:
   // The report columns' keys, grid order; their number.
   QStringList reportColumnKeys() const;
   qint64 reportColumnCount() const;
+  // Whether each report column's footer asks for a sum, grid order.
+  std::vector<bool> summedColumns() const;
+  // The list's selected ids in the list's order.
+  std::vector<qint64> selectedIdsInListOrder() const;
   // Hands each result row's report values to drawRow until it answers
   // false or the rows end; false after an alert (a refused key, an unknown
   // table, a failed statement).
@@ -271,6 +281,8 @@ private:
 
   // The grid's clicks and drags (_grid.cpp, _clicks.cpp).
   void redrawReport();
+  // Exchanges two report columns with everything that belongs to them.
+  void exchangeReportColumns(CommonListBox& grid, qint64 a, qint64 b);
   void runCellCommand(const QString& command, qint64 row, qint64 column);
   bool mColumnDragRunning = false;  // this window's column drag is under way
   bool mContextualClick = false;    // the click being handled is a secondary click

@@ -67,9 +67,26 @@ bool WindowParamAutomaticReport::ListReport_DragOver(CommonListBox& grid, qint64
     const bool onBoundary = Utilitaires::IsMouseBetweenColumns(&grid, at.x(), at.y());
     const qint64 after = onBoundary ? Utilitaires::MouseAfterColumn(&grid, at.x(), at.y()) : -1;
     if (const auto exchange = qrxprint::columnDragStep(onBoundary, *dragged, after, grid.ColumnCount(), exchange_done))
-      Utilitaires::ExchangeColumns(&grid, exchange->first, exchange->second);
+      exchangeReportColumns(grid, exchange->first, exchange->second);
   }
   return refuse;
+}
+
+// A report column moves whole: its texts, heading and width (the grid's
+// exchange), and with them its footer flags (the footer cell's tag) and its
+// invisible mark, so that a sum chosen for a column is still that column's
+// after the move.
+void WindowParamAutomaticReport::exchangeReportColumns(CommonListBox& grid, qint64 a, qint64 b) {
+  if (a == b || a < 1 || b < 1 || a >= grid.ColumnCount() || b >= grid.ColumnCount()) return;
+  Utilitaires::ExchangeColumns(&grid, a, b);
+  for (qint64 r = 0; r < grid.RowCount(); ++r) {
+    const QVariant tag = grid.CellTag(r, a);
+    grid.setCellTag(r, a, grid.CellTag(r, b));
+    grid.setCellTag(r, b, tag);
+  }
+  if (a - 1 < LRColumnIsInvisible.size() && b - 1 < LRColumnIsInvisible.size())
+    LRColumnIsInvisible.swapItemsAt(a - 1, b - 1);
+  redrawReport();
 }
 
 void WindowParamAutomaticReport::ListReport_DropObject(CommonListBox&, const QMimeData& data, Qt::DropAction) {

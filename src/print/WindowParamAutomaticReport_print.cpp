@@ -12,8 +12,13 @@
 // most 1,000 ids; the whole filter is one statement over the selection's
 // key sub-select. Each result is read in blocks and drawn as it arrives, so
 // neither the ids nor the rows of a long list (or of a join that multiplies
-// them) are held at once. There is no ORDER BY: rows print in the order the
-// database gives them.
+// them) are held at once. Rows print in the list's order: every statement
+// ends with the list's sort, and selected ids go out in the order of their
+// places in the list, so that statement after statement continues it.
+//
+// A column whose footer asks for a sum gets its total, in bold under a
+// rule, in the row place after the last row (on a new page when the last
+// page is full): the sum of the values printed in that column.
 #include "print/WindowParamAutomaticReport.h"
 
 #include "appbase/Alerts.h"
@@ -23,13 +28,16 @@
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
 #include "platform/Services.h"
+#include "print/ReportGridDecisions.h"
 #include "print/ReportPage.h"
 #include "print/ReportQuery.h"
+#include "print/ReportTotals.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXSelection.h"
 #include "util/PrinterSetup.h"
 
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 using qrxprint::ReportPage;
@@ -87,6 +95,14 @@ QStringList WindowParamAutomaticReport::reportColumnKeys() const {
 
 qint64 WindowParamAutomaticReport::reportColumnCount() const { return ListReport()->ColumnCount() - 1; }
 
+std::vector<bool> WindowParamAutomaticReport::summedColumns() const {
+  const CommonListBox* grid = ListReport();
+  std::vector<bool> summed;
+  for (qint64 c = 1; c < grid->ColumnCount(); ++c)
+    summed.push_back(LRPiedProperties::fromTag(grid->CellTag(kFooterRow, c)).sum);
+  return summed;
+}
+
 void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
   if (!mCCQRXList) return;
   double height = g.height();
@@ -95,22 +111,40 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
     DoPrintHeader(g, kTopMargin);
     DoPrintLines(g, 20, height - kBottomMargin);
   };
+  const auto newPage = [&] {
+    DoPrintFooter(g, height - kBottomMargin);
+    if (!g.nextPage()) return false;
+    height = g.height();
+    frame();
+    return true;
+  };
   frame();
+  const std::vector<bool> summed = summedColumns();
+  std::vector<qrxprint::ColumnSum> sums(summed.size());
   const qint64 n = NumberOfRowsToPrint();
   qint64 j = 0;
-  readReportRows([&](const QStringList& values) {
+  bool pageRefused = false;
+  const bool read = readReportRows([&](const QStringList& values) {
     if (j >= n) return false;
     ++j;
     const double y = kTopMargin + kRowHeight * static_cast<double>((j - 1) % perPage);
     DoPrintBody(g, y, y + kRowHeight, values);
-    if (j % perPage == 0 && j < n) {
-      DoPrintFooter(g, height - kBottomMargin);
-      if (!g.nextPage()) return false;
-      height = g.height();
-      frame();
+    for (qsizetype k = 0; k < values.size() && k < qsizetype(summed.size()); ++k)
+      if (summed[size_t(k)]) sums[size_t(k)].add(values[k]);
+    if (j % perPage == 0 && j < n && !newPage()) {
+      pageRefused = true;
+      return false;
     }
     return true;
   });
+  // After a failure the rows printed are not the report's: no total.
+  if (read && !pageRefused && std::find(summed.begin(), summed.end(), true) != summed.end()) {
+    if (j % perPage != 0 || j == 0 || newPage()) {
+      QStringList totals;
+      for (size_t k = 0; k < summed.size(); ++k) totals << (summed[k] ? sums[k].text() : QString());
+      DoPrintTotals(g, kTopMargin + kRowHeight * static_cast<double>(j % perPage), totals);
+    }
+  }
   DoPrintFooter(g, height - kBottomMargin);
 }
 
@@ -132,6 +166,18 @@ void WindowParamAutomaticReport::DoPrintBody(ReportPage& g, double, double botto
 }
 
 void WindowParamAutomaticReport::DoPrintFooter(ReportPage& g, double y) { g.line(0, y, g.width() - 1, y); }
+
+void WindowParamAutomaticReport::DoPrintTotals(ReportPage& g, double top, const QStringList& totals) {
+  const double c = columnWidth(g.width(), reportColumnCount());
+  g.line(0, top, g.width() - 1, top);
+  LRPiedProperties sum;
+  sum.sum = true;
+  const QString mark = qrxprint::footerMarks(sum);
+  g.setBold(true);
+  for (qsizetype k = 0; k < totals.size(); ++k)
+    if (!totals[k].isNull()) g.text(mark + totals[k], static_cast<double>(k) * c + 3, top + kRowHeight, c - 6);
+  g.setBold(false);
+}
 
 void WindowParamAutomaticReport::DoPrintLines(ReportPage& g, double top, double bottom) {
   const qint64 n = reportColumnCount();
@@ -159,10 +205,11 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
     Utilitaires::Alerte(kReportColumnRefused() + columns.refusedKey, QString(), false);
     return false;
   }
-  const QRXSelectionPtr rows = mCCQRXList->CountSelection() > 0 ? mCCQRXList->GetSelectedSelection()
-                                                                : mCCQRXList->GetActualSelection();
+  const bool selected = mCCQRXList->CountSelection() > 0;
+  const QRXSelectionPtr rows = selected ? mCCQRXList->GetSelectedSelection() : mCCQRXList->GetActualSelection();
   if (!rows) return false;
   const QString join = mCCQRXList->mJoinClause;
+  const QString sort = mCCQRXList->SQLBuildSortClause(false);
   const int reportColumns = int(columns.sql.size());
   bool more = true;
   const auto readBlock = [&](const RecordSetPtr& block) {
@@ -182,16 +229,36 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
   // The whole filter: the selection's own key sub-select, one statement.
   // Reading its ids by position would cost an offset scan per page.
   if (const QString subSelect = rows->keySubSelect(); !subSelect.isEmpty())
-    return run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, subSelect));
-  const qint64 count = rows->Count();
+    return run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, subSelect, sort));
+  // Otherwise ids in the list's order, read by position (a whole-list
+  // selection fills itself as it is read).
+  const std::vector<qint64> chosen = selected ? selectedIdsInListOrder() : std::vector<qint64>();
+  const qint64 count = selected ? qint64(chosen.size()) : rows->Count();
   std::vector<qint64> ids;
   for (qint64 start = 0; more && start < count; start += qrxprint::kReportIdsPerStatement) {
     ids.clear();
     const qint64 end = std::min<qint64>(count, start + qrxprint::kReportIdsPerStatement);
     for (qint64 i = start; i < end; ++i)
-      if (const qint64 id = rows->Current(i); id >= 0) ids.push_back(id);
-    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids)))
+      if (const qint64 id = selected ? chosen[size_t(i)] : rows->Current(i); id >= 0) ids.push_back(id);
+    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids, sort)))
       return false;
   }
   return true;
+}
+
+// The list holds the places of its selected rows beside their ids; the ids
+// sorted by place are the selection in the list's order. Without places
+// (never kept for this selection) they stay in the order they were chosen.
+std::vector<qint64> WindowParamAutomaticReport::selectedIdsInListOrder() const {
+  std::vector<qint64> ids = mCCQRXList->GetSelection();
+  const QRXSelectionPtr offsets = mCCQRXList->mSelectedOffsets;
+  if (!offsets || offsets->ToListOfIntegers().size() != ids.size()) return ids;
+  const std::vector<qint64>& places = offsets->ToListOfIntegers();
+  std::vector<size_t> order(ids.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a] < places[b]; });
+  std::vector<qint64> sorted;
+  sorted.reserve(ids.size());
+  for (size_t i : order) sorted.push_back(ids[i]);
+  return sorted;
 }

@@ -158,7 +158,7 @@ bool QRXConnect() {
     const bool connected = database->Connect();
     if (!connected)
       Utilitaires::Alerte(QStringLiteral("Connexion Error DB") + QString::number(i) + QStringLiteral(": ") +
-                              QString::number(QRXGetDatabaseErrorCode(i)),
+                              database->ErrorCodeText(QRXGetDatabaseErrorCode(i)),
                           QRXGetDatabaseErrorMessage(i));
     result = result && connected;
   }
@@ -178,12 +178,13 @@ bool QRXAreDatabasesOpened() {
 void QRXDisconnect() {
   for (qint64 i = static_cast<qint64>(theQrxDatabases.size()); i >= 1; --i) {
     if (!QRXDatabaseExists(i)) continue;
-    QRXGetDatabase(i)->Close();
+    const QRXDatabasePtr database = QRXGetDatabase(i);
+    database->Close();
     const qint64 code = QRXGetDatabaseErrorCode(i);
     if (code != 0)
-      Utilitaires::Alerte(
-          QStringLiteral("Disconnect Error DB") + QString::number(i) + QStringLiteral(": ") + QString::number(code),
-          QRXGetDatabaseErrorMessage(i));
+      Utilitaires::Alerte(QStringLiteral("Disconnect Error DB") + QString::number(i) + QStringLiteral(": ") +
+                              database->ErrorCodeText(code),
+                          QRXGetDatabaseErrorMessage(i));
     theQrxDatabases.erase(theQrxDatabases.begin() + (i - 1));
   }
 }
@@ -212,8 +213,11 @@ QString QRXGetDatabaseErrorMessage(qint64 i) {
 
 void QRXShowLastError(qint64 i) {
   const qint64 code = QRXGetDatabaseErrorCode(i);
-  if (code != 0)
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), QRXGetDatabaseErrorMessage(i));
+  if (code == 0) return;
+  const QRXDatabasePtr database = QRXGetDatabase(i);
+  Utilitaires::Alerte(
+      QStringLiteral("Database Error: ") + (database ? database->ErrorCodeText(code) : QString::number(code)),
+      QRXGetDatabaseErrorMessage(i));
 }
 
 // ----------------------------------------------------- tables and fields

@@ -418,7 +418,7 @@ void WindowPageGroup::insertAllTables() {
       if (code == 0) code = -1;
     }
   }
-  if (code != 0) Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), message);
+  if (code != 0) Utilitaires::Alerte(QStringLiteral("Database Error: ") + database->ErrorCodeText(code), message);
 }
 
 // ------------------------------------------------------------ the title

@@ -3,6 +3,7 @@
 #include "util/Encodings.h"
 
 #include "platform/TextCodec.h"
+#include "platform/Utf8Sequences.h"
 #include "util/RTFReader.h"
 
 #include <QFile>
@@ -164,24 +165,16 @@ void EncodingGuesser::add(const char* data, qsizetype size) {
       --mUtf8Due;
       mUtf8Low = 0x80;
       mUtf8High = 0xBF;
-    } else if (c <= 0x7F) {
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      mUtf8Due = 1;
-    } else if (c == 0xE0) {
-      mUtf8Due = 2;
-      mUtf8Low = 0xA0;
-    } else if (c >= 0xE1 && c <= 0xEF) {
-      mUtf8Due = 2;
-    } else if (c == 0xF0) {
-      mUtf8Due = 3;
-      mUtf8Low = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      mUtf8Due = 3;
-    } else if (c == 0xF4) {
-      mUtf8Due = 3;
-      mUtf8High = 0x8F;
-    } else {
+      continue;
+    }
+    // The decoder's own table: a text guessed UTF-8 is one it reads.
+    const platform::Utf8Lead lead = platform::utf8Lead(c);
+    if (lead.length == 0) {
       mUtf8 = false;
+    } else if (lead.length > 1) {
+      mUtf8Due = lead.length - 1;
+      mUtf8Low = lead.low;
+      mUtf8High = lead.high;
     }
   }
 }

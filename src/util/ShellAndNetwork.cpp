@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,7 +204,10 @@ bool IsInternetConnected() {
 //  3. what was extracted is walked: anything but plain files and folders
 //     refuses the archive, and every place it would go in the destination
 //     must resolve, links and all, to a real path inside the destination;
-//  4. only then is each file moved into place.
+//  4. only then is each file moved into place, and the folders take the
+//     modes the archive gave them once their contents are in.
+// The private folder goes in the end, whatever it still holds: names that
+// are no text and folders without write permission included.
 
 namespace {
 
@@ -259,13 +264,38 @@ struct Extracted {
   bool folder = false;
 };
 
+// The names in a folder, read by their bytes, in order; false, with the
+// first in refused, when one is no text (it could be neither checked nor
+// placed by its name).
+bool namesIn(const QString& folder, QStringList& names, QString& refused) {
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (dir == nullptr) return true;
+  bool ok = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray bytes(entry->d_name);
+    if (bytes == "." || bytes == "..") continue;
+    const QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) != bytes) {
+      refused = name;
+      ok = false;
+      break;
+    }
+    names << name;
+  }
+  ::closedir(dir);
+  names.sort();
+  return ok;
+}
+
 // Step 3, first half: every item below root, parents before children; false
-// when one is neither a plain file nor a folder (a link, a device, a pipe),
-// whose path is then in refused.
+// when one is neither a plain file nor a folder (a link, a device, a pipe)
+// or its name is no text, whose path is then in refused.
 bool walkExtracted(const QString& root, const QString& relative, std::vector<Extracted>& items, QString& refused) {
-  const QDir dir(relative.isEmpty() ? root : root + u'/' + relative);
-  const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                          QDir::Name);
+  QStringList names;
+  if (!namesIn(relative.isEmpty() ? root : root + u'/' + relative, names, refused)) {
+    if (!relative.isEmpty()) refused = relative + u'/' + refused;
+    return false;
+  }
   for (const QString& name : names) {
     const QString path = relative.isEmpty() ? name : relative + u'/' + name;
     struct stat info {};
@@ -305,21 +335,80 @@ bool staysInside(const QString& target, const QString& canonicalTarget, const Ex
   return true;
 }
 
-// Step 4: folders made (with the mode unzip gave them), files renamed over
-// what they replace.
+// Step 4: folders made, files renamed over what they replace, then each
+// folder made here given the mode unzip gave it, the deepest first: a
+// folder the archive makes read-only still receives its files.
 bool placeExtracted(const QString& staging, const QString& target, const std::vector<Extracted>& items) {
+  std::vector<const Extracted*> made;
   for (const Extracted& item : items) {
     const QString from = staging + u'/' + item.path;
     const QString to = target + u'/' + item.path;
     if (item.folder) {
-      if (!QFileInfo(to).isDir() && (!QDir().mkdir(to) || !QFile::setPermissions(to, QFile::permissions(from))))
-        return false;
+      if (QFileInfo(to).isDir()) continue;
+      if (!QDir().mkdir(to)) return false;
+      made.push_back(&item);
     } else if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
       return false;
     }
   }
+  // The mode itself: QFile's permissions mix in what this user may do.
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(staging + u'/' + (*it)->path).constData(), &info) != 0 ||
+        ::chmod(QFile::encodeName(target + u'/' + (*it)->path).constData(), info.st_mode & 07777) != 0)
+      return false;
+  }
   return true;
 }
+
+// Removes a tree by the bytes of its entries' names, which an archive need
+// not make text, after giving every folder of it write permission, which
+// an archive may have taken away (a folder without it keeps its entries).
+void removeTree(const QByteArray& root) {
+  // A folder that cannot be read is walked again once it can.
+  static thread_local bool unreadable;
+  for (int pass = 0; pass < 64; ++pass) {
+    unreadable = false;
+    nftw(
+        root.constData(),
+        [](const char* entry, const struct stat* info, int kind, struct FTW*) {
+          if (kind == FTW_D || kind == FTW_DNR) {
+            if ((info->st_mode & S_IRWXU) != S_IRWXU) ::chmod(entry, (info->st_mode & 07777) | S_IRWXU);
+            if (kind == FTW_DNR) unreadable = true;
+          }
+          return 0;
+        },
+        16, FTW_PHYS);
+    if (!unreadable) break;
+  }
+  // What cannot be removed stays; the walk goes on.
+  nftw(
+      root.constData(),
+      [](const char* entry, const struct stat*, int, struct FTW*) {
+        std::remove(entry);
+        return 0;
+      },
+      16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The private folder of one extraction, removed by removeTree when the
+// extraction ends.
+class StagingFolder {
+public:
+  explicit StagingFolder(const QString& target) : mFolder(target + QStringLiteral("/.unzip-XXXXXX")) {
+    mFolder.setAutoRemove(false);
+  }
+  ~StagingFolder() {
+    if (mFolder.isValid()) removeTree(QFile::encodeName(mFolder.path()));
+  }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  bool isValid() const { return mFolder.isValid(); }
+  QString path() const { return mFolder.path(); }
+
+private:
+  QTemporaryDir mFolder;
+};
 
 // Step 3 whole: the extracted items in items, and the first one that may
 // not be placed (empty when every one may).
@@ -344,7 +433,7 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
   const QString cannotPlace = Texts::kCannotPlaceExtracted() + target;
   if (!QDir().mkpath(target)) return failed(kCannotExtract, cannotPlace);
   const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
-  QTemporaryDir staging(target + QStringLiteral("/.unzip-XXXXXX"));
+  const StagingFolder staging(target);
   if (canonicalTarget.isEmpty() || !staging.isValid()) return failed(kCannotExtract, cannotPlace);
 
   const platform::ShellResult result = platform::shell().run(

@@ -129,10 +129,10 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
   // administrator sees album all the same, as they read every table.
   const QStringList user = {"shop.Artist", "the artists; all"};
   const QStringList administrator = {"shop.album", "shop.Artist", "the artists; all"};
-  const QStringList all = {"__groups",        "__rights_of_groups", "__user_logs",
-                           "__users",         "__users_of_groups",  "__usersandgroups_preferences",
-                           "shop.album",      "shop.Artist",        "sqlite_sequence",
-                           "the artists; all"};
+  // SQLite's own tables (sqlite_sequence) are offered to nobody.
+  const QStringList all = {"__groups",   "__rights_of_groups", "__user_logs",
+                           "__users",    "__users_of_groups",  "__usersandgroups_preferences",
+                           "shop.album", "shop.Artist",        "the artists; all"};
   const std::vector<Case> cases = {
       {0, true, administrator},
       {Control, true, administrator},
@@ -141,8 +141,7 @@ TEST_F(CommandsTest, OpenOffersTheTablesTheKeysAndTheUserAllow) {
       {Option | Command | Control,
        true,
        {"__groups\t1", "__rights_of_groups\t0", "__user_logs\t0", "__users\t2", "__users_of_groups\t2",
-        "__usersandgroups_preferences\t0", "shop.album\t0", "shop.Artist\t3", "sqlite_sequence\t3",
-        "the artists; all\t0"}},
+        "__usersandgroups_preferences\t0", "shop.album\t0", "shop.Artist\t3", "the artists; all\t0"}},
       // The administration view is for administrators.
       {Option | Command | Control, false, user},
   };

@@ -222,10 +222,21 @@ TEST(DatabaseSqlPostgres, InsertWithTableAnswersTheSerialAndVocabulary) {
   EXPECT_EQ(db->ValueTrueForCurrentDatabase(), QStringLiteral("true"));
   EXPECT_EQ(db->ValueBooleanForCurrentDatabase(false), QStringLiteral("false"));
   EXPECT_EQ(db->NameOfInteger(), QStringLiteral("INTEGER"));
-  db->SQLExecute(QStringLiteral("SELEC"));
-  db->ShowLastError();
-  ASSERT_EQ(dbtest::shownMessages().size(), 1);
-  EXPECT_EQ(qrxtest::doubles().dialogs->messages.back().message, QStringLiteral("Database Error: 42601"));
+  // Errors show their SQLSTATE as PostgreSQL writes it, letters and all.
+  const struct {
+    const char* sql;
+    const char* shown;
+  } errors[] = {{"SELEC", "Database Error: 42601"},
+                {"SELECT * FROM \"no such; table\"", "Database Error: 42P01"},
+                {"SELECT 1/0", "Database Error: 22012"}};
+  for (const auto& e : errors) {
+    qrxtest::doubles().dialogs->messages.clear();
+    db->SQLExecute(QString::fromUtf8(e.sql));
+    db->ShowLastError();
+    ASSERT_EQ(dbtest::shownMessages().size(), 1) << e.sql;
+    EXPECT_EQ(qrxtest::doubles().dialogs->messages.back().message, QString::fromUtf8(e.shown));
+    EXPECT_EQ(db->ErrorCodeText(db->mLastErrorCode), QString::fromUtf8(e.shown).section(u' ', 2));
+  }
 }
 
 }  // namespace

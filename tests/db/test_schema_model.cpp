@@ -192,10 +192,10 @@ TEST(SchemaLookups, NameListsFilterAdministrationInternalAndHiddenTables) {
   auto& db = *s.db;
   QStringList all = db.GetListOfAdminTablesNames();
   all.sort(Qt::CaseInsensitive);
-  // The engine's own sqlite_sequence is in the model, for administrators only.
-  EXPECT_EQ(all, QStringList({"__users", "album_track", "artist", "seq", "sqlite_sequence", "SQLITEX"}));
-  ASSERT_TRUE(db.GetTable(QStringLiteral("sqlite_sequence")));
-  EXPECT_EQ(db.GetTable(QStringLiteral("sqlite_sequence"))->GetListOfFieldsNames(), QStringList({"name", "seq"}));
+  // The engine's own sqlite_sequence is no table of the database's, not
+  // even for administrators.
+  EXPECT_EQ(all, QStringList({"__users", "album_track", "artist", "seq", "SQLITEX"}));
+  EXPECT_FALSE(db.GetTable(QStringLiteral("sqlite_sequence")));
   QStringList tables = db.GetListOfTablesNames();
   tables.sort();
   EXPECT_EQ(tables, QStringList({"album_track", "artist", "seq"}));

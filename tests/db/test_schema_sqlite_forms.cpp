@@ -84,7 +84,8 @@ TEST_F(SQLiteForeignKeys, EveryFormIsReadFromTheEngineInDeclarationOrder) {
                          R"(FOREIGN KEY ("c") REFERENCES domains("id") MATCH SIMPLE)"}));
   // The commented-out clause is no key of the engine's.
   EXPECT_TRUE(clauses(s, "domains").isEmpty());
-  EXPECT_TRUE(clauses(s, "sqlite_sequence").isEmpty());
+  // The engine's own table is no table of the model's.
+  EXPECT_FALSE(s.db->GetTable(QStringLiteral("sqlite_sequence")));
   EXPECT_TRUE(s.db->GetTable(QStringLiteral("records"))->ForeignKeyNames.isEmpty());
   EXPECT_TRUE(s.alerts().isEmpty()) << s.alerts().join(QLatin1Char('|')).toStdString();
 }

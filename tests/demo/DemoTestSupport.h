@@ -134,6 +134,11 @@ protected:
       return false;
     }
     connection->Close();
+    return startOnServer(scratch);
+  }
+
+  // The program's start on the scratch PostgreSQL database as it is.
+  bool startOnServer(const qrxtest::PgScratchDatabase& scratch) {
     QHash<QString, QString> server;
     for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
       server.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));

@@ -6,6 +6,7 @@
 #include "StoreListChecks.h"
 
 #include "db/engine/RecordSet.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "demo/DesignedListWindows.h"
 #include "demo/DesignedPageWindows.h"
 #include "fields/QRXTextField.h"
@@ -13,6 +14,7 @@
 #include "fields/pickers/QRXPopupMenu.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "prefs/DatabaseCopy.h"
 #include "records/PageWindowFunctions.h"
 
 #include <QHeaderView>
@@ -25,6 +27,7 @@ using demotest::q;
 class PostgresDemoTest : public demotest::DemoTest {
 protected:
   bool startOnPostgres() { return DemoTest::startOnPostgres(scratch, scale); }
+  bool startOnServer() { return DemoTest::startOnServer(scratch); }
 
   qrxtest::PgScratchDatabase scratch;
   const musicstore::MusicStoreScale scale = musicstore::MusicStoreScale::forTracks(300);
@@ -78,6 +81,80 @@ TEST_F(PostgresDemoTest, TheDesignedListsAndPagesOpenWithTheirRows) {
 // PostgreSQL refuses an output alias inside an ORDER BY expression, which
 // the count column of the playlists sorts by; every heading must sort there
 // as on the sample.
+// The sample copied to the server as Administrate ▸ Copy Database copies
+// it, then opened there: the copy keeps the sample's links.
+TEST_F(PostgresDemoTest, TheSampleCopiedToTheServerKeepsItsLinks) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(scratch.ok());
+  auto sample = std::make_shared<QRXDatabase>();
+  sample->mDatabase = SQLiteDatabase::create(samplePath());
+  ASSERT_TRUE(sample->Connect()) << sample->ErrorMessage().toStdString();
+  auto server = PostgreSQLDatabase::create();
+  server->setConnectionString(scratch.conninfo());
+  ASSERT_TRUE(server->Connect()) << server->ErrorMessage().toStdString();
+  ASSERT_TRUE(DatabaseCopy::Copy(*sample, *server));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+
+  // Every foreign key of the sample is on the copy: the same table, columns,
+  // referenced table and columns.
+  const auto lines = [](Database& db, const char* sql) {
+    QStringList out;
+    RecordSetPtr rows = db.SQLSelect(QString::fromUtf8(sql));
+    EXPECT_TRUE(rows) << db.ErrorMessage().toStdString();
+    for (; rows && !rows->IsEOF(); rows->MoveNext()) out << rows->IdxField(1).StringValue().toLower();
+    out.sort();
+    return out;
+  };
+  const QStringList sampleKeys = lines(
+      *sample->mDatabase,
+      "SELECT m.name || '(' || group_concat(p.\"from\") || ') -> ' || p.\"table\" || '(' || "
+      "group_concat(coalesce(p.\"to\", (SELECT t.name FROM pragma_table_info(p.\"table\") AS t "
+      "WHERE t.pk = p.seq + 1))) || ')' FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS p "
+      "WHERE m.type = 'table' GROUP BY m.name, p.id");
+  const QStringList copyKeys = lines(
+      *server,
+      "SELECT cl.relname || '(' || (SELECT string_agg(a.attname, ',' ORDER BY k.i) FROM unnest(c.conkey) "
+      "WITH ORDINALITY k(n, i) JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n) || ') -> ' || "
+      "p.relname || '(' || (SELECT string_agg(a.attname, ',' ORDER BY k.i) FROM unnest(c.confkey) WITH ORDINALITY "
+      "k(n, i) JOIN pg_attribute a ON a.attrelid = c.confrelid AND a.attnum = k.n) || ')' FROM pg_constraint c "
+      "JOIN pg_class cl ON cl.oid = c.conrelid JOIN pg_class p ON p.oid = c.confrelid WHERE c.contype = 'f'");
+  EXPECT_GE(sampleKeys.size(), 8) << sampleKeys.join(u'|').toStdString();
+  EXPECT_EQ(copyKeys, sampleKeys);
+  const QStringList referring = sample->TablesReferringTo(q("artist"), {1});
+  EXPECT_EQ(referring, QStringList{q("album")});
+  server->Close();
+  sample->Close();
+
+  // The program on the copy: the album page shows its artist's name.
+  ASSERT_TRUE(startOnServer());
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  auto* album = dynamic_cast<DesignedPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("album"), 3, false, QString()));
+  ASSERT_TRUE(album);
+  RecordSetPtr artist = db->SQLSelect(q("select artist.artistid, artist.name from album join artist using (artistid) "
+                                        "where album.albumid = 3"));
+  ASSERT_TRUE(artist && !artist->IsEOF());
+  const qint64 artistID = artist->IdxField(1).IntegerValue();
+  const QString name = artist->IdxField(2).StringValue();
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_EQ(album->Control<QRXTextField>(q("QRXTFArtist_Name"))->text(), name);
+
+  // Deleting that artist is refused on the copy as on the sample, in words.
+  EXPECT_EQ(db->TablesReferringTo(q("artist"), {artistID}), QStringList{q("album")});
+  auto* artists = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("artist"), false));
+  ASSERT_TRUE(artists);
+  qrxtest::doubles().dialogs->messages.clear();
+  artists->CCQRXList1()->DeleteRecord(1, q("artist"), artistID);
+  const QStringList shown = qrxtest::doubles().dialogs->shownTexts();
+  ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+  EXPECT_TRUE(shown[0].startsWith(q("The record was not deleted: records of \"album\" refer to it.\n23503: ")))
+      << shown[0].toStdString();
+  RecordSetPtr still = db->SQLSelect(q("select count(*) from artist where artistid = ") + QString::number(artistID));
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->IdxField(1).IntegerValue(), 1);
+}
+
 TEST_F(PostgresDemoTest, EveryHeadingOfEveryListSorts) {
   QRX_REQUIRE_PG();
   ASSERT_TRUE(startOnPostgres());

@@ -216,7 +216,8 @@ TEST_P(ListDeletion, AListOfRecordsCommitsAndLogsOrReportsTheRefusal) {
   EXPECT_EQ(editing.events, (QStringList{q("BeforeDeleteRecord 1"), q("BeforeDeleteRecord 2"), q("AfterDeleteRecord 1"),
                                          q("AfterDeleteRecord 2")}));
   ASSERT_EQ(alerts().size(), 1);
-  EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("The records were not deleted: records of \"album\" refer to them.")))
+      << alerts()[0].toStdString();
   EXPECT_EQ(userLog(scratch).last(), q("artist|-1|Error with Delete list of records1,2"));
 
   // No id: the alert alone; a list that may not delete: nothing at all.
@@ -230,6 +231,61 @@ TEST_P(ListDeletion, AListOfRecordsCommitsAndLogsOrReportsTheRefusal) {
   EXPECT_EQ(albumCount(q("albumid=63")), 1);
   EXPECT_TRUE(editing.events.isEmpty());
   EXPECT_EQ(userLog(scratch).size(), 2);
+}
+
+TEST_P(ListDeletion, ADeleteRefusedByReferringRecordsNamesTheirTablesAndDeletesNothing) {
+  // Notes refuse the delete of their album; reviews go with it.
+  const QString key = isPostgres() ? q("serial PRIMARY KEY") : q("INTEGER PRIMARY KEY");
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE \"album notes; x\" (\n  id %1,\n"
+                             "  albumid INTEGER REFERENCES album (albumid),\n  note VARCHAR(80)\n)")
+                               .arg(key)));
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE review (\n  id %1,\n"
+                             "  albumid INTEGER REFERENCES album (albumid) ON DELETE CASCADE,\n  stars INTEGER\n)")
+                               .arg(key)));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO \"album notes; x\" (albumid, note) VALUES (5, 'liner')")));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO review (albumid, stars) VALUES (5, 4), (6, 3)")));
+  db->Refresh(true);
+  loginAnn(scratch, *db, {q("album"), q("artist"), q("playlist")});
+  albums();
+  const QString engineSays = isPostgres() ? q("23503: ") : q("FOREIGN KEY constraint failed");
+  struct Case {
+    const char* table;
+    std::vector<qint64> ids;
+    bool one;  // deleted by the one-record path
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"playlist", {1}, true, "The record was not deleted: records of \"playlist_track\" refer to it."},
+      {"album",
+       {5, 6, 7},
+       false,
+       "The records were not deleted: records of \"album notes; x\", \"playlist_track\" refer to them."},
+      {"artist", {59}, true, "The record was not deleted: records of \"album\" refer to it."},
+      {"artist", {2, 3}, false, "The records were not deleted: records of \"album\" refer to them."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alert);
+    qrxtest::doubles().dialogs->messages.clear();
+    QStringList ids;
+    for (const qint64 id : c.ids) ids << QString::number(id);
+    const QString where = q("%1id in (%2)").arg(QLatin1String(c.table), ids.join(u','));
+    const qint64 before = scratch.count(q(c.table), where);
+    if (c.one)
+      list->DeleteRecord(1, q(c.table), c.ids.front());
+    else
+      list->DeleteRecord(1, q(c.table), c.ids);
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts()[0].section(u'\n', 0, 0), q(c.alert));
+    EXPECT_TRUE(alerts()[0].section(u'\n', 1).startsWith(engineSays)) << alerts()[0].toStdString();
+    EXPECT_EQ(scratch.count(q(c.table), where), before);  // nothing deleted
+  }
+  EXPECT_EQ(scratch.count(q("review"), QString()), 2);
+  // A delete the keys let through goes, taking its reviews along.
+  qrxtest::doubles().dialogs->messages.clear();
+  list->DeleteRecord(1, q("album"), std::vector<qint64>{6, 7});
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  EXPECT_EQ(albumCount(q("albumid in (6,7)")), 0);
+  EXPECT_EQ(scratch.count(q("review"), QString()), 1);
 }
 
 TEST_P(ListDeletion, RecordsHeldByOthersStayWhileTheRestGo) {
@@ -278,7 +334,8 @@ TEST_P(ListDeletion, OneRecordIsRefusedWhileHeldAndReleasesTheLockItTook) {
   list->DeleteRecord(1, q("artist"), 1);
   EXPECT_EQ(scratch.count(q("artist"), q("artistid=1")), 1);
   EXPECT_EQ(editing.events, (QStringList{q("BeforeDeleteRecord 1"), q("AfterDeleteRecord 1")}));
-  EXPECT_TRUE(alerts().last().startsWith(q("Database Error: "))) << alerts().last().toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(q("The record was not deleted: records of \"album\" refer to it.")))
+      << alerts().last().toStdString();
   EXPECT_EQ(alerts().size(), 2);
   EXPECT_EQ(userLog(scratch).last(), q("artist|1|Error with Delete record"));
   EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='artist'")), 0);

@@ -108,6 +108,56 @@ protected:
                   Database::QuoteString(DatabaseCopy::ServerName(table)) + q("::regclass ORDER BY a.attnum"));
   }
 
+  // Every foreign key of the server's public schema, one line each:
+  // "table(columns) -> table(columns) <update action> <delete action>",
+  // the actions as the catalogue's letters (a no action, r restrict, c
+  // cascade, n set null, d set default), sorted as QStringList sorts.
+  QStringList serverForeignKeys() const {
+    const QString columns = q("(SELECT string_agg(a.attname, ',' ORDER BY k.i) FROM unnest(c.%1) WITH ORDINALITY "
+                              "k(n, i) JOIN pg_attribute a ON a.attrelid = c.%2 AND a.attnum = k.n)");
+    QStringList lines = column(
+        q("SELECT cl.relname || '(' || %1 || ') -> ' || p.relname || '(' || %2 || ') ' || c.confupdtype::text "
+          "|| ' ' || c.confdeltype::text FROM pg_constraint c JOIN pg_class cl ON cl.oid = c.conrelid "
+          "JOIN pg_class p ON p.oid = c.confrelid JOIN pg_namespace n ON n.oid = cl.relnamespace "
+          "WHERE c.contype = 'f' AND n.nspname = 'public'")
+            .arg(columns.arg(q("conkey"), q("conrelid")), columns.arg(q("confkey"), q("confrelid"))));
+    lines.sort();
+    return lines;
+  }
+  // The same lines for the source's keys, from SQLite's own key lists,
+  // with the names the server keeps for them.
+  QStringList sourceForeignKeys() {
+    const auto action = [](const QString& words) {
+      const QString w = words.toUpper();
+      return w == q("CASCADE")       ? q("c")
+             : w == q("SET NULL")    ? q("n")
+             : w == q("SET DEFAULT") ? q("d")
+             : w == q("RESTRICT")    ? q("r")
+                                     : q("a");
+    };
+    RecordSetPtr rows = db().mDatabase->SQLSelect(
+        q("SELECT m.name, p.id, p.\"from\", p.\"table\", coalesce(p.\"to\", (SELECT t.name FROM "
+          "pragma_table_info(p.\"table\") AS t WHERE t.pk = p.seq + 1)), p.on_update, p.on_delete "
+          "FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS p WHERE m.type = 'table' "
+          "ORDER BY m.name, p.id, p.seq"));
+    EXPECT_TRUE(rows) << db().mDatabase->ErrorMessage().toStdString();
+    const auto name = [](const QString& n) { return DatabaseCopy::StoredServerName(n); };
+    QMap<QString, QStringList> keys;  // by table and id: from, table, to, actions
+    for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+      const QString id = rows->IdxField(1).StringValue() + u'\n' + rows->IdxField(2).StringValue();
+      QStringList& key = keys[id];
+      if (key.isEmpty())
+        key = {name(rows->IdxField(1).StringValue()), QString(), name(rows->IdxField(4).StringValue()), QString(),
+               action(rows->IdxField(6).StringValue()) + u' ' + action(rows->IdxField(7).StringValue())};
+      key[1] += (key[1].isEmpty() ? QString() : q(",")) + name(rows->IdxField(3).StringValue());
+      key[3] += (key[3].isEmpty() ? QString() : q(",")) + name(rows->IdxField(5).StringValue());
+    }
+    QStringList lines;
+    for (const QStringList& key : keys) lines << q("%1(%2) -> %3(%4) %5").arg(key[0], key[1], key[2], key[3], key[4]);
+    lines.sort();
+    return lines;
+  }
+
   std::unique_ptr<qrxtest::PgScratchDatabase> target;
   std::shared_ptr<PostgreSQLDatabase> server;
   QString password;
@@ -193,6 +243,132 @@ TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema
   // The next insert takes the number after the highest copied.
   EXPECT_EQ(value(q("INSERT INTO artist (name) VALUES ('New') RETURNING artistid")),
             QString::number(fixtures::MusicStoreScale{}.rowsIn(q("artist")) + 1));
+  // Every foreign key of the source, on the same columns with the same actions.
+  const QStringList keys = sourceForeignKeys();
+  EXPECT_GE(keys.size(), 8) << keys.join(u'|').toStdString();
+  EXPECT_EQ(serverForeignKeys(), keys);
+  EXPECT_TRUE(keys.contains(q("album(artistid) -> artist(artistid) a a"))) << keys.join(u'|').toStdString();
+}
+
+// ------------------------------------------------------------ foreign keys
+
+// Keys of every form: a column's own REFERENCES naming no column, a key
+// over two columns to a quoted table, keys to the table itself, actions,
+// and rows that need the keys made only once all of them are in.
+const char* const kLinkedTables =
+    "CREATE TABLE agent (\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  branch INTEGER NOT NULL REFERENCES branch ON DELETE CASCADE,\n"
+    "  \"Mentor\" INTEGER REFERENCES agent (id) ON DELETE SET NULL\n"
+    ");\n"
+    "CREATE TABLE branch (\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  head INTEGER REFERENCES branch (id),\n"
+    "  zone VARCHAR(4),\n"
+    "  region INTEGER,\n"
+    "  FOREIGN KEY (zone, region) REFERENCES \"Zone; a\" (code, region) ON UPDATE CASCADE\n"
+    ");\n"
+    "CREATE TABLE \"Zone; a\" (\n"
+    "  code VARCHAR(4) NOT NULL,\n"
+    "  region INTEGER NOT NULL,\n"
+    "  name TEXT,\n"
+    "  PRIMARY KEY (code, region)\n"
+    ");\n"
+    "INSERT INTO \"Zone; a\" VALUES ('N', 1, 'North'), ('S', 2, 'South');\n"
+    "INSERT INTO branch VALUES (1, NULL, 'N', 1), (2, 1, 'S', 2), (3, 2, 'S', 2);\n"
+    "INSERT INTO agent VALUES (1, 3, NULL), (2, 1, 1), (3, 1, 2);\n";
+
+// In the order QStringList::sort gives; "Mentor" is a plain name, which
+// the server keeps in lower case.
+const QStringList kLinkedKeys = {
+    QStringLiteral("agent(branch) -> branch(id) a c"),
+    QStringLiteral("agent(mentor) -> agent(id) a n"),
+    QStringLiteral("branch(head) -> branch(id) a a"),
+    QStringLiteral("branch(zone,region) -> Zone; a(code,region) c a"),
+};
+
+TEST_F(DatabaseCopyTest, TheSourcesForeignKeysAreMadeOnceTheRowsAreIn) {
+  source(q(kLinkedTables));
+  EXPECT_EQ(sourceForeignKeys(), kLinkedKeys);
+  copy();
+  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(serverForeignKeys(), kLinkedKeys);
+  EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("3"));
+
+  // The server holds to them as the source does.
+  EXPECT_FALSE(server->SQLExecute(q("DELETE FROM \"Zone; a\" WHERE code = 'S'")));
+  EXPECT_EQ(server->ErrorCodeText(), q("23503"));
+  EXPECT_FALSE(server->SQLExecute(q("INSERT INTO agent VALUES (9, 42, NULL)")));
+  EXPECT_EQ(server->ErrorCodeText(), q("23503"));
+  ASSERT_TRUE(server->SQLExecute(q("UPDATE \"Zone; a\" SET code = 'Z' WHERE code = 'N'")));
+  EXPECT_EQ(value(q("SELECT zone FROM branch WHERE id = 1")), q("Z"));
+  ASSERT_TRUE(server->SQLExecute(q("DELETE FROM agent WHERE id = 2")));
+  EXPECT_EQ(value(q("SELECT coalesce(mentor, 0) FROM agent WHERE id = 3")), q("0"));
+  ASSERT_TRUE(server->SQLExecute(q("UPDATE branch SET head = NULL; DELETE FROM branch WHERE id = 1")));
+  EXPECT_EQ(value(q("SELECT string_agg(id::text, ',') FROM agent")), q("1"));
+}
+
+TEST_F(DatabaseCopyTest, ACopyOverAnEarlierOneReplacesItsLinkedTables) {
+  source(q(kLinkedTables));
+  copy();
+  ASSERT_EQ(serverForeignKeys(), kLinkedKeys);
+  // The referenced tables are dropped before the tables referring to them.
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO agent VALUES (4, 2, 1)")));
+  dialogs().messages.clear();
+  copy();
+  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(serverForeignKeys(), kLinkedKeys);
+  EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("4"));
+
+  // A server table outside the copy that refers to one of its tables keeps
+  // that table, as a view does; the rest is copied.
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE outsider (id integer, zone varchar(4), region integer,\n"
+                                   "  FOREIGN KEY (zone, region) REFERENCES \"Zone; a\" (code, region))")));
+  ASSERT_TRUE(server->SQLExecute(q("INSERT INTO outsider VALUES (1, 'N', 1)")));
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO \"Zone; a\" VALUES ('E', 3, 'East')")));
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO agent VALUES (5, 3, NULL)")));
+  dialogs().messages.clear();
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).startsWith(q("error 2BP01 on table [CREATE TABLE \"Zone; a\"(")))
+      << shown().at(1).toStdString();
+  EXPECT_EQ(value(q("SELECT count(*) FROM \"Zone; a\"")), q("2"));
+  EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("5"));
+  // The key to the table kept is not made again; the others are.
+  QStringList keys = kLinkedKeys;
+  keys.removeAll(q("branch(zone,region) -> Zone; a(code,region) c a"));
+  keys << q("outsider(zone,region) -> Zone; a(code,region) a a");
+  keys.sort();
+  EXPECT_EQ(serverForeignKeys(), keys);
+}
+
+TEST_F(DatabaseCopyTest, AKeyTheRowsBreakIsAlertedAndTheRestIsCopied) {
+  // Rows written while the file's keys were not enforced.
+  source(q("PRAGMA foreign_keys=OFF;\n") + q(kLinkedTables) + q("INSERT INTO agent VALUES (7, 99, NULL);"));
+  copy();
+  const QStringList texts = shown();
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(1).startsWith(q("error 23503 on foreign key [ALTER TABLE agent ADD FOREIGN KEY (branch) "
+                                       "REFERENCES branch (id) ON UPDATE NO ACTION ON DELETE CASCADE]\n23503: ")))
+      << texts.at(1).toStdString();
+  EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("4"));
+  QStringList keys = kLinkedKeys;
+  keys.removeAll(q("agent(branch) -> branch(id) a c"));
+  EXPECT_EQ(serverForeignKeys(), keys);
+}
+
+TEST(DatabaseCopyActions, AnActionIsOneOfSQLsOrNoAction) {
+  const struct {
+    const char* words;
+    const char* written;
+  } cases[] = {{"CASCADE", "CASCADE"},
+               {"set null", "SET NULL"},
+               {" SET  DEFAULT ", "SET DEFAULT"},
+               {"RESTRICT", "RESTRICT"},
+               {"NO ACTION", "NO ACTION"},
+               {"", "NO ACTION"},
+               {"CASCADE; DROP TABLE x", "NO ACTION"}};
+  for (const auto& c : cases) EXPECT_EQ(DatabaseCopy::ForeignKeyAction(q(c.words)), q(c.written)) << c.words;
 }
 
 // ----------------------------------------------------- kinds of columns, names
@@ -231,6 +407,9 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
 
   copy();
   ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();  // the confirmation alone
+  // plain's key names part of the other table's primary key only: SQLite
+  // refuses every write it would check, so it is no key to copy.
+  EXPECT_TRUE(serverForeignKeys().isEmpty()) << serverForeignKeys().join(u'|').toStdString();
   const QString odd = q("Order \"Lines\"; x");
   EXPECT_EQ(serverTables(), (QStringList{odd, q("plain")}));
   EXPECT_EQ(serverColumns(odd),

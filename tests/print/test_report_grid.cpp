@@ -188,37 +188,15 @@ protected:
 
   // Points of the header's viewport and of the grid.
   QHeaderView* header() const { return grid->horizontalHeader(); }
-  QPoint edgeInHeader(qint64 column, int dx = 0) const {
-    const int c = static_cast<int>(column);
-    return QPoint(header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1 + dx, header()->height() / 2);
-  }
-  QPoint middleInHeader(qint64 column) const {
-    const int c = static_cast<int>(column);
-    return QPoint(header()->sectionViewportPosition(c) + header()->sectionSize(c) / 2, header()->height() / 2);
-  }
-  QPoint toGrid(const QPoint& inHeader) const { return header()->viewport()->mapTo(grid, inHeader); }
+  QPoint edgeInHeader(qint64 column, int dx = 0) const { return reporttest::edgeInHeader(*grid, column, dx); }
+  QPoint middleInHeader(qint64 column) const { return reporttest::middleInHeader(*grid, column); }
+  QPoint toGrid(const QPoint& inHeader) const { return headerToGrid(*grid, inHeader); }
   QPoint cellInViewport(int row, int column) const {
     return grid->visualRect(grid->model()->index(row, column)).center();
   }
 
-  // A drag event as the desktop sends it to the heading.
-  // at: in the heading's viewport, or in the rows' viewport with target.
   bool sendDrag(QEvent::Type type, const QMimeData& data, const QPoint& at, QWidget* target = nullptr) {
-    if (target == nullptr) target = header()->viewport();
-    const QPoint inHeader = at;
-    if (type == QEvent::DragEnter) {
-      QDragEnterEvent e(inHeader, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(target, &e);
-      return e.isAccepted();
-    }
-    if (type == QEvent::DragMove) {
-      QDragMoveEvent e(inHeader, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(target, &e);
-      return e.isAccepted();
-    }
-    QDropEvent e(inHeader, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &e);
-    return e.isAccepted();
+    return reporttest::sendDrag(*grid, type, data, at, target);
   }
 
   static std::unique_ptr<QMimeData> mimeOf(const platform::DragItems& items) {
@@ -232,27 +210,12 @@ protected:
     return mimeOf(qrxprint::fieldDragItems(q("track t"), rows));
   }
 
-  // Runs a column drag from the heading of a column: the press, a move
-  // past it, and while the drag runs, the pointer positions (in the
-  // header's viewport) sent as the desktop would; the headings after each.
+  // A column drag (runColumnDrag); the headings after each pointer position.
   std::vector<QStringList> dragColumn(qint64 column, const std::vector<QPoint>& path, bool* entered = nullptr) {
     std::vector<QStringList> seen;
-    int runs = 0;
-    platform::installDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
-      ++runs;
-      const bool in = sendDrag(QEvent::DragEnter, *drag.mimeData(), path.front());
-      if (entered) *entered = in;
-      for (const QPoint& at : path) {
-        sendDrag(QEvent::DragMove, *drag.mimeData(), at);
-        seen.push_back(headings());
-      }
-      sendDrag(QEvent::Drop, *drag.mimeData(), path.back());
-      return Qt::MoveAction;
-    });
-    const QPoint press = toGrid(middleInHeader(column));
-    EXPECT_TRUE(grid->handleMouseDown(press.x(), press.y()));
-    grid->handleMouseDrag(press.x() + 10, press.y());
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runColumnDrag(
+                  *grid, column, path, [&] { seen.push_back(headings()); }, entered),
+              1);
     return seen;
   }
 };
@@ -350,11 +313,14 @@ TEST_P(ReportGrid, TheLastColumnOntoItsOwnEdgeChangesNothing) {
   EXPECT_EQ(grid->Cell(0, 0), q("Entête"));
 }
 
-TEST_P(ReportGrid, FooterFlagsAndInvisibleMarksStayWithThePositions) {
+TEST_P(ReportGrid, FooterFlagsAndInvisibleMarksMoveWithTheirColumns) {
   columns(3);
   LRPiedProperties sum;
   sum.sum = true;
+  LRPiedProperties count;
+  count.count = true;
   grid->setCellTag(Window::kFooterRow, 1, sum.toTag());
+  grid->setCellTag(Window::kFooterRow, 3, count.toTag());
   grid->setCell(Window::kFooterRow, 1, q("total"));
   w->LRColumnIsInvisible[0] = true;
   grid->setColumnWidths(q("100,90,150,150"));
@@ -365,8 +331,15 @@ TEST_P(ReportGrid, FooterFlagsAndInvisibleMarksStayWithThePositions) {
   EXPECT_EQ(grid->Cell(Window::kFooterRow, 3), q("total"));
   EXPECT_EQ(grid->ColumnActualWidth(3), 90);
   EXPECT_EQ(grid->ColumnActualWidth(1), 150);
+  // The sum is still F1's, the count F3's, and F1 is still the invisible one.
+  EXPECT_EQ(LRPiedProperties::fromTag(grid->CellTag(Window::kFooterRow, 3)), sum);
+  EXPECT_EQ(LRPiedProperties::fromTag(grid->CellTag(Window::kFooterRow, 1)), count);
+  EXPECT_EQ(LRPiedProperties::fromTag(grid->CellTag(Window::kFooterRow, 2)), LRPiedProperties());
+  EXPECT_EQ(w->LRColumnIsInvisible, (QList<bool>{false, false, true}));
+  // And back again with the next drag.
+  dragColumn(3, {edgeInHeader(1)});
+  EXPECT_EQ(headings(), (QStringList{q("F1"), q("F2"), q("F3")}));
   EXPECT_EQ(LRPiedProperties::fromTag(grid->CellTag(Window::kFooterRow, 1)), sum);
-  EXPECT_EQ(LRPiedProperties::fromTag(grid->CellTag(Window::kFooterRow, 3)), LRPiedProperties());
   EXPECT_EQ(w->LRColumnIsInvisible, (QList<bool>{true, false, false}));
 }
 

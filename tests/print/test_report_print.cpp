@@ -1,11 +1,12 @@
 // Printing the automatic report (SQLite and PostgreSQL): the statement's
 // text, the page layout on a recording surface at chosen page sizes, and
 // whole prints into PDF files read back with QtPdf.
-#include "ReportTestSupport.h"
+#include "ReportGridTestSupport.h"
 
 #include "grid/CommonListBox.h"
 #include "print/ReportPage.h"
 #include "print/ReportQuery.h"
+#include "print/ReportTotals.h"
 #include "support/AdministrationFixture.h"
 
 #include <QPageLayout>
@@ -302,9 +303,12 @@ TEST_P(ReportPrint, SelectedIdsGoInStatementsOfAThousandAndTheWholeFilterInOne) 
     const QStringList statements = reportStatements();
     ASSERT_EQ(statements.size(), c.statements);
     std::set<qint64> sent;
+    const QString sort = tracks.SQLBuildSortClause(false);
+    ASSERT_FALSE(sort.isEmpty());
     for (const QString& sql : statements) {
-      EXPECT_FALSE(sql.contains(q("order by"), Qt::CaseInsensitive));
-      const QString ids = sql.section(q(" in ("), 1).chopped(1);
+      // Every statement keeps the list's order.
+      ASSERT_TRUE(sql.endsWith(sort)) << sql.toStdString();
+      const QString ids = sql.chopped(sort.size()).section(q(" in ("), 1).chopped(1);
       if (c.selected.empty()) {
         EXPECT_TRUE(ids.startsWith(q("select "))) << sql.toStdString();
         continue;
@@ -426,6 +430,137 @@ TEST_P(ReportPrint, ARecordGoneSinceTheSelectionEndsThePrintEarly) {
   EXPECT_EQ(w->NumberOfRowsToPrint(), 3);
   EXPECT_EQ(bodyRows(g).size(), 2u);  // nothing drawn for the missing record
   EXPECT_EQ(g.pageCount(), 1);
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+// ---------------------------------------------------------- order and totals
+
+TEST(ReportTotals, PlainDecimalsAddExactlyAndOtherNumbersAsFloatingOnes) {
+  const struct {
+    const char* name;
+    std::vector<const char*> values;
+    const char* total;
+  } cases[] = {
+      {"NoValue", {}, "0"},
+      {"Integers", {"12", "-5", "+3", " 40 "}, "50"},
+      {"PricesToTheCent", {"0.99", "0.99", "1.5", "0.02"}, "3.50"},
+      {"Negative", {"-0.5", "0.25"}, "-0.25"},
+      {"SmallerThanOne", {"0.001", "0.002"}, "0.003"},
+      {"PointAloneSides", {"5.", ".5"}, "5.5"},
+      {"NoNumberAddsNothing", {"", "Rock", "2024-01-05", "12abc", "1.2.3", "-", "."}, "0"},
+      {"BeyondTheLongestInteger", {"9223372036854775807", "9223372036854775807"}, "18446744073709551614"},
+      {"FloatingText", {"1.5", "1e3"}, "1001.5"},
+      {"TooManyDecimalsForTheExactSum", {"0.1234567890123456789", "1"}, "1.1234567890123457"},
+      {"NotFinite", {"inf", "nan", "2"}, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxprint::ColumnSum sum;
+    for (const char* value : c.values) sum.add(q(value));
+    EXPECT_EQ(sum.text(), q(c.total));
+  }
+}
+
+// The list's ids in its order, and a selection of some of them as the list
+// holds one: each id beside its place in the list.
+std::vector<qint64> selectPlaces(CCQRXList& list, const std::vector<qint64>& listed,
+                                 const std::vector<size_t>& places) {
+  list.mSelectedRowIDs->RemoveAllElements();
+  list.mSelectedOffsets->RemoveAllElements();
+  for (size_t place : places) {
+    list.mSelectedRowIDs->AddElement(listed.at(place));
+    list.mSelectedOffsets->AddElement(static_cast<qint64>(place));
+  }
+  std::vector<size_t> ordered = places;
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<qint64> ids;
+  for (size_t place : ordered) ids.push_back(listed.at(place));
+  return ids;
+}
+
+std::vector<qint64> printedIds(const RecordingReportPage& g, int column) {
+  std::vector<qint64> ids;
+  for (const PrintedRow& row : bodyRows(g)) ids.push_back(row.texts.value(column).toLongLong());
+  return ids;
+}
+
+TEST_P(ReportPrint, RowsPrintInTheListsOrderAcrossStatements) {
+  CCQRXList& tracks = listOf(q("track t"), QString(), q(kTrackJoin));
+  // A sort through the join, then the key.
+  tracks.mSortClause = q("album.Title desc,t.Name asc");
+  tracks.RedrawListbox(true, false);
+  const std::vector<qint64> listed = tracks.GetActualListOfRowID();
+  ASSERT_EQ(listed.size(), 3000u);
+  auto w = window(q("track t"), &tracks);
+  w->AppendColumn(q("[album]Title"));
+  w->AppendColumn(q("TrackId"));
+
+  // The whole filter.
+  RecordingReportPage all(300, 60060);  // 3,000 rows a page
+  w->DoPrint(all);
+  EXPECT_EQ(printedIds(all, 1), listed);
+
+  // 1,201 selected rows, chosen from the bottom up: two statements, and
+  // still the list's order.
+  std::vector<size_t> places;
+  for (size_t place = 2400 + 1; place-- > 0;)
+    if (place % 2 == 0) places.push_back(place);
+  const std::vector<qint64> expected = selectPlaces(tracks, listed, places);
+  db->statements.clear();
+  RecordingReportPage some(300, 60060);
+  w->DoPrint(some);
+  EXPECT_EQ(reportStatements().size(), 2);
+  EXPECT_EQ(printedIds(some, 1), expected);
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_P(ReportPrint, ASumChosenInAFooterEndsTheReportUnderItsColumn) {
+  CCQRXList& tracks = listOf(q("track t"));
+  select(tracks, {3, 4, 5, 6, 7, 8, 9, 10, 11});
+  auto w = window(q("track t"), &tracks);
+  for (const char* key : {"Name", "UnitPrice", "Composer", "Milliseconds"}) w->AppendColumn(q(key));
+  LRPiedProperties sum;
+  sum.sum = true;
+  for (qint64 column : {2, 3, 4})
+    w->ListReport()->setCellTag(WindowParamAutomaticReport::kFooterRow, column, sum.toTag());
+  const RecordSetPtr sums = db->mDatabase->SQLSelect(
+      q("select sum(UnitPrice), sum(Milliseconds) from track where TrackId between 3 and 11"));
+  ASSERT_TRUE(sums && !sums->IsEOF());
+  const double prices = sums->IdxField(1).DoubleValue();
+  const QString milliseconds = sums->IdxField(2).StringValue();
+
+  // 9 rows on pages of 7: the totals take the row place after the last one.
+  RecordingReportPage g(800, 200);  // C = 200
+  w->DoPrint(g);
+  ASSERT_EQ(g.pageCount(), 2);
+  std::vector<RecordingReportPage::Mark> totals;
+  for (const auto& mark : marksOn(g, 1, Kind::Text))
+    if (mark.bold && mark.rect.y() > 40) totals.push_back(mark);
+  ASSERT_EQ(totals.size(), 3u);
+  const QString mark = q("\u2211 ");
+  ASSERT_TRUE(totals[0].text.startsWith(mark));
+  EXPECT_NEAR(totals[0].text.mid(mark.size()).toDouble(), prices, 1e-9) << totals[0].text.toStdString();
+  EXPECT_EQ(totals[0].rect.topLeft(), QPointF(203, 100));  // under the prices, after rows at 60 and 80
+  // A text column sums no name: nothing but its mark and 0.
+  EXPECT_EQ(totals[1].text, mark + q("0"));
+  EXPECT_EQ(totals[2].text, mark + milliseconds);
+  EXPECT_EQ(totals[2].rect.x(), 603);
+  // A rule across the page above the totals.
+  const auto lines = marksOn(g, 1, Kind::Line);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const auto& l) { return l.rect == QRectF(QPointF(0, 80), QPointF(799, 80)); }),
+            lines.end());
+
+  // A full last page gives the totals a page of their own.
+  select(tracks, {3, 4, 5, 6, 7, 8, 9});
+  RecordingReportPage full(800, 200);
+  w->DoPrint(full);
+  ASSERT_EQ(full.pageCount(), 2);
+  EXPECT_EQ(bodyRows(full).size(), 7u);
+  int onSecond = 0;
+  for (const auto& text : marksOn(full, 1, Kind::Text))
+    if (text.bold && text.rect.y() == 60) ++onSecond;
+  EXPECT_EQ(onSecond, 3);
   EXPECT_TRUE(alerts().isEmpty());
 }
 
@@ -555,7 +690,10 @@ TEST_P(ReportPdf, FailuresAndCancelsAndAClosedList) {
   EXPECT_EQ(pdf.pages, 1);  // the frame page
   EXPECT_TRUE(pdf.text.contains(q("[artist]Name")));
   ASSERT_EQ(alerts().size(), 1);
-  EXPECT_TRUE(alerts().at(0).startsWith(q("Database Error: ")));
+  // The engine's code as the engine writes it: PostgreSQL's undefined table.
+  EXPECT_TRUE(alerts().at(0).startsWith(GetParam() == Engine::PostgreSQL ? q("Database Error: 42P01\n")
+                                                                         : q("Database Error: 1\n")))
+      << alerts().at(0).toStdString();
 
   // A cancelled dialog prints nothing.
   const int printed = jobs;
@@ -570,6 +708,87 @@ TEST_P(ReportPdf, FailuresAndCancelsAndAClosedList) {
   print(*w);
   EXPECT_EQ(printtest::printing().printDialogs, dialogs);
   EXPECT_EQ(jobs, printed);
+}
+
+// A PDF page's text less the blanks and line ends its extraction puts
+// between glyphs as it sees fit, with the place of each character kept.
+struct PlainText {
+  QString text;
+  std::vector<int> at;  // index in the page's text of each character kept
+};
+PlainText plainText(const QString& text) {
+  PlainText plain;
+  for (int i = 0; i < text.size(); ++i)
+    if (!text.at(i).isSpace()) {
+      plain.text += text.at(i);
+      plain.at.push_back(i);
+    }
+  return plain;
+}
+QString withoutBlanks(const QString& text) { return plainText(text).text; }
+
+// The left edge, in points, of a text on the first page of a PDF; -1 when
+// it is not there.
+double leftOf(const QString& path, const QString& text) {
+  QPdfDocument document;
+  if (document.load(path) != QPdfDocument::Error::None) return -1;
+  const PlainText page = plainText(document.getAllText(0).text());
+  const QString wanted = withoutBlanks(text);
+  const qsizetype found = page.text.indexOf(wanted);
+  if (found < 0 || wanted.isEmpty()) return -1;
+  const int first = page.at[size_t(found)];
+  const int last = page.at[size_t(found + wanted.size() - 1)];
+  return document.getSelectionAtIndex(0, first, last - first + 1).boundingRectangle().left();
+}
+
+TEST_P(ReportPdf, ASumMovedByDragIsTotalledUnderItsColumnAndRowsFollowTheListsSort) {
+  CCQRXList& tracks = listOf(q("track t"));
+  tracks.mSortClause = q("t.Milliseconds desc");
+  tracks.RedrawListbox(true, false);
+  select(tracks, {21, 22, 23, 24, 25, 26});
+  auto w = window(q("track t"), &tracks);
+  w->AppendColumn(q("Milliseconds"));
+  w->AppendColumn(q("Name"));
+  LRPiedProperties sum;
+  sum.sum = true;
+  CommonListBox& grid = *w->ListReport();
+  grid.setCellTag(WindowParamAutomaticReport::kFooterRow, 1, sum.toTag());
+  w->show();
+  ASSERT_TRUE(grid.isOpen());
+  // The Milliseconds heading dragged onto the Name column's right edge: the
+  // two change places, and the sum goes with its column.
+  ASSERT_EQ(runColumnDrag(grid, 1, {edgeInHeader(grid, 2)}), 1);
+  ASSERT_EQ(grid.Heading(2), q("[track]Milliseconds"));
+  print(*w);
+  const Pdf pdf = lastPdf();
+  ASSERT_EQ(pdf.pages, 1);
+
+  const RecordSetPtr rows = db->mDatabase->SQLSelect(
+      q("select Name, Milliseconds from track where TrackId between 21 and 26 order by Milliseconds desc, TrackId"));
+  ASSERT_TRUE(rows);
+  const QString text = withoutBlanks(pdf.text);
+  qint64 total = 0;
+  QString firstValue;
+  qsizetype from = 0;
+  for (; !rows->IsEOF(); rows->MoveNext()) {
+    const QString row = withoutBlanks(rows->IdxField(1).StringValue() + rows->IdxField(2).StringValue());
+    const qsizetype at = text.indexOf(row, from);
+    EXPECT_GE(at, from) << row.toStdString() << " out of the list's order";
+    from = std::max(from, at);
+    total += rows->IdxField(2).IntegerValue();
+    if (firstValue.isEmpty()) firstValue = rows->IdxField(2).StringValue();
+  }
+  const QString totalText = q("\u2211 ") + QString::number(total);
+  ASSERT_TRUE(text.contains(withoutBlanks(totalText))) << pdf.text.toStdString();
+  EXPECT_GT(text.indexOf(withoutBlanks(totalText)), from);  // after the rows
+  // Under the column's values, in the second column's slot.
+  const QString path = dir.filePath(QString::number(jobs) + q(".pdf"));
+  const double totalLeft = leftOf(path, totalText);
+  const double valueLeft = leftOf(path, firstValue);
+  ASSERT_GE(totalLeft, 0);
+  EXPECT_NEAR(totalLeft, valueLeft, 1.0);
+  EXPECT_GT(totalLeft, leftOf(path, grid.Cell(WindowParamAutomaticReport::kHeaderRow, 1)) + 100);
+  EXPECT_TRUE(alerts().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportQueryText, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

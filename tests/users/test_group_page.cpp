@@ -17,6 +17,7 @@
 #include "windows/QRXTabPanel.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace userstest;
@@ -287,6 +288,35 @@ TEST_P(GroupPage, WithoutDatabase1TheMenuHoldsOneRow) {
   ASSERT_EQ(page->CreateTablesMenu().size(), 1u);
   EXPECT_EQ(page->CreateTablesMenu()[0].text, q("Insert All Tables"));
   delete page;
+}
+
+TEST_P(GroupPage, SQLitesOwnTablesAreNeitherOfferedNorGranted) {
+  // An SQLite database 1 that numbers a table itself and holds statistics.
+  decoy.userTables += q("create table counted (id integer primary key autoincrement,\n  label varchar(20));\n"
+                        "insert into counted (label) values ('one');\n"
+                        "create index counted_label on counted (label);\n"
+                        "analyze;");
+  ASSERT_TRUE(decoy.install({idOf("clerk"), idOf("boss")})) << decoy.why.toStdString();
+  const RecordSetPtr own = QRXDatabaseModule::QRXGetDatabase(1)->SQLSelect(
+      q("select count(*) from sqlite_master where name in ('sqlite_sequence', 'sqlite_stat1')"));
+  ASSERT_TRUE(own && own->IdxField(1).IntegerValue() == 2);
+
+  const qint64 staff = groupOf("Staff");
+  WindowPageGroup* page = openGroup(staff);
+  ASSERT_NE(page, nullptr);
+  page->BtnCreateTables()->click();  // dismissed
+  const auto& shown = qrxtest::doubles().popupMenus->shown;
+  ASSERT_EQ(shown.size(), 1u);
+  QStringList texts;
+  for (const platform::MenuItem& item : shown[0]) texts << item.text;
+  EXPECT_TRUE(texts.contains(q("Insert Table 'counted'"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.filter(q("sqlite_"), Qt::CaseInsensitive).isEmpty()) << texts.join(u'|').toStdString();
+
+  choose(*page, q("Insert All Tables"));
+  const QStringList rights = storedRights(staff);
+  EXPECT_EQ(rights.filter(QRegularExpression(q("^counted\\|\\*\\|"))).size(), 1) << rights.join(u' ').toStdString();
+  EXPECT_TRUE(rights.filter(q("sqlite_"), Qt::CaseInsensitive).isEmpty()) << rights.join(u' ').toStdString();
+  finish(page);
 }
 
 TEST_P(GroupPage, InsertingOneTable) {

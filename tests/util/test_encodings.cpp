@@ -45,7 +45,11 @@ TEST(GuessEncoding, Table) {
       {"UTF-32BE without mark", bytes({0, 0, 0, 0xE9, 0, 0x01, 0xF6, 0x00}), TextEncoding::utf32BE(), MachineIsLittle},
       {"UTF-8", bytes({0xC3, 0xA9}), TextEncoding::utf8(), Unchanged},
       {"cut UTF-8", bytes({0xC3}), TextEncoding::systemDefault(), Unchanged},
-      {"surrogate in UTF-8 form", bytes({0xED, 0xA0, 0x80}), TextEncoding::utf8(), Unchanged},
+      // The decoder refuses an encoded surrogate, so the guess must not say UTF-8.
+      {"surrogate in UTF-8 form", bytes({0xED, 0xA0, 0x80}), TextEncoding::systemDefault(), Unchanged},
+      {"low surrogate in UTF-8 form, then text", QByteArray::fromHex("edbbbe776f7264"), TextEncoding::systemDefault(),
+       Unchanged},
+      {"last code point before the surrogates", bytes({0xED, 0x9F, 0xBF}), TextEncoding::utf8(), Unchanged},
       {"overlong", bytes({0xC0, 0x80}), TextEncoding::systemDefault(), Unchanged},
       {"four bytes", bytes({0xF0, 0x9F, 0x98, 0x80}), TextEncoding::utf8(), Unchanged},
       {"F4 above the last plane", bytes({0xF4, 0x90, 0x80, 0x80}), TextEncoding::systemDefault(), Unchanged},
@@ -62,6 +66,11 @@ TEST(GuessEncoding, Table) {
       EXPECT_EQ(swap, expectedSwap) << c.name << " starting " << initial;
     }
     EXPECT_EQ(GuessEncoding(c.input), c.expected) << c.name;
+    // Without a byte-order mark, a UTF-8 guess is one the decoder takes.
+    bool decoded = false;
+    c.expected.decode(c.input, &decoded);
+    if (c.expected == TextEncoding::utf8() && !c.input.startsWith("\xEF\xBB\xBF"))
+      EXPECT_TRUE(decoded) << c.name << ": guessed UTF-8, which does not decode";
   }
   EXPECT_EQ(TextEncoding::systemDefault(), TextEncoding::windowsANSI());
 }

@@ -15,9 +15,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Utilitaires;
@@ -434,6 +436,45 @@ TEST_F(RealZips, ADamagedArchiveLeavesTheDestinationAsItWas) {
   archive.close();
   EXPECT_GT(ExtractZipFolderItem(QFileInfo(path("archives/one.zip")), path("destination"), ".zip"), 0);
   EXPECT_TRUE(listing(path("destination")).isEmpty());
+}
+
+// Names that are no text and folders without write permission are what an
+// archive may hold: the private folder goes all the same, and a read-only
+// folder still receives its files.
+TEST_F(RealZips, ThePrivateFolderGoesWhateverTheArchiveHeld) {
+  const auto privateFolders = [this] {
+    return QDir(path("destination")).entryList({".unzip-*"}, QDir::AllEntries | QDir::Hidden);
+  };
+  // A file whose name is no UTF-8: refused, and nothing stays behind.
+  ASSERT_TRUE(QDir().mkpath(path("sources/bytes")));
+  const QByteArray raw = QFile::encodeName(path("sources/bytes/")) + QByteArray("na\xFF\xFEme.bin");
+  FILE* file = std::fopen(raw.constData(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  zip("bytes", "bytes.zip");
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/bytes.zip")), path("destination"), ".zip"), kUnsafeArchive);
+  EXPECT_EQ(privateFolders(), QStringList());
+  EXPECT_TRUE(listing(path("destination")).isEmpty()) << listing(path("destination")).join(' ').toStdString();
+
+  // A folder without write permission, holding files and a folder.
+  put("locked", "kept/inner/deep.txt", "deep");
+  put("locked", "kept/file.txt", "file");
+  for (const char* folder : {"sources/locked/kept/inner", "sources/locked/kept"})
+    ASSERT_EQ(::chmod(QFile::encodeName(path(folder)).constData(), 0555), 0);
+  zip("locked", "locked.zip");
+  EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/locked.zip")), path("destination"), ".zip"), 0);
+  EXPECT_EQ(privateFolders(), QStringList());
+  EXPECT_EQ(read(path("destination/kept/file.txt")), "file");
+  EXPECT_EQ(read(path("destination/kept/inner/deep.txt")), "deep");
+  // The modes the archive gave.
+  EXPECT_EQ(QFileInfo(path("destination/kept")).permissions() & QFile::WriteOwner, 0);
+  EXPECT_EQ(QFileInfo(path("destination/kept/inner")).permissions() & QFile::WriteOwner, 0);
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);  // the refusal of the first archive
+  // What the test folder cannot remove by itself.
+  for (const char* folder :
+       {"sources/locked/kept/inner", "sources/locked/kept", "destination/kept/inner", "destination/kept"})
+    ::chmod(QFile::encodeName(path(folder)).constData(), 0755);
+  std::remove(raw.constData());
 }
 
 // ------------------------------------------------------------ print

@@ -15,6 +15,8 @@ void Database::setError(qint64 code, const QString& message) {
   mErrorMessage = message;
 }
 
+QString Database::ErrorCodeText(qint64 code) const { return QString::number(code); }
+
 bool Database::refuseNulInText(const QString& sql) {
   if (!sql.contains(QChar(u'\0'))) return true;
   setError(kBadParameter,

@@ -7,7 +7,9 @@
 // Error codes are the engine's own: SQLite result codes, MariaDB error
 // numbers, and for PostgreSQL the SQLSTATE read as a number (the five
 // characters taken as base 10 when they are digits, "23505" -> 23505, else
-// as base 36), the SQLSTATE also heading the message.
+// as base 36), the SQLSTATE also heading the message. ErrorCodeText writes
+// a code as the engine does, so that the user reads PostgreSQL's "42P01"
+// and not the number made from it.
 //
 // Connections run in autocommit mode. BeginTransaction opens a transaction
 // that Commit or Rollback ends; outside a transaction Commit and Rollback do
@@ -164,6 +166,10 @@ public:
     mErrorMessage.clear();
   }
   void setError(qint64 code, const QString& message);
+  // A code of this engine as the engine writes it: the number, or
+  // PostgreSQL's SQLSTATE. The framework's own codes (below 0) stay numbers.
+  virtual QString ErrorCodeText(qint64 code) const;
+  QString ErrorCodeText() const { return ErrorCodeText(mErrorCode); }
 
   // ---- catalogue
   // One column "TableName": the user tables, by name.

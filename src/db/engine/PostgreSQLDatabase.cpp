@@ -37,6 +37,22 @@ qint64 codeOfState(const char* state) {
   return ok && base36 != 0 ? base36 : 1;
 }
 
+}  // namespace
+
+// The reverse of codeOfState. A code of five decimal digits or fewer is a
+// state of digits; any other was read in base 36. A state with letters
+// whose base-36 value has five digits or fewer would begin 00, 01 or 02
+// (success, warning, no data), classes no error carries.
+QString PostgreSQLDatabase::stateOfCode(qint64 code) {
+  if (code <= 0) return QString::number(code);
+  const QString state = QString::number(code, code <= 99999 ? 10 : 36).toUpper();
+  return state.size() < 5 ? QString(5 - state.size(), u'0') + state : state;
+}
+
+QString PostgreSQLDatabase::ErrorCodeText(qint64 code) const { return stateOfCode(code); }
+
+namespace {
+
 enum class CellKind { Integer, Real, Boolean, Bytes, Text };
 
 CellKind kindOfOid(Oid oid) {

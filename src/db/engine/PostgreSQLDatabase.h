@@ -40,6 +40,10 @@ public:
   qint64 LastRowID() override;
   qint64 RowsAffected() const override { return mRowsAffected; }
   bool InTransaction() const override;
+  // The SQLSTATE a code was read from ("42P01" for 6844177, "08006" for 8006).
+  QString ErrorCodeText(qint64 code) const override;
+  using Database::ErrorCodeText;
+  static QString stateOfCode(qint64 code);
 
   RecordSetPtr TableSchema() override;
   RecordSetPtr FieldSchema(const QString& table) override;

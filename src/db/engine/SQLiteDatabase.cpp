@@ -530,8 +530,8 @@ qint64 SQLiteDatabase::RowsAffected() const { return mDb ? sqlite3_changes(mDb) 
 bool SQLiteDatabase::InTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
 // Every table, the engine's own (sqlite_sequence, sqlite_stat1) included:
-// the schema model lists them for administrators and leaves them out of
-// the user's lists itself.
+// this layer answers what the engine holds; the schema model leaves them
+// out.
 RecordSetPtr SQLiteDatabase::TableSchema() {
   return SQLSelect(QStringLiteral("SELECT name AS TableName FROM sqlite_master WHERE type = 'table' ORDER BY name"));
 }

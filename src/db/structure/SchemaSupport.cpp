@@ -19,6 +19,10 @@ bool isUserName(const QString& name) {
   return !name.contains(QLatin1Char('_')) && !name.startsWith(QLatin1String("sql"), Qt::CaseInsensitive);
 }
 
+bool isSQLiteInternalTable(const QString& name) {
+  return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
 namespace {
 
 bool isPlainIdentifier(const QString& name, bool lowerCaseOnly) {

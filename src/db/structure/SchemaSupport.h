@@ -56,6 +56,9 @@ void notYet(const QString& name = QString());  // the "not yet" note, after the 
 inline bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 // A name a user is shown: no "_" anywhere and not beginning with "sql".
 bool isUserName(const QString& name);
+// A table SQLite keeps for itself (sqlite_sequence, sqlite_stat1 …): the
+// engine reserves every name beginning "sqlite_", whatever its letter case.
+bool isSQLiteInternalTable(const QString& name);
 // An identifier as SQL must write it on the engine: unchanged when it is a
 // plain identifier the engine reads back as written and not one of its
 // reserved words, else quoted ("", or `` on MySQL) with its quote

@@ -267,6 +267,29 @@ TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {
   EXPECT_EQ(PostgreSQLDatabase::sslModeName(5), QStringLiteral("verify-full"));
 }
 
+TEST(PostgresErrorCodes, TheCodeIsWrittenAsTheSQLSTATEItWasReadFrom) {
+  const struct {
+    qint64 code;
+    const char* state;
+  } cases[] = {
+      {6844177, "42P01"},                                       // letters: read in base 36
+      {23503, "23503"},   {42601, "42601"},   {8006, "08006"},  // digits, the leading zero kept
+      {466560, "0A000"},  {3904849, "2BP01"}, {1000, "01000"},
+      {-1001, "-1001"},  // the engine layer's own codes stay numbers
+      {0, "0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PostgreSQLDatabase::stateOfCode(c.code), QString::fromLatin1(c.state)) << c.code;
+  // Every state of five characters comes back from the number made of it.
+  for (const char* state : {"42P01", "2BP01", "0A000", "XX000", "P0001", "40P01", "23505", "08006", "HV00B"}) {
+    const QByteArray text(state);
+    bool digits = false;
+    qint64 code = text.toLongLong(&digits, 10);
+    if (!digits) code = text.toLongLong(nullptr, 36);
+    EXPECT_EQ(PostgreSQLDatabase::stateOfCode(code), QString::fromLatin1(state));
+  }
+}
+
 TEST(RecordSetByHand, CursorAndGuardsWithoutAConnection) {
   RecordSet set;
   set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("n"), FieldTypes::kInt64));

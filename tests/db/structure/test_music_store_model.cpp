@@ -23,8 +23,7 @@
 namespace {
 
 // One line per table and column: the facts every engine must agree on. The
-// engine's own tables (SQLite's sqlite_sequence) are left out, as they are
-// from the user's list.
+// engine's own tables (SQLite's sqlite_sequence) are no part of the model.
 QStringList describe(QRXDatabase& db) {
   QStringList lines;
   QStringList tables = db.GetListOfTablesNames();
@@ -86,7 +85,9 @@ protected:
 TEST_F(MusicStoreModel, SQLiteModel) {
   auto db = sqlite();
   EXPECT_EQ(db->GetListOfTablesNames().size(), fixtures::musicStoreTables().size());
-  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size() + 1);  // and sqlite_sequence
+  // sqlite_sequence is the engine's, not the database's.
+  ASSERT_TRUE(db->SQLSelect(QStringLiteral("select 1 from sqlite_sequence")));
+  EXPECT_EQ(db->CountTables(), fixtures::musicStoreTables().size());
   auto album = db->GetTable(QStringLiteral("album"));
   ASSERT_TRUE(album);
   auto albumId = album->GetField(QStringLiteral("AlbumId"));
