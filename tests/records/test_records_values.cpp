@@ -184,7 +184,7 @@ TEST_P(RecordValues, NumberColumnsTakeNumbersOnly) {
     EXPECT_EQ(db->ErrorMessage(), QString::fromUtf8(c.error));
     ASSERT_EQ(alerts().size(), 2);
     EXPECT_EQ(alerts()[0],
-              QStringLiteral("Database Error: ") + QString::number(insertCode) + u'\n' + QString::fromUtf8(c.error));
+              QStringLiteral("Database Error: ") + db->ErrorCodeText(insertCode) + u'\n' + QString::fromUtf8(c.error));
   }
   expectCanaryWhole();
 }
