@@ -2,6 +2,7 @@
 // the window's own menus before Help while it is active, and Paste Array.
 #include "appbase/PositionSavingWindow.h"
 
+#include "appbase/CloseCommand.h"
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SharedIconStyle.h"
@@ -45,10 +46,7 @@ PositionSavingWindow::PositionSavingWindow(QWidget* parent, Qt::WindowFlags flag
   MenuCommands::bind(this, QLatin1String(kEditArrayPaste), [this] { return pasteArray(); });
   // Close (Cmd+W) closes any window in front; the record windows bind
   // their own, which takes this one's place.
-  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
-    close();
-    return true;
-  });
+  bindCloseCommand(this);
   MenuCommands::addEnabler(this, [this](MenuBar&) { enableWindowMenus(); });
 }
 

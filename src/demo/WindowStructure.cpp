@@ -2,6 +2,7 @@
 #include "demo/WindowStructure.h"
 
 #include "app/QRXApplication.h"
+#include "appbase/CloseCommand.h"
 #include "appbase/ControlIndexes.h"
 #include "appbase/Exceptions.h"
 #include "appbase/MenuModel.h"
@@ -110,10 +111,7 @@ WindowStructure::WindowStructure() {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("WindowStructure"));
   new MenuBarView(menuBar());
-  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
-    close();
-    return true;
-  });
+  bindCloseCommand(this);
   Layout();
   CreateControls();
   // Wholly on the palette's screen, beside the palette where there is room.

@@ -2,6 +2,7 @@
 // its sizing to the content on Zoom.
 #include "fields/QRXWindowPageDefaut.h"
 
+#include "appbase/CloseCommand.h"
 #include "appbase/MenuModel.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
@@ -65,10 +66,7 @@ void QRXWindowPageDefaut::AddMenuHandlers() {
   // Closing goes through the page's close policy (closeEvent); the command
   // is always taken. Paste Array is bound by the window base, Print and
   // Page Setup by the page window base.
-  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
-    close();
-    return true;
-  });
+  bindCloseCommand(this);
 }
 
 // ------------------------------------------------------------ the generated page

@@ -4,6 +4,7 @@
 #include "prefs/QRXPreferencesWindow.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/CloseCommand.h"
 #include "appbase/MenuModel.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
@@ -45,10 +46,7 @@ QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
   // The application's menus, as in every other window of the program.
   new MenuBarView(menuBar());
   // Close (Cmd+W) puts the window away as its close box does: nothing saved.
-  MenuCommands::bind(this, QStringLiteral("FichierClose"), [this] {
-    close();
-    return true;
-  });
+  bindCloseCommand(this);
   auto* area = new QWidget(this);
   area->resize(kWidth, kHeight);
   setCentralWidget(area);
