@@ -7,6 +7,7 @@
 #pragma once
 
 #include "db/engine/RecordSet.h"
+#include "db/structure/SchemaSupport.h"
 
 #include <QString>
 #include <memory>
@@ -100,6 +101,7 @@ public:
   QString mCatalogueName;
 
 private:
+  qrxschema::QuotedName mQuotedName;
   bool hasLinkOfKind(qint64 kind) const;
   std::vector<std::shared_ptr<QRXField>> destinationFieldsOfKind(qint64 kind) const;
 };
