@@ -48,9 +48,9 @@ std::optional<std::pair<int, int>> decimalSize(const QString& declared) {
 QHash<QString, QString> declaredTypes(const QRXTable& table) {
   QHash<QString, QString> types;
   if (!table.mParent || !table.mParent->isSQLite()) return types;
-  const RecordSetPtr rows =
-      qrxschema::selectBound(*table.mParent, QStringLiteral("select name, type from pragma_table_info(?)"),
-                             {table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName});
+  const RecordSetPtr rows = qrxschema::selectBound(
+      *table.mParent, QStringLiteral("select name, type from pragma_table_info(?)"),
+      {table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName});
   for (; rows && !rows->IsEOF(); rows->MoveNext())
     types.insert(rows->IdxField(1).StringValue().toCaseFolded(), rows->IdxField(2).StringValue());
   return types;
@@ -150,7 +150,8 @@ QString moment(const Literal& literal) {
 // The number a text stands for where SQLite's numeric affinity reads it.
 std::optional<QString> numberOf(const Literal& literal) {
   if (literal.kind == Literal::Number) return literal.text;
-  if (literal.kind == Literal::Boolean) return literal.text == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+  if (literal.kind == Literal::Boolean)
+    return literal.text == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
   if (literal.kind == Literal::Text && isNumber(literal.text.trimmed()))
     return literal.text.trimmed().startsWith(u'+') ? literal.text.trimmed().mid(1) : literal.text.trimmed();
   return std::nullopt;
@@ -234,7 +235,9 @@ std::optional<QString> DefaultExpression(const QString& sourceDefault, const QSt
     QString format;
     switch (literal.kind) {
       case Literal::Text: text = literal.text; break;
-      case Literal::Boolean: text = literal.text == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0"); break;
+      case Literal::Boolean:
+        text = literal.text == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+        break;
       case Literal::Number: {
         // SQLite stores a whole number's digits; another number's text is its own.
         const std::optional<QString> whole = wholeNumber(literal.text, 64);
@@ -242,9 +245,18 @@ std::optional<QString> DefaultExpression(const QString& sourceDefault, const QSt
         text = *whole;
         break;
       }
-      case Literal::Now: format = QStringLiteral("YYYY-MM-DD HH24:MI:SS"); text = QString(19, u'0'); break;
-      case Literal::Today: format = QStringLiteral("YYYY-MM-DD"); text = QString(10, u'0'); break;
-      case Literal::TimeOfDay: format = QStringLiteral("HH24:MI:SS"); text = QString(8, u'0'); break;
+      case Literal::Now:
+        format = QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+        text = QString(19, u'0');
+        break;
+      case Literal::Today:
+        format = QStringLiteral("YYYY-MM-DD");
+        text = QString(10, u'0');
+        break;
+      case Literal::TimeOfDay:
+        format = QStringLiteral("HH24:MI:SS");
+        text = QString(8, u'0');
+        break;
       default: return std::nullopt;
     }
     if (text.contains(QChar(0)) || (length > 0 && text.size() > length)) return std::nullopt;
@@ -289,7 +301,8 @@ QString ColumnTypeText(const QRXField& field, bool serialKey, const QString& dec
     const bool small = field.FieldType == 1 || field.FieldType == 2 || word.contains(QLatin1String("SMALL")) ||
                        word.contains(QLatin1String("TINY")) || word == QLatin1String("INT2");
     const bool big = !small && (word.contains(QLatin1String("BIG")) || word == QLatin1String("INT8"));
-    if (serialKey) return small ? QStringLiteral("smallserial ") : big ? QStringLiteral("bigserial ") : QStringLiteral("serial ");
+    if (serialKey)
+      return small ? QStringLiteral("smallserial ") : big ? QStringLiteral("bigserial ") : QStringLiteral("serial ");
     return small ? QStringLiteral("smallint ") : big ? QStringLiteral("bigint ") : QStringLiteral("integer ");
   }
   if (field.IsaBoolean()) return QStringLiteral("boolean ");
@@ -365,7 +378,7 @@ std::optional<QString> ValueTheServerWouldChange(const QRXTable& table) {
     QString condition;
     // The server rounds a number to its column's scale.
     const std::optional<std::pair<int, int>> size = type.startsWith(QLatin1String("numeric(")) ? decimalSize(type)
-                                                                                             : std::nullopt;
+                                                                                               : std::nullopt;
     if (size)
       condition = QStringLiteral("typeof(%1) = 'real' AND round(%1, %2) <> %1")
                       .arg(column, QString::number(std::max(size->second, 0)));
@@ -373,8 +386,8 @@ std::optional<QString> ValueTheServerWouldChange(const QRXTable& table) {
     else if (type == QLatin1String("date "))
       condition = QStringLiteral("typeof(%1) = 'text' AND strftime('%H:%M:%f', %1) <> '00:00:00.000'").arg(column);
     if (condition.isEmpty()) continue;
-    const RecordSetPtr rows = source.SQLSelect(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                                                   .arg(column, table.SQLName(), condition));
+    const RecordSetPtr rows = source.SQLSelect(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(column, table.SQLName(), condition));
     if (rows && !rows->IsEOF())
       return Fill(kValueWouldChange(), {field->ColumnName, rows->IdxField(1).StringValue(), type.trimmed()});
   }
