@@ -226,7 +226,7 @@ TEST_F(PostgresDemoTest, ACopyFromThePreferencesGoesToTheTypedServerAndKeepsItsA
   closeAllWindows();
   app->Event_Close();
   app.reset();
-  ASSERT_TRUE(startOnServer(scratch));
+  ASSERT_TRUE(startOnServer());
   const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
   RecordSetPtr total = db->SQLSelect(q("select invoiceid, total::text from invoice where total <> round(total) "
                                        "order by invoiceid limit 1"));
