@@ -11,6 +11,7 @@
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 #include "db/SQLiteForeignKeys.h"
+#include "db/engine/FieldTypes.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "platform/Services.h"
@@ -182,7 +183,8 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   for (const std::shared_ptr<QRXField>& field : table.Fields) {
     sourceColumns << field->SQLName();
     serverColumns << ServerName(field->ColumnName);
-    types.push_back(static_cast<int>(field->FieldType));
+    // A long text goes as the text its server column holds, not as bytes.
+    types.push_back(field->FieldType == FieldTypes::kLongText ? FieldTypes::kText : static_cast<int>(field->FieldType));
   }
   bool stopped = false;
   bool ok = server.BeginCopy(ServerName(table.TableName), serverColumns);

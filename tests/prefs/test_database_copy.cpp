@@ -2,6 +2,8 @@
 // the administration panel's button with the target stored as the Database
 // Location panel stores it (the password in the keyring double): the
 // music-store file arriving whole, every kind of column and awkward names,
+// types and defaults as close as the server has them, values a server type
+// would change refused, the closing message,
 // refusals that leave the server's earlier tables whole, a second copy,
 // the numbering panel of the copy, Stop, Cancel, and the messages of every
 // early end.
@@ -607,6 +609,31 @@ TEST_F(DatabaseCopyTest, ColumnDefaultsArriveWhereTheServerCanHoldThem) {
   for (int c = 1; c <= expected.size(); ++c) EXPECT_EQ(rows->IdxField(c).StringValue(), expected.at(c - 1)) << c;
   for (int c = expected.size() + 1; c <= rows->FieldCount(); ++c) EXPECT_TRUE(rows->IdxField(c).IsNull()) << c;
   copied->Close();
+}
+
+// Each type as close as the server has it: the widths the declarations
+// name, a decimal's precision and scale, a long text as text, not bytes.
+TEST_F(DatabaseCopyTest, ColumnTypesFollowTheDeclaredOnes) {
+  source(q("CREATE TABLE typed (id BIGINT PRIMARY KEY, small SMALLINT, tiny TINYINT, medium MEDIUMINT,\n"
+           "  whole INTEGER, big INT8, exact NUMERIC(8), priced DECIMAL(12, 3), free NUMERIC, single FLOAT4,\n"
+           "  memo LONGTEXT, day DATE, moment TIMESTAMP);\n"
+           "INSERT INTO typed VALUES (9000000000, -32768, 255, 8388607, 2147483647, -9000000000, 12345678,\n"
+           "  123456789.125, 0.1, 0.1, 'long ' || char(10) || 'text', '2024-02-29', '2024-02-29 10:00:00');"));
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(serverColumns(q("typed")),
+            (QStringList{q("id bigint not null"), q("small smallint"), q("tiny smallint"), q("medium integer"),
+                         q("whole integer"), q("big bigint"), q("exact numeric(8,0)"), q("priced numeric(12,3)"),
+                         q("free numeric"), q("single double precision"), q("memo text"), q("day date"),
+                         q("moment timestamp without time zone")}));
+  for (const char* name :
+       {"id", "small", "tiny", "medium", "whole", "big", "exact", "priced", "free", "single", "memo"}) {
+    const QString select = q("SELECT %1 FROM typed").arg(q(name));
+    EXPECT_EQ(checksum(*server, select), checksum(*db().mDatabase, select)) << name;
+  }
+  EXPECT_EQ(value(q("SELECT priced || ' ' || free || ' ' || day FROM typed")), q("123456789.125 0.1 2024-02-29"));
+  EXPECT_EQ(value(q("SELECT memo FROM typed")), q("long \ntext"));
+  EXPECT_EQ(value(q("INSERT INTO typed (small) VALUES (1) RETURNING id")), q("9000000001"));
 }
 
 // The server would round 12.345 into numeric(10,2) and cut a time of day
