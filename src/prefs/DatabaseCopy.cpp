@@ -278,11 +278,12 @@ bool heldUnique(QRXDatabase& source, const QString& table, const QStringList& co
   return !names.isEmpty() && folded(names) == wanted;
 }
 
+}  // namespace
+
 // The source's foreign keys between tables of the copy whose structure the
 // server took, as the server's statements write them. The source is the
 // local SQLite file: the engine describes its keys, whatever form their
 // CREATE texts give them.
-}  // namespace
 
 QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
   QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> keys;
