@@ -11,9 +11,7 @@ QRXBinarySizeField::QRXBinarySizeField(QWidget* parent) : QRXTextField(parent) {
   mNoDataDrop = true;
 }
 
-QString QRXBinarySizeField::sizeText(qint64 bytes) {
-  return bytes == 1 ? kOneByte() : kBytes().arg(bytes);
-}
+QString QRXBinarySizeField::sizeText(qint64 bytes) { return bytes == 1 ? kOneByte() : kBytes().arg(bytes); }
 
 void QRXBinarySizeField::PopulateFromRecordSet(RecordSet* recordSet) {
   if (recordSet == nullptr) return;

@@ -45,9 +45,8 @@ TEST_P(ExportBinary, EveryTextExportWritesBytesInTheirHexForm) {
     dialogs().filterAnswers.push_back(type->nameFilter());
     moduleOf(&list)->RunExport(list.mTableName);
     const QByteArray s = sep.toLatin1();
-    EXPECT_EQ(exporttest::readable(fileBytes(file)),
-              exporttest::readable("album.albumid" + s + "album.cover" + s + "\r1" + s + kHex + s + "\r2" + s + s +
-                                   "\r"));
+    EXPECT_EQ(exporttest::readable(fileBytes(file)), exporttest::readable("album.albumid" + s + "album.cover" + s +
+                                                                          "\r1" + s + kHex + s + "\r2" + s + s + "\r"));
     QFile::remove(file);
 
     dialogs().fileAnswers.push_back(path(q("columns.txt")));
@@ -78,7 +77,8 @@ TEST_P(ExportBinary, EveryTextExportWritesBytesInTheirHexForm) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExportBinary, testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Engines, ExportBinary,
+                         testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
                          recordstest::engineName);
 
 }  // namespace

@@ -41,7 +41,7 @@ CREATE TABLE nokey (
 );
 CREATE TABLE "Band; Act" (
   bandid %1,
-  name VARCHAR(60) NOT NULL CHECK (name <> ''),
+  name VARCHAR(60) NOT NULL CHECK (name <> '' AND name <> '-'),
   email VARCHAR(80) UNIQUE,
   members SMALLINT CHECK (members > 0),
   labelid INTEGER REFERENCES label (labelid)
@@ -539,7 +539,8 @@ TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing
     QStringList refusedRow;  // note, label, band, email, members
   };
   const std::vector<Case> cases = {
-      {"a creation its check refuses", {q("two"), q("Decca"), QString(), QString(), QString()}},
+      // An empty name makes no band at all: "-" is the name the check refuses.
+      {"a creation its check refuses", {q("two"), q("Decca"), q("-"), QString(), QString()}},
       {"a write-back its unique column refuses", {q("two"), q("Decca"), q("Can"), q("kling@klang.de"), QString()}},
       {"a write-back its check refuses", {q("two"), q("Decca"), q("Kraftwerk"), QString(), q("0")}},
   };
