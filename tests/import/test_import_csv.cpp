@@ -346,6 +346,22 @@ TEST_P(ImportCsvRoundTrip, BinaryValuesExportAndImportBackByteForByte) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(covers(), written) << dialogs().shownTexts().join(u'\n').toStdString();
     dialogs().messages.clear();
+
+    // The same file into the records it finds by their key.
+    ASSERT_TRUE(scratch.exec(q("UPDATE album SET cover = %1").arg(literal("old"))));
+    importer->RunImport(file, q("album"));
+    ASSERT_EQ(importWindows().size(), 1u);
+    WindowImportTabuledText& again = *importWindows().front();
+    again.cbIgnoreFirstLine()->setChecked(true);
+    again.ListMappings()->setCell(0, 1, q("album.albumid"));
+    again.ListMappings()->setCell(0, 2, q("Key Field"));
+    again.ListMappings()->setCell(2, 1, q("album.cover"));
+    again.OKButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An empty value leaves the found record's value, as for every column.
+    EXPECT_EQ(covers(), (QList<QByteArray>{png, "old", written[2]}))
+        << dialogs().shownTexts().join(u'\n').toStdString();
+    dialogs().messages.clear();
   }
 }
 
