@@ -288,7 +288,7 @@ struct Assignment {
 // Alerts a value the field cannot take and leaves the reason in the
 // connection's error state; false, for the caller to return.
 bool refuseValue(QRXDatabase& database, const QRXField& field, const QString& explanation) {
-  const QString message = RecordTexts::kInvalidValue() + field.ColumnName;
+  const QString message = RecordTexts::kInvalidValue() + field.ColumnName + u'.';
   if (!database.ErrorsAreSilent()) Utilitaires::Alerte(message, explanation);
   if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message + u' ' + explanation);
   return false;

@@ -3,6 +3,7 @@
 // content's size, pages that stay empty, Zoom, and a record opened, edited
 // and saved through the page window base, read back from a second
 // connection.
+#include "fields/CCQRXBinaryField.h"
 #include "fields/CCQRXCheckBoxField.h"
 #include "fields/CCQRXTextField.h"
 #include "fields/QRXWindowPageDefaut.h"
@@ -51,9 +52,10 @@ INSERT INTO trio (id, title, live) VALUES (1, 'Highway', TRUE);
       .arg(wide.join(q(",\n")));
 }
 
-enum class Kind { Number, Check, Text };
+enum class Kind { Number, Check, Text, Binary };
 
 Kind kindOf(const CCQRXControl* control) {
+  if (qobject_cast<const CCQRXBinaryField*>(control)) return Kind::Binary;
   if (qobject_cast<const CCQRXNumberField*>(control)) return Kind::Number;
   if (qobject_cast<const CCQRXCheckBoxField*>(control)) return Kind::Check;
   return Kind::Text;
@@ -128,7 +130,8 @@ TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
       {"trio", {{"id", Kind::Number}, {"title", Kind::Text}, {"live", Kind::Check}}, 347},
       {"counters", {{"id", Kind::Number}, {"plays", Kind::Number}, {"skips", Kind::Number}}, 347},
       // Key and system columns appear like any other, in the model's order;
-      // numeric, date, blob and time-stamp columns get text fields.
+      // numeric, date and time-stamp columns get text fields, a blob the
+      // field that shows its size.
       {"customer",
        {{"CustomerId", Kind::Number},
         {"FirstName", Kind::Text},
@@ -138,7 +141,7 @@ TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
         {"Credit", Kind::Text},
         {"Active", Kind::Check},
         {"Born", Kind::Text},
-        {"Photo", Kind::Text},
+        {"Photo", Kind::Binary},
         {"_creationdate", Kind::Text},
         {"_modificationdate", Kind::Text},
         {"__last_user_id", Kind::Number},
@@ -350,6 +353,40 @@ TEST_P(DefaultPage, ANewRecordIsInsertedThroughThePageBase) {
   EXPECT_TRUE(row->IdxField(3).BooleanValue());
   EXPECT_TRUE(row->IdxField(4).IsNull());  // an empty field of a new record writes nothing
   EXPECT_EQ(textOf(page, col("CustomerId"))->inTextField->text(), QString::number(page->mRowID));
+}
+
+// A picture's bytes are no text to edit: the page shows their size, read
+// only, and a save of the other fields leaves them byte for byte; a NULL
+// shows nothing and stays NULL.
+TEST_P(DefaultPage, ABinaryColumnShowsItsSizeAndASaveKeepsItsBytes) {
+  QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+  for (int i = 0; png.size() < 276; ++i) png.append(char(i % 256));
+  const QString hex = QString::fromLatin1(png.toHex());
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Photo = %1 WHERE CustomerId = 1")
+                               .arg(isPostgres() ? q("'\\x%1'::bytea").arg(hex) : q("X'%1'").arg(hex))));
+  const auto photo = [&](qint64 id) {
+    RecordSetPtr row = scratch.query(q("select Photo from customer where CustomerId=%1").arg(id));
+    return row && !row->IsEOF() && !row->IdxField(1).IsNull() ? row->IdxField(1).NativeValue() : QByteArray("<null>");
+  };
+  for (const qint64 id : {qint64(1), qint64(2)}) {
+    SCOPED_TRACE(id);
+    QRXWindowPageDefaut* page = open(q("customer"), id);
+    page->BeforeEditing();
+    CCQRXTextField* field = textOf(page, col("Photo"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->inTextField->text(), id == 1 ? q("(276 bytes)") : QString());
+    EXPECT_TRUE(field->inTextField->isReadOnly());
+    field->inTextField->setFocus();
+    QTest::keyClicks(field->inTextField, q("x"));
+    EXPECT_EQ(field->inTextField->text(), id == 1 ? q("(276 bytes)") : QString());
+
+    textOf(page, col("FirstName"))->inTextField->setText(q("Renamed"));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("customer"), q("FirstName = 'Renamed' AND CustomerId = %1").arg(id)), 1);
+    EXPECT_EQ(photo(id), id == 1 ? png : QByteArray("<null>"));
+  }
+  EXPECT_EQ(QRXBinarySizeField::sizeText(1), q("(1 byte)"));
 }
 
 TEST_P(DefaultPage, FileCloseClosesThePage) {
