@@ -93,7 +93,8 @@ TEST_P(PageSaving, ARefusedUpdateIsRolledBackAlertedAndLeavesThePageChanged) {
 
   EXPECT_EQ(customer(2).value(1), q("Kohler"));
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("ModifyRecord Error "))) << alerts().join(u'|').toStdString();
+  // The refusal names the field that must have a value.
+  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
   EXPECT_TRUE(page->ContentsChanged());
   EXPECT_TRUE(page->afterSave.empty());
   // The connection is usable again: no transaction was left open.
@@ -151,7 +152,7 @@ TEST_P(PageSaving, ARefusedInsertLeavesNoRowAndANewRecordAgain) {
   EXPECT_EQ(page->mRowID, 0);
   EXPECT_EQ(field(page.get(), "key")->text(), QString());
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
   EXPECT_TRUE(page->afterSave.empty());
   EXPECT_TRUE(page->windowTitle().endsWith(q(" (0)"))) << page->windowTitle().toStdString();
   // Mended, it inserts.
@@ -232,7 +233,7 @@ CREATE TRIGGER shelf_keep BEFORE DELETE ON shelf BEGIN SELECT RAISE(ABORT, 'shel
 }
 
 // One failure, one alert: the records layer stays silent for the page,
-// which alerts once with the database's message, rolls back, logs, and
+// which rolls back, alerts once with the database's message, logs, and
 // saves again once the value is mended.
 TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
   startTracedSession();
@@ -248,10 +249,11 @@ TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
     const char* inMessage;
     const char* logged;
   } cases[] = {
-      {"not null, update", 1, nullLabel, "ModifyRecord Error ", "null", "stock 1 Error with Modify record: "},
+      // A column left without a value is named; another refusal gives its code.
+      {"not null, update", 1, nullLabel, "Label must have a value\n", "null", "stock 1 Error with Modify record: "},
       {"check, update", 1, negative, "ModifyRecord Error ", "check", "stock 1 Error with Modify record: "},
       // The row id InsertRecord answered when it failed.
-      {"not null, insert", 0, nullLabel, "AddRecord Error ", "null", "stock -1 Error with Add new record: "},
+      {"not null, insert", 0, nullLabel, "Label must have a value\n", "null", "stock -1 Error with Add new record: "},
       {"check, insert", 0, negative, "AddRecord Error ", "check", "stock -1 Error with Add new record: "},
   };
   for (const auto& c : cases) {
@@ -516,7 +518,7 @@ TEST_P(PendingSons, ASonRefusedByTheDatabaseRollsTheFatherBack) {
   EXPECT_TRUE(father->afterSave.empty());
   EXPECT_EQ(list->pOpenedQRXPages.size(), 2u);
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
   // Mended, the same save stores both.
   field(confirmed.get(), "key")->setText(QString());
   ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
