@@ -4,6 +4,7 @@
 // insert and its deletion on cancel, and a read-only page writing nothing.
 #include "WindowsTestSupport.h"
 
+#include "db/QRXTable.h"
 #include "records/Session.h"
 
 #include <QLabel>
@@ -306,6 +307,57 @@ TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
   EXPECT_EQ(scratch.count(q("shelf")), 1);
   EXPECT_TRUE(userLog().last().startsWith(q("shelf ") + QString::number(early) + q(" Error with Delete record: ")))
       << userLog().last().toStdString();
+}
+
+// A box stored on a bin whose table's name needs quoting, by a column-level
+// reference: a save that links the box to no bin, inserted or updated, is
+// refused in words naming that table and the key, the engine's text as the
+// detail; with no bin at all the box is stored.
+TEST_P(PageSaving, ALinkToNoRecordIsRefusedNamingTheLinkedTableAndTheKey) {
+  const QString serial = isPostgres() ? q("serial") : q("INTEGER");
+  const QString autoincrement = isPostgres() ? QString() : q(" AUTOINCREMENT");
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "Bin; ""B""" (
+  "BinId" %1 PRIMARY KEY%2,
+  Place TEXT
+);
+INSERT INTO "Bin; ""B""" (Place) VALUES ('top');
+CREATE TABLE box (
+  BoxId %1 PRIMARY KEY%2,
+  BinId INTEGER
+    REFERENCES "Bin; ""B""" ("BinId"),
+  Label TEXT NOT NULL
+);
+INSERT INTO box (BinId, Label) VALUES (1, 'Picks');
+)")
+                               .arg(serial, autoincrement)));
+  db->Refresh(true);
+  const std::shared_ptr<QRXTable> bin = db->GetTable(q("Bin; \"B\""));
+  ASSERT_TRUE(bin);
+  for (const qint64 rowID : {qint64(1), qint64(0)}) {
+    SCOPED_TRACE(rowID == 0 ? "insert" : "update");
+    qrxtest::doubles().dialogs->messages.clear();
+    auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("box"), rowID, [](TestPage& p) {
+      at(1, new TestField(p.area, q("bin"), q("box"), q("BinId")));
+      at(2, new TestField(p.area, q("label"), q("box"), q("Label")));
+    }));
+    page->BeforeEditing();
+    field(page.get(), "label")->setText(q("Reeds; \"soft\""));
+    field(page.get(), "bin")->setText(q("77"));
+    EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+    ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(alerts()[0].section(u'\n', 0, 0), q("No record of \"%1\" has the key 77").arg(bin->TableName));
+    EXPECT_FALSE(alerts()[0].section(u'\n', 1).isEmpty());
+    EXPECT_EQ(scratch.count(q("box")), 1);
+    EXPECT_EQ(scratch.count(q("box"), q("BinId=1 and Label='Picks'")), 1);
+
+    field(page.get(), "bin")->setText(QString());
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("box"), q("BinId is null and Label='Reeds; \"soft\"'")), 1);
+    page->ReleaseRecordLock();
+    ASSERT_TRUE(scratch.exec(q("delete from box where BoxId <> 1")));
+    ASSERT_TRUE(scratch.exec(q("update box set BinId = 1, Label = 'Picks' where BoxId = 1")));
+  }
 }
 
 TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {
