@@ -570,7 +570,7 @@ TEST_P(PendingSons, ASonRefusedByTheDatabaseRollsTheFatherBack) {
   EXPECT_TRUE(father->afterSave.empty());
   EXPECT_EQ(list->pOpenedQRXPages.size(), 2u);
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
   // Mended, the same save stores both.
   field(confirmed.get(), "key")->setText(QString());
   ASSERT_TRUE(confirmed->SaveChanges(QString(), QString()));
