@@ -238,6 +238,83 @@ QString linkColumn(const QString& joinClause, const QString& linkedTable, const 
   return {};
 }
 
+std::optional<LinkChain> linkChain(const QString& joinClause, const QString& pageTable) {
+  const std::vector<ListQueries::SqlPiece> pieces = ListQueries::sqlPieces(joinClause);
+  std::vector<size_t> at;  // the pieces that are not blanks
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].name || !pieces[i].text.at(0).isSpace()) at.push_back(i);
+  const auto word = [&](size_t k) -> const ListQueries::SqlPiece& { return pieces[at[k]]; };
+  const auto isModifier = [&](size_t k) {
+    return isWord(word(k), "left") || isWord(word(k), "right") || isWord(word(k), "inner") ||
+           isWord(word(k), "outer") || isWord(word(k), "full");
+  };
+  // The last JOIN outside parentheses; the chain needs one before it.
+  int depth = 0;
+  size_t joins = 0;
+  size_t last = 0;
+  for (size_t k = 0; k < at.size(); ++k) {
+    if (word(k).text == QLatin1String("(")) ++depth;
+    if (word(k).text == QLatin1String(")")) --depth;
+    if (depth == 0 && isWord(word(k), "join")) {
+      ++joins;
+      last = k;
+    }
+  }
+  if (joins < 2) return std::nullopt;
+  size_t start = last;
+  while (start > 0 && isModifier(start - 1)) --start;
+  LinkChain chain;
+  for (size_t i = 0; i < at[start]; ++i) chain.joins += pieces[i].text;
+  // The page's table, perhaps with its schema and an alias.
+  size_t k = last + 1;
+  if (k >= at.size() || !word(k).name) return std::nullopt;
+  QString joined = ListNaming::modelName(word(k).text);
+  ++k;
+  while (k + 1 < at.size() && word(k).text == QLatin1String(".") && word(k + 1).name) {
+    joined = ListNaming::modelName(word(k + 1).text);
+    k += 2;
+  }
+  if (!sameName(joined, pageTable)) return std::nullopt;
+  QString pageName = joined;
+  if (k < at.size() && isWord(word(k), "as")) ++k;
+  if (k < at.size() && word(k).name && !isWord(word(k), "on") && !isWord(word(k), "using")) {
+    pageName = ListNaming::modelName(word(k).text);
+    ++k;
+  }
+  if (k >= at.size()) return std::nullopt;
+  if (isWord(word(k), "using")) {
+    if (k + 4 != at.size() || word(k + 1).text != QLatin1String("(") || !word(k + 2).name ||
+        word(k + 3).text != QLatin1String(")"))
+      return std::nullopt;
+    chain.pageColumn = ListNaming::modelName(word(k + 2).text);
+    chain.otherColumn = word(k + 2).text;
+    return chain;
+  }
+  if (!isWord(word(k), "on")) return std::nullopt;
+  ++k;
+  // "[table.]column = [table.]column", one side on the page's table.
+  std::vector<ListQueries::SqlPiece> words;
+  for (size_t i : at) words.push_back(pieces[i]);
+  const size_t leftStart = k;
+  const std::optional<ColumnSide> first = columnSide(words, k);
+  const size_t leftEnd = k;
+  if (!first || k >= words.size() || words[k].text != QLatin1String("=")) return std::nullopt;
+  const size_t rightStart = ++k;
+  const std::optional<ColumnSide> second = columnSide(words, k);
+  if (!second || k != words.size()) return std::nullopt;
+  const auto written = [&](size_t from, size_t to) {
+    QString text;
+    for (size_t i = from; i < to; ++i) text += words[i].text;
+    return text;
+  };
+  const bool firstOnPage = sameName(first->table, pageName);
+  const bool secondOnPage = sameName(second->table, pageName);
+  if (firstOnPage == secondOnPage) return std::nullopt;
+  chain.pageColumn = firstOnPage ? first->column : second->column;
+  chain.otherColumn = firstOnPage ? written(rightStart, words.size()) : written(leftStart, leftEnd);
+  return chain;
+}
+
 QString resultCaption(const QStringList& columns) {
   if (columns.isEmpty()) return {};
   QString caption = columns.first();

@@ -102,6 +102,21 @@ SearchQuery searchQuery(const QString& table, const QString& field, const QStrin
 // one USING column), names no column: the empty text.
 QString linkColumn(const QString& joinClause, const QString& linkedTable, const QString& linkedKey);
 
+// A linked field that reaches its record through other tables, as the
+// track page's artist name does through the album: "JOIN Album USING
+// (ArtistId)\rJOIN Track USING (AlbumId)". The joins before the last one
+// (which joins the page's table), the page's column the last one joins on
+// (AlbumId), and the column it meets there, as written ("AlbumId", or
+// "Album.AlbumId" of an ON condition). None for a clause of one JOIN (see
+// linkColumn) or one whose last JOIN is not the page's table on one
+// equality or one USING column.
+struct LinkChain {
+  QString joins;
+  QString pageColumn;
+  QString otherColumn;
+};
+std::optional<LinkChain> linkChain(const QString& joinClause, const QString& pageTable);
+
 // The caption of a search result row: the shown column, then " -" and each
 // display column's text.
 QString resultCaption(const QStringList& columns);

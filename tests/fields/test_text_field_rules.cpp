@@ -190,6 +190,42 @@ TEST(TextFieldRules, TheLinkColumnIsTheSideOfTheJoinThatIsNotTheLinkedKey) {
   }
 }
 
+// A linked field reached through other tables: the joins before the page's
+// table, the page's column and the column it meets, as written.
+TEST(TextFieldRules, TheChainOfALinkThroughOtherTables) {
+  const struct Row {
+    const char* join;
+    const char* pageTable;
+    bool chain;
+    const char* joins;
+    const char* pageColumn;
+    const char* otherColumn;
+  } rows[] = {
+      {"JOIN Album USING (ArtistId)\rJOIN Track USING (AlbumId)", "track", true, "JOIN Album USING (ArtistId)\r",
+       "AlbumId", "AlbumId"},
+      {"JOIN album al ON al.ArtistId = Artist.ArtistId LEFT JOIN \"Track; list\" t ON t.AlbumId=al.AlbumId",
+       "Track; list", true, "JOIN album al ON al.ArtistId = Artist.ArtistId ", "AlbumId", "al.AlbumId"},
+      {"JOIN album ON album.ArtistId = artist.ArtistId JOIN track ON album.AlbumId = track.\"Album Id\"", "track", true,
+       "JOIN album ON album.ArtistId = artist.ArtistId ", "Album Id", "album.AlbumId"},
+      // One JOIN is linkColumn's; a last JOIN of another table, or on more
+      // than one equality, names no chain.
+      {"JOIN Track USING (AlbumId)", "track", false, "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track USING (AlbumId)", "invoice", false, "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track ON Track.AlbumId = Album.AlbumId AND Track.GenreId = 1", "track", false,
+       "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track ON Album.AlbumId = Album.AlbumId", "track", false, "", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.join);
+    const std::optional<LinkChain> chain = linkChain(q(r.join), q(r.pageTable));
+    ASSERT_EQ(chain.has_value(), r.chain);
+    if (!chain) continue;
+    EXPECT_EQ(chain->joins, q(r.joins));
+    EXPECT_EQ(chain->pageColumn, q(r.pageColumn));
+    EXPECT_EQ(chain->otherColumn, q(r.otherColumn));
+  }
+}
+
 TEST(TextFieldRules, DraggedRecords) {
   const DragItem one{q("artist"), q("1"), q("12")};
   const DragItem two{q("artist"), q("2"), q("13")};
