@@ -156,6 +156,34 @@ inline void expectSwitchFromAnEmployeeListsTheirCustomers(MenuBar& bar) {
       << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
 }
 
+// The Genres and Media Types lists set no search template: a find searches
+// the names they show, in any letter case (as the database finds them),
+// and a text found nowhere shows no record.
+inline void expectTheListsWithoutATemplateSearchTheirNames() {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  for (const char* table : {"genre", "mediatype"}) {
+    SCOPED_TRACE(table);
+    DesignedListWindow* window = storeList(table);
+    ASSERT_TRUE(window);
+    CCQRXList* list = window->CCQRXList1();
+    ASSERT_TRUE(list->mWhereClause.isEmpty());
+    const RecordSetPtr first = db->SQLSelect(QStringLiteral("SELECT Name FROM %1 ORDER BY 1").arg(table));
+    ASSERT_TRUE(first && !first->IsEOF());
+    const QString part = first->IdxField(1).StringValue().mid(1, 3).toUpper();
+    const qint64 expected = firstNumber(
+        *db, QStringLiteral("SELECT count(*) FROM %1 WHERE lower(Name) LIKE '%%2%'").arg(table, part.toLower()));
+    ASSERT_GT(expected, 0) << part.toStdString();
+    list->FindRows(part);
+    EXPECT_EQ(list->mActualRecordCount, expected) << part.toStdString();
+    list->FindRows(QStringLiteral("zzzz"));
+    EXPECT_EQ(list->mActualRecordCount, 0);
+    EXPECT_EQ(list->inListbox()->RowCount(), 0);
+  }
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
 // Playlists list, playlist 1 selected by a click, Edit ▸ Switch to Table ▸
 // playlisttrack: the new list holds the link rows of that playlist alone,
 // and Show All gives every link row back.

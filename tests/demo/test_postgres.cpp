@@ -205,6 +205,12 @@ TEST_F(PostgresDemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlo
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
 }
 
+TEST_F(PostgresDemoTest, TheListsWithoutATemplateSearchTheirNames) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectTheListsWithoutATemplateSearchTheirNames();
+}
+
 TEST_F(PostgresDemoTest, SwitchingFromAnEmployeeToCustomersFollowsTheForeignKey) {
   QRX_REQUIRE_PG();
   ASSERT_TRUE(startOnPostgres());
