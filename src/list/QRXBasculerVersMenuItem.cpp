@@ -166,21 +166,21 @@ std::optional<QRXBasculerVersMenuItem::RelatedRows> QRXBasculerVersMenuItem::rel
   const std::shared_ptr<QRXTable> sourceTable = database.GetTable(source.modelTableName());
   const std::shared_ptr<QRXTable> destinationTable = database.GetTable(text());
   if (sourceTable == nullptr || destinationTable == nullptr) return std::nullopt;
-  QStringList candidates;
   const std::vector<LinkedColumns> links = linkedColumns(*sourceTable, *destinationTable);
-  if (links.empty()) {
-    for (const QString& column : {names.sourceJoinKey, names.destinationJoinKey})
-      if (holdsColumn(*sourceTable, column) && holdsColumn(*destinationTable, column) && !candidates.contains(column))
-        candidates << column;
-    if (candidates.isEmpty()) {
-      Utilitaires::Alerte(kNoRelation(), sourceTable->TableName + QStringLiteral(" → ") + destinationTable->TableName,
-                          false);
-      return std::nullopt;
-    }
-  }
   if (!links.empty()) {
     const QString query = linkedQuery(names, links, restriction);
     if (answers(database, query)) return RelatedRows{query, query};
+    QRXDatabaseModule::QRXShowLastError(source.mListDatabaseIndex);
+    return std::nullopt;
+  }
+  QStringList candidates;
+  for (const QString& column : {names.sourceJoinKey, names.destinationJoinKey})
+    if (holdsColumn(*sourceTable, column) && holdsColumn(*destinationTable, column) && !candidates.contains(column))
+      candidates << column;
+  if (candidates.isEmpty()) {
+    Utilitaires::Alerte(kNoRelation(), sourceTable->TableName + QStringLiteral(" → ") + destinationTable->TableName,
+                        false);
+    return std::nullopt;
   }
   for (const QString& column : candidates) {
     const QString query = relatedQuery(names, column, restriction);
