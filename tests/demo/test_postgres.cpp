@@ -289,4 +289,35 @@ TEST_F(PostgresDemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlo
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
 }
 
+TEST_F(PostgresDemoTest, TheListsWithoutATemplateSearchTheirNames) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectTheListsWithoutATemplateSearchTheirNames();
+}
+
+TEST_F(PostgresDemoTest, SwitchingFromAnEmployeeToCustomersFollowsTheForeignKey) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectSwitchFromAnEmployeeListsTheirCustomers(*bar);
+}
+
+// A table renamed on the server after the program read the schema: its
+// list opens empty, and the failure is told once.
+TEST_F(PostgresDemoTest, AListOfATableRenamedOnTheServerAlertsOnce) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db->SQLExecute(q("ALTER TABLE mediatype RENAME TO mediatype_before")));
+  const size_t before = qrxtest::doubles().dialogs->messages.size();
+  auto* window = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("mediatype"), false));
+  ASSERT_TRUE(window);
+  QCoreApplication::processEvents();
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  const QStringList shown = qrxtest::doubles().dialogs->shownTexts().mid(qsizetype(before));
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.at(0).startsWith(q("Database Error: 42P01"))) << shown.at(0).toStdString();
+  EXPECT_EQ(window->CCQRXList1()->inListbox()->RowCount(), 0);
+}
+
 }  // namespace
