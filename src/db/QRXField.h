@@ -89,6 +89,9 @@ public:
   bool IsPrimary = false;
   bool NotNull = false;
   qint64 Length = 0;
+  // The decimals a decimal column keeps (NUMERIC(10,2): 2), as its type
+  // declares them; -1 when it declares none.
+  qint64 Scale = -1;
   std::weak_ptr<QRXTable> mParent;
   std::vector<std::shared_ptr<QRXLink>> Links;
   std::vector<std::shared_ptr<QRXIndex>> Indexes;

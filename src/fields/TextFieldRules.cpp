@@ -6,11 +6,13 @@
 #include "list/ListNaming.h"
 #include "list/ListQueries.h"
 #include "platform/DragItems.h"
+#include "platform/Services.h"
 #include "records/Passwords.h"
 #include "records/SQLText.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
+#include "util/TypedNumbers.h"
 
 namespace TextFieldRules {
 
@@ -68,10 +70,6 @@ Display displayText(const QRXField* field, const QString& value, const QString& 
 
 QString valueFromText(const QRXField* field, const QString& text) {
   if (field == nullptr) return text;
-  if (field->IsaDate()) {
-    const auto date = Utilitaires::ToDate(text, true);
-    return date ? date->sqlDateTime() : text;
-  }
   if (field->IsaCurrency()) return currencyText(Utilitaires::ToCurrency(text));
   return text;
 }
@@ -123,7 +121,24 @@ NumberToSave numberToSave(const QRXField& field, const QString& shown, const QSt
   }
   if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
   const std::optional<QString> number = QRXDatabaseModule::QRXReadTypedNumber(field, shown);
-  return number ? NumberToSave{Outcome::Write, *number} : NumberToSave{Outcome::Refuse, QString()};
+  if (!number) return {Outcome::Refuse, QString()};
+  const int decimals = amountDecimals(field);
+  if (decimals < 0) return {Outcome::Write, *number};
+  // An amount column's reader holds ten-thousandths: the rounding starts
+  // from every digit typed, never from a value rounded once already.
+  const std::optional<QString> exact = *kind == Utilitaires::NumberKind::Currency
+                                           ? Utilitaires::ReadTypedNumber(shown, Utilitaires::NumberKind::Decimal,
+                                                                          platform::desktop().locale())
+                                           : number;
+  const QString rounded = Utilitaires::RoundedToDecimals(exact.value_or(*number), decimals);
+  if (rounded == exact.value_or(*number)) return {Outcome::Write, *number};
+  return {Outcome::Write, rounded, true};
+}
+
+int amountDecimals(const QRXField& field) {
+  if (field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal) return field.Scale >= 0 ? int(field.Scale) : 2;
+  if (field.IsaFloat() && field.Scale >= 0) return int(field.Scale);
+  return -1;
 }
 
 void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
@@ -137,6 +152,50 @@ void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fi
     record.CurrencyColumn(fieldName, ValueText::toCurrency(number.value));
   } else {
     record.DoubleColumn(fieldName, number.value.toDouble());
+  }
+}
+
+bool takesTypedValue(const QRXField& field) {
+  return QRXDatabaseModule::QRXNumberKind(field).has_value() || field.IsaDate() || field.IsaTime();
+}
+
+NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
+  using Outcome = NumberToSave::Outcome;
+  if (!field.IsaDate() && !field.IsaTime()) return numberToSave(field, shown, displayed, given);
+  if (shown == displayed) return {Outcome::Write, given.trimmed().isEmpty() ? QString() : given};
+  if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
+  if (field.IsaTime()) {
+    const std::optional<QString> time = Utilitaires::ReadTypedTime(shown);
+    return time ? NumberToSave{Outcome::Write, *time} : NumberToSave{Outcome::Refuse, QString()};
+  }
+  const std::optional<platform::DateTime> date = Utilitaires::ReadTypedDate(shown);
+  if (!date) return {Outcome::Refuse, QString()};
+  return {Outcome::Write, field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate()};
+}
+
+void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& typed,
+               qint64 pageRowID) {
+  if (!field.IsaDate() && !field.IsaTime()) {
+    saveNumber(record, field, fieldName, typed, pageRowID);
+    return;
+  }
+  if (typed.outcome != NumberToSave::Outcome::Write) return;
+  if (pageRowID == 0 && typed.value.isEmpty()) return;
+  if (typed.value.isEmpty()) {
+    record.NullColumn(fieldName, field.IsaTime()        ? FieldTypes::kTime
+                                 : field.IsaTimeStamp() ? FieldTypes::kTimestamp
+                                                        : FieldTypes::kDate);
+  } else if (const std::optional<platform::DateTime> date = field.IsaDate() ? platform::DateTime::fromSql(typed.value)
+                                                                            : std::nullopt) {
+    if (field.IsaTimeStamp())
+      record.DateColumn(fieldName, *date);
+    else
+      record.DateOnlyColumn(fieldName, *date);
+  } else {
+    // A time, or a value given in another form (a fraction of a second, an
+    // offset): as text, which the database layer writes in its column's
+    // form, never as a date made up.
+    record.Column(fieldName, typed.value);
   }
 }
 

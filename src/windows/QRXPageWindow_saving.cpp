@@ -120,6 +120,7 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
     if (!refused) continue;
     const QString label = fieldLabel(refused->field, control->GetFieldName());
     const QString message = refused->date          ? kValueIsNotADate()
+                            : refused->time        ? kValueIsNotATime()
                             : refused->wholeNumber ? kValueIsNotAWholeNumber()
                                                    : kValueIsNotANumber();
     Utilitaires::Alerte(
@@ -130,7 +131,9 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
       if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();
     }
     log(QStringLiteral("Record not saved: the value of ") + control->GetFieldName() +
-        (refused->date ? QStringLiteral(" is not a date") : QStringLiteral(" is not a number")));
+        (refused->date   ? QStringLiteral(" is not a date")
+         : refused->time ? QStringLiteral(" is not a time")
+                         : QStringLiteral(" is not a number")));
     return true;
   }
   return false;

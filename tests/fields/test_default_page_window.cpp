@@ -24,7 +24,7 @@ namespace {
 
 // Tables beside the page schema: the Part's three-column case, integers
 // only, Booleans only (a Boolean key) and twenty columns of which one text.
-QString extraSchema() {
+QString extraSchema(Engine engine) {
   QStringList wide;
   for (int i = 2; i <= 19; ++i) wide << q("  c%1 INTEGER").arg(i);
   return q(R"(
@@ -47,9 +47,16 @@ CREATE TABLE wide (
 %1,
   note TEXT
 );
+CREATE TABLE "my purchases" (
+  id %2 PRIMARY KEY,
+  item VARCHAR(40) NOT NULL,
+  bought DATE,
+  "at time" TIME
+);
 INSERT INTO trio (id, title, live) VALUES (1, 'Highway', TRUE);
+INSERT INTO "my purchases" (item, bought, "at time") VALUES ('Café; "noir"', '2024-12-31', '10:15:00');
 )")
-      .arg(wide.join(q(",\n")));
+      .arg(wide.join(q(",\n")), engine == Engine::PostgreSQL ? q("SERIAL") : q("INTEGER"));
 }
 
 enum class Kind { Number, Check, Text, Binary };
@@ -71,7 +78,7 @@ protected:
   void SetUp() override {
     PageTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    ASSERT_TRUE(scratch.exec(extraSchema()));
+    ASSERT_TRUE(scratch.exec(extraSchema(GetParam())));
     db->Refresh();
   }
   void TearDown() override {
@@ -387,6 +394,91 @@ TEST_P(DefaultPage, ABinaryColumnShowsItsSizeAndASaveKeepsItsBytes) {
     EXPECT_EQ(photo(id), id == 1 ? png : QByteArray("<null>"));
   }
   EXPECT_EQ(QRXBinarySizeField::sizeText(1), q("(1 byte)"));
+}
+
+// A text field on a date or time column stores the date or time typed in
+// its column's one form, NULL for an empty text, or refuses the save with
+// one alert naming the field and leaves the row as it was.
+TEST_P(DefaultPage, DatesAndTimesTypedAreStoredAsTypedOrRefused) {
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+  const QString table = q("my purchases");
+  const auto stored = [&](const QString& condition) { return scratch.count(q("\"my purchases\""), condition); };
+  const struct {
+    qint64 row;  // 0: a new record
+    const char* column;
+    const char* typed;
+    const char* condition;  // what the row holds afterwards; nullptr: refused
+    const char* what;       // the refusal's word
+  } cases[] = {
+      {1, "bought", "30/02/2024", nullptr, "date"},
+      {1, "bought", "31/04/2024", nullptr, "date"},
+      {1, "bought", "12", nullptr, "date"},
+      {1, "at time", "25:99", nullptr, "time"},
+      {0, "bought", "30/02/2024", nullptr, "date"},
+      {0, "at time", "7:5", nullptr, "time"},
+      {1, "bought", "15/03/2016", "id=1 and bought='2016-03-15'", ""},
+      {1, "at time", "7:05", "id=1 and \"at time\"='07:05:00'", ""},
+      {1, "at time", "23:59:59", "id=1 and \"at time\"='23:59:59'", ""},
+      {1, "bought", "", "id=1 and bought is null", ""},
+      {1, "at time", "", "id=1 and \"at time\" is null", ""},
+      {0, "bought", "29/02/2024", "id>1 and bought='2024-02-29'", ""},
+      {0, "at time", "7:05", "id>1 and \"at time\"='07:05:00'", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed + (c.row == 0 ? " new" : " stored"));
+    const qint64 rowsBefore = scratch.count(q("\"my purchases\""));
+    const qint64 untouched = stored(q("id=1 and bought='2024-12-31' and \"at time\"='10:15:00'"));
+    QRXWindowPageDefaut* page = open(table, c.row);
+    page->BeforeEditing();
+    if (c.row == 0) textOf(page, q("item"))->inTextField->setText(q("Thé; 'vert'"));
+    CCQRXTextField* field = textOf(page, q(c.column));
+    ASSERT_NE(field, nullptr);
+    field->inTextField->setText(q(c.typed));
+    page->SetContentsChanged(true);
+    qrxtest::doubles().dialogs->messages.clear();
+    const bool saved = page->SaveChanges(QString(), QString());
+    if (c.condition != nullptr) {
+      ASSERT_TRUE(saved) << alerts().join(u'|').toStdString();
+      EXPECT_EQ(stored(q(c.condition)), 1);
+      ASSERT_TRUE(
+          scratch.exec(q("update \"my purchases\" set bought='2024-12-31', \"at time\"='10:15:00' where id=1")));
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(alerts(),
+              QStringList{q("The value of \"%1\" is not a %2: \"%3\"\n").arg(q(c.column), q(c.what), q(c.typed)) +
+                          QRXPageWindow::kRecordNotSaved()});
+    EXPECT_EQ(scratch.count(q("\"my purchases\"")), rowsBefore);
+    EXPECT_EQ(stored(q("id=1 and bought='2024-12-31' and \"at time\"='10:15:00'")), untouched);
+  }
+}
+
+// A date shows in a form the user's date format reads back, in every
+// locale: under the C locale, whose short date names the month, as under
+// a day-first or month-first one. Saving the shown text again stores the
+// same day.
+TEST_P(DefaultPage, ADateShowsAsTheDateFieldsReadItBackInEveryLocale) {
+  const struct {
+    QLocale locale;
+    const char* shown;
+  } locales[] = {
+      {QLocale::c(), "31/12/2024"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/31/2024"},
+  };
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale.name().toStdString());
+    qrxtest::doubles().desktop->pinnedLocale = l.locale;
+    QRXWindowPageDefaut* page = open(q("my purchases"), 1);
+    page->BeforeEditing();
+    QRXTextField* bought = textOf(page, q("bought"))->inTextField;
+    EXPECT_EQ(bought->text(), q(l.shown));
+    // Typed again as shown (a blank after it, so that it counts as typed).
+    bought->setText(bought->text() + u' ');
+    textOf(page, q("item"))->inTextField->setText(q("Shown; again"));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("\"my purchases\""), q("id=1 and item='Shown; again' and bought='2024-12-31'")), 1);
+  }
 }
 
 TEST_P(DefaultPage, FileCloseClosesThePage) {

@@ -68,6 +68,12 @@ TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("CHARACTER VARYING(255)")), 255);
+  // The decimals a decimal column keeps.
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(10,2)")), 2);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("decimal ( 12 , 3 )")), 3);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(10)")), 0);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC")), -1);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(a,2)")), -1);
 }
 
 TEST(FieldTypeTable, ServerTypes) {
