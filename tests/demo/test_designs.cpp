@@ -9,9 +9,13 @@
 #include "demo/DesignedPageWindows.h"
 #include "demo/WindowFilePalette.h"
 #include "list/CCQRXList.h"
+#include "records/QRXDatabaseModule.h"
 #include "windows/QRXBevelTableBtn.h"
+#include "windows/QRXPageWindow.h"
+#include "windows/QRXToolbarNavigation.h"
 
 #include <QKeySequence>
+#include <QTest>
 
 namespace {
 
@@ -300,6 +304,44 @@ TEST_F(DemoTest, ThePaletteRestacksItsVisibleButtons) {
   palette->UpdateVisibilityOfButtons();
   EXPECT_EQ(tops(*palette), (QList<int>{5, -33, 33, 61, 89, 117}));
   EXPECT_EQ(WindowFilePalette::instance(), palette);
+}
+
+// ------------------------------------------------------------ pages
+
+// Every designed page, and the generated page of a table without one,
+// opened as the user opens it, with its toolbar: each of its fields lies
+// whole inside the window's content area, below the menu bar and the
+// toolbar (the generated page's host scrolls its fields itself).
+TEST_F(DemoTest, EveryFieldOfEveryPageLiesInsideTheWindow) {
+  startApp();
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_NE(db, nullptr);
+  QStringList tables;
+  for (const musicstore::PageWindowDesign& design : musicstore::pageWindowDesigns()) tables << design.factoryTable;
+  tables << q("genre");
+  for (const QString& table : tables) {
+    SCOPED_TRACE(table.toStdString());
+    auto* page = dynamic_cast<QRXPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(db, table, 1, false, QString()));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->navigationToolbar(), nullptr);
+    EXPECT_TRUE(page->navigationToolbar()->isVisible());
+    const QWidget* content = page->centralWidget();
+    const QRect visible = content->geometry() & page->rect();
+    int fields = 0;
+    for (const QRXPageControlRef& ref : page->qrxcontrols) {
+      QWidget* control = ref.widget();
+      if (control == nullptr || !control->isVisible()) continue;
+      const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(visible.contains(place))
+          << control->objectName().toStdString() << " at (" << place.x() << ", " << place.y() << ") " << place.width()
+          << "x" << place.height() << " outside " << visible.height() << " pixels high";
+      ++fields;
+    }
+    EXPECT_GT(fields, 0);
+    page->close();
+  }
 }
 
 }  // namespace
