@@ -71,10 +71,13 @@ void WindowFilePalette::Layout() {
   const QSize bar = menuBar()->sizeHint();
   resize(std::max(kDesignWidth, bar.width()), kDesignHeight + bar.height());
   setMinimumSize(std::max(64, bar.width()), 64);
-  // A palette has no close, minimise or maximise button.
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  // A palette has no close, minimise or maximise button. Qt passes the
+  // buttons to the window manager only for a customised title bar; left to
+  // its default one, the manager's buttons take the narrow palette's title
+  // bar and leave the title a letter or two.
+  setWindowFlags(
+      (windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint)) |
+      Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void WindowFilePalette::CreateControls() { _CreateControls0(); }

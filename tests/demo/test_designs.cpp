@@ -287,6 +287,20 @@ QList<int> tops(WindowFilePalette& palette) {
   return result;
 }
 
+// The palette asks the window manager for a title bar without buttons, so
+// that its narrow title bar is the title's.
+TEST_F(DemoTest, ThePalettesTitleBarHasItsTitleAndNoButton) {
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  const Qt::WindowFlags flags = palette->windowFlags();
+  EXPECT_EQ(palette->windowType(), Qt::Tool);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowSystemMenuHint})
+    EXPECT_FALSE(flags & button) << button;
+  EXPECT_EQ(palette->windowTitle(), q("Tables"));
+}
+
 TEST_F(DemoTest, ThePaletteRestacksItsVisibleButtons) {
   WindowFilePalette* palette = WindowFilePalette::instance();
   // Artists, Albums, Playlists, Customers, Invoices, Employees (hidden: minus its top).
