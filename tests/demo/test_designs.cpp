@@ -14,7 +14,9 @@
 #include "windows/QRXPageWindow.h"
 #include "windows/QRXToolbarNavigation.h"
 
+#include <QFontMetrics>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -299,6 +301,39 @@ TEST_F(DemoTest, ThePalettesTitleBarHasItsTitleAndNoButton) {
                                 Qt::WindowSystemMenuHint})
     EXPECT_FALSE(flags & button) << button;
   EXPECT_EQ(palette->windowTitle(), q("Tables"));
+  // Whatever buttons the window manager keeps, the title has room beside them.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(palette->minimumWidth(), QFontMetrics(bold).horizontalAdvance(q("Tables")) + 4 * 24);
+}
+
+// Menus the bar shows only later (as after a login) widen the palette: each
+// stands in the bar, none behind its overflow button.
+TEST_F(DemoTest, ThePaletteWidensToMenusShownLater) {
+  startApp();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  QCoreApplication::processEvents();
+  const int before = palette->width();
+  auto later = std::make_shared<MenuItem>();
+  later->setName(q("LaterMenu"));
+  later->setText(q("Administration of Everything Shown Later"));
+  auto item = std::make_shared<MenuItem>();
+  item->setName(q("LaterItem"));
+  item->setText(q("Later"));
+  later->append(item);
+  bar->append(later);
+  MenuBarView::syncAll();
+  QCoreApplication::processEvents();
+  QMenuBar* shown = palette->menuBar();
+  EXPECT_GT(palette->width(), before);
+  int visible = 0;
+  for (QAction* menu : shown->actions()) {
+    if (!menu->isVisible()) continue;
+    ++visible;
+    const QRect place = shown->actionGeometry(menu);
+    EXPECT_TRUE(place.isValid() && shown->rect().contains(place)) << menu->text().toStdString();
+  }
+  EXPECT_GE(visible, 2);
 }
 
 TEST_F(DemoTest, ThePaletteRestacksItsVisibleButtons) {
