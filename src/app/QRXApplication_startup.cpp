@@ -12,6 +12,7 @@
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
 #include "app/QRXBackupTimer.h"
+#include "app/QRXWindowFilePalette.h"
 
 #include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
@@ -247,6 +248,10 @@ bool QRXApplication::QuitApplication() {
       return false;
     }
   }
+  // The palettes close last, once nothing stops the quit: closing keeps
+  // their places for the next start, as every other window's.
+  for (const QPointer<QRXWindowFilePalette>& palette : mPaletteWindow)
+    if (palette && palette->isVisible()) palette->close();
   requestQuit(0);
   return true;
 }

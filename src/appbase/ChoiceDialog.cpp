@@ -218,7 +218,21 @@ void ChoiceDialog::EnableSelectAllCheckBox() {
     selectAll_->setCheckState(Qt::PartiallyChecked);
 }
 
-bool ChoiceDialog::showModal() { return exec() == Accepted; }
+void FitChoicePrompt(QWidget* dialog, QLabel* prompt, QWidget* list) {
+  const int needed = prompt->heightForWidth(prompt->width());
+  const int lacking = needed - prompt->height();
+  if (lacking <= 0) return;
+  prompt->resize(prompt->width(), needed);
+  // The list is locked on all four sides: the dialog's growth stretches it
+  // by as much as it moves down here.
+  list->setGeometry(list->x(), list->y() + lacking, list->width(), list->height() - lacking);
+  dialog->resize(dialog->width(), dialog->height() + lacking);
+}
+
+bool ChoiceDialog::showModal() {
+  FitChoicePrompt(this, message_, list_);
+  return exec() == Accepted;
+}
 
 void ChoiceDialog::OK_Action() {
   QList<int> rows;

@@ -30,6 +30,11 @@ bool ChoiceListTypeAhead(QTreeWidget* list, const QString& keyText);
 // width or a number of pixels; applied now and whenever the list resizes.
 void SetListColumnWidths(QTreeWidget* list, const QString& widths);
 
+// The prompt above a list dialog's list takes the height its wrapped text
+// needs: the dialog grows by what the prompt lacks and the list moves down
+// by as much, keeping its height. Run before the dialog is shown.
+void FitChoicePrompt(QWidget* dialog, QLabel* prompt, QWidget* list);
+
 class ChoiceDialog : public QDialog {
   Q_OBJECT
 public:
@@ -63,7 +68,8 @@ public:
   void EnableSelectAllCheckBox();
 
   // Shows the window modally; true when it ended with an answer (OK or a
-  // double click) rather than Cancel, Escape or the close box.
+  // double click) rather than Cancel, Escape or the close box. The prompt
+  // is fitted to its text first (FitChoicePrompt).
   bool showModal();
 
 protected:

@@ -102,6 +102,7 @@ QTreeWidgetItem* ChoiceDialogMultipleColumns::AddRow(const QStringList& cells) {
 }
 
 bool ChoiceDialogMultipleColumns::showModal() {
+  FitChoicePrompt(this, message_, list_);
   chosenRow_ = -1;
   exec();
   return chosenRow_ >= 0;

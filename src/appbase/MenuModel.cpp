@@ -2,6 +2,8 @@
 // with its enabling pass, and the rendering of the model into QMenuBars.
 #include "appbase/MenuModel.h"
 
+#include "appbase/TextEditCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHash>
@@ -301,6 +303,9 @@ QString keyOf(const QString& name) { return name.toLower(); }
 struct Step {
   QObject* owner;
   bool windowScope;
+  // The text commands of the focused editor (TextEditCommands.h), asked
+  // right after the focused control's own bindings.
+  bool textEditor = false;
 };
 
 bool contains(const std::vector<QObject*>& owners, const QObject* owner) {
@@ -361,6 +366,7 @@ std::vector<Step> handlingOrder() {
   std::vector<Step> order;
   for (size_t i = 0; i + 1 < chain.size(); ++i) {
     order.push_back({chain[i], false});
+    if (i == 0) order.push_back({chain[i], false, true});
     order.push_back({chain[i], true});
   }
   for (QObject* control : scopedOutsideChain(chain, false)) order.push_back({control, true});
@@ -384,12 +390,14 @@ bool qualifiesAsFront(QWidget* w) {
 
 // The handler bound to key at that step, if any.
 const MenuCommands::Handler* findHandler(const Step& step, const QString& key) {
+  if (step.textEditor) return nullptr;
   for (const auto& b : registry().bindings)
     if (b.owner == step.owner && b.windowScope == step.windowScope && b.key == key) return &b.handler;
   return nullptr;
 }
 
 bool runHandler(const Step& step, const QString& key) {
+  if (step.textEditor) return TextEditCommands::run(static_cast<QWidget*>(step.owner), key);
   const MenuCommands::Handler* h = findHandler(step, key);
   if (!h || !*h) return false;
   // A copy: the handler may close its window and so unbind itself.
@@ -523,7 +531,9 @@ void MenuCommands::setApplicationObject(QObject* application) { registry().appli
 bool MenuCommands::hasHandler(const QString& name) {
   const QString key = keyOf(name);
   for (const Step& step : handlingOrder())
-    if (findHandler(step, key)) return true;
+    if (step.textEditor ? TextEditCommands::offers(static_cast<QWidget*>(step.owner), key)
+                        : findHandler(step, key) != nullptr)
+      return true;
   return false;
 }
 
@@ -582,6 +592,8 @@ void MenuCommands::runEnablingPass(MenuBar* bar) {
     });
     runEnablers(*bar, enablingOrder(), false);
     runEnablers(*bar, windowEnablingOrder(), true);
+    if (const std::vector<QObject*> chain = contextChain(); chain.size() > 1)
+      TextEditCommands::enable(static_cast<QWidget*>(chain.front()), *bar);
   }
   MenuBarView::syncAll();
 }

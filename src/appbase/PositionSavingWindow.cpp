@@ -72,6 +72,7 @@ QToolBar* PositionSavingWindow::GetToolbar() const { return findChild<QToolBar*>
 
 void PositionSavingWindow::setDocumentDesign(const QString& title, QSize size, bool maximizeButton) {
   setWindowTitle(title);
+  mDesignedSize = size;
   resize(size);
   setMinimumSize(64, 64);
   setMaximumSize(32000, 32000);
@@ -93,8 +94,9 @@ void PositionSavingWindow::openWindow() {
   // application) the designed geometry stays.
   if (SavePositionOfWindow() && Utilitaires::mLocalPreferences)
     placed = Utilitaires::GetPrefWindowPosition(*this) || placed;
-  if (width() < minimumWidth() || height() < minimumHeight())
-    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+  const QSize least = minimumSize().expandedTo(leastSizeAtOpening());
+  if (width() < least.width() || height() < least.height())
+    resize(std::max(width(), least.width()), std::max(height(), least.height()));
   WindowPlacement::placeAtOpening(*this, placed);
   theWindowMenuBar = mOwnMenus;
   if (SimpleApplication* app = applicationWithMenuBar()) app->AddWindowToWindowMenu(this);

@@ -73,6 +73,11 @@ protected:
   // 64×64 to 32000×32000, minimise and close buttons, and a maximise
   // button only when asked for.
   void setDocumentDesign(const QString& title, QSize size, bool maximizeButton = false);
+  // The size setDocumentDesign was given (invalid before it ran).
+  QSize designedSize() const { return mDesignedSize; }
+  // The smallest size the window takes when it opens, after its geometry
+  // was restored (the default, an invalid size: the minimum size alone).
+  virtual QSize leastSizeAtOpening() { return QSize(); }
 
   // Events raised to the subclass (defaults: nothing, false, "").
   virtual void Open() {}
@@ -92,6 +97,7 @@ private:
   std::vector<PasteArrayTarget*> grids() const;
 
   MenuBar::Ptr mOwnMenus;
+  QSize mDesignedSize;
   QPointer<QWidget> mLastFocusGrid;
   std::vector<MenuItem::Ptr> mInsertedMenus;
   bool mOpened = false;

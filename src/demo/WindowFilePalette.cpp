@@ -9,8 +9,12 @@
 #include "records/Rights.h"
 #include "windows/QRXBevelTableBtn.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -36,6 +40,18 @@ constexpr PaletteButton kButtons[] = {
 
 constexpr int kDesignWidth = 126;
 constexpr int kDesignHeight = 255;
+// What a window manager's title bar takes beside the title: the window's
+// icon and up to three buttons, whatever the palette asks for (openbox
+// keeps them all), and the margins.
+constexpr int kTitleBarDecorationsWidth = 112;
+
+// The least width that shows the whole title in the window manager's bar,
+// drawn in a bold face of the application's font.
+int titleBarWidth(const QString& title) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarDecorationsWidth;
+}
 
 QPointer<WindowFilePalette>& shared() {
   static QPointer<WindowFilePalette> palette;
@@ -69,12 +85,40 @@ void WindowFilePalette::Layout() {
   // menu stands in the bar rather than behind its overflow button.
   // A width saved before is raised to that when the palette opens.
   const QSize bar = menuBar()->sizeHint();
-  resize(std::max(kDesignWidth, bar.width()), kDesignHeight + bar.height());
-  setMinimumSize(std::max(64, bar.width()), 64);
-  // A palette has no close, minimise or maximise button.
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
-  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  const int least = std::max(bar.width(), titleBarWidth(windowTitle()));
+  resize(std::max(kDesignWidth, least), kDesignHeight + bar.height());
+  setMinimumSize(std::max(64, least), 64);
+  // Menus shown later (after the login, with the user's rights) widen it
+  // again. Too narrow, the window manager's title bar keeps the title a
+  // letter or two beside its buttons: the title's width counts as well.
+  menuBar()->installEventFilter(this);
+  // A palette has no close, minimise or maximise button. Qt passes the
+  // buttons to the window manager only for a customised title bar.
+  setWindowFlags(
+      (windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint)) |
+      Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+bool WindowFilePalette::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // The bar takes the change after this filter: the fit waits for it, once
+  // for all the changes of one sync.
+  if (watched == menuBar() && !mFitPending &&
+      (type == QEvent::ActionAdded || type == QEvent::ActionChanged || type == QEvent::ActionRemoved)) {
+    mFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+      mFitPending = false;
+      FitToMenus();
+    });
+  }
+  return QRXWindowFilePalette::eventFilter(watched, event);
+}
+
+void WindowFilePalette::FitToMenus() {
+  const int needed = menuBar()->sizeHint().width();
+  if (needed <= minimumWidth()) return;
+  setMinimumWidth(needed);
+  if (width() < needed) resize(needed, height());
 }
 
 void WindowFilePalette::CreateControls() { _CreateControls0(); }

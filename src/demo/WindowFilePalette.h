@@ -40,6 +40,12 @@ public:
   virtual void QRXBevelTableBtnFinSession_Open();
   void ShowTableButton(const QString& tableName, bool visible) override;
   void UpdateVisibilityOfButtons() override;
+  // Widens the palette (and its least width) to every menu its bar shows.
+  void FitToMenus();
+
+protected:
+  // The menu bar's menus shown, hidden, added or removed: FitToMenus.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   WindowFilePalette();
@@ -49,4 +55,6 @@ private:
   static qint64 QRXBevelTableBtnsCompare(const QRXBevelTableBtn* a, const QRXBevelTableBtn* b);
   template <class T>
   T* control(const char* name) const;
+
+  bool mFitPending = false;
 };

@@ -182,6 +182,8 @@ void QRXTextField::setBackground(const QColor& colour) {
   setPalette(shades);
 }
 
+void QRXTextField::ValuePreset() { LinkedFields::followKey(*this); }
+
 void QRXTextField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A popup or another window taking the activation is no loss of focus.

@@ -39,6 +39,9 @@ public:
   void SetOwner(QObject* owner) override { mOwner = owner; }
   QRXDatabasePtr GetDatabase() override { return mDatabase; }
   std::optional<RefusedText> refusedText() override;
+  // The linked fields of the page that follow this column show the record
+  // the preset key names.
+  void ValuePreset() override;
 
   QRXPageWindow* GetPageWindow() const;
   bool IsForeignTable() const;

@@ -13,6 +13,7 @@
 #include "fields/TextFieldRules.h"
 #include "records/QRXDatabaseModule.h"
 #include "windows/CCQRXPage.h"
+#include "windows/QRXToolbarNavigation.h"
 
 #include <QEvent>
 #include <QPalette>
@@ -62,6 +63,10 @@ void QRXWindowPageDefaut::_CreateControls0() {
   mPage->mContentHeight = 0;
   mPage->mRowID = 0;
   mPage->mTableName.clear();
+  // OK, Cancel and the moves, as on every designed page: a Linux title bar
+  // has no button that stands in for them. The finishing step puts the bar
+  // at the top.
+  new QRXToolbarNavigation(this);
 }
 
 void QRXWindowPageDefaut::AddMenuHandlers() {
@@ -159,11 +164,10 @@ void QRXWindowPageDefaut::Event_Maximize() {
   // Leave the maximised state first, or the window manager keeps the
   // screen's size over the one set here.
   setWindowState(windowState() & ~Qt::WindowMaximized);
-  // The window's content area, below its menu bar, takes the content's size.
-  const QWidget* menus = menuWidget();
-  const int menuHeight = menus != nullptr && !menus->isHidden() ? menus->height() : 0;
-  resize(int(mPage->mContentWidth), height());
-  resize(width(), int(mPage->mContentHeight) + menuHeight);
+  // The window's content area, below its menu bar and toolbar, takes the
+  // content's size.
+  const int width = int(mPage->mContentWidth);
+  resize(width, int(mPage->mContentHeight) + chromeHeight(width));
 }
 
 // ------------------------------------------------------------ factory

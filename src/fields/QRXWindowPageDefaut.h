@@ -1,6 +1,7 @@
 // QRXWindowPageDefaut: the record page window generated for a table that
-// has no designed one. Its only design control is a scrollable page host,
-// inCCQRXPage; at construction it places in the host one labelled field
+// has no designed one. Its design controls are the navigation toolbar (OK,
+// Cancel and the moves, as on the designed pages) and a scrollable page
+// host, inCCQRXPage; at construction it places in the host one labelled field
 // container per column of the table, in the schema model's order: a number
 // field for an integer column, a check box for a Boolean column, the size
 // of its bytes, read only, for a binary column, a text field for any

@@ -72,4 +72,8 @@ public:
   // The refused text, or none when what the control would write can be
   // written; controls that write no typed text answer none.
   virtual std::optional<RefusedText> refusedText() { return std::nullopt; }
+  // The page preset the control's value (the key an included list's father
+  // record gives its new son): a control that others show a record of
+  // lets them show the record the value names. Nothing by default.
+  virtual void ValuePreset() {}
 };

@@ -233,6 +233,9 @@ public:
   void ShowOrHideToolbarWhenOpening();
   // The navigation bar's move items follow the selection's cursor.
   void EnableToolbarItems();
+  // The height the menu bar and the shown toolbars take above (and below)
+  // the page's content in a window of that width.
+  int chromeHeight(int windowWidth) const;
 
   // Menu commands: File > Close (taken), Print (offers the print modules
   // for this page; not taken, so the application's Print follows) and Page
@@ -303,6 +306,10 @@ protected:
   // PositionSavingWindow's events, handled here and raised again.
   void Open() final;
   void Close() final;
+  // The designed content below the menu bar and the shown toolbar: the
+  // design gives the content's size, which a Linux window shares with its
+  // bars.
+  QSize leastSizeAtOpening() override;
   bool SaveSizeOnlyOfWindow() final { return Hook_SaveSizeOnlyOfWindow(); }
   void EnableMenuItems() final;
   bool event(QEvent* event) override;

@@ -444,8 +444,10 @@ void QRXPageWindow::PreSetQRXControl(const QString& reference, const QString& va
   mFatherRowID = integerValue(value);
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
-    if (control != nullptr && sameName(control->GetFieldName(), field) && sameName(control->GetTableName(), table))
+    if (control != nullptr && sameName(control->GetFieldName(), field) && sameName(control->GetTableName(), table)) {
       control->SetValue(value);
+      control->ValuePreset();
+    }
   }
   mContentsChanged = true;
   if (mAddingNewRecord) StoreForcedRowID(reference, value);

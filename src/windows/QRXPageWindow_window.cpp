@@ -25,7 +25,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +113,33 @@ void QRXPageWindow::ShowOrHideToolbarWhenOpening() {
   bar->setVisible(qrxwindows::toolbarShownAtOpening(this, true));
   mKeepClearOfMenuBar = true;
   keepClearOfMenuBar();
+}
+
+int QRXPageWindow::chromeHeight(int windowWidth) const {
+  int height = 0;
+  // As the main window's layout measures its menu bar: a narrow window
+  // wraps the menus onto more rows.
+  // (Laying the menus out for a width costs more than the rest of this, so
+  // only a window narrower than its menus asks.)
+  if (const QWidget* menus = menuWidget(); menus != nullptr && !menus->isHidden()) {
+    const QSize oneRow = menus->sizeHint();
+    const int wrapped = oneRow.width() <= windowWidth
+                            ? -1
+                            : menus->heightForWidth(std::max(windowWidth, menus->minimumWidth()));
+    height += wrapped >= 0 ? wrapped : oneRow.height();
+  }
+  for (const QToolBar* bar : findChildren<QToolBar*>()) {
+    if (bar->window() != this || bar->isHidden()) continue;
+    const Qt::ToolBarArea area = toolBarArea(bar);
+    if (area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea) height += bar->sizeHint().height();
+  }
+  return height;
+}
+
+QSize QRXPageWindow::leastSizeAtOpening() {
+  const QSize design = designedSize();
+  if (!design.isValid()) return QSize();
+  return QSize(design.width(), design.height() + chromeHeight(std::max(width(), design.width())));
 }
 
 void QRXPageWindow::keepClearOfMenuBar() {

@@ -4,6 +4,8 @@
 #include "appbase/Alerts.h"
 
 #include <QAction>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
 
 ToolbarNavigation::ToolbarNavigation(QWidget* parent) : QToolBar(parent) {
@@ -24,6 +26,13 @@ ToolbarNavigation::ToolbarNavigation(QWidget* parent) : QToolBar(parent) {
 }
 
 ToolbarNavigation::~ToolbarNavigation() = default;
+
+void ToolbarNavigation::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().window());
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
 
 QAction* ToolbarNavigation::addButton(const QString& name, const QString& caption) {
   QAction* item = addAction(caption);

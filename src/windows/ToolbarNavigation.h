@@ -39,6 +39,12 @@ public:
   QAction* ToolItemOk = nullptr;
   QAction* ToolItemOkNext = nullptr;
 
+protected:
+  // A flat bar in the window's colour with a line below it. The style's
+  // gradient is filled in strips on worker threads, which made painting
+  // the bar cost more than the rest of a page's opening.
+  void paintEvent(QPaintEvent* event) override;
+
 private:
   QAction* addButton(const QString& name, const QString& caption);
   QAction* addFlexibleSpace(const QString& name);

@@ -224,6 +224,27 @@ TEST_F(DialogsTest, SelectRowFromColumnsThroughTheColumnsWindow) {
   EXPECT_EQ(SelectRowFromColumns("Merge into", {"Title", "Year"}, rows, {17, 42}), -1);
 }
 
+// A prompt of two lines (the export's and the group chooser's) shows whole
+// above the list in both list windows, and the list keeps its height.
+TEST_F(DialogsTest, AChoicePromptOfTwoLinesShowsWholeAboveTheList) {
+  const QString prompt = QString::fromUtf8("Export of \"track; media\"\nChoose column(s) to be exported:");
+  const auto check = [](const char* listName, int listHeight) {
+    return [listName, listHeight](QWidget* d) {
+      auto* message = child<QLabel>(d, "Message");
+      auto* list = child<QTreeWidget>(d, listName);
+      EXPECT_GT(message->heightForWidth(message->width()), 32);
+      EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+      EXPECT_LT(message->geometry().bottom(), list->geometry().top());
+      EXPECT_EQ(list->height(), listHeight);
+      QTest::keyClick(d, Qt::Key_Escape);
+    };
+  };
+  whenModal(check("ListReponses", 213));
+  EXPECT_EQ(SelectFromList(prompt, "", {"TrackId", "Name"}, true, true), "");
+  whenModal(check("ListReponsesMultColumns", 190));
+  EXPECT_EQ(SelectRowFromColumns(prompt, {"Title", "Year"}, {{"Blue Train", "1957"}}, {17}), -1);
+}
+
 // The choice window used directly, shown without a modal loop.
 class ChoiceWindowTest : public ::testing::Test {
 protected:

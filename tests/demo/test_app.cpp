@@ -524,4 +524,22 @@ TEST_F(DemoTest, QuittingClosesTheWindows) {
   EXPECT_TRUE(windowsOf<DesignedListWindow>().isEmpty());
 }
 
+// The Tables palette opens where the user left it before quitting, as the
+// lists and pages do.
+TEST_F(DemoTest, TheTablesPaletteKeepsItsPlaceAcrossAQuit) {
+  startApp();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  ASSERT_TRUE(palette->isVisible());
+  const QPoint place(palette->x() + 37, palette->y() + 23);
+  palette->move(place);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(palette->pos(), place);
+  EXPECT_TRUE(QRXApp()->QuitApplication());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(windowsOf<WindowFilePalette>().isEmpty());
+  WindowFilePalette* again = WindowFilePalette::instance();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(again->pos(), place);
+}
+
 }  // namespace

@@ -9,9 +9,15 @@
 #include "demo/DesignedPageWindows.h"
 #include "demo/WindowFilePalette.h"
 #include "list/CCQRXList.h"
+#include "records/QRXDatabaseModule.h"
 #include "windows/QRXBevelTableBtn.h"
+#include "windows/QRXPageWindow.h"
+#include "windows/QRXToolbarNavigation.h"
 
+#include <QFontMetrics>
 #include <QKeySequence>
+#include <QMenuBar>
+#include <QTest>
 
 namespace {
 
@@ -283,6 +289,53 @@ QList<int> tops(WindowFilePalette& palette) {
   return result;
 }
 
+// The palette asks the window manager for a title bar without buttons, so
+// that its narrow title bar is the title's.
+TEST_F(DemoTest, ThePalettesTitleBarHasItsTitleAndNoButton) {
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  const Qt::WindowFlags flags = palette->windowFlags();
+  EXPECT_EQ(palette->windowType(), Qt::Tool);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowSystemMenuHint})
+    EXPECT_FALSE(flags & button) << button;
+  EXPECT_EQ(palette->windowTitle(), q("Tables"));
+  // Whatever buttons the window manager keeps, the title has room beside them.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(palette->minimumWidth(), QFontMetrics(bold).horizontalAdvance(q("Tables")) + 4 * 24);
+}
+
+// Menus the bar shows only later (as after a login) widen the palette: each
+// stands in the bar, none behind its overflow button.
+TEST_F(DemoTest, ThePaletteWidensToMenusShownLater) {
+  startApp();
+  WindowFilePalette* palette = WindowFilePalette::instance();
+  QCoreApplication::processEvents();
+  const int before = palette->width();
+  auto later = std::make_shared<MenuItem>();
+  later->setName(q("LaterMenu"));
+  later->setText(q("Administration of Everything Shown Later"));
+  auto item = std::make_shared<MenuItem>();
+  item->setName(q("LaterItem"));
+  item->setText(q("Later"));
+  later->append(item);
+  bar->append(later);
+  MenuBarView::syncAll();
+  QCoreApplication::processEvents();
+  QMenuBar* shown = palette->menuBar();
+  EXPECT_GT(palette->width(), before);
+  int visible = 0;
+  for (QAction* menu : shown->actions()) {
+    if (!menu->isVisible()) continue;
+    ++visible;
+    const QRect place = shown->actionGeometry(menu);
+    EXPECT_TRUE(place.isValid() && shown->rect().contains(place)) << menu->text().toStdString();
+  }
+  EXPECT_GE(visible, 2);
+}
+
 TEST_F(DemoTest, ThePaletteRestacksItsVisibleButtons) {
   WindowFilePalette* palette = WindowFilePalette::instance();
   // Artists, Albums, Playlists, Customers, Invoices, Employees (hidden: minus its top).
@@ -300,6 +353,44 @@ TEST_F(DemoTest, ThePaletteRestacksItsVisibleButtons) {
   palette->UpdateVisibilityOfButtons();
   EXPECT_EQ(tops(*palette), (QList<int>{5, -33, 33, 61, 89, 117}));
   EXPECT_EQ(WindowFilePalette::instance(), palette);
+}
+
+// ------------------------------------------------------------ pages
+
+// Every designed page, and the generated page of a table without one,
+// opened as the user opens it, with its toolbar: each of its fields lies
+// whole inside the window's content area, below the menu bar and the
+// toolbar (the generated page's host scrolls its fields itself).
+TEST_F(DemoTest, EveryFieldOfEveryPageLiesInsideTheWindow) {
+  startApp();
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_NE(db, nullptr);
+  QStringList tables;
+  for (const musicstore::PageWindowDesign& design : musicstore::pageWindowDesigns()) tables << design.factoryTable;
+  tables << q("genre");
+  for (const QString& table : tables) {
+    SCOPED_TRACE(table.toStdString());
+    auto* page = dynamic_cast<QRXPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(db, table, 1, false, QString()));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->navigationToolbar(), nullptr);
+    EXPECT_TRUE(page->navigationToolbar()->isVisible());
+    const QWidget* content = page->centralWidget();
+    const QRect visible = content->geometry() & page->rect();
+    int fields = 0;
+    for (const QRXPageControlRef& ref : page->qrxcontrols) {
+      QWidget* control = ref.widget();
+      if (control == nullptr || !control->isVisible()) continue;
+      const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(visible.contains(place))
+          << control->objectName().toStdString() << " at (" << place.x() << ", " << place.y() << ") " << place.width()
+          << "x" << place.height() << " outside " << visible.height() << " pixels high";
+      ++fields;
+    }
+    EXPECT_GT(fields, 0);
+    page->close();
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "db/engine/RecordSet.h"
 #include "demo/DesignedPageWindows.h"
 #include "fields/QRXTextField.h"
+#include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
 
 #include <QContextMenuEvent>
@@ -243,6 +244,25 @@ TEST_P(LinkedPages, AKeyTypedIntoTheKeyColumnShowsItsRecordOnceLeft) {
     page->okAndClose();
     EXPECT_EQ(storedKey(c, c.id), QString::number(other->id));
   }
+}
+
+// A new artist's album added from the artist page's included list: the
+// album page opens on the artist just stored and names it.
+TEST_P(LinkedPages, AnAlbumAddedFromANewArtistsListNamesTheArtist) {
+  DesignedPageWindow* artist = openPage("artist", 0);
+  ASSERT_TRUE(artist);
+  artist->Control<QRXTextField>(q("QRXTFArtist_Name"))->setText(q("Quartet \"Neuf\"; l'Autre"));
+  artist->SetContentsChanged(true);
+  auto* albums = artist->Control<CCQRXList>(q("CCQRXListAlbums"));
+  albums->DoAddRecord();
+  ASSERT_GT(artist->mRowID, 0) << qrxtest::doubles().dialogs->shownTexts().join(u'|').toStdString();
+  DesignedPageWindow* album = nullptr;
+  for (DesignedPageWindow* window : windowsOf<DesignedPageWindow>())
+    if (window->pageRowID() == 0 && window->pageTableName().compare(q("album"), Qt::CaseInsensitive) == 0)
+      album = window;
+  ASSERT_TRUE(album);
+  EXPECT_EQ(album->Control<QRXTextField>(q("QRXTFAlbum_ArtistId"))->text(), QString::number(artist->mRowID));
+  EXPECT_EQ(album->Control<QRXTextField>(q("QRXTFArtist_Name"))->text(), q("Quartet \"Neuf\"; l'Autre"));
 }
 
 // An invoice made from scratch, its customer created from the page: the

@@ -15,6 +15,7 @@
 #include "demo/DesignedPageWindows.h"
 #include "demo/WindowFilePalette.h"
 #include "demo/WindowStructure.h"
+#include "fields/QRXTextField.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "list/QRXBasculerVersMenuItem.h"
@@ -28,6 +29,7 @@
 #include "windows/QRXToolbarNavigation.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -300,6 +302,60 @@ TEST_F(Reachable, TheEditMenuFollowsTheListAfterAMenuIsDismissedWithEscape) {
     EXPECT_TRUE(enabled(listWindow, name)) << name;
   type(listWindow, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(list->CountSelection(), list->mActualRecordCount);
+}
+
+// The Edit menu's text commands follow the focused field as its shortcuts
+// do: enabled from its selection, its undo and the clipboard, and acting on
+// it when chosen from the menu.
+TEST_F(Reachable, TheEditMenusTextCommandsFollowTheFocusedField) {
+  QRXPageWindow* album = openPage("album", 1);
+  ASSERT_TRUE(album);
+  auto* title = album->findChild<QRXTextField*>(q("QRXTFAlbum_Title"));
+  ASSERT_TRUE(title);
+  const QString before = title->text();
+  ASSERT_GT(before.size(), 4);
+  title->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  title->setSelection(0, 4);
+  QGuiApplication::clipboard()->clear();
+  // Chosen in the menu: the command runs once the menu has closed.
+  const auto choose = [this, album](const char* name) {
+    action(album, name)->trigger();
+    QCoreApplication::processEvents();
+  };
+  EXPECT_TRUE(enabled(album, "EditCopy"));
+  EXPECT_TRUE(enabled(album, "EditCut"));
+  EXPECT_TRUE(enabled(album, "EditClear"));
+  EXPECT_TRUE(enabled(album, "EditSelectAll"));
+  EXPECT_FALSE(enabled(album, "EditUndo"));
+  EXPECT_FALSE(enabled(album, "EditPaste"));
+
+  choose("EditCopy");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), before.left(4));
+  EXPECT_EQ(title->text(), before);
+  choose("EditCut");
+  EXPECT_EQ(title->text(), before.mid(4));
+  EXPECT_TRUE(album->ContentsChanged());
+  // Nothing selected any more: Copy and Cut are grey, Paste and Undo offered.
+  EXPECT_FALSE(enabled(album, "EditCopy"));
+  EXPECT_FALSE(enabled(album, "EditCut"));
+  EXPECT_TRUE(enabled(album, "EditPaste"));
+  EXPECT_TRUE(enabled(album, "EditUndo"));
+  choose("EditUndo");
+  EXPECT_EQ(title->text(), before);
+  title->setCursorPosition(0);
+  choose("EditPaste");
+  EXPECT_EQ(title->text(), before.left(4) + before);
+  choose("EditSelectAll");
+  EXPECT_EQ(title->selectedText(), title->text());
+
+  // A read-only field gives its text but takes none.
+  title->setReadOnly(true);
+  EXPECT_TRUE(enabled(album, "EditCopy"));
+  EXPECT_FALSE(enabled(album, "EditCut"));
+  EXPECT_FALSE(enabled(album, "EditPaste"));
+  EXPECT_FALSE(enabled(album, "EditUndo"));
+  album->navigationToolbar()->ToolItemCancel->trigger();
 }
 
 TEST_F(Reachable, ShowAllIsTypedWithEqualsShiftAndTheKeypad) {

@@ -8,10 +8,13 @@
 #include "fields/CCQRXTextField.h"
 #include "fields/QRXWindowPageDefaut.h"
 #include "platform/Errors.h"
+#include "records/QRXSelection.h"
 #include "support/Doubles.h"
 #include "windows/CCQRXPage.h"
+#include "windows/QRXToolbarNavigation.h"
 #include "windows/WindowsTestSupport.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -479,6 +482,48 @@ TEST_P(DefaultPage, ADateShowsAsTheDateFieldsReadItBackInEveryLocale) {
     ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
     EXPECT_EQ(scratch.count(q("\"my purchases\""), q("id=1 and item='Shown; again' and bought='2024-12-31'")), 1);
   }
+}
+
+// The generated page carries the designed pages' toolbar at its top: the
+// moves follow the selection it was opened with, and OK saves what the page
+// shows and closes it.
+TEST_P(DefaultPage, TheToolbarMovesAndOkSavesTheRecord) {
+  QRXWindowPageDefaut* page = open(q("customer"), 1);
+  QRXToolbarNavigation* bar = page->navigationToolbar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(page->toolBarArea(bar), Qt::TopToolBarArea);
+  for (QAction* item : {bar->ToolItemFirst, bar->ToolItemPrec, bar->ToolItemNext, bar->ToolItemLast,
+                        bar->ToolItemCancel, bar->ToolItemOk})
+    EXPECT_TRUE(bar->actions().contains(item)) << item->objectName().toStdString();
+  auto selection = std::make_shared<QRXSelection>(q("customer"), 1);
+  selection->AddElements({1, 2, 3});
+  page->SetSelection(selection, 1);
+  page->BeforeEditing();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  EXPECT_TRUE(bar->isVisible());
+  // Every field of the content lies below the bar.
+  EXPECT_GE(page->centralWidget()->geometry().top(), bar->geometry().bottom());
+
+  EXPECT_FALSE(bar->ToolItemFirst->isEnabled());
+  EXPECT_TRUE(bar->ToolItemNext->isEnabled());
+  bar->ToolItemNext->trigger();
+  ASSERT_EQ(page->mRowID, 2);
+  EXPECT_EQ(textOf(page, col("CustomerId"))->inTextField->text(), q("2"));
+
+  QRXTextField* first = textOf(page, col("FirstName"))->inTextField;
+  first->setFocus();
+  first->selectAll();
+  QTest::keyClicks(first, q("Toolbar; 'ok'"));
+  ASSERT_TRUE(page->ContentsChanged());
+  bar->ToolItemOk->trigger();
+  EXPECT_FALSE(page->isVisible()) << alerts().join(u'|').toStdString();
+
+  std::shared_ptr<QRXDatabase> other = scratch.otherClient();
+  ASSERT_NE(other, nullptr);
+  RecordSetPtr row = other->SQLSelect(q("select FirstName from customer where CustomerId=2"));
+  ASSERT_TRUE(row && !row->IsEOF());
+  EXPECT_EQ(row->IdxField(1).StringValue(), q("Toolbar; 'ok'"));
 }
 
 TEST_P(DefaultPage, FileCloseClosesThePage) {

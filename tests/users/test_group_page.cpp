@@ -56,7 +56,8 @@ protected:
 TEST_P(GroupPage, DesignTextsAndTabOrder) {
   WindowPageGroup* page = openGroup(groupOf("Staff"));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->size(), QSize(625, 582));
+  // The designed size is the content's, below the menu bar and the toolbar.
+  EXPECT_EQ(page->centralWidget()->size(), QSize(625, 582));
   EXPECT_EQ(page->minimumSize(), QSize(64, 64));
   EXPECT_EQ(page->Label0()->text(), q("Group ID"));
   EXPECT_EQ(page->Label1()->text(), q("OID"));

@@ -56,7 +56,8 @@ protected:
 TEST_P(RightsPage, DesignAndTexts) {
   WindowPageRightsOfGroup* page = openRow(rowOf("Staff", q("artist"), "*"));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->size(), QSize(385, 348));
+  // The designed size is the content's, below the menu bar and the toolbar.
+  EXPECT_EQ(page->centralWidget()->size(), QSize(385, 348));
   EXPECT_EQ(page->Label1()->text(), q("ID"));
   EXPECT_EQ(page->Label2()->text(), q("Group Name"));
   EXPECT_FALSE(page->Label2()->isEnabled());

@@ -57,7 +57,8 @@ protected:
 TEST_P(UserPage, DesignTextsAndTabOrder) {
   WindowPageUser* page = openUser(idOf("clerk"));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->size(), QSize(555, 422));
+  // The designed size is the content's, below the menu bar and the toolbar.
+  EXPECT_EQ(page->centralWidget()->size(), QSize(555, 422));
   EXPECT_EQ(page->minimumSize(), QSize(64, 64));
   EXPECT_EQ(page->LabelID()->text(), q("User ID"));
   EXPECT_EQ(page->LabelName()->text(), q("User Name"));
