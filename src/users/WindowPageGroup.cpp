@@ -344,7 +344,12 @@ void WindowPageGroup::BtnCreateTables_Action(const QString& chosenRow) {
 }
 
 void WindowPageGroup::InsertTableInGroupRights(const QString& tableName, bool readOnly) {
-  insertRightsRow(tableName, readOnly);
+  if (storedGroup()) insertRightsRow(tableName, readOnly);
+}
+
+bool WindowPageGroup::storedGroup() {
+  if (mRowID > 0) return true;
+  return SaveChanges(QString(), QString()) && mRowID > 0;
 }
 
 // The existence query names the table as a literal (quotes doubled): a
@@ -392,11 +397,7 @@ void WindowPageGroup::insertAllTables() {
   if (!tables) return;
   const QStringList& names = *tables;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
-  if (!database || mRowID == 0) {
-    for (const QString& name : names) InsertTableInGroupRights(name, false);
-    return;
-  }
-  if (!mayWriteRights()) return;
+  if (!database || !mayWriteRights() || !storedGroup()) return;
   qint64 code = 0;
   QString message;
   {
