@@ -343,8 +343,10 @@ void WindowPageGroup::BtnCreateTables_Action(const QString& chosenRow) {
   CCQRXListTables()->RedrawListbox(false, false);
 }
 
+// The right to write rights rows is asked before a new group is stored for
+// them.
 void WindowPageGroup::InsertTableInGroupRights(const QString& tableName, bool readOnly) {
-  if (storedGroup()) insertRightsRow(tableName, readOnly);
+  if (mayWriteRights() && storedGroup()) insertRightsRow(tableName, readOnly);
 }
 
 bool WindowPageGroup::storedGroup() {
@@ -354,12 +356,9 @@ bool WindowPageGroup::storedGroup() {
 
 // The existence query names the table as a literal (quotes doubled): a
 // name holding a quote is checked like any other.
+// Its callers asked for the right and stored the group.
 WindowPageGroup::Insertion WindowPageGroup::insertRightsRow(const QString& tableName, bool readOnly) {
-  if (mRowID == 0) {
-    Utilitaires::Alerte(kSaveGroupFirst(), QString());
-    return Insertion::Skipped;
-  }
-  if (!mayWriteRights()) return Insertion::Skipped;
+  if (mRowID <= 0) return Insertion::Skipped;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   if (!database) return Insertion::Skipped;
   const QString group = QString::number(mRowID);

@@ -73,7 +73,6 @@ public:
   QRX_TEXT(WindowPageGroup, kBtnCreateTablesCreateTables, "Create Tables\u2026");
   QRX_TEXT(WindowPageGroup, kInsertAllTables, "Insert All Tables");
   QRX_TEXT(WindowPageGroup, kInsertTable, "Insert Table '");
-  QRX_TEXT(WindowPageGroup, kSaveGroupFirst, "InsertTableInGroupRights: You must save the group first to store its ID");
   QRX_TEXT(WindowPageGroup, kTableAlreadyAssociated,
            "InsertTableInGroupRights: the table is already associated to this group");
 
