@@ -512,6 +512,15 @@ TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
   EXPECT_EQ(storedRights(staff), rightsBefore);
   EXPECT_EQ(alerts(), QStringList(2, CCQRXList::kEditionIsNotAllowedHere()));
   finish(group);
+  // A new group is not stored for rights rows the user may not write.
+  auto* fresh = QRXPageWindow::make<WindowPageGroup>(db, q("__groups"), 0);
+  fresh->BeforeEditing();
+  fresh->QRXTFGroupName()->setText(q("Shadow"));
+  qrxtest::doubles().dialogs->messages.clear();
+  fresh->InsertTableInGroupRights(q("artist"), false);
+  EXPECT_EQ(fresh->mRowID, 0);
+  EXPECT_EQ(alerts(), QStringList{CCQRXList::kEditionIsNotAllowedHere()});
+  finish(fresh);
   EXPECT_EQ(scratch.count(q("__groups")), groupsBefore);
   EXPECT_EQ(scratch.count(q("__users")), usersBefore);
 }
