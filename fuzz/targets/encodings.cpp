@@ -80,9 +80,11 @@ void guess(const QByteArray& bytes) {
                                           .arg(guessed.displayName(), fuzz::shown(bytes.toHex())));
   if (!decoded) return;
   if (guessed == TextEncoding::utf16()) {
-    // A mark chose the order: the text is the one the marked order reads.
+    // A mark chose the order: the text is the one the marked order reads
+    // from the bytes after the mark, all of them: a second U+FEFF there is
+    // text (a zero-width no-break space), not another mark to drop.
     const TextEncoding marked = uchar(bytes[0]) == 0xFE ? TextEncoding::utf16BE() : TextEncoding::utf16LE();
-    FUZZ_CHECK(text == marked.decode(bytes.mid(2)),
+    FUZZ_CHECK(text == platform::TextCodec::decode(bytes.mid(2), marked.iconvName()),
                QStringLiteral("UTF-16 with a mark: %1").arg(fuzz::shown(bytes.toHex())));
     return;
   }

@@ -14,9 +14,11 @@
 #include "windows/ListConfiguration.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <cmath>
 #include <limits>
 
@@ -44,7 +46,9 @@ ListConfiguration administrationList(const char* table, const char* nameColumn, 
   l.mColumnWidths = QStringLiteral(",30");
   l.mColumnFormat = QStringLiteral(",CHECK");
   l.mSortClause = QLatin1String(nameColumn) + QStringLiteral(" asc");
-  l.mCanAddRecord = l.mCanDeleteRecord = l.iShowPlusMinusButton = l.mCanDuplicate = true;
+  l.mCanAddRecord = l.mCanDeleteRecord = l.mCanDuplicate = true;
+  // The panel's own buttons below the list stand for them.
+  l.iShowPlusMinusButton = false;
   l.mCanDragRows = l.mCanEditRecord = true;
   l.mCanFind = l.mCanMerge = l.mCanFindDuplicates = l.mCanBasculeVers = false;
   l.mDefautPageWindow = false;
@@ -61,6 +65,11 @@ ControlRecord textField(const char* name, const char* value, int left, int top, 
   field.value = QLatin1String(value);
   field.flags = AlignCenter;
   return field;
+}
+
+// A "+" or "−" button below a list.
+ControlRecord listButton(const char* name, bool add, int left) {
+  return control(classes::BevelButton, name, add ? QStringLiteral("+") : QStringLiteral("\u2212"), left, 363, 24, 18);
 }
 
 ControlRecord wrapped(ControlRecord label) {
@@ -86,6 +95,10 @@ std::vector<ControlRecord> CCPREFUsersAndGroups::usersAndGroupsDesign() {
       recordList("CCQRXListGroups", groups, 20, 146, 200, 215),
       control(qrxprefs::classes::WindowSplitter, "QRXWindowSplitter1", QString(), 227, 146, 6, 215),
       recordList("CCQRXListUsers", users, 240, 146, 200, 215),
+      listButton("PushButtonAddGroup", true, 20),
+      listButton("PushButtonRemoveGroup", false, 44),
+      listButton("PushButtonAddUser", true, 240),
+      listButton("PushButtonRemoveUser", false, 264),
       wrapped(control(classes::Label, "LabelNoUsersAndGroups", kNoUsersAndGroups(), 20, 20, 420, 60)),
       control(classes::PushButton, "PushButtonInstall", kInstallUsersAndGroups(), 20, 90, 220, 24),
   };
@@ -110,7 +123,36 @@ CCPREFUsersAndGroups::CCPREFUsersAndGroups(QWidget* parent) : CCPREFControl(pare
   QRXWindowSplitter1()->MinBottomRight = 0;
   connect(PushButtonInstall(), &QPushButton::clicked, this,
           [this] { SimpleApplication::guard([this] { PushButtonInstall_Action(); }); });
+  connectListButtons(CCQRXListGroups(), PushButtonAddGroup(), PushButtonRemoveGroup());
+  connectListButtons(CCQRXListUsers(), PushButtonAddUser(), PushButtonRemoveUser());
   showInstallOffer(false);
+}
+
+// A click on the panel's button is one on the list's: the list's checks,
+// pages and confirmation serve.
+void CCPREFUsersAndGroups::connectListButtons(CCQRXList* list, QToolButton* add, QToolButton* remove) {
+  for (auto [mine, its] : {std::pair{add, list->PlusBtn()}, std::pair{remove, list->MoinsBtn()}}) {
+    mine->setEnabled(its->isEnabled());
+    its->installEventFilter(this);
+    QToolButton* target = its;
+    connect(mine, &QToolButton::clicked, this, [target] {
+      if (target->isEnabled()) target->click();
+    });
+  }
+}
+
+QToolButton* CCPREFUsersAndGroups::standIn(QObject* listButton) const {
+  if (listButton == CCQRXListGroups()->PlusBtn()) return PushButtonAddGroup();
+  if (listButton == CCQRXListGroups()->MoinsBtn()) return PushButtonRemoveGroup();
+  if (listButton == CCQRXListUsers()->PlusBtn()) return PushButtonAddUser();
+  if (listButton == CCQRXListUsers()->MoinsBtn()) return PushButtonRemoveUser();
+  return nullptr;
+}
+
+bool CCPREFUsersAndGroups::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange)
+    if (QToolButton* mine = standIn(watched)) mine->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+  return CCPREFControl::eventFilter(watched, event);
 }
 
 CCPREFUsersAndGroups::~CCPREFUsersAndGroups() = default;
@@ -148,6 +190,14 @@ QRXWindowSplitter* CCPREFUsersAndGroups::QRXWindowSplitter1() const {
 CCQRXList* CCPREFUsersAndGroups::CCQRXListUsers() const { return named<CCQRXList>(this, "CCQRXListUsers"); }
 QLabel* CCPREFUsersAndGroups::LabelNoUsersAndGroups() const { return named<QLabel>(this, "LabelNoUsersAndGroups"); }
 QPushButton* CCPREFUsersAndGroups::PushButtonInstall() const { return named<QPushButton>(this, "PushButtonInstall"); }
+QToolButton* CCPREFUsersAndGroups::PushButtonAddGroup() const { return named<QToolButton>(this, "PushButtonAddGroup"); }
+QToolButton* CCPREFUsersAndGroups::PushButtonRemoveGroup() const {
+  return named<QToolButton>(this, "PushButtonRemoveGroup");
+}
+QToolButton* CCPREFUsersAndGroups::PushButtonAddUser() const { return named<QToolButton>(this, "PushButtonAddUser"); }
+QToolButton* CCPREFUsersAndGroups::PushButtonRemoveUser() const {
+  return named<QToolButton>(this, "PushButtonRemoveUser");
+}
 
 // ---------------------------------------------------------- installation
 

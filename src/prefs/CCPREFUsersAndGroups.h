@@ -1,8 +1,8 @@
 // CCPREFUsersAndGroups: the administrator-only "Users & Groups" preference
 // panel. Above the record lists of the groups and of the users of the
 // users-and-groups database (side by side under a splitter, each opening
-// the designed group or user page on a double click) it shows eight login
-// settings:
+// the designed group or user page on a double click, each with a "+" and a
+// "−" button below it) it shows eight login settings:
 // - three in the one row of __usersandgroups_preferences of that database
 //   (show the users list at login, allow guests, the guest user id);
 // - five local preference keys ("UserHasAutoLogin"/"UserAutoLogin",
@@ -25,6 +25,12 @@
 // on its own (no transaction is open on that database), so it is durable
 // when it returns. A failure shows the "Database Error:" alert; the keys
 // written before stay written.
+//
+// A list as narrow as these has no room for its own "+" and "−" beside its
+// information line: the panel's buttons below each list stand for them.
+// They act through the list's own (so "+" opens a new group or user page,
+// and "−" deletes the selected rows after the list's confirmation, with the
+// list's rights) and are enabled whenever the list's own would be.
 #pragma once
 
 #include "list/CCQRXListOwner.h"
@@ -35,6 +41,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QRXWindowSplitter;
 
 class CCPREFUsersAndGroups : public CCPREFControl, public CCQRXListOwner {
@@ -91,6 +98,10 @@ public:
   CCQRXList* CCQRXListUsers() const;
   QLabel* LabelNoUsersAndGroups() const;
   QPushButton* PushButtonInstall() const;
+  QToolButton* PushButtonAddGroup() const;
+  QToolButton* PushButtonRemoveGroup() const;
+  QToolButton* PushButtonAddUser() const;
+  QToolButton* PushButtonRemoveUser() const;
 
   // Whether the users-and-groups database holds the six tables.
   static bool usersAndGroupsInstalled();
@@ -103,6 +114,8 @@ public:
 
 protected:
   void Hook_ReadThePreferences() override;
+  // Follows the enabling of the lists' own buttons.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void Hook_SaveThePreferences() override;
 
 private:
@@ -110,5 +123,8 @@ private:
   // The offer to install (no tables), or the settings and lists.
   void showInstallOffer(bool offer);
   void writeSettingsRow();
+  // The panel's button that stands for the list's own one, or none.
+  QToolButton* standIn(QObject* listButton) const;
+  void connectListButtons(CCQRXList* list, QToolButton* add, QToolButton* remove);
   bool mListsOpened = false;
 };

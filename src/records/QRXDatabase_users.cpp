@@ -14,6 +14,7 @@
 #include "records/Passwords.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "records/UserLog.h"
 #include "util/Encodings.h"
 #include "util/Files.h"
 #include "util/Strings.h"
@@ -230,13 +231,18 @@ void QRXDatabase::TraceCurrentUser(const QString& table, qint64 rowID, const QSt
   if (!HasUsersAndGroups()) return;
   if (QRXCurrentUserID <= 0) return;
   if (!mustTraceCurrentUser() && !force) return;
+  QRXTraceUser(QRXCurrentUserID, QRXCurrentGroupID.isEmpty() ? 0 : QRXCurrentGroupID.first(), table, rowID, action);
+}
+
+void QRXDatabaseModule::QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID,
+                                     const QString& action) {
   DatabaseRecord record;
   record.DateColumn(QStringLiteral("log_date_time"), platform::DateTime::now());
   record.Column(QStringLiteral("table_involved"), table);
   record.Int64Column(QStringLiteral("record_id_involved"), rowID);
   record.Column(QStringLiteral("action"), action);
-  record.Int64Column(QStringLiteral("id_user"), QRXCurrentUserID);
-  if (!QRXCurrentGroupID.isEmpty()) record.Int64Column(QStringLiteral("id_group"), QRXCurrentGroupID.first());
+  record.Int64Column(QStringLiteral("id_user"), userID);
+  if (groupID > 0) record.Int64Column(QStringLiteral("id_group"), groupID);
   QRXInsertRecordinDatabase(1, QStringLiteral("__user_logs"), record);
 }
 

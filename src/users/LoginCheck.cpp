@@ -11,6 +11,7 @@
 #include "db/engine/RecordSet.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
+#include "records/UserLog.h"
 
 #include <QStringList>
 
@@ -86,7 +87,10 @@ void openSession(UserSession&& session) {
 
 }  // namespace
 
-bool CheckUserPassword(const QString& userName, const QString& password) {
+bool CheckUserPassword(const QString& userName, const QString& password, LoginRefusal* refusal) {
+  LoginRefusal ignored;
+  LoginRefusal& why = refusal ? *refusal : ignored;
+  why = LoginRefusal::WrongNameOrPassword;
   const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
   if (!database) {
     Utilitaires::Alerte(kCheckWithoutDatabase(), QString(), false);
@@ -101,8 +105,14 @@ bool CheckUserPassword(const QString& userName, const QString& password) {
   session.userID = database->CheckUserLogin(userName, password);
   if (session.userID <= 0 || !readUserRow(*database, session)) return false;
   readGroups(*database, session);
+  if (session.groups.isEmpty()) {
+    why = LoginRefusal::NoGroup;
+    QRXTraceUser(session.userID, 0, QString(), -1, kLoginRefusedNoGroup);
+    return false;
+  }
   readGroupRights(*database, session);
   openSession(std::move(session));
+  why = LoginRefusal::None;
   return true;
 }
 

@@ -2,12 +2,16 @@
 // and its database (see WindowListUserLogs.h).
 #include "users/WindowListUserLogs.h"
 
+#include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/Session.h"
 #include "users/UsersControlClasses.h"
 #include "windows/ListConfiguration.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QStringList>
+#include <algorithm>
 
 using namespace qrxwindows;
 
@@ -56,6 +60,22 @@ const ListConfiguration& logList() {
   return c;
 }
 
+// The layout's widths, with the date and time column as wide as the widest
+// date an engine hands in the list's font (PostgreSQL adds the zone:
+// "2026-12-15 17:05:59+00"); what it takes beyond its designed width comes
+// from the table column, so that the columns still fit the window and the
+// action column still holds the log's longest fixed texts.
+QString columnWidths(const QFontMetrics& metrics) {
+  QStringList widths = logList().mColumnWidths.split(u',');
+  const int designed = widths.at(1).toInt();
+  const int needed = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00+00")) + 12;
+  if (needed > designed) {
+    widths[1] = QString::number(needed);
+    widths[4] = QString::number(widths.at(4).toInt() - (needed - designed));
+  }
+  return widths.join(u',');
+}
+
 }  // namespace
 
 std::vector<ControlRecord> WindowListUserLogs::userLogsDesign() {
@@ -79,6 +99,7 @@ void WindowListUserLogs::Layout() {
 void WindowListUserLogs::CreateControls() {
   _CreateControls0();
   CCQRXList* list = CCQRXList1();
+  list->mColumnWidths = columnWidths(QFontMetrics(list->inListbox()->font()));
   list->mColumnNames = logHeadings();
   list->mAlternateTableName = QStringLiteral("\"\"\"\"");
   list->setFocusPolicy(Qt::NoFocus);
@@ -89,6 +110,16 @@ void WindowListUserLogs::_CreateControls0() {
 }
 
 CCQRXList* WindowListUserLogs::CCQRXList1() const { return findChild<CCQRXList*>(QStringLiteral("CCQRXList1")); }
+
+void WindowListUserLogs::Hook_Activate() {
+  CCQRXList* list = CCQRXList1();
+  if (!list || !list->mDatabase) return;
+  // A recount goes back to the first row: the place is put back after.
+  QScrollBar* bar = list->inVScrollBar();
+  const int place = bar->value();
+  list->RedrawListbox(true, false);
+  if (place > 0) bar->setValue(std::min(place, bar->maximum()));
+}
 
 QRXDatabasePtr WindowListUserLogs::HandleSpecificQRXDatabase(CCQRXList& list) {
   if (&list == CCQRXList1()) return CCQRXList1_HandleSpecificQRXDatabase(list);

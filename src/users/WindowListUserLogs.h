@@ -11,6 +11,10 @@
 // the template through the list's own escaping, so it is only ever looked
 // for. The list reads the users-and-groups database, one page per redraw.
 //
+// The program writes log rows as users work, in no page and no list: each
+// activation of the window counts the rows again (keeping the place the
+// user scrolled to), so that the count always matches the rows shown.
+//
 // Made through QRXListWindow::make<WindowListUserLogs>() and hidden until
 // its opener shows it; each call makes one more window.
 #pragma once
@@ -50,6 +54,7 @@ public:
 
 protected:
   QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
+  void Hook_Activate() override;
 
 private:
   void Layout();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTimer>
 
 using namespace qrxwindows;
 
@@ -141,11 +142,12 @@ void WindowLogin::DoCloseWindow() {
 // ---------------------------------------------------------------- handlers
 
 void WindowLogin::BtnOK_Action() {
-  if (CheckUserPassword()) {
+  QString refusal;
+  if (CheckUserPassword(refusal)) {
     accept();
     return;
   }
-  LabelIncorrectPassword()->setText(kLabelIncorrectPassword());
+  LabelIncorrectPassword()->setText(refusal);
   QApplication::beep();
 }
 
@@ -155,8 +157,29 @@ void WindowLogin::BtnQuit_Action() {
   if (QRXApplication* app = QRXApp()) app->QuitApplication();
 }
 
-bool WindowLogin::CheckUserPassword() {
-  return qrxusers::CheckUserPassword(CBName()->currentText(), TFPassword()->text());
+// refusal: what the message line says when the check refuses.
+bool WindowLogin::CheckUserPassword(QString& refusal) {
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+  const bool accepted = qrxusers::CheckUserPassword(CBName()->currentText(), TFPassword()->text(), &why);
+  refusal = why == qrxusers::LoginRefusal::NoGroup ? kLabelUserInNoGroup() : kLabelIncorrectPassword();
+  return accepted;
+}
+
+void WindowLogin::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  takeFocus();
+  // Once more when the window system has shown it: some managers hand the
+  // activation back to the window that had it.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible()) takeFocus();
+  });
+}
+
+// Name gets the focus unless a field of the dialog already has it.
+void WindowLogin::takeFocus() {
+  raise();
+  activateWindow();
+  if (!isAncestorOf(focusWidget())) CBName()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // Escape is Cancel (DoCloseWindow), not the plain rejection the close box

@@ -12,7 +12,9 @@
 // How it ends:
 // - OK (or Return) whose check succeeds closes it with the user's session
 //   set; a failed check shows "Incorrect user or password." in red, beeps
-//   and keeps both fields, as often as the user tries;
+//   and keeps both fields, as often as the user tries; a user whose name and
+//   password match but who is in no group is told so in the same line (and
+//   the refusal is in the users' log);
 // - Cancel (or Escape) runs DoCloseWindow: nobody logged in, no groups, no
 //   rights, no flags or signature of anybody, and closes;
 // - the close box closes it and changes nothing;
@@ -46,6 +48,7 @@ public:
   QRX_TEXT(WindowLogin, kLabel1Name, "Name");
   QRX_TEXT(WindowLogin, kLabel2Password, "Password");
   QRX_TEXT(WindowLogin, kLabelIncorrectPassword, "Incorrect user or password.");
+  QRX_TEXT(WindowLogin, kLabelUserInNoGroup, "This user belongs to no group and cannot log in.");
   QRX_TEXT(WindowLogin, kLocale, "Locale");
   QRX_TEXT(WindowLogin, kPleaseProvideAnApplicationIcon, "Please provide an Application Icon");
   // Shown in the message line when the login request opens the dialog on a
@@ -98,9 +101,14 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Whenever it is shown the dialog takes the focus, into Name: it often
+  // comes up as other windows close (a session ending), and a window
+  // manager left to itself may keep it inactive.
+  void showEvent(QShowEvent* event) override;
 
 private:
-  bool CheckUserPassword();
+  bool CheckUserPassword(QString& refusal);
+  void takeFocus();
   void completeTitle();
   void fillNames();
   template <class T>

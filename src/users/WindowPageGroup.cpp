@@ -343,18 +343,22 @@ void WindowPageGroup::BtnCreateTables_Action(const QString& chosenRow) {
   CCQRXListTables()->RedrawListbox(false, false);
 }
 
+// The right to write rights rows is asked before a new group is stored for
+// them.
 void WindowPageGroup::InsertTableInGroupRights(const QString& tableName, bool readOnly) {
-  insertRightsRow(tableName, readOnly);
+  if (mayWriteRights() && storedGroup()) insertRightsRow(tableName, readOnly);
+}
+
+bool WindowPageGroup::storedGroup() {
+  if (mRowID > 0) return true;
+  return SaveChanges(QString(), QString()) && mRowID > 0;
 }
 
 // The existence query names the table as a literal (quotes doubled): a
 // name holding a quote is checked like any other.
+// Its callers asked for the right and stored the group.
 WindowPageGroup::Insertion WindowPageGroup::insertRightsRow(const QString& tableName, bool readOnly) {
-  if (mRowID == 0) {
-    Utilitaires::Alerte(kSaveGroupFirst(), QString());
-    return Insertion::Skipped;
-  }
-  if (!mayWriteRights()) return Insertion::Skipped;
+  if (mRowID <= 0) return Insertion::Skipped;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   if (!database) return Insertion::Skipped;
   const QString group = QString::number(mRowID);
@@ -392,11 +396,7 @@ void WindowPageGroup::insertAllTables() {
   if (!tables) return;
   const QStringList& names = *tables;
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
-  if (!database || mRowID == 0) {
-    for (const QString& name : names) InsertTableInGroupRights(name, false);
-    return;
-  }
-  if (!mayWriteRights()) return;
+  if (!database || !mayWriteRights() || !storedGroup()) return;
   qint64 code = 0;
   QString message;
   {

@@ -14,8 +14,9 @@
 // beside the page's own save: each statement autocommits, except "Insert
 // All Tables", which is one transaction (all rows or none). They write only
 // for a user who may write __rights_of_groups (an administrator always). A group not
-// stored yet (mRowID 0) has no rights rows: its "All" buttons send nothing
-// and every insertion asks to save the group first.
+// stored yet (mRowID 0) has no rights rows: its "All" buttons send nothing,
+// and an insertion saves the group first (a save that fails says why once,
+// and inserts nothing).
 //
 // The password field never shows the stored password and writes a hash of
 // a typed one only. The trace box is shown but disabled, so never written.
@@ -72,7 +73,6 @@ public:
   QRX_TEXT(WindowPageGroup, kBtnCreateTablesCreateTables, "Create Tables\u2026");
   QRX_TEXT(WindowPageGroup, kInsertAllTables, "Insert All Tables");
   QRX_TEXT(WindowPageGroup, kInsertTable, "Insert Table '");
-  QRX_TEXT(WindowPageGroup, kSaveGroupFirst, "InsertTableInGroupRights: You must save the group first to store its ID");
   QRX_TEXT(WindowPageGroup, kTableAlreadyAssociated,
            "InsertTableInGroupRights: the table is already associated to this group");
 
@@ -134,8 +134,8 @@ public:
 
   // Adds a whole-table rights row of the group for the table: full rights
   // (the Admin Rights box as shown), or read only with the five other
-  // rights NULL. Alerts a group not stored yet and a table the group
-  // already has a whole-table row for.
+  // rights NULL. Saves a group not stored yet first; alerts a table the
+  // group already has a whole-table row for.
   void InsertTableInGroupRights(const QString& tableName, bool readOnly);
 
   // The menu the button shows, as built at the window's opening.
@@ -160,6 +160,9 @@ private:
   void showCreateTablesMenu();
   void insertAllTables();
   Insertion insertRightsRow(const QString& tableName, bool readOnly);
+  // The group has its key: stored now when it was new. False when the save
+  // failed (it alerted).
+  bool storedGroup();
 
   std::vector<platform::MenuItem> mCreateTablesMenu;
 };

@@ -2,6 +2,9 @@
 // database, and the title's suffix (see WindowPageUser.h).
 #include "users/WindowPageUser.h"
 
+#include "appbase/Alerts.h"
+#include "db/QRXDatabase.h"
+#include "db/engine/RecordSet.h"
 #include "fields/QRXCheckBox.h"
 #include "fields/QRXPicture.h"
 #include "fields/QRXTextField.h"
@@ -14,6 +17,7 @@
 #include "windows/QRXToolbarNavigation.h"
 
 #include <QLabel>
+#include <QPointer>
 
 using namespace qrxwindows;
 using namespace WksUITools;
@@ -156,8 +160,26 @@ QRXDatabasePtr WindowPageUser::CCQRXListGroups_HandleSpecificQRXDatabase(CCQRXLi
 
 bool WindowPageUser::ClicPlusButton(CCQRXList& list) {
   if (&list != CCQRXListGroups()) return false;
+  const QPointer<WindowPageUser> alive(this);
+  mAddingGroups = true;
   MembershipChoice::addTo(list, MembershipChoice::Father::User);
+  if (alive) mAddingGroups = false;
   return true;
+}
+
+// The memberships are read from the database, not from the list, which
+// shows only what its last redraw read.
+void WindowPageUser::Hook_WindowAfterSaveChanges(qint64 rowID) {
+  if (mAddingGroups || rowID <= 0) return;
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
+  if (!database) return;
+  PreparedStatementPtr count = database->Prepare(
+      QStringLiteral("select count(*) from __users_of_groups where id_user=?"));
+  if (!count) return;
+  count->Bind(0, rowID);
+  const RecordSetPtr rows = count->SQLSelect();
+  if (rows && !rows->IsEOF() && rows->IdxField(1).IntegerValue() == 0)
+    Utilitaires::Alerte(kSavedWithoutGroup(), kSavedWithoutGroupExplanation(), false);
 }
 
 QString WindowPageUser::Event_AppendToWindowTitle() {

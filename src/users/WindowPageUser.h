@@ -18,6 +18,10 @@
 // in until one is set. The session of a user already logged in keeps what it
 // read at the login.
 //
+// A user in no group cannot log in: each save of such a user ends with an
+// alert that says so (kSavedWithoutGroup), except the save that stores a
+// new user before the groups are offered to it.
+//
 // Made by the window factory through QRXPageWindow::make<WindowPageUser>,
 // hidden.
 #pragma once
@@ -52,6 +56,9 @@ public:
   QRX_TEXT(WindowPageUser, kQRXTabPanel1Signature, "Signature");
   QRX_TEXT(WindowPageUser, kCCQRXListGroupsGroups, "Groups");
   QRX_TEXT(WindowPageUser, kCCQRXListGroups, "\U0001F50F");
+  QRX_TEXT(WindowPageUser, kSavedWithoutGroup, "The user is saved, but belongs to no group and cannot log in.");
+  QRX_TEXT(WindowPageUser, kSavedWithoutGroupExplanation,
+           "Add a group to the user with the + button under the Groups list.");
 
   static constexpr int kWidth = 555;
   static constexpr int kHeight = 422;
@@ -92,6 +99,7 @@ protected:
   QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
   // The memberships list offers the groups by name (MembershipChoice).
   bool ClicPlusButton(CCQRXList& list) override;
+  void Hook_WindowAfterSaveChanges(qint64 rowID) override;
 
 private:
   void Layout();
@@ -99,4 +107,7 @@ private:
   void _CreateControls0();
   template <class T>
   T* controlNamed(const char* name) const;
+
+  // A save made to offer the groups to a new user: no alert yet.
+  bool mAddingGroups = false;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,8 @@ struct Texts {
   QRX_TEXT(Utilitaires, kUnsafeArchiveEntry, "The archive holds an entry that would be written outside its folder: ")
   QRX_TEXT(Utilitaires, kArchiveLinkEntry, "The archive holds a symbolic link, which is never extracted: ")
   QRX_TEXT(Utilitaires, kCannotPlaceExtracted, "The extracted files could not be put in their folder: ")
+  QRX_TEXT(Utilitaires, kArchiveNameChanged,
+           "The archive holds an entry whose name is no text, or that unzip would write under another name: ")
 };
 
 AlertFunction& alertFunction() {
@@ -196,14 +199,18 @@ bool IsInternetConnected() {
 //
 // An archive is extracted in four steps, so that nothing it holds can reach
 // outside the destination, even with the help of an earlier archive:
-//  1. its entries are listed: absolute or ".." names and symbolic links
-//     (which unzip would recreate, and a later entry or archive could write
+//  1. its entries are listed: absolute or ".." names, names that are no
+//     text (unzip leaves out some of their bytes: "\xFF.unzip-" would be
+//     written ".unzip-", a name of its own), and symbolic links (which
+//     unzip would recreate, and a later entry or archive could write
 //     through) refuse the whole archive;
 //  2. it is extracted into a new private folder inside the destination
 //     (mode 0700, on the same file system so that files move by renaming);
-//  3. what was extracted is walked: anything but plain files and folders
-//     refuses the archive, and every place it would go in the destination
-//     must resolve, links and all, to a real path inside the destination;
+//  3. what was extracted is walked: anything but plain files and folders,
+//     or a name the listing did not give (unzip leaves control characters
+//     out: "a\x01b" is written "ab"), refuses the archive, and every place
+//     it would go in the destination must resolve, links and all, to a real
+//     path inside the destination;
 //  4. only then is each file moved into place, and the folders take the
 //     modes the archive gave them once their contents are in.
 // The private folder goes in the end, whatever it still holds: names that
@@ -242,19 +249,49 @@ qint64 failed(qint64 status, const QString& explanation) {
   return status;
 }
 
+// A name of the listing is text when it reads back as the same bytes; the
+// file system is given such names only, by QFile::encodeName.
+bool isText(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
+
+// Every place the listed names name, as the walk of the extracted items
+// gives them: "\\" taken as "/" too (unzip does so for archives made on
+// some systems), empty and "." parts left out, and every folder above.
+QSet<QString> placesOf(const QStringList& names) {
+  QSet<QString> places;
+  for (const QString& name : names) {
+    for (const QString& form : {name, QString(name).replace(u'\\', u'/')}) {
+      QString place;
+      for (const QString& part : form.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u'.') continue;
+        place = place.isEmpty() ? part : place + u'/' + part;
+        places.insert(place);
+      }
+    }
+  }
+  return places;
+}
+
 // Step 1: the names and the kinds of the entries. 0 when the archive may be
-// extracted; otherwise what ExtractZipFolderItem answers, after the alert.
-qint64 checkListing(const QString& archivePath, const QString& folder) {
+// extracted, with the places its names name in places; otherwise what
+// ExtractZipFolderItem answers, after the alert.
+qint64 checkListing(const QString& archivePath, const QString& folder, QSet<QString>& places) {
   const platform::ShellResult names = platform::shell().run(kUnzip, {QStringLiteral("-Z1"), archivePath},
                                                             kUnzipTimeoutMs, folder);
   if (names.exitCode != 0 || names.timedOut) return failed(statusOf(names), outputOf(names));
-  for (const QString& entry : QString::fromUtf8(names.output).split(u'\n', Qt::SkipEmptyParts))
+  QStringList listed;
+  for (const QByteArray& line : names.output.split('\n')) {
+    if (line.isEmpty()) continue;
+    const QString entry = QFile::decodeName(line);
     if (isUnsafeEntry(entry.trimmed())) return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + entry.trimmed());
+    if (!isText(line)) return failed(kUnsafeArchive, Texts::kArchiveNameChanged() + entry);
+    listed << entry;
+  }
   const platform::ShellResult kinds = platform::shell().run(
       kUnzip, {QStringLiteral("-Z"), QStringLiteral("-s"), archivePath}, kUnzipTimeoutMs, folder);
   if (kinds.exitCode != 0 || kinds.timedOut) return failed(statusOf(kinds), outputOf(kinds));
   const QStringList links = linkEntries(kinds.output);
   if (!links.isEmpty()) return failed(kUnsafeArchive, Texts::kArchiveLinkEntry() + links.first());
+  places = placesOf(listed);
   return 0;
 }
 
@@ -411,11 +448,16 @@ private:
 };
 
 // Step 3 whole: the extracted items in items, and the first one that may
-// not be placed (empty when every one may).
+// not be placed (empty when every one may), with why in reason.
 QString refusedItem(const QString& staging, const QString& target, const QString& canonicalTarget,
-                    std::vector<Extracted>& items) {
+                    const QSet<QString>& places, std::vector<Extracted>& items, QString& reason) {
   QString refused;
+  reason = Texts::kUnsafeArchiveEntry();
   if (!walkExtracted(staging, QString(), items, refused)) return refused;
+  reason = Texts::kArchiveNameChanged();
+  for (const Extracted& item : items)
+    if (!places.contains(item.path)) return item.path;
+  reason = Texts::kUnsafeArchiveEntry();
   // The private folder itself is no place for an entry: it goes away.
   const QString stagingName = QFileInfo(staging).fileName();
   for (const Extracted& item : items)
@@ -428,7 +470,8 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
   const QString folder = archive.absolutePath();
   const QString target = destination.isEmpty() ? folder : QFileInfo(destination).absoluteFilePath();
 
-  if (const qint64 refused = checkListing(archivePath, folder)) return refused;
+  QSet<QString> places;
+  if (const qint64 refused = checkListing(archivePath, folder, places)) return refused;
 
   const QString cannotPlace = Texts::kCannotPlaceExtracted() + target;
   if (!QDir().mkpath(target)) return failed(kCannotExtract, cannotPlace);
@@ -441,8 +484,10 @@ qint64 extractArchive(const QFileInfo& archive, const QString& destination) {
   if (const int status = statusOf(result)) return failed(status, outputOf(result));
 
   std::vector<Extracted> items;
-  if (const QString refused = refusedItem(staging.path(), target, canonicalTarget, items); !refused.isEmpty())
-    return failed(kUnsafeArchive, Texts::kUnsafeArchiveEntry() + refused);
+  QString reason;
+  if (const QString refused = refusedItem(staging.path(), target, canonicalTarget, places, items, reason);
+      !refused.isEmpty())
+    return failed(kUnsafeArchive, reason + refused);
   if (!placeExtracted(staging.path(), target, items)) return failed(kCannotExtract, cannotPlace);
   return 0;
 }

@@ -340,13 +340,12 @@ TEST_P(UsersAndGroupsPanel, AnAdministratorWithoutRightsRowsAdministersUsersAndG
   panel.DoReadThePreferences();
   CCQRXList* groups = panel.CCQRXListGroups();
   CCQRXList* users = panel.CCQRXListUsers();
-  for (CCQRXList* list : {groups, users}) {
-    list->ActivateBtnPlusBtnMoins();
-    EXPECT_TRUE(list->PlusBtn()->isEnabled());
-  }
+  for (CCQRXList* list : {groups, users}) list->ActivateBtnPlusBtnMoins();
+  EXPECT_TRUE(panel.PushButtonAddGroup()->isEnabled());
+  EXPECT_TRUE(panel.PushButtonAddUser()->isEnabled());
 
   // A group: "+" opens the group page on a new record, saved as typed.
-  groups->PlusBtn()->click();
+  panel.PushButtonAddGroup()->click();
   auto* group = qobject_cast<WindowPageGroup*>(pageOf("__groups"));
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->mRowID, 0);
@@ -358,12 +357,15 @@ TEST_P(UsersAndGroupsPanel, AnAdministratorWithoutRightsRowsAdministersUsersAndG
   EXPECT_EQ(group->windowTitle(), q("Edit Group (%1) (Readers)").arg(readers));
   EXPECT_TRUE(listRows(*groups, {1}).contains(q("Readers|-")));
 
-  // A user, likewise.
-  users->PlusBtn()->click();
+  // A user, likewise; in no group yet, which the page says.
+  panel.PushButtonAddUser()->click();
   auto* user = qobject_cast<WindowPageUser*>(pageOf("__users"));
   ASSERT_NE(user, nullptr);
   user->QRXTFUserName()->setText(q("reader"));
   ASSERT_TRUE(user->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  EXPECT_EQ(alerts(), QStringList{WindowPageUser::kSavedWithoutGroup() + u'\n' +
+                                  WindowPageUser::kSavedWithoutGroupExplanation()});
+  qrxtest::doubles().dialogs->messages.clear();
   const qint64 reader = idOf("reader");
   ASSERT_GT(reader, 0);
   EXPECT_EQ(user->windowTitle(), q("Edit User (%1) (reader)").arg(reader));
@@ -402,6 +404,73 @@ TEST_P(UsersAndGroupsPanel, AnAdministratorWithoutRightsRowsAdministersUsersAndG
   finish(group);
 }
 
+// The lists are too narrow for their own "+" and "−" beside the count: the
+// panel shows a pair below each, which adds and deletes as the list does.
+TEST_P(UsersAndGroupsPanel, APlusAndAMinusBelowEachListAddAndDelete) {
+  forgetSettings();
+  logInAs("boss", "Chief!", true);
+  CCPREFUsersAndGroups panel;
+  panel.show();
+  panel.DoReadThePreferences();
+  struct Side {
+    CCQRXList* list;
+    QToolButton* add;
+    QToolButton* remove;
+    const char* table;
+  };
+  for (const Side& side :
+       {Side{panel.CCQRXListGroups(), panel.PushButtonAddGroup(), panel.PushButtonRemoveGroup(), "__groups"},
+        Side{panel.CCQRXListUsers(), panel.PushButtonAddUser(), panel.PushButtonRemoveUser(), "__users"}}) {
+    SCOPED_TRACE(side.table);
+    const QRect list = side.list->geometry();
+    for (QToolButton* button : {side.add, side.remove}) {
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isVisible());
+      EXPECT_TRUE(panel.rect().contains(button->geometry()));
+      EXPECT_GE(button->y(), list.bottom());
+      EXPECT_TRUE(button->x() >= list.left() && button->geometry().right() <= list.right());
+    }
+    EXPECT_EQ(side.add->text(), q("+"));
+    EXPECT_EQ(side.remove->text(), q("\u2212"));
+    // The list's information line is whole, with no button over it.
+    QLabel* infos = side.list->InfosText();
+    EXPECT_GE(infos->width(), infos->fontMetrics().horizontalAdvance(infos->text()));
+    EXPECT_FALSE(side.list->PlusBtn()->isVisible());
+
+    // Nothing chosen: nothing to delete.
+    side.list->ActivateBtnPlusBtnMoins();
+    EXPECT_TRUE(side.add->isEnabled());
+    EXPECT_FALSE(side.remove->isEnabled());
+
+    // "+": a new record's page.
+    side.add->click();
+    QRXPageWindow* page = pageOf(side.table);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mRowID, 0);
+    finish(page);
+  }
+
+  // "−": the chosen user, once the question is answered yes.
+  CCQRXList* users = panel.CCQRXListUsers();
+  const qint64 before = scratch.count(q("__users"));
+  const qint64 row = listRows(*users, {1}).indexOf(q("loner|-"));
+  ASSERT_GE(row, 0);
+  users->inListbox()->setListIndex(row);
+  users->ActivateBtnPlusBtnMoins();
+  ASSERT_TRUE(panel.PushButtonRemoveUser()->isEnabled());
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  dialogs.messageAnswers.push_back(1);  // kept
+  panel.PushButtonRemoveUser()->click();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(scratch.count(q("__users")), before);
+  dialogs.messageAnswers.push_back(2);  // deleted
+  panel.PushButtonRemoveUser()->click();
+  EXPECT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(scratch.count(q("__users")), before - 1);
+  EXPECT_EQ(scratch.count(q("__users"), q("user_name='loner'")), 0);
+  EXPECT_FALSE(listRows(*users, {1}).contains(q("loner|-")));
+}
+
 TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
   forgetSettings();
   const qint64 staff = groupOf("Staff");
@@ -417,6 +486,9 @@ TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
   for (CCQRXList* list : {panel.CCQRXListGroups(), panel.CCQRXListUsers()}) {
     list->ActivateBtnPlusBtnMoins();
     EXPECT_FALSE(list->PlusBtn()->isEnabled());
+    // Nor is the panel's button that stands for it.
+    EXPECT_FALSE(
+        (list == panel.CCQRXListGroups() ? panel.PushButtonAddGroup() : panel.PushButtonAddUser())->isEnabled());
     // The command itself refuses, whatever led to it.
     list->DoAddRecord();
   }
@@ -440,6 +512,15 @@ TEST_P(UsersAndGroupsPanel, AUserWhoIsNoAdministratorChangesNothing) {
   EXPECT_EQ(storedRights(staff), rightsBefore);
   EXPECT_EQ(alerts(), QStringList(2, CCQRXList::kEditionIsNotAllowedHere()));
   finish(group);
+  // A new group is not stored for rights rows the user may not write.
+  auto* fresh = QRXPageWindow::make<WindowPageGroup>(db, q("__groups"), 0);
+  fresh->BeforeEditing();
+  fresh->QRXTFGroupName()->setText(q("Shadow"));
+  qrxtest::doubles().dialogs->messages.clear();
+  fresh->InsertTableInGroupRights(q("artist"), false);
+  EXPECT_EQ(fresh->mRowID, 0);
+  EXPECT_EQ(alerts(), QStringList{CCQRXList::kEditionIsNotAllowedHere()});
+  finish(fresh);
   EXPECT_EQ(scratch.count(q("__groups")), groupsBefore);
   EXPECT_EQ(scratch.count(q("__users")), usersBefore);
 }

@@ -436,15 +436,34 @@ TEST_P(GroupPage, RightsRowsAreWrittenByAnAdministratorOrWhoeverTheRowsLetWrite)
   finish(page);
 }
 
-TEST_P(GroupPage, AnUnsavedGroupAsksToBeSavedFirst) {
+// A new group is stored first (its rights rows need its key), as adding a
+// member stores it, and then gets its rows without a word.
+TEST_P(GroupPage, AnUnsavedGroupIsSavedFirstThenGetsItsRows) {
+  const qint64 groups = scratch.count(q("__groups"));
   WindowPageGroup* page = openGroup(0);
   ASSERT_NE(page, nullptr);
-  const qint64 rows = scratch.count(q("__rights_of_groups"));
-  choose(*page, insertRow("artist"));
-  EXPECT_EQ(countAlerts(WindowPageGroup::kSaveGroupFirst()), 1);
+  QTest::keyClicks(page->QRXTFGroupName(), q("Night shift; \"B\" team"));
   choose(*page, q("Insert All Tables"));
-  EXPECT_EQ(countAlerts(WindowPageGroup::kSaveGroupFirst()), 1 + static_cast<int>(mainUserTables().size()));
-  EXPECT_EQ(scratch.count(q("__rights_of_groups")), rows);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  ASSERT_GT(page->mRowID, 0);
+  EXPECT_EQ(scratch.count(q("__groups")), groups + 1);
+  EXPECT_EQ(scratch.count(q("__groups"), q("group_name='Night shift; \"B\" team' and id_group=%1").arg(page->mRowID)),
+            1);
+  QStringList expected;
+  for (const QString& name : mainUserTables()) expected << name + q("|*|1|1|1|1|1|0");
+  expected.sort();
+  EXPECT_EQ(storedRights(page->mRowID), expected);
+  EXPECT_EQ(page->CCQRXListTables()->mActualRecordCount, expected.size());
+
+  // One table on another new group: the same.
+  WindowPageGroup* other = openGroup(0);
+  ASSERT_NE(other, nullptr);
+  QTest::keyClicks(other->QRXTFGroupName(), q("Readers"));
+  choose(*other, insertRow("artist"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  ASSERT_GT(other->mRowID, 0);
+  EXPECT_EQ(storedRights(other->mRowID), QStringList{q("artist|*|1|1|1|1|1|0")});
+  finish(other);
   finish(page);
 }
 

@@ -113,19 +113,39 @@ TEST_P(LoginCheck, TheSessionHoldsTheUsersRowGroupsAndEveryRightsRowWhole) {
                                   longTableName() + "|*|111110", quotedTableName() + "|*|111000"}));
 }
 
-TEST_P(LoginCheck, AUserInNoGroupIsRecognisedWithoutGroupsOrRights) {
+// A user in no group would have a session without any right: the login is
+// refused, changes nothing, says why and is written to the users' log.
+TEST_P(LoginCheck, AUserInNoGroupIsRefusedSaysWhyAndIsLogged) {
   auto recording = scratch.otherClient<CountingDatabase>();
   ASSERT_TRUE(recording);
   theQrxDatabases[0] = recording;
   QRXForgetUsersAndGroupsDatabase();
+  const QString refusals = q("action='%1'").arg(qrxusers::kLoginRefusedNoGroup);
   markSession();
-  ASSERT_TRUE(qrxusers::CheckUserPassword(q("LONER"), q("alone")));
-  EXPECT_EQ(QRXCurrentUserID, idOf("loner"));
-  EXPECT_TRUE(QRXCurrentGroupID.isEmpty());
-  EXPECT_TRUE(QRXCurrentGroupRights.empty());
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("wrong"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::WrongNameOrPassword);
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("LONER"), q("alone"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::NoGroup);
+  EXPECT_EQ(QRXCurrentUserID, 777);
+  EXPECT_EQ(QRXCurrentGroupID, QList<qint64>{99});
   // No "in ()" statement, which no engine accepts.
   EXPECT_FALSE(recording->statements.join(u'\n').contains(QStringLiteral("__rights_of_groups")))
       << recording->statements.join(u'\n').toStdString();
+  // The refusal, and only it, in the log: the user's, no group.
+  EXPECT_EQ(scratch.count(q("__user_logs"), refusals), 1);
+  EXPECT_EQ(scratch.count(q("__user_logs"), refusals + q(" and id_user=%1 and id_group is null and "
+                                                         "log_date_time is not null")
+                                                           .arg(idOf("loner"))),
+            1);
+  // The same user once in a group logs in.
+  ASSERT_TRUE(scratch.exec(
+      q("insert into __users_of_groups (id_user,id_group) values (%1,%2)").arg(idOf("loner")).arg(groupOf("Staff"))));
+  EXPECT_TRUE(qrxusers::CheckUserPassword(q("LONER"), q("alone"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::None);
+  EXPECT_EQ(QRXCurrentUserID, idOf("loner"));
+  EXPECT_EQ(QRXCurrentGroupID, QList<qint64>{groupOf("Staff")});
+  EXPECT_EQ(scratch.count(q("__user_logs"), refusals), 1);
 }
 
 TEST_P(LoginCheck, AnEmptyNameOrPasswordSendsNoStatement) {

@@ -10,6 +10,8 @@
 #include "users/LoginCheck.h"
 #include "users/UsersControlClasses.h"
 
+#include <QFontMetrics>
+
 using namespace userstest;
 using namespace QRXDatabaseModule;
 
@@ -124,6 +126,53 @@ TEST_P(LoginDialog, ReturnLogsInAndEscapeCancels) {
   EXPECT_FALSE(leftOpen);
   EXPECT_TRUE(second.closedThroughDoCloseWindow());
   EXPECT_TRUE(sessionEmpty());
+}
+
+// The dialog often comes up as the ending user's windows close: it takes
+// the activation and puts the keyboard into Name, whatever window had them.
+TEST_P(LoginDialog, ItTakesTheFocusIntoNameWhenShown) {
+  QWidget other;
+  QLineEdit typing(&other);
+  other.show();
+  other.activateWindow();
+  typing.setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  WindowLogin w;
+  w.Constructor(db);
+  QWidget* active = nullptr;
+  QWidget* focused = nullptr;
+  run(w, [&] {
+    QTest::qWait(50);
+    active = QApplication::activeWindow();
+    focused = QApplication::focusWidget();
+    if (focused) QTest::keyClicks(focused, q("clerk"));
+  });
+  EXPECT_EQ(active, &w);
+  EXPECT_TRUE(focused == w.CBName() || focused == w.CBName()->lineEdit());
+  EXPECT_EQ(w.CBName()->currentText(), q("clerk"));
+  EXPECT_EQ(typing.text(), QString());
+}
+
+// A user whose password is right but who is in no group is told why, and
+// may try again as somebody else.
+TEST_P(LoginDialog, AUserInNoGroupIsToldWhyAndMayTryAgain) {
+  QRXEndSession();
+  WindowLogin w;
+  w.Constructor(db);
+  run(w, [&] {
+    type(w, q("loner"), q("alone"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.LabelIncorrectPassword()->text(), q("This user belongs to no group and cannot log in."));
+    // Whole in its line.
+    const QFontMetrics metrics(w.LabelIncorrectPassword()->font());
+    EXPECT_LE(metrics.horizontalAdvance(w.LabelIncorrectPassword()->text()), w.LabelIncorrectPassword()->width());
+    EXPECT_EQ(QRXCurrentUserID, -1);
+    w.CBName()->lineEdit()->clear();
+    w.TFPassword()->clear();
+    type(w, q("clerk"), q("Open Sesame"));
+  });
+  EXPECT_FALSE(leftOpen);
+  EXPECT_EQ(QRXCurrentUserID, idOf("clerk"));
 }
 
 TEST_P(LoginDialog, AWrongPasswordKeepsTheFieldsAndTheRightOneThenCloses) {

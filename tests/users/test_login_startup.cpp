@@ -6,6 +6,7 @@
 #include "UsersTestSupport.h"
 
 #include "db/engine/SQLiteDatabase.h"
+#include "users/LoginCheck.h"
 
 using namespace userstest;
 using namespace QRXDatabaseModule;
@@ -26,7 +27,8 @@ protected:
     QString error;
     ASSERT_TRUE(qrxtest::installAdministration(*database, administration(), &error)) << error.toStdString();
     ids = {{"clerk", qrxtest::fixtureUserID(*database, q("clerk"))},
-           {"boss", qrxtest::fixtureUserID(*database, q("boss"))}};
+           {"boss", qrxtest::fixtureUserID(*database, q("boss"))},
+           {"loner", qrxtest::fixtureUserID(*database, q("loner"))}};
     database->Close();
   }
 
@@ -100,18 +102,24 @@ TEST_F(LoginStartup, EndingASessionAsksAgainUntilSomebodyLogsIn) {
   program.Event_Close();
 }
 
-TEST_F(LoginStartup, AUserInNoGroupMakesTheStartUpQuitWithoutAMessage) {
-  bool closedByTheCheck = false;
+// A user in no group is refused in words, in the dialog, which stays open
+// with what was typed, and the refusal is logged; giving up quits.
+TEST_F(LoginStartup, AUserInNoGroupIsToldWhyAndTheRefusalIsLogged) {
+  bool keptOpen = false;
+  QString said;
   LoginDriver driver({[&](WindowLogin& w) {
     type(w, q("loner"), q("alone"));
-    closedByTheCheck = !w.isVisible() && w.result() == QDialog::Accepted;
+    keptOpen = w.isVisible() && w.CBName()->currentText() == q("loner") && w.TFPassword()->text() == q("alone");
+    said = w.LabelIncorrectPassword()->text();
+    w.BtnCancel()->click();
   }});
   LoginApp& program = startOnUsersFile();
-  EXPECT_TRUE(closedByTheCheck);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(said, WindowLogin::kLabelUserInNoGroup());
   EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
   EXPECT_FALSE(program.events.contains("Open"));
-  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
-  EXPECT_TRUE(apptest::userLogRows(usersPath).isEmpty());
+  EXPECT_EQ(apptest::userLogRows(usersPath),
+            QStringList{"|-1|" + qrxusers::kLoginRefusedNoGroup + "|" + QString::number(ids["loner"])});
   program.Event_Close();
 }
 

@@ -11,10 +11,12 @@
 #include "fields/QRXWindowPageDefaut.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "records/UserLog.h"
 #include "users/WindowListUserLogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QToolBar>
 
 using namespace userstest;
@@ -204,6 +206,41 @@ TEST_P(UserLogsWindow, TheMenuLogsNothingTheFactoryLogsATracedUserAndWindowsMult
   QWidget* generic = app->GetWindowListForTableName(1, q("__user_logs"), true);
   EXPECT_EQ(qobject_cast<WindowListUserLogs*>(generic), nullptr);
   delete generic;
+}
+
+// The program writes log rows as the user works, in no page: each time the
+// window is activated its count is read again with its rows.
+TEST_P(UserLogsWindow, TheCountFollowsTheRowsWrittenSince) {
+  WindowListUserLogs* window = open();
+  ASSERT_NE(window, nullptr);
+  CCQRXList* list = window->CCQRXList1();
+  EXPECT_EQ(list->InfosText()->text(), q("4/5  Records"));
+  const QString row = q("insert into __user_logs (log_date_time,table_involved,record_id_involved,action,id_user) "
+                        "values ('2026-12-15 17:05:5%1','',-1,'Login',%2)");
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(scratch.exec(row.arg(i).arg(idOf("clerk"))));
+  QEvent activation(QEvent::WindowActivate);
+  QApplication::sendEvent(window, &activation);
+  EXPECT_EQ(list->InfosText()->text(), q("7/8  Records"));
+  EXPECT_EQ(ids(*window).size(), 7);
+  EXPECT_EQ(list->mActualRecordCount, 7);
+}
+
+// Every date shown whole in its column, as each engine hands it.
+TEST_P(UserLogsWindow, TheDateAndTimeColumnHoldsItsDatesWhole) {
+  ASSERT_TRUE(scratch.exec(q("update __user_logs set log_date_time='2026-12-15 17:05:59' where id_user_log=42")));
+  // And one the program writes, stamped now.
+  QRXDatabaseModule::QRXTraceUser(idOf("clerk"), 0, QString(), -1, q("Login"));
+  WindowListUserLogs* window = open();
+  ASSERT_NE(window, nullptr);
+  CommonListBox* grid = window->CCQRXList1()->inListbox();
+  const QFontMetrics metrics(grid->font());
+  ASSERT_GT(grid->RowCount(), 0);
+  for (qint64 r = 0; r < grid->RowCount(); ++r)
+    EXPECT_GE(grid->ColumnActualWidth(1), metrics.horizontalAdvance(grid->Cell(r, 1)) + 8)
+        << grid->Cell(r, 1).toStdString();
+  QStringList dates;
+  for (qint64 r = 0; r < grid->RowCount(); ++r) dates << grid->Cell(r, 1);
+  EXPECT_TRUE(dates.filter(q("2026-12-15 17:05:59")).size() == 1) << dates.join(u'|').toStdString();
 }
 
 TEST_P(UserLogsWindow, TheListReadsTheUsersDatabaseWhenItIsDatabase2) {

@@ -272,6 +272,45 @@ TEST_P(UserPage, AddingAGroupOffersTheOtherGroupsByName) {
   finish(page);
 }
 
+// A user in no group cannot log in: each save of one says so, the row
+// stored as typed all the same.
+TEST_P(UserPage, SavingAUserInNoGroupSaysItCannotLogIn) {
+  const QString warning = WindowPageUser::kSavedWithoutGroup() + u'\n' +
+                          WindowPageUser::kSavedWithoutGroupExplanation();
+  const auto warnings = [&] { return alerts().count(warning); };
+  WindowPageUser* page = openUser(0);
+  ASSERT_NE(page, nullptr);
+  page->QRXTFUserName()->setText(q("chief; \"2\""));
+  page->QRXCBAdminRights()->setChecked(true);
+  QTest::keyClicks(page->QRXTFUserPassword(), q("secret"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(warnings(), 1);
+  EXPECT_EQ(storedUser("chief; \"2\"").value(4), q("on"));
+  finish(page);
+
+  for (const char* name : {"loner", "clerk"}) {
+    page = openUser(idOf(name));
+    ASSERT_NE(page, nullptr);
+    page->QRXCBTraceUser()->setChecked(!page->QRXCBTraceUser()->isChecked());
+    ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+    finish(page);
+  }
+  EXPECT_EQ(warnings(), 2);  // loner's, not clerk's
+
+  // A new user stored to be given a group: not while the groups are offered.
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  page = openUser(0);
+  page->QRXTFUserName()->setText(q("joiner"));
+  dialogs.choiceAnswers.push_back(QList<int>{2});
+  page->CCQRXListGroups()->PlusBtn()->click();
+  ASSERT_GT(idOf("joiner"), 0);
+  EXPECT_EQ(groupRows(*page), QStringList{q("Staff|-")});
+  EXPECT_EQ(warnings(), 2);
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(warnings(), 2);
+  finish(page);
+}
+
 TEST_P(UserPage, TheMenuItemsAreTheBasesAndPasteArrayWaitsForAGrid) {
   WindowPageUser* page = openUser(idOf("clerk"));
   ASSERT_NE(page, nullptr);

@@ -477,6 +477,30 @@ TEST_F(RealZips, ThePrivateFolderGoesWhateverTheArchiveHeld) {
   std::remove(raw.constData());
 }
 
+// unzip writes some names otherwise than the archive gives them: it leaves
+// out bytes that are no text and control characters. Such a name is no
+// name the archive asked for (here one that looks like the private folder
+// of an extraction), so the archive is refused whole.
+TEST_F(RealZips, ANameUnzipWouldChangeRefusesTheArchive) {
+  for (const QByteArray& name : {QByteArray("\xFF.unzip-\xFF"), QByteArray("con\x01trol.txt")}) {
+    SCOPED_TRACE(name.toHex().toStdString());
+    const QString set = "set" + name.toHex();
+    put(set, "plain.txt", "plain");
+    const QByteArray raw = QFile::encodeName(path("sources/" + set + "/")) + name;
+    FILE* file = std::fopen(raw.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    zip(set, set + ".zip");
+    EXPECT_EQ(ExtractZipFolderItem(QFileInfo(path("archives/" + set + ".zip")), path("destination"), ".zip"),
+              kUnsafeArchive);
+    EXPECT_TRUE(listing(path("destination")).isEmpty()) << listing(path("destination")).join(' ').toStdString();
+    ASSERT_FALSE(qrxtest::doubles().dialogs->messages.empty());
+    EXPECT_TRUE(qrxtest::doubles().dialogs->messages.back().explanation.startsWith(
+        "The archive holds an entry whose name is no text, or that unzip would write under another name: "));
+    std::remove(raw.constData());
+  }
+}
+
 // ------------------------------------------------------------ print
 
 TEST(Printing, BuildsTheLpArgumentsAndReportsFailure) {
