@@ -49,11 +49,10 @@ protected:
           "INSERT INTO `Bin; \"B\"` (BinId, Place) VALUES (1, 'top');\n"
           "CREATE TABLE box (\n  BoxId INT PRIMARY KEY,\n  BinId INT,\n  Label VARCHAR(40) NOT NULL,\n"
           "  FOREIGN KEY (BinId) REFERENCES `Bin; \"B\"` (BinId)\n) ENGINE=InnoDB");
-    return QStringLiteral(
-        "CREATE TABLE \"Bin; \"\"B\"\"\" (\n  \"BinId\" INTEGER PRIMARY KEY,\n  Place TEXT\n);\n"
-        "INSERT INTO \"Bin; \"\"B\"\"\" (\"BinId\", Place) VALUES (1, 'top');\n"
-        "CREATE TABLE box (\n  BoxId INTEGER PRIMARY KEY,\n  BinId INTEGER\n"
-        "    REFERENCES \"Bin; \"\"B\"\"\" (\"BinId\"),\n  Label VARCHAR(40) NOT NULL\n)");
+    return QStringLiteral("CREATE TABLE \"Bin; \"\"B\"\"\" (\n  \"BinId\" INTEGER PRIMARY KEY,\n  Place TEXT\n);\n"
+                          "INSERT INTO \"Bin; \"\"B\"\"\" (\"BinId\", Place) VALUES (1, 'top');\n"
+                          "CREATE TABLE box (\n  BoxId INTEGER PRIMARY KEY,\n  BinId INTEGER\n"
+                          "    REFERENCES \"Bin; \"\"B\"\"\" (\"BinId\"),\n  Label VARCHAR(40) NOT NULL\n)");
   }
 
   // Runs a write that must be refused; the refusal as the engine gave it,
@@ -81,8 +80,8 @@ TEST_P(WriteRefusalsTest, TheColumnWithoutValueAndTheLinkWithoutRecordAreNamed) 
   noLabel.Int64Column(QStringLiteral("BoxId"), 5);
   noLabel.Int64Column(QStringLiteral("BinId"), 1);
   noLabel.NullColumn(QStringLiteral("Label"));
-  const WriteRefusals::Refusal missing =
-      refused(QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (5, 1, NULL)"), noLabel);
+  const WriteRefusals::Refusal missing = refused(
+      QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (5, 1, NULL)"), noLabel);
   EXPECT_EQ(missing.missingValue, QStringLiteral("Label"));
   EXPECT_TRUE(missing.linkedTable.isEmpty());
 
@@ -90,8 +89,8 @@ TEST_P(WriteRefusalsTest, TheColumnWithoutValueAndTheLinkWithoutRecordAreNamed) 
   noBin.Int64Column(QStringLiteral("BoxId"), 6);
   noBin.Int64Column(QStringLiteral("BinId"), 77);
   noBin.Column(QStringLiteral("Label"), QStringLiteral("Reeds; 'soft'"));
-  const WriteRefusals::Refusal link =
-      refused(QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (6, 77, 'Reeds')"), noBin);
+  const WriteRefusals::Refusal link = refused(
+      QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (6, 77, 'Reeds')"), noBin);
   EXPECT_TRUE(link.missingValue.isEmpty());
   EXPECT_EQ(link.column, QStringLiteral("BinId"));
   const std::shared_ptr<QRXTable> bin = db->GetTable(QStringLiteral("Bin; \"B\""));
@@ -101,8 +100,8 @@ TEST_P(WriteRefusalsTest, TheColumnWithoutValueAndTheLinkWithoutRecordAreNamed) 
 
   // A refusal of another kind is not explained.
   ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (7, 1, 'Picks')")));
-  const WriteRefusals::Refusal twice =
-      refused(QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (7, 1, 'Picks')"), noLabel);
+  const WriteRefusals::Refusal twice = refused(
+      QStringLiteral("INSERT INTO box (BoxId, BinId, Label) VALUES (7, 1, 'Picks')"), noLabel);
   EXPECT_TRUE(twice.missingValue.isEmpty());
   EXPECT_TRUE(twice.linkedTable.isEmpty());
 }

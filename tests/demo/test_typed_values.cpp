@@ -72,12 +72,8 @@ TEST_P(TypedValuesTest, AHireDateIsStoredWholeOrRefused) {
     const char* stored;  // the stored date's day; nullptr: refused
     const char* shown;   // what the refusal names
   } cases[] = {
-      {"15", nullptr, "15/00/0000"},
-      {"15/03", nullptr, "15/03/0000"},
-      {"15/03/", nullptr, "15/03/0000"},
-      {"15/03/2016", "2016-03-15", nullptr},
-      {"15032016", "2016-03-15", nullptr},
-      {"5/3/2016", "2016-03-05", nullptr},
+      {"15", nullptr, "15/00/0000"},         {"15/03", nullptr, "15/03/0000"},    {"15/03/", nullptr, "15/03/0000"},
+      {"15/03/2016", "2016-03-15", nullptr}, {"15032016", "2016-03-15", nullptr}, {"5/3/2016", "2016-03-05", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -105,7 +101,8 @@ TEST_P(TypedValuesTest, AHireDateIsStoredWholeOrRefused) {
     EXPECT_TRUE(stored(hireDate).startsWith(q("2002-08-14"))) << stored(hireDate).toStdString();
     const QStringList alerts = qrxtest::doubles().dialogs->shownTexts();
     ASSERT_EQ(alerts.size(), 1) << alertsText().toStdString();
-    EXPECT_TRUE(alerts.first().startsWith(q("The value of \"%1\" is not a date: \"%2\"").arg(q("Hire Date"), q(c.shown))))
+    EXPECT_TRUE(
+        alerts.first().startsWith(q("The value of \"%1\" is not a date: \"%2\"").arg(q("Hire Date"), q(c.shown))))
         << alerts.first().toStdString();
   }
 }
