@@ -789,6 +789,7 @@ private:
   void followTableChanges(const std::vector<TableChange>& changes);
   void noteCounted();
   void recountInPlace();
+  bool pageAgreesWithCount(RecordSet& page) const;
   void countRecords();
   void typedSearchJump(const QString& head);
   QString typedSearchTerm(const QString& sortTerm) const;

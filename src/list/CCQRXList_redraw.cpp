@@ -107,6 +107,11 @@ void CCQRXList::redrawPage(bool recount) {
       // Counted a moment ago when recounted.
       if (IsIncludedList() && !recounted && !inPlace) countIncludedList();
       fillRows(page.get());
+      if (!recounted && !inPlace && !pageAgreesWithCount(*page)) {
+        if (const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName()))
+          table->MarkRecordCountStale();
+        recountInPlace();
+      }
     }
     RecalcAggregateColumns();
   }
@@ -125,6 +130,17 @@ QString CCQRXList::pageQueryHead() const {
   if (mHasLineColorChangeField && mAllowLineColorChange) head += QStringLiteral(",__list_line_color");
   if (HasListOrders()) head += QStringLiteral(",__list_order");
   return head + QStringLiteral(" from ") + mTableName;
+}
+
+// A page of more or fewer rows than the count leaves at its offset was read
+// after another connection (or a window that announced nothing) added or
+// deleted records: the count is read again, so that the information line,
+// the scroll range and Show All agree with the rows shown.
+bool CCQRXList::pageAgreesWithCount(RecordSet& page) const {
+  if (HasOpenedQRXPages()) return true;
+  const qint64 offset = inVScrollBar()->value();
+  const qint64 expected = std::clamp<qint64>(mActualRecordCount - offset, 0, mNumberOfVisibleRows());
+  return static_cast<qint64>(page.RecordCount()) == expected;
 }
 
 // The first record, in the list's order, whose first sort term begins

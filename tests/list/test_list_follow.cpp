@@ -139,6 +139,31 @@ TEST_P(ListFollow, AHiddenListOrAnOpenCellEditFollowsAtTheNextRedraw) {
   EXPECT_EQ(scratch.count(q("artist where name='Typed meanwhile'")), 1);
 }
 
+TEST_P(ListFollow, RowsAnotherConnectionAddedAreCountedByShowAllAndByAPageThatShowsThem) {
+  // A plain list takes the count the schema model holds: Show All asks again.
+  CCQRXList& l = artists();
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Artist 99')")));
+  l.RedrawListbox(false, false);  // the first page is full either way
+  EXPECT_EQ(l.mActualRecordCount, 60);
+  l._EditionShowAllMenu_Action();
+  EXPECT_EQ(l.InfosText()->text(), q("61/61  Records"));
+
+  // A page that shows more rows than the count holds counts again.
+  delete list;
+  list = nullptr;
+  CCQRXList& playlists = makeList(q("playlist"), q("playlist.playlistid,playlist.name"), q("playlist.playlistid asc"));
+  playlists.RedrawListbox(true, false);
+  ASSERT_EQ(playlists.InfosText()->text(), q("2/2  Records"));
+  ASSERT_TRUE(scratch.exec(q("insert into playlist (name) values ('Gym')")));
+  playlists.RedrawListbox(false, false);  // as the window's activation does
+  EXPECT_EQ(column(1), QStringList({q("Road"), q("Night"), q("Gym")}));
+  EXPECT_EQ(playlists.InfosText()->text(), q("3/3  Records"));
+  ASSERT_TRUE(scratch.exec(q("delete from playlist where name='Gym'")));
+  playlists.RedrawListbox(false, false);
+  EXPECT_EQ(playlists.InfosText()->text(), q("2/2  Records"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListFollow, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
