@@ -9,8 +9,11 @@
 #include "db/engine/RecordSet.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "demo/DesignedListWindows.h"
+#include "demo/DesignedPageWindows.h"
+#include "fields/QRXTextField.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "records/PageWindowFunctions.h"
 #include "windows/QRXWindowListDefaut.h"
 
 #include <QLabel>
@@ -61,8 +64,9 @@ TEST_F(DemoTest, ShowAllCountsTheRowsAnotherConnectionAdded) {
   {
     const auto tool = anotherConnection(samplePath());
     ASSERT_TRUE(tool);
-    ASSERT_TRUE(tool->SQLExecute(q("CREATE TABLE \"my things\" (\n  id INTEGER PRIMARY KEY,\n  label TEXT NOT NULL\n);\n"
-                                   "INSERT INTO \"my things\" (label) VALUES ('one'),('two');")));
+    ASSERT_TRUE(
+        tool->SQLExecute(q("CREATE TABLE \"my things\" (\n  id INTEGER PRIMARY KEY,\n  label TEXT NOT NULL\n);\n"
+                           "INSERT INTO \"my things\" (label) VALUES ('one'),('two');")));
   }
   startApp();
   auto* window = qobject_cast<QRXWindowListDefaut*>(QRXApp()->GetWindowListForTableName(1, q("my things"), false));
@@ -79,6 +83,29 @@ TEST_F(DemoTest, ShowAllCountsTheRowsAnotherConnectionAdded) {
   EXPECT_EQ(list.InfosText()->text(), q("3/3  Records"));  // the rows shown are counted
   list._EditionShowAllMenu_Action();
   EXPECT_EQ(list.InfosText()->text(), q("3/3  Records"));
+}
+
+TEST_F(DemoTest, AnOpenListFollowsARecordSavedOnAPageWithoutAClick) {
+  startApp();
+  auto* artists = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("artist"), false));
+  ASSERT_TRUE(artists);
+  CCQRXList& list = *artists->CCQRXList1();
+  const qint64 before = list.mDBRecordCount;
+  ASSERT_GT(before, 0);
+  auto* page = dynamic_cast<DesignedPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(QRXDatabaseModule::QRXGetDatabase(1), q("artist"), 0, false, QString()));
+  ASSERT_TRUE(page);
+  page->Control<QRXTextField>(q("QRXTFArtist_Name"))->setText(q("Aaa Zebra; 'new'"));
+  page->SetContentsChanged(true);
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.mDBRecordCount, before + 1);
+  EXPECT_EQ(list.mActualRecordCount, before + 1);
+  list.MoveToRowID(page->mRowID);  // wherever the list's order puts it
+  bool shown = false;
+  for (qint64 row = 0; row < list.inListbox()->RowCount(); ++row)
+    shown = shown || list.inListbox()->RowTag(row).toLongLong() == page->mRowID;
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
