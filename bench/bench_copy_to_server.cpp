@@ -2,8 +2,10 @@
 // test server (DatabaseCopy::Copy: the structure, then every table's rows
 // in one COPY fed by the streamed read, in one transaction) against the
 // raw C APIs doing the same work in the same run: the same CREATE TABLE
-// statements, each table read with sqlite3_step and sent through libpq's
-// COPY in the same text form, the sequences set, one transaction.
+// statements (the same column types and defaults), each table read with
+// sqlite3_step and sent through libpq's COPY in the same text form, the
+// sequences set, then the same foreign keys made once every row is in,
+// one transaction.
 //
 // Goals: ours costs at most 1.5 times the raw side on wall time (the
 // server does most of the work); and memory does not follow a table's
@@ -128,7 +130,8 @@ void appendCell(QByteArray& out, sqlite3_stmt* statement, int c) {
 bool rawCopyTable(sqlite3* lite, PGconn* conn, const QRXTable& table) {
   QStringList columns;
   for (const auto& field : table.Fields) columns << field->ColumnName;
-  if (!exec(conn, QStringLiteral("DROP TABLE IF EXISTS ") + table.TableName) ||
+  // CASCADE: the keys of the run before refer to the table.
+  if (!exec(conn, QStringLiteral("DROP TABLE IF EXISTS ") + table.TableName + QStringLiteral(" CASCADE")) ||
       !exec(conn, DatabaseCopy::CreateTableStatement(table)))
     return false;
   PGresult* started = PQexec(
@@ -177,8 +180,11 @@ void BM_RawSqliteToLibpqCopy(benchmark::State& state) {
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);  // as our connections do
     bool ok = exec(conn, QStringLiteral("BEGIN"));
-    for (const auto& table : db.GetListOfQRXTables())
+    const auto tables = db.GetListOfQRXTables();
+    for (const auto& table : tables)
       if (ok && !table->TableName.startsWith(QLatin1String("sqlite_"))) ok = rawCopyTable(lite, conn, *table);
+    for (const QString& key : DatabaseCopy::ForeignKeyStatements(db, tables))
+      if (ok) ok = exec(conn, key);
     ok = ok && exec(conn, QStringLiteral("COMMIT"));
     if (!ok) state.SkipWithError(PQerrorMessage(conn));
     PQfinish(conn);

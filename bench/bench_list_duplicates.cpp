@@ -167,8 +167,12 @@ int main(int argc, char** argv) {
           postgres.conninfo(),
           QStringLiteral("CREATE TABLE item (\n  id INTEGER PRIMARY KEY,\n  label VARCHAR(40),\n  twin TEXT\n);"
                          "INSERT INTO item SELECT i, 'label ' || i, 'twin ' || (i % 500000) "
-                         "FROM generate_series(1, %1) AS i; ANALYZE item;")
-              .arg(kEqualRows)))
+                         "FROM generate_series(1, %1) AS i;")
+              .arg(kEqualRows)) &&
+      // Vacuumed before any timing: the first reader of freshly written rows
+      // sets their hint bits, and autovacuum wakes on a million new rows;
+      // either would fall on whichever side runs first.
+      benchserver::ScratchDatabase::run(postgres.conninfo(), QStringLiteral("VACUUM ANALYZE item")))
     gPostgres = &postgres;
   else
     std::printf("bench_list_duplicates: no PostgreSQL test server: its half is not measured\n");

@@ -9,6 +9,7 @@
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/QRXWindowMenu.h"
 #include "platform/Services.h"
+#include "util/Dates.h"
 #include "util/ShellAndNetwork.h"
 #include "util/WindowsAndControls.h"
 
@@ -67,64 +68,6 @@ void showUnhandledErrorDialog(std::exception_ptr error) {
   if (platform::dialogs().message(request) == 1)
     SimpleApplication::exitProcess(SimpleApplication::kUnhandledErrorExitCode);
 }
-
-// The locale's short date pattern made all digits with a four-digit year:
-// a month name becomes its number, a weekday name is left out, and blanks
-// that stood between a day and a month name become "/", so "d MMM yyyy"
-// reads "14/12/2026" (its day in two digits, like the month) and "M/d/yy"
-// "12/14/2026". Quoted text stays.
-QString numericDatePattern(const QString& shortPattern) {
-  struct Piece {
-    QString text;
-    bool field;
-  };
-  std::vector<Piece> pieces;
-  bool hadMonthName = false;
-  for (qsizetype i = 0; i < shortPattern.size();) {
-    const QChar c = shortPattern.at(i);
-    qsizetype end = i + 1;
-    if (c == QLatin1Char('\'')) {
-      end = shortPattern.indexOf(QLatin1Char('\''), i + 1);
-      end = end < 0 ? shortPattern.size() : end + 1;
-      pieces.push_back({shortPattern.mid(i, end - i), false});
-    } else if (c.isLetter()) {
-      while (end < shortPattern.size() && shortPattern.at(end) == c) ++end;
-      const qsizetype run = end - i;
-      if (c == QLatin1Char('y')) {
-        pieces.push_back({QStringLiteral("yyyy"), true});
-      } else if (c == QLatin1Char('M') && run > 2) {
-        pieces.push_back({QStringLiteral("MM"), true});
-        hadMonthName = true;
-      } else if (c == QLatin1Char('d') && run > 2) {
-        // A weekday name: left out with the separator after it.
-        while (end < shortPattern.size() && !shortPattern.at(end).isLetter() &&
-               shortPattern.at(end) != QLatin1Char('\''))
-          ++end;
-      } else {
-        pieces.push_back({shortPattern.mid(i, run), true});
-      }
-    } else {
-      while (end < shortPattern.size() && !shortPattern.at(end).isLetter() && shortPattern.at(end) != QLatin1Char('\''))
-        ++end;
-      pieces.push_back({shortPattern.mid(i, end - i), false});
-    }
-    i = end;
-  }
-  QString pattern;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& piece = pieces[i];
-    const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].field && pieces[i + 1].field;
-    if (hadMonthName && between && piece.text.trimmed().remove(QLatin1Char(',')).isEmpty())
-      pattern += QLatin1Char('/');
-    else if (hadMonthName && piece.field && piece.text == QLatin1String("d"))
-      pattern += QStringLiteral("dd");  // beside the month's two digits
-    else
-      pattern += piece.text;
-  }
-  return pattern;
-}
-
-QString numericDateFormat(const QLocale& locale) { return numericDatePattern(locale.dateFormat(QLocale::ShortFormat)); }
 
 }  // namespace
 
@@ -317,7 +260,7 @@ QString SimpleApplication::GetAboutMenuVersionInfos() {
   const QDateTime created = executableCreationDate();
   const QLocale& locale = mCurrentLocale;
   return CompleteApplicationVersionNumber() + kVersionDu() +
-         locale.toString(created.date(), numericDateFormat(locale)) + QStringLiteral(" @ ") +
+         locale.toString(created.date(), Utilitaires::NumericDateFormat(locale)) + QStringLiteral(" @ ") +
          locale.toString(created.time(), QLocale::ShortFormat);
 }
 

@@ -3,6 +3,10 @@
 // Time comes from platform::clock(), so tests can move it. A maximum of 0
 // or less, and a value of 0, give no finite share done: the bar then has no
 // steps and no estimate is shown, rather than dividing by zero.
+//
+// Each method that lets the event loop run does so last: whatever the loop
+// does to the window (an owner deleting it once closed), no member is
+// touched afterwards.
 #include "appbase/Thermo.h"
 
 #include "appbase/Alerts.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -112,8 +117,8 @@ void Thermo::SetValue(double value) {
   if (position == oldIntegerValue_) return;
   // Values are not clamped to the maximum, but the bar cannot show more.
   bar_->setValue(int(std::clamp<qint64>(position, 0, kSteps)));
-  letEventLoopRun();
   oldIntegerValue_ = position;
+  letEventLoopRun();
 }
 
 void Thermo::Increment(qint64 n) { SetValue(longValue_ + double(n)); }
@@ -121,16 +126,17 @@ void Thermo::Increment(qint64 n) { SetValue(longValue_ + double(n)); }
 void Thermo::SetMessage(const QString& message) {
   message_->setText(message);
   if (message.compare(oldMessage_, Qt::CaseInsensitive) != 0) {
+    oldMessage_ = message;
     if (isVisible()) repaint();
     letEventLoopRun();
-    oldMessage_ = message;
   }
 }
 
 void Thermo::Reset(const QString& message) {
-  SetMessage(message);
   startDate_ = platform::clock().now();
-  SetValue(0);
+  const QPointer<Thermo> self(this);
+  SetMessage(message);
+  if (self) SetValue(0);
 }
 
 void Thermo::SetEnableStop(bool enabled) { stop_->setEnabled(enabled); }
@@ -156,7 +162,33 @@ void Thermo::ThermoTimer_Action() {
   update();
 }
 
+// Escape, or the window's close box, while the work runs: the user wants
+// it to end, which only the work can do between two items. The window
+// stays (its owner may hold it, or delete it when closed) until the work
+// closes it.
+void Thermo::reject() {
+  if (closingByWork_)
+    QDialog::reject();
+  else
+    userAsksToStop();
+}
+
+// The work's own close() arrives here too, and the dialog's handling of it
+// rejects: that reject is the dialog's, not the user's.
 void Thermo::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous()) {
+    event->ignore();
+    userAsksToStop();
+    return;
+  }
   timer_->stop();
+  closingByWork_ = true;
   QDialog::closeEvent(event);
+  closingByWork_ = false;
+}
+
+// Through the button, so that whoever listens to it hears the same Stop;
+// a work that cannot be stopped has its button disabled and ignores this.
+void Thermo::userAsksToStop() {
+  if (stop_->isEnabled()) stop_->click();
 }

@@ -2,7 +2,8 @@
 // thread. The operation owns it: it creates it, feeds it values and
 // messages between items, polls Utilitaires::gUserCanceled (raised by the
 // window's Stop button) and closes it at the end. The window never stops
-// anything itself.
+// anything itself: closing it by hand (Escape, the close box) presses Stop
+// and leaves the window to its work, which closes it when it has stopped.
 //
 // The bar always has 200 steps; the caller's maximum only scales values, so
 // an operation of any length touches the bar (and lets the event loop run)
@@ -62,6 +63,9 @@ public slots:
   // seconds have passed.
   void ThermoTimer_Action();
 
+public slots:
+  void reject() override;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -72,6 +76,7 @@ private:
   explicit Thermo(QWidget* parent);
   void Event_Open();
   void letEventLoopRun();
+  void userAsksToStop();
 
   QLabel* message_ = nullptr;
   QProgressBar* bar_ = nullptr;
@@ -83,4 +88,5 @@ private:
   qint64 oldIntegerValue_ = 0;
   QString oldMessage_;
   QDateTime startDate_;
+  bool closingByWork_ = false;
 };

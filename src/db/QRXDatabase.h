@@ -279,6 +279,9 @@ public:
   virtual bool postgresFindFieldsIsPrimaryKey(const QString& field, const QString& table, const QString& schema);
   virtual bool postgresFindFieldsIsNullable(const QString& field, const QString& table, const QString& schema);
   virtual qint64 postgresFindFieldsMaxLength(const QString& field, const QString& table, const QString& schema);
+  // The declared scale of a numeric column; -1 for none (an unconstrained
+  // numeric, a float).
+  qint64 postgresFindFieldsScale(const QString& field, const QString& table);
   virtual qint64 postgresFindFieldsType(const QString& field, const QString& table, const QString& schema);
   virtual QString postgresFindFieldsDefaut(const QString& table, const QString& field, const QString& schema);
   virtual QStringList postgresGetIndexDefinitionForTable(const QString& table);
@@ -311,7 +314,7 @@ public:
   QStringList postgresPKtable, postgresPKcolumn, postgresPKschema;
   QStringList postgresField_table_name, postgresField_column_name, postgresField_ordinal_position,
       postgresField_data_type, postgresField_is_nullable, postgresField_character_maximum_length,
-      postgresField_column_default;
+      postgresField_column_default, postgresField_numeric_scale;
   QStringList postgresTriggerTable, postgresTriggerDefinition;
 
   QStringList mysqlField_table_name, mysqlField_column_name, mysqlField_ordinal_position, mysqlField_data_type,

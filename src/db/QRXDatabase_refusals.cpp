@@ -9,13 +9,20 @@
 // of those that refuse a delete (no CASCADE, SET NULL or SET DEFAULT) the
 // ones whose tables hold records referring to the rows are named, one
 // query each. This runs only after a refusal, so it costs nothing before.
+//
+// A write refused the same way is told from the other side
+// (WriteRefusals.h): the table's own foreign keys are read, and the first
+// whose key, as the record writes it, no record of the linked table has is
+// named, with that key.
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/SQLiteForeignKeys.h"
+#include "db/WriteRefusals.h"
 #include "db/structure/SchemaSupport.h"
 
 #include "appbase/Alerts.h"
+#include "platform/Regex.h"
 
 namespace {
 
@@ -25,9 +32,17 @@ constexpr qint64 kSQLiteConstraint = 19;
 constexpr qint64 kPostgresForeignKeyViolation = 23503;
 constexpr qint64 kMariaRowIsReferenced = 1451;
 constexpr qint64 kMariaRowIsReferencedOld = 1217;
+// A write refused for a column left without a value, or for a link to a
+// record that does not exist.
+constexpr qint64 kPostgresNotNullViolation = 23502;
+constexpr qint64 kMariaColumnCannotBeNull = 1048;
+constexpr qint64 kMariaNoDefaultValue = 1364;
+constexpr qint64 kMariaNoReferencedRow = 1452;
+constexpr qint64 kMariaNoReferencedRowOld = 1216;
 
 // One foreign key of a table that refers to another: its columns and the
-// referenced columns, in key order.
+// referenced columns, in key order. A table's own key is named by the
+// table it refers to.
 struct ReferringKey {
   QString table;
   QStringList columns;
@@ -43,14 +58,15 @@ bool letsGo(const QString& action) {
 }
 
 // Rows of (table, column, referenced column, delete action, key name), in
-// key order, become the keys that may refuse.
-std::vector<ReferringKey> keysOfRows(const RecordSetPtr& rows) {
+// key order, become the keys that may refuse a delete (every key when
+// everyKey).
+std::vector<ReferringKey> keysOfRows(const RecordSetPtr& rows, bool everyKey) {
   std::vector<ReferringKey> keys;
   QString lastKey;
   for (; rows && !rows->IsEOF(); rows->MoveNext()) {
     const QString table = rows->IdxField(1).StringValue();
     const QString name = table + u'\n' + rows->IdxField(5).StringValue();
-    if (letsGo(rows->IdxField(4).StringValue())) continue;
+    if (!everyKey && letsGo(rows->IdxField(4).StringValue())) continue;
     if (keys.empty() || name != lastKey) keys.push_back({table, {}, {}});
     lastKey = name;
     keys.back().columns << rows->IdxField(2).StringValue();
@@ -72,42 +88,78 @@ std::vector<ReferringKey> sqliteKeysReferringTo(QRXDatabase& db, const QString& 
   return keys;
 }
 
-std::vector<ReferringKey> postgresKeysReferringTo(QRXDatabase& db, const QString& table) {
-  return keysOfRows(qrxschema::selectBound(
-      db,
-      QStringLiteral("SELECT cl.relname, a.attname, pa.attname, "
-                     "CASE c.confdeltype WHEN 'c' THEN 'CASCADE' WHEN 'n' THEN 'SET NULL' "
-                     "WHEN 'd' THEN 'SET DEFAULT' ELSE 'NO ACTION' END, c.conname "
-                     "FROM pg_constraint c JOIN pg_class cl ON cl.oid = c.conrelid "
-                     "JOIN pg_class pcl ON pcl.oid = c.confrelid "
-                     "JOIN pg_namespace n ON n.oid = pcl.relnamespace "
-                     "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(child, parent, i) "
-                     "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.child "
-                     "JOIN pg_attribute pa ON pa.attrelid = c.confrelid AND pa.attnum = k.parent "
-                     "WHERE c.contype = 'f' AND n.nspname = current_schema() AND pcl.relname = ? "
-                     "ORDER BY cl.relname, c.conname, k.i"),
-      {table}));
+// Which foreign keys a catalogue query reads: those of other tables that
+// refer to the table, or the table's own (each then named by the table it
+// refers to).
+enum class KeySide { ReferringTo, OwnKeys };
+
+std::vector<ReferringKey> postgresKeys(QRXDatabase& db, const QString& table, KeySide side) {
+  const bool own = side == KeySide::OwnKeys;
+  const QString named = own ? QStringLiteral("pcl") : QStringLiteral("cl");
+  const QString filtered = own ? QStringLiteral("cl") : QStringLiteral("pcl");
+  return keysOfRows(
+      qrxschema::selectBound(
+          db,
+          QStringLiteral("SELECT %1.relname, a.attname, pa.attname, "
+                         "CASE c.confdeltype WHEN 'c' THEN 'CASCADE' WHEN 'n' THEN 'SET NULL' "
+                         "WHEN 'd' THEN 'SET DEFAULT' ELSE 'NO ACTION' END, c.conname "
+                         "FROM pg_constraint c JOIN pg_class cl ON cl.oid = c.conrelid "
+                         "JOIN pg_class pcl ON pcl.oid = c.confrelid "
+                         "JOIN pg_namespace n ON n.oid = %2.relnamespace "
+                         "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(child, parent, i) "
+                         "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.child "
+                         "JOIN pg_attribute pa ON pa.attrelid = c.confrelid AND pa.attnum = k.parent "
+                         "WHERE c.contype = 'f' AND n.nspname = current_schema() AND %2.relname = ? "
+                         "ORDER BY %1.relname, c.conname, k.i")
+              .arg(named, filtered),
+          {table}),
+      own);
 }
 
-std::vector<ReferringKey> mysqlKeysReferringTo(QRXDatabase& db, const QString& table) {
-  return keysOfRows(qrxschema::selectBound(
-      db,
-      QStringLiteral("SELECT k.TABLE_NAME, k.COLUMN_NAME, k.REFERENCED_COLUMN_NAME, r.DELETE_RULE, k.CONSTRAINT_NAME "
-                     "FROM information_schema.KEY_COLUMN_USAGE k "
-                     "JOIN information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA "
-                     "AND r.TABLE_NAME = k.TABLE_NAME AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
-                     "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_SCHEMA = DATABASE() "
-                     "AND k.REFERENCED_TABLE_NAME = ? "
-                     "ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION"),
-      {table}));
+std::vector<ReferringKey> mysqlKeys(QRXDatabase& db, const QString& table, KeySide side) {
+  const bool own = side == KeySide::OwnKeys;
+  return keysOfRows(
+      qrxschema::selectBound(
+          db,
+          QStringLiteral("SELECT k.%1, k.COLUMN_NAME, k.REFERENCED_COLUMN_NAME, r.DELETE_RULE, k.CONSTRAINT_NAME "
+                         "FROM information_schema.KEY_COLUMN_USAGE k "
+                         "JOIN information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = "
+                         "k.CONSTRAINT_SCHEMA "
+                         "AND r.TABLE_NAME = k.TABLE_NAME AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                         "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_SCHEMA = DATABASE() "
+                         "AND k.%2 = ? "
+                         "ORDER BY k.%1, k.CONSTRAINT_NAME, k.ORDINAL_POSITION")
+              .arg(own ? QStringLiteral("REFERENCED_TABLE_NAME") : QStringLiteral("TABLE_NAME"),
+                   own ? QStringLiteral("TABLE_NAME") : QStringLiteral("REFERENCED_TABLE_NAME")),
+          {table}),
+      own);
+}
+
+QString catalogueName(const QRXTable& table) {
+  return table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName;
 }
 
 std::vector<ReferringKey> keysReferringTo(QRXDatabase& db, const QRXTable& table) {
-  const QString name = table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName;
+  const QString name = catalogueName(table);
   if (db.isSQLite()) return sqliteKeysReferringTo(db, name);
-  if (db.isPostgreSql()) return postgresKeysReferringTo(db, name);
-  if (db.isMySql()) return mysqlKeysReferringTo(db, name);
+  if (db.isPostgreSql()) return postgresKeys(db, name, KeySide::ReferringTo);
+  if (db.isMySql()) return mysqlKeys(db, name, KeySide::ReferringTo);
   return {};
+}
+
+// The table's own foreign keys, each named by the table it refers to;
+// every key counts, whatever its delete action.
+std::vector<ReferringKey> ownKeys(QRXDatabase& db, const QRXTable& table) {
+  const QString name = catalogueName(table);
+  if (db.isPostgreSql()) return postgresKeys(db, name, KeySide::OwnKeys);
+  if (db.isMySql()) return mysqlKeys(db, name, KeySide::OwnKeys);
+  if (!db.isSQLite()) return {};
+  QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> all;
+  if (!qrxschema::readSQLiteForeignKeys(db, &all)) return {};
+  std::vector<ReferringKey> keys;
+  for (const qrxschema::SQLiteForeignKey& key : all.value(name.toCaseFolded()))
+    keys.push_back({key.referencedTable, key.columns, key.referencedColumns});
+  return keys;
 }
 
 // Whether the key's table holds a record referring to one of the rows
@@ -128,6 +180,64 @@ bool refersTo(QRXDatabase& db, const ReferringKey& key, const QRXTable& table, c
   }
   const RecordSetPtr rows = db.SQLSelect(sql + QStringLiteral(") limit 1"));
   return rows && !rows->IsEOF();
+}
+
+// A value the engine stores as NULL: none, or a text left empty (the
+// record writes turn an empty text into NULL wherever a NOT NULL column
+// can refuse it).
+bool writesNull(const DatabaseRecord::Entry& entry) {
+  return entry.value.isNull() ||
+         (!FieldTypes::isBinary(entry.type) && DatabaseRecord::textOf(entry.type, entry.value).isEmpty());
+}
+
+const DatabaseRecord::Entry* entryNamed(const DatabaseRecord& record, const QString& column) {
+  for (const DatabaseRecord::Entry& entry : record.columns())
+    if (qrxschema::sameName(entry.name, column)) return &entry;
+  return nullptr;
+}
+
+// The column an engine's NOT NULL message names: SQLite's "NOT NULL
+// constraint failed: t.c", PostgreSQL's "null value in column "c"",
+// MariaDB's "Column 'c' cannot be null" or "Field 'c' doesn't have a
+// default value".
+QString columnNamedIn(const QString& message) {
+  static const platform::Regex named(
+      QStringLiteral("(?:constraint failed: .*\\.([^.\\s]+)$|column \"([^\"]+)\"|(?:Column|Field) '([^']+)')"));
+  const platform::RegexMatch m = named.match(message.trimmed());
+  if (!m.hasMatch()) return {};
+  for (int group = 1; group <= m.groupCount(); ++group)
+    if (m.capturedStart(group) >= 0) return m.captured(group);
+  return {};
+}
+
+// The column of the table that must have a value and got none: the one
+// the message names, else the first of the record's NOT NULL columns
+// written as NULL; as the record names it where it has it.
+QString columnWithoutValue(const QRXTable& table, const DatabaseRecord& record, const QString& message) {
+  const QString named = columnNamedIn(message);
+  if (!named.isEmpty()) {
+    if (const DatabaseRecord::Entry* entry = entryNamed(record, named)) return entry->name;
+    // A column of another table (a son record stored in the same save)
+    // is not this write's to explain.
+    const std::shared_ptr<QRXField> field = table.GetField(named);
+    return field ? field->ColumnName : QString();
+  }
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    if (field && field->NotNull && writesNull(entry)) return entry.name;
+  }
+  return {};
+}
+
+// The value bound to look the key up: a whole number for an integer
+// column given as text, so that every engine compares numbers.
+QVariant keyValue(const QRXField* referenced, const DatabaseRecord::Entry& entry) {
+  if (referenced != nullptr && referenced->IsaInteger() && entry.value.typeId() == QMetaType::QString) {
+    bool whole = false;
+    const qint64 number = entry.value.toString().trimmed().toLongLong(&whole);
+    if (whole) return number;
+  }
+  return entry.value;
 }
 
 }  // namespace
@@ -182,3 +292,71 @@ void QRXDatabase::ShowDeleteError(const QString& table, const std::vector<qint64
   }
   Utilitaires::Alerte(text, message);
 }
+
+namespace WriteRefusals {
+
+bool isMissingValue(const QRXDatabase& db, qint64 code, const QString& message) {
+  if (db.isSQLite()) return code == kSQLiteConstraint && message.contains(QLatin1String("NOT NULL constraint failed"));
+  if (db.isPostgreSql()) return code == kPostgresNotNullViolation;
+  if (db.isMySql()) return code == kMariaColumnCannotBeNull || code == kMariaNoDefaultValue;
+  return false;
+}
+
+bool isMissingLink(const QRXDatabase& db, qint64 code, const QString& message) {
+  if (db.isSQLite())
+    return code == kSQLiteConstraint && message.contains(QLatin1String("FOREIGN KEY constraint failed"));
+  if (db.isPostgreSql()) return code == kPostgresForeignKeyViolation;
+  if (db.isMySql()) return code == kMariaNoReferencedRow || code == kMariaNoReferencedRowOld;
+  return false;
+}
+
+Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& record, qint64 code,
+                const QString& message) {
+  Refusal why;
+  const std::shared_ptr<QRXTable> t = db.GetTable(table);
+  if (!t || code == 0) return why;
+  if (isMissingValue(db, code, message)) {
+    why.missingValue = columnWithoutValue(*t, record, message);
+    return why;
+  }
+  if (!isMissingLink(db, code, message)) return why;
+  {
+    // A look-up that fails tells nothing: the refusal stays unexplained.
+    QRXDatabase::SilentErrors quiet(db);
+    for (const ReferringKey& key : ownKeys(db, *t)) {
+      const std::shared_ptr<QRXTable> linked = db.GetTable(key.table);
+      if (!linked || key.columns.size() != key.referencedColumns.size()) continue;
+      QString sql = QStringLiteral("select 1 from ") + linked->SQLName() + QStringLiteral(" where ");
+      QVariantList values;
+      QStringList shown;
+      for (qsizetype i = 0; i < key.columns.size(); ++i) {
+        const DatabaseRecord::Entry* entry = entryNamed(record, key.columns.at(i));
+        const std::shared_ptr<QRXField> to = linked->GetField(key.referencedColumns.at(i));
+        // A key the record does not write whole, or leaves NULL, links nothing.
+        if (entry == nullptr || writesNull(*entry) || !to) {
+          values.clear();
+          break;
+        }
+        if (i > 0) sql += QStringLiteral(" and ");
+        sql += to->SQLName() + QStringLiteral(" = ?");
+        values << keyValue(to.get(), *entry);
+        shown << DatabaseRecord::textOf(entry->type, entry->value);
+      }
+      if (values.isEmpty() || !db.mDatabase) continue;
+      PreparedStatementPtr statement = db.mDatabase->Prepare(sql + QStringLiteral(" limit 1"));
+      if (!statement) continue;
+      statement->BindAll(values);
+      const RecordSetPtr rows = statement->SQLSelect();
+      if (!rows || !rows->IsEOF()) continue;
+      why.column = entryNamed(record, key.columns.first())->name;
+      why.linkedTable = linked->TableName;
+      why.key = shown.join(QStringLiteral(", "));
+      break;
+    }
+  }
+  // The look-ups leave the refusal as the last error, for the caller.
+  if (db.mDatabase) db.mDatabase->setError(code, message);
+  return why;
+}
+
+}  // namespace WriteRefusals

@@ -55,7 +55,7 @@ QString QRXField::TableFieldName() const {
 QString QRXField::SQLName() const {
   auto table = mParent.lock();
   QRXDatabase* db = table ? table->mParent : nullptr;
-  return qrxschema::quoteIdentifier(db ? db->Engine() : 0, mCatalogueName.isEmpty() ? ColumnName : mCatalogueName);
+  return mQuotedName.of(db ? db->Engine() : 0, mCatalogueName.isEmpty() ? ColumnName : mCatalogueName);
 }
 
 // ------------------------------------------------------------ SQL type text

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "db/engine/RecordSet.h"
+#include "db/structure/SchemaSupport.h"
 
 #include <QString>
 #include <memory>
@@ -88,6 +89,9 @@ public:
   bool IsPrimary = false;
   bool NotNull = false;
   qint64 Length = 0;
+  // The decimals a decimal column keeps (NUMERIC(10,2): 2), as its type
+  // declares them; -1 when it declares none.
+  qint64 Scale = -1;
   std::weak_ptr<QRXTable> mParent;
   std::vector<std::shared_ptr<QRXLink>> Links;
   std::vector<std::shared_ptr<QRXIndex>> Indexes;
@@ -100,6 +104,7 @@ public:
   QString mCatalogueName;
 
 private:
+  qrxschema::QuotedName mQuotedName;
   bool hasLinkOfKind(qint64 kind) const;
   std::vector<std::shared_ptr<QRXField>> destinationFieldsOfKind(qint64 kind) const;
 };

@@ -25,8 +25,7 @@ std::shared_ptr<QRXTable> QRXTable::Create(QRXDatabase* database, const QString&
 }
 
 QString QRXTable::SQLName() const {
-  return qrxschema::quoteIdentifier(mParent ? mParent->Engine() : 0,
-                                    mCatalogueName.isEmpty() ? TableName : mCatalogueName);
+  return mQuotedName.of(mParent ? mParent->Engine() : 0, mCatalogueName.isEmpty() ? TableName : mCatalogueName);
 }
 
 // ------------------------------------------------------------ refresh
@@ -47,6 +46,11 @@ void QRXTable::Refresh() {
 bool QRXTable::FieldExists(const QString& name) const { return GetField(name) != nullptr; }
 
 std::shared_ptr<QRXField> QRXTable::GetField(const QString& name) const {
+  // The name as the model spells it is the common case (every write of an
+  // import asks for each of its columns), and where two columns differ only
+  // in letter case (PostgreSQL allows it) it is the one meant.
+  for (const auto& f : Fields)
+    if (f->ColumnName == name) return f;
   for (const auto& f : Fields)
     if (qrxschema::sameName(f->ColumnName, name)) return f;
   return nullptr;

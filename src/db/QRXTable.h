@@ -14,6 +14,7 @@
 // without owning it.
 #pragma once
 
+#include "db/structure/SchemaSupport.h"
 #include "platform/Localization.h"
 
 #include <QString>
@@ -125,6 +126,7 @@ public:
   QString mCatalogueName;
 
 private:
+  qrxschema::QuotedName mQuotedName;
   void PopulateFields();
   void PopulateIndexes();
   void PopulateTriggers();

@@ -53,6 +53,7 @@ void QRXTable::populateSQLiteFields() {
                                             rs->IdxField(3).BooleanValue(),
                                             characters ? FieldTypes::declaredLength(declared) : 0);
     if (!rs->IdxField(4).IsNull()) field->DefaultValue = rs->IdxField(4).StringValue();
+    if (field->IsaNumber() && !field->IsaInteger()) field->Scale = FieldTypes::declaredScale(declared);
     const auto def = definitions.constFind(name.toCaseFolded());
     field->AutoIncrement = def != definitions.constEnd() && qrxschema::hasAutoIncrement(*def);
     Fields.push_back(field);
@@ -109,6 +110,7 @@ void QRXTable::populatePostgresFields() {
     auto field = std::make_shared<QRXField>(self, name, type, primary, !nullable, length);
     const QString def = mParent->postgresFindFieldsDefaut(table, name, schema);
     field->DefaultValue = def;
+    if (field->IsaNumber() && !field->IsaInteger()) field->Scale = mParent->postgresFindFieldsScale(name, table);
     QString sequence;
     if (drawsFromSequence(def, &sequence)) {
       field->AutoIncrement = true;

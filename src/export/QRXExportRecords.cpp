@@ -4,6 +4,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/engine/FieldTypes.h"
+#include "db/engine/ValueText.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
 #include "platform/PrivateTemp.h"
@@ -16,14 +17,13 @@
 namespace {
 
 // The record set's text of a value: the stored bytes of a text, the text
-// of a number or date, the text of bytes (raw bytes would not be UTF-8).
+// of a number or date, bytes in their hex form as the text exports write
+// them (raw bytes would not be UTF-8, and their UTF-8 reading loses them).
 QByteArray valueBytes(RecordSet& block, int column1) {
   const DatabaseField field = block.IdxField(column1);
-  switch (block.ColumnType(column1 - 1)) {
-    case FieldTypes::kBinary:
-    case FieldTypes::kLongBinary: return field.StringValue().toUtf8();
-    default: return field.NativeValue();
-  }
+  if (FieldTypes::isBinary(block.ColumnType(column1 - 1)))
+    return field.IsNull() ? QByteArray() : ValueText::binaryText(field.NativeValue()).toLatin1();
+  return field.NativeValue();
 }
 
 // The heading of the file: the title, then the name of every result column.

@@ -2,6 +2,8 @@
 // texts, written as separated text.
 #include "export/QRXExportTabuledTextColonnesListe.h"
 
+#include "db/engine/FieldTypes.h"
+#include "db/engine/ValueText.h"
 #include "export/ExportFiles.h"
 #include "export/FileTypesExportText.h"
 #include "export/SeparatedTextWriter.h"
@@ -26,6 +28,17 @@ void replaceBooleanText(QString& text) {
     text = Utilitaires::kTrue();
   else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
     text = Utilitaires::kFalse();
+}
+
+// A binary column's text is its bytes in the hex form every text export
+// writes, not the list's reading of them as text, which loses them.
+void binaryInHexForm(RecordSet& block, qint64 first, QStringList& texts) {
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    const int column1 = int(first + i);
+    if (column1 > block.FieldCount() || !FieldTypes::isBinary(block.ColumnType(column1 - 1))) continue;
+    const DatabaseField field = block.IdxField(column1);
+    texts[i] = field.IsNull() ? QString() : ValueText::binaryText(field.NativeValue());
+  }
 }
 
 }  // namespace
@@ -105,6 +118,7 @@ qrxexport::ExportOutcome QRXExportTabuledTextColonnesListe::exportList(QIODevice
       values.clear();
       list.FormatLine(block, ++row, first, last, texts, values);
       for (QString& text : texts) replaceBooleanText(text);
+      binaryInHexForm(block, first, texts);
       writer.appendLine(texts);
     }
     return writer.flushLines();

@@ -2,6 +2,7 @@
 #include "export/SeparatedTextWriter.h"
 
 #include "db/engine/FieldTypes.h"
+#include "db/engine/ValueText.h"
 #include "util/Numbers.h"
 #include "util/SeparatedValues.h"
 #include "util/Strings.h"
@@ -63,12 +64,12 @@ QString SeparatedTextWriter::currencyText(const QString& fieldText, const QLocal
 }
 
 SeparatedTextWriter::Kind SeparatedTextWriter::kindOf(const RecordSet& records, int column0) {
-  switch (records.ColumnType(column0)) {
+  const int type = records.ColumnType(column0);
+  if (FieldTypes::isBinary(type)) return Kind::Binary;
+  switch (type) {
     case FieldTypes::kCurrency: return Kind::Currency;
     case FieldTypes::kFloat:
     case FieldTypes::kDouble: return Kind::Float;
-    case FieldTypes::kBinary:
-    case FieldTypes::kLongBinary: return Kind::Binary;
     default: return Kind::Other;
   }
 }
@@ -82,9 +83,11 @@ void SeparatedTextWriter::appendValue(const DatabaseField& field, Kind kind) {
     case Kind::Float:
       if (!field.IsNull()) mFloats.append(field.DoubleValue(), mBuffer);
       break;
-    // Bytes are written as the record set's text of them (never raw, so
-    // the file stays UTF-8).
-    case Kind::Binary: mBuffer += field.StringValue().toStdString(); break;
+    // Bytes in their hex form: the file stays UTF-8 and the import reads
+    // the same bytes back.
+    case Kind::Binary:
+      if (!field.IsNull()) append(mBuffer, ValueText::binaryText(field.NativeValue()).toLatin1());
+      break;
     // The stored UTF-8 of a text as it is; the text of any other value.
     case Kind::Other: {
       DatabaseField::NativeScratch scratch;

@@ -7,7 +7,9 @@
 // a currency amount as the locale writes it with its currency sign and
 // blanks removed (digits, ",", ".", "-" stay); a floating-point value with
 // the shortest digits that read back the same, the locale's decimal mark
-// and no grouping; any other value as the record set's text.
+// and no grouping; a binary value in its hex form ("\x89504e47…",
+// ValueText::binaryText), which the import reads back to the same bytes;
+// any other value as the record set's text.
 //
 // With ";" or "," between the fields, a value holding the separator, a
 // double quote, a CR or an LF is written in quotes as spreadsheets read it

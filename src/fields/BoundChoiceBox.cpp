@@ -1,6 +1,7 @@
 // The bound choice controls' shared rows, codes, values and focus notices.
 #include "fields/BoundChoiceBox.h"
 
+#include "db/QRXField.h"
 #include "fields/ChoiceRows.h"
 #include "fields/FieldWindows.h"
 #include "records/QRXDatabaseModule.h"
@@ -248,7 +249,23 @@ void BoundChoiceBox::PopulateFromRecordSet(RecordSet* recordSet) {
 void BoundChoiceBox::SaveToDatabaseRecord(DatabaseRecord& record) {
   const QRXPageWindow* page = PageWindow();
   if (page == nullptr || !sameText(page->mTableName, mTableName)) return;
-  record.Column(mFieldName, GetValue());
+  const QString value = GetValue();
+  if (value.isEmpty() && EmptyIsNull()) {
+    record.NullColumn(mFieldName);
+    return;
+  }
+  record.Column(mFieldName, value);
+}
+
+// Nothing chosen is no value: NULL where the box stores a code (an empty
+// text no linked row has as its key), in a column that is no text, and in
+// any column that accepts NULL. A text column that must have a value keeps
+// the empty text.
+bool BoundChoiceBox::EmptyIsNull() const {
+  if (IsCodeMode()) return true;
+  const QRXDatabasePtr database = PageDatabase();
+  const std::shared_ptr<QRXField> field = database ? database->GetField(mTableName, mFieldName) : nullptr;
+  return field != nullptr && (!field->IsaString() || !field->NotNull);
 }
 
 // ------------------------------------------------------------------ focus

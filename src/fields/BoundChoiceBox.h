@@ -59,6 +59,8 @@ public:
   // selects none. Marks the page changed as a user's pick would.
   void SetListIndex(int row);
   bool IsCodeMode() const;
+  // Whether nothing chosen is written as NULL rather than an empty text.
+  bool EmptyIsNull() const;
   // The code of a row, none for a row beyond the code list.
   std::optional<QString> CodeOfRow(int row) const;
   QString PreviousValue() const { return mPreviousValue; }

@@ -47,15 +47,15 @@ QRXDatabasePtr CCQRXTextField::GetDatabase() { return QRXDatabaseModule::QRXGetD
 
 void CCQRXTextField::LostFocus(QRXTextField* field) { FieldWindows::notifyLostFocus(field); }
 
-std::shared_ptr<QRXField> CCQRXTextField::numberField() const {
+std::shared_ptr<QRXField> CCQRXTextField::typedField() const {
   std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
-  return field && QRXDatabaseModule::QRXNumberKind(*field) ? field : nullptr;
+  return field && TextFieldRules::takesTypedValue(*field) ? field : nullptr;
 }
 
 // The container gives its inner field the value; what the field displayed
 // for it is the inner field's reference of an untouched text.
-TextFieldRules::NumberToSave CCQRXTextField::numberToSave(const QRXField& field) {
-  return TextFieldRules::numberToSave(field, GetStringValue(), inTextField->GetPreviousValue(), mPreviousValue);
+TextFieldRules::NumberToSave CCQRXTextField::typedToSave(const QRXField& field) {
+  return TextFieldRules::typedToSave(field, GetStringValue(), inTextField->GetPreviousValue(), mPreviousValue);
 }
 
 void CCQRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
@@ -63,20 +63,23 @@ void CCQRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
     TextFieldRules::savePassword(record, GetFieldName(), GetStringValue(), inTextField->PasswordTyped());
     return;
   }
-  const std::shared_ptr<QRXField> field = numberField();
+  const std::shared_ptr<QRXField> field = typedField();
   if (!field) {
     CCQRXControl::SaveToDatabaseRecord(record);
     return;
   }
   // No page row: an empty text is written as the empty value, as the
   // container always wrote it.
-  TextFieldRules::saveNumber(record, *field, GetFieldName(), numberToSave(*field), -1);
+  const TextFieldRules::NumberToSave typed = typedToSave(*field);
+  TextFieldRules::saveTyped(record, *field, GetFieldName(), typed, -1);
+  // An amount rounded to its column's decimals shows as it is written.
+  if (typed.rounded) inTextField->TypeValue(typed.value);
 }
 
 std::optional<QRXPageControlInterface::RefusedText> CCQRXTextField::refusedText() {
-  const std::shared_ptr<QRXField> field = numberField();
-  if (!field || numberToSave(*field).outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
-  return RefusedText{GetStringValue(), inTextField, field->IsaInteger()};
+  const std::shared_ptr<QRXField> field = typedField();
+  if (!field || typedToSave(*field).outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
+  return RefusedText{GetStringValue(), inTextField, field->IsaInteger(), field->IsaDate(), field->IsaTime()};
 }
 
 CCQRXNumberField::CCQRXNumberField(QWidget* parent) : CCQRXTextField(parent) {

@@ -20,8 +20,8 @@ public:
   void SetLabel(const QString& label) override;
 
   void PopulateFromRecordSet(RecordSet* recordSet) override { CCQRXControl::PopulateFromRecordSet(recordSet); }
-  // A number column gets the number the text stands for (see
-  // TextFieldRules::numberToSave); any other column the text as it is.
+  // A number, date or time column gets the value the text stands for (see
+  // TextFieldRules::typedToSave); any other column the text as it is.
   void SaveToDatabaseRecord(DatabaseRecord& record) override;
   std::optional<RefusedText> refusedText() override;
   void SetValue(const QString& value) override { SetStringValue(value); }
@@ -46,9 +46,10 @@ public:
   qint64 mDatabaseIndex = 1;
 
 private:
-  // The container's column when it holds numbers; none otherwise.
-  std::shared_ptr<QRXField> numberField() const;
-  TextFieldRules::NumberToSave numberToSave(const QRXField& field);
+  // The container's column when it holds numbers, dates or times; none
+  // otherwise.
+  std::shared_ptr<QRXField> typedField() const;
+  TextFieldRules::NumberToSave typedToSave(const QRXField& field);
 
   QPointer<QObject> mOwner;
 };

@@ -1,6 +1,8 @@
 // The link between a page's key column and its linked fields.
 #include "fields/LinkedFields.h"
 
+#include "db/QRXField.h"
+#include "db/QRXTable.h"
 #include "fields/QRXTextField.h"
 #include "fields/TextFieldRules.h"
 #include "windows/QRXPageWindow.h"
@@ -41,6 +43,33 @@ void showRecord(QRXTextField& field, qint64 rowID) {
   const bool shown = rowID > 0 && !field.text().isEmpty();
   field.setEnabled(!shown);
   field.setReadOnly(shown);
+}
+
+// A field linked through other tables shows the record the key reaches
+// through them: the joins before the page's table, met on the key.
+void followChain(QRXPageWindow& page, QRXTextField& field, const TextFieldRules::LinkChain& chain,
+                 const QString& keyText) {
+  const QRXDatabasePtr database = page.mDatabase;
+  const std::shared_ptr<QRXTable> table = database ? database->GetTable(field.mTableName) : nullptr;
+  const std::shared_ptr<QRXField> shown = table ? table->GetField(field.mFieldName) : nullptr;
+  const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
+  bool number = false;
+  const qint64 rowID = keyText.trimmed().toLongLong(&number);
+  RecordSetPtr rows;
+  if (number && shown && key) {
+    // The joins are the layout's own text; the key is read as a number and
+    // printed again.
+    const QString sql = QStringLiteral("select ") + table->SQLName() + u'.' + shown->SQLName() + u',' +
+                        table->SQLName() + u'.' + key->SQLName() + QStringLiteral(" from ") + table->SQLName() + u' ' +
+                        chain.joins + QStringLiteral(" where ") + chain.otherColumn + u'=' + QString::number(rowID);
+    rows = database->SQLSelect(sql, false);
+  }
+  if (rows && !rows->IsEOF()) {
+    field.PopulateFromRecordSet(rows.get());
+    return;
+  }
+  field.SetValue(QString());
+  field.mForeignRowID = 0;
 }
 
 }  // namespace
@@ -90,6 +119,13 @@ void followKey(QRXTextField& keyField) {
   if (page == nullptr || keyField.IsForeignTable()) return;
   for (QRXTextField* linked : linkedFieldsOf(*page, &keyField)) {
     QRXPageControlInterface* key = keyControl(*linked);
+    if (key == nullptr) {
+      const std::optional<TextFieldRules::LinkChain> chain = TextFieldRules::linkChain(linked->mJoinClause,
+                                                                                       page->mTableName);
+      if (chain && sameName(chain->pageColumn, keyField.mFieldName) && sameName(keyField.mTableName, page->mTableName))
+        followChain(*page, *linked, *chain, keyField.GetValue());
+      continue;
+    }
     if (!holds(key, keyField)) continue;
     bool number = false;
     const qint64 rowID = key->GetValue().trimmed().toLongLong(&number);

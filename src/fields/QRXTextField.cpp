@@ -75,15 +75,15 @@ std::shared_ptr<QRXField> QRXTextField::boundField() const {
   return mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
 }
 
-// A number column's value is the number the text stands for: the value
-// given when the user left the text as shown, else the typed number (the
-// text itself when it is none, for the save to refuse).
+// A number, date or time column's value is the value the text stands for:
+// the value given when the user left the text as shown, else the typed
+// value (the text itself when it is none, for the save to refuse).
 QString QRXTextField::GetValue() {
   if (mPasswordColumn) return QString();
   const std::shared_ptr<QRXField> field = boundField();
-  if (field && QRXDatabaseModule::QRXNumberKind(*field)) {
-    const TextFieldRules::NumberToSave number = TextFieldRules::numberToSave(*field, text(), mPreviousValue,
-                                                                             mGivenValue);
+  if (field && TextFieldRules::takesTypedValue(*field)) {
+    const TextFieldRules::NumberToSave number = TextFieldRules::typedToSave(*field, text(), mPreviousValue,
+                                                                            mGivenValue);
     switch (number.outcome) {
       case TextFieldRules::NumberToSave::Outcome::Write: return number.value;
       case TextFieldRules::NumberToSave::Outcome::Keep: return mGivenValue;
@@ -95,11 +95,11 @@ QString QRXTextField::GetValue() {
 
 std::optional<QRXPageControlInterface::RefusedText> QRXTextField::refusedText() {
   const std::shared_ptr<QRXField> field = boundField();
-  if (!field || !QRXDatabaseModule::QRXNumberKind(*field)) return std::nullopt;
-  if (TextFieldRules::numberToSave(*field, text(), mPreviousValue, mGivenValue).outcome !=
+  if (!field || !TextFieldRules::takesTypedValue(*field)) return std::nullopt;
+  if (TextFieldRules::typedToSave(*field, text(), mPreviousValue, mGivenValue).outcome !=
       TextFieldRules::NumberToSave::Outcome::Refuse)
     return std::nullopt;
-  return RefusedText{text(), this, field->IsaInteger()};
+  return RefusedText{text(), this, field->IsaInteger(), field->IsaDate(), field->IsaTime()};
 }
 
 void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
@@ -129,9 +129,11 @@ void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
   const QRXPageWindow* page = GetPageWindow();
   const qint64 rowID = page ? page->mRowID : -1;
   const std::shared_ptr<QRXField> field = boundField();
-  if (field && QRXDatabaseModule::QRXNumberKind(*field)) {
-    TextFieldRules::saveNumber(record, *field, mFieldName,
-                               TextFieldRules::numberToSave(*field, text(), mPreviousValue, mGivenValue), rowID);
+  if (field && TextFieldRules::takesTypedValue(*field)) {
+    const TextFieldRules::NumberToSave typed = TextFieldRules::typedToSave(*field, text(), mPreviousValue, mGivenValue);
+    TextFieldRules::saveTyped(record, *field, mFieldName, typed, rowID);
+    // An amount rounded to its column's decimals shows as it is written.
+    if (typed.rounded) TypeValue(typed.value);
     return;
   }
   TextFieldRules::saveValue(record, field.get(), mFieldName, GetValue(), rowID);

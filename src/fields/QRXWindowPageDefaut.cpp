@@ -6,6 +6,8 @@
 #include "appbase/MenuModel.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/engine/FieldTypes.h"
+#include "fields/CCQRXBinaryField.h"
 #include "fields/CCQRXCheckBoxField.h"
 #include "fields/CCQRXTextField.h"
 #include "fields/TextFieldRules.h"
@@ -86,7 +88,10 @@ bool QRXWindowPageDefaut::recordIsQueryable() {
   return true;
 }
 
+// A binary column's bytes are never offered as text to edit: its field
+// shows their size and a save leaves them as stored.
 CCQRXControl* QRXWindowPageDefaut::newControlFor(const std::shared_ptr<QRXField>& field) {
+  if (FieldTypes::isBinary(field->FieldType)) return new CCQRXBinaryField();
   if (field->IsaInteger()) return new CCQRXNumberField();
   if (field->IsaBoolean()) return new CCQRXCheckBoxField();
   return new CCQRXTextField();

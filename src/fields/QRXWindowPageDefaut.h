@@ -2,8 +2,9 @@
 // has no designed one. Its only design control is a scrollable page host,
 // inCCQRXPage; at construction it places in the host one labelled field
 // container per column of the table, in the schema model's order: a number
-// field for an integer column, a check box for a Boolean column, a text
-// field for any other. From then on the page window base locks, loads,
+// field for an integer column, a check box for a Boolean column, the size
+// of its bytes, read only, for a binary column, a text field for any
+// other. From then on the page window base locks, loads,
 // saves and navigates the record through these containers.
 //
 // Built hidden, like every page window: the opener prepares the record and

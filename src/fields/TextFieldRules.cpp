@@ -6,11 +6,13 @@
 #include "list/ListNaming.h"
 #include "list/ListQueries.h"
 #include "platform/DragItems.h"
+#include "platform/Services.h"
 #include "records/Passwords.h"
 #include "records/SQLText.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
+#include "util/TypedNumbers.h"
 
 namespace TextFieldRules {
 
@@ -68,10 +70,6 @@ Display displayText(const QRXField* field, const QString& value, const QString& 
 
 QString valueFromText(const QRXField* field, const QString& text) {
   if (field == nullptr) return text;
-  if (field->IsaDate()) {
-    const auto date = Utilitaires::ToDate(text, true);
-    return date ? date->sqlDateTime() : text;
-  }
   if (field->IsaCurrency()) return currencyText(Utilitaires::ToCurrency(text));
   return text;
 }
@@ -123,7 +121,24 @@ NumberToSave numberToSave(const QRXField& field, const QString& shown, const QSt
   }
   if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
   const std::optional<QString> number = QRXDatabaseModule::QRXReadTypedNumber(field, shown);
-  return number ? NumberToSave{Outcome::Write, *number} : NumberToSave{Outcome::Refuse, QString()};
+  if (!number) return {Outcome::Refuse, QString()};
+  const int decimals = amountDecimals(field);
+  if (decimals < 0) return {Outcome::Write, *number};
+  // An amount column's reader holds ten-thousandths: the rounding starts
+  // from every digit typed, never from a value rounded once already.
+  const std::optional<QString> exact = *kind == Utilitaires::NumberKind::Currency
+                                           ? Utilitaires::ReadTypedNumber(shown, Utilitaires::NumberKind::Decimal,
+                                                                          platform::desktop().locale())
+                                           : number;
+  const QString rounded = Utilitaires::RoundedToDecimals(exact.value_or(*number), decimals);
+  if (rounded == exact.value_or(*number)) return {Outcome::Write, *number};
+  return {Outcome::Write, rounded, true};
+}
+
+int amountDecimals(const QRXField& field) {
+  if (field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal) return field.Scale >= 0 ? int(field.Scale) : 2;
+  if (field.IsaFloat() && field.Scale >= 0) return int(field.Scale);
+  return -1;
 }
 
 void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
@@ -137,6 +152,50 @@ void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fi
     record.CurrencyColumn(fieldName, ValueText::toCurrency(number.value));
   } else {
     record.DoubleColumn(fieldName, number.value.toDouble());
+  }
+}
+
+bool takesTypedValue(const QRXField& field) {
+  return QRXDatabaseModule::QRXNumberKind(field).has_value() || field.IsaDate() || field.IsaTime();
+}
+
+NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
+  using Outcome = NumberToSave::Outcome;
+  if (!field.IsaDate() && !field.IsaTime()) return numberToSave(field, shown, displayed, given);
+  if (shown == displayed) return {Outcome::Write, given.trimmed().isEmpty() ? QString() : given};
+  if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
+  if (field.IsaTime()) {
+    const std::optional<QString> time = Utilitaires::ReadTypedTime(shown);
+    return time ? NumberToSave{Outcome::Write, *time} : NumberToSave{Outcome::Refuse, QString()};
+  }
+  const std::optional<platform::DateTime> date = Utilitaires::ReadTypedDate(shown);
+  if (!date) return {Outcome::Refuse, QString()};
+  return {Outcome::Write, field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate()};
+}
+
+void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& typed,
+               qint64 pageRowID) {
+  if (!field.IsaDate() && !field.IsaTime()) {
+    saveNumber(record, field, fieldName, typed, pageRowID);
+    return;
+  }
+  if (typed.outcome != NumberToSave::Outcome::Write) return;
+  if (pageRowID == 0 && typed.value.isEmpty()) return;
+  if (typed.value.isEmpty()) {
+    record.NullColumn(fieldName, field.IsaTime()        ? FieldTypes::kTime
+                                 : field.IsaTimeStamp() ? FieldTypes::kTimestamp
+                                                        : FieldTypes::kDate);
+  } else if (const std::optional<platform::DateTime> date = field.IsaDate() ? platform::DateTime::fromSql(typed.value)
+                                                                            : std::nullopt) {
+    if (field.IsaTimeStamp())
+      record.DateColumn(fieldName, *date);
+    else
+      record.DateOnlyColumn(fieldName, *date);
+  } else {
+    // A time, or a value given in another form (a fraction of a second, an
+    // offset): as text, which the database layer writes in its column's
+    // form, never as a date made up.
+    record.Column(fieldName, typed.value);
   }
 }
 
@@ -236,6 +295,83 @@ QString linkColumn(const QString& joinClause, const QString& linkedTable, const 
   if (isKey(*left) && !isKey(*right)) return right->column;
   if (isKey(*right) && !isKey(*left)) return left->column;
   return {};
+}
+
+std::optional<LinkChain> linkChain(const QString& joinClause, const QString& pageTable) {
+  const std::vector<ListQueries::SqlPiece> pieces = ListQueries::sqlPieces(joinClause);
+  std::vector<size_t> at;  // the pieces that are not blanks
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].name || !pieces[i].text.at(0).isSpace()) at.push_back(i);
+  const auto word = [&](size_t k) -> const ListQueries::SqlPiece& { return pieces[at[k]]; };
+  const auto isModifier = [&](size_t k) {
+    return isWord(word(k), "left") || isWord(word(k), "right") || isWord(word(k), "inner") ||
+           isWord(word(k), "outer") || isWord(word(k), "full");
+  };
+  // The last JOIN outside parentheses; the chain needs one before it.
+  int depth = 0;
+  size_t joins = 0;
+  size_t last = 0;
+  for (size_t k = 0; k < at.size(); ++k) {
+    if (word(k).text == QLatin1String("(")) ++depth;
+    if (word(k).text == QLatin1String(")")) --depth;
+    if (depth == 0 && isWord(word(k), "join")) {
+      ++joins;
+      last = k;
+    }
+  }
+  if (joins < 2) return std::nullopt;
+  size_t start = last;
+  while (start > 0 && isModifier(start - 1)) --start;
+  LinkChain chain;
+  for (size_t i = 0; i < at[start]; ++i) chain.joins += pieces[i].text;
+  // The page's table, perhaps with its schema and an alias.
+  size_t k = last + 1;
+  if (k >= at.size() || !word(k).name) return std::nullopt;
+  QString joined = ListNaming::modelName(word(k).text);
+  ++k;
+  while (k + 1 < at.size() && word(k).text == QLatin1String(".") && word(k + 1).name) {
+    joined = ListNaming::modelName(word(k + 1).text);
+    k += 2;
+  }
+  if (!sameName(joined, pageTable)) return std::nullopt;
+  QString pageName = joined;
+  if (k < at.size() && isWord(word(k), "as")) ++k;
+  if (k < at.size() && word(k).name && !isWord(word(k), "on") && !isWord(word(k), "using")) {
+    pageName = ListNaming::modelName(word(k).text);
+    ++k;
+  }
+  if (k >= at.size()) return std::nullopt;
+  if (isWord(word(k), "using")) {
+    if (k + 4 != at.size() || word(k + 1).text != QLatin1String("(") || !word(k + 2).name ||
+        word(k + 3).text != QLatin1String(")"))
+      return std::nullopt;
+    chain.pageColumn = ListNaming::modelName(word(k + 2).text);
+    chain.otherColumn = word(k + 2).text;
+    return chain;
+  }
+  if (!isWord(word(k), "on")) return std::nullopt;
+  ++k;
+  // "[table.]column = [table.]column", one side on the page's table.
+  std::vector<ListQueries::SqlPiece> words;
+  for (size_t i : at) words.push_back(pieces[i]);
+  const size_t leftStart = k;
+  const std::optional<ColumnSide> first = columnSide(words, k);
+  const size_t leftEnd = k;
+  if (!first || k >= words.size() || words[k].text != QLatin1String("=")) return std::nullopt;
+  const size_t rightStart = ++k;
+  const std::optional<ColumnSide> second = columnSide(words, k);
+  if (!second || k != words.size()) return std::nullopt;
+  const auto written = [&](size_t from, size_t to) {
+    QString text;
+    for (size_t i = from; i < to; ++i) text += words[i].text;
+    return text;
+  };
+  const bool firstOnPage = sameName(first->table, pageName);
+  const bool secondOnPage = sameName(second->table, pageName);
+  if (firstOnPage == secondOnPage) return std::nullopt;
+  chain.pageColumn = firstOnPage ? first->column : second->column;
+  chain.otherColumn = firstOnPage ? written(rightStart, words.size()) : written(leftStart, leftEnd);
+  return chain;
 }
 
 QString resultCaption(const QStringList& columns) {

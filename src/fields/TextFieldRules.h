@@ -50,6 +50,9 @@ void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fie
 // the value it was given) stands for that value, whatever the locale reads
 // in the display ("2,50", "1.125"); an empty text keeps the empty rule of
 // saveValue; any other text must be wholly a number of the column's kind.
+// An amount typed (a currency or decimal column) is rounded half away from
+// zero to the decimals its column keeps (amountDecimals), so that the
+// value written is the one stored on every engine and the field can show it.
 struct NumberToSave {
   enum class Outcome {
     Write,   // value is the number to write, or "" for an empty text
@@ -58,12 +61,36 @@ struct NumberToSave {
   };
   Outcome outcome = Outcome::Write;
   QString value;
+  bool rounded = false;  // value is the typed amount rounded to its column's decimals
 };
+// The decimals an amount typed for the column keeps: its declared scale,
+// two where a currency or decimal column declares none (a float column with
+// a declared scale is PostgreSQL's numeric, which the model reads as a
+// double); -1 for a column whose numbers are not rounded.
+int amountDecimals(const QRXField& field);
 NumberToSave numberToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given);
 // Writes what numberToSave decided into the record (nothing for Keep and
 // Refuse), typed by the column's kind.
 void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
                 qint64 pageRowID);
+
+// A column whose field text is read by a typing rule before a save: a
+// number, currency or decimal column (numberToSave), or a date, date-time
+// or time column.
+bool takesTypedValue(const QRXField& field);
+// What a save does with the text of a field bound to such a column. A date
+// or time column takes the text untouched as the value given, an empty
+// text as none (NULL), and a typed text only when it is wholly a date
+// (Utilitaires::ReadTypedDate: no day the month lacks) or a time of day
+// (Utilitaires::ReadTypedTime): the value is then the column's one form,
+// "2024-12-31" for a date, "2024-12-31 10:00:00" for a date-time,
+// "07:05:00" for a time; any other text is refused. Number columns as
+// numberToSave.
+NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given);
+// Writes what typedToSave decided into the record (nothing for Keep and
+// Refuse).
+void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& typed,
+               qint64 pageRowID);
 
 // The columns of the administration tables that hold a stored password
 // (__users.user_password, __groups.group_password; any letter case). A
@@ -101,6 +128,21 @@ SearchQuery searchQuery(const QString& table, const QString& field, const QStrin
 // once, or whose condition is not one equality with the linked key (or
 // one USING column), names no column: the empty text.
 QString linkColumn(const QString& joinClause, const QString& linkedTable, const QString& linkedKey);
+
+// A linked field that reaches its record through other tables, as the
+// track page's artist name does through the album: "JOIN Album USING
+// (ArtistId)\rJOIN Track USING (AlbumId)". The joins before the last one
+// (which joins the page's table), the page's column the last one joins on
+// (AlbumId), and the column it meets there, as written ("AlbumId", or
+// "Album.AlbumId" of an ON condition). None for a clause of one JOIN (see
+// linkColumn) or one whose last JOIN is not the page's table on one
+// equality or one USING column.
+struct LinkChain {
+  QString joins;
+  QString pageColumn;
+  QString otherColumn;
+};
+std::optional<LinkChain> linkChain(const QString& joinClause, const QString& pageTable);
 
 // The caption of a search result row: the shown column, then " -" and each
 // display column's text.

@@ -124,7 +124,9 @@ public:
   // What the linked lookup of each involved table gave in this row, in the
   // order of tablesInvolved: no usable record (nothing is written back), a
   // record created in this row, or one found there.
-  enum class LinkedOutcome { None, Created, Modified };
+  // Empty: the row's key value for the table was empty; no record was
+  // looked for or made, and a new destination record's link stays NULL.
+  enum class LinkedOutcome { None, Created, Modified, Empty };
   std::vector<LinkedOutcome> linkedOutcomes;
 
   // ---- the field work (ImportRun_fields.cpp)
@@ -172,6 +174,8 @@ public:
     qrximport::FieldTarget column;  // the destination's foreign key
     QString linkedColumn;           // the linked record's column it names
     bool mapped = false;            // the mapping wrote the column in this row
+    bool writtenByMapping = false;  // a mapping row names the column
+    bool refusesNull = false;       // the column is NOT NULL
   };
   std::vector<DestinationLink> destinationLinks;
   // After prepareFields: the links, and the destinations that write them.
@@ -282,6 +286,12 @@ private:
   // statement was refused (shown; the loop ends).
   bool lookupLinked();
   bool lookupLinkedTable(qsizetype table);
+  // The row's text for the table's key; none without a lookup.
+  std::optional<QString> linkedKeyText(qsizetype table) const;
+  // A new destination record whose link an empty key would leave NULL
+  // where its column refuses NULL: the row is passed over (counted
+  // skipped) before any linked record is made for it.
+  bool emptyLinkRefusesRow() const;
   bool createLinked(qsizetype table, const QString& raw);
   // Before the report: the key tables dropped. False when refused (shown).
   bool endLinkedLookups();

@@ -153,16 +153,44 @@ bool ImportRun::endLinkedLookups() {
 
 // ------------------------------------------------------------ per row
 
+// An empty key (blanks only, too) names no record: none is looked for,
+// none is made (a nameless one would be), and the link stays empty.
 bool ImportRun::lookupLinked() {
   WindowImportTabuledText& w = mWindow;
+  const bool refused = emptyLinkRefusesRow();
+  if (refused) {
+    createDestinationRecord = false;
+    w.SkippedRecordForTableStat(w.mDestinationTable);
+  }
   for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
     if (!followLinkedKeys(i)) return false;
     w.linkedKeyFieldsRowIDForLink[i] = -1;
     w.linkedTablesRSDoNotStore[i] = false;
-    if (sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
+    if (refused || sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
+    if (const std::optional<QString> key = linkedKeyText(i); key && key->trimmed().isEmpty()) {
+      linkedOutcomes[size_t(i)] = LinkedOutcome::Empty;
+      continue;
+    }
     if (!lookupLinkedTable(i)) return false;
   }
   return true;
+}
+
+std::optional<QString> ImportRun::linkedKeyText(qsizetype i) const {
+  if (size_t(i) >= mLinkedLookups.size() || !mLinkedLookups[size_t(i)]) return std::nullopt;
+  const qint64 position = mWindow.linkedKeyFieldsPositionOfListMapping.value(i);
+  return mSourceBlock->Field(QStringLiteral("field") + QString::number(position + 1)).StringValue();
+}
+
+// A column the mapping itself writes is the mapping's to fill.
+bool ImportRun::emptyLinkRefusesRow() const {
+  if (!createDestinationRecord) return false;
+  for (const DestinationLink& link : destinationLinks) {
+    if (!link.refusesNull || link.writtenByMapping) continue;
+    const std::optional<QString> key = linkedKeyText(link.table);
+    if (key && key->trimmed().isEmpty()) return true;
+  }
+  return false;
 }
 
 bool ImportRun::lookupLinkedTable(qsizetype i) {
@@ -170,10 +198,7 @@ bool ImportRun::lookupLinkedTable(qsizetype i) {
   const QString table = w.tablesInvolved[i];
   ImportKeyLookup* lookup = size_t(i) < mLinkedLookups.size() ? mLinkedLookups[size_t(i)].get() : nullptr;
   if (!lookup) return true;
-  const QString raw = mSourceBlock
-                          ->Field(QStringLiteral("field") +
-                                  QString::number(w.linkedKeyFieldsPositionOfListMapping[i] + 1))
-                          .StringValue();
+  const QString raw = linkedKeyText(i).value_or(QString());
   const ImportKeyLookup::Answer answer = lookup->find(raw);
   switch (answer.found) {
     case ImportKeyLookup::Found::One: {
@@ -382,21 +407,32 @@ void ImportRun::prepareDestinationLinks() {
     link.table = i;
     link.column = qrximport::fieldTarget(*keys.front().column);
     link.linkedColumn = columnName(*keys.front().named);
+    link.refusesNull = keys.front().column->NotNull;
     for (FieldRow& row : fieldRows)
       for (FieldDestination& d : row.destinations)
-        if (d.inDestinationTable && d.field == keys.front().column) d.destinationLink = int(destinationLinks.size());
+        if (d.inDestinationTable && d.field == keys.front().column) {
+          d.destinationLink = int(destinationLinks.size());
+          link.writtenByMapping = true;
+        }
     destinationLinks.push_back(std::move(link));
   }
 }
 
 // A linked record the row marked not to store (and, if it created it,
-// deleted again) gives no key.
+// deleted again) gives no key. An empty key gives a new record a NULL link
+// (not the column's default: the file says there is none); a found record
+// keeps its link, as it keeps any column the row leaves empty.
 void ImportRun::linkDestination() {
   WindowImportTabuledText& w = mWindow;
   for (const DestinationLink& link : destinationLinks) {
     const size_t i = size_t(link.table);
-    if (link.mapped || linkedOutcomes[i] == LinkedOutcome::None || w.linkedTablesRSDoNotStore.value(link.table))
+    if (link.mapped) continue;
+    if (linkedOutcomes[i] == LinkedOutcome::Empty) {
+      if (createDestinationRecord && destinationDR)
+        destinationDR->setColumn(link.column.column, link.column.typeCode, QVariant());
       continue;
+    }
+    if (linkedOutcomes[i] == LinkedOutcome::None || w.linkedTablesRSDoNotStore.value(link.table)) continue;
     const RecordSetPtr& record = w.linkedTablesRS[i];
     const DatabaseField named = record ? record->Field(link.linkedColumn) : DatabaseField();
     if (!named.isValid()) continue;

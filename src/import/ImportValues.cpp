@@ -3,6 +3,7 @@
 #include "db/QRXField.h"
 #include "db/engine/DatabaseRecords.h"
 #include "db/engine/FieldTypes.h"
+#include "db/engine/ValueText.h"
 #include "import/WindowImportTabuledText.h"
 #include "util/Dates.h"
 
@@ -131,6 +132,7 @@ RowOptions rowOptions(const QString& optionsText) {
 }
 
 ValueKind valueKindOf(const QRXField& field) {
+  if (FieldTypes::isBinary(field.FieldType)) return ValueKind::Binary;
   if (field.IsaDate()) return ValueKind::Date;
   if (field.IsaInteger()) return ValueKind::Integer;
   if (field.IsaFloat()) return ValueKind::Float;
@@ -151,6 +153,7 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
     case ValueKind::Float: value.real = toDouble(text); break;
     case ValueKind::Currency: value.currency = toCurrency(text); break;
     case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
+    case ValueKind::Binary: value.bytes = ValueText::fromBinaryText(text).value_or(text.toUtf8()); break;
     case ValueKind::Text: break;
   }
   return value;
@@ -224,6 +227,7 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
       record.CurrencyColumn(column, value.currency.raw());
       return;
     case ValueKind::Boolean: record.BooleanColumn(column, value.boolean); return;
+    case ValueKind::Binary: record.BlobColumn(column, value.bytes); return;
     case ValueKind::Text: record.Column(column, valueText); return;
   }
 }
@@ -261,6 +265,7 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
       if (!(options.setToNull && isZeroValue(target.kind, value))) field.CurrencyValue(value.currency.raw());
       return;
     case ValueKind::Boolean: field.BooleanValue(value.boolean); return;
+    case ValueKind::Binary: field.NativeValue(value.bytes); return;
     case ValueKind::Text: field.StringValue(valueText); return;
   }
 }

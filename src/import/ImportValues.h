@@ -39,9 +39,10 @@ struct RowOptions {
 RowOptions rowOptions(const QString& optionsText);
 
 // The kind that decides a value's conversion and write, tested in this
-// order: dates (date and timestamp), integers, floats (decimals included),
-// currency, Booleans; everything else is written as text.
-enum class ValueKind { Date, Integer, Float, Currency, Boolean, Text };
+// order: binary columns, dates (date and timestamp), integers, floats
+// (decimals included), currency, Booleans; everything else is written as
+// text.
+enum class ValueKind { Binary, Date, Integer, Float, Currency, Boolean, Text };
 ValueKind valueKindOf(const QRXField& field);
 
 // Where a value goes: the column as records and record sets name it, its
@@ -61,6 +62,9 @@ struct ConvertedValue {
   double real = 0.0;
   Utilitaires::Currency currency;
   bool boolean = false;
+  // Binary: the bytes of a text in the hex form the exports write
+  // (ValueText::binaryText), else the text's own UTF-8 bytes.
+  QByteArray bytes;
 };
 ConvertedValue convertValue(const QString& text, ValueKind kind);
 

@@ -533,6 +533,12 @@ public:
   QString RowIDRestriction(const std::vector<qint64>& ids, bool inverted = false) const;
   // Find… within the records shown: the restriction to the current filter.
   QString restrictionToRowsShown();
+  // The search a list without a template makes of a search text: its
+  // shown text columns of its own table, each holding the text in any
+  // letter case, "%" and "_" as themselves, as a template whose "§§" takes
+  // the text (a whole number also finds its key, as with every template).
+  // "" when the list shows no such column.
+  QString textColumnsTemplate() const;
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();
@@ -921,9 +927,10 @@ private:
   void noteRefusedQuery(const QString& statement);
   bool mTryingChange = false;                  // a tried change runs
   std::optional<Refusal> mTriedChangeRefusal;  // its first refusal
-  // The refusals shown since the list last read a page, each as its
-  // statement and answer: a window's activation redraws the list, and the
-  // closing of that very alert activates the window again.
+  // The refusals shown since the list last read a page, each as the
+  // database's answer (code and message), whichever statement drew it: a
+  // window's activation redraws the list, and the closing of that very
+  // alert activates the window again.
   QStringList mShownRefusals;
   // The heading sort the grid's indicator showed before the last click
   // (-1: none), for a refused one to show again.

@@ -9,7 +9,10 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "list/ListNaming.h"
+#include "list/ListQueries.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 
@@ -42,6 +45,35 @@ QString CCQRXList::RowIDRestriction(const std::vector<qint64>& ids, bool inverte
   for (const qint64 id : ids) texts << QString::number(id);
   return mAliasTableName() + u'.' + mPrimaryKeyFieldForTable +
          (inverted ? QStringLiteral(" not in (") : QStringLiteral(" in (")) + texts.join(u',') + u')';
+}
+
+// Only plain references to the list's own table count: an expression or a
+// joined table's column is the layout's to search through a template. The
+// columns come from the schema model; the text reaches "§§" as the find
+// stored it, its quotes doubled, outside any pattern.
+QString CCQRXList::textColumnsTemplate() const {
+  const std::shared_ptr<QRXTable> model = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
+  if (model == nullptr) return QString();
+  const QString alias = mAliasTableName();
+  const auto ownTable = [&](const QString& table) {
+    const QString name = ListNaming::modelName(table);
+    return table.isEmpty() || name.compare(ListNaming::modelName(alias), Qt::CaseInsensitive) == 0 ||
+           name.compare(model->TableName, Qt::CaseInsensitive) == 0;
+  };
+  const int engine = mDatabase->Engine();
+  QStringList tests;
+  QStringList seen;
+  for (const QString& column : ListQueries::columnExpressions(mColumnFields)) {
+    const QString expression = ListQueries::outputColumn(column.trimmed()).expression.trimmed();
+    const QString table = ListNaming::tablePart(expression);
+    const QString name = table.isEmpty() ? expression : ListNaming::fieldPart(expression);
+    if (!ownTable(table)) continue;
+    const std::shared_ptr<QRXField> field = model->GetField(ListNaming::modelName(name));
+    if (field == nullptr || !field->IsaString() || seen.contains(field->ColumnName, Qt::CaseInsensitive)) continue;
+    seen << field->ColumnName;
+    tests << QRXDatabaseModule::SQLContainsText(alias + u'.' + field->SQLName(), QStringLiteral("'§§'"), engine);
+  }
+  return tests.join(QStringLiteral(" or "));
 }
 
 bool CCQRXList::_EditionChercher_Action() {

@@ -21,6 +21,11 @@ ListQueries::Filter filterOf(const CCQRXList& list) {
   filter.whereClause = list.mWhereClause;
   filter.whereParameters = list.mWhereParameters;
   filter.whereClauseIsComposed = list.mWhereClauseIsComposed;
+  // A list without a template (the default list, a layout that set none)
+  // searches the text columns it shows, not the key alone.
+  if (list.mCanFind && filter.whereClause.isEmpty() && !filter.whereClauseIsComposed &&
+      !filter.whereParameters.isEmpty())
+    filter.whereClause = list.textColumnsTemplate();
   filter.whereRowIDClause = list.mWhereRowIDClause;
   filter.permanentWhereClause = list.mPermanentWHereClause;
   filter.primaryKey = list.mPrimaryKeyFieldForTable;

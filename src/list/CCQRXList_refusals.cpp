@@ -10,9 +10,9 @@
 // before and only then shows the database's answer, once.
 //
 // A redraw that fails outside a tried change (a connection gone, a
-// template of the program's own that the database rejects) is shown, but
-// the same statement refused for the same reason is not shown again until
-// the list has read a page.
+// template of the program's own that the database rejects, a table renamed
+// on the server) is shown, but a refusal for the same reason, by whichever
+// statement, is not shown again until the list has read a page.
 #include "list/CCQRXList.h"
 
 #include "grid/CommonListBox.h"
@@ -118,14 +118,17 @@ void CCQRXList::restoreShownState(const ShownState& state) {
   RedrawListbox(false, false);
 }
 
-void CCQRXList::noteRefusedQuery(const QString& statement) {
+void CCQRXList::noteRefusedQuery(const QString& /*statement*/) {
   const qint64 code = mDatabase->ShowLastError(true);
   const QString message = mDatabase->ErrorMessage();
   if (mTryingChange) {
     if (!mTriedChangeRefusal) mTriedChangeRefusal = Refusal{code, message};
     return;
   }
-  const QString seen = statement + u'\n' + message;
+  // The answer alone tells the failure: the count and the page of one
+  // redraw refused for one reason (a table renamed on the server) are one
+  // failure, shown once.
+  const QString seen = QString::number(code) + u'\n' + message;
   if (mShownRefusals.contains(seen)) return;
   mShownRefusals << seen;
   mDatabase->ShowError(code, message);

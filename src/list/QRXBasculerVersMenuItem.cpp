@@ -4,6 +4,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
+#include "db/QRXLink.h"
 #include "db/QRXTable.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
@@ -13,6 +14,7 @@
 #include "records/SQLText.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +41,19 @@ QString sourceRestriction(const QString& keyColumn, const QRXSelectionPtr& rows,
 bool answers(QRXDatabase& database, const QString& query) {
   const RecordSetPtr probe = database.SQLSelect(query + QStringLiteral(" LIMIT 1"));
   return probe != nullptr && probe->FieldCount() > 0;
+}
+
+// The table holds a column of that SQL name.
+bool holdsColumn(const QRXTable& table, const QString& column) {
+  return table.GetField(ListNaming::modelName(column)) != nullptr;
+}
+
+// The column of a link's end, as SQL writes it; "" when the model has no
+// such column any more.
+QString linkEnd(const std::weak_ptr<QRXField>& end, const QRXTable& table, const QString& name) {
+  if (const std::shared_ptr<QRXField> field = end.lock()) return field->SQLName();
+  const std::shared_ptr<QRXField> field = table.GetField(name);
+  return field ? field->SQLName() : QString();
 }
 
 }  // namespace
@@ -91,6 +106,37 @@ QString QRXBasculerVersMenuItem::destinationRestriction(QRXDatabase& database, c
   return QRXDatabaseModule::SQLRestrictionToRows(keyColumn, count, readIds, keysSubSelect);
 }
 
+std::vector<QRXBasculerVersMenuItem::LinkedColumns> QRXBasculerVersMenuItem::linkedColumns(
+    const QRXTable& source, const QRXTable& destination) {
+  std::vector<LinkedColumns> columns;
+  for (const std::shared_ptr<QRXLink>& link : source.Links) {
+    if (link == nullptr || link->mLinkType == NVersN) continue;
+    if (link->mSourceTableName.compare(source.TableName, Qt::CaseInsensitive) != 0 ||
+        link->mDestinationTableName.compare(destination.TableName, Qt::CaseInsensitive) != 0)
+      continue;
+    LinkedColumns pair{linkEnd(link->mSourceField, source, link->mSourceFieldName),
+                       linkEnd(link->mDestinationField, destination, link->mDestinationFieldName)};
+    if (pair.source.isEmpty() || pair.destination.isEmpty()) continue;
+    const bool known = std::any_of(columns.begin(), columns.end(), [&pair](const LinkedColumns& c) {
+      return c.source == pair.source && c.destination == pair.destination;
+    });
+    if (!known) columns.push_back(pair);
+  }
+  return columns;
+}
+
+QString QRXBasculerVersMenuItem::linkedQuery(const JoinNames& names, const std::vector<LinkedColumns>& links,
+                                             const QString& sourceRestriction) {
+  const QString& d = names.destinationTable;
+  const QString& s = names.sourceTable;
+  QStringList tests;
+  for (const LinkedColumns& link : links)
+    tests << d + u'.' + link.destination + QStringLiteral(" IN (SELECT ") + s + u'.' + link.source +
+                 QStringLiteral(" FROM ") + s + QStringLiteral(" WHERE ") + sourceRestriction + u')';
+  return QStringLiteral("SELECT ") + d + u'.' + names.destinationKey + QStringLiteral(" FROM ") + d +
+         QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
+}
+
 std::optional<QRXBasculerVersMenuItem::JoinNames> QRXBasculerVersMenuItem::joinNames(
     QRXDatabase& database, CCQRXList& source, const QString& destinationKey) const {
   const QString sourceName = source.modelTableName();
@@ -113,6 +159,37 @@ std::optional<QRXBasculerVersMenuItem::JoinNames> QRXBasculerVersMenuItem::joinN
 
 // ------------------------------------------------------------ the switch
 
+// The links first; two tables no link ties, only on a column both hold,
+// so that no join the database must refuse is sent.
+std::optional<QRXBasculerVersMenuItem::RelatedRows> QRXBasculerVersMenuItem::relatedRows(
+    QRXDatabase& database, CCQRXList& source, const JoinNames& names, const QString& restriction) const {
+  const std::shared_ptr<QRXTable> sourceTable = database.GetTable(source.modelTableName());
+  const std::shared_ptr<QRXTable> destinationTable = database.GetTable(text());
+  if (sourceTable == nullptr || destinationTable == nullptr) return std::nullopt;
+  const std::vector<LinkedColumns> links = linkedColumns(*sourceTable, *destinationTable);
+  if (!links.empty()) {
+    const QString query = linkedQuery(names, links, restriction);
+    if (answers(database, query)) return RelatedRows{query, query};
+    QRXDatabaseModule::QRXShowLastError(source.mListDatabaseIndex);
+    return std::nullopt;
+  }
+  QStringList candidates;
+  for (const QString& column : {names.sourceJoinKey, names.destinationJoinKey})
+    if (holdsColumn(*sourceTable, column) && holdsColumn(*destinationTable, column) && !candidates.contains(column))
+      candidates << column;
+  if (candidates.isEmpty()) {
+    Utilitaires::Alerte(kNoRelation(), sourceTable->TableName + QStringLiteral(" → ") + destinationTable->TableName,
+                        false);
+    return std::nullopt;
+  }
+  for (const QString& column : candidates) {
+    const QString query = relatedQuery(names, column, restriction);
+    if (answers(database, query)) return RelatedRows{query, relatedKeys(names, column, restriction)};
+  }
+  QRXDatabaseModule::QRXShowLastError(source.mListDatabaseIndex);
+  return std::nullopt;
+}
+
 bool QRXBasculerVersMenuItem::action() {
   QPointer<CCQRXList> source = sourceList();
   if (!source) return false;
@@ -133,14 +210,8 @@ bool QRXBasculerVersMenuItem::action() {
   if (!names) return false;
   // The rows are the list's ids, whatever column the join takes.
   const QString restriction = sourceRestriction(names->sourceTable + u'.' + names->sourceKey, rows, selected);
-  QString joinColumn = names->sourceJoinKey;
-  if (!answers(*database, relatedQuery(*names, joinColumn, restriction))) {
-    joinColumn = names->destinationJoinKey;
-    if (!answers(*database, relatedQuery(*names, joinColumn, restriction))) {
-      QRXDatabaseModule::QRXShowLastError(index);
-      return false;
-    }
-  }
+  const std::optional<RelatedRows> related = relatedRows(*database, *source, *names, restriction);
+  if (!related || !source) return false;
 
   const auto& newListWindow = QRXDatabaseModule::pageWindowServices().newListWindow;
   QWidget* window = newListWindow ? newListWindow(index, destination, false) : nullptr;
@@ -151,7 +222,6 @@ bool QRXBasculerVersMenuItem::action() {
     return false;
   }
   const QString keyColumn = list->mAliasTableName() + u'.' + list->mPrimaryKeyFieldForTable;
-  list->RestrictRows(destinationRestriction(*database, keyColumn, relatedQuery(*names, joinColumn, restriction),
-                                            relatedKeys(*names, joinColumn, restriction)));
+  list->RestrictRows(destinationRestriction(*database, keyColumn, related->query, related->keys));
   return false;
 }

@@ -12,12 +12,6 @@ namespace {
 
 QString quoted(const QString& text, int engine) { return QRXDatabaseModule::SQLQuotedString(text, engine); }
 
-// The function that lower-cases a text as the connection folds it
-// (Database::FoldFunction).
-QString foldFunction(int engine) {
-  return engine == QRXDatabaseModule::dbSQLite ? QStringLiteral("qrx_lower") : QStringLiteral("lower");
-}
-
 // The text as a regular expression that matches it literally: every sign
 // the expression languages of PostgreSQL and MariaDB (PCRE) give a meaning
 // is preceded by a backslash, which before a sign that is no letter or
@@ -77,7 +71,7 @@ std::optional<QString> typedCondition(const QRXField& field, const QString& text
   const QString typed = QRXDatabaseModule::SQLLikePattern(text, QRXDatabaseModule::LikeWildcards::Kept, engine.engine);
   const QString pattern = quoted(text.contains(u'%') ? typed : u'%' + typed + u'%', engine.engine);
   if (!field.IsaString()) return name + QStringLiteral(" LIKE ") + pattern;
-  const QString fold = foldFunction(engine.engine);
+  const QString fold = QRXDatabaseModule::SQLFoldFunction(engine.engine);
   return fold + u'(' + name + QStringLiteral(") LIKE ") + fold + u'(' + pattern + u')';
 }
 
@@ -136,11 +130,7 @@ QString foundTextCondition(const QRXField& field, const QString& found, int engi
     case QRXDatabaseModule::dbMySQL:
       return name + QStringLiteral(" REGEXP ") +
              quoted(QStringLiteral("(?i)") + literalRegularExpression(found), engine);
-    default: {
-      const QString fold = foldFunction(engine);
-      return QStringLiteral("instr(") + fold + u'(' + name + QStringLiteral("),") + fold + u'(' +
-             quoted(found, engine) + QStringLiteral("))>0");
-    }
+    default: return QRXDatabaseModule::SQLContainsText(name, quoted(found, engine), engine);
   }
 }
 

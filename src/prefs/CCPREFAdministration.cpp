@@ -5,12 +5,14 @@
 #include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
+#include "prefs/CCPREFDatabaseLocation.h"
 #include "prefs/DatabaseCopy.h"
 #include "prefs/DatabaseMaintenance.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace qrxwindows;
@@ -119,7 +121,19 @@ void CCPREFAdministration::Hook_SaveThePreferences() {
 
 // ----------------------------------------------------------------- actions
 
-void CCPREFAdministration::BtnCopyDatabase_Action() { DatabaseCopy::Run(); }
+// The server is the one the location panel of the same window shows, typed
+// and not yet saved as much as stored: the copy goes where the user sees.
+void CCPREFAdministration::BtnCopyDatabase_Action() {
+  const QWidget* holder = window();
+  const CCPREFDatabaseLocation* location = holder ? holder->findChild<CCPREFDatabaseLocation*>() : nullptr;
+  if (!location) {
+    DatabaseCopy::Run();
+    return;
+  }
+  DatabaseCopy::Run(DatabaseCopy::ShownTarget(location->EditIPServeur()->text(), location->EditIPPort()->text(),
+                                              location->EditDatabaseName()->text(), location->EditUserName()->text(),
+                                              location->EditPassword()->text()));
+}
 
 void CCPREFAdministration::BtnVacuum_Action() { DatabaseMaintenance::Vacuum(); }
 void CCPREFAdministration::BtnReindex_Action() { DatabaseMaintenance::Reindex(); }

@@ -11,6 +11,7 @@
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 #include "db/SQLiteForeignKeys.h"
+#include "db/engine/FieldTypes.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "platform/Services.h"
@@ -67,13 +68,8 @@ QStringList tablesOnServer(Database& server, const std::vector<TablePtr>& tables
 }
 
 bool confirmed(const Target& target, const QStringList& replaced) {
-  const QString message = kConfirmCopy()
-                              .replace(QStringLiteral("[1]"), target.host)
-                              .replace(QStringLiteral("[2]"), QString::number(target.port))
-                              .replace(QStringLiteral("[3]"), target.database);
-  const QString explanation = replaced.isEmpty()
-                                  ? kNoTableReplaced()
-                                  : kTablesReplaced().replace(QStringLiteral("[1]"), replaced.join(u'\n'));
+  const QString message = Fill(kConfirmCopy(), {target.host, QString::number(target.port), target.database});
+  const QString explanation = replaced.isEmpty() ? kNoTableReplaced() : Fill(kTablesReplaced(), {replaced.join(u'\n')});
   return Utilitaires::Confirmer(message, explanation);
 }
 
@@ -119,14 +115,18 @@ bool dropReferringKeys(Database& server, const QRXTable& table, const QSet<QStri
 }
 
 // The structure of one table, whole or not at all. False when refused.
-bool copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied) {
-  const QString create = CreateTableStatement(table);
+bool copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied, QStringList* leftOut) {
+  QStringList defaultsLeftOut;
+  const QString create = CreateTableStatement(table, &defaultsLeftOut);
   run(server, QStringLiteral("SAVEPOINT qrx_table"));
   bool ok = dropReferringKeys(server, table, copied) &&
             run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) && run(server, create);
   for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
     if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
-  if (ok) return run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
+  if (ok) {
+    *leftOut << defaultsLeftOut;
+    return run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
+  }
   const qint64 code = server.ErrorCode();
   const QString message = server.ErrorMessage();
   run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_table"));
@@ -138,7 +138,7 @@ bool copyStructure(Database& server, const QRXTable& table, const QSet<QString>&
 // The structure of every table but those refused in an earlier pass
 // (added to when the server refuses one).
 std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePtr>& tables,
-                                     std::vector<TablePtr>* refused) {
+                                     std::vector<TablePtr>* refused, QStringList* defaultsLeftOut) {
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(static_cast<double>(tables.size()));
@@ -148,7 +148,7 @@ std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePt
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
-    if (copyStructure(server, *table, copied))
+    if (copyStructure(server, *table, copied, defaultsLeftOut))
       accepted.push_back(table);
     else
       refused->push_back(table);
@@ -174,7 +174,8 @@ bool followSequence(Database& server, const QRXTable& table) {
 enum class RowsOutcome { Copied, Refused, Stopped };
 
 // The rows of one table in one COPY, read from the source a block at a time.
-RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo) {
+RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo,
+                     qint64* copiedRows) {
   if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
   QStringList sourceColumns;
   QStringList serverColumns;
@@ -182,7 +183,8 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   for (const std::shared_ptr<QRXField>& field : table.Fields) {
     sourceColumns << field->SQLName();
     serverColumns << ServerName(field->ColumnName);
-    types.push_back(static_cast<int>(field->FieldType));
+    // A long text goes as the text its server column holds, not as bytes.
+    types.push_back(field->FieldType == FieldTypes::kLongText ? FieldTypes::kText : static_cast<int>(field->FieldType));
   }
   bool stopped = false;
   bool ok = server.BeginCopy(ServerName(table.TableName), serverColumns);
@@ -193,6 +195,7 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
     const bool read = source.SQLSelectInBlocks(select, [&](const RecordSetPtr& block) {
       const qint64 rows = block->RecordCount();
       sent = server.CopyRows(*block, types);
+      if (sent) *copiedRows += rows;
       thermo.Increment(rows);
       stopped = Utilitaires::gUserCanceled;
       return sent && !stopped;
@@ -220,7 +223,7 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
 // The rows of every accepted table. Stopped or the first table whose rows
 // the server refused (then in *refused); Copied when all went in.
 RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
-                     const std::vector<TablePtr>& accepted, TablePtr* refused) {
+                     const std::vector<TablePtr>& accepted, TablePtr* refused, qint64* copiedRows) {
   double total = 0;
   for (const TablePtr& table : tables) total += static_cast<double>(std::max<qint64>(0, table->CountRecords(false)));
   Thermo thermo{QString()};
@@ -233,7 +236,7 @@ RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std:
       thermo.Increment(std::max<qint64>(0, table->CountRecords(false)));
       continue;
     }
-    outcome = copyRows(source, server, *table, thermo);
+    outcome = copyRows(source, server, *table, thermo, copiedRows);
     if (outcome == RowsOutcome::Refused) *refused = table;
     if (outcome != RowsOutcome::Copied) break;
   }
@@ -275,11 +278,14 @@ bool heldUnique(QRXDatabase& source, const QString& table, const QStringList& co
   return !names.isEmpty() && folded(names) == wanted;
 }
 
+}  // namespace
+
 // The source's foreign keys between tables of the copy whose structure the
 // server took, as the server's statements write them. The source is the
 // local SQLite file: the engine describes its keys, whatever form their
 // CREATE texts give them.
-QStringList foreignKeyStatements(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
+
+QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
   QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> keys;
   if (!source.isSQLite() || !qrxschema::readSQLiteForeignKeys(source, &keys)) return {};
   const auto copiedTable = [&](const QString& name) -> TablePtr {
@@ -316,17 +322,22 @@ QStringList foreignKeyStatements(QRXDatabase& source, const std::vector<TablePtr
   return statements;
 }
 
+namespace {
+
 // The foreign keys, made once every row is in, so that the order of the
 // tables does not matter. A key the server refuses (rows of the source
 // that break it, a referenced column that is no key) goes back to its
 // savepoint and is alerted; the rows and the other keys stay.
-void keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted) {
-  for (const QString& statement : foreignKeyStatements(source, accepted)) {
+void keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted, Summary* summary) {
+  static const QRegularExpression table(QStringLiteral("^ALTER TABLE (.*) ADD FOREIGN KEY \\("));
+  for (const QString& statement : ForeignKeyStatements(source, accepted)) {
     run(server, QStringLiteral("SAVEPOINT qrx_key"));
     if (run(server, statement)) {
       run(server, QStringLiteral("RELEASE SAVEPOINT qrx_key"));
+      ++summary->foreignKeys;
       continue;
     }
+    summary->refusedKeys << table.match(statement).captured(1);
     const qint64 code = server.ErrorCode();
     const QString message = server.ErrorMessage();
     run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_key"));
@@ -371,63 +382,54 @@ QString ServerName(const QString& name) {
 
 QString StoredServerName(const QString& name) { return ServerName(name) == name ? name.toLower() : name; }
 
-QString ColumnTypeText(const QRXField& field, bool serialKey) {
-  if (field.IsaInteger()) return serialKey ? QStringLiteral("serial ") : QStringLiteral("integer ");
-  if (field.IsaBoolean()) return QStringLiteral("boolean ");
-  if (field.IsaBlob()) return QStringLiteral("bytea ");
-  if (field.IsaDate()) return QStringLiteral("timestamp ");
-  if (field.IsaCurrency()) return QStringLiteral("money ");
-  if (field.IsaFloat()) return QStringLiteral("float ");
-  if (field.IsaString()) {
-    QString text = field.FieldType == 4 ? QStringLiteral("char") : QStringLiteral("varchar");
-    if (field.Length > 0) text += u'(' + QString::number(field.Length) + u')';
-    return text + u' ';
-  }
-  if (field.IsaTime()) return QStringLiteral("time ");
-  return QString();
-}
-
-std::shared_ptr<QRXField> SerialKey(const QRXTable& table) {
-  std::shared_ptr<QRXField> key;
-  for (const std::shared_ptr<QRXField>& field : table.Fields) {
-    if (!field->IsPrimary) continue;
-    if (key) return nullptr;
-    key = field;
-  }
-  return key && key->IsaInteger() ? key : nullptr;
-}
-
-QString CreateTableStatement(const QRXTable& table) {
-  const std::shared_ptr<QRXField> serial = SerialKey(table);
-  QStringList keys;
-  for (const std::shared_ptr<QRXField>& field : table.Fields)
-    if (field->IsPrimary) keys << ServerName(field->ColumnName);
-  const bool oneKey = keys.size() == 1;
-  QString sql = QStringLiteral("CREATE TABLE ") + ServerName(table.TableName) + QStringLiteral("( ");
-  for (const std::shared_ptr<QRXField>& field : table.Fields) {
-    sql += ServerName(field->ColumnName) + u' ' + ColumnTypeText(*field, field == serial);
-    if (field->IsPrimary && oneKey) sql += QStringLiteral(" PRIMARY KEY ");
-    if (field->NotNull) sql += QStringLiteral(" NOT NULL ");
-    sql += u',';
-  }
-  if (keys.size() > 1) sql += QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QStringLiteral("),");
-  sql.chop(1);
-  return sql + u')';
-}
-
 bool IsIndexCreation(const QString& definition) {
   static const QRegularExpression creation(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s"),
                                            QRegularExpression::CaseInsensitiveOption);
   return creation.match(definition).hasMatch();
 }
 
-void Run() {
+Target ShownTarget(const QString& host, const QString& port, const QString& database, const QString& user,
+                   const QString& password) {
+  Target target = StoredTarget();
+  if (!host.trimmed().isEmpty()) target.host = host.trimmed();
+  if (!port.trimmed().isEmpty()) {
+    bool ok = false;
+    const int typed = port.trimmed().toInt(&ok);
+    target.port = ok && typed > 0 && typed <= 65535 ? typed : 0;
+  }
+  if (!database.isEmpty()) target.database = database;
+  if (!user.isEmpty()) target.user = user;
+  if (!password.isEmpty()) target.password = password;
+  target.sslMode = QRXApplication::ServerSSLMode(target.host);
+  return target;
+}
+
+QString SummaryMessage(const Target& target, const Summary& summary) {
+  return Fill(kCopyDone(), {target.host, QString::number(target.port), target.database, QString::number(summary.tables),
+                            QString::number(summary.records), QString::number(summary.foreignKeys)});
+}
+
+QString SummaryExplanation(const Summary& summary) {
+  QStringList lines;
+  lines << (summary.refusedTables.isEmpty()
+                ? kNoTableRefused()
+                : Fill(kTablesRefused(), {summary.refusedTables.join(QStringLiteral(", "))}));
+  if (!summary.refusedKeys.isEmpty())
+    lines << Fill(kKeysRefused(),
+                  {QString::number(summary.refusedKeys.size()), summary.refusedKeys.join(QStringLiteral(", "))});
+  if (!summary.defaultsLeftOut.isEmpty())
+    lines << Fill(kDefaultsLeftOut(), {summary.defaultsLeftOut.join(QStringLiteral(", "))});
+  return lines.join(u'\n');
+}
+
+void Run() { Run(StoredTarget()); }
+
+void Run(const Target& target) {
   if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
   if (!Utilitaires::GetPrefBoolValue(QStringLiteral("baselocalechoice0"))) {
     Utilitaires::NotYet(QString());
     return;
   }
-  const Target target = StoredTarget();
   auto server = PostgreSQLDatabase::create();
   server->setHost(target.host);
   server->setPort(target.port);
@@ -435,7 +437,7 @@ void Run() {
   server->setUserName(target.user);
   server->setPassword(target.password);
   server->setSSLMode(target.sslMode);
-  if (!server->Connect()) {
+  if (target.port <= 0 || !server->Connect()) {
     Utilitaires::ShowMsg(nullptr, kNoConnectionTo() + target.host + u':' + QString::number(target.port), QString());
     return;
   }
@@ -445,30 +447,53 @@ void Run() {
     server->Close();
     return;
   }
-  if (confirmed(target, tablesOnServer(*server, tablesToCopy(*source)))) Copy(*source, *server);
+  if (confirmed(target, tablesOnServer(*server, tablesToCopy(*source)))) {
+    Summary summary;
+    if (Copy(*source, *server, &summary))
+      Utilitaires::ShowMsg(nullptr, SummaryMessage(target, summary), SummaryExplanation(summary));
+    else if (summary.stopped)
+      Utilitaires::ShowMsg(nullptr, kCopyStopped(), QString());
+  }
   server->Close();
 }
 
-bool Copy(QRXDatabase& source, PostgreSQLDatabase& server) {
+bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
+  Summary local;
+  Summary& done = summary ? *summary : local;
   const std::vector<TablePtr> tables = tablesToCopy(source);
+  // A table holding a value its server type would change is refused before
+  // anything of it is sent: its earlier server table stays whole.
+  std::vector<TablePtr> refused;
+  for (const TablePtr& table : tables) {
+    if (const std::optional<QString> changed = ValueTheServerWouldChange(*table)) {
+      Utilitaires::Alerte(kError() + kOnTable().mid(1) + CreateTableStatement(*table) + u']', *changed, false);
+      refused.push_back(table);
+    }
+  }
   // A table whose rows the server refuses was already dropped and created
   // again in this transaction: everything goes back and the copy runs once
   // more without that table, so its earlier server table stays whole. Each
   // pass leaves out one table more, so the passes end.
-  std::vector<TablePtr> refused;
   for (;;) {
+    done = Summary();
     if (!server.BeginTransaction()) return alertServerError(server);
-    const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused);
+    const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused, &done.defaultsLeftOut);
     TablePtr refusedRows;
-    const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows);
+    const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows, &done.records);
     if (outcome == RowsOutcome::Copied) {
-      keyPhase(source, server, accepted);
+      keyPhase(source, server, accepted, &done);
+      done.tables = static_cast<qint64>(accepted.size());
       break;
     }
     server.Rollback();
-    if (outcome == RowsOutcome::Stopped) return false;
+    if (outcome == RowsOutcome::Stopped) {
+      done.stopped = true;
+      return false;
+    }
     refused.push_back(refusedRows);
   }
+  for (const TablePtr& table : tables)
+    if (std::find(refused.begin(), refused.end(), table) != refused.end()) done.refusedTables << table->TableName;
   return server.Commit() || alertServerError(server);
 }
 

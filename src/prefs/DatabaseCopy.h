@@ -3,11 +3,14 @@
 // from the panel whose "Copy Database…" button runs it
 // (CCPREFAdministration).
 //
-// The target is the stored server: "ipserveur", "ipport" (5432 when
-// missing or 0), "ipschema" (the database), "remoteuser", and the password
-// of the keyring entry the panel writes, else the preference, else the
-// password this copy once had built in; SSL by QRXApplication::ServerSSLMode.
-// No message and no log carries the password.
+// The target is the server the Database Location panel shows when the
+// button's window holds one (what is typed there, even unsaved; an empty
+// field stands for its stored value), else the stored server: "ipserveur",
+// "ipport" (5432 when missing or 0), "ipschema" (the database),
+// "remoteuser", and the password of the keyring entry the panel writes,
+// else the preference, else the password this copy once had built in; SSL
+// by QRXApplication::ServerSSLMode. No message and no log carries the
+// password.
 //
 // Every table of database 1's model is copied, administration tables
 // included (the model holds none of SQLite's own bookkeeping tables).
@@ -34,7 +37,24 @@
 //     rows are in; one the server refuses is alerted ("error <code> on
 //     foreign key [<statement>]") and left out.
 // The rest is committed at the end. Codes are written as the server writes
-// them (its SQLSTATE).
+// them (its SQLSTATE). The run behind the button ends with one message:
+// the tables, records and foreign keys copied, the tables and keys
+// refused, and the column defaults the server was not given.
+//
+// Column types follow the source's declared type as closely as the server
+// can hold its values unchanged: NUMERIC(10,2) stays numeric(10,2), DATE is
+// date, BIGINT bigint, LONGTEXT text, every float double precision. A
+// table holding a value its server type would change (more decimals than
+// its scale keeps, a time of day in a date column) is refused before
+// anything of it is sent, so the server never rounds a value silently.
+//
+// Defaults are the source's text, so they are parsed, never pasted: a
+// number, a quoted text (quoted again for the server), TRUE/FALSE, a blob
+// literal, and the current date and time forms (CURRENT_TIMESTAMP,
+// CURRENT_DATE, CURRENT_TIME, datetime('now') and its date/time kin, UTC as
+// SQLite gives them, or local with 'localtime'), each only where the
+// column's server type holds it as SQLite would store it. Any other default
+// is left out and named in the closing message.
 //
 // Names: one made only of ASCII letters, digits and underscores, not
 // beginning with a digit and not a reserved word, is written as it is (the
@@ -46,6 +66,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PostgreSQLDatabase;
 class QRXDatabase;
@@ -68,6 +90,20 @@ QRX_MODULE_TEXT(DatabaseCopy, kConfirmCopy,
 // [1] the tables, one a line.
 QRX_MODULE_TEXT(DatabaseCopy, kTablesReplaced, "These tables of the server will be replaced with their rows:\n[1]");
 QRX_MODULE_TEXT(DatabaseCopy, kNoTableReplaced, "No table of the server will be replaced.");
+// [1] the host, [2] the port, [3] the database, [4] tables, [5] records, [6] foreign keys.
+QRX_MODULE_TEXT(DatabaseCopy, kCopyDone,
+                "Copied to the PostgreSQL server [1]:[2], database [3]: [4] tables, [5] records, [6] foreign keys.");
+QRX_MODULE_TEXT(DatabaseCopy, kCopyStopped, "The copy was stopped: nothing was changed on the server.");
+// [1] the tables, comma separated.
+QRX_MODULE_TEXT(DatabaseCopy, kTablesRefused, "Tables refused (the server keeps what it had): [1]");
+QRX_MODULE_TEXT(DatabaseCopy, kNoTableRefused, "No table was refused.");
+// [1] the count, [2] the tables they were to link, comma separated.
+QRX_MODULE_TEXT(DatabaseCopy, kKeysRefused, "Foreign keys refused: [1] (on [2])");
+// [1] "table.column DEFAULT text" items, comma separated.
+QRX_MODULE_TEXT(DatabaseCopy, kDefaultsLeftOut, "Defaults the server was not given: [1]");
+// [1] the column, [2] the value, [3] the server type.
+QRX_MODULE_TEXT(DatabaseCopy, kValueWouldChange,
+                "Column [1] holds [2], which the server's [3] would not keep as it is.");
 
 // The password the copy used to have built in: the last default of the
 // stored server password, for this copy only.
@@ -84,17 +120,44 @@ struct Target {
   int sslMode = 2;
 };
 Target StoredTarget();
+// The target a Database Location panel shows: each non-empty field over
+// the stored value (a typed port that is no port is kept as 0, which no
+// connection reaches).
+Target ShownTarget(const QString& host, const QString& port, const QString& database, const QString& user,
+                   const QString& password);
 
 // The run behind the button: nothing unless the current user is an
 // administrator; the "not yet" note when the database location is not the
-// local file.
+// local file; the closing message at the end.
+void Run(const Target& target);
 void Run();
+
+// What a copy did, for its closing message.
+struct Summary {
+  qint64 tables = 0;
+  qint64 records = 0;
+  qint64 foreignKeys = 0;
+  QStringList refusedTables;
+  // The tables of the refused foreign keys, one entry per key.
+  QStringList refusedKeys;
+  // "table.column DEFAULT text" of each default left out.
+  QStringList defaultsLeftOut;
+  // Stop ended the copy: everything went back.
+  bool stopped = false;
+};
+// The closing message's text and explanation.
+QString SummaryMessage(const Target& target, const Summary& summary);
+QString SummaryExplanation(const Summary& summary);
 
 // The copy itself, from the confirmation on: both phases in one
 // transaction on the connected server. False when Stop rolled everything
 // back or the transaction failed (alerted); refused tables are alerted and
 // left out, the others committed.
-bool Copy(QRXDatabase& source, PostgreSQLDatabase& server);
+bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary = nullptr);
+
+// A message with "[1]", "[2]" … replaced by the values, in one pass (a
+// value holding "[2]" stays as it is).
+QString Fill(const QString& text, const QStringList& values);
 
 // A name as the server's statements write it.
 QString ServerName(const QString& name);
@@ -102,10 +165,26 @@ QString ServerName(const QString& name);
 QString StoredServerName(const QString& name);
 // The type text of a column on the server, ending in one blank; empty for
 // a type none of the rules covers. serialKey: the column is the table's
-// one-column integer key.
-QString ColumnTypeText(const QRXField& field, bool serialKey);
-// The CREATE TABLE statement of a table on the server.
-QString CreateTableStatement(const QRXTable& table);
+// one-column integer key; declared: the source's declared type
+// ("NUMERIC(10,2)"), which refines the field's type code.
+QString ColumnTypeText(const QRXField& field, bool serialKey, const QString& declared = QString());
+// The server's expression for a column's default (the source's default
+// text), for a column of that server type text; none when the default is
+// not one the server can be given as the source would store it. An
+// absent or NULL default gives the empty text.
+std::optional<QString> DefaultExpression(const QString& sourceDefault, const QString& serverType);
+// The CREATE TABLE statement of a table on the server, with the types and
+// defaults of its source columns (read from the source's catalogue when
+// the table's database is an SQLite file). Each default left out is added
+// to *leftOut as "table.column DEFAULT text".
+QString CreateTableStatement(const QRXTable& table, QStringList* leftOut = nullptr);
+// The alert text for the first value of the table that its column's server
+// type would not keep as it is; none when every value fits (or the table
+// is on no SQLite file).
+std::optional<QString> ValueTheServerWouldChange(const QRXTable& table);
+// The source's foreign keys between the given tables, as the server's
+// ALTER TABLE statements write them (made once the rows are in).
+QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<std::shared_ptr<QRXTable>>& tables);
 // The column that becomes the table's serial key: its one primary column
 // when that is an integer; none otherwise.
 std::shared_ptr<QRXField> SerialKey(const QRXTable& table);

@@ -162,6 +162,12 @@ std::optional<QString> columnDateForm(const QRXField& field, const QString& text
   return printed;
 }
 
+// An empty text is no value in a column of a kind other than text: it is
+// written as NULL, never as an empty text no date, number or linked key is.
+bool emptyIsNull(const QRXField& field) {
+  return field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() || field.IsaBoolean();
+}
+
 FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
   FieldValue out;
   // A value the caller set to NULL stays NULL; only a text left empty
@@ -180,9 +186,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     return out;
   }
   if (text.isEmpty()) {
-    const bool typed = field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() ||
-                       field.IsaBoolean();
-    if (kind == WriteKind::Insert && !typed) out.value = QStringLiteral("");
+    if (kind == WriteKind::Insert && !emptyIsNull(field)) out.value = QStringLiteral("");
     return out;
   }
   if (database.Engine() == dbSQLite) {
@@ -288,7 +292,7 @@ struct Assignment {
 // Alerts a value the field cannot take and leaves the reason in the
 // connection's error state; false, for the caller to return.
 bool refuseValue(QRXDatabase& database, const QRXField& field, const QString& explanation) {
-  const QString message = RecordTexts::kInvalidValue() + field.ColumnName;
+  const QString message = RecordTexts::kInvalidValue() + field.ColumnName + u'.';
   if (!database.ErrorsAreSilent()) Utilitaires::Alerte(message, explanation);
   if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, message + u' ' + explanation);
   return false;
@@ -324,6 +328,19 @@ bool inColumnShape(const QRXField& field, const QString& text) {
   const bool date = text.size() >= 10 && at(4, u'-') && at(7, u'-');
   if (!field.IsaTimeStamp()) return date && text.size() == 10;
   return date && text.size() == 19 && at(10, u' ') && at(13, u':') && at(16, u':');
+}
+
+// SQLite inserts skip the per-value rules of the other engines: an empty
+// text in a column of another kind is made NULL here, as valueFor makes
+// it, in place in the record.
+void sqliteEmptyTextsAsNull(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
+  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DatabaseRecord::Entry& entry = entries[i];
+    // Only a text can be empty: other values are passed over at once.
+    if (entry.value.typeId() != QMetaType::QString || !entry.value.toString().isEmpty()) continue;
+    if (fields[i] && emptyIsNull(*fields[i])) record.setColumn(QString(entry.name), entry.type, QVariant());
+  }
 }
 
 // SQLite inserts skip the per-value rules of the other engines: a date
@@ -515,6 +532,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         mLastTableInsert.clear();
         return -1;
       }
+      sqliteEmptyTextsAsNull(plan.fields, record);
       sqliteDatesInColumnForm(plan.fields, record);
       if (plan.catalogueNames.empty()) {
         mDatabase->InsertRecord(plan.tableName, record);

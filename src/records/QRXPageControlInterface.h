@@ -60,12 +60,14 @@ public:
 
   // Text typed into a control that its column cannot take: a number column
   // given a text that is not wholly a number of its kind, a date field
-  // given a day its month does not have.
+  // given a day its month does not have, a date or time column given a
+  // text that is no date or time.
   struct RefusedText {
     QString text;              // as the user typed it
     QWidget* field = nullptr;  // the widget that holds it, to take the focus
     bool wholeNumber = false;  // the column takes whole numbers only
     bool date = false;         // the text is a date that names no day
+    bool time = false;         // the text is no time of day
   };
   // The refused text, or none when what the control would write can be
   // written; controls that write no typed text answer none.

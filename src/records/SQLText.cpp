@@ -131,6 +131,16 @@ QString SQLFriendlyLikeString(const QString& text, LikeWildcards wildcards, int 
 
 // An explicit ESCAPE clause: SQLite has no default escape character, and
 // the others' default is no concern of a pattern that names its own.
+QString SQLFoldFunction(int engine) {
+  return engine == dbSQLite ? QStringLiteral("qrx_lower") : QStringLiteral("lower");
+}
+
+QString SQLContainsText(const QString& expression, const QString& text, int engine) {
+  const QString fold = SQLFoldFunction(engine);
+  return (engine == dbPostgreSQL ? QStringLiteral("strpos(") : QStringLiteral("instr(")) + fold + u'(' + expression +
+         QStringLiteral("),") + fold + u'(' + text + QStringLiteral("))>0");
+}
+
 QString SQLLikeEscapeClause() { return QStringLiteral(" ESCAPE '\\'"); }
 
 QString SQLLikePatternExpression(const QString& expression, int engine) {

@@ -61,6 +61,16 @@ QString SQLFriendlyString(const QString& text, int engine = 0);
 // A quoted SQL literal: "'" + SQLFriendlyString + "'".
 QString SQLQuotedString(const QString& text, int engine = 0);
 
+// The function that lower-cases a text as the connection folds it
+// (Database::FoldFunction): the qrx_lower every SQLite connection
+// registers, lower() elsewhere.
+QString SQLFoldFunction(int engine);
+// The condition that the expression's text holds the text of another
+// expression (a quoted literal, already made safe), ignoring letter case
+// and taking every character as itself, "%" and "_" too:
+// instr(fold(expression),fold(text))>0, strpos on PostgreSQL.
+QString SQLContainsText(const QString& expression, const QString& text, int engine);
+
 // LIKE patterns. Every LIKE the system builds from outside text (typed,
 // read from a file or a column) makes its pattern here, so that a backslash
 // in the text is a backslash on every engine and only the "%" and "_" meant

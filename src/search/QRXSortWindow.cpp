@@ -6,6 +6,7 @@
 #include "appbase/NamedPictures.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
+#include "list/ListQueries.h"
 #include "records/QRXDatabaseModule.h"
 #include "search/SearchComposition.h"
 #include "search/SearchFiles.h"
@@ -164,12 +165,14 @@ std::vector<platform::MenuItem> QRXSortWindow::fieldMenu() const {
   const CCQRXList* list = mParentCCQRXList;
   if (list == nullptr) return items;
   const qint64 index = list->mListDatabaseIndex;
-  QStringList tables = QRXDatabaseModule::QRXGetListOfTablesNames(index);
-  // The list's own table is always offered, also an administration table
-  // the list of tables leaves out.
-  const QString own = list->modelTableName();
-  if (!own.isEmpty() && !Utilitaires::IsNameInList(own, tables) && QRXDatabaseModule::QRXTableExists(index, own))
-    tables.prepend(own);
+  // Only the tables the list's query names can order it: its own (also an
+  // administration table the list of tables leaves out), then those its
+  // join brings in by name. Any other table's field would be refused.
+  QStringList tables;
+  for (const QString& table : QStringList{list->modelTableName()} + ListQueries::tablesJoinedByName(list->mJoinClause))
+    if (!table.isEmpty() && !Utilitaires::IsNameInList(table, tables) &&
+        QRXDatabaseModule::QRXTableExists(index, table))
+      tables << table;
   for (const QString& table : tables) {
     platform::MenuItem item = menuItem(table);
     for (const QString& field : QRXDatabaseModule::QRXGetListOfFieldsNames(index, table))

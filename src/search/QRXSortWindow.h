@@ -5,12 +5,12 @@
 // to its default sort). The dialog never queries records itself.
 //
 // The grid holds the sort keys in order, the first row the primary key: a
-// field cell ("table.field", chosen from the tables of the list's own
-// database) and a direction cell (the ascending or descending caption).
-// The rows are plain texts, whoever wrote them (the menus, a .sort file):
-// the composition (qrxsearch::ComposeSQLSort) writes a row only when its
-// field cell names a field of the list's database, and the direction only
-// from the two captions. Rows are reordered by dragging them.
+// field cell ("table.field", chosen from the tables the list's query
+// names: its own and those its join brings in) and a direction cell (the
+// ascending or descending caption). The rows are plain texts, whoever
+// wrote them (the menus, a .sort file): the composition
+// (qrxsearch::ComposeSQLSort) writes a row only when its field cell names
+// a field of such a table, and the direction only from the two captions. Rows are reordered by dragging them.
 //
 // .sort files are the model-file layout of SearchFiles.h with two cells a
 // row, each row line ending with a tab; opening a file appends its rows.
@@ -87,7 +87,8 @@ public:
   // The name a new .sort file is offered under.
   QString defaultSortFileName() const;
 
-  // The menus of the cells: the tables of the list's database, each with
+  // The menus of the cells: the list's own table and the tables its join
+  // names (as ListQueries::tablesJoinedByName reads them), each with
   // a submenu of its columns whose items carry "table.field" as their tag
   // (a table without columns is a leaf); the two directions.
   std::vector<platform::MenuItem> fieldMenu() const;

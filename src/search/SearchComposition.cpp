@@ -259,8 +259,13 @@ QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list)
   for (const SortRow& row : rows) {
     if (!list.database) return QString();
     const QString cell = row.field.trimmed();
-    QString item = referenceTo(
-        list.database->GetField(QRXDatabaseModule::ExtractTable(cell), QRXDatabaseModule::ExtractField(cell)), list);
+    const std::shared_ptr<QRXField> field = list.database->GetField(QRXDatabaseModule::ExtractTable(cell),
+                                                                    QRXDatabaseModule::ExtractField(cell));
+    // A table the list's query does not name cannot order it (a .sort file
+    // made for another list, or written by hand).
+    const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
+    if (table == nullptr || !queryNames(*table, list)) continue;
+    QString item = referenceTo(field, list);
     if (item.isEmpty()) continue;
     if (sameText(row.direction, QRXSortWindow::kSortAscending()))
       item += QStringLiteral(" asc");

@@ -102,12 +102,14 @@ struct SortRow {
 
 // The rows, first to last, as the items of an ORDER BY, joined by "," (no
 // blank): each the column its field cell resolves to ("table.field" or
-// "[table]field", in the list's database; the list's own table by its
-// alias, names as SQL writes them), then " asc" or
+// "[table]field", in the list's database, of the list's own table or a
+// table its join names; the list's own table by its alias, names as SQL
+// writes them), then " asc" or
 // " desc" when the direction cell is the sort dialog's ascending or
 // descending caption (without regard to case), else nothing. A row whose
-// field cell resolves to no field of the list's database (empty, another
-// database's, or any other text, SQL included) gives no item and no comma.
+// field cell resolves to no field of such a table (empty, another table's
+// or database's, or any other text, SQL included) gives no item and no
+// comma.
 // "" when no row gives one.
 QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list);
 

@@ -5,6 +5,7 @@
 // database hands back, then spreadsheet day numbers from imported files.
 #include "util/Dates.h"
 
+#include "platform/Regex.h"
 #include "platform/Services.h"
 #include "util/Numbers.h"
 #include "util/Strings.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QLocale>
 #include <cmath>
+#include <vector>
 
 namespace Utilitaires {
 
@@ -83,21 +85,41 @@ bool hasSqlDateShape(const QString& text) {
   return true;
 }
 
-}  // namespace
-
-std::optional<DateTime> ToDate(const QString& text, bool serial1904) {
+// The user's format or an SQL form, the year widened.
+std::optional<DateTime> userOrSqlDate(const QString& text) {
   std::optional<DateTime> candidate;
   if (hasSqlDateShape(text)) candidate = DateTime::fromSql(text);
   if (!candidate) candidate = DateTime::parse(text);
   if (!candidate) candidate = DateTime::fromSql(text);
-  if (candidate) {
-    widenYear(*candidate);
-    return candidate;
-  }
+  if (candidate) widenYear(*candidate);
+  return candidate;
+}
+
+}  // namespace
+
+std::optional<DateTime> ToDate(const QString& text, bool serial1904) {
+  if (std::optional<DateTime> candidate = userOrSqlDate(text)) return candidate;
   const double number = readNumber(text);
   if (QString::compare(numberText(number), text, Qt::CaseInsensitive) == 0) return serialDay(number, serial1904);
   if (CountWords(text, QStringLiteral("/")) == 3) return slashedDate(text);
   return std::nullopt;
+}
+
+std::optional<DateTime> ReadTypedDate(const QString& text) {
+  const QString t = text.trimmed();
+  return t.isEmpty() ? std::nullopt : userOrSqlDate(t);
+}
+
+std::optional<QString> ReadTypedTime(const QString& text) {
+  static const platform::Regex pattern(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
+  const platform::RegexMatch m = pattern.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const int hour = m.captured(1).toInt();
+  const int minute = m.captured(2).toInt();
+  const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  return two(hour) + u':' + two(minute) + u':' + two(second);
 }
 
 QString ToTime(const QString& text) {
@@ -133,11 +155,67 @@ QString KeptDayText(const DateTime& date, DayWriter write) {
   return text;
 }
 
+QString NumericDatePattern(const QString& shortPattern) {
+  struct Piece {
+    QString text;
+    bool field;
+  };
+  std::vector<Piece> pieces;
+  bool hadMonthName = false;
+  for (qsizetype i = 0; i < shortPattern.size();) {
+    const QChar c = shortPattern.at(i);
+    qsizetype end = i + 1;
+    if (c == QLatin1Char('\'')) {
+      end = shortPattern.indexOf(QLatin1Char('\''), i + 1);
+      end = end < 0 ? shortPattern.size() : end + 1;
+      pieces.push_back({shortPattern.mid(i, end - i), false});
+    } else if (c.isLetter()) {
+      while (end < shortPattern.size() && shortPattern.at(end) == c) ++end;
+      const qsizetype run = end - i;
+      if (c == QLatin1Char('y')) {
+        pieces.push_back({QStringLiteral("yyyy"), true});
+      } else if (c == QLatin1Char('M') && run > 2) {
+        pieces.push_back({QStringLiteral("MM"), true});
+        hadMonthName = true;
+      } else if (c == QLatin1Char('d') && run > 2) {
+        // A weekday name: left out with the separator after it.
+        while (end < shortPattern.size() && !shortPattern.at(end).isLetter() &&
+               shortPattern.at(end) != QLatin1Char('\''))
+          ++end;
+      } else {
+        pieces.push_back({shortPattern.mid(i, run), true});
+      }
+    } else {
+      while (end < shortPattern.size() && !shortPattern.at(end).isLetter() && shortPattern.at(end) != QLatin1Char('\''))
+        ++end;
+      pieces.push_back({shortPattern.mid(i, end - i), false});
+    }
+    i = end;
+  }
+  QString pattern;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    const bool between = i > 0 && i + 1 < pieces.size() && pieces[i - 1].field && pieces[i + 1].field;
+    if (hadMonthName && between && piece.text.trimmed().remove(QLatin1Char(',')).isEmpty())
+      pattern += QLatin1Char('/');
+    else if (hadMonthName && piece.field && piece.text == QLatin1String("d"))
+      pattern += QStringLiteral("dd");  // beside the month's two digits
+    else
+      pattern += piece.text;
+  }
+  return pattern;
+}
+
+QString NumericDateFormat(const QLocale& locale) { return NumericDatePattern(locale.dateFormat(QLocale::ShortFormat)); }
+
 QString ShortDateWithLongYear(const DateTime& date) {
   return KeptDayText(date, [](const DateTime& day, const QLocale& locale) {
-    const QString shortDate = day.shortDate(locale);
-    const QString slash = QStringLiteral("/");
-    return NthWord(shortDate, slash, 1) + slash + NthWord(shortDate, slash, 2) + slash + QString::number(day.year());
+    // Qt writes our year 0 and earlier as QDate's year one lower; the
+    // calendar's own year is put in its place.
+    const QDate shown(day.year() > 0 ? day.year() : 2000, day.month(), day.day());
+    QString text = locale.toString(shown, NumericDateFormat(locale));
+    if (day.year() <= 0) text.replace(QStringLiteral("2000"), QString::number(day.year()));
+    return text;
   });
 }
 

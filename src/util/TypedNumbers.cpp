@@ -6,6 +6,7 @@
 // double.
 #include "util/TypedNumbers.h"
 
+#include "platform/Regex.h"
 #include "util/Numbers.h"
 
 #include <cmath>
@@ -170,6 +171,49 @@ private:
 
 std::optional<QString> ReadTypedNumber(const QString& text, NumberKind kind, const QLocale& locale) {
   return TypedNumberReader(kind, locale).read(text);
+}
+
+QString RoundedToDecimals(const QString& plain, int decimals) {
+  static const platform::Regex number(QStringLiteral("^(-?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]{1,4}))?$"));
+  const platform::RegexMatch m = number.match(plain);
+  if (!m.hasMatch() || decimals < 0) return plain;
+  const QString whole = m.captured(2);
+  const QString fraction = m.captured(3);
+  const int exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+  if (exponent == 0 && fraction.size() <= decimals) return plain;
+  // All the digits, and where the point stands among them once the
+  // exponent has moved it.
+  QString digits = whole + fraction;
+  qsizetype point = whole.size() + exponent;
+  if (point < 0) {
+    digits.prepend(QString(-point, u'0'));
+    point = 0;
+  }
+  if (digits.size() < point + decimals) digits += QString(point + decimals - digits.size(), u'0');
+  const qsizetype kept = point + decimals;
+  const bool up = digits.size() > kept && digits.at(kept) >= u'5';
+  digits.truncate(kept);
+  for (qsizetype i = digits.size() - 1; up && i >= -1; --i) {
+    if (i < 0) {
+      digits.prepend(u'1');
+      ++point;
+      break;
+    }
+    if (digits.at(i) != u'9') {
+      digits[i] = QChar(digits.at(i).unicode() + 1);
+      break;
+    }
+    digits[i] = u'0';
+  }
+  QString integer = digits.left(point);
+  while (integer.size() > 1 && integer.startsWith(u'0')) integer.remove(0, 1);
+  if (integer.isEmpty()) integer = QStringLiteral("0");
+  QString decimalsText = digits.mid(point);
+  while (decimalsText.endsWith(u'0')) decimalsText.chop(1);
+  const bool zero = integer == QLatin1String("0") && decimalsText.isEmpty();
+  QString text = (m.captured(1).isEmpty() || zero ? QString() : QStringLiteral("-")) + integer;
+  if (!decimalsText.isEmpty()) text += u'.' + decimalsText;
+  return text;
 }
 
 }  // namespace Utilitaires

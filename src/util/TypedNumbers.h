@@ -38,4 +38,10 @@ enum class NumberKind {
 // not wholly a number of that kind, the empty text included.
 std::optional<QString> ReadTypedNumber(const QString& text, NumberKind kind, const QLocale& locale);
 
+// A number as ReadTypedNumber writes it, rounded half away from zero to
+// `decimals` decimals ("-1234.567" to 2: "-1234.57"; an exponent is worked
+// into the digits, "1.2345e2" gives "123.45"); the text as it came when it
+// has no more decimals than that or is no such number.
+QString RoundedToDecimals(const QString& plain, int decimals);
+
 }  // namespace Utilitaires

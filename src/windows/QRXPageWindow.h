@@ -84,7 +84,12 @@ public:
   QRX_TEXT(QRXPageWindow, kValueIsNotANumber, "The value of \"[1]\" is not a number: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kValueIsNotAWholeNumber, "The value of \"[1]\" is not a whole number: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kValueIsNotADate, "The value of \"[1]\" is not a date: \"[2]\"");
+  QRX_TEXT(QRXPageWindow, kValueIsNotATime, "The value of \"[1]\" is not a time: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
+  // A save the database refused, told in words, the engine's text as the
+  // detail: "[1]" the field's label; "[2]" the linked table, "[3]" the key.
+  QRX_TEXT(QRXPageWindow, kMustHaveAValue, "[1] must have a value");
+  QRX_TEXT(QRXPageWindow, kNoRecordHasTheKey, "No record of \"[2]\" has the key [3]");
   // A field the user changed whose stored value changed too since the page
   // read the record (no lock guards it): "[1]" the field's label; "[2]" the
   // stored value, "[3]" the page's.
@@ -341,6 +346,10 @@ private:
   // write; an administrator of the database is refused nothing.
   void applyRights(QRXDatabase& database);
   bool loadRecord(const QRXDatabasePtr& database);
+  // A stored record's key is shown, not edited: its field takes no typing
+  // (a save never writes a stored row's key, so a key typed there would be
+  // dropped). A new record's key stays as the page made it.
+  void showKeyAsStored();
   void redrawIncludedLists();
   void showRecordCountsInTabs();
   void finishEditing();
@@ -374,8 +383,10 @@ private:
   bool insertKeptRecord(const QString& fatherField, const QString& fatherValue);
   bool insertOwnRecord(DatabaseRecord& record);
   bool storePendingSons(std::vector<QPointer<QRXPageWindow>>& stored);
-  void failInsert(const std::vector<QPointer<QRXPageWindow>>& stored);
-  bool writeFailed(const QString& alertText, const QString& logText);
+  void failInsert(const std::vector<QPointer<QRXPageWindow>>& stored, const DatabaseRecord* record);
+  bool writeFailed(const QString& alertText, const QString& logText, const DatabaseRecord* record);
+  void tellRefusal(const QString& alertText, qint64 code, const QString& message, const DatabaseRecord* record);
+  QWidget* fieldOfColumn(const QString& column) const;
   void afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored);
   bool isPendingSon() const;
   void log(const QString& text);
@@ -430,6 +441,7 @@ private:
   qint64 mEarlyInsertedRowID = 0;                      // the row StoreForcedRowID inserted, 0 when none
   std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
   std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
+  std::vector<QPointer<QWidget>> mKeyShownOnly;        // key editors showKeyAsStored made read-only
   // The stored row as the page last read or wrote it, by lower-case column
   // name (none: NULL), and what the writing controls wrote from it; none
   // while the page holds no stored row it read (a new record, one inserted

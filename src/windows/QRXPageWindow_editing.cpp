@@ -20,6 +20,7 @@
 #include "windows/IncludedListCalls.h"
 #include "windows/QRXTabPanel.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <algorithm>
 
@@ -56,6 +57,7 @@ void QRXPageWindow::BeforeEditing() {
     if (loadRecord(db)) {
       mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
       PopulateFromRecordset(mRecordSet.get());
+      showKeyAsStored();
       noteRowAsRead(mRecordSet.get());
       redrawIncludedLists();
       showRecordCountsInTabs();
@@ -149,6 +151,33 @@ bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
     }
   }
   return true;
+}
+
+void QRXPageWindow::showKeyAsStored() {
+  if (mRowID <= 0) {
+    for (const QPointer<QWidget>& editor : mKeyShownOnly)
+      if (auto* line = qobject_cast<QLineEdit*>(editor.data())) line->setReadOnly(false);
+    mKeyShownOnly.clear();
+    return;
+  }
+  const QString key = mDatabase != nullptr ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
+  if (key.isEmpty()) return;
+  for (const QRXPageControlRef& ref : qrxcontrols) {
+    QRXPageControlInterface* control = ref.get();
+    QWidget* widget = ref.widget();
+    if (control == nullptr || widget == nullptr || !control->GetJoinClause().isEmpty() ||
+        control->GetFieldName().compare(key, Qt::CaseInsensitive) != 0 ||
+        control->GetTableName().compare(mTableName, Qt::CaseInsensitive) != 0)
+      continue;
+    // The field itself, or the editor inside its container.
+    QList<QLineEdit*> editors = widget->findChildren<QLineEdit*>();
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) editors.prepend(line);
+    for (QLineEdit* line : editors) {
+      if (line->isReadOnly()) continue;
+      line->setReadOnly(true);
+      mKeyShownOnly.emplace_back(line);
+    }
+  }
 }
 
 void QRXPageWindow::redrawIncludedLists() {

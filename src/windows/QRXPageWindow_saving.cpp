@@ -18,6 +18,7 @@
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
+#include "db/WriteRefusals.h"
 #include "list/CCQRXList.h"
 #include "platform/DateTime.h"
 #include "records/PageWindowFunctions.h"
@@ -120,6 +121,7 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
     if (!refused) continue;
     const QString label = fieldLabel(refused->field, control->GetFieldName());
     const QString message = refused->date          ? kValueIsNotADate()
+                            : refused->time        ? kValueIsNotATime()
                             : refused->wholeNumber ? kValueIsNotAWholeNumber()
                                                    : kValueIsNotANumber();
     Utilitaires::Alerte(
@@ -130,7 +132,9 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
       if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();
     }
     log(QStringLiteral("Record not saved: the value of ") + control->GetFieldName() +
-        (refused->date ? QStringLiteral(" is not a date") : QStringLiteral(" is not a number")));
+        (refused->date   ? QStringLiteral(" is not a date")
+         : refused->time ? QStringLiteral(" is not a time")
+                         : QStringLiteral(" is not a number")));
     return true;
   }
   return false;
@@ -153,16 +157,50 @@ void QRXPageWindow::stampModification(DatabaseRecord& record) {
     record.IntegerColumn(QStringLiteral("__last_user_id"), QRXDatabaseModule::QRXCurrentUserID);
 }
 
-// Reads the error of the write just made; when there is one: alert, roll
-// back and log. True when the write failed.
-bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText) {
+// Reads the error of the write just made; when there is one, the
+// transaction ends first (PostgreSQL runs nothing more in a failed one, and
+// the alert's own event loop may query the database), then the user is
+// told why and the refusal logged. True when the write failed.
+bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText, const DatabaseRecord* record) {
   const qint64 code = mDatabase->ErrorCode();
   if (code == 0) return false;
   const QString message = mDatabase->ErrorMessage();
-  Utilitaires::Alerte(alertText + QString::number(code), message, false);
   mDatabase->Rollback();
+  tellRefusal(alertText, code, message, record);
   log(logText + QString::number(code) + u'-' + message);
   return true;
+}
+
+// The page's field of a column of its table; none when it has none.
+QWidget* QRXPageWindow::fieldOfColumn(const QString& column) const {
+  for (const QRXPageControlRef& ref : qrxcontrols) {
+    QRXPageControlInterface* control = ref.get();
+    if (control != nullptr && sameName(control->GetFieldName(), column) &&
+        sameName(control->GetTableName(), mTableName) && control->GetJoinClause().isEmpty())
+      return ref.widget();
+  }
+  return nullptr;
+}
+
+// One alert for a refused write: in words where the refusal says which
+// field has no value or which link names no record (the field then takes
+// the focus), the engine's text as the detail; the error code otherwise.
+void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QString& message,
+                                const DatabaseRecord* record) {
+  const WriteRefusals::Refusal why = record != nullptr
+                                         ? WriteRefusals::explain(*mDatabase, mTableName, *record, code, message)
+                                         : WriteRefusals::Refusal{};
+  const QString column = !why.missingValue.isEmpty() ? why.missingValue : why.column;
+  QWidget* field = column.isEmpty() ? nullptr : fieldOfColumn(column);
+  if (!why.missingValue.isEmpty())
+    Utilitaires::Alerte(kMustHaveAValue().replace(QLatin1String("[1]"), fieldLabel(field, column)), message, false);
+  else if (!why.linkedTable.isEmpty())
+    Utilitaires::Alerte(
+        kNoRecordHasTheKey().replace(QLatin1String("[2]"), why.linkedTable).replace(QLatin1String("[3]"), why.key),
+        message, false);
+  else
+    Utilitaires::Alerte(alertText + QString::number(code), message, false);
+  if (field != nullptr && field->isEnabled()) field->setFocus(Qt::OtherFocusReason);
 }
 
 bool QRXPageWindow::SaveChanges(const QString& fatherField, const QString& fatherValue) {
@@ -223,7 +261,7 @@ bool QRXPageWindow::saveUpdate() {
       QRXDatabase::SilentErrors quiet(*mDatabase);  // the page alerts once, below
       mDatabase->UpdateRecord(mTableName, record, mRowID);
     }
-    const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
+    const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), &record);
     if (!failed) {
       mDatabase->Commit();
       TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
@@ -277,7 +315,7 @@ bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& father
   bool ok = pending ? insertKeptRecord(fatherField, fatherValue) : insertOwnRecord(record);
   ok = ok && storePendingSons(stored);
   if (!ok) {
-    failInsert(stored);
+    failInsert(stored, pending ? pSavedDataBaseRecordForLater.get() : &record);
     return false;
   }
   mDatabase->Commit();
@@ -320,11 +358,11 @@ bool QRXPageWindow::storePendingSons(std::vector<QPointer<QRXPageWindow>>& store
   return true;
 }
 
-void QRXPageWindow::failInsert(const std::vector<QPointer<QRXPageWindow>>& stored) {
+void QRXPageWindow::failInsert(const std::vector<QPointer<QRXPageWindow>>& stored, const DatabaseRecord* record) {
   const qint64 code = mDatabase->ErrorCode();
   const QString message = mDatabase->ErrorMessage();
   mDatabase->Rollback();
-  if (code != 0) Utilitaires::Alerte(kAddRecordError() + QString::number(code), message, false);
+  if (code != 0) tellRefusal(kAddRecordError(), code, message, record);
   log(QStringLiteral("Error with Add new record: ") + QString::number(code) + u'-' + message);
   // Nothing of this save is in the database any more.
   for (const QPointer<QRXPageWindow>& son : stored)
@@ -338,6 +376,7 @@ void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>
   const QString key = QString::number(mRowID);
   if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
     SetFieldValue(mTableName, mPrimaryKeyFieldName, key);
+  showKeyAsStored();
   // The next save updates this row: it compares with the row as stored.
   noteRowAsRead(readStoredRow(false).get());
   if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
@@ -381,6 +420,7 @@ void QRXPageWindow::StoreForcedRowID(const QString& reference, const QString& va
   mRowID = mDatabase->InsertRecord(mTableName, record);
   if (mRowID > 0) mEarlyInsertedRowID = mRowID;
   SetFieldValue(mTableName, mPrimaryKeyFieldName, QString::number(mRowID));
+  showKeyAsStored();
   // The page's included lists show and add son records of the new record.
   for (QWidget* container : Utilitaires::ContainerControls(this))
     if (auto* list = qobject_cast<CCQRXList*>(container); list != nullptr && !list->mFatherFieldName.isEmpty())
@@ -396,7 +436,7 @@ void QRXPageWindow::DeleteRecordIfAddingAndCancel() {
     QRXDatabase::SilentErrors quiet(*mDatabase);
     mDatabase->DeleteRecord(mTableName, mRowID);
   }
-  if (writeFailed(kDeleteRecordError(), QStringLiteral("Error with Delete record: "))) return;
+  if (writeFailed(kDeleteRecordError(), QStringLiteral("Error with Delete record: "), nullptr)) return;
   mEarlyInsertedRowID = 0;
 }
 

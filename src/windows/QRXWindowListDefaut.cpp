@@ -2,11 +2,13 @@
 #include "windows/QRXWindowListDefaut.h"
 
 #include "db/QRXTable.h"
+#include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +47,20 @@ void QRXWindowListDefaut::SetAdmin(bool flag) {
   // Raising the flag from a window would hand administration to any user.
   if (flag && !QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
   QRXDatabaseModule::QRXCurrentUserRights.is_admin = flag;
+}
+
+void QRXWindowListDefaut::Hook_Open() { fitColumnsToFirstPage(); }
+
+// The grid measures its heading and its rows as they are shown; the cap
+// keeps one long text from pushing every other column out of sight.
+void QRXWindowListDefaut::fitColumnsToFirstPage() {
+  CommonListBox* grid = mList->inListbox();
+  if (grid == nullptr || grid->ColumnCount() == 0) return;
+  grid->AutoSizeColumns();
+  QStringList widths = grid->ColumnWidths().split(QLatin1Char(','));
+  for (QString& width : widths) width = QString::number(std::min(width.toInt(), kMaxColumnWidth));
+  grid->setColumnWidths(widths.join(QLatin1Char(',')));
+  mList->RedrawScrollBars();
 }
 
 void QRXWindowListDefaut::Layout() {

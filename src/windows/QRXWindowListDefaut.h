@@ -3,6 +3,10 @@
 // and gets only the table and database: its columns, clauses and links are
 // empty, so it takes the table's columns from the schema when it opens.
 //
+// Once its first page is read, each column is made as wide as its heading
+// and the values of that page need (at most kMaxColumnWidth), measured
+// from the grid's texts: no query is sent for it.
+//
 // The window finishes and shows itself at the end of construction.
 #pragma once
 
@@ -17,6 +21,8 @@ class QRXWindowListDefaut : public QRXListWindow {
 public:
   static constexpr int kDesignWidth = 741;
   static constexpr int kDesignHeight = 495;
+  // The widest a column is made for its values; a longer value is cut.
+  static constexpr int kMaxColumnWidth = 320;
 
   QRXWindowListDefaut(qint64 databaseIndex, const QString& tableName);
   // The table's own name and database; which database the list finally
@@ -34,8 +40,12 @@ public:
   // already; lowering it always works.
   void SetAdmin(bool flag);
 
+protected:
+  void Hook_Open() override;
+
 private:
   QRXWindowListDefaut();
+  void fitColumnsToFirstPage();
   void Layout();
   void CreateControls();
   void _CreateControls0();

@@ -5,10 +5,13 @@
 #include "support/Doubles.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +175,43 @@ TEST_F(ThermoTest, StopRaisesTheFlagAndLeavesTheWindowOpen) {
   thermo.close();
   EXPECT_FALSE(thermo.ThermoTimer()->isActive());
   Utilitaires::gUserCanceled = false;
+}
+
+// Escape asks the work to stop, as the button does, and leaves the window
+// to the work that closes it; a work that cannot stop ignores it.
+TEST_F(ThermoTest, EscapeActsAsStopAndKeepsTheWindow) {
+  for (const bool stoppable : {true, false}) {
+    Thermo thermo("Long job", 10, false);
+    thermo.SetEnableStop(stoppable);
+    int clicks = 0;
+    QObject::connect(thermo.BtnStop(), &QPushButton::clicked, [&] { ++clicks; });
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&thermo, &escape);
+    EXPECT_EQ(Utilitaires::gUserCanceled, stoppable);
+    EXPECT_EQ(clicks, stoppable ? 1 : 0);
+    EXPECT_TRUE(thermo.isVisible());
+    EXPECT_TRUE(thermo.ThermoTimer()->isActive());
+    thermo.close();  // the work's own close still closes
+    EXPECT_FALSE(thermo.isVisible());
+    Utilitaires::gUserCanceled = false;
+  }
+}
+
+// An owner may delete the window while the loop runs inside one of its
+// calls (a window deleted on close): the call touches nothing afterwards.
+TEST_F(ThermoTest, AWindowDeletedWhileTheLoopRunsIsNotTouchedAgain) {
+  const auto deletedDuring = [](const std::function<void(Thermo&)>& call) {
+    QPointer<Thermo> thermo = new Thermo("Work", 100, false);
+    thermo->setAttribute(Qt::WA_DeleteOnClose);
+    QTimer::singleShot(0, thermo, [thermo] { delete thermo.data(); });
+    call(*thermo);
+    return thermo.isNull();
+  };
+  EXPECT_TRUE(deletedDuring([](Thermo& t) { t.SetValue(50); }));
+  EXPECT_TRUE(deletedDuring([](Thermo& t) { t.Increment(30); }));
+  EXPECT_TRUE(deletedDuring([](Thermo& t) { t.SetMessage("Another step"); }));
+  EXPECT_TRUE(deletedDuring([](Thermo& t) { t.Reset("Again"); }));
+  EXPECT_TRUE(deletedDuring([](Thermo& t) { t.SetMaximum(500); }));
 }
 
 TEST_F(ThermoTest, ResetKeepsTheMaximumAndTheShownEstimate) {

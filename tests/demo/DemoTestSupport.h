@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,6 +189,39 @@ protected:
   std::unique_ptr<App> app;
   MenuBar::Ptr bar;
   std::vector<int> exitCodes;
+};
+
+// A demonstration test run on both engines: the sample in SQLite (false)
+// or a music store of 300 tracks on PostgreSQL (true); db is the program's
+// database.
+class EngineDemoTest : public DemoTest, public testing::WithParamInterface<bool> {
+public:
+  static std::string engineName(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "PostgreSQL" : "SQLite";
+  }
+
+protected:
+  void SetUp() override {
+    DemoTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (GetParam()) {
+      QRX_REQUIRE_PG();
+      ASSERT_TRUE(startOnPostgres(scratch, musicstore::MusicStoreScale::forTracks(300)));
+    } else {
+      startApp();
+    }
+    db = QRXDatabaseModule::QRXGetDatabase(1);
+    ASSERT_TRUE(db);
+  }
+
+  // The user leaves the field (Tab), as a page's own fields react to.
+  static void leave(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+  }
+
+  qrxtest::PgScratchDatabase scratch;
+  QRXDatabasePtr db;
 };
 
 }  // namespace demotest

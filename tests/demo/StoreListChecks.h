@@ -78,50 +78,123 @@ inline void expectAmountColumnsReadBack() {
   }
 }
 
+// The first value of a query's first row as a number; -1 without one.
+inline qint64 firstNumber(QRXDatabase& db, const QString& sql) {
+  const RecordSetPtr rows = db.SQLSelect(sql);
+  if (!rows) return -1;
+  rows->MoveFirst();
+  return rows->IsEOF() ? -1 : rows->IdxField(1).IntegerValue();
+}
+
+// The table's list, the record of that id selected by a click, Edit ▸
+// Switch to Table ▸ destination: the list window of that class the switch
+// opened, or none.
+inline void switchFromOneRecord(MenuBar& bar, const char* table, qint64 id, const char* destination,
+                                const char* windowClass, CCQRXList** opened) {
+  *opened = nullptr;
+  DesignedListWindow* source = storeList(table);
+  ASSERT_TRUE(source);
+  CCQRXList* list = source->CCQRXList1();
+  CommonListBox* grid = list->inListbox();
+  qint64 row = -1;
+  for (qint64 r = 0; r < grid->RowCount() && row < 0; ++r)
+    if (grid->RowTag(r).toLongLong() == id) row = r;
+  ASSERT_GE(row, 0);
+  qrxtest::doubles().clock->advanceMs(2000);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->gridModel().index(int(row), 0)).center());
+  ASSERT_EQ(list->GetSelectedSelection()->ToString(), QString::number(id));
+
+  list->hasFocus = true;  // an offscreen window never gets the keyboard focus
+  MenuCommands::noteActivated(source);
+  MenuCommands::runEnablingPass(&bar);
+  const MenuItem::Ptr switchTo = bar.child(QStringLiteral("EditMenuBasculerVers"));
+  ASSERT_TRUE(switchTo);
+  MenuItem::Ptr entry;
+  for (int i = 0; i < switchTo->count(); ++i)
+    if (switchTo->item(i)->text().compare(QString::fromUtf8(destination), Qt::CaseInsensitive) == 0)
+      entry = switchTo->item(i);
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(entry->isEnabled());
+  MenuCommands::dispatch(*entry);
+
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QString::fromUtf8(windowClass) && widget->isVisible())
+      if (auto* window = qobject_cast<DesignedListWindow*>(widget)) *opened = window->CCQRXList1();
+}
+
+// The key column's values of a query, sorted.
+inline std::vector<qint64> sortedIds(QRXDatabase& db, const QString& sql) {
+  std::vector<qint64> ids;
+  if (const RecordSetPtr rows = db.SQLSelect(sql))
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) ids.push_back(rows->IdxField(1).IntegerValue());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// Employees list, a support representative selected, Edit ▸ Switch to
+// Table ▸ customer: the customers the database's join through the foreign
+// key gives (customer.SupportRepId → employee.EmployeeId), without a word.
+inline void expectSwitchFromAnEmployeeListsTheirCustomers(MenuBar& bar) {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  const qint64 employee = firstNumber(*db, QStringLiteral("SELECT min(SupportRepId) FROM customer"));
+  ASSERT_GT(employee, 0);
+  CCQRXList* customers = nullptr;
+  switchFromOneRecord(bar, "employee", employee, "customer", "WindowListeCustomers", &customers);
+  ASSERT_TRUE(customers);
+  const std::vector<qint64> expected = sortedIds(
+      *db, QStringLiteral("SELECT c.CustomerId FROM customer c JOIN employee e ON c.SupportRepId=e.EmployeeId "
+                          "WHERE e.EmployeeId=%1")
+               .arg(employee));
+  ASSERT_FALSE(expected.empty());
+  std::vector<qint64> shown = customers->GetActualListOfRowID();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(customers->mActualRecordCount, qint64(expected.size()));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
+// The Genres and Media Types lists set no search template: a find searches
+// the names they show, in any letter case (as the database finds them),
+// and a text found nowhere shows no record.
+inline void expectTheListsWithoutATemplateSearchTheirNames() {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db);
+  for (const char* table : {"genre", "mediatype"}) {
+    SCOPED_TRACE(table);
+    DesignedListWindow* window = storeList(table);
+    ASSERT_TRUE(window);
+    CCQRXList* list = window->CCQRXList1();
+    ASSERT_TRUE(list->mWhereClause.isEmpty());
+    const RecordSetPtr first = db->SQLSelect(QStringLiteral("SELECT Name FROM %1 ORDER BY 1").arg(table));
+    ASSERT_TRUE(first && !first->IsEOF());
+    const QString part = first->IdxField(1).StringValue().mid(1, 3).toUpper();
+    const qint64 expected = firstNumber(
+        *db, QStringLiteral("SELECT count(*) FROM %1 WHERE lower(Name) LIKE '%%2%'").arg(table, part.toLower()));
+    ASSERT_GT(expected, 0) << part.toStdString();
+    list->FindRows(part);
+    EXPECT_EQ(list->mActualRecordCount, expected) << part.toStdString();
+    list->FindRows(QStringLiteral("zzzz"));
+    EXPECT_EQ(list->mActualRecordCount, 0);
+    EXPECT_EQ(list->inListbox()->RowCount(), 0);
+  }
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+}
+
 // Playlists list, playlist 1 selected by a click, Edit ▸ Switch to Table ▸
 // playlisttrack: the new list holds the link rows of that playlist alone,
 // and Show All gives every link row back.
 inline void expectSwitchToTheLinkTableKeepsTheSelection(MenuBar& bar) {
   const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
   ASSERT_TRUE(db);
-  DesignedListWindow* playlists = storeList("playlist");
-  ASSERT_TRUE(playlists);
-  CCQRXList* list = playlists->CCQRXList1();
-  CommonListBox* grid = list->inListbox();
-  qint64 row = -1;
-  for (qint64 r = 0; r < grid->RowCount() && row < 0; ++r)
-    if (grid->RowTag(r).toLongLong() == 1) row = r;
-  ASSERT_GE(row, 0);
-  qrxtest::doubles().clock->advanceMs(2000);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                    grid->visualRect(grid->gridModel().index(int(row), 0)).center());
-  ASSERT_EQ(list->GetSelectedSelection()->ToString(), QStringLiteral("1"));
-
-  list->hasFocus = true;  // an offscreen window never gets the keyboard focus
-  MenuCommands::noteActivated(playlists);
-  MenuCommands::runEnablingPass(&bar);
-  const MenuItem::Ptr switchTo = bar.child(QStringLiteral("EditMenuBasculerVers"));
-  ASSERT_TRUE(switchTo);
-  MenuItem::Ptr linkTable;
-  for (int i = 0; i < switchTo->count(); ++i)
-    if (switchTo->item(i)->text().compare(QStringLiteral("playlisttrack"), Qt::CaseInsensitive) == 0)
-      linkTable = switchTo->item(i);
-  ASSERT_TRUE(linkTable);
-  ASSERT_TRUE(linkTable->isEnabled());
-  MenuCommands::dispatch(*linkTable);
-
-  DesignedListWindow* links = nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == QStringLiteral("WindowListePlaylistTracks") && widget->isVisible())
-      links = qobject_cast<DesignedListWindow*>(widget);
-  ASSERT_TRUE(links);
-  CCQRXList* linkList = links->CCQRXList1();
-  std::vector<qint64> expected;
-  const RecordSetPtr rows = db->SQLSelect(
-      QStringLiteral("SELECT PlaylistTrackId FROM playlisttrack WHERE PlaylistId=1"));
-  ASSERT_TRUE(rows);
-  for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) expected.push_back(rows->IdxField(1).IntegerValue());
-  std::sort(expected.begin(), expected.end());
+  CCQRXList* linkList = nullptr;
+  switchFromOneRecord(bar, "playlist", 1, "playlisttrack", "WindowListePlaylistTracks", &linkList);
+  ASSERT_TRUE(linkList);
+  const std::vector<qint64> expected = sortedIds(
+      *db, QStringLiteral("SELECT PlaylistTrackId FROM playlisttrack WHERE PlaylistId=1"));
   ASSERT_FALSE(expected.empty());
   std::vector<qint64> shown = linkList->GetActualListOfRowID();
   std::sort(shown.begin(), shown.end());
@@ -135,14 +208,6 @@ inline void expectSwitchToTheLinkTableKeepsTheSelection(MenuBar& bar) {
 
   ASSERT_TRUE(linkList->_EditionShowAllMenu_Action());
   EXPECT_EQ(linkList->mActualRecordCount, all);
-}
-
-// The first value of a query's first row as a number; -1 without one.
-inline qint64 firstNumber(QRXDatabase& db, const QString& sql) {
-  const RecordSetPtr rows = db.SQLSelect(sql);
-  if (!rows) return -1;
-  rows->MoveFirst();
-  return rows->IsEOF() ? -1 : rows->IdxField(1).IntegerValue();
 }
 
 // A customer without a sales rep (as "Create new…" from an invoice makes

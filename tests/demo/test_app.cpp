@@ -187,6 +187,11 @@ TEST_F(DemoTest, RecordsWhoseLinkIsEmptyShowInTheirTablesList) {
   demotest::expectRecordsWithEmptyLinksListed();
 }
 
+TEST_F(DemoTest, TheListsWithoutATemplateSearchTheirNames) {
+  startApp();
+  demotest::expectTheListsWithoutATemplateSearchTheirNames();
+}
+
 TEST_F(DemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlone) {
   startApp();
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);

@@ -91,21 +91,8 @@ struct Target {
   QString typed;
 };
 
-class LinkedPages : public demotest::DemoTest, public testing::WithParamInterface<bool> {
+class LinkedPages : public demotest::EngineDemoTest {
 protected:
-  void SetUp() override {
-    DemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (GetParam()) {
-      QRX_REQUIRE_PG();
-      ASSERT_TRUE(startOnPostgres(scratch, scale));
-    } else {
-      startApp();
-    }
-    db = QRXDatabaseModule::QRXGetDatabase(1);
-    ASSERT_TRUE(db);
-  }
-
   qint64 scalar(const QString& sql) {
     RecordSetPtr rows = db->SQLSelect(sql);
     return rows && !rows->IsEOF() && !rows->IdxField(1).IsNull() ? rows->IdxField(1).IntegerValue() : -1;
@@ -158,10 +145,6 @@ protected:
                      Qt::NoModifier);
     QCoreApplication::sendEvent(field, &down);
   }
-  static void leave(QWidget* field) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(field, &out);
-  }
   // Unlocks the linked field by a double click, as the user does; the
   // field then has the keyboard focus and its text selected.
   static void unlock(DesignedPageWindow& page, QRXTextField* field) {
@@ -188,10 +171,6 @@ protected:
     created->okAndClose();
     return scalar(q("select max(%1) from %2").arg(q(c.linkedKey), q(c.linkedTable)));
   }
-
-  qrxtest::PgScratchDatabase scratch;
-  const musicstore::MusicStoreScale scale = musicstore::MusicStoreScale::forTracks(300);
-  QRXDatabasePtr db;
 };
 
 }  // namespace
@@ -292,5 +271,4 @@ TEST_P(LinkedPages, ANewInvoiceStoresTheCustomerCreatedForItAndTheAmountTyped) {
   EXPECT_EQ(again->Control<QRXTextField>(q("QRXTFInvoice_Total"))->text(), q("1,234.50"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LinkedPages, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(Engines, LinkedPages, testing::Values(false, true), LinkedPages::engineName);

@@ -14,10 +14,15 @@
 #include "fields/pickers/QRXPopupMenu.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
+#include "prefs/CCPREFAdministration.h"
+#include "prefs/CCPREFDatabaseLocation.h"
 #include "prefs/DatabaseCopy.h"
+#include "prefs/QRXPreferencesWindow.h"
 #include "records/PageWindowFunctions.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -155,6 +160,85 @@ TEST_F(PostgresDemoTest, TheSampleCopiedToTheServerKeepsItsLinks) {
   EXPECT_EQ(still->IdxField(1).IntegerValue(), 1);
 }
 
+// Administrate ▸ Copy Database from the preferences window, with server
+// values typed in its Database Location panel and not saved: the copy goes
+// to the typed server, says what it copied, and keeps the sample's amounts
+// exact, which the program on the copy then shows with their two decimals.
+TEST_F(PostgresDemoTest, ACopyFromThePreferencesGoesToTheTypedServerAndKeepsItsAmounts) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(scratch.ok());
+  startApp();
+  QHash<QString, QString> settings;
+  for (const QString& pair : qrxtest::postgresConninfo().split(u' ', Qt::SkipEmptyParts))
+    settings.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+  // What Preferences holds reaches no server.
+  Utilitaires::SetPrefValue(q("ipserveur"), settings.value(q("host")), false);
+  Utilitaires::SetPrefValue(q("ipport"), q("1"), false);
+  ASSERT_TRUE(MenuCommands::dispatch(QStringLiteral("ApplePreferences")));
+  const QList<QRXPreferencesWindow*> windows = windowsOf<QRXPreferencesWindow>();
+  ASSERT_EQ(windows.size(), 1);
+  auto* location = qobject_cast<CCPREFDatabaseLocation*>(windows.first()->GetCCPREFofPanel(q("Database Location")));
+  auto* admin = qobject_cast<CCPREFAdministration*>(windows.first()->GetCCPREFofPanel(q("Administrate")));
+  ASSERT_TRUE(location && admin);
+  EXPECT_EQ(location->EditIPPort()->text(), q("1"));
+  const QList<QPair<QLineEdit*, QString>> typed = {{location->EditIPServeur(), settings.value(q("host"))},
+                                                   {location->EditIPPort(), settings.value(q("port"))},
+                                                   {location->EditDatabaseName(), scratch.name()},
+                                                   {location->EditUserName(), settings.value(q("user"))},
+                                                   {location->EditPassword(), settings.value(q("password"))}};
+  for (const auto& [edit, text] : typed) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  qint64 tables = 0;
+  qint64 records = 0;
+  for (const auto& table : QRXDatabaseModule::QRXGetDatabase(1)->GetListOfQRXTables()) {
+    ++tables;
+    records += table->CountRecords(true);
+  }
+  qrxtest::doubles().dialogs->messages.clear();
+  qrxtest::doubles().dialogs->messageAnswers.push_back(1);
+  admin->BtnCopyDatabase()->click();
+  const QStringList shown = qrxtest::doubles().dialogs->shownTexts();
+  ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+  const QString server = settings.value(q("host")) + u':' + settings.value(q("port"));
+  EXPECT_TRUE(shown[0].contains(q("server %1, database %2 ?").arg(server, scratch.name()))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].startsWith(q("Copied to the PostgreSQL server %1, database %2: %3 tables, %4 records, ")
+                                      .arg(server, scratch.name(), QString::number(tables), QString::number(records))))
+      << shown[1].toStdString();
+  EXPECT_TRUE(shown[1].contains(q("\nNo table was refused."))) << shown[1].toStdString();
+  // Nothing was saved on the way.
+  EXPECT_EQ(Utilitaires::GetPrefValue(q("ipport")), q("1"));
+
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(scratch.conninfo());
+  ASSERT_TRUE(connection->Connect());
+  RecordSetPtr types = connection->SQLSelect(
+      q("SELECT string_agg(table_name || '.' || column_name || ' ' || data_type || '(' || numeric_precision || ',' "
+        "|| numeric_scale || ')', ' ' ORDER BY table_name, column_name) FROM information_schema.columns "
+        "WHERE table_schema = 'public' AND column_name IN ('total', 'unitprice')"));
+  ASSERT_TRUE(types && !types->IsEOF()) << connection->ErrorMessage().toStdString();
+  EXPECT_EQ(types->IdxField(1).StringValue(), q("invoice.total numeric(10,2) invoiceline.unitprice numeric(10,2) "
+                                                "track.unitprice numeric(10,2)"));
+  connection->Close();
+
+  // The program on the copy shows an invoice's total with its cents.
+  closeAllWindows();
+  app->Event_Close();
+  app.reset();
+  ASSERT_TRUE(startOnServer());
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  RecordSetPtr total = db->SQLSelect(q("select invoiceid, total::text from invoice where total <> round(total) "
+                                       "order by invoiceid limit 1"));
+  ASSERT_TRUE(total && !total->IsEOF());
+  auto* invoice = dynamic_cast<DesignedPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("invoice"), total->IdxField(1).IntegerValue(), false, QString()));
+  ASSERT_TRUE(invoice);
+  const QString shownTotal = invoice->Control<QRXTextField>(q("QRXTFInvoice_Total"))->text();
+  EXPECT_EQ(shownTotal, total->IdxField(2).StringValue());
+  EXPECT_TRUE(QRegularExpression(q("^\\d+\\.\\d\\d$")).match(shownTotal).hasMatch()) << shownTotal.toStdString();
+}
+
 TEST_F(PostgresDemoTest, EveryHeadingOfEveryListSorts) {
   QRX_REQUIRE_PG();
   ASSERT_TRUE(startOnPostgres());
@@ -203,6 +287,37 @@ TEST_F(PostgresDemoTest, SwitchingFromAPlaylistToTheLinkTableShowsItsLinkRowsAlo
   QRX_REQUIRE_PG();
   ASSERT_TRUE(startOnPostgres());
   demotest::expectSwitchToTheLinkTableKeepsTheSelection(*bar);
+}
+
+TEST_F(PostgresDemoTest, TheListsWithoutATemplateSearchTheirNames) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectTheListsWithoutATemplateSearchTheirNames();
+}
+
+TEST_F(PostgresDemoTest, SwitchingFromAnEmployeeToCustomersFollowsTheForeignKey) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  demotest::expectSwitchFromAnEmployeeListsTheirCustomers(*bar);
+}
+
+// A table renamed on the server after the program read the schema: its
+// list opens empty, and the failure is told once.
+TEST_F(PostgresDemoTest, AListOfATableRenamedOnTheServerAlertsOnce) {
+  QRX_REQUIRE_PG();
+  ASSERT_TRUE(startOnPostgres());
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_TRUE(db->SQLExecute(q("ALTER TABLE mediatype RENAME TO mediatype_before")));
+  const size_t before = qrxtest::doubles().dialogs->messages.size();
+  auto* window = qobject_cast<DesignedListWindow*>(QRXApp()->GetWindowListForTableName(1, q("mediatype"), false));
+  ASSERT_TRUE(window);
+  QCoreApplication::processEvents();
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  const QStringList shown = qrxtest::doubles().dialogs->shownTexts().mid(qsizetype(before));
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.at(0).startsWith(q("Database Error: 42P01"))) << shown.at(0).toStdString();
+  EXPECT_EQ(window->CCQRXList1()->inListbox()->RowCount(), 0);
 }
 
 }  // namespace

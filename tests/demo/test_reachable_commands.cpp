@@ -5,8 +5,10 @@
 // command, the Users & Groups panel installs users and groups, an
 // administrator sees every table, the menus follow the window in front
 // whichever window holds the activation, Show All's shortcut can be typed,
-// Close closes every window, and Switch to Table offers what may be read.
+// Close closes every window, and Switch to Table offers what may be read
+// and reaches the related records through the foreign keys.
 #include "DemoTestSupport.h"
+#include "StoreListChecks.h"
 
 #include "app/FrameworkRegistry.h"
 #include "demo/DesignedListWindows.h"
@@ -19,6 +21,7 @@
 #include "prefs/CCPREFUsersAndGroups.h"
 #include "prefs/QRXPreferencesWindow.h"
 #include "records/Rights.h"
+#include "search/QRXSortWindow.h"
 #include "support/AdministrationFixture.h"
 #include "users/LoginCheck.h"
 #include "windows/QRXBevelTableBtn.h"
@@ -363,25 +366,20 @@ QStringList switchToEntries(MenuBar& bar) {
   return names;
 }
 
-TEST_F(Reachable, SwitchToTableOffersWhatMayBeReadAndSaysWhenItsQueryFails) {
+TEST_F(Reachable, SwitchToTableOffersWhatMayBeReadAndFollowsTheForeignKeys) {
   // The customers refer to their employee by another name (SupportRepId):
-  // neither join finds a column both tables name alike.
-  CCQRXList* employees = openList("employee");
-  ASSERT_TRUE(employees);
-  focusGrid(*employees);
-  ASSERT_TRUE(switchToEntries(*bar).contains(q("customer")));
-  const MenuItem::Ptr menu = bar->child(q("EditMenuBasculerVers"));
-  MenuItem::Ptr customers;
-  for (int i = 0; i < menu->count(); ++i)
-    if (menu->item(i)->text() == q("customer")) customers = menu->item(i);
-  ASSERT_TRUE(customers);
-  const size_t before = dialogs().messages.size();
-  const qsizetype windows = QApplication::topLevelWidgets().size();
-  MenuCommands::dispatch(*customers);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs().messages.size(), before + 1) << dialogs().shownTexts().join(u'|').toStdString();
-  EXPECT_TRUE(windowsNamed(q("WindowListeCustomers")).isEmpty());
-  EXPECT_LE(QApplication::topLevelWidgets().size(), windows);
+  // the switch follows that foreign key.
+  demotest::expectSwitchFromAnEmployeeListsTheirCustomers(*bar);
+
+  // The sort window of the Tracks list offers the tables its query names,
+  // and no other (a customer's field would only be refused).
+  CCQRXList* tracks = openList("track");
+  ASSERT_TRUE(tracks);
+  QRXSortWindow sort;
+  sort.attach(*tracks);
+  QStringList tables;
+  for (const platform::MenuItem& item : sort.fieldMenu()) tables << item.text.toLower();
+  EXPECT_EQ(tables, (QStringList{q("track"), q("album"), q("artist"), q("genre")}));
 
   // A reader of albums and tracks alone is offered the tracks, never the
   // artists.

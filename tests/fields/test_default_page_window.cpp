@@ -3,6 +3,7 @@
 // content's size, pages that stay empty, Zoom, and a record opened, edited
 // and saved through the page window base, read back from a second
 // connection.
+#include "fields/CCQRXBinaryField.h"
 #include "fields/CCQRXCheckBoxField.h"
 #include "fields/CCQRXTextField.h"
 #include "fields/QRXWindowPageDefaut.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Tables beside the page schema: the Part's three-column case, integers
 // only, Booleans only (a Boolean key) and twenty columns of which one text.
-QString extraSchema() {
+QString extraSchema(Engine engine) {
   QStringList wide;
   for (int i = 2; i <= 19; ++i) wide << q("  c%1 INTEGER").arg(i);
   return q(R"(
@@ -46,14 +47,22 @@ CREATE TABLE wide (
 %1,
   note TEXT
 );
+CREATE TABLE "my purchases" (
+  id %2 PRIMARY KEY,
+  item VARCHAR(40) NOT NULL,
+  bought DATE,
+  "at time" TIME
+);
 INSERT INTO trio (id, title, live) VALUES (1, 'Highway', TRUE);
+INSERT INTO "my purchases" (item, bought, "at time") VALUES ('Café; "noir"', '2024-12-31', '10:15:00');
 )")
-      .arg(wide.join(q(",\n")));
+      .arg(wide.join(q(",\n")), engine == Engine::PostgreSQL ? q("SERIAL") : q("INTEGER"));
 }
 
-enum class Kind { Number, Check, Text };
+enum class Kind { Number, Check, Text, Binary };
 
 Kind kindOf(const CCQRXControl* control) {
+  if (qobject_cast<const CCQRXBinaryField*>(control)) return Kind::Binary;
   if (qobject_cast<const CCQRXNumberField*>(control)) return Kind::Number;
   if (qobject_cast<const CCQRXCheckBoxField*>(control)) return Kind::Check;
   return Kind::Text;
@@ -69,7 +78,7 @@ protected:
   void SetUp() override {
     PageTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    ASSERT_TRUE(scratch.exec(extraSchema()));
+    ASSERT_TRUE(scratch.exec(extraSchema(GetParam())));
     db->Refresh();
   }
   void TearDown() override {
@@ -128,7 +137,8 @@ TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
       {"trio", {{"id", Kind::Number}, {"title", Kind::Text}, {"live", Kind::Check}}, 347},
       {"counters", {{"id", Kind::Number}, {"plays", Kind::Number}, {"skips", Kind::Number}}, 347},
       // Key and system columns appear like any other, in the model's order;
-      // numeric, date, blob and time-stamp columns get text fields.
+      // numeric, date and time-stamp columns get text fields, a blob the
+      // field that shows its size.
       {"customer",
        {{"CustomerId", Kind::Number},
         {"FirstName", Kind::Text},
@@ -138,7 +148,7 @@ TEST_P(DefaultPage, OneContainerPerColumnByTypeWithItsLabelBindingAndPlace) {
         {"Credit", Kind::Text},
         {"Active", Kind::Check},
         {"Born", Kind::Text},
-        {"Photo", Kind::Text},
+        {"Photo", Kind::Binary},
         {"_creationdate", Kind::Text},
         {"_modificationdate", Kind::Text},
         {"__last_user_id", Kind::Number},
@@ -350,6 +360,125 @@ TEST_P(DefaultPage, ANewRecordIsInsertedThroughThePageBase) {
   EXPECT_TRUE(row->IdxField(3).BooleanValue());
   EXPECT_TRUE(row->IdxField(4).IsNull());  // an empty field of a new record writes nothing
   EXPECT_EQ(textOf(page, col("CustomerId"))->inTextField->text(), QString::number(page->mRowID));
+}
+
+// A picture's bytes are no text to edit: the page shows their size, read
+// only, and a save of the other fields leaves them byte for byte; a NULL
+// shows nothing and stays NULL.
+TEST_P(DefaultPage, ABinaryColumnShowsItsSizeAndASaveKeepsItsBytes) {
+  QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+  for (int i = 0; png.size() < 276; ++i) png.append(char(i % 256));
+  const QString hex = QString::fromLatin1(png.toHex());
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Photo = %1 WHERE CustomerId = 1")
+                               .arg(isPostgres() ? q("'\\x%1'::bytea").arg(hex) : q("X'%1'").arg(hex))));
+  const auto photo = [&](qint64 id) {
+    RecordSetPtr row = scratch.query(q("select Photo from customer where CustomerId=%1").arg(id));
+    return row && !row->IsEOF() && !row->IdxField(1).IsNull() ? row->IdxField(1).NativeValue() : QByteArray("<null>");
+  };
+  for (const qint64 id : {qint64(1), qint64(2)}) {
+    SCOPED_TRACE(id);
+    QRXWindowPageDefaut* page = open(q("customer"), id);
+    page->BeforeEditing();
+    CCQRXTextField* field = textOf(page, col("Photo"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->inTextField->text(), id == 1 ? q("(276 bytes)") : QString());
+    EXPECT_TRUE(field->inTextField->isReadOnly());
+    field->inTextField->setFocus();
+    QTest::keyClicks(field->inTextField, q("x"));
+    EXPECT_EQ(field->inTextField->text(), id == 1 ? q("(276 bytes)") : QString());
+
+    textOf(page, col("FirstName"))->inTextField->setText(q("Renamed"));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("customer"), q("FirstName = 'Renamed' AND CustomerId = %1").arg(id)), 1);
+    EXPECT_EQ(photo(id), id == 1 ? png : QByteArray("<null>"));
+  }
+  EXPECT_EQ(QRXBinarySizeField::sizeText(1), q("(1 byte)"));
+}
+
+// A text field on a date or time column stores the date or time typed in
+// its column's one form, NULL for an empty text, or refuses the save with
+// one alert naming the field and leaves the row as it was.
+TEST_P(DefaultPage, DatesAndTimesTypedAreStoredAsTypedOrRefused) {
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+  const QString table = q("my purchases");
+  const auto stored = [&](const QString& condition) { return scratch.count(q("\"my purchases\""), condition); };
+  const struct {
+    qint64 row;  // 0: a new record
+    const char* column;
+    const char* typed;
+    const char* condition;  // what the row holds afterwards; nullptr: refused
+    const char* what;       // the refusal's word
+  } cases[] = {
+      {1, "bought", "30/02/2024", nullptr, "date"},
+      {1, "bought", "31/04/2024", nullptr, "date"},
+      {1, "bought", "12", nullptr, "date"},
+      {1, "at time", "25:99", nullptr, "time"},
+      {0, "bought", "30/02/2024", nullptr, "date"},
+      {0, "at time", "7:5", nullptr, "time"},
+      {1, "bought", "15/03/2016", "id=1 and bought='2016-03-15'", ""},
+      {1, "at time", "7:05", "id=1 and \"at time\"='07:05:00'", ""},
+      {1, "at time", "23:59:59", "id=1 and \"at time\"='23:59:59'", ""},
+      {1, "bought", "", "id=1 and bought is null", ""},
+      {1, "at time", "", "id=1 and \"at time\" is null", ""},
+      {0, "bought", "29/02/2024", "id>1 and bought='2024-02-29'", ""},
+      {0, "at time", "7:05", "id>1 and \"at time\"='07:05:00'", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed + (c.row == 0 ? " new" : " stored"));
+    const qint64 rowsBefore = scratch.count(q("\"my purchases\""));
+    const qint64 untouched = stored(q("id=1 and bought='2024-12-31' and \"at time\"='10:15:00'"));
+    QRXWindowPageDefaut* page = open(table, c.row);
+    page->BeforeEditing();
+    if (c.row == 0) textOf(page, q("item"))->inTextField->setText(q("Thé; 'vert'"));
+    CCQRXTextField* field = textOf(page, q(c.column));
+    ASSERT_NE(field, nullptr);
+    field->inTextField->setText(q(c.typed));
+    page->SetContentsChanged(true);
+    qrxtest::doubles().dialogs->messages.clear();
+    const bool saved = page->SaveChanges(QString(), QString());
+    if (c.condition != nullptr) {
+      ASSERT_TRUE(saved) << alerts().join(u'|').toStdString();
+      EXPECT_EQ(stored(q(c.condition)), 1);
+      ASSERT_TRUE(
+          scratch.exec(q("update \"my purchases\" set bought='2024-12-31', \"at time\"='10:15:00' where id=1")));
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(alerts(),
+              QStringList{q("The value of \"%1\" is not a %2: \"%3\"\n").arg(q(c.column), q(c.what), q(c.typed)) +
+                          QRXPageWindow::kRecordNotSaved()});
+    EXPECT_EQ(scratch.count(q("\"my purchases\"")), rowsBefore);
+    EXPECT_EQ(stored(q("id=1 and bought='2024-12-31' and \"at time\"='10:15:00'")), untouched);
+  }
+}
+
+// A date shows in a form the user's date format reads back, in every
+// locale: under the C locale, whose short date names the month, as under
+// a day-first or month-first one. Saving the shown text again stores the
+// same day.
+TEST_P(DefaultPage, ADateShowsAsTheDateFieldsReadItBackInEveryLocale) {
+  const struct {
+    QLocale locale;
+    const char* shown;
+  } locales[] = {
+      {QLocale::c(), "31/12/2024"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/31/2024"},
+  };
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale.name().toStdString());
+    qrxtest::doubles().desktop->pinnedLocale = l.locale;
+    QRXWindowPageDefaut* page = open(q("my purchases"), 1);
+    page->BeforeEditing();
+    QRXTextField* bought = textOf(page, q("bought"))->inTextField;
+    EXPECT_EQ(bought->text(), q(l.shown));
+    // Typed again as shown (a blank after it, so that it counts as typed).
+    bought->setText(bought->text() + u' ');
+    textOf(page, q("item"))->inTextField->setText(q("Shown; again"));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("\"my purchases\""), q("id=1 and item='Shown; again' and bought='2024-12-31'")), 1);
+  }
 }
 
 TEST_P(DefaultPage, FileCloseClosesThePage) {

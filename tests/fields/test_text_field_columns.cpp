@@ -92,7 +92,7 @@ TEST_P(TextFieldColumns, ShownReadBackAndSavedByType) {
       {"title", "Back; in \"Black\"", "Back; in \"Black\"", FieldTypes::kText, "Back; in \"Black\""},
       {"notes", "Ünïcode – ok", "Ünïcode – ok", FieldTypes::kText, "Ünïcode – ok"},
       // The short date of the pinned locale (United States), four-digit year.
-      {"released", "3/5/2024", "2024-03-05 00:00:00", FieldTypes::kDate, "2024-03-05"},
+      {"released", "3/5/2024", "2024-03-05", FieldTypes::kDate, "2024-03-05"},
       {"played", "2024-03-05 14:30:00", "2024-03-05 14:30:00", FieldTypes::kTimestamp, "2024-03-05 14:30:00"},
       {"rating", "4.5", "4.5", FieldTypes::kDouble, "4.5"},
       {"tracks", "10", "10", FieldTypes::kInt64, "10"},
@@ -131,13 +131,17 @@ TEST_P(TextFieldColumns, ShownReadBackAndSavedByType) {
 
 TEST_P(TextFieldColumns, AShownDateReadsBackTheSameUnderEveryLocale) {
   const QLocale locales[] = {QLocale(QLocale::French, QLocale::France),
-                             QLocale(QLocale::English, QLocale::UnitedStates)};
+                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()};
   for (const QLocale& locale : locales) {
     SCOPED_TRACE(locale.name().toStdString());
     qrxtest::doubles().desktop->pinnedLocale = locale;
     QRXTextField* released = field("released");
     released->PopulateFromRecordSet(row(1).get());
-    EXPECT_EQ(released->GetValue(), q("2024-03-05 00:00:00"));
+    EXPECT_EQ(released->GetValue(), q("2024-03-05"));
+    // The text shown, typed again (a blank after it makes it typed), is
+    // read by the user's date format as the same day.
+    released->setText(released->text() + u' ');
+    EXPECT_EQ(released->GetValue(), q("2024-03-05"));
     page->mRowID = 1;
     DatabaseRecord record;
     released->SaveToDatabaseRecord(record);

@@ -7,6 +7,7 @@
 #include "db/engine/FieldTypes.h"
 #include "platform/Services.h"
 #include "records/ValueFormats.h"
+#include "support/Doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +45,17 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
       {FieldTypes::kCurrency, "0", "", "0.00", true, "0"},
       {FieldTypes::kCurrency, "", "", "", true, ""},
       {FieldTypes::kCurrency, "12.5", "", "12.50", true, "12.5"},
-      {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.5678"},
+      {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.57"},
       {FieldTypes::kCurrency, "$1,234.50", "", "1,234.50", true, "1234.5"},
       {FieldTypes::kCurrency, "12.5", "0.0", "12.5", true, "12.5"},
       {FieldTypes::kDecimal, "1234.5", "", "1,234.50", true, "1234.50"},
-      {FieldTypes::kDecimal, "0.995", "", "0.995", true, "0.995"},
+      {FieldTypes::kDecimal, "0.995", "", "0.995", true, "1"},
       {FieldTypes::kDecimal, "-0.50", "", "-0.50", true, "-0.50"},
       {FieldTypes::kDecimal, "", "", "", true, ""},
       // No digit of the stored value is hidden: more decimals than an
       // amount holds, or no amount at all, show as stored.
-      {FieldTypes::kDecimal, "3.14159", "", "3.14159", true, "3.14159"},
-      {FieldTypes::kDecimal, "1e-07", "", "1e-07", true, "1e-07"},
+      {FieldTypes::kDecimal, "3.14159", "", "3.14159", true, "3.14"},
+      {FieldTypes::kDecimal, "1e-07", "", "1e-07", true, "0"},
       {FieldTypes::kInteger, "", "#,##0.00", "", false, ""},
       {FieldTypes::kInteger, "42", "", "42", false, "42"},
       {FieldTypes::kDouble, "3.5", "", "3.5", false, "3.5"},
@@ -68,7 +69,9 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
     const Display d = displayText(&field, q(r.value), q(r.format));
     EXPECT_EQ(d.text, q(r.shown));
     EXPECT_EQ(d.rightAligned, r.right);
-    // A number column reads the shown text back as if the user had typed it.
+    // A number column reads the shown text back as if the user had typed
+    // it: an amount typed is kept to two decimals where its column declares
+    // none.
     const QString readBack = QRXDatabaseModule::QRXNumberKind(field)
                                  ? numberToSave(field, d.text, q("\x01"), QString()).value
                                  : valueFromText(&field, d.text);
@@ -83,13 +86,99 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
   EXPECT_EQ(valueFromText(nullptr, q(" 5,5")), q(" 5,5"));
 }
 
-TEST(TextFieldRules, ADateShownReadsBackTheSameDate) {
+// A date shows in a form the user's date format reads back as the same
+// day, whatever the locale writes short dates as (the C locale names the
+// month: "31 Dec 2024").
+TEST(TextFieldRules, ADateShownReadsBackTheSameDateInEveryLocale) {
   const QRXField date = typed(FieldTypes::kDate);
-  const Display d = displayText(&date, q("2024-03-05"), QString());
-  EXPECT_NE(d.text, q("2024-03-05"));
-  EXPECT_TRUE(d.text.contains(q("2024")));
-  EXPECT_EQ(valueFromText(&date, d.text), q("2024-03-05 00:00:00"));
-  EXPECT_EQ(valueFromText(&date, q("not a date")), q("not a date"));
+  const QRXField stamp = typed(FieldTypes::kTimestamp);
+  const struct {
+    QLocale locale;
+    const char* shown;
+  } locales[] = {
+      {QLocale::c(), "31/12/2024"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/31/2024"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "31/12/2024"},
+      {QLocale(QLocale::German, QLocale::Germany), "31.12.2024"},
+  };
+  const QLocale pinned = qrxtest::doubles().desktop->pinnedLocale;
+  for (const auto& l : locales) {
+    SCOPED_TRACE(l.locale.name().toStdString());
+    qrxtest::doubles().desktop->pinnedLocale = l.locale;
+    const Display d = displayText(&date, q("2024-12-31"), QString());
+    EXPECT_EQ(d.text, q(l.shown));
+    // Read back as if typed (the field did not display it).
+    const NumberToSave back = typedToSave(date, d.text, q("\x01"), QString());
+    EXPECT_EQ(back.outcome, NumberToSave::Outcome::Write);
+    EXPECT_EQ(back.value, q("2024-12-31"));
+    EXPECT_EQ(typedToSave(stamp, d.text, q("\x01"), QString()).value, q("2024-12-31 00:00:00"));
+    // Early days and short years keep their digits.
+    const Display early = displayText(&date, q("0987-01-05"), QString());
+    EXPECT_EQ(typedToSave(date, early.text, q("\x01"), QString()).value, q("0987-01-05")) << early.text.toStdString();
+  }
+  qrxtest::doubles().desktop->pinnedLocale = pinned;
+}
+
+// A text typed for a date or time column is the date or time it reads as,
+// in the column's one form, or refused; an empty text is none; a text left
+// as shown is the value given.
+TEST(TextFieldRules, DatesAndTimesTypedAreReadWholeOrRefused) {
+  const QLocale pinned = qrxtest::doubles().desktop->pinnedLocale;
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+  using Outcome = NumberToSave::Outcome;
+  const struct {
+    qint64 type;
+    const char* typed;
+    Outcome outcome;
+    const char* value;
+  } rows[] = {
+      {FieldTypes::kDate, "31/12/2024", Outcome::Write, "2024-12-31"},
+      {FieldTypes::kDate, " 5/3/24 ", Outcome::Write, "2024-03-05"},
+      {FieldTypes::kDate, "2024-02-29", Outcome::Write, "2024-02-29"},
+      {FieldTypes::kDate, "29/02/2024 10:30", Outcome::Write, "2024-02-29"},
+      {FieldTypes::kTimestamp, "29/02/2024 10:30", Outcome::Write, "2024-02-29 10:30:00"},
+      {FieldTypes::kTimestamp, "2024-02-29 10:30:05", Outcome::Write, "2024-02-29 10:30:05"},
+      {FieldTypes::kDate, "30/02/2024", Outcome::Refuse, ""},
+      {FieldTypes::kDate, "31/04/2024", Outcome::Refuse, ""},
+      {FieldTypes::kDate, "2023-02-29", Outcome::Refuse, ""},
+      {FieldTypes::kDate, "12", Outcome::Refuse, ""},  // no spreadsheet day number
+      {FieldTypes::kDate, "tomorrow", Outcome::Refuse, ""},
+      {FieldTypes::kTimestamp, "31/04/2024 10:00", Outcome::Refuse, ""},
+      {FieldTypes::kDate, "  ", Outcome::Write, ""},
+      {FieldTypes::kTime, "7:05", Outcome::Write, "07:05:00"},
+      {FieldTypes::kTime, "07:05:09", Outcome::Write, "07:05:09"},
+      {FieldTypes::kTime, "23:59:59", Outcome::Write, "23:59:59"},
+      {FieldTypes::kTime, "25:99", Outcome::Refuse, ""},
+      {FieldTypes::kTime, "24:00", Outcome::Refuse, ""},
+      {FieldTypes::kTime, "7", Outcome::Refuse, ""},
+      {FieldTypes::kTime, "7:5", Outcome::Refuse, ""},
+      {FieldTypes::kTime, "07:05:60", Outcome::Refuse, ""},
+      {FieldTypes::kTime, "", Outcome::Write, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.typed) + " type " + std::to_string(r.type));
+    const QRXField field = typed(r.type);
+    ASSERT_TRUE(takesTypedValue(field));
+    const NumberToSave got = typedToSave(field, q(r.typed), q("shown before"), q("2001-01-01"));
+    EXPECT_EQ(got.outcome, r.outcome);
+    if (r.outcome == Outcome::Write) EXPECT_EQ(got.value, q(r.value));
+    // What a save writes: the value, NULL for an empty one, nothing for a refusal.
+    DatabaseRecord record;
+    saveTyped(record, field, q("col"), got, 4);
+    ASSERT_EQ(record.Contains(q("col")), r.outcome == Outcome::Write);
+    if (r.outcome != Outcome::Write) continue;
+    EXPECT_EQ(record.IsNull(q("col")), qstrlen(r.value) == 0);
+    if (qstrlen(r.value) > 0) EXPECT_EQ(record.StringValue(0), q(r.value));
+  }
+  // Untouched, the value given is written as it was; an empty one is none,
+  // and a new record leaves an empty date out.
+  const QRXField time = typed(FieldTypes::kTime);
+  EXPECT_EQ(typedToSave(time, q("25:99"), q("25:99"), q("25:99")).value, q("25:99"));
+  EXPECT_EQ(typedToSave(time, q(""), q(""), QString()).value, QString());
+  DatabaseRecord fresh;
+  saveTyped(fresh, typed(FieldTypes::kDate), q("d"), typedToSave(typed(FieldTypes::kDate), q(""), q("x"), q("")), 0);
+  EXPECT_FALSE(fresh.Contains(q("d")));
+  qrxtest::doubles().desktop->pinnedLocale = pinned;
 }
 
 TEST(TextFieldRules, SaveRulesForNewAndStoredRecords) {
@@ -187,6 +276,42 @@ TEST(TextFieldRules, TheLinkColumnIsTheSideOfTheJoinThatIsNotTheLinkedKey) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.join);
     EXPECT_EQ(linkColumn(q(r.join), q(r.linkedTable), q(r.linkedKey)), q(r.column));
+  }
+}
+
+// A linked field reached through other tables: the joins before the page's
+// table, the page's column and the column it meets, as written.
+TEST(TextFieldRules, TheChainOfALinkThroughOtherTables) {
+  const struct Row {
+    const char* join;
+    const char* pageTable;
+    bool chain;
+    const char* joins;
+    const char* pageColumn;
+    const char* otherColumn;
+  } rows[] = {
+      {"JOIN Album USING (ArtistId)\rJOIN Track USING (AlbumId)", "track", true, "JOIN Album USING (ArtistId)\r",
+       "AlbumId", "AlbumId"},
+      {"JOIN album al ON al.ArtistId = Artist.ArtistId LEFT JOIN \"Track; list\" t ON t.AlbumId=al.AlbumId",
+       "Track; list", true, "JOIN album al ON al.ArtistId = Artist.ArtistId ", "AlbumId", "al.AlbumId"},
+      {"JOIN album ON album.ArtistId = artist.ArtistId JOIN track ON album.AlbumId = track.\"Album Id\"", "track", true,
+       "JOIN album ON album.ArtistId = artist.ArtistId ", "Album Id", "album.AlbumId"},
+      // One JOIN is linkColumn's; a last JOIN of another table, or on more
+      // than one equality, names no chain.
+      {"JOIN Track USING (AlbumId)", "track", false, "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track USING (AlbumId)", "invoice", false, "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track ON Track.AlbumId = Album.AlbumId AND Track.GenreId = 1", "track", false,
+       "", "", ""},
+      {"JOIN Album USING (ArtistId) JOIN Track ON Album.AlbumId = Album.AlbumId", "track", false, "", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.join);
+    const std::optional<LinkChain> chain = linkChain(q(r.join), q(r.pageTable));
+    ASSERT_EQ(chain.has_value(), r.chain);
+    if (!chain) continue;
+    EXPECT_EQ(chain->joins, q(r.joins));
+    EXPECT_EQ(chain->pageColumn, q(r.pageColumn));
+    EXPECT_EQ(chain->otherColumn, q(r.otherColumn));
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(TextFields, RealColumnsAreShownByTypeAndReadBack) {
   };
   const Row rows[] = {
       {"title", "Back in Black", false},
-      {"released", "2024-03-05 00:00:00", false},
+      {"released", "2024-03-05", false},  // the date column's own form
       {"last played", "2024-03-05 14:30:00", false},
       {"price", "12.5", true},
       {"tracks", "10", false},

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -274,6 +276,93 @@ TEST_P(ImportCsvRoundTrip, ASemicolonExportImportsBackWhole) {
   w.OKButton()->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(titles(), written) << dialogs().shownTexts().join(u'\n').toStdString();
+}
+
+// A picture's bytes (every byte value, NUL, CR, LF, Tab, ";" and quotes
+// among them), exported with Tab and with ";" and imported into the
+// emptied table, come back byte for byte; NULL stays NULL, and bytes that
+// happen to read as UTF-8 stay bytes.
+TEST_P(ImportCsvRoundTrip, BinaryValuesExportAndImportBackByteForByte) {
+  QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+  for (int i = 0; png.size() < 276; ++i) png.append(char(i % 256));
+  const auto literal = [&](const QByteArray& bytes) {
+    return GetParam() == Engine::SQLite ? q("X'%1'").arg(QString::fromLatin1(bytes.toHex()))
+                                        : q("'\\x%1'::bytea").arg(QString::fromLatin1(bytes.toHex()));
+  };
+  const auto covers = [&] {
+    QList<QByteArray> stored;
+    for (RecordSetPtr rows = scratch.query(q("SELECT cover FROM album ORDER BY albumid")); rows && !rows->IsEOF();
+         rows->MoveNext())
+      stored << (rows->IdxField(1).IsNull() ? QByteArray("<null>") : rows->IdxField(1).NativeValue());
+    return stored;
+  };
+  const QList<QByteArray> written = {png, QByteArray("<null>"), QByteArray("Caf\xc3\xa9 as bytes")};
+  CCQRXList& list = albums();
+  FileTypesExportText::_Initialize();
+  QRXDatabaseModule::linkedFieldServices().chooseFields = [](qint64, const QString&, const QString&, bool) {
+    return q("albumid|title|cover");
+  };
+  app->DefineImportModules();
+  for (const ExportFileType* type :
+       {&FileTypesExportText::TextTabSeparatedValues(), &FileTypesExportText::TextCommaSeparatedValues()}) {
+    SCOPED_TRACE(type->nameFilter().toStdString());
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM album")));
+    for (int i = 0; i < written.size(); ++i)
+      ASSERT_TRUE(scratch.exec(q("INSERT INTO album (albumid, title, cover) VALUES (%1, 'a%1', %2)")
+                                   .arg(i + 1)
+                                   .arg(written[i] == "<null>" ? q("NULL") : literal(written[i]))));
+    ASSERT_EQ(covers(), written);
+
+    const QString name = type == &FileTypesExportText::TextTabSeparatedValues() ? q("tab") : q("semicolon");
+    dialogs().fileAnswers.push_back(dir.filePath(name));
+    dialogs().filterAnswers.push_back(type->nameFilter());
+    auto exporter = std::make_shared<QRXExportTabuledText>();
+    exporter->Constructor();
+    exporter->mCCQRXList = &list;
+    exporter->RunExport(list.mTableName);
+    const QStringList files = QDir(dir.path()).entryList({name + q(".*")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir.filePath(files.front());
+    ASSERT_TRUE(dialogs().shownTexts().isEmpty()) << dialogs().shownTexts().join(u'\n').toStdString();
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = exported.readAll();
+    EXPECT_TRUE(text.contains("\\x89504e470d0a1a0a000102")) << text.left(200).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(text).toUtf8() == text);  // UTF-8 throughout
+
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM album")));
+    auto importer = std::dynamic_pointer_cast<QRXImportTabuledText>(app->mImportModules.front());
+    ASSERT_NE(importer, nullptr);
+    importer->mCCQRXList = &list;
+    importer->RunImport(file, q("album"));
+    ASSERT_EQ(importWindows().size(), 1u);
+    WindowImportTabuledText& w = *importWindows().front();
+    ASSERT_EQ(w.mNumberOfSourceFields, 4);  // each line ends with its separator
+    w.cbIgnoreFirstLine()->setChecked(true);
+    w.ListMappings()->setCell(0, 1, q("album.albumid"));
+    w.ListMappings()->setCell(1, 1, q("album.title"));
+    w.ListMappings()->setCell(2, 1, q("album.cover"));
+    w.OKButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(covers(), written) << dialogs().shownTexts().join(u'\n').toStdString();
+    dialogs().messages.clear();
+
+    // The same file into the records it finds by their key.
+    ASSERT_TRUE(scratch.exec(q("UPDATE album SET cover = %1").arg(literal("old"))));
+    importer->RunImport(file, q("album"));
+    ASSERT_EQ(importWindows().size(), 1u);
+    WindowImportTabuledText& again = *importWindows().front();
+    again.cbIgnoreFirstLine()->setChecked(true);
+    again.ListMappings()->setCell(0, 1, q("album.albumid"));
+    again.ListMappings()->setCell(0, 2, q("Key Field"));
+    again.ListMappings()->setCell(2, 1, q("album.cover"));
+    again.OKButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An empty value leaves the found record's value, as for every column.
+    EXPECT_EQ(covers(), (QList<QByteArray>{png, "old", written[2]}))
+        << dialogs().shownTexts().join(u'\n').toStdString();
+    dialogs().messages.clear();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportCsvRoundTrip, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

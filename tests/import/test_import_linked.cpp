@@ -41,7 +41,7 @@ CREATE TABLE nokey (
 );
 CREATE TABLE "Band; Act" (
   bandid %1,
-  name VARCHAR(60) NOT NULL CHECK (name <> ''),
+  name VARCHAR(60) NOT NULL CHECK (name <> '' AND name <> '-'),
   email VARCHAR(80) UNIQUE,
   members SMALLINT CHECK (members > 0),
   labelid INTEGER REFERENCES label (labelid)
@@ -318,6 +318,31 @@ TEST_P(ImportLinkedTest, TheDestinationsForeignKeyTakesTheKeyOfTheRowsLinkedReco
   EXPECT_EQ(scratch.count(q("tour"), q("title = 'Autobahn' AND openerid IS NULL AND headlinerid IS NULL")), 1);
 }
 
+// An empty key (or blanks) names no record: none is made for it, and the
+// new record's link stays NULL, not the key of a nameless record. A found
+// record keeps its link, as it keeps any column its row leaves empty.
+TEST_P(ImportLinkedTest, AnEmptyLinkedKeyCreatesNothingAndLinksNothing) {
+  ASSERT_TRUE(scratch.exec(q("UPDATE \"Band; Act\" SET labelid = 1 WHERE name = 'Kraftwerk'")));
+  prepare(q("Band; Act"), 2, {{q("Neu!"), QString()}, {q("Can"), q("   ")}, {q("Faust"), q("Motown")}},
+          {{q("Band; Act.name"), {}, {}}, {q("label.name"), q("Create if not Exists"), {}}});
+  pressImport();
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  EXPECT_EQ(scratch.count(q("label"), q("trim(name) = '' OR name IS NULL")), 0);
+  EXPECT_EQ(scratch.count(q("label")), 4);  // Motown only
+  EXPECT_EQ(scratch.count(q("\"Band; Act\""), q("name IN ('Neu!', 'Can') AND labelid IS NULL")), 2);
+  EXPECT_EQ(labelText(q("name"), q("labelid = (SELECT labelid FROM \"Band; Act\" WHERE name = 'Faust')")), q("Motown"));
+  const auto counts = reported();
+  EXPECT_EQ(counts.at(q("Band; Act")), (std::vector<int>{3, 0, 0}));
+  EXPECT_EQ(counts.at(q("label")).at(0), 1);
+
+  dialogs().messages.clear();
+  prepare(q("Band; Act"), 2, {{q("kraftwerk"), QString()}},
+          {{q("Band; Act.name"), q("Key Field"), {}}, {q("label.name"), q("Create if not Exists"), {}}});
+  pressImport();
+  EXPECT_EQ(scratch.count(q("\"Band; Act\""), q("name = 'kraftwerk' AND labelid = 1")), 1);
+  EXPECT_EQ(scratch.count(q("label")), 4);
+}
+
 // ------------------------------------------------------------ values
 
 TEST_P(ImportLinkedTest, EachLinkedTableIsWrittenByItsOwnOutcome) {
@@ -514,7 +539,8 @@ TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing
     QStringList refusedRow;  // note, label, band, email, members
   };
   const std::vector<Case> cases = {
-      {"a creation its check refuses", {q("two"), q("Decca"), QString(), QString(), QString()}},
+      // An empty name makes no band at all: "-" is the name the check refuses.
+      {"a creation its check refuses", {q("two"), q("Decca"), q("-"), QString(), QString()}},
       {"a write-back its unique column refuses", {q("two"), q("Decca"), q("Can"), q("kling@klang.de"), QString()}},
       {"a write-back its check refuses", {q("two"), q("Decca"), q("Kraftwerk"), QString(), q("0")}},
   };

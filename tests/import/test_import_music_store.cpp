@@ -117,6 +117,27 @@ TEST_P(ImportMusicStore, AlbumsAreLinkedToTheArtistsTheirRowsFindOrCreate) {
   }
 }
 
+// An album's artist is required: a row without an artist name creates no
+// nameless artist, and is passed over (counted) rather than linked to one.
+TEST_P(ImportMusicStore, AnAlbumWithoutAnArtistNameIsPassedOverAndCreatesNoArtist) {
+  dialogs().messageAnswers = {1};
+  import({{q("Nameless"), QString()},
+          { q("Named"),
+            q("The Newcomers") }},
+         {{q("album.Title"), {}, {}},
+          { q("artist.Name"),
+            q("Create if not Exists"),
+            {} }});
+  EXPECT_TRUE(notes().isEmpty()) << notes().join(u'\n').toStdString();
+  EXPECT_EQ(scratch.count(q("artist"), q("trim(Name) = '' OR Name IS NULL")), 0);
+  EXPECT_EQ(scratch.count(q("artist")), scale.artists + 1);
+  EXPECT_EQ(scratch.count(q("album"), q("Title = 'Nameless'")), 0);
+  EXPECT_EQ(artistOf(q("Named")), q("The Newcomers"));
+  const auto counts = reportedCounts();
+  ASSERT_TRUE(counts.count(q("album")));
+  EXPECT_EQ(counts.at(q("album")), (std::vector<int>{1, 0, 1}));
+}
+
 // ------------------------------------------------------------ keys the rows bring
 
 // An option that reads the code "x" as a key the source does not show.

@@ -7,6 +7,7 @@
 #include "import/ImportRun.h"
 #include "platform/Errors.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace {
@@ -348,6 +349,29 @@ TEST_P(ImportRunTest, StopEndsAfterTheCurrentRowRollsBackAndKeepsTheWindow) {
   pressImport();
   EXPECT_EQ(dialogs().messages.size(), 1u);
   EXPECT_EQ(scratch.count(q("sale")), 52);
+}
+
+// Escape on the progress window in the middle of a long run is its Stop:
+// the run ends, writes nothing, and no freed window is used afterwards.
+TEST_P(ImportRunTest, EscapeOnTheProgressWindowStopsTheRun) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(3000), {{q("sale.note"), {}, {}}});
+  platform::installClock(std::make_shared<SteppingClock>());
+  bool escaped = false;
+  atEveryTurn([&] {
+    Thermo* thermo = progressWindow();
+    if (!thermo || thermo->longValue() < 1500) return false;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(thermo, &escape);
+    escaped = true;
+    return true;
+  });
+  pressImport();
+  EXPECT_TRUE(escaped);
+  EXPECT_TRUE(shown().isEmpty());  // no report
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+  EXPECT_FALSE(w.importRunning());
+  EXPECT_EQ(progressWindow(), nullptr);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
 }
 
 TEST_P(ImportRunTest, ASecondPressDuringARunChangesNothing) {

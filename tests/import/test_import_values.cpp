@@ -79,6 +79,16 @@ TEST(ImportValueTexts, ADateReadsAsTheUtilityReadsIt) {
   }
 }
 
+// A binary column takes the bytes of the hex form the exports write, and
+// of any other text the text's own UTF-8 bytes.
+TEST(ImportValueTexts, BytesReadFromTheirHexFormElseFromTheText) {
+  using K = qrximport::ValueKind;
+  EXPECT_EQ(qrximport::convertValue(q("\\x0089ff"), K::Binary).bytes, QByteArray("\0\x89\xff", 3));
+  EXPECT_EQ(qrximport::convertValue(q("\\x"), K::Binary).bytes, QByteArray());
+  EXPECT_EQ(qrximport::convertValue(q("Caf\u00e9"), K::Binary).bytes, QByteArray("Caf\xc3\xa9"));
+  EXPECT_EQ(qrximport::convertValue(q("\\x0"), K::Binary).bytes, QByteArray("\\x0"));
+}
+
 TEST(ImportValueTexts, ANumberReadsAsTheUtilityReadsIt) {
   // Plain decimal texts take a shorter way; no number of any kind may
   // differ, at the rounding digit, at the sums' limits, or past them.

@@ -200,4 +200,26 @@ TEST_P(ListRefusals, ARedrawRefusedOutsideAChangeIsShownOnce) {
   EXPECT_EQ(alerts().size(), 2);
 }
 
+// A table renamed on the server after the model was read: the list's
+// first redraw counts and reads a page, and both are refused for the one
+// reason. One failure, one alert, whether the list counts with a query
+// (it searches) or takes the table's held count.
+TEST_P(ListRefusals, ATableGoneFromTheServerIsAlertedOnceWhenTheListOpens) {
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE playlist RENAME TO playlist_before")));
+  for (const bool canFind : {true, false}) {
+    SCOPED_TRACE(canFind ? "searching list" : "held count");
+    qrxtest::doubles().dialogs->messages.clear();
+    delete list;
+    list = nullptr;
+    makeList(q("playlist"), q("playlist.playlistid,playlist.name"), QString(),
+             [canFind](CCQRXList& l) { l.mCanFind = canFind; });
+    list->RedrawListbox(true, false);
+    activateAfterAlerts();
+    activate();
+    ASSERT_EQ(alerts().size(), 1) << alerts().join(q(" | ")).toStdString();
+    EXPECT_TRUE(alerts().at(0).startsWith(q("Database Error: "))) << alerts().at(0).toStdString();
+    EXPECT_EQ(grid().RowCount(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListRefusals, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -1,8 +1,9 @@
-// The switch-to item, on SQLite and PostgreSQL: from artists to their
-// albums (query A) and back (query B), with and without a selection, a
-// relation found by neither, a window that takes the switch over, the
-// application's alternate key, the source list's own database, no related
-// rows, a closed list and a cloned item. The destination windows come from
+// The switch-to item, on SQLite and PostgreSQL: from employees to their
+// customers and back through foreign keys named apart (two of them), from
+// artists to their albums (query A) and back (query B), with and without a
+// selection, two tables nothing relates, a window that takes the switch
+// over, the application's alternate key, the source list's own database,
+// no related rows, a closed list and a cloned item. The destination windows come from
 // a factory of the test's own, installed where the application installs its
 // own.
 #include "ListDataFixture.h"
@@ -10,6 +11,7 @@
 #include "list/QRXBasculerVersMenuItem.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
+#include "support/ForeignKeyLinks.h"
 
 using namespace listtest;
 
@@ -21,6 +23,19 @@ TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
               "USING (albumid) WHERE album.albumid IN (5,61)"));
   EXPECT_EQ(QRXBasculerVersMenuItem::relatedKeys(names, names.destinationJoinKey, q("1=0")),
             q("SELECT \"Big Artist\".artistid FROM \"Big Artist\" JOIN album USING (code) WHERE 1=0"));
+}
+
+// Each link is one sub-select over the source table, in a scope of its
+// own: a table linked to itself (an employee's manager) reads right.
+TEST(SwitchToQueries, TheLinkedQueryTakesEveryLinkInASubSelectOfItsOwn) {
+  const QRXBasculerVersMenuItem::JoinNames names{q("employee"), q("EmployeeId"), q("EmployeeId"),
+                                                 q("employee"), q("EmployeeId"), q("EmployeeId")};
+  EXPECT_EQ(QRXBasculerVersMenuItem::linkedQuery(names,
+                                                 {{q("ReportsTo"), q("EmployeeId")}, {q("EmployeeId"), q("ReportsTo")}},
+                                                 q("employee.EmployeeId IN (2)")),
+            q("SELECT employee.EmployeeId FROM employee WHERE employee.EmployeeId IN (SELECT employee.ReportsTo FROM "
+              "employee WHERE employee.EmployeeId IN (2)) OR employee.ReportsTo IN (SELECT employee.EmployeeId FROM "
+              "employee WHERE employee.EmployeeId IN (2))"));
 }
 
 namespace {
@@ -112,7 +127,68 @@ std::vector<qint64> range(qint64 first, qint64 last) {
 
 }  // namespace
 
+// Foreign keys whose columns are named apart from the keys they point at
+// (no column both tables share): a customer's support representative and
+// account manager are both employees.
+TEST_P(SwitchTo, ForeignKeysLeadFromEmployeesToTheirCustomersAndBack) {
+  const QString key = isPostgres() ? q("serial PRIMARY KEY") : q("INTEGER PRIMARY KEY AUTOINCREMENT");
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE employee (
+  EmployeeId %1,
+  LastName VARCHAR(20) NOT NULL
+);
+CREATE TABLE customer (
+  CustomerId %1,
+  FirstName VARCHAR(40) NOT NULL,
+  SupportRepId INTEGER
+    REFERENCES employee (EmployeeId),
+  "Account; Manager" INTEGER REFERENCES employee (EmployeeId)
+);
+INSERT INTO employee (LastName) VALUES ('Adams'), ('Edwards'), ('Peacock');
+INSERT INTO customer (FirstName, SupportRepId, "Account; Manager") VALUES
+  ('Luis', 2, NULL), ('Leonie', 1, 2), ('Fran', 2, 3), ('Bjorn', NULL, NULL), ('Astrid', 3, 3);
+)")
+                               .arg(key)));
+  db->Refresh(true);
+  qrxtest::defineLinksFromForeignKeys(*db);
+  const auto joined = [this](const QString& sql) {
+    std::vector<qint64> ids;
+    for (RecordSetPtr rows = scratch.query(sql); rows && !rows->IsEOF(); rows->MoveNext())
+      ids.push_back(rows->IdxField(1).IntegerValue());
+    return sorted(ids);
+  };
+
+  source(q("employee"));
+  select({2});
+  choose(q("customer"));
+  EXPECT_EQ(opened, QStringList{q("1 customer")});
+  const std::vector<qint64> customersOf2 = joined(
+      q("SELECT DISTINCT c.CustomerId FROM customer c JOIN employee e ON e.EmployeeId=c.SupportRepId OR "
+        "e.EmployeeId=c.\"Account; Manager\" WHERE e.EmployeeId=2"));
+  EXPECT_EQ(customersOf2, (std::vector<qint64>{1, 2, 3}));
+  EXPECT_EQ(sorted(destinationIDs()), customersOf2);
+  EXPECT_EQ(destination()->mActualRecordCount, 3);
+
+  // Nothing selected: every employee of the filter, each customer once.
+  delete list;
+  source(q("employee"), [](CCQRXList& l) { l.mPermanentWHereClause = q("employee.EmployeeId<>1"); });
+  choose(q("customer"));
+  EXPECT_EQ(sorted(destinationIDs()), (std::vector<qint64>{1, 2, 3, 5}));
+
+  // Back: the employees the customers name, by either key.
+  delete list;
+  source(q("customer"));
+  select({2, 4});
+  choose(q("employee"));
+  EXPECT_EQ(sorted(destinationIDs()), joined(q("SELECT e.EmployeeId FROM employee e JOIN customer c ON "
+                                               "e.EmployeeId IN (c.SupportRepId, c.\"Account; Manager\") "
+                                               "WHERE c.CustomerId IN (2,4)")));
+  EXPECT_EQ(sorted(destinationIDs()), (std::vector<qint64>{1, 2}));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
 TEST_P(SwitchTo, FromArtistsToTheirAlbumsAndBack) {
+  qrxtest::defineLinksFromForeignKeys(*db);
   // One side to many: query A, the selected ids in selection order.
   source(q("artist a"));
   select({3, 2, 4});
@@ -173,13 +249,16 @@ TEST_P(SwitchTo, ManyRelatedRowsRestrictByTheQuery) {
   EXPECT_GT(destination()->mActualRecordCount, QRXDatabaseModule::kMaxWrittenRowIDs);
 }
 
-TEST_P(SwitchTo, NeitherQueryAnsweringAlertsAndOpensNothing) {
+// Two tables that no link ties and that share no column are refused in
+// words, before any query: the database would only refuse the join.
+TEST_P(SwitchTo, TablesNothingRelatesAreRefusedInWordsAndOpenNothing) {
+  qrxtest::defineLinksFromForeignKeys(*db);
   source(q("album"));
   select({5});
   choose(q("playlist"));
   EXPECT_TRUE(opened.isEmpty());
   ASSERT_EQ(alerts().size(), 1);
-  EXPECT_TRUE(alerts().at(0).startsWith(q("Database Error: "))) << alerts().at(0).toStdString();
+  EXPECT_EQ(alerts().at(0), QRXBasculerVersMenuItem::kNoRelation() + u'\n' + q("album → playlist"));
 
   // An unknown table: the key lookup's alert, and no query at all.
   choose(q("nowhere"));

@@ -2,6 +2,8 @@
 // the administration panel's button with the target stored as the Database
 // Location panel stores it (the password in the keyring double): the
 // music-store file arriving whole, every kind of column and awkward names,
+// types and defaults as close as the server has them, values a server type
+// would change refused, the closing message,
 // refusals that leave the server's earlier tables whole, a second copy,
 // the numbering panel of the copy, Stop, Cancel, and the messages of every
 // early end.
@@ -13,6 +15,7 @@
 #include "appbase/Thermo.h"
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
+#include "db/engine/DatabaseRecord.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
 #include "fixtures/MusicStore.h"
@@ -96,8 +99,10 @@ protected:
   }
   // "name type [not null]" of each column, in order.
   QStringList serverColumns(const QString& table) const {
-    return column(q("SELECT column_name || ' ' || CASE WHEN character_maximum_length IS NULL THEN data_type "
-                    "ELSE data_type || '(' || character_maximum_length || ')' END || "
+    return column(q("SELECT column_name || ' ' || CASE WHEN character_maximum_length IS NOT NULL "
+                    "THEN data_type || '(' || character_maximum_length || ')' WHEN data_type = 'numeric' AND "
+                    "numeric_precision IS NOT NULL THEN 'numeric(' || numeric_precision || ',' || numeric_scale || ')' "
+                    "ELSE data_type END || "
                     "CASE WHEN is_nullable = 'NO' THEN ' not null' ELSE '' END "
                     "FROM information_schema.columns WHERE table_schema = 'public' AND table_name = ") +
                   Database::QuoteString(table) + q(" ORDER BY ordinal_position"));
@@ -200,7 +205,7 @@ TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema
 
   copy();
   const QString settings = serverSettings().value(q("host")) + u':' + serverSettings().value(q("port"));
-  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
   EXPECT_EQ(shown().front(), q("Copy every table of the local database, its structure and its rows, to the PostgreSQL "
                                "server %1, database %2 ?\nThese tables of the server will be replaced with their "
                                "rows:\nartist")
@@ -233,8 +238,10 @@ TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema
       serverColumns(q("track")),
       (QStringList{q("trackid integer not null"), q("name character varying(200) not null"), q("albumid integer"),
                    q("mediatypeid integer not null"), q("genreid integer"), q("composer character varying(220)"),
-                   q("milliseconds integer not null"), q("bytes integer"), q("unitprice double precision not null")}));
+                   q("milliseconds integer not null"), q("bytes integer"), q("unitprice numeric(10,2) not null")}));
   EXPECT_EQ(serverColumns(q("invoice")).at(2), q("invoicedate timestamp without time zone not null"));
+  EXPECT_EQ(serverColumns(q("invoice")).last(), q("total numeric(10,2) not null"));
+  EXPECT_EQ(serverColumns(q("invoiceline")).at(3), q("unitprice numeric(10,2) not null"));
   // The indexes, and none of the engine's own.
   EXPECT_EQ(column(q("SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND NOT indexname LIKE '%pkey' "
                      "ORDER BY indexname")),
@@ -248,6 +255,13 @@ TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema
   EXPECT_GE(keys.size(), 8) << keys.join(u'|').toStdString();
   EXPECT_EQ(serverForeignKeys(), keys);
   EXPECT_TRUE(keys.contains(q("album(artistid) -> artist(artistid) a a"))) << keys.join(u'|').toStdString();
+  // The closing message counts what went over.
+  qint64 records = 0;
+  for (const QString& table : fixtures::musicStoreTables()) records += fixtures::MusicStoreScale{}.rowsIn(table);
+  EXPECT_EQ(shown().at(1), q("Copied to the PostgreSQL server %1, database %2: %3 tables, %4 records, %5 foreign "
+                             "keys.\nNo table was refused.")
+                               .arg(settings, target->name(), QString::number(fixtures::musicStoreTables().size()),
+                                    QString::number(records), QString::number(keys.size())));
 }
 
 // ------------------------------------------------------------ foreign keys
@@ -291,7 +305,9 @@ TEST_F(DatabaseCopyTest, TheSourcesForeignKeysAreMadeOnceTheRowsAreIn) {
   source(q(kLinkedTables));
   EXPECT_EQ(sourceForeignKeys(), kLinkedKeys);
   copy();
-  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).contains(q(": 3 tables, 8 records, 4 foreign keys.\nNo table was refused.")))
+      << shown().at(1).toStdString();
   EXPECT_EQ(serverForeignKeys(), kLinkedKeys);
   EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("3"));
 
@@ -316,7 +332,7 @@ TEST_F(DatabaseCopyTest, ACopyOverAnEarlierOneReplacesItsLinkedTables) {
   ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO agent VALUES (4, 2, 1)")));
   dialogs().messages.clear();
   copy();
-  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
   EXPECT_EQ(serverForeignKeys(), kLinkedKeys);
   EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("4"));
 
@@ -329,9 +345,12 @@ TEST_F(DatabaseCopyTest, ACopyOverAnEarlierOneReplacesItsLinkedTables) {
   ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO agent VALUES (5, 3, NULL)")));
   dialogs().messages.clear();
   copy();
-  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  ASSERT_EQ(shown().size(), 3) << shown().join(q(" | ")).toStdString();
   EXPECT_TRUE(shown().at(1).startsWith(q("error 2BP01 on table [CREATE TABLE \"Zone; a\"(")))
       << shown().at(1).toStdString();
+  EXPECT_TRUE(shown().at(2).contains(
+      q(": 2 tables, 8 records, 3 foreign keys.\nTables refused (the server keeps what it had): Zone; a")))
+      << shown().at(2).toStdString();
   EXPECT_EQ(value(q("SELECT count(*) FROM \"Zone; a\"")), q("2"));
   EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("5"));
   // The key to the table kept is not made again; the others are.
@@ -347,7 +366,9 @@ TEST_F(DatabaseCopyTest, AKeyTheRowsBreakIsAlertedAndTheRestIsCopied) {
   source(q("PRAGMA foreign_keys=OFF;\n") + q(kLinkedTables) + q("INSERT INTO agent VALUES (7, 99, NULL);"));
   copy();
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  ASSERT_EQ(texts.size(), 3) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(2).endsWith(q("3 foreign keys.\nNo table was refused.\nForeign keys refused: 1 (on agent)")))
+      << texts.at(2).toStdString();
   EXPECT_TRUE(texts.at(1).startsWith(q("error 23503 on foreign key [ALTER TABLE agent ADD FOREIGN KEY (branch) "
                                        "REFERENCES branch (id) ON UPDATE NO ACTION ON DELETE CASCADE]\n23503: ")))
       << texts.at(1).toStdString();
@@ -406,7 +427,7 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
   db().Refresh(true);
 
   copy();
-  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();  // the confirmation alone
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();  // the confirmation and the end
   // plain's key names part of the other table's primary key only: SQLite
   // refuses every write it would check, so it is no key to copy.
   EXPECT_TRUE(serverForeignKeys().isEmpty()) << serverForeignKeys().join(u'|').toStdString();
@@ -415,8 +436,8 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
   EXPECT_EQ(serverColumns(odd),
             (QStringList{q("Order No integer not null"), q("line integer not null"), q("at time without time zone"),
                          q("picture bytea"), q("paid boolean"), q("amount money"), q("ratio double precision"),
-                         q("born timestamp without time zone"), q("stamp timestamp without time zone"),
-                         q("code character(3)"), q("User character varying(80) not null")}));
+                         q("born date"), q("stamp timestamp without time zone"), q("code character(3)"),
+                         q("User character varying(80) not null")}));
   EXPECT_EQ(primaryKey(odd), (QStringList{q("Order No"), q("line")}));
   EXPECT_EQ(column(q("SELECT indexname FROM pg_indexes WHERE tablename = ") + Database::QuoteString(odd) +
                    q(" AND NOT indexdef LIKE '%UNIQUE%'")),
@@ -430,7 +451,7 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
   EXPECT_TRUE(rows->IdxField(3).BooleanValue());
   EXPECT_EQ(rows->IdxField(4).CurrencyValue(), 12345600);
   EXPECT_EQ(rows->IdxField(5).DoubleValue(), 0.25);
-  EXPECT_EQ(rows->IdxField(6).StringValue(), q("2024-02-29 00:00:00"));
+  EXPECT_EQ(rows->IdxField(6).StringValue(), q("2024-02-29"));
   EXPECT_EQ(rows->IdxField(7).StringValue(), q("2024-02-29 23:59:58"));
   EXPECT_EQ(rows->IdxField(8).StringValue(), q("abc"));
   EXPECT_EQ(rows->IdxField(9).StringValue(), q("tab\there \\ 'quote' \"dq\"\nline; DROP TABLE plain"));
@@ -440,6 +461,210 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
   EXPECT_FALSE(rows->IdxField(9).IsNull());
   // A composite key is no sequence: the table has none.
   EXPECT_EQ(value(q("SELECT count(*) FROM pg_class WHERE relkind = 'S'")), q("1"));  // plain's
+}
+
+// ---------------------------------------------------------------- defaults
+
+// A source default is parsed, and only what parses as a literal or a known
+// current date/time form reaches the server, rewritten in its terms.
+TEST(DatabaseCopyDefaults, ADefaultIsParsedNeverPasted) {
+  const char* const none = "<left out>";
+  const struct {
+    const char* source;
+    const char* type;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "integer ", ""},
+      {"NULL", "varchar(10) ", ""},
+      {"(NULL)", "integer ", ""},
+      {"'new'", "varchar(10) ", "'new'"},
+      {"'it''s \\ here'", "text ", "E'it''s \\\\ here'"},
+      {"'abc'", "varchar(2) ", none},
+      {"'ab'", "char(2) ", "'ab'"},
+      {"'x'); DROP TABLE y; --", "text ", none},
+      {"'a' || 'b'", "text ", none},
+      {"upper('x')", "text ", none},
+      {"\"quoted\"", "text ", none},
+      {"42", "varchar(10) ", "'42'"},
+      {"1.5", "text ", none},
+      {"TRUE", "text ", "'1'"},
+      {"-1", "integer ", "-1"},
+      {"(+7)", "integer ", "7"},
+      {"'12'", "integer ", "12"},
+      {"1.5", "integer ", none},
+      {"40000", "smallint ", none},
+      {"2147483648", "integer ", none},
+      {"2147483648", "bigint ", "2147483648"},
+      {"FALSE", "integer ", "0"},
+      {"0.5", "numeric(10,2) ", "0.5"},
+      {"'7.25'", "numeric(10,2) ", "7.25"},
+      {"7.255", "numeric(10,2) ", none},
+      {"123456789", "numeric(10,2) ", none},
+      {"1e3", "numeric(10,2) ", none},
+      {"1e3", "double precision ", "1e3"},
+      {"1e3", "numeric ", "1e3"},
+      {"'abc'", "double precision ", none},
+      {"2.5", "money ", "2.5"},
+      {"TRUE", "boolean ", "TRUE"},
+      {"0", "boolean ", "FALSE"},
+      {"2", "boolean ", none},
+      {"'2024-02-29'", "date ", "'2024-02-29'"},
+      {"'2023-02-29'", "date ", none},
+      {"'2024-02-29 10:00:00'", "date ", none},
+      {"'2024-02-29 23:59:58'", "timestamp ", "'2024-02-29 23:59:58'"},
+      {"'13:45'", "time ", "'13:45'"},
+      {"'25:00'", "time ", none},
+      {"CURRENT_TIMESTAMP", "timestamp ", "date_trunc('second', (CURRENT_TIMESTAMP AT TIME ZONE 'UTC'))"},
+      {"(datetime('now'))", "timestamp ", "date_trunc('second', (CURRENT_TIMESTAMP AT TIME ZONE 'UTC'))"},
+      {"datetime( 'NOW' , 'localtime' )", "timestamp ", "date_trunc('second', LOCALTIMESTAMP)"},
+      {"datetime('now', '+1 day')", "timestamp ", none},
+      {"CURRENT_DATE", "timestamp ", "date_trunc('day', (CURRENT_TIMESTAMP AT TIME ZONE 'UTC'))"},
+      {"current_date", "date ", "CAST((CURRENT_TIMESTAMP AT TIME ZONE 'UTC') AS date)"},
+      {"CURRENT_TIMESTAMP", "date ", none},
+      {"CURRENT_TIME", "time ", "CAST(date_trunc('second', (CURRENT_TIMESTAMP AT TIME ZONE 'UTC')) AS time)"},
+      {"CURRENT_TIME", "timestamp ", none},
+      {"CURRENT_TIMESTAMP", "varchar(19) ", "to_char((CURRENT_TIMESTAMP AT TIME ZONE 'UTC'), 'YYYY-MM-DD HH24:MI:SS')"},
+      {"CURRENT_TIMESTAMP", "varchar(10) ", none},
+      {"(date('now','localtime'))", "text ", "to_char(LOCALTIMESTAMP, 'YYYY-MM-DD')"},
+      {"CURRENT_TIMESTAMP", "integer ", none},
+      {"x'00fF'", "bytea ", "decode('00fF', 'hex')"},
+      {"x'0'", "bytea ", none},
+      {"'00'", "bytea ", none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source ? c.source : "(none)") + " as " + c.type);
+    const std::optional<QString> made = DatabaseCopy::DefaultExpression(
+        c.source ? QString::fromUtf8(c.source) : QString(), q(c.type));
+    if (c.expected == none)
+      EXPECT_FALSE(made) << made->toStdString();
+    else
+      EXPECT_EQ(made, std::optional<QString>(q(c.expected)));
+  }
+}
+
+// Defaults of every kind on a table with an awkward name: the server holds
+// those it can, a record added on the copy with its columns left empty
+// gets them, and the closing message names the others.
+TEST_F(DatabaseCopyTest, ColumnDefaultsArriveWhereTheServerCanHoldThem) {
+  source(q("CREATE TABLE \"Orders; x\" (\n"
+           "  id INTEGER PRIMARY KEY,\n"
+           "  name VARCHAR(40),\n"
+           "  status VARCHAR(10) NOT NULL DEFAULT 'new',\n"
+           "  note TEXT DEFAULT 'it''s \\ here',\n"
+           "  qty INTEGER DEFAULT -1,\n"
+           "  big BIGINT DEFAULT 5000000000,\n"
+           "  price NUMERIC(10,2) DEFAULT (7.25),\n"
+           "  ratio REAL DEFAULT 1e3,\n"
+           "  paid BOOLEAN NOT NULL DEFAULT FALSE,\n"
+           "  made DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+           "  day DATE DEFAULT (date('now')),\n"
+           "  since DATE DEFAULT '2024-02-29',\n"
+           "  stamp VARCHAR(19) DEFAULT (datetime('now')),\n"
+           "  bits BLOB DEFAULT x'00ff',\n"
+           "  shout VARCHAR(10) DEFAULT (upper('x')),\n"
+           "  toolong VARCHAR(2) DEFAULT 'abc',\n"
+           "  fraction INTEGER DEFAULT 1.5\n"
+           ");\n"
+           "INSERT INTO \"Orders; x\" (id, name, toolong, fraction) VALUES (1, 'first', NULL, NULL);"));
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).endsWith(q("1 tables, 1 records, 0 foreign keys.\nNo table was refused.\n"
+                                       "Defaults the server was not given: Orders; x.shout DEFAULT upper('x'), "
+                                       "Orders; x.toolong DEFAULT 'abc', Orders; x.fraction DEFAULT 1.5")))
+      << shown().at(1).toStdString();
+  const QString table = q("Orders; x");
+  EXPECT_EQ(value(q("SELECT column_default FROM information_schema.columns WHERE table_name = 'Orders; x' AND "
+                    "column_name = 'status'")),
+            q("'new'::character varying"));
+  EXPECT_EQ(serverColumns(table).mid(4, 3), (QStringList{q("qty integer"), q("big bigint"), q("price numeric(10,2)")}));
+  EXPECT_EQ(column(q("SELECT column_name FROM information_schema.columns WHERE table_name = 'Orders; x' AND "
+                     "column_default IS NULL ORDER BY ordinal_position")),
+            (QStringList{q("name"), q("shout"), q("toolong"), q("fraction")}));
+  // The row copied keeps what SQLite gave it.
+  EXPECT_EQ(value(q("SELECT status || '|' || price || '|' || paid FROM \"Orders; x\" WHERE id = 1")),
+            q("new|7.25|false"));
+
+  // A record added on the copy, as the program adds one, with only its name.
+  auto copied = std::make_shared<QRXDatabase>();
+  auto connection = PostgreSQLDatabase::create();
+  connection->setConnectionString(target->conninfo());
+  copied->mDatabase = connection;
+  ASSERT_TRUE(copied->Connect());
+  DatabaseRecord record;
+  record.Column(q("name"), q("added"));
+  const qint64 id = copied->InsertRecord(table, record);
+  ASSERT_GT(id, 0) << copied->ErrorMessage().toStdString();
+  RecordSetPtr rows = server->SQLSelect(
+      q("SELECT status, note, qty, big, price, ratio, paid, "
+        "abs(extract(epoch FROM made - (CURRENT_TIMESTAMP AT TIME ZONE 'UTC'))) < 300, "
+        "day = CAST(CURRENT_TIMESTAMP AT TIME ZONE 'UTC' AS date), since, "
+        "abs(extract(epoch FROM to_timestamp(stamp, 'YYYY-MM-DD HH24:MI:SS')::timestamp - "
+        "(CURRENT_TIMESTAMP AT TIME ZONE 'UTC'))) < 300, encode(bits, 'hex'), shout, toolong, fraction "
+        "FROM \"Orders; x\" WHERE name = 'added'"));
+  ASSERT_TRUE(rows && !rows->IsEOF()) << server->ErrorMessage().toStdString();
+  // Booleans read as 0 and 1.
+  const QStringList expected = {q("new"),  q("it's \\ here"), q("-1"), q("5000000000"),
+                                q("7.25"), q("1000"),         q("0"),  q("1"),
+                                q("1"),    q("2024-02-29"),   q("1"),  q("00ff")};
+  for (int c = 1; c <= expected.size(); ++c) EXPECT_EQ(rows->IdxField(c).StringValue(), expected.at(c - 1)) << c;
+  for (int c = expected.size() + 1; c <= rows->FieldCount(); ++c) EXPECT_TRUE(rows->IdxField(c).IsNull()) << c;
+  copied->Close();
+}
+
+// Each type as close as the server has it: the widths the declarations
+// name, a decimal's precision and scale, a long text as text, not bytes.
+TEST_F(DatabaseCopyTest, ColumnTypesFollowTheDeclaredOnes) {
+  source(q("CREATE TABLE typed (id BIGINT PRIMARY KEY, small SMALLINT, tiny TINYINT, medium MEDIUMINT,\n"
+           "  whole INTEGER, big INT8, exact NUMERIC(8), priced DECIMAL(12, 3), free NUMERIC, single FLOAT4,\n"
+           "  memo LONGTEXT, day DATE, moment TIMESTAMP);\n"
+           "INSERT INTO typed VALUES (9000000000, -32768, 255, 8388607, 2147483647, -9000000000, 12345678,\n"
+           "  123456789.125, 0.1, 0.1, 'long ' || char(10) || 'text', '2024-02-29', '2024-02-29 10:00:00');"));
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(serverColumns(q("typed")),
+            (QStringList{q("id bigint not null"), q("small smallint"), q("tiny smallint"), q("medium integer"),
+                         q("whole integer"), q("big bigint"), q("exact numeric(8,0)"), q("priced numeric(12,3)"),
+                         q("free numeric"), q("single double precision"), q("memo text"), q("day date"),
+                         q("moment timestamp without time zone")}));
+  for (const char* name :
+       {"id", "small", "tiny", "medium", "whole", "big", "exact", "priced", "free", "single", "memo"}) {
+    const QString select = q("SELECT %1 FROM typed").arg(q(name));
+    EXPECT_EQ(checksum(*server, select), checksum(*db().mDatabase, select)) << name;
+  }
+  EXPECT_EQ(value(q("SELECT priced || ' ' || free || ' ' || day FROM typed")), q("123456789.125 0.1 2024-02-29"));
+  EXPECT_EQ(value(q("SELECT memo FROM typed")), q("long \ntext"));
+  EXPECT_EQ(value(q("INSERT INTO typed (small) VALUES (1) RETURNING id")), q("9000000001"));
+}
+
+// The server would round 12.345 into numeric(10,2) and cut a time of day
+// from a date: such a table is refused before anything of it is sent.
+TEST_F(DatabaseCopyTest, AValueTheServerTypeWouldChangeRefusesItsTable) {
+  source(q("CREATE TABLE priced (id INTEGER PRIMARY KEY, amount NUMERIC(10,2));\n"
+           "INSERT INTO priced VALUES (1, 7.25), (2, 0.1), (3, 12.345), (4, -1234.5), (5, 19);\n"
+           "CREATE TABLE dated (id INTEGER PRIMARY KEY, born DATE);\n"
+           "INSERT INTO dated VALUES (1, '2024-02-29'), (2, '2024-03-01 10:30:00');\n"
+           "CREATE TABLE exact (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), born DATE);\n"
+           "INSERT INTO exact VALUES (1, 7.25, '2024-02-29'), (2, 0.1, '2024-03-01 00:00:00'), (3, NULL, NULL);"));
+  ASSERT_TRUE(
+      server->SQLExecute(q("CREATE TABLE priced (id integer, old text); INSERT INTO priced VALUES (9, 'old')")));
+  copy();
+  const QStringList texts = shown();
+  ASSERT_EQ(texts.size(), 4) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.contains(q("error on table [CREATE TABLE priced( id serial  PRIMARY KEY ,amount numeric(10,2) )]\n"
+                               "Column amount holds 12.345, which the server's numeric(10,2) would not keep as it "
+                               "is.")))
+      << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.contains(q("error on table [CREATE TABLE dated( id serial  PRIMARY KEY ,born date )]\n"
+                               "Column born holds 2024-03-01 10:30:00, which the server's date would not keep as it "
+                               "is.")))
+      << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(3).endsWith(q("1 tables, 3 records, 0 foreign keys.\n"
+                                     "Tables refused (the server keeps what it had): dated, priced")))
+      << texts.at(3).toStdString();
+  EXPECT_EQ(serverTables(), (QStringList{q("exact"), q("priced")}));
+  EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM priced")), q("9old"));
+  EXPECT_EQ(value(q("SELECT string_agg(amount || ' ' || born, ',' ORDER BY id) FROM exact")),
+            q("7.25 2024-02-29,0.10 2024-03-01"));
 }
 
 // ---------------------------------------------------------------- refusals
@@ -472,7 +697,9 @@ TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) 
   copy();
   // The confirmation, then one alert per refused table, in model order.
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 4) << texts.join(q(" | ")).toStdString();
+  ASSERT_EQ(texts.size(), 5) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(4).endsWith(q("Tables refused (the server keeps what it had): indexed, toolong, viewed")))
+      << texts.at(4).toStdString();
   const auto alertFor = [&](const QString& statement) {
     const auto found = std::find_if(texts.begin() + 1, texts.end(),
                                     [&](const QString& text) { return text.contains(q(" on table [") + statement); });
@@ -506,7 +733,7 @@ TEST_F(DatabaseCopyTest, RowsRefusedAtTheStartOfALargeTableStopItsCopyAndTheRunG
   ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE big (id integer, old text); INSERT INTO big VALUES (5, 'old')")));
   copy();
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  ASSERT_EQ(texts.size(), 3) << texts.join(q(" | ")).toStdString();
   EXPECT_TRUE(texts.at(1).startsWith(
       q("error 22001 on table [CREATE TABLE big( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long")))
       << texts.at(1).toStdString();
@@ -523,7 +750,7 @@ TEST_F(DatabaseCopyTest, ASecondCopyReplacesTheFirst) {
   ASSERT_TRUE(db().mDatabase->SQLExecute(q("DELETE FROM item WHERE id = 1; INSERT INTO item VALUES (5, 'e')")));
   dialogs().messages.clear();
   copy();
-  ASSERT_EQ(shown().size(), 1);
+  ASSERT_EQ(shown().size(), 2);
   EXPECT_TRUE(shown().front().endsWith(q("replaced with their rows:\nitem"))) << shown().front().toStdString();
   EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM item")), q("2b,5e"));
   EXPECT_EQ(value(q("SELECT count(*) FROM pg_indexes WHERE indexname = 'item_name'")), q("1"));
@@ -536,7 +763,7 @@ TEST_F(DatabaseCopyTest, TheNumberingPanelOfTheCopyShowsTheNextKeyOfEveryTable) 
   ASSERT_TRUE(fixtures::createMusicStore(*db().mDatabase, fixtures::MusicStoreScale{}, &error)) << error.toStdString();
   db().Refresh(true);
   copy();
-  ASSERT_EQ(shown().size(), 1) << shown().join(q(" | ")).toStdString();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
 
   // The copy opened as database 1, as the program opens it after the copy.
   auto copied = std::make_shared<structuretest::TracingDatabase>();
@@ -612,6 +839,7 @@ TEST_F(DatabaseCopyEarlyEnds, StopDuringTheRowsLeavesTheServerAsItWas) {
   presser.stop();
   EXPECT_TRUE(pressed);
   expectServerAsBefore();
+  EXPECT_EQ(shown().last(), q("The copy was stopped: nothing was changed on the server."));
 }
 
 TEST_F(DatabaseCopyEarlyEnds, CancelOfTheConfirmationSendsNothing) {

@@ -163,6 +163,27 @@ TEST_P(RecordWrites, ValuesThatLookLikeSQLAreStoredOrRefusedNeverRun) {
   EXPECT_EQ(scratch.count(QStringLiteral("artist")), 1);
 }
 
+// A text with a NUL is stored whole where the engine can hold it (SQLite)
+// and refused where it cannot, the refusal naming its field in a sentence
+// of its own.
+TEST_P(RecordWrites, ATextWithANulIsStoredWholeOrRefusedByName) {
+  DatabaseRecord record;
+  const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+  record.Column(QStringLiteral("name"), text);
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), record);
+  if (!isPostgres()) {
+    ASSERT_GT(id, 0);
+    RecordSetPtr row = scratch.query(QStringLiteral("select name from artist where id_artist=") + QString::number(id));
+    ASSERT_TRUE(row && row->RecordCount() == 1);
+    EXPECT_EQ(row->IdxField(1).StringValue(), text);
+    return;
+  }
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(db->ErrorMessage(), QStringLiteral("This value cannot be written into the field name. The text holds a NUL "
+                                               "character, which the database cannot store."));
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 0);
+}
+
 TEST_P(RecordWrites, UpdateWritesNullForEmptyTextsAndNothingElse) {
   DatabaseRecord record;
   record.Column(QStringLiteral("name"), QStringLiteral("Before"));

@@ -186,6 +186,19 @@ TEST_P(RecordValues, NumberColumnsTakeNumbersOnly) {
     EXPECT_EQ(alerts()[0],
               QStringLiteral("Database Error: ") + db->ErrorCodeText(insertCode) + u'\n' + QString::fromUtf8(c.error));
   }
+  // An empty text is no number: inserted or updated, each column holds
+  // NULL, never an empty text (SQLite would keep one in any column).
+  DatabaseRecord empty;
+  for (const char* column : {"qty", "weight", "share", "price"}) empty.Column(QString::fromLatin1(column), QString());
+  const qint64 id = db->InsertRecord(QStringLiteral("measure"), empty);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  db->UpdateRecord(QStringLiteral("measure"), empty, 1);
+  EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(scratch.count(QStringLiteral("measure"),
+                          QStringLiteral("id_measure in (1, %1) and qty is null and weight is null and share is null "
+                                         "and price is null")
+                              .arg(id)),
+            2);
   expectCanaryWhole();
 }
 

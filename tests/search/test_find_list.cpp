@@ -75,6 +75,28 @@ TEST_P(FindList, ASimpleSearchFillsTheListsTemplate) {
   EXPECT_EQ(owner.events.last(), q("changeRecords SELECTION"));
 }
 
+// A list without a template (as the default list window's) searches the
+// typed text in the text columns it shows of its own table: in any letter
+// case, "%" and "_" as themselves; also within the records shown.
+TEST_P(FindList, AListWithoutATemplateSearchesItsTextColumns) {
+  albums();
+  list->mWhereClause.clear();
+  list->mSavedWhereClause.clear();
+  const struct {
+    const char* text;
+    qint64 count;
+  } cases[] = {{"ROCK", 2}, {"100%", 1}, {"%", 1}, {"_", 1}, {"t_N", 1}, {"rock'n", 1}, {"zzz", 0}, {"4", 1}};
+  for (const auto& c : cases) {
+    findText(q(c.text));
+    EXPECT_EQ(list->mActualRecordCount, c.count) << c.text;
+    EXPECT_TRUE(list->mWhereClause.isEmpty());
+  }
+  findText(q("rock"));
+  findText(q("road"), true);
+  EXPECT_EQ(list->GetActualListOfRowID(), std::vector<qint64>{1});
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
 TEST_P(FindList, AnAdvancedConditionIsUsedAsComposed) {
   albums();
   find([&](QRXFindWindow& dialog) {

@@ -358,10 +358,6 @@ TEST_P(RefusedSearches, AFileMadeForAnotherTableIsRefusedAsItIsOpened) {
 
 TEST_P(RefusedSearches, ARefusedSortAlertsOnceAndKeepsTheOrder) {
   tracks();
-  list->inVScrollBar()->setValue(4);
-  const QStringList before = shown();
-  // The sort dialog offers every table of the database; the list's query
-  // names only two of them.
   const auto sort = [this](const QStringList& row) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -375,7 +371,18 @@ TEST_P(RefusedSearches, ARefusedSortAlertsOnceAndKeepsTheOrder) {
     ASSERT_TRUE(list->_EditionTrier_Action());
     ASSERT_TRUE(seen);
   };
+  // A table the list's query does not name orders nothing (the dialog does
+  // not offer it; a .sort file may hold it): nothing is sent to be refused.
   sort({q("playlist.name"), q("Descending")});
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+  EXPECT_EQ(list->mSortClause, q("track.trackid asc"));
+
+  // A column the server lost after the model was read: refused once, and
+  // the list stays as it was.
+  list->inVScrollBar()->setValue(4);
+  const QStringList before = shown();
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE album RENAME COLUMN artistid TO artist_before")));
+  sort({q("album.artistid"), q("Descending")});
   activateAfterAlerts();
   ASSERT_EQ(alerts().size(), 1) << alerts().join(q(" | ")).toStdString();
   EXPECT_TRUE(alerts().at(0).startsWith(q("Database Error: "))) << alerts().at(0).toStdString();

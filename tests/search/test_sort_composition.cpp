@@ -1,8 +1,9 @@
 // The sort rows as the list's sort text (qrxsearch::ComposeSQLSort), as a
-// table of cases: the list's own table through its alias and other tables
-// as written, directions in any case, none, or of another language, rows
-// that resolve to no field skipped without a comma, names that need quotes,
-// and cells carrying SQL that compose nothing.
+// table of cases: the list's own table through its alias and the tables
+// its join names as written, directions in any case, none, or of another
+// language, rows that resolve to no field, or to a table the list's query
+// does not name, skipped without a comma, names that need quotes, and
+// cells carrying SQL that compose nothing.
 #include "SortWindowSupport.h"
 
 #include <QPushButton>
@@ -14,7 +15,9 @@ namespace {
 using qrxsearch::SortRow;
 
 TEST_F(SortWindowTest, SortRowsComposeAsTheListsSortText) {
-  const qrxsearch::SearchList tracks{q("track"), q("t"), db};
+  const qrxsearch::SearchList tracks{
+      q("track"), q("t"), db,
+      q("LEFT JOIN album USING (albumid) LEFT JOIN \"Play List\" ON \"Play List\".trackid=t.trackid")};
   const qrxsearch::SearchList plainTracks{q("track"), q("track"), db};
   const qrxsearch::SearchList playList{q("Play List"), q("pl"), db};
   const struct {
@@ -28,6 +31,10 @@ TEST_F(SortWindowTest, SortRowsComposeAsTheListsSortText) {
        {{"track.name", "Descending"}, {"album.title", "Ascending"}, {"TRACK.trackid", ""}},
        "t.name desc,album.title asc,t.trackid"},
       {"without an alias the table's own text", plainTracks, {{"track.name", "Ascending"}}, "track.name asc"},
+      {"a table the query does not name orders nothing",
+       plainTracks,
+       {{"album.title", "Ascending"}, {"artist.name", ""}, {"track.name", "Descending"}},
+       "track.name desc"},
       {"the bracket form", tracks, {{"[album]title", "Descending"}}, "album.title desc"},
       {"directions in any case",
        tracks,
@@ -51,7 +58,7 @@ TEST_F(SortWindowTest, SortRowsComposeAsTheListsSortText) {
       {"names that need quotes",
        playList,
        {{"Play List.Name; Label", "Descending"}, {"track.name", ""}},
-       "pl.\"Name; Label\" desc,track.name"},
+       "pl.\"Name; Label\" desc"},
       {"another table that needs quotes",
        tracks,
        {{"Play List.playlistid", "Ascending"}},
@@ -76,10 +83,11 @@ TEST_F(SortWindowTest, TheDialogComposesItsRowsForItsList) {
   rows().AddRow({q("Play List.Name; Label"), q("Descending")});
   rows().AddRow({q("track.name"), q("Ascending")});
   rows().AddRow({q("Play List.playlistid"), QString()});
-  EXPECT_EQ(s->ComposeSQLSort(), q("pl.\"Name; Label\" desc,track.name asc,pl.playlistid"));
+  // The list's query names no track: that row orders nothing.
+  EXPECT_EQ(s->ComposeSQLSort(), q("pl.\"Name; Label\" desc,pl.playlistid"));
   s->OKButton()->click();
   EXPECT_TRUE(s->mResult);
-  EXPECT_EQ(s->mSQLSortString, q("pl.\"Name; Label\" desc,track.name asc,pl.playlistid"));
+  EXPECT_EQ(s->mSQLSortString, q("pl.\"Name; Label\" desc,pl.playlistid"));
 }
 
 }  // namespace

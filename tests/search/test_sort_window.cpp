@@ -76,11 +76,10 @@ TEST_F(SortWindowTest, TheFirstClickSelectsARowTheSecondOpensItsColumnsMenu) {
   EXPECT_EQ(rows().ListIndex(), 0);
   clickSort(0, 0);
   ASSERT_EQ(menus().shown.size(), 1u);
-  // The tables of the list's database, each with its columns.
+  // The list's own table (it joins no other), with its columns.
   QStringList tables;
   for (const platform::MenuItem& item : menus().shown.back()) tables << item.text;
-  EXPECT_EQ(tables, QRXDatabaseModule::QRXGetListOfTablesNames(1));
-  EXPECT_TRUE(tables.contains(q("Play List")));
+  EXPECT_EQ(tables, QStringList{q("album")});
   const platform::MenuItem& album = *std::find_if(menus().shown.back().begin(), menus().shown.back().end(),
                                                   [](const platform::MenuItem& i) { return i.text == q("album"); });
   QStringList fields;
@@ -122,8 +121,21 @@ TEST_F(SortWindowTest, TheFieldMenuIsTheListsOwnDatabaseAndAlwaysHoldsItsTable) 
   ASSERT_FALSE(menu.empty());
   EXPECT_EQ(menu[0].text, q("__user_logs"));
   EXPECT_EQ(menu[0].children[1].tag.toString(), q("__user_logs.action"));
-  EXPECT_EQ(std::count_if(menu.begin(), menu.end(), [](const platform::MenuItem& i) { return i.text == q("album"); }),
-            1);
+  EXPECT_EQ(menu.size(), 1u);
+}
+
+// A list offers its own table and the tables its join names, in the join's
+// order, and nothing else: a field of any other table would make the
+// database refuse the list's query.
+TEST_F(SortWindowTest, TheFieldMenuHoldsTheTablesTheListsQueryNames) {
+  makeList(q("track t"), q("name"));
+  list->mJoinClause = q("LEFT JOIN album USING (albumid) LEFT JOIN artist ON artist.artistid=album.artistid "
+                        "JOIN \"Play List\" pl ON pl.trackid=t.trackid");
+  openSort();
+  QStringList tables;
+  for (const platform::MenuItem& item : s->fieldMenu()) tables << item.text;
+  // "Play List" is joined under an alias: the query knows it by that only.
+  EXPECT_EQ(tables, (QStringList{q("track"), q("album"), q("artist")}));
 }
 
 TEST_F(SortWindowTest, PlusAddsSelectedDottedRowsAndMinusFollowsTheSelection) {

@@ -137,9 +137,13 @@ TEST(DatesAsText, ShortDateWithLongYear) {
   pinLocale(QLocale::Italian, QLocale::Italy);  // 07/03/24
   EXPECT_EQ(ShortDateWithLongYear(date), "07/03/2024");
   pinLocale(QLocale::German, QLocale::Germany);  // 07.03.24
-  EXPECT_EQ(ShortDateWithLongYear(date), "07.03.24//2024");
+  EXPECT_EQ(ShortDateWithLongYear(date), "07.03.2024");
   pinLocale(QLocale::English, QLocale::UnitedStates);  // 3/7/24
   EXPECT_EQ(ShortDateWithLongYear(date), "3/7/2024");
+  // The C locale (LANG=C.UTF-8) names the month in its short date.
+  qrxtest::doubles().desktop->pinnedLocale = QLocale::c();
+  EXPECT_EQ(ShortDateWithLongYear(date), "07/03/2024");
+  EXPECT_EQ(ToDate(ShortDateWithLongYear(date), false), date);
 }
 
 TEST(DatesAsText, SQLDateTimeShrinked) {

@@ -8,6 +8,7 @@
 
 using Utilitaires::NumberKind;
 using Utilitaires::ReadTypedNumber;
+using Utilitaires::RoundedToDecimals;
 
 namespace {
 
@@ -136,3 +137,35 @@ TEST(TypedNumbers, EachKindTakesWhatItCanHold) {
 }
 
 }  // namespace
+
+// An amount kept to its column's decimals: half away from zero from every
+// digit typed, carries through the whole part, no negative zero.
+TEST(TypedNumbers, RoundedToTheDecimalsOfAColumn) {
+  const struct {
+    const char* plain;
+    int decimals;
+    const char* rounded;
+  } cases[] = {
+      {"-1234.567", 2, "-1234.57"},
+      {"1234.565", 2, "1234.57"},
+      {"1234.564999", 2, "1234.56"},
+      {"0.125", 2, "0.13"},
+      {"-0.125", 2, "-0.13"},
+      {"9.995", 2, "10"},
+      {"-99.999", 2, "-100"},
+      {"-0.004", 2, "0"},
+      {"12.5", 2, "12.5"},
+      {"12", 2, "12"},
+      {"1.00495", 2, "1"},
+      {"7.5", 0, "8"},
+      {"1.2345e2", 2, "123.45"},
+      {"1.23456e2", 2, "123.46"},
+      {"5e-3", 2, "0.01"},
+      {"4e-3", 2, "0"},
+      {"1e3", 2, "1000"},
+      {"0.0005", 3, "0.001"},
+      {"no number", 2, "no number"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RoundedToDecimals(QString::fromLatin1(c.plain), c.decimals), QString::fromLatin1(c.rounded)) << c.plain;
+}

@@ -14,7 +14,10 @@
 #include "windows/QRXListWindow.h"
 #include "windows/QRXWindowListDefaut.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -109,6 +112,73 @@ TEST_P(ListWindowTest, DesignOfWindowAndList) {
   for (const QString& text : {list->mWhereClause, list->mSortClause, list->mJoinClause, list->mPermanentWHereClause,
                               list->mFatherFieldName, list->mSonFieldName, list->mEditableColumns})
     EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+}
+
+// A default list has no template of its own: its simple find searches
+// every text column it shows, in any letter case, each character typed as
+// itself ("%", "_" and quotes too), and the key for a whole number. A text
+// found nowhere shows no record, and the count says so.
+TEST_P(ListWindowTest, TheSimpleFindSearchesTheTextColumns) {
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO customer (FirstName, LastName, Company) VALUES "
+                             "('Marc', 'Caffrey', NULL), ('Zoe', 'Smi_h', 'CAFE du Port'), "
+                             "('Sam', 'Smith', '100% Bio')")));
+  QRXWindowListDefaut* window = open(q("customer"));
+  CCQRXList* list = window->CCQRXList1();
+  ASSERT_EQ(list->mActualRecordCount, 6);
+  struct Case {
+    const char* text;
+    std::vector<qint64> ids;
+  };
+  const Case cases[] = {{"Caf", {4, 5}}, {"cAF", {4, 5}}, {"zzz", {}},      {"i_h", {5}},
+                        {"_", {5}},      {"0%", {6}},     {"%", {6}},       {"o'h", {1}},
+                        {"b3a1-", {1}},  {"2", {2}},      {"Embraer", {1}}, {"'; --", {}}};
+  for (const Case& c : cases) {
+    list->FindRows(q(c.text));
+    std::vector<qint64> ids = list->GetActualListOfRowID();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.ids) << c.text;
+    EXPECT_EQ(list->mActualRecordCount, static_cast<qint64>(c.ids.size())) << c.text;
+  }
+  list->FindRows(q("zzz"));
+  EXPECT_TRUE(list->InfosText()->text().contains(q("0/6 ")));
+  EXPECT_EQ(list->inListbox()->RowCount(), 0);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join(q(" | ")).toStdString();
+
+  // Quoted names, a blank and a semicolon in them, are searched as such.
+  CCQRXList* odd = open(q("o'dd; name"))->CCQRXList1();
+  odd->FindRows(q("IRS"));
+  EXPECT_EQ(odd->GetActualListOfRowID(), std::vector<qint64>{1});
+  odd->FindRows(q("second"));
+  EXPECT_EQ(odd->mActualRecordCount, 0);
+}
+
+// Each column is as wide as its heading and the values of the first page
+// need, within the window's maximum.
+TEST_P(ListWindowTest, ColumnsAreWideEnoughForTheirHeadingsAndValues) {
+  const QString longText(400, u'w');
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='Caf\u00e9 de la Gare et des Voyageurs' WHERE "
+                             "CustomerId=2")));
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='") + longText + q("' WHERE CustomerId=3")));
+  QRXWindowListDefaut* window = open(q("customer"));
+  window->resize(1400, 600);
+  CommonListBox* grid = window->CCQRXList1()->inListbox();
+  const QFontMetrics metrics(grid->font());
+  for (qint64 c = 0; c < grid->ColumnCount(); ++c) {
+    const qint64 width = grid->ColumnActualWidth(c);
+    EXPECT_GE(width, metrics.horizontalAdvance(grid->Heading(c))) << grid->Heading(c).toStdString();
+    EXPECT_LE(width, QRXWindowListDefaut::kMaxColumnWidth) << grid->Heading(c).toStdString();
+    for (qint64 r = 0; r < grid->RowCount(); ++r) {
+      const qint64 needed = metrics.horizontalAdvance(grid->Cell(r, c));
+      if (needed < QRXWindowListDefaut::kMaxColumnWidth - 20)
+        EXPECT_GT(width, needed) << grid->Heading(c).toStdString() << " " << grid->Cell(r, c).toStdString();
+    }
+  }
+  QStringList fields = window->CCQRXList1()->mColumnFields.split(u',');
+  for (QString& field : fields) field = field.section(u'.', -1);
+  const qint64 company = fields.indexOf(QRegularExpression(q("company"), QRegularExpression::CaseInsensitiveOption));
+  ASSERT_GE(company, 0);
+  EXPECT_EQ(grid->ColumnActualWidth(company), QRXWindowListDefaut::kMaxColumnWidth);
 }
 
 TEST_P(ListWindowTest, ListFollowsTheWindowOnAllFourSides) {

@@ -4,6 +4,7 @@
 // insert and its deletion on cancel, and a read-only page writing nothing.
 #include "WindowsTestSupport.h"
 
+#include "db/QRXTable.h"
 #include "records/Session.h"
 
 #include <QLabel>
@@ -93,7 +94,8 @@ TEST_P(PageSaving, ARefusedUpdateIsRolledBackAlertedAndLeavesThePageChanged) {
 
   EXPECT_EQ(customer(2).value(1), q("Kohler"));
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("ModifyRecord Error "))) << alerts().join(u'|').toStdString();
+  // The refusal names the field that must have a value.
+  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
   EXPECT_TRUE(page->ContentsChanged());
   EXPECT_TRUE(page->afterSave.empty());
   // The connection is usable again: no transaction was left open.
@@ -151,7 +153,7 @@ TEST_P(PageSaving, ARefusedInsertLeavesNoRowAndANewRecordAgain) {
   EXPECT_EQ(page->mRowID, 0);
   EXPECT_EQ(field(page.get(), "key")->text(), QString());
   ASSERT_FALSE(alerts().isEmpty());
-  EXPECT_TRUE(alerts().last().startsWith(q("AddRecord Error "))) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(q("FirstName must have a value\n"))) << alerts().join(u'|').toStdString();
   EXPECT_TRUE(page->afterSave.empty());
   EXPECT_TRUE(page->windowTitle().endsWith(q(" (0)"))) << page->windowTitle().toStdString();
   // Mended, it inserts.
@@ -232,7 +234,7 @@ CREATE TRIGGER shelf_keep BEFORE DELETE ON shelf BEGIN SELECT RAISE(ABORT, 'shel
 }
 
 // One failure, one alert: the records layer stays silent for the page,
-// which alerts once with the database's message, rolls back, logs, and
+// which rolls back, alerts once with the database's message, logs, and
 // saves again once the value is mended.
 TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
   startTracedSession();
@@ -248,10 +250,11 @@ TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
     const char* inMessage;
     const char* logged;
   } cases[] = {
-      {"not null, update", 1, nullLabel, "ModifyRecord Error ", "null", "stock 1 Error with Modify record: "},
+      // A column left without a value is named; another refusal gives its code.
+      {"not null, update", 1, nullLabel, "Label must have a value\n", "null", "stock 1 Error with Modify record: "},
       {"check, update", 1, negative, "ModifyRecord Error ", "check", "stock 1 Error with Modify record: "},
       // The row id InsertRecord answered when it failed.
-      {"not null, insert", 0, nullLabel, "AddRecord Error ", "null", "stock -1 Error with Add new record: "},
+      {"not null, insert", 0, nullLabel, "Label must have a value\n", "null", "stock -1 Error with Add new record: "},
       {"check, insert", 0, negative, "AddRecord Error ", "check", "stock -1 Error with Add new record: "},
   };
   for (const auto& c : cases) {
@@ -304,6 +307,57 @@ TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
   EXPECT_EQ(scratch.count(q("shelf")), 1);
   EXPECT_TRUE(userLog().last().startsWith(q("shelf ") + QString::number(early) + q(" Error with Delete record: ")))
       << userLog().last().toStdString();
+}
+
+// A box stored on a bin whose table's name needs quoting, by a column-level
+// reference: a save that links the box to no bin, inserted or updated, is
+// refused in words naming that table and the key, the engine's text as the
+// detail; with no bin at all the box is stored.
+TEST_P(PageSaving, ALinkToNoRecordIsRefusedNamingTheLinkedTableAndTheKey) {
+  const QString serial = isPostgres() ? q("serial") : q("INTEGER");
+  const QString autoincrement = isPostgres() ? QString() : q(" AUTOINCREMENT");
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "Bin; ""B""" (
+  "BinId" %1 PRIMARY KEY%2,
+  Place TEXT
+);
+INSERT INTO "Bin; ""B""" (Place) VALUES ('top');
+CREATE TABLE box (
+  BoxId %1 PRIMARY KEY%2,
+  BinId INTEGER
+    REFERENCES "Bin; ""B""" ("BinId"),
+  Label TEXT NOT NULL
+);
+INSERT INTO box (BinId, Label) VALUES (1, 'Picks');
+)")
+                               .arg(serial, autoincrement)));
+  db->Refresh(true);
+  const std::shared_ptr<QRXTable> bin = db->GetTable(q("Bin; \"B\""));
+  ASSERT_TRUE(bin);
+  for (const qint64 rowID : {qint64(1), qint64(0)}) {
+    SCOPED_TRACE(rowID == 0 ? "insert" : "update");
+    qrxtest::doubles().dialogs->messages.clear();
+    auto page = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("box"), rowID, [](TestPage& p) {
+      at(1, new TestField(p.area, q("bin"), q("box"), q("BinId")));
+      at(2, new TestField(p.area, q("label"), q("box"), q("Label")));
+    }));
+    page->BeforeEditing();
+    field(page.get(), "label")->setText(q("Reeds; \"soft\""));
+    field(page.get(), "bin")->setText(q("77"));
+    EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+    ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(alerts()[0].section(u'\n', 0, 0), q("No record of \"%1\" has the key 77").arg(bin->TableName));
+    EXPECT_FALSE(alerts()[0].section(u'\n', 1).isEmpty());
+    EXPECT_EQ(scratch.count(q("box")), 1);
+    EXPECT_EQ(scratch.count(q("box"), q("BinId=1 and Label='Picks'")), 1);
+
+    field(page.get(), "bin")->setText(QString());
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("box"), q("BinId is null and Label='Reeds; \"soft\"'")), 1);
+    page->ReleaseRecordLock();
+    ASSERT_TRUE(scratch.exec(q("delete from box where BoxId <> 1")));
+    ASSERT_TRUE(scratch.exec(q("update box set BinId = 1, Label = 'Picks' where BoxId = 1")));
+  }
 }
 
 TEST_P(PageSaving, ARecordThatCouldNotBeLoadedIsNeverWritten) {

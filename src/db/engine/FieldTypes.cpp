@@ -206,6 +206,19 @@ qint64 declaredLength(const QString& declaredType) {
   return length;
 }
 
+qint64 declaredScale(const QString& declaredType) {
+  const qsizetype open = declaredType.indexOf(u'(');
+  const qsizetype close = declaredType.indexOf(u')', open + 1);
+  if (open < 0 || close < 0) return -1;
+  const QStringList parts = declaredType.mid(open + 1, close - open - 1).split(u',');
+  bool ok = false;
+  parts.first().trimmed().toLongLong(&ok);
+  if (!ok) return -1;
+  if (parts.size() == 1) return 0;
+  const qint64 scale = parts.at(1).trimmed().toLongLong(&ok);
+  return ok && parts.size() == 2 && scale >= 0 ? scale : -1;
+}
+
 bool isInteger(int code) { return code == kByte || code == kSmallInteger || code == kInteger || code == kInt64; }
 bool isFloat(int code) { return code == kFloat || code == kDouble; }
 bool isDate(int code) { return code == kDate || code == kTimestamp; }

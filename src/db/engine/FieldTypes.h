@@ -92,6 +92,9 @@ int fromMariaDBTypeName(const QString& dataType, const QString& columnType);
 
 // The length written in a declaration such as "VARCHAR(40)"; 0 when none.
 qint64 declaredLength(const QString& declaredType);
+// The decimals a declared "NUMERIC(p,s)" keeps: s, 0 for "NUMERIC(p)";
+// -1 when the declaration gives no precision.
+qint64 declaredScale(const QString& declaredType);
 
 // Kinds used by the record-set helpers and the record copy.
 bool isInteger(int code);  // 1, 2, 3, 19

@@ -3,6 +3,7 @@
 
 #include "util/Numbers.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <charconv>
@@ -245,6 +246,30 @@ QString fromCurrency(qint64 tenThousandths) {
 }
 
 QString fromDouble(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+QString binaryText(QByteArrayView bytes) {
+  return QStringLiteral("\\x") + QString::fromLatin1(QByteArray::fromRawData(bytes.data(), bytes.size()).toHex());
+}
+
+std::optional<QByteArray> fromBinaryText(const QString& text) {
+  if (text.size() < 2 || text.at(0) != u'\\' || (text.at(1) != u'x' && text.at(1) != u'X') || text.size() % 2 != 0)
+    return std::nullopt;
+  const auto digit = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  QByteArray bytes;
+  bytes.reserve((text.size() - 2) / 2);
+  for (qsizetype i = 2; i < text.size(); i += 2) {
+    const int high = digit(text.at(i).unicode());
+    const int low = digit(text.at(i + 1).unicode());
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.append(char(high * 16 + low));
+  }
+  return bytes;
+}
 
 bool holdsDateTime(const QVariant& value) {
   const QMetaType type = value.metaType();

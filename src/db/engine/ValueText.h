@@ -53,6 +53,16 @@ inline QString fromUtf8(QByteArrayView utf8) {
 QString fromCurrency(qint64 tenThousandths);  // "1234.5000"
 QString fromDouble(double value);             // shortest text that reads back the same
 
+// A binary value as text files hold it: "\x" then two lower-case hex
+// digits per byte, the form PostgreSQL writes bytea in (SQLite's literal
+// X'…' holds the same digits). It reads back to the same bytes, where the
+// bytes read as UTF-8 would not; the empty value is "\x" alone.
+QString binaryText(QByteArrayView bytes);
+// The bytes of a text in that form (either letter case, "\X" too);
+// nullopt for any other text: an odd count of digits, or a character that
+// is none.
+std::optional<QByteArray> fromBinaryText(const QString& text);
+
 bool holdsDateTime(const QVariant& value);
 platform::DateTime dateTimeOf(const QVariant& value);  // from a DateTime, QDateTime or QDate
 

@@ -37,6 +37,7 @@ void QRXDatabase::ResetPostgresProperties() {
                             &postgresField_is_nullable,
                             &postgresField_character_maximum_length,
                             &postgresField_column_default,
+                            &postgresField_numeric_scale,
                             &postgresPKschema,
                             &postgresPKtable,
                             &postgresPKcolumn,
@@ -61,7 +62,7 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT table_name,column_name,ordinal_position,data_type,is_nullable,"
-                     "character_maximum_length,udt_name,column_default FROM information_schema.columns "
+                     "character_maximum_length,udt_name,column_default,numeric_scale FROM information_schema.columns "
                      "WHERE table_schema = ? ORDER BY table_name,ordinal_position ASC"),
       {schema});
   if (!rs) {
@@ -76,6 +77,7 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
     postgresField_is_nullable << rs->IdxField(5).StringValue();
     postgresField_character_maximum_length << rs->IdxField(6).StringValue();
     postgresField_column_default << rs->IdxField(8).StringValue();
+    postgresField_numeric_scale << (rs->IdxField(9).IsNull() ? QString() : rs->IdxField(9).StringValue());
   }
   mPostgresPositions.valid = false;
 }

@@ -63,6 +63,17 @@ qint64 QRXDatabase::postgresFindFieldsMaxLength(const QString& field, const QStr
   return 0;
 }
 
+qint64 QRXDatabase::postgresFindFieldsScale(const QString& field, const QString& table) {
+  const auto& p = postgresPositions();
+  for (int i : p.rows.value(table.toCaseFolded())) {
+    if (!qrxschema::sameName(postgresField_column_name.at(i), field)) continue;
+    bool ok = false;
+    const qint64 scale = postgresField_numeric_scale.value(i).toLongLong(&ok);
+    return ok ? scale : -1;
+  }
+  return -1;
+}
+
 qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& table, const QString&) {
   const auto& p = postgresPositions();
   for (int i : p.rows.value(table.toCaseFolded())) {

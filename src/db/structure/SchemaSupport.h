@@ -64,6 +64,27 @@ bool isSQLiteInternalTable(const QString& name);
 // reserved words, else quoted ("", or `` on MySQL) with its quote
 // characters doubled.
 QString quoteIdentifier(int engine, const QString& name);
+
+// quoteIdentifier's answer for the last name and engine asked, kept by a
+// model object whose SQL name is written once per value of every row an
+// import or a copy writes. The name is compared on each call, so a model
+// object renamed in place is never written under its old name.
+class QuotedName {
+public:
+  const QString& of(int engine, const QString& name) const {
+    if (engine != mEngine || name != mName || mQuoted.isNull()) {
+      mQuoted = quoteIdentifier(engine, name);
+      mName = name;
+      mEngine = engine;
+    }
+    return mQuoted;
+  }
+
+private:
+  mutable QString mName;
+  mutable QString mQuoted;
+  mutable int mEngine = -1;
+};
 // The name an identifier written in SQL stands for: the text between its
 // quotes ("" or ``) with each doubled quote made single, when the whole
 // text is one such quoted name; any other text as it is. Configuration

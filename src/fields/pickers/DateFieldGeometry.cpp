@@ -30,9 +30,11 @@ SegmentTexts segmentTexts(const DateFieldState& state, const SegmentTexts& previ
   // A typed date that names no day shows as it was typed.
   const DateFieldRules::TypedDate shown = state.typed ? *state.typed
                                                       : DateFieldRules::TypedDate{d.year(), d.month(), d.day()};
-  t.day = paddedNumber(shown.day, 2);
-  t.month = paddedNumber(shown.month, 2);
-  t.year = paddedNumber(shown.year, 4);
+  // A segment not typed yet into a date begun in an empty field shows zeros.
+  using DateFieldRules::isMissing;
+  t.day = paddedNumber(isMissing(state, Segment::Day) ? 0 : shown.day, 2);
+  t.month = paddedNumber(isMissing(state, Segment::Month) ? 0 : shown.month, 2);
+  t.year = paddedNumber(isMissing(state, Segment::Year) ? 0 : shown.year, 4);
   if (state.showHours) {
     t.hour = paddedNumber(d.hour(), 2);
     t.minute = paddedNumber(d.minute(), 2);

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <utility>
 
 namespace DateFieldRules {
 
@@ -41,6 +42,14 @@ bool isDateSegment(Segment segment) {
   return segment == Segment::Day || segment == Segment::Month || segment == Segment::Year;
 }
 
+constexpr unsigned kWholeDate = 7;  // day, month and year
+
+// Drops the typed segments that named no day; the segments still missing stay.
+void dropTyped(DateFieldState& state) {
+  state.typed.reset();
+  state.typedRefused = false;
+}
+
 qint64& part(TypedDate& date, Segment segment) {
   switch (segment) {
     case Segment::Day: return date.day;
@@ -55,7 +64,7 @@ qint64& part(TypedDate& date, Segment segment) {
 void writeDateSegments(DateFieldState& state, const TypedDate& date) {
   if (namesADay(date)) {
     heldDate(state).setDate(date.year, date.month, date.day);
-    forgetTyped(state);
+    dropTyped(state);
   } else {
     state.typed = date;
   }
@@ -100,6 +109,20 @@ DateFieldEffects swallow(DateFieldState& state) {
   DateFieldEffects e;
   e.consumed = true;
   return e;
+}
+
+// The date segments shown, a missing one as 0.
+TypedDate shownWithZeros(const DateFieldState& state) {
+  TypedDate t;
+  if (state.typed) {
+    t = *state.typed;
+  } else if (state.date) {
+    t = {state.date->year(), state.date->month(), state.date->day()};
+  }
+  if (isMissing(state, Segment::Day)) t.day = 0;
+  if (isMissing(state, Segment::Month)) t.month = 0;
+  if (isMissing(state, Segment::Year)) t.year = 0;
+  return t;
 }
 
 // The parts of an SQL date or date-time text that DateTime reads: the zone
@@ -168,6 +191,17 @@ bool namesADay(const TypedDate& date) {
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= daysIn(date.year, date.month);
 }
 
+unsigned segmentBit(Segment segment) {
+  switch (segment) {
+    case Segment::Day: return 1;
+    case Segment::Month: return 2;
+    case Segment::Year: return 4;
+    default: return 0;
+  }
+}
+
+bool isMissing(const DateFieldState& state, Segment segment) { return (state.missing & segmentBit(segment)) != 0; }
+
 TypedDate shownDate(DateFieldState& state) {
   if (state.typed) return *state.typed;
   const DateTime& held = heldDate(state);
@@ -175,12 +209,12 @@ TypedDate shownDate(DateFieldState& state) {
 }
 
 void forgetTyped(DateFieldState& state) {
-  state.typed.reset();
-  state.typedRefused = false;
+  dropTyped(state);
+  state.missing = 0;
 }
 
 bool checkTyped(DateFieldState& state) {
-  if (!state.typed) return true;
+  if (!state.typed && state.missing == 0) return true;
   state.typedRefused = true;
   return false;
 }
@@ -191,8 +225,8 @@ QString paddedNumber(qint64 value, int digits) {
 }
 
 QString typedDateText(const DateFieldState& state, const QString& separator) {
-  if (!state.typed || state.undefined) return QString();
-  const TypedDate& t = *state.typed;
+  if ((!state.typed && state.missing == 0) || state.undefined) return QString();
+  const TypedDate t = shownWithZeros(state);
   return paddedNumber(t.day, 2) + separator + paddedNumber(t.month, 2) + separator + paddedNumber(t.year, 4);
 }
 
@@ -224,8 +258,8 @@ DateFieldEffects setValue(DateFieldState& state, const QString& text) {
 
 QString value(const DateFieldState& state) {
   if (!state.date || state.undefined) return QString();
-  if (state.typed) {
-    const TypedDate& t = *state.typed;
+  if (state.typed || state.missing != 0) {
+    const TypedDate t = shownWithZeros(state);
     const QString date = paddedNumber(t.year, 4) + u'-' + paddedNumber(t.month, 2) + u'-' + paddedNumber(t.day, 2);
     return state.showHours ? date + u' ' + state.date->sqlTime() : date;
   }
@@ -276,6 +310,7 @@ DateFieldEffects clearDate(DateFieldState& state) {
 void select(DateFieldState& state, Segment segment) {
   state.selected = segment;
   state.keyBuffer.clear();
+  state.movedBySelf = false;
 }
 
 void selectNone(DateFieldState& state) { state.selected = Segment::None; }
@@ -326,6 +361,9 @@ DateFieldEffects step(DateFieldState& state, int delta) {
   e.redraw = true;
   if (state.selected == Segment::None) return e;
   DateTime& date = heldDate(state);
+  // Stepping an empty field starts a date, as typing does.
+  if (state.undefined) state.missing = kWholeDate;
+  state.missing &= ~segmentBit(state.selected);
   if (state.typed && isDateSegment(state.selected)) {
     // A typed date steps from what it shows; past the segment's range it
     // carries like any other date.
@@ -336,7 +374,7 @@ DateFieldEffects step(DateFieldState& state, int delta) {
     } else {
       const DateTime carried(t.year, t.month, t.day);
       date.setDate(carried.year(), carried.month(), carried.day());
-      forgetTyped(state);
+      dropTyped(state);
     }
   } else {
     setComponent(date, state.selected, qint64(component(date, state.selected)) + delta);
@@ -351,6 +389,8 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
   const Segment segment = state.selected;
   if (state.keyBuffer.size() >= fullBuffer(segment)) state.keyBuffer.clear();
   state.keyBuffer += QChar(u'0' + digit);
+  // The first digit typed into an empty field starts a date to type whole.
+  if (state.undefined) state.missing = kWholeDate;
   state.undefined = false;
   DateFieldEffects e;
   e.markChanged = true;
@@ -361,6 +401,7 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
     if (isDateSegment(segment)) {
       TypedDate t = shownDate(state);
       part(t, segment) = typed;
+      state.missing &= ~segmentBit(segment);
       writeDateSegments(state, t);
     } else {
       setComponent(date, segment, typed);
@@ -372,6 +413,7 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
   if (segment == Segment::Year && n >= 4) checkTyped(state);
   if (n >= 2 && segment != Segment::Year && segment != Segment::None) {
     e += selectNext(state);
+    state.movedBySelf = state.selected != segment;
   } else if (!state.showHours && n >= 4 && segment == Segment::Year) {
     e.focusNext = true;
   } else {
@@ -381,6 +423,13 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
 }
 
 DateFieldEffects keyDown(DateFieldState& state, char16_t key, bool shiftDown) {
+  const bool movedBySelf = std::exchange(state.movedBySelf, false);
+  if ((key == u'/' || key == u'-') && movedBySelf) {
+    // The separator of the segment the digits completed: the move is made.
+    DateFieldEffects e;
+    e.consumed = true;
+    return e;
+  }
   if ((key == kKeyTab && !shiftDown) || key == kKeyRight || key == u'/' || key == u'-') return moveForward(state);
   if (key == kKeyTab || key == kKeyLeft) return moveBackward(state);
   if (key == kKeyUp || key == kKeyDown) {

@@ -20,6 +20,13 @@
 //   whole, the year is left or the field loses the focus, and then shows
 //   them marked; a save asks the field (typedDateText) and refuses them.
 //   Typing on until they name a day writes that day;
+// - a date is typed whole: once an empty field takes a digit, the day,
+//   month and year not typed yet are missing (shown as zeros, never taken
+//   from the empty field's 1 January of year 1), and the date is refused
+//   like a day its month lacks until each is typed;
+// - a "/" or "-" typed right after two digits moved the selection on by
+//   themselves is that move, not another one ("15/03/2016" is typed as
+//   "15032016" is, as "5/3/2016" already was);
 // - an empty value in a field that shows today by default shows the current
 //   moment, never the date of the record shown before; a value that reads
 //   as no date makes the field undefined instead of keeping the old date;
@@ -66,8 +73,13 @@ struct DateFieldState {
   // the last day they named.
   std::optional<TypedDate> typed;
   bool typedRefused = false;  // the typed date was checked: the field shows it marked
-  bool undefined = true;      // shows zeros, answers ""
-  bool dateduJour = true;     // an empty value shows now
+  // The date segments not typed since the field was empty (bits of
+  // segmentBit); the held date's components there stand for nothing.
+  unsigned missing = 0;
+  // The last digit moved the selection on by itself.
+  bool movedBySelf = false;
+  bool undefined = true;   // shows zeros, answers ""
+  bool dateduJour = true;  // an empty value shows now
   bool showHours = false;
   bool showSeconds = false;  // only together with showHours
   Segment selected = Segment::None;
@@ -99,18 +111,25 @@ void setComponent(platform::DateTime& date, Segment segment, qint64 value);
 
 // Whether day, month and year name a day of the calendar.
 bool namesADay(const TypedDate& date);
+// The bit of a date segment in DateFieldState::missing (0 for the others).
+unsigned segmentBit(Segment segment);
+// Whether a date segment still waits to be typed.
+bool isMissing(const DateFieldState& state, Segment segment);
 // The date segments the field shows: the typed ones, else the held date's.
 TypedDate shownDate(DateFieldState& state);
-// Drops a typed date that names no day (a new date replaces it).
+// Drops a typed date that names no day or misses a segment (a new date
+// replaces it).
 void forgetTyped(DateFieldState& state);
-// Checks the typed date: when it names no day the field shows it marked.
-// True when the field holds a date (nothing typed is pending).
+// Checks the typed date: when it names no day or misses a segment the
+// field shows it marked. True when the field holds a date (nothing typed
+// is pending).
 bool checkTyped(DateFieldState& state);
 // A number written with at least `digits` digits, its sign before them
 // ("07", "0987", "-0005"): the segments' "00" and "0000" patterns.
 QString paddedNumber(qint64 value, int digits);
-// The typed date that names no day, as the field shows it ("31/02/2001"
-// with separator "/"); empty when the field holds a date.
+// The typed date that names no day or misses a segment, as the field shows
+// it ("31/02/2001", "15/00/0000" with separator "/"); empty when the field
+// holds a date.
 QString typedDateText(const DateFieldState& state, const QString& separator);
 
 // ---- value text
@@ -123,7 +142,8 @@ std::optional<platform::DateTime> readValue(const QString& text, bool showHours,
 DateFieldEffects setValue(DateFieldState& state, const QString& text);
 // "" when undefined; the SQL date-time with hours, else the SQL date. A
 // typed date that names no day answers its typed segments in the SQL order
-// ("2001-02-31"), which no column takes: the save refuses it before.
+// ("2001-02-31", "0000-00-15" for a missing month and year), which no
+// column takes: the save refuses it before.
 QString value(const DateFieldState& state);
 
 DateFieldEffects setDate(DateFieldState& state, const platform::DateTime& date);

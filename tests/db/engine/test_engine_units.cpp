@@ -68,6 +68,12 @@ TEST(FieldTypeTable, SQLiteDeclarationsByNameThenByAffinity) {
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("DECIMAL(10,2)")), 10);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("TEXT")), 0);
   EXPECT_EQ(FieldTypes::declaredLength(QStringLiteral("CHARACTER VARYING(255)")), 255);
+  // The decimals a decimal column keeps.
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(10,2)")), 2);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("decimal ( 12 , 3 )")), 3);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(10)")), 0);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC")), -1);
+  EXPECT_EQ(FieldTypes::declaredScale(QStringLiteral("NUMERIC(a,2)")), -1);
 }
 
 TEST(FieldTypeTable, ServerTypes) {
@@ -253,6 +259,22 @@ TEST(ValueTextForms, TextsOfBytesKeepALeadingZeroWidthNoBreakSpace) {
     EXPECT_EQ(set.IdxField(1).Value(), QVariant(text));
     EXPECT_EQ(DatabaseRecord::textOf(FieldTypes::kText, QVariant(utf8)), text);
   }
+}
+
+// Bytes in the form text files hold them read back to the same bytes;
+// a text that is not that form is no bytes.
+TEST(ValueTextForms, BinaryTextsReadBackToTheSameBytes) {
+  QByteArray every;
+  for (int i = 0; i < 256; ++i) every.append(char(i));
+  for (const QByteArray& bytes : {every, QByteArray(), QByteArray("\0", 1), QByteArray("Caf\xc3\xa9")}) {
+    const QString text = ValueText::binaryText(bytes);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\\x")));
+    EXPECT_EQ(ValueText::fromBinaryText(text), bytes) << text.toStdString();
+  }
+  EXPECT_EQ(ValueText::binaryText(QByteArray::fromHex("89504e47")), QStringLiteral("\\x89504e47"));
+  EXPECT_EQ(ValueText::fromBinaryText(QStringLiteral("\\X89504E47")), QByteArray::fromHex("89504e47"));
+  for (const char* notBytes : {"", "\\", "x00", "\\x0", "\\x0g", "\\x 00", "X'00'", "\\x00\n"})
+    EXPECT_EQ(ValueText::fromBinaryText(QString::fromLatin1(notBytes)), std::nullopt) << notBytes;
 }
 
 TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {

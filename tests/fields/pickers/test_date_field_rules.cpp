@@ -331,7 +331,9 @@ TEST(DateFieldStepping, NoSelectionStepsNothingAndAnUndefinedFieldBecomesDefined
   select(s, Segment::Day);
   keyDown(s, kKeyUp, false);
   EXPECT_FALSE(s.undefined);
-  EXPECT_EQ(value(s), QStringLiteral("0001-01-02"));
+  // The day stepped is given; the month and year wait to be typed.
+  EXPECT_EQ(value(s), QStringLiteral("0000-00-02"));
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QStringLiteral("02/00/0000"));
 }
 
 // ------------------------------------------------------------ digit entry
@@ -553,4 +555,84 @@ TEST(DateFieldGeometry, TimeTextsNotShownKeepTheirLastValues) {
   EXPECT_EQ(texts.second, QStringLiteral("42"));
   s.date = DateTime(-5, 1, 2);
   EXPECT_EQ(segmentTexts(s).year, QStringLiteral("-0005"));
+}
+
+// A cleared field takes a date typed whole: the segments not typed yet are
+// missing (zeros, refused), never the empty field's 1 January of year 1; a
+// "/" right after two digits moved the selection on is that move.
+TEST(DateFieldDigits, ADateTypedIntoAClearedFieldIsWholeOrRefused) {
+  struct Case {
+    const char* keys;     // after Backspace, from the day on
+    const char* value;    // GetValue
+    const char* refused;  // the text a save refuses; "" when the field holds a date
+  };
+  const Case cases[] = {
+      {"15", "0000-00-15", "15/00/0000"},
+      {"15/03", "0000-03-15", "15/03/0000"},
+      {"15/03/", "0000-03-15", "15/03/0000"},
+      {"15\t\t", "0000-00-15", "15/00/0000"},  // Tab moves on without typing
+      {"15/03/2016", "2016-03-15", ""},
+      {"15-03-2016", "2016-03-15", ""},
+      {"15032016", "2016-03-15", ""},
+      {"5/3/2016", "2016-03-05", ""},
+      {"05/3/2016", "2016-03-05", ""},
+      // a year of two digits is the year typed, as the field always read it
+      {"15/03/16", "0016-03-15", ""},
+      // a day the month lacks stays refused however it is typed
+      {"31/02/2016", "2016-02-31", "31/02/2016"},
+      // a second "/" is a move of its own: the month is left missing
+      {"15//2016", "2016-00-15", "15/00/2016"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    DateFieldState s = field("2010-06-20 00:00:00");
+    focusGained(s, false);
+    keyDown(s, kKeyBackspace, false);
+    ASSERT_TRUE(s.undefined);
+    type(s, QString::fromLatin1(c.keys));
+    focusLost(s);
+    EXPECT_FALSE(s.undefined);
+    EXPECT_EQ(value(s), QString::fromLatin1(c.value));
+    EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString::fromLatin1(c.refused));
+    EXPECT_EQ(s.typedRefused, qstrlen(c.refused) > 0);  // shown marked
+    const DateFieldGeometry::SegmentTexts texts = DateFieldGeometry::segmentTexts(s);
+    const QString refused = QString::fromLatin1(c.refused);
+    if (!refused.isEmpty()) EXPECT_EQ(texts.day + u'/' + texts.month + u'/' + texts.year, refused);
+  }
+
+  // Completing the date takes the refusal away; a date loaded, chosen or
+  // cleared again replaces what was typed.
+  DateFieldState s = field("2010-06-20 00:00:00");
+  focusGained(s, false);
+  keyDown(s, kKeyBackspace, false);
+  type(s, QStringLiteral("15"));
+  focusLost(s);
+  ASSERT_TRUE(s.typedRefused);
+  focusGained(s, false);
+  select(s, Segment::Month);
+  type(s, QStringLiteral("032016"));
+  EXPECT_EQ(value(s), QStringLiteral("2016-03-15"));
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString());
+  EXPECT_FALSE(s.typedRefused);
+  clearDate(s);
+  type(s, QStringLiteral("07"));
+  setDateOnly(s, DateTime(2001, 2, 3));
+  EXPECT_EQ(value(s), QStringLiteral("2001-02-03"));
+  clearDate(s);
+  type(s, QStringLiteral("07"));
+  clearDate(s);
+  EXPECT_EQ(value(s), QString());
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString());
+  // Stepping an empty field starts a date too: the segment stepped is given.
+  select(s, Segment::Month);
+  step(s, 1);
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QStringLiteral("00/02/0000"));
+
+  // A field that was never empty keeps its other segments.
+  DateFieldState kept = field("2010-06-20 00:00:00");
+  focusGained(kept, false);
+  type(kept, QStringLiteral("15"));
+  focusLost(kept);
+  EXPECT_EQ(value(kept), QStringLiteral("2010-06-15"));
+  EXPECT_FALSE(kept.typedRefused);
 }

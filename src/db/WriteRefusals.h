@@ -1,0 +1,36 @@
+// Why the database refused a write of a record, in terms a user knows: a
+// column left without a value that must have one, or a link whose key no
+// record of the linked table has. Every engine says so in its own terms
+// (SQLite's failed NOT NULL or foreign-key check, PostgreSQL's 23502 and
+// 23503, MariaDB's 1048, 1364 and 1452); the column is read from the
+// engine's message or the record, the link from the catalogue's foreign
+// keys of the table. Implemented with the delete refusals, in
+// QRXDatabase_refusals.cpp.
+#pragma once
+
+#include "db/QRXDatabase.h"
+#include "db/engine/DatabaseRecord.h"
+
+#include <QString>
+
+namespace WriteRefusals {
+
+struct Refusal {
+  QString missingValue;  // the column that must have a value
+  QString column;        // the link's column, as the record names it
+  QString linkedTable;   // the table no record of which has the key
+  QString key;           // the key written
+};
+
+bool isMissingValue(const QRXDatabase& db, qint64 code, const QString& message);
+bool isMissingLink(const QRXDatabase& db, qint64 code, const QString& message);
+
+// Why the write of the record into the table was refused, as the refusal
+// (code and message, read when it came) and the catalogue tell; empty for
+// any other refusal. Asked once the write's transaction has ended, since
+// PostgreSQL runs nothing more in a failed one: one query per foreign key
+// of the table, silent. The refusal stays the last error.
+Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& record, qint64 code,
+                const QString& message);
+
+}  // namespace WriteRefusals
