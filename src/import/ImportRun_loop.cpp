@@ -11,6 +11,7 @@
 #include "import/WindowImportTabuledText.h"
 #include "list/CCQRXList.h"
 #include "platform/Services.h"
+#include "records/TableChanges.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -249,6 +250,7 @@ void ImportRun::finish() {
       mEnd = End::Failed;
     } else {
       mEnd = End::Committed;
+      TableChanges::announce(db, mWindow.mDestinationTable);  // the open lists of the table follow
     }
   } else {
     db.Rollback();

@@ -73,6 +73,7 @@ class QLabel;
 class QScrollBar;
 class QTimer;
 class QToolButton;
+struct TableChange;
 
 // What the list asks of the quick-search field attached to it
 // (mAssociatedSearchField): the search condition, without WHERE, composed
@@ -287,6 +288,10 @@ public:
   bool mSelectDistinct = false;                           // C
   QString replacedColumnFields;                           // R: mColumnFields with "|" between columns
   bool pRecalcRecordsAtNextRedraw = false;                // R
+  // Our own addition: the records changed elsewhere; the next redraw
+  // counts them again where the list stands (CCQRXList_follow.cpp).
+  bool mRecountInPlace = false;     // R
+  quint64 mCountedAfterChange = 0;  // R: TableChanges' serial at the last count
   // Our own addition: mWhereClause is a complete condition composed by the
   // find dialog, used as it stands (no search text is filled in).
   bool mWhereClauseIsComposed = false;  // R
@@ -619,6 +624,24 @@ public:
   virtual std::optional<ChoiceDictionary> inListbox_ValuesForPopupMenu(CommonListBox& grid, qint64 row, qint64 column);
   // An edit of a cell ended: its value is written to the record's column.
   virtual void inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column);
+  // ============================================= following changes
+  // The list's own write to a table, announced to the other windows
+  // (records/TableChanges.h).
+  // A list that has redrawn its page for this write already, and whose
+  // count the write left as it was, is not told of it again.
+  void announceTableChange(const QString& table, bool redrawn = false);
+  // The list's own tables written by a drop or an insert.
+  void announceOwnWrite();
+  // The list's page reads the table: its own, or one its columns, joins or
+  // conditions name.
+  bool readsTable(const QString& table) const;
+
+  // Ends an in-place edit still open as Return ends it (the same write,
+  // stamps and refusals); false when that write was refused, its alert
+  // shown. A window that closes, or a program that quits, ends its lists'
+  // edits first and stays open on a refusal (CommitCellEditingIn).
+  bool CommitCellEditing();
+  static bool CommitCellEditingIn(QWidget& window);
   // Return in an edited cell adds a record.
   virtual qint64 inListbox_AddRecordAfterCurrent(CommonListBox& grid, qint64 row, qint64 column);
   virtual qint64 inListbox_AddRecordAtEndOfList(CommonListBox& grid, qint64 row, qint64 column);
@@ -767,7 +790,15 @@ private:
   // Redraw steps (CCQRXList_redraw.cpp).
   void redrawPage(bool recount);
   QString pageQueryHead() const;
+  // Following changes made elsewhere (CCQRXList_follow.cpp).
+  void listenToTableChanges();
+  void followTableChanges(const std::vector<TableChange>& changes);
+  void noteCounted();
+  void recountInPlace();
+  bool pageAgreesWithCount(RecordSet& page) const;
+  void countRecords();
   void typedSearchJump(const QString& head);
+  QString typedSearchTerm(const QString& sortTerm) const;
   void fillRows(RecordSet* page);
   void countIncludedList();
   void countIncludedRecords();
@@ -823,7 +854,8 @@ private:
   enum class CellKind { CheckBox, ComboBox, PopupMenu, Text };
   CellKind cellKind(qint64 column);
   QString cellValue(qint64 row, qint64 column, CellKind kind);
-  void writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
+  bool writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
+  bool mCellWriteRefused = false;
   // Duplicating (CCQRXList_duplicate.cpp).
   bool mayDuplicate() const;
   bool mayWriteCopies(const QString& table, const QString& linkedTables) const;

@@ -79,6 +79,7 @@ qint64 CCQRXList::AddRecord(bool atCurrentPosition, bool redraw) {
   if (!self || mDatabase == nullptr) return -1;
   const qint64 rowID = mDatabase->InsertRecord(table, record);
   mDatabase->ShowLastError();
+  if (rowID > 0) announceTableChange(table);
   if (redraw) RedrawListbox(true, false);
   return rowID;
 }

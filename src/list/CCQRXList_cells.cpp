@@ -154,7 +154,9 @@ QString CCQRXList::cellValue(qint64 row, qint64 column, CellKind kind) {
   return grid.Cell(row, column);
 }
 
-void CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind) {
+// False when the value is refused (no value of the field, or the database
+// refused the write), the alert shown.
+bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind) {
   const QRXField& field = *target.field;
   QRXDatabase& database = *mDatabase;
   const ListEditing::EngineLiterals engine{database.Engine(), database.ValueTrueForCurrentDatabase(),
@@ -164,11 +166,13 @@ void CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
                                              : ListEditing::cellLiteral(field, value, engine);
   if (!literal) {
     Utilitaires::Alerte(kNotAValueOfTheField() + field.TableFieldName(), value, false);
-    return;
+    return false;
   }
-  database.SQLExecute(
+  const bool written = database.SQLExecute(
       ListEditing::updateStatement(*target.table, field, *literal, mPrimaryKeyFieldForTable, rowID, database.Engine()));
   database.ShowLastError();
+  if (written) announceTableChange(target.table->TableName, true);
+  return written;
 }
 
 void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column) {
@@ -192,12 +196,31 @@ void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 col
     // the column editable.)
     const bool allowed = (kind != CellKind::CheckBox || isColumnEditable(column)) && canWriteCell(column);
     // An emptied cell is never written, neither as NULL nor as "".
-    if (!stopped && allowed && !value.isEmpty()) writeCell(*target, rowID, value, kind);
+    if (!stopped && allowed && !value.isEmpty()) mCellWriteRefused = !writeCell(*target, rowID, value, kind);
   }
   owner().AfterCellAction(*this, row, column, rowID);
   if (!self) return;
   RedrawListbox(false, false);
   if (kind == CellKind::Text && !gridEnding) grid.EditNextCell(row, column);
+}
+
+bool CCQRXList::CommitCellEditing() {
+  CommonListBox* grid = inListbox();
+  if (grid == nullptr || !grid->isEditingCell()) return true;
+  mCellWriteRefused = false;
+  QPointer<CCQRXList> self(this);
+  grid->CommitCellEditing();
+  return !self || !mCellWriteRefused;
+}
+
+// The first refusal ends it: the user hears of one value at a time.
+bool CCQRXList::CommitCellEditingIn(QWidget& window) {
+  std::vector<QPointer<CCQRXList>> lists;
+  for (CCQRXList* list : window.findChildren<CCQRXList*>())
+    if (list->window() == &window) lists.emplace_back(list);
+  for (const QPointer<CCQRXList>& list : lists)
+    if (list && !list->CommitCellEditing()) return false;
+  return true;
 }
 
 // ------------------------------------------------------------ Return adds a row

@@ -170,6 +170,7 @@ void CCQRXList::clearManualSort() {
   const QString condition = target->key->SQLName() + QStringLiteral(" IN (") + filterKeySubSelect() + u')';
   mDatabase->SQLExecute(
       ListEditing::updateWhere(*target->table, *order, QStringLiteral("0"), condition, mDatabase->Engine()));
+  if (mDatabase->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
   mDatabase->ShowLastError();
   RedrawListbox(false, false);
 }
@@ -245,6 +246,7 @@ void CCQRXList::changeLineColor(bool choose) {
   }
   database->SQLExecute(ListEditing::updateWhere(*target->table, *colour, SQLQuotedString(text, database->Engine()),
                                                 byKey, database->Engine()));
+  if (database->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
   database->ShowLastError();
   RedrawListbox(false, false);
 }
@@ -288,6 +290,7 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
   const QString condition = selected ? SQLRestrictionToRows(key, *mSelectedRowIDs)
                                      : key + QStringLiteral(" IN (") + filterKeySubSelect() + u')';
   database->SQLExecute(ListEditing::updateWhere(*target->table, *field, *literal, condition, database->Engine()));
+  if (database->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
   database->ShowLastError();
   RedrawListbox(false, false);
 }

@@ -178,6 +178,7 @@ CCQRXList::CCQRXList(QWidget* parent) : QWidget(parent), mGridEvents(std::make_u
   setFocusPolicy(Qt::StrongFocus);
   CreateControls();
   AddMenuHandlers();
+  listenToTableChanges();
 }
 
 CCQRXList::~CCQRXList() {

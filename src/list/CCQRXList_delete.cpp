@@ -215,7 +215,10 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
                   QStringLiteral("Error with Delete record"));
   }
   QRXUnLockRecordOfTable(table, rowID);
-  if (self && done) forgetDeletedRows({rowID});
+  if (self && done) {
+    forgetDeletedRows({rowID});
+    announceTableChange(target->model->TableName);
+  }
 }
 
 // ------------------------------------------------------------ a list of records
@@ -248,7 +251,10 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
   }
   const bool done = settle(*database, outcome, table, ids, -1, QStringLiteral("Delete list of records") + joined,
                            QStringLiteral("Error with Delete list of records") + joined);
-  if (self && done) forgetDeletedRows(ids);
+  if (self && done) {
+    forgetDeletedRows(ids);
+    announceTableChange(target->model->TableName);
+  }
 }
 
 void CCQRXList::DeleteActualListOfRecords() {

@@ -458,6 +458,7 @@ void CCQRXList::dropRecords(const QMimeData& data, const ListDrag::DroppedRecord
   if (wentThrough) wentThrough = writeDroppedRecords(dropped.rowIDs);
   mDropWriting = false;
   endTransaction(database, wentThrough);
+  if (wentThrough) announceOwnWrite();
   RedrawListbox(false, false);
 }
 
@@ -523,7 +524,12 @@ void CCQRXList::storeDroppedFile(const QString& path, const DroppedFileTarget& t
     record.Column(target.pictureColumn, QString::fromLatin1(content.bytes.toBase64()));
   mDatabase->BeginTransaction();
   if (failed(*mDatabase)) return;
-  endTransaction(*mDatabase, insertDroppedFile(target, record));
+  const bool stored = insertDroppedFile(target, record);
+  endTransaction(*mDatabase, stored);
+  if (stored) {
+    announceTableChange(target.table);
+    announceOwnWrite();
+  }
 }
 
 bool CCQRXList::insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record) {

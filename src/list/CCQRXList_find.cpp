@@ -127,6 +127,10 @@ QString CCQRXList::restrictionToRowsShown() {
 
 bool CCQRXList::_EditionShowAllMenu_Action() {
   QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show all' menu item"), false);
+  // All the records are what the table holds now, whoever added them: the
+  // count the schema model holds is asked again.
+  if (const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr)
+    table->MarkRecordCountStale();
   const bool held = tryListChange([this] {
     mWhereParameters.clear();
     mWhereClause = mSavedWhereClause;

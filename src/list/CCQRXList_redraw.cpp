@@ -84,6 +84,9 @@ void CCQRXList::redrawPage(bool recount) {
     pRecalcRecordsAtNextRedraw = false;
     RedrawScrollBars();  // so that a typed-search jump below lands within the new range
   }
+  const bool inPlace = !recounted && mRecountInPlace;
+  if (inPlace) recountInPlace();
+  mRecountInPlace = false;
   if (!mSonFieldName.isEmpty() && mSonRowtagTableAndField.isEmpty())
     Utilitaires::Alerte(QStringLiteral("CCQRXList : ") + windowTitle(),
                         QStringLiteral("mSonFieldName est défini mais pas mSonRowtagTableAndField !"), false);
@@ -102,8 +105,13 @@ void CCQRXList::redrawPage(bool recount) {
     } else {
       mShownRefusals.clear();
       // Counted a moment ago when recounted.
-      if (IsIncludedList() && !recounted) countIncludedList();
+      if (IsIncludedList() && !recounted && !inPlace) countIncludedList();
       fillRows(page.get());
+      if (!recounted && !inPlace && !pageAgreesWithCount(*page)) {
+        if (const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName()))
+          table->MarkRecordCountStale();
+        recountInPlace();
+      }
     }
     RecalcAggregateColumns();
   }
@@ -124,6 +132,17 @@ QString CCQRXList::pageQueryHead() const {
   return head + QStringLiteral(" from ") + mTableName;
 }
 
+// A page of more or fewer rows than the count leaves at its offset was read
+// after another connection (or a window that announced nothing) added or
+// deleted records: the count is read again, so that the information line,
+// the scroll range and Show All agree with the rows shown.
+bool CCQRXList::pageAgreesWithCount(RecordSet& page) const {
+  if (HasOpenedQRXPages()) return true;
+  const qint64 offset = inVScrollBar()->value();
+  const qint64 expected = std::clamp<qint64>(mActualRecordCount - offset, 0, mNumberOfVisibleRows());
+  return static_cast<qint64>(page.RecordCount()) == expected;
+}
+
 // The first record, in the list's order, whose first sort term begins
 // with the typed letters becomes the only selected row and the first shown.
 void CCQRXList::typedSearchJump(const QString& head) {
@@ -136,8 +155,8 @@ void CCQRXList::typedSearchJump(const QString& head) {
   // still becomes a pattern the way every typed text does.
   const QString typed = QRXDatabaseModule::SQLFriendlyLikeString(mTypedSearch, QRXDatabaseModule::LikeWildcards::Kept,
                                                                  mDatabase->Engine());
-  const QString sql = head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + word +
-                      QStringLiteral(" like '") + typed + QStringLiteral("%'") + SQLBuildSortClause(false) +
+  const QString sql = head + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + typedSearchTerm(word) +
+                      QStringLiteral(" like upper('") + typed + QStringLiteral("%')") + SQLBuildSortClause(false) +
                       QStringLiteral(" limit 1");
   const RecordSetPtr hit = mDatabase->SQLSelect(sql);
   mDatabase->ShowLastError();
@@ -147,6 +166,20 @@ void CCQRXList::typedSearchJump(const QString& head) {
   mSelectedRowIDs->RemoveAllElements();
   mSelectedRowIDs->AddElement(rowID);
   MoveToRowID(rowID);
+}
+
+// The sort term in capitals, compared with the typed text in capitals: the
+// letters the user types find the same record whatever their case, on
+// every engine (SQLite's LIKE ignores the case of ASCII letters, the
+// servers' LIKE does not). A term already in capitals, as a heading sort
+// writes a text column's, is taken as it is, so that an index on it still
+// serves; PostgreSQL's upper() takes only a text, so any other term is read
+// as its text there.
+QString CCQRXList::typedSearchTerm(const QString& sortTerm) const {
+  if (sortTerm.startsWith(QStringLiteral("upper("), Qt::CaseInsensitive)) return sortTerm;
+  if (mDatabase != nullptr && mDatabase->isPostgreSql())
+    return QStringLiteral("upper(CAST(") + sortTerm + QStringLiteral(" AS text))");
+  return QStringLiteral("upper(") + sortTerm + u')';
 }
 
 // One grid row per record of the page (or per unsaved son page window):
@@ -192,6 +225,7 @@ QString CCQRXList::countExpression() const {
 // An included list recounts its filter at every redraw; a failed count
 // keeps the count it had.
 void CCQRXList::countIncludedList() {
+  noteCounted();
   if (HasOpenedQRXPages()) {
     mActualRecordCount = openedQRXPagesCount();
     return;
@@ -206,6 +240,23 @@ QString CCQRXList::includedCountQuery() {
 }
 
 void CCQRXList::RecalcTheRecords() {
+  countRecords();
+  inListbox()->verticalScrollBar()->setValue(0);
+  inVScrollBar()->setValue(0);
+}
+
+// The records changed elsewhere: both counts read again, the list kept
+// where the user had it (as far as the new count reaches). Runs within a
+// redraw, so that moving the scroll bar reads no page of its own.
+void CCQRXList::recountInPlace() {
+  const int first = inVScrollBar()->value();
+  countRecords();
+  RedrawScrollBars();
+  inVScrollBar()->setValue(std::min(first, inVScrollBar()->maximum()));
+}
+
+void CCQRXList::countRecords() {
+  noteCounted();
   mActualRecordCount = 0;
   if (HasOpenedQRXPages()) {
     mActualRecordCount = openedQRXPagesCount();
@@ -215,8 +266,6 @@ void CCQRXList::RecalcTheRecords() {
   } else if (mDatabase && !countsWithHeldTableCount()) {
     countWithOneStatement();
   }
-  inListbox()->verticalScrollBar()->setValue(0);
-  inVScrollBar()->setValue(0);
 }
 
 // The table's count as the schema model holds it (counted once).

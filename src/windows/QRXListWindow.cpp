@@ -7,6 +7,7 @@
 #include "windows/WindowToolbarPreferences.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QScreen>
@@ -66,6 +67,14 @@ void QRXListWindow::Open() {
 }
 
 void QRXListWindow::Close() { Hook_Close(); }
+
+void QRXListWindow::closeEvent(QCloseEvent* event) {
+  if (!CCQRXList::CommitCellEditingIn(*this)) {
+    event->ignore();
+    return;
+  }
+  PositionSavingWindow::closeEvent(event);
+}
 
 void QRXListWindow::Event_Activate() {
   // PositionSavingWindow has put the window's menus in already.

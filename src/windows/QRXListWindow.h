@@ -10,6 +10,9 @@
 //    registers the window in the Window menu; the window then shows or
 //    hides its toolbar from the two toolbar preferences, gives the focus to
 //    its list's grid and raises Hook_Open.
+//  - Closing (the close box, Close, a quit) first ends an in-place edit
+//    still open in its lists as Return would; a refused value keeps the
+//    window open.
 //  - While active, its own menus (if any) stand in the application's menu
 //    bar; each activation gives the focus to the grid again.
 //
@@ -89,6 +92,9 @@ protected:
   void Open() final;
   void Close() final;
   bool event(QEvent* event) override;
+  // A cell still being edited is written before the window goes; a
+  // refused value keeps the window open (and stops a quit).
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void ShowOrHideToolbarWhenOpening();

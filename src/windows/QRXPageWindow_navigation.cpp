@@ -74,7 +74,8 @@ void QRXPageWindow::hideWhilePending() {
 
 void QRXPageWindow::closeEvent(QCloseEvent* event) {
   SimpleApplication* app = SimpleApplication::instance();
-  if (CancelClose(app != nullptr && app->appQuitting()))
+  // An included list's cell still being edited is written as Return would.
+  if (!CCQRXList::CommitCellEditingIn(*this) || CancelClose(app != nullptr && app->appQuitting()))
     event->ignore();
   else
     event->accept();

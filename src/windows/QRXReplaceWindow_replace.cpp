@@ -13,6 +13,7 @@
 #include "grid/CommonListBox.h"
 #include "list/ReplaceStatements.h"
 #include "records/Rights.h"
+#include "records/TableChanges.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -102,6 +103,7 @@ void QRXReplaceWindow::OKButton_Action() {
                                                                           engine.engine)
                                : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
+  if (mDatabase->ErrorCode() == 0) TableChanges::announce(*mDatabase, table->TableName, mCCQRXList);
   mDatabase->ShowLastError();
   // The list reads its page again. When its filter names the field, the
   // replacement may have taken records out of it (or into it): it counts

@@ -83,6 +83,26 @@ TEST_P(ListDrop, LinksEachRecordOnceInTheEventOrder) {
             QStringList{q("2")});
 }
 
+TEST_P(ListDrop, AnOpenPlaylistsListCountsTheTracksDroppedOnAPlaylistsPage) {
+  // The playlists list of another window, counting each playlist's tracks.
+  auto* playlists = new CCQRXList(&plainWindow);
+  playlists->mListDatabaseIndex = 1;
+  playlists->mTableName = q("playlist");
+  playlists->mColumnFields = q(
+      "playlist.playlistid,(select count(*) from playlisttrack where playlisttrack.playlistid=playlist.playlistid)");
+  playlists->mColumnsCount = 2;
+  playlists->mSortClause = q("playlist.playlistid asc");
+  playlists->Event_Open();
+  plainWindow.show();
+  playlists->RedrawListbox(true, false);
+  ASSERT_EQ(playlists->inListbox()->Cell(0, 1), q("2"));
+  tracksOf(q("1"));
+  ASSERT_TRUE(drop(recordsDrag(q("track"), 2, {3, 4})));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(playlists->inListbox()->Cell(0, 1), q("4"));
+  EXPECT_EQ(playlists->inListbox()->Cell(1, 1), q("0"));
+}
+
 TEST_P(ListDrop, CopiesTheSameNamedColumnsButTheLinkRowsOwnValues) {
   tracksOf(q("2"), true);
   owner.onBeforeCreate = [this](DatabaseRecord& record) {

@@ -320,13 +320,28 @@ TEST_P(ListRedraw, AWheelNotchMovesThePageByTheDesktopsLines) {
 
 TEST_P(ListRedraw, TypedLettersJumpToTheFirstRecordOfTheSort) {
   artists(true);
-  // As typed: PostgreSQL's LIKE respects case against the upper-cased term.
-  list->mTypedSearch = q("ARTIST 3");
+  // The letters find the record in any case, whether the sort term is in
+  // capitals (a heading sort) or as stored.
+  for (const QString& sort : {q("UPPER(artist.name) asc"), q("artist.name asc")}) {
+    for (const QString& typed : {q("artist 3"), q("Artist 3"), q("ARTIST 3"), q("aRtIsT 3")}) {
+      SCOPED_TRACE((sort + q(" / ") + typed).toStdString());
+      list->mSortClause = sort;
+      list->mTypedSearch = typed;
+      list->RedrawListbox(true, false);
+      EXPECT_EQ(bar().value(), 29);  // O'Brien 07 sorts after the others
+      EXPECT_EQ(grid().Cell(0, 1), q("Artist 30"));
+      EXPECT_EQ(held(), std::vector<qint64>({31}));
+      EXPECT_TRUE(grid().Selected(0));
+    }
+  }
+  list->mTypedSearch = q("o'b");  // a quote typed is text, never SQL
   list->RedrawListbox(true, false);
-  EXPECT_EQ(bar().value(), 29);  // Artist 07 sorts after the others
-  EXPECT_EQ(grid().Cell(0, 1), q("Artist 30"));
-  EXPECT_EQ(held(), std::vector<qint64>({31}));
-  EXPECT_TRUE(grid().Selected(0));
+  EXPECT_EQ(held(), std::vector<qint64>({8}));
+  list->mSortClause = q("artist.artistid asc");  // a number's digits, as its text
+  list->mTypedSearch = q("5");
+  list->RedrawListbox(true, false);
+  EXPECT_EQ(held(), std::vector<qint64>({5}));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
   list->mSortClause = q("CAST(artist.artistid AS INTEGER) asc");  // no jump by a cast
   list->mTypedSearch = q("5");
   list->RedrawListbox(true, false);

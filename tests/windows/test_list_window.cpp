@@ -8,7 +8,9 @@
 #include "appbase/PreferenceFunctions.h"
 #include "grid/CommonListBox.h"
 #include "records/Session.h"
+#include "records/TableChanges.h"
 #include "records/test_selection_support.h"
+#include "support/Doubles.h"
 #include "windows/QRXListWindow.h"
 #include "windows/QRXWindowListDefaut.h"
 
@@ -259,7 +261,102 @@ TEST_P(ListWindowTest, SecondConstructorTakesTheTablesDatabase) {
   EXPECT_EQ(window->CCQRXList1()->mActualRecordCount, 3);
 }
 
+// ------------------------------------------------------------ edits left open, changes made elsewhere
+
+class ListWindowEditing : public ListWindowTest {
+protected:
+  void SetUp() override {
+    ListWindowTest::SetUp();
+    TableChanges::instance().deliver();  // nothing left from another test
+  }
+  // The customers list with FirstName and SupportRepId edited in place.
+  EditableCustomersWindow* customers() {
+    auto* window = QRXListWindow::make<EditableCustomersWindow>();
+    windows.emplace_back(window);
+    return window;
+  }
+  static qint64 rowOf(CCQRXList& list, qint64 id) {
+    for (qint64 row = 0; row < list.inListbox()->RowCount(); ++row)
+      if (list.inListbox()->RowTag(row).toLongLong() == id) return row;
+    return -1;
+  }
+  // Opens the cell's editor and types the text, leaving it open.
+  static void typeInto(CCQRXList& list, qint64 id, qint64 column, const QString& text) {
+    CommonListBox& grid = *list.inListbox();
+    const qint64 row = rowOf(list, id);
+    ASSERT_GE(row, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // an earlier editor
+    grid.setCellType(row, column, GridCodes::TypeEditable);
+    grid.EnterEditCell(row, column);
+    auto* editor = grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid.isEditingCell());
+    editor->setText(text);
+  }
+  QString stored(const QString& column, qint64 id) {
+    const RecordSetPtr rows = scratch.query(q("select %1 from customer where CustomerId=%2").arg(column).arg(id));
+    if (!rows || rows->IsEOF()) return q("<no row>");
+    return rows->IdxField(1).IsNull() ? q("<NULL>") : rows->IdxField(1).StringValue();
+  }
+  QStringList alerts() { return qrxtest::doubles().dialogs->shownTexts(); }
+  QStringList firstNames(CCQRXList& list) {
+    QStringList names;
+    for (qint64 row = 0; row < list.inListbox()->RowCount(); ++row) names << list.inListbox()->Cell(row, 1);
+    return names;
+  }
+};
+
+TEST_P(ListWindowEditing, AnEditLeftOpenIsWrittenOnCloseAndARefusedOneKeepsTheWindowOpen) {
+  QPointer<EditableCustomersWindow> window = customers();
+  CCQRXList& list = *window->list;
+  typeInto(list, 3, 2, q("12x"));  // no number
+  EXPECT_FALSE(window->close());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(q(" | ")).toStdString();
+  EXPECT_TRUE(alerts().at(0).startsWith(CCQRXList::kNotAValueOfTheField()));
+  EXPECT_EQ(stored(q("SupportRepId"), 3), q("<NULL>"));
+  EXPECT_EQ(stored(q("_modificationdate"), 3), q("<NULL>"));
+
+  typeInto(list, 3, 1, q("Fran X2"));
+  EXPECT_TRUE(window->close());  // as Ctrl+W, the close box or a quit close it
+  EXPECT_EQ(stored(q("FirstName"), 3), q("Fran X2"));
+  EXPECT_NE(stored(q("_modificationdate"), 3), q("<NULL>"));  // stamped as Return writes
+  EXPECT_EQ(alerts().size(), 1);
+}
+
+TEST_P(ListWindowEditing, AListFollowsRecordsAddedOnAPageAndDeletedInAnotherWindow) {
+  EditableCustomersWindow* window = customers();
+  CCQRXList& list = *window->list;
+  ASSERT_EQ(list.mActualRecordCount, 3);
+  std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(db, q("customer"), 0, [](TestPage& p) {
+    at(1, new TestField(p.area, q("first"), q("customer"), q("FirstName")));
+    at(2, new TestField(p.area, q("last"), q("customer"), q("LastName")));
+  }));
+  page->BeforeEditing();
+  page->findChild<QLineEdit*>(q("first"))->setText(q("Ana"));
+  page->findChild<QLineEdit*>(q("last"))->setText(q("Lima"));
+  page->SetContentsChanged(true);
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.mActualRecordCount, 4);
+  EXPECT_EQ(list.mDBRecordCount, 4);
+  EXPECT_TRUE(firstNames(list).contains(q("Ana")));
+
+  // Another list window of the table deletes it.
+  QRXWindowListDefaut* other = open(q("customer"));
+  CCQRXList& second = *other->CCQRXList1();
+  second.mCanDeleteRecord = true;
+  second.DeleteRecord(1, q("customer"), page->mRowID);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.mActualRecordCount, 3);
+  EXPECT_FALSE(firstNames(list).contains(q("Ana")));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListWindowTest, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         recordstest::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ListWindowEditing, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
 
 // ------------------------------------------------------------ toolbar rule
