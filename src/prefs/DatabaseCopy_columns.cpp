@@ -7,6 +7,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/Database.h"
+#include "db/engine/FieldTypes.h"
 #include "db/structure/SchemaSupport.h"
 
 #include <QDate>
@@ -16,21 +17,6 @@
 namespace DatabaseCopy {
 
 namespace {
-
-// A declared type without its parenthesised parts, upper case, single blanks.
-QString declaredWord(const QString& declared) {
-  QString name;
-  int depth = 0;
-  for (const QChar c : declared) {
-    if (c == u'(')
-      ++depth;
-    else if (c == u')')
-      depth = depth > 0 ? depth - 1 : 0;
-    else if (depth == 0)
-      name += c;
-  }
-  return name.simplified().toUpper();
-}
 
 // The precision and scale of "NUMERIC(p,s)" (scale -1 for "NUMERIC(p)"),
 // within what the server's numeric takes; none otherwise.
@@ -294,7 +280,7 @@ std::optional<QString> DefaultExpression(const QString& sourceDefault, const QSt
 }
 
 QString ColumnTypeText(const QRXField& field, bool serialKey, const QString& declared) {
-  const QString word = declaredWord(declared);
+  const QString word = FieldTypes::bareTypeName(declared);
   if (field.IsaInteger()) {
     // SQLite's INTEGER is the server's integer, as the program's own
     // server schemas write it; a width the declaration names is kept.

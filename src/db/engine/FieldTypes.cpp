@@ -94,23 +94,6 @@ const QHash<QString, int>& mariadbNameIndex() {
   return index;
 }
 
-// The declared type without its parenthesised parts, in upper case with
-// single blanks: "varchar (40)" -> "VARCHAR", "timestamp(3)  with time zone"
-// -> "TIMESTAMP WITH TIME ZONE".
-QString bareTypeName(const QString& declared) {
-  QString name;
-  int depth = 0;
-  for (const QChar c : declared) {
-    if (c == u'(')
-      ++depth;
-    else if (c == u')')
-      depth = depth > 0 ? depth - 1 : 0;
-    else if (depth == 0)
-      name += c;
-  }
-  return name.simplified().toUpper();
-}
-
 // SQLite's affinity of a declared type (its own rules, in their order), with
 // the codes that may refine it and the code it gives by itself.
 struct Affinity {
@@ -154,6 +137,23 @@ int sqliteTypeByWords(const QString& upper) {
 constexpr unsigned int kBinaryCharset = 63;
 
 }  // namespace
+
+// The declared type without its parenthesised parts, in upper case with
+// single blanks: "varchar (40)" -> "VARCHAR", "timestamp(3)  with time zone"
+// -> "TIMESTAMP WITH TIME ZONE".
+QString bareTypeName(const QString& declared) {
+  QString name;
+  int depth = 0;
+  for (const QChar c : declared) {
+    if (c == u'(')
+      ++depth;
+    else if (c == u')')
+      depth = depth > 0 ? depth - 1 : 0;
+    else if (depth == 0)
+      name += c;
+  }
+  return name.simplified().toUpper();
+}
 
 int fromSQLiteDeclaration(const QString& declaredType) {
   const QString name = bareTypeName(declaredType);

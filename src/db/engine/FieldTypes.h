@@ -90,6 +90,9 @@ int fromMariaDBField(int fieldType, unsigned long length, unsigned int charsetNu
 // COLUMN_TYPE ("varchar(40)", "tinyint(1)") of information_schema.COLUMNS.
 int fromMariaDBTypeName(const QString& dataType, const QString& columnType);
 
+// The declared type without its parenthesised parts, in upper case with
+// single blanks: "varchar (40)" -> "VARCHAR".
+QString bareTypeName(const QString& declared);
 // The length written in a declaration such as "VARCHAR(40)"; 0 when none.
 qint64 declaredLength(const QString& declaredType);
 // The decimals a declared "NUMERIC(p,s)" keeps: s, 0 for "NUMERIC(p)";
