@@ -14,6 +14,7 @@
 #include "appbase/Preference.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "demo/App.h"
 #include "demo/MenuBar1.h"
 #include "demo/MusicStore.h"
@@ -222,6 +223,32 @@ protected:
 
   qrxtest::PgScratchDatabase scratch;
   QRXDatabasePtr db;
+};
+
+// The demo on either engine with a connection of its own beside the
+// program's, reading back what a window stored as another client would.
+class ReadBackDemoTest : public EngineDemoTest {
+protected:
+  void SetUp() override {
+    EngineDemoTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (GetParam()) {
+      auto connection = PostgreSQLDatabase::create();
+      connection->setConnectionString(scratch.conninfo());
+      connection->setDatabaseName(scratch.name());
+      reader = connection;
+    } else {
+      reader = SQLiteDatabase::create(samplePath());
+    }
+    ASSERT_TRUE(reader->Connect());
+  }
+
+  void TearDown() override {
+    if (reader) reader->Close();
+    EngineDemoTest::TearDown();
+  }
+
+  std::shared_ptr<Database> reader;
 };
 
 }  // namespace demotest

@@ -25,36 +25,17 @@ namespace {
 
 using demotest::q;
 
-enum class Store { SQLite, PostgreSQL };
-
-class PageEditsTest : public demotest::DemoTest, public testing::WithParamInterface<Store> {
+class PageEditsTest : public demotest::ReadBackDemoTest {
 protected:
   void SetUp() override {
-    DemoTest::SetUp();
+    ReadBackDemoTest::SetUp();
     if (HasFatalFailure()) return;
-    if (GetParam() == Store::PostgreSQL) {
-      QRX_REQUIRE_PG();
-      ASSERT_TRUE(startOnPostgres(scratch, musicstore::MusicStoreScale::forTracks(300)));
-      auto connection = PostgreSQLDatabase::create();
-      connection->setConnectionString(scratch.conninfo());
-      connection->setDatabaseName(scratch.name());
-      reader = connection;
-    } else {
-      startApp();
-      reader = SQLiteDatabase::create(samplePath());
-    }
-    ASSERT_TRUE(reader->Connect());
     countUpdatesOf({q("album"), q("playlist")});
-  }
-
-  void TearDown() override {
-    if (reader) reader->Close();
-    DemoTest::TearDown();
   }
 
   // Every UPDATE statement run on the tables adds a row to page_writes.
   void countUpdatesOf(const QStringList& tables) {
-    const bool pg = GetParam() == Store::PostgreSQL;
+    const bool pg = GetParam();
     ASSERT_TRUE(reader->SQLExecute(q("CREATE TABLE page_writes (\n  tablename VARCHAR(40)\n)")));
     if (pg) {
       ASSERT_TRUE(reader->SQLExecute(q("CREATE FUNCTION note_page_write() RETURNS trigger LANGUAGE plpgsql AS\n"
@@ -88,9 +69,6 @@ protected:
   }
 
   static QString alertsText() { return qrxtest::doubles().dialogs->shownTexts().join(u'|'); }
-
-  qrxtest::PgScratchDatabase scratch;
-  std::shared_ptr<Database> reader;
 };
 
 // The ways a user gives an edit up.
@@ -217,9 +195,6 @@ TEST_P(PageEditsTest, TwoPagesOnOneAlbumKeepEachOthersChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, PageEditsTest, testing::Values(Store::SQLite, Store::PostgreSQL),
-                         [](const testing::TestParamInfo<Store>& info) {
-                           return info.param == Store::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, PageEditsTest, testing::Bool(), demotest::EngineDemoTest::engineName);
 
 }  // namespace

@@ -17,32 +17,8 @@ namespace {
 
 using demotest::q;
 
-enum class Store { SQLite, PostgreSQL };
-
-class TypedValuesTest : public demotest::DemoTest, public testing::WithParamInterface<Store> {
+class TypedValuesTest : public demotest::ReadBackDemoTest {
 protected:
-  void SetUp() override {
-    DemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (GetParam() == Store::PostgreSQL) {
-      QRX_REQUIRE_PG();
-      ASSERT_TRUE(startOnPostgres(scratch, musicstore::MusicStoreScale::forTracks(300)));
-      auto connection = PostgreSQLDatabase::create();
-      connection->setConnectionString(scratch.conninfo());
-      connection->setDatabaseName(scratch.name());
-      reader = connection;
-    } else {
-      startApp();
-      reader = SQLiteDatabase::create(samplePath());
-    }
-    ASSERT_TRUE(reader->Connect());
-  }
-
-  void TearDown() override {
-    if (reader) reader->Close();
-    DemoTest::TearDown();
-  }
-
   // The column as the other connection reads it back, as text.
   QString stored(const QString& sql) {
     RecordSetPtr rows = reader->SQLSelect(sql);
@@ -56,9 +32,6 @@ protected:
   }
 
   static QString alertsText() { return qrxtest::doubles().dialogs->shownTexts().join(u'|'); }
-
-  qrxtest::PgScratchDatabase scratch;
-  std::shared_ptr<Database> reader;
 };
 
 // Employee 3's hire date, cleared with Backspace and typed again: a whole
@@ -135,9 +108,6 @@ TEST_P(TypedValuesTest, AnInvoiceTotalIsStoredToItsColumnsDecimals) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, TypedValuesTest, testing::Values(Store::SQLite, Store::PostgreSQL),
-                         [](const testing::TestParamInfo<Store>& info) {
-                           return info.param == Store::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, TypedValuesTest, testing::Bool(), demotest::EngineDemoTest::engineName);
 
 }  // namespace
