@@ -21,13 +21,9 @@ namespace {
 // The precision and scale of "NUMERIC(p,s)" (scale -1 for "NUMERIC(p)"),
 // within what the server's numeric takes; none otherwise.
 std::optional<std::pair<int, int>> decimalSize(const QString& declared) {
-  static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d{1,4})\\s*(?:,\\s*(\\d{1,4})\\s*)?\\)"));
-  const QRegularExpressionMatch match = size.match(declared);
-  if (!match.hasMatch()) return std::nullopt;
-  const int precision = match.captured(1).toInt();
-  const int scale = match.capturedLength(2) > 0 ? match.captured(2).toInt() : -1;
-  if (precision < 1 || precision > 1000 || scale > precision) return std::nullopt;
-  return std::make_pair(precision, scale);
+  const std::optional<std::pair<qint64, qint64>> size = FieldTypes::declaredPrecision(declared);
+  if (!size || size->first < 1 || size->first > 1000 || size->second > size->first) return std::nullopt;
+  return std::make_pair(int(size->first), int(size->second));
 }
 
 // The declared type of each column of an SQLite table, by folded name.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
 #include <mysql.h>
 
 namespace FieldTypes {
@@ -206,17 +207,23 @@ qint64 declaredLength(const QString& declaredType) {
   return length;
 }
 
-qint64 declaredScale(const QString& declaredType) {
+std::optional<std::pair<qint64, qint64>> declaredPrecision(const QString& declaredType) {
   const qsizetype open = declaredType.indexOf(u'(');
   const qsizetype close = declaredType.indexOf(u')', open + 1);
-  if (open < 0 || close < 0) return -1;
+  if (open < 0 || close < 0) return std::nullopt;
   const QStringList parts = declaredType.mid(open + 1, close - open - 1).split(u',');
   bool ok = false;
-  parts.first().trimmed().toLongLong(&ok);
-  if (!ok) return -1;
-  if (parts.size() == 1) return 0;
+  const qint64 precision = parts.first().trimmed().toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  if (parts.size() == 1) return std::make_pair(precision, qint64(-1));
   const qint64 scale = parts.at(1).trimmed().toLongLong(&ok);
-  return ok && parts.size() == 2 && scale >= 0 ? scale : -1;
+  if (!ok || parts.size() != 2 || scale < 0) return std::nullopt;
+  return std::make_pair(precision, scale);
+}
+
+qint64 declaredScale(const QString& declaredType) {
+  const std::optional<std::pair<qint64, qint64>> size = declaredPrecision(declaredType);
+  return size ? std::max<qint64>(size->second, 0) : -1;
 }
 
 bool isInteger(int code) { return code == kByte || code == kSmallInteger || code == kInteger || code == kInt64; }

@@ -49,6 +49,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace FieldTypes {
 
 enum Code : int {
@@ -95,6 +98,9 @@ int fromMariaDBTypeName(const QString& dataType, const QString& columnType);
 QString bareTypeName(const QString& declared);
 // The length written in a declaration such as "VARCHAR(40)"; 0 when none.
 qint64 declaredLength(const QString& declaredType);
+// The precision and scale written in a declaration "NUMERIC(p,s)" (scale
+// -1 for "NUMERIC(p)"); none when it gives no precision.
+std::optional<std::pair<qint64, qint64>> declaredPrecision(const QString& declaredType);
 // The decimals a declared "NUMERIC(p,s)" keeps: s, 0 for "NUMERIC(p)";
 // -1 when the declaration gives no precision.
 qint64 declaredScale(const QString& declaredType);
