@@ -255,6 +255,20 @@ void CommonListBox::setSelected(qint64 row, bool selected) {
   selectionModel()->select(cellIndex(row, 0), flags);
 }
 
+void CommonListBox::setSelectedRows(const QList<qint64>& rows) {
+  if (ColumnCount() == 0 || rows == SelectedRows()) return;
+  QItemSelection selection;
+  const int lastColumn = static_cast<int>(ColumnCount() - 1);
+  for (qsizetype i = 0; i < rows.size();) {
+    qsizetype end = i;
+    while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1) ++end;
+    if (mModel->validRow(rows[i]) && mModel->validRow(rows[end]))
+      selection.select(cellIndex(rows[i], 0), cellIndex(rows[end], lastColumn));
+    i = end + 1;
+  }
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 qint64 CommonListBox::ListIndex() const {
   const QList<qint64> rows = SelectedRows();
   return rows.isEmpty() ? -1 : rows.first();

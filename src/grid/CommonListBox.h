@@ -218,6 +218,9 @@ public:
   void setSelectionType(int type);
   bool Selected(qint64 row) const;
   void setSelected(qint64 row, bool selected);
+  // Exactly these rows selected (ascending), in one change of the selection:
+  // nothing is reported when they already are.
+  void setSelectedRows(const QList<qint64>& rows);
   qint64 ListIndex() const;            // first selected row, -1 for none
   void setListIndex(qint64 row);       // selects that row only; -1 clears
   QList<qint64> SelectedRows() const;  // ascending

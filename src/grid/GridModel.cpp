@@ -76,6 +76,15 @@ GridModel::BatchScope::~BatchScope() {
   if (--mModel.mBatchDepth == 0) mModel.endResetModel();
 }
 
+GridModel::RefillScope::RefillScope(GridModel& model) : mModel(model) { ++mModel.mRefillDepth; }
+
+GridModel::RefillScope::~RefillScope() {
+  if (--mModel.mRefillDepth > 0 || mModel.inBatch()) return;
+  if (mModel.rows() > 0 && mModel.columns() > 0)
+    emit mModel.dataChanged(mModel.index(0, 0),
+                            mModel.index(static_cast<int>(mModel.rows() - 1), static_cast<int>(mModel.columns() - 1)));
+}
+
 void GridModel::appendRow(const QStringList& texts) { insertRowAt(rows(), texts); }
 
 void GridModel::appendRow(QStringList&& texts) { insertRow(rows(), std::move(texts)); }
@@ -129,7 +138,7 @@ void GridModel::refillRow(qint64 row, QStringList& texts) {
   target.props.clear();
   ++mRowChanges;
   mLastAdded = row;
-  if (!inBatch() && columns() > 0)
+  if (!quiet() && columns() > 0)
     emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), static_cast<int>(columns() - 1)));
 }
 
@@ -176,7 +185,7 @@ GridCellProps& GridModel::editProps(qint64 row, qint64 column) {
 }
 
 void GridModel::changed(qint64 row, qint64 column) {
-  if (inBatch() || !validColumn(column)) return;
+  if (quiet() || !validColumn(column)) return;
   const QModelIndex i = index(static_cast<int>(row), static_cast<int>(column));
   emit dataChanged(i, i);
 }

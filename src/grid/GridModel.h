@@ -88,6 +88,22 @@ public:
   };
   bool inBatch() const { return mBatchDepth > 0; }
 
+  // While a RefillScope lives, rows written over in place (refillRow) and
+  // their cells notify nothing one at a time; the scope ends with one change
+  // of every cell. For a refill that keeps the number of rows: the views
+  // keep their current cell, selection and editors, where a reset drops
+  // them.
+  class RefillScope {
+  public:
+    explicit RefillScope(GridModel& model);
+    ~RefillScope();
+    RefillScope(const RefillScope&) = delete;
+    RefillScope& operator=(const RefillScope&) = delete;
+
+  private:
+    GridModel& mModel;
+  };
+
   // ---------------------------------------------------------- cells
   QString text(qint64 row, qint64 column) const;
   void setText(qint64 row, qint64 column, const QString& text);
@@ -142,5 +158,7 @@ private:
   std::vector<GridColumnInfo> mColumns;
   qint64 mLastAdded = -1;
   int mBatchDepth = 0;
+  int mRefillDepth = 0;
+  bool quiet() const { return mBatchDepth > 0 || mRefillDepth > 0; }
   quint64 mRowChanges = 0;
 };

@@ -799,7 +799,8 @@ private:
   void countRecords();
   void typedSearchJump(const QString& head);
   QString typedSearchTerm(const QString& sortTerm) const;
-  void fillRows(RecordSet* page);
+  bool refillsInPlace(RecordSet& page);
+  void fillRows(RecordSet* page, bool overwrite);
   void countIncludedList();
   void countIncludedRecords();
   QString includedCountQuery();

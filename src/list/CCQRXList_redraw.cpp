@@ -99,14 +99,15 @@ void CCQRXList::redrawPage(bool recount) {
   {
     FlagScope refilling(mLockChangeSelection);
     CommonListBox* grid = inListbox();
-    grid->DeleteAllRows();
+    const bool overwrite = page != nullptr && refillsInPlace(*page);
+    if (!overwrite) grid->DeleteAllRows();
     if (page == nullptr) {
       noteRefusedQuery(mLastSQLSearchString);
     } else {
       mShownRefusals.clear();
       // Counted a moment ago when recounted.
       if (IsIncludedList() && !recounted && !inPlace) countIncludedList();
-      fillRows(page.get());
+      fillRows(page.get(), overwrite);
       if (!recounted && !inPlace && !pageAgreesWithCount(*page)) {
         if (const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName()))
           table->MarkRecordCountStale();
@@ -182,11 +183,38 @@ QString CCQRXList::typedSearchTerm(const QString& sortTerm) const {
   return QStringLiteral("upper(") + sortTerm + u')';
 }
 
-// One grid row per record of the page (or per unsaved son page window):
-// the display texts, the raw values as cell tags, the row id as row tag.
-void CCQRXList::fillRows(RecordSet* page) {
+// A page of as many rows as the grid shows is written over the rows shown,
+// so that the grid keeps its current row and the view is not reset: the
+// usual redraw after an edit or a move within the records. While a cell is
+// being edited (the redraw that follows the write of the edit), only when
+// every row keeps its record, so that the editor stays on the record it
+// edits; otherwise the grid is filled anew, which closes the editor.
+bool CCQRXList::refillsInPlace(RecordSet& page) {
   CommonListBox* grid = inListbox();
-  GridModel::BatchScope batch(grid->gridModel());
+  const bool pages = HasOpenedQRXPages();
+  const qint64 rows = pages ? openedQRXPagesCount() : page.RecordCount();
+  if (rows <= 0 || rows != grid->RowCount()) return false;
+  if (!grid->isEditingCell()) return true;
+  if (pages) return false;
+  bool sameRecords = true;
+  for (qint64 row = 0; row < rows && sameRecords && !page.IsEOF(); ++row, page.MoveNext())
+    sameRecords = QRXDatabaseModule::RowIDValue(page, QString()) == grid->RowTag(row).toLongLong();
+  page.MoveFirst();
+  return sameRecords;
+}
+
+// One grid row per record of the page (or per unsaved son page window):
+// the display texts, the raw values as cell tags, the row id as row tag;
+// written over the grid's rows when `overwrite`, appended otherwise.
+void CCQRXList::fillRows(RecordSet* page, bool overwrite) {
+  CommonListBox* grid = inListbox();
+  GridModel& model = grid->gridModel();
+  std::optional<GridModel::BatchScope> batch;
+  std::optional<GridModel::RefillScope> refill;
+  if (overwrite)
+    refill.emplace(model);
+  else
+    batch.emplace(model);
   const bool pages = HasOpenedQRXPages();
   const qint64 rows = pages ? openedQRXPagesCount() : page->RecordCount();
   const int fields = page->FieldCount();
@@ -203,8 +231,11 @@ void CCQRXList::fillRows(RecordSet* page) {
       texts << colour;
       values << colour;
     }
-    grid->AddRow(texts);
-    const qint64 row = grid->LastIndex();
+    const qint64 row = i - 1;
+    if (overwrite)
+      model.refillRow(row, texts);
+    else
+      grid->AddRow(texts);
     const qint64 tags = std::min<qint64>(grid->ColumnCount(), values.size());
     for (qint64 j = 0; j < tags; ++j) grid->setCellTag(row, j, values[j]);
     grid->setRowTag(row, QRXDatabaseModule::RowIDValue(*page, QString()));

@@ -191,8 +191,11 @@ void CCQRXList::RedrawSelection() {
   const bool locked = mLockChangeSelection;
   mLockChangeSelection = true;
   CommonListBox* grid = inListbox();
-  for (qint64 r = 0; r < grid->RowCount(); ++r)
-    grid->setSelected(r, mSelectedRowIDs != nullptr && mSelectedRowIDs->MemberOf(grid->RowTag(r).toLongLong()));
+  QList<qint64> rows;
+  if (mSelectedRowIDs != nullptr)
+    for (qint64 r = 0; r < grid->RowCount(); ++r)
+      if (mSelectedRowIDs->MemberOf(grid->RowTag(r).toLongLong())) rows.append(r);
+  grid->setSelectedRows(rows);
   mLockChangeSelection = locked;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 using E = RecordingOwner;
 
@@ -395,6 +396,25 @@ TEST_F(GridTest, UtilityGridFunctionsWorkOnTheGrid) {
   EXPECT_EQ(Utilitaires::SelectedRows(grid), QList<qint64>({1}));
   Utilitaires::ExchangeColumns(grid, 0, 1);
   EXPECT_EQ(grid->Cell(0, 0), "b");
+}
+
+// The rows asked for, and only they, end selected in one change; asking
+// for the rows already selected changes nothing and reports nothing.
+TEST_F(GridTest, SelectedRowsAreSetInOneChange) {
+  grid->setSelectionType(GridCodes::SelectionMultiple);
+  fill({"a", "b"}, {{"1", "x"}, {"2", "y"}, {"3", "z"}, {"4", "w"}, {"5", "v"}, {"6", "u"}});
+  grid->setSelected(0, true);
+  QSignalSpy changes(grid->selectionModel(), &QItemSelectionModel::selectionChanged);
+  grid->setSelectedRows({1, 2, 4});
+  EXPECT_EQ(grid->SelectedRows(), QList<qint64>({1, 2, 4}));
+  EXPECT_EQ(changes.count(), 1);
+  grid->setSelectedRows({1, 2, 4});
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_TRUE(grid->Selected(4));
+  EXPECT_FALSE(grid->Selected(3));
+  grid->setSelectedRows({});
+  EXPECT_TRUE(grid->SelectedRows().isEmpty());
+  EXPECT_EQ(changes.count(), 2);
 }
 
 TEST(GridOwner, AHolderWindowThatOwnsItsGridClosesCleanly) {

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 using namespace listtest;
@@ -346,6 +347,44 @@ TEST_P(ListRedraw, TypedLettersJumpToTheFirstRecordOfTheSort) {
   list->mTypedSearch = q("5");
   list->RedrawListbox(true, false);
   EXPECT_EQ(bar().value(), 0);
+}
+
+// A redraw that reads as many rows as the grid shows writes them over the
+// shown ones: no reset of the view, the current row kept, the texts new. An
+// editor open in the grid stays while its row keeps its record; once the
+// rows hold other records, the grid is filled anew and the editor closed.
+TEST_P(ListRedraw, APageOfAsManyRowsIsWrittenOverTheShownOnes) {
+  makeList(q("artist"), q("artist.artistid,artist.name"), q("UPPER(artist.name) asc"),
+           [](CCQRXList& l) { l.mEditableColumns = q("F,T"); });
+  list->RedrawListbox(true, false);
+  QSignalSpy resets(&grid().gridModel(), &QAbstractItemModel::modelReset);
+  grid().setListIndex(2);
+  const QString renamed = q("UPDATE artist SET name = '%1' WHERE artistid = %2");
+  ASSERT_TRUE(scratch.exec(renamed.arg(q("Artist 01 renamed")).arg(rowTag(1))));
+  list->RedrawListbox(false, false);
+  EXPECT_EQ(grid().Cell(1, 1), q("Artist 01 renamed"));
+  EXPECT_EQ(grid().CellTag(1, 1).toString(), q("Artist 01 renamed"));
+  EXPECT_EQ(grid().currentIndex().row(), 2);
+  EXPECT_EQ(resets.count(), 0);
+
+  grid().EditCell(3, 1);
+  ASSERT_TRUE(grid().isEditingCell());
+  const qint64 edited = rowTag(3);
+  ASSERT_TRUE(scratch.exec(renamed.arg(q("Artist 04 renamed")).arg(rowTag(4))));
+  list->RedrawListbox(false, false);
+  EXPECT_EQ(grid().Cell(4, 1), q("Artist 04 renamed"));
+  EXPECT_TRUE(grid().isEditingCell());
+  EXPECT_EQ(rowTag(3), edited);
+  EXPECT_EQ(resets.count(), 0);
+
+  // A record sorted first moves every row on by one.
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO artist (artistid, name) VALUES (900, 'AAA first')")));
+  list->RedrawListbox(false, false);
+  EXPECT_EQ(grid().Cell(0, 1), q("AAA first"));
+  EXPECT_EQ(rowTag(4), edited);
+  EXPECT_FALSE(grid().isEditingCell());
+  EXPECT_GT(resets.count(), 0);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListRedraw, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
