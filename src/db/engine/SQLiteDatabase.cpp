@@ -17,6 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
@@ -162,10 +165,10 @@ public:
   }
 
 private:
-  // One parameter. The kinds nearly every value has (a text, and a 64-bit
-  // integer or a double for any column but an amount) bind straight from
-  // the value held, which bindable() would give back unchanged: a row
-  // written many times over pays no copy of its values.
+  // One parameter. The kinds nearly every value has (a text, a double, and
+  // a 64-bit integer for any column but an amount) bind straight from the
+  // value held, as bindable() would give them: a row written many times
+  // over pays no copy of its values.
   int bindOne(int i) {
     const size_t at = static_cast<size_t>(i);
     if (at < mValues.size()) {
@@ -178,7 +181,7 @@ private:
         return bindText(at, static_cast<const QString*>(held.constData())->toUtf8());
       if (bound.type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
         return sqlite3_bind_int64(mStatement, i + 1, *static_cast<const qint64*>(held.constData()));
-      if (bound.type != FieldTypes::kCurrency && meta == QMetaType::fromType<double>())
+      if (meta == QMetaType::fromType<double>())
         return sqlite3_bind_double(mStatement, i + 1, *static_cast<const double*>(held.constData()));
     }
     const QVariant value = boundValue(at);
@@ -329,6 +332,7 @@ bool SQLiteDatabase::open(bool create) {
 
 void SQLiteDatabase::Close() {
   if (!mDb) return;
+  dropRecentSelects();
   releaseKeptStatements(false);
   sessionEnded();
   sqlite3_close_v2(mDb);
@@ -481,17 +485,62 @@ bool SQLiteDatabase::prepareOne(const QString& sql, sqlite3_stmt** statement, un
 }
 
 RecordSetPtr SQLiteDatabase::SQLSelect(const QString& sql) {
+  if (RecentSelect* recent = mDb ? recentSelect(sql) : nullptr) {
+    clearError();
+    recent->lastUse = ++mSelectUses;
+    RecordSetPtr rows = readRows(recent->statement, &recent->described);
+    sqlite3_reset(recent->statement);
+    if (!rows) {  // the error set; the text is compiled anew next time
+      sqlite3_finalize(recent->statement);
+      std::erase_if(mRecentSelects, [recent](const RecentSelect& r) { return &r == recent; });
+    }
+    return rows;
+  }
+  const bool select = isSelect(sql);
   sqlite3_stmt* statement = nullptr;
-  if (!prepareOne(sql, &statement, 0)) return nullptr;
+  if (!prepareOne(sql, &statement, select ? SQLITE_PREPARE_PERSISTENT : 0)) return nullptr;
   if (!statement) {  // blanks or comments only
     auto empty = std::make_shared<RecordSet>();
     empty->finish();
     empty->setOwner(weak_from_this());
     return empty;
   }
-  RecordSetPtr rows = readRows(statement);
-  sqlite3_finalize(statement);
+  DescribedColumns described;
+  RecordSetPtr rows = readRows(statement, select ? &described : nullptr);
+  if (rows && select) {
+    sqlite3_reset(statement);
+    keepSelect(sql, statement, std::move(described));
+  } else {
+    sqlite3_finalize(statement);
+  }
   return rows;
+}
+
+bool SQLiteDatabase::isSelect(const QString& sql) {
+  qsizetype i = 0;
+  while (i < sql.size() && sql[i].isSpace()) ++i;
+  return QStringView(sql).mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0;
+}
+
+SQLiteDatabase::RecentSelect* SQLiteDatabase::recentSelect(const QString& sql) {
+  for (RecentSelect& recent : mRecentSelects)
+    if (recent.sql == sql) return &recent;
+  return nullptr;
+}
+
+void SQLiteDatabase::keepSelect(const QString& sql, sqlite3_stmt* statement, DescribedColumns&& described) {
+  if (mRecentSelects.size() >= kRecentSelects) {
+    auto oldest = std::min_element(mRecentSelects.begin(), mRecentSelects.end(),
+                                   [](const RecentSelect& a, const RecentSelect& b) { return a.lastUse < b.lastUse; });
+    sqlite3_finalize(oldest->statement);
+    mRecentSelects.erase(oldest);
+  }
+  mRecentSelects.push_back(RecentSelect{sql, statement, std::move(described), ++mSelectUses});
+}
+
+void SQLiteDatabase::dropRecentSelects() {
+  for (RecentSelect& recent : mRecentSelects) sqlite3_finalize(recent.statement);
+  mRecentSelects.clear();
 }
 
 PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) { return prepare(sql, false); }

@@ -70,7 +70,10 @@ protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
   PreparedStatementPtr prepareToKeep(const QString& sql) override;
-  void forgetSchemaCaches() override { mPrimaryKeys.clear(); }
+  void forgetSchemaCaches() override {
+    mPrimaryKeys.clear();
+    dropRecentSelects();
+  }
 
 private:
   SQLiteDatabase() = default;
@@ -88,8 +91,26 @@ private:
   // The schema's version cookie; -1, with the error set, when unread.
   qint64 schemaVersion(const QString& schema);
 
+  // The last few SELECT texts read stay compiled, reset between reads: a
+  // list reads the same page again after every edit, and compiling the
+  // query costs as much as reading its page. The engine compiles one again
+  // when the schema changed under it.
+  struct RecentSelect {
+    QString sql;
+    sqlite3_stmt* statement = nullptr;
+    DescribedColumns described;
+    quint64 lastUse = 0;
+  };
+  static constexpr size_t kRecentSelects = 8;
+  static bool isSelect(const QString& sql);
+  RecentSelect* recentSelect(const QString& sql);
+  void keepSelect(const QString& sql, sqlite3_stmt* statement, DescribedColumns&& described);
+  void dropRecentSelects();
+
   QString mFile;
   sqlite3* mDb = nullptr;
+  std::vector<RecentSelect> mRecentSelects;
+  quint64 mSelectUses = 0;
   // The primary-key columns of the tables whose records were edited, per
   // schema and table, with the schema version they were read at: reading
   // them costs a compilation, the cookie one step.

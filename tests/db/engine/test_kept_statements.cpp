@@ -100,6 +100,46 @@ TEST_P(KeptStatements, AColumnAddedAfterTheFirstInsertIsWrittenByTheNext) {
                          QStringLiteral("again")}));
 }
 
+// A query read again with the same text reads the table as it now is: its
+// columns after one was added or the table made anew, its error while the
+// table is gone, and its rows once more after that and after a reconnection.
+TEST_P(KeptStatements, TheSameQueryReadAgainFollowsTheTableUnderIt) {
+  const QString table = db->QuoteIdentifier(QStringLiteral("re read"));
+  exec(QStringLiteral("CREATE TABLE %1 (\n  id INTEGER PRIMARY KEY,\n  name VARCHAR(20)\n)").arg(table));
+  exec(QStringLiteral("INSERT INTO %1 (id, name) VALUES (1, 'one')").arg(table));
+  const QString query = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
+  const auto read = [&](int* columns) {
+    RecordSetPtr rows = db->SQLSelect(query);
+    *columns = rows ? rows->FieldCount() : -1;
+    QStringList texts;
+    if (rows)
+      for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) texts << rows->IdxField(*columns).StringValue();
+    return texts;
+  };
+  int columns = 0;
+  EXPECT_EQ(read(&columns), QStringList{QStringLiteral("one")});
+  EXPECT_EQ(columns, 2);
+
+  exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN note VARCHAR(20) DEFAULT 'added'").arg(table));
+  EXPECT_EQ(read(&columns), QStringList{QStringLiteral("added")});
+  EXPECT_EQ(columns, 3);
+
+  exec(QStringLiteral("DROP TABLE %1").arg(table));
+  EXPECT_EQ(read(&columns), QStringList{});
+  EXPECT_EQ(columns, -1);
+  EXPECT_NE(db->ErrorCode(), 0);
+
+  exec(QStringLiteral("CREATE TABLE %1 (\n  id INTEGER PRIMARY KEY,\n  label VARCHAR(20)\n)").arg(table));
+  exec(QStringLiteral("INSERT INTO %1 (id, label) VALUES (2, 'two')").arg(table));
+  EXPECT_EQ(read(&columns), QStringList{QStringLiteral("two")});
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(db->ErrorCode(), 0);
+
+  db->Close();
+  ASSERT_TRUE(db->Connect());
+  EXPECT_EQ(read(&columns), QStringList{QStringLiteral("two")});
+}
+
 INSTANTIATE_TEST_SUITE_P(AllEngines, KeptStatements,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::MariaDB),
                          [](const ::testing::TestParamInfo<Engine>& info) {
