@@ -53,6 +53,40 @@ qint64 statisticsCount(const QString& entry, TableCount which) {
   return readCount(piece(entry, static_cast<int>(which)));
 }
 
+void statisticsAdd(QString& entry, TableCount which, qint64 delta) {
+  // A run writes its entries itself: four counts, each as to_chars writes
+  // it. Such an entry has its count changed where it stands, found in one
+  // pass; any other is read and written anew whole.
+  const int wanted = static_cast<int>(which);
+  qsizetype from = -1;
+  qsizetype to = -1;
+  int pieces = 0;
+  bool plain = true;
+  for (qsizetype start = 0; plain && start <= entry.size(); ++pieces) {
+    qsizetype end = entry.indexOf(u',', start);
+    if (end < 0) end = entry.size();
+    const QStringView count = QStringView(entry).mid(start, end - start);
+    const bool negative = !count.isEmpty() && count.front() == u'-';
+    const QStringView digits = count.mid(negative ? 1 : 0);
+    plain = !digits.isEmpty() && digits.size() <= 18 && (digits.size() == 1 || digits.front() != u'0') &&
+            !(negative && digits == u"0");
+    for (qsizetype i = 0; plain && i < digits.size(); ++i) plain = digits[i] >= u'0' && digits[i] <= u'9';
+    if (pieces == wanted) {
+      from = start;
+      to = end;
+    }
+    start = end + 1;
+  }
+  if (!plain || pieces != kCounts || from < 0) {
+    entry = statisticsAdded(entry, which, delta);
+    return;
+  }
+  char text[21];
+  const char* end =
+      std::to_chars(text, text + sizeof text, readCount(QStringView(entry).mid(from, to - from)) + delta).ptr;
+  entry.replace(from, to - from, QLatin1StringView(text, end - text));
+}
+
 QString statisticsAdded(const QString& entry, TableCount which, qint64 delta) {
   char text[kCounts * 21];
   char* end = text;

@@ -24,6 +24,9 @@ qint64 statisticsCount(const QString& entry, TableCount which);
 // The entry with that count moved by delta, the others written back
 // unchanged (as plain decimal texts).
 QString statisticsAdded(const QString& entry, TableCount which, qint64 delta);
+// The same change made to the entry itself: a run counts every row, and an
+// entry as a run writes it changes where it stands.
+void statisticsAdd(QString& entry, TableCount which, qint64 delta);
 
 // The key of the table's entry in the dictionary (letter case ignored);
 // empty when it has none.

@@ -7,9 +7,10 @@
 #include "util/Strings.h"
 
 void WindowImportTabuledText::countForTableStat(const QString& table, int which, qint64 delta) {
-  const auto entry = tablesStats.find(qrximport::statisticsKey(tablesStats, table));
+  auto entry = tablesStats.find(table);
+  if (entry == tablesStats.end()) entry = tablesStats.find(qrximport::statisticsKey(tablesStats, table));
   if (entry == tablesStats.end()) return;
-  *entry = qrximport::statisticsAdded(*entry, static_cast<qrximport::TableCount>(which), delta);
+  qrximport::statisticsAdd(*entry, static_cast<qrximport::TableCount>(which), delta);
 }
 
 void WindowImportTabuledText::NewRecordForTableStat(const QString& table) {

@@ -354,7 +354,14 @@ void sqliteDatesInColumnForm(const std::vector<const QRXField*>& fields, Databas
     const DatabaseRecord::Entry& entry = entries[i];
     if (entry.value.isNull() || FieldTypes::isBinary(entry.type)) continue;
     const QString text = DatabaseRecord::textOf(entry.type, entry.value);
-    if (text.isEmpty() || inColumnShape(*field, text)) continue;
+    if (text.isEmpty()) continue;
+    if (inColumnShape(*field, text)) {
+      // A date held as a date is bound as this very text: it is worked
+      // out once, here.
+      if (entry.value.metaType() != QMetaType::fromType<QString>())
+        record.setColumn(QString(entry.name), entry.type, text);
+      continue;
+    }
     // The same name replaces the value in place: the entries stay where they are.
     if (const std::optional<QString> form = columnDateForm(*field, text))
       record.setColumn(QString(entry.name), FieldTypes::kText, *form);

@@ -87,6 +87,21 @@ TEST(ImportStatisticsEntries, CountsAreReadAndWrittenAsTheirDecimalTexts) {
   EXPECT_EQ(statisticsAdded(QStringLiteral("7"), TableCount::Linked, 1), QStringLiteral("7,0,0,1"));
 }
 
+// The change made in place gives the entry the whole rewrite gives, for
+// entries as a run writes them and for any other.
+TEST(ImportStatisticsEntries, AChangeInPlaceWritesWhatTheWholeRewriteWrites) {
+  const char* const entries[] = {"0,0,0,0",   "9,9,99,9",  "-1,0,0,0", "0,0,0,-1",  "5",   "5,,",
+                                 "007,1,2,3", "1,2,3,4,5", "-0,1,1,1", "1.5,2,3,4", ",,,", "999999999999999999,0,0,0"};
+  for (const char* text : entries)
+    for (const TableCount which : {TableCount::Added, TableCount::Modified, TableCount::Skipped, TableCount::Linked})
+      for (const qint64 delta : {qint64(1), qint64(-1)}) {
+        QString entry = QString::fromLatin1(text);
+        statisticsAdd(entry, which, delta);
+        EXPECT_EQ(entry, statisticsAdded(QString::fromLatin1(text), which, delta))
+            << text << " count " << int(which) << " by " << delta;
+      }
+}
+
 TEST(ImportStatisticsEntries, KeysMatchWithoutRegardToLetterCase) {
   const QHash<QString, QString> stats = {{QStringLiteral("Album"), zeroStatistics()}};
   EXPECT_EQ(statisticsKey(stats, QStringLiteral("album")), QStringLiteral("Album"));
