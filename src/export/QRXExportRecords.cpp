@@ -16,14 +16,17 @@
 
 namespace {
 
-// The record set's text of a value: the stored bytes of a text, the text
-// of a number or date, bytes in their hex form as the text exports write
-// them (raw bytes would not be UTF-8, and their UTF-8 reading loses them).
-QByteArray valueBytes(RecordSet& block, int column1) {
+// The record set's text of a value, added to the bytes: the stored bytes of
+// a text (not copied on the way), the text of a number or date, bytes in
+// their hex form as the text exports write them (raw bytes would not be
+// UTF-8, and their UTF-8 reading loses them).
+void appendValue(QByteArray& bytes, RecordSet& block, int column1, DatabaseField::NativeScratch& scratch) {
   const DatabaseField field = block.IdxField(column1);
-  if (FieldTypes::isBinary(block.ColumnType(column1 - 1)))
-    return field.IsNull() ? QByteArray() : ValueText::binaryText(field.NativeValue()).toLatin1();
-  return field.NativeValue();
+  if (FieldTypes::isBinary(block.ColumnType(column1 - 1))) {
+    if (!field.IsNull()) bytes += ValueText::binaryText(field.NativeValue()).toLatin1();
+    return;
+  }
+  bytes += field.NativeBytes(scratch);
 }
 
 // The heading of the file: the title, then the name of every result column.
@@ -110,14 +113,16 @@ qrxexport::ExportOutcome QRXExportRecords::exportTable(QIODevice& out, const QSt
     Utilitaires::Alerte(statement.refusal, statement.explanation, false);
     return qrxexport::ExportOutcome::Refused;
   }
+  // One buffer for every block: its room serves again.
   QByteArray bytes;
+  DatabaseField::NativeScratch scratch;
   return qrxexport::streamRows(*database, statement.sql, [&](RecordSet& block, bool first) {
     const int columnCount = block.FieldCount();
-    bytes.clear();
-    if (first) bytes = headingBytes(title, statement.headers, columnCount);
+    bytes.resize(0);
+    if (first) bytes += headingBytes(title, statement.headers, columnCount);
     for (block.MoveFirst(); !block.IsEOF(); block.MoveNext()) {
       for (int c = 1; c <= columnCount; ++c) {
-        bytes += valueBytes(block, c);
+        appendValue(bytes, block, c, scratch);
         bytes += kFieldEnd;
       }
       bytes += kItemEnd;

@@ -427,6 +427,10 @@ QByteArrayView DatabaseField::NativeBytes(NativeScratch& scratch) const {
       const char* end = std::to_chars(scratch.digits, scratch.digits + sizeof scratch.digits, cell->i).ptr;
       return QByteArrayView(scratch.digits, end - scratch.digits);
     }
+    // The digits ValueText::fromDouble gives, without the text on the way.
+    case RecordSet::kDouble:
+      scratch.bytes = QByteArray::number(cell->d, 'g', QLocale::FloatingPointShortest);
+      return scratch.bytes;
     default: scratch.bytes = mSet->bytesOf(*cell); return scratch.bytes;
   }
 }

@@ -370,8 +370,24 @@ TEST(RecordSetByHand, NativeBytesAreTheNativeValue) {
     set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("i%1").arg(set.FieldCount()), FieldTypes::kInt64));
     set.appendInteger(i);
   }
-  set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("d"), FieldTypes::kDouble));
-  set.appendDouble(-0.125);
+  const double doubles[] = {-0.125,
+                           0.1,
+                           1.0 / 3,
+                           -0.0,
+                           1e20,
+                           1e21,
+                           123456789012345678.0,
+                           1e-7,
+                           2.5e-300,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double d : doubles) {
+    set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("d%1").arg(set.FieldCount()), FieldTypes::kDouble));
+    set.appendDouble(d);
+  }
   set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("t"), FieldTypes::kText));
   set.appendText("d\xc3\xa9j\xc3\xa0", 7);
   set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("e"), FieldTypes::kText));
