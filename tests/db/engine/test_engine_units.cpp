@@ -371,19 +371,19 @@ TEST(RecordSetByHand, NativeBytesAreTheNativeValue) {
     set.appendInteger(i);
   }
   const double doubles[] = {-0.125,
-                           0.1,
-                           1.0 / 3,
-                           -0.0,
-                           1e20,
-                           1e21,
-                           123456789012345678.0,
-                           1e-7,
-                           2.5e-300,
-                           std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN()};
+                            0.1,
+                            1.0 / 3,
+                            -0.0,
+                            1e20,
+                            1e21,
+                            123456789012345678.0,
+                            1e-7,
+                            2.5e-300,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
   for (double d : doubles) {
     set.addColumn(RecordSet::ColumnInfo::named(QStringLiteral("d%1").arg(set.FieldCount()), FieldTypes::kDouble));
     set.appendDouble(d);
