@@ -79,8 +79,11 @@ bool CCQRXList::listAsText(QString& text) {
       texts.clear();
       values.clear();
       FormatLine(*block, ++record, 1, last, texts, values);
-      for (qint64 c = 0; c < gridColumns; ++c)
-        text += copiedCell(texts.value(c), c < last && truthColumn[size_t(c)]) + u'\t';
+      // Each cell's text goes straight to the end of the copy.
+      for (qint64 c = 0; c < gridColumns; ++c) {
+        text += copiedCell(texts.value(c), c < last && truthColumn[size_t(c)]);
+        text += u'\t';
+      }
       text += u'\r';
     }
     return true;
