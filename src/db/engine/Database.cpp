@@ -45,17 +45,28 @@ bool Database::Rollback() {
   return SQLExecute(QStringLiteral("ROLLBACK"));
 }
 
-QString Database::QuoteIdentifier(const QString& name) const {
-  QString quoted = name;
-  quoted.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
+namespace {
+
+// The text between two quote marks, each of its own quote marks doubled:
+// written once into a string of its final size (names are quoted for every
+// statement a record's write makes).
+QString enclosed(const QString& text, char16_t mark) {
+  QString quoted;
+  quoted.reserve(text.size() + 2 + text.count(QChar(mark)));
+  quoted += QChar(mark);
+  for (const QChar c : text) {
+    quoted += c;
+    if (c == QChar(mark)) quoted += c;
+  }
+  quoted += QChar(mark);
+  return quoted;
 }
 
-QString Database::QuoteString(const QString& text) {
-  QString quoted = text;
-  quoted.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + quoted + u'\'';
-}
+}  // namespace
+
+QString Database::QuoteIdentifier(const QString& name) const { return enclosed(name, u'"'); }
+
+QString Database::QuoteString(const QString& text) { return enclosed(text, u'\''); }
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
   clearError();

@@ -404,6 +404,28 @@ TEST(RecordSetByHand, NativeBytesAreTheNativeValue) {
   }
 }
 
+// A name between double quotes and a text between single quotes, each
+// quote mark of their own doubled.
+TEST(QuotedTexts, QuoteMarksWithinAreDoubled) {
+  const auto db = PostgreSQLDatabase::create();
+  const struct {
+    const char* text;
+    const char* identifier;
+    const char* string;
+  } cases[] = {
+      {"", "\"\"", "''"},
+      {"track", "\"track\"", "'track'"},
+      {"note; \"said\"", "\"note; \"\"said\"\"\"", "'note; \"said\"'"},
+      {"it's", "\"it's\"", "'it''s'"},
+      {"''\"", "\"''\"\"\"", "'''''\"'"},
+      {"d\xc3\xa9j\xc3\xa0 vu", "\"d\xc3\xa9j\xc3\xa0 vu\"", "'d\xc3\xa9j\xc3\xa0 vu'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db->QuoteIdentifier(QString::fromUtf8(c.text)), QString::fromUtf8(c.identifier)) << c.text;
+    EXPECT_EQ(Database::QuoteString(QString::fromUtf8(c.text)), QString::fromUtf8(c.string)) << c.text;
+  }
+}
+
 TEST(DatabaseRecordFields, SettersReplaceTheSameNameAndKeepOrder) {
   DatabaseRecord record;
   record.Column(QStringLiteral("b"), QStringLiteral("1"));
