@@ -799,6 +799,7 @@ private:
   void countRecords();
   void typedSearchJump(const QString& head);
   QString typedSearchTerm(const QString& sortTerm) const;
+  qint64 rowsToShow(const RecordSet& page) const;
   bool refillsInPlace(RecordSet& page);
   void fillRows(RecordSet* page, bool overwrite);
   void countIncludedList();

@@ -183,6 +183,11 @@ QString CCQRXList::typedSearchTerm(const QString& sortTerm) const {
   return QStringLiteral("upper(") + sortTerm + u')';
 }
 
+// The rows a redraw shows: one per unsaved son page window, else the page's.
+qint64 CCQRXList::rowsToShow(const RecordSet& page) const {
+  return HasOpenedQRXPages() ? openedQRXPagesCount() : page.RecordCount();
+}
+
 // A page of as many rows as the grid shows is written over the rows shown,
 // so that the grid keeps its current row and the view is not reset: the
 // usual redraw after an edit or a move within the records. While a cell is
@@ -192,7 +197,7 @@ QString CCQRXList::typedSearchTerm(const QString& sortTerm) const {
 bool CCQRXList::refillsInPlace(RecordSet& page) {
   CommonListBox* grid = inListbox();
   const bool pages = HasOpenedQRXPages();
-  const qint64 rows = pages ? openedQRXPagesCount() : page.RecordCount();
+  const qint64 rows = rowsToShow(page);
   if (rows <= 0 || rows != grid->RowCount()) return false;
   if (!grid->isEditingCell()) return true;
   if (pages) return false;
@@ -216,7 +221,7 @@ void CCQRXList::fillRows(RecordSet* page, bool overwrite) {
   else
     batch.emplace(model);
   const bool pages = HasOpenedQRXPages();
-  const qint64 rows = pages ? openedQRXPagesCount() : page->RecordCount();
+  const qint64 rows = rowsToShow(*page);
   const int fields = page->FieldCount();
   const bool lineColours = mHasLineColorChangeField && mAllowLineColorChange;
   QStringList texts;
