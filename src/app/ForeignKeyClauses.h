@@ -21,6 +21,9 @@ struct ForeignKeyClause {
 // Only the line of the REFERENCES part is read: an action on a later line
 // is not seen. A key of several columns keeps its whole column list.
 ForeignKeyClause ParseForeignKeyClause(const QString& clause);
+// The same reading by the patterns themselves, whatever the text: what
+// ParseForeignKeyClause gives, by the slower road.
+ForeignKeyClause ParseForeignKeyClauseByPattern(const QString& clause);
 
 // The column list names more than one column: a comma outside double
 // quotes, backquotes and square brackets. A key over several columns has

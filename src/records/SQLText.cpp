@@ -10,6 +10,7 @@
 #include "util/Strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QRXDatabaseModule {
 namespace {
@@ -81,6 +82,15 @@ QString QRXComposeJoinClauseIntoTables(qint64 databaseIndex, const QString& tabl
 }
 
 QRXLinkActions ToQRXLinkAction(const QString& word) {
+  // The words as the catalogues and clause readers give them, at once.
+  static const std::pair<QLatin1StringView, QRXLinkActions> kWritten[] = {
+      {QLatin1StringView("NO ACTION"), NoAction},
+      {QLatin1StringView("CASCADE"), Cascade},
+      {QLatin1StringView("RESTRICT"), Restrict},
+      {QLatin1StringView("SET NULL"), SetNull},
+      {QLatin1StringView("SET DEFAULT"), SetDefault}};
+  for (const auto& [written, action] : kWritten)
+    if (word == written) return action;
   const QString action = word.toUpper().trimmed();
   if (action == QLatin1String("NO ACTION")) return NoAction;
   if (action == QLatin1String("CASCADE")) return Cascade;

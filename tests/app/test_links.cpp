@@ -39,11 +39,27 @@ TEST(ForeignKeyClause, ReadsTheClauseParts) {
        R"("ArtistId")", "NO ACTION", "NO ACTION"},
       {"FOREIGN KEY (a, b) REFERENCES t(a, b)", true, "a, b", "t", "a, b", "NO ACTION", "NO ACTION"},
       {"FOREIGN KEY |a| REFERENCES t(a)", true, "a", "t", "a", "NO ACTION", "NO ACTION"},
+      {"FOREIGN KEY (a) REFERENCES t(a) On Delete set nul, ON DELETE Set Null", true, "a", "t", "a", "NO ACTION",
+       "Set Null"},
+      {"CONSTRAINT \"fk; 1\" FOREIGN KEY (x) REFERENCES \"a) references b(\" (c)", true, "x", "\"a) references b",
+       "\" (c", "NO ACTION", "NO ACTION"},
+      {"FOREIGN KEY (caf\u00e9) REFERENCES t(a) ON DELETE CASCADE", true, "caf\u00e9", "t", "a", "NO ACTION",
+       "CASCADE"},
+      {"FOREIGN \u212aEY (a) REFERENCES t(a)", true, "a", "t", "a", "NO ACTION", "NO ACTION"},  // the Kelvin sign
+      {"FOREIGN KEY (a) REFERENCES t", false, "", "", "", "", ""},
       {"CHECK (price > 0)", false, "", "", "", "", ""},
       {"FOREIGN KEY(a) REFERENCES t(a)", false, "", "", "", "", ""},  // the pattern wants the blank
   };
   for (const Case& c : cases) {
     const auto parts = ParseForeignKeyClause(c.clause);
+    // An ASCII clause is read by a scanner of its own: the patterns agree.
+    const auto byPattern = qrxlinks::ParseForeignKeyClauseByPattern(c.clause);
+    EXPECT_EQ(parts.matched, byPattern.matched) << c.clause.toStdString();
+    EXPECT_EQ(QStringList({parts.column, parts.referencedTable, parts.referencedColumn, parts.updateAction,
+                           parts.deleteAction}),
+              QStringList({byPattern.column, byPattern.referencedTable, byPattern.referencedColumn,
+                           byPattern.updateAction, byPattern.deleteAction}))
+        << c.clause.toStdString();
     EXPECT_EQ(parts.matched, c.matched) << c.clause.toStdString();
     if (!c.matched) continue;
     EXPECT_EQ(parts.column, c.column) << c.clause.toStdString();
