@@ -23,21 +23,29 @@ using Wide = __int128;
 
 constexpr qint64 kSecondsPerDay = 86400;
 
-Wide floorDiv(Wide a, Wide b) {
-  Wide q = a / b;
+// The calendar arithmetic, in 128 bits for the far ends of the range and in
+// 64 bits wherever no step can overflow them (every date people write):
+// the same integer steps, so the same results.
+template <typename T>
+T floorDiv(T a, T b) {
+  T q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
-Wide floorMod(Wide a, Wide b) { return a - floorDiv(a, b) * b; }
+template <typename T>
+T floorMod(T a, T b) {
+  return a - floorDiv(a, b) * b;
+}
 
 // Days from 1970-01-01 to year/month/day (month 1 to 12, day any value).
-Wide daysFromCivil(Wide y, Wide m, Wide d) {
+template <typename T>
+T daysFromCivil(T y, T m, T d) {
   y -= m <= 2 ? 1 : 0;
-  const Wide era = floorDiv(y, 400);
-  const Wide yoe = y - era * 400;
-  const Wide doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const Wide doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const T era = floorDiv<T>(y, 400);
+  const T yoe = y - era * 400;
+  const T doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const T doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
 
@@ -45,21 +53,28 @@ struct Civil {
   qint64 year, month, day;
 };
 
-Civil civilFromDays(Wide z) {
+template <typename T>
+Civil civilFromDays(T z) {
   z += 719468;
-  const Wide era = floorDiv(z, 146097);
-  const Wide doe = z - era * 146097;
-  const Wide yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const Wide doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const Wide mp = (5 * doy + 2) / 153;
-  const Wide d = doy - (153 * mp + 2) / 5 + 1;
-  const Wide m = mp < 10 ? mp + 3 : mp - 9;
+  const T era = floorDiv<T>(z, 146097);
+  const T doe = z - era * 146097;
+  const T yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const T doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const T mp = (5 * doy + 2) / 153;
+  const T d = doy - (153 * mp + 2) / 5 + 1;
+  const T m = mp < 10 ? mp + 3 : mp - 9;
   return {qint64(yoe + era * 400 + (m <= 2 ? 1 : 0)), qint64(m), qint64(d)};
 }
 
-const Wide kEpoch1904 = daysFromCivil(1904, 1, 1);
+const Wide kEpoch1904 = daysFromCivil<Wide>(1904, 1, 1);
 // Our seconds (wall time since 1904) plus this are wall seconds since 1970.
-const Wide kFromUnixEpoch = (kEpoch1904 - daysFromCivil(1970, 1, 1)) * kSecondsPerDay;
+const Wide kFromUnixEpoch = (kEpoch1904 - daysFromCivil<Wide>(1970, 1, 1)) * kSecondsPerDay;
+
+// Seconds this far from 1904 either side (some 146 billion years) make no
+// 64-bit step overflow: days and eras stay below 2^47.
+constexpr qint64 kNarrowSeconds = std::numeric_limits<qint64>::max() / 2;
+// Fields this small make no 64-bit step of assign overflow.
+constexpr qint64 kNarrowField = qint64(1) << 31;
 
 qint64 saturate(Wide v) {
   if (v > std::numeric_limits<qint64>::max()) return std::numeric_limits<qint64>::max();
@@ -430,17 +445,32 @@ DateTime DateTime::fromTotalSeconds(qint64 seconds) {
 // ------------------------------------------------------------------ fields
 
 DateTime::Fields DateTime::fields() const {
-  const Wide days = floorDiv(seconds_, kSecondsPerDay);
+  if (seconds_ > -kNarrowSeconds && seconds_ < kNarrowSeconds) {
+    const qint64 days = floorDiv<qint64>(seconds_, kSecondsPerDay);
+    const qint64 rest = seconds_ - days * kSecondsPerDay;
+    const Civil c = civilFromDays<qint64>(days + qint64(kEpoch1904));
+    return {c.year, c.month, c.day, rest / 3600, rest % 3600 / 60, rest % 60};
+  }
+  const Wide days = floorDiv<Wide>(seconds_, kSecondsPerDay);
   const Wide rest = Wide(seconds_) - days * kSecondsPerDay;
-  const Civil c = civilFromDays(days + kEpoch1904);
+  const Civil c = civilFromDays<Wide>(days + kEpoch1904);
   return {c.year, c.month, c.day, qint64(rest / 3600), qint64(rest % 3600 / 60), qint64(rest % 60)};
 }
 
 void DateTime::assign(const Fields& f) {
+  const auto narrow = [](qint64 v) { return v > -kNarrowField && v < kNarrowField; };
+  if (narrow(f.year) && narrow(f.month) && narrow(f.day) && narrow(f.hour) && narrow(f.minute) && narrow(f.second)) {
+    const qint64 months = f.month - 1;
+    const qint64 year = f.year + floorDiv<qint64>(months, 12);
+    const qint64 month = floorMod<qint64>(months, 12) + 1;
+    const qint64 days = daysFromCivil<qint64>(year, month, 1) - qint64(kEpoch1904) + (f.day - 1);
+    seconds_ = days * kSecondsPerDay + f.hour * 3600 + f.minute * 60 + f.second;
+    return;
+  }
   const Wide months = Wide(f.month) - 1;
-  const Wide year = Wide(f.year) + floorDiv(months, 12);
-  const Wide month = floorMod(months, 12) + 1;
-  const Wide days = daysFromCivil(year, month, 1) - kEpoch1904 + (Wide(f.day) - 1);
+  const Wide year = Wide(f.year) + floorDiv<Wide>(months, 12);
+  const Wide month = floorMod<Wide>(months, 12) + 1;
+  const Wide days = daysFromCivil<Wide>(year, month, 1) - kEpoch1904 + (Wide(f.day) - 1);
   seconds_ = saturate(days * kSecondsPerDay + Wide(f.hour) * 3600 + Wide(f.minute) * 60 + Wide(f.second));
 }
 
@@ -482,13 +512,13 @@ void DateTime::setTime(qint64 hour, qint64 minute, qint64 second) {
 
 int DateTime::dayOfWeek() const {
   // 1970-01-01 was a Thursday, the fifth day of a week that starts on Sunday.
-  const Wide days = floorDiv(seconds_, kSecondsPerDay) + kEpoch1904;
-  return int(floorMod(days + 4, 7)) + 1;
+  const Wide days = floorDiv<Wide>(seconds_, kSecondsPerDay) + kEpoch1904;
+  return int(floorMod<Wide>(days + 4, 7)) + 1;
 }
 
 int DateTime::dayOfYear() const {
   const Fields f = fields();
-  return int(daysFromCivil(f.year, f.month, f.day) - daysFromCivil(f.year, 1, 1)) + 1;
+  return int(daysFromCivil<Wide>(f.year, f.month, f.day) - daysFromCivil<Wide>(f.year, 1, 1)) + 1;
 }
 
 int DateTime::daysInMonth() const {

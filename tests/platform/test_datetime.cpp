@@ -73,6 +73,30 @@ TEST(DateTime, TotalSecondsCountFrom1904) {
   EXPECT_EQ(far.totalSeconds(), std::numeric_limits<qint64>::max());
 }
 
+// Moments are read into fields and fields into moments with short
+// arithmetic where it cannot overflow and with wide arithmetic beyond:
+// either side of each change a moment reads back to itself.
+TEST(DateTime, AMomentReadsBackToItselfAcrossTheWholeRange) {
+  constexpr qint64 max = std::numeric_limits<qint64>::max();
+  constexpr qint64 min = std::numeric_limits<qint64>::min();
+  constexpr qint64 half = max / 2;
+  const qint64 year2p31 = DateTime(qint64(1) << 31, 1, 1).totalSeconds();
+  const qint64 beforeYear2p31 = DateTime((qint64(1) << 31) - 1, 12, 31, 23, 59, 59).totalSeconds();
+  EXPECT_EQ(year2p31 - beforeYear2p31, 1);
+  const qint64 minusYear2p31 = DateTime(-(qint64(1) << 31), 1, 1).totalSeconds();
+  EXPECT_EQ(minusYear2p31 - DateTime(-(qint64(1) << 31) - 1, 12, 31, 23, 59, 59).totalSeconds(), 1);
+  for (const qint64 s :
+       {min, min + 86399, -half - 1, -half, -half + 1, minusYear2p31 - 1, minusYear2p31, qint64(-86401), qint64(-1),
+        qint64(0), qint64(86399), beforeYear2p31, year2p31, year2p31 + 1, half - 1, half, half + 1, max - 86399, max}) {
+    DateTime d = DateTime::fromTotalSeconds(s);
+    d.setSecond(d.second());  // the fields read, then written back
+    EXPECT_EQ(d.totalSeconds(), s) << s;
+    if (s > min)
+      EXPECT_EQ((DateTime::fromTotalSeconds(s).second() - DateTime::fromTotalSeconds(s - 1).second() + 60) % 60, 1)
+          << s;
+  }
+}
+
 TEST(DateTime, DayOfWeekAndOfYear) {
   const struct {
     DateTime date;

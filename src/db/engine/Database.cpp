@@ -4,6 +4,8 @@
 // statements.
 #include "db/engine/Database.h"
 
+#include <algorithm>
+
 #include "db/engine/Utf8Text.h"
 
 #include "db/engine/ValueText.h"
@@ -51,14 +53,20 @@ namespace {
 // written once into a string of its final size (names are quoted for every
 // statement a record's write makes).
 QString enclosed(const QString& text, char16_t mark) {
-  QString quoted;
-  quoted.reserve(text.size() + 2 + text.count(QChar(mark)));
-  quoted += QChar(mark);
-  for (const QChar c : text) {
-    quoted += c;
-    if (c == QChar(mark)) quoted += c;
+  const QChar quote(mark);
+  const qsizetype marks = text.count(quote);
+  QString quoted(text.size() + 2 + marks, Qt::Uninitialized);
+  QChar* out = quoted.data();
+  *out++ = quote;
+  if (marks == 0) {
+    out = std::copy(text.cbegin(), text.cend(), out);
+  } else {
+    for (const QChar c : text) {
+      *out++ = c;
+      if (c == quote) *out++ = c;
+    }
   }
-  quoted += QChar(mark);
+  *out = quote;
   return quoted;
 }
 

@@ -9,6 +9,9 @@ void DatabaseRecord::setColumn(const QString& name, int type, const QVariant& va
     mColumns[index].type = type;
     mColumns[index].value = value;
   } else {
+    // A record is filled column by column: room for a row's usual few at
+    // once rather than growing at the second, third and fifth.
+    if (mColumns.empty()) mColumns.reserve(8);
     mColumns.push_back(Entry{name, type, value});
   }
 }

@@ -113,7 +113,28 @@ int RecordSet::ColumnType(int index0) const {
 }
 
 int RecordSet::ColumnIndex(const QString& name) const {
-  const auto it = mIndexByLowerName.constFind(name.toLower());
+  // Asked for every column of every record a run writes. Names are nearly
+  // always ASCII, and an ASCII name is lowered here without the Unicode
+  // tables (toLower changes A to Z alone there).
+  bool ascii = true;
+  bool lower = true;
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (u >= u'A' && u <= u'Z') lower = false;
+  }
+  QString lowered;
+  if (!ascii) {
+    lowered = name.toLower();
+  } else if (!lower) {
+    lowered = name;
+    for (QChar& c : lowered)
+      if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  const auto it = mIndexByLowerName.constFind(ascii && lower ? name : lowered);
   return it == mIndexByLowerName.constEnd() ? 0 : it.value() + 1;
 }
 
@@ -264,15 +285,20 @@ bool RecordSet::Update() {
   if (!owner) return false;
   owner->clearError();
   if (!mEditing) return editFailure(Database::kNotEditable, QStringLiteral("Update without Edit."));
-  QStringList assignments;
+  // The statement's text is written in one piece: a run of edits (an
+  // import) writes it for every record.
+  QString sql = QStringLiteral("UPDATE ") + mEditTable + QStringLiteral(" SET ");
   QVariantList values;
+  values.reserve(FieldCount() + static_cast<qsizetype>(mKeyColumns.size()));
   std::vector<int> changed;
   for (int c = 0; c < FieldCount(); ++c) {
     if (!mPending[c]) continue;
     if (mColumns[c].sourceColumn.isEmpty())
       return editFailure(Database::kNotEditable,
                          QStringLiteral("The column %1 does not come from the table.").arg(mColumns[c].name));
-    assignments << owner->QuoteIdentifier(mColumns[c].sourceColumn) + QStringLiteral(" = ?");
+    if (!changed.empty()) sql += u", ";
+    sql += owner->QuoteIdentifier(mColumns[c].sourceColumn);
+    sql += u" = ?";
     values << variantOf(*mPending[c]);
     changed.push_back(c);
   }
@@ -281,15 +307,16 @@ bool RecordSet::Update() {
     return true;
   }
   const size_t base = static_cast<size_t>(mCursor) * mColumns.size();
-  QStringList conditions;
-  for (int key : mKeyColumns) {
+  sql += u" WHERE ";
+  for (size_t k = 0; k < mKeyColumns.size(); ++k) {
+    const int key = mKeyColumns[k];
     const Cell& cell = cells()[base + key];
     if (cell.kind == kNull) return editFailure(Database::kNotEditable, QStringLiteral("The record's key is NULL."));
-    conditions << owner->QuoteIdentifier(mColumns[key].sourceColumn) + QStringLiteral(" = ?");
+    if (k > 0) sql += u" AND ";
+    sql += owner->QuoteIdentifier(mColumns[key].sourceColumn);
+    sql += u" = ?";
     values << variantOf(cell);
   }
-  const QString sql = QStringLiteral("UPDATE ") + mEditTable + QStringLiteral(" SET ") + assignments.join(u", ") +
-                      QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
   // Kept: a run of edits (an import) updates the same columns record
   // after record.
   PreparedStatementPtr statement = owner->PrepareKept(sql);

@@ -541,6 +541,7 @@ void SQLiteDatabase::keepSelect(const QString& sql, sqlite3_stmt* statement, Des
 void SQLiteDatabase::dropRecentSelects() {
   for (RecentSelect& recent : mRecentSelects) sqlite3_finalize(recent.statement);
   mRecentSelects.clear();
+  dropSchemaVersion();
 }
 
 PreparedStatementPtr SQLiteDatabase::Prepare(const QString& sql) { return prepare(sql, false); }
@@ -649,9 +650,29 @@ bool SQLiteDatabase::resolveEditTarget(RecordSet& set, QString* why) {
 }
 
 qint64 SQLiteDatabase::schemaVersion(const QString& schema) {
-  PreparedStatementPtr statement = PrepareKept(QStringLiteral("PRAGMA ") + QuoteIdentifier(schema) +
-                                               QStringLiteral(".schema_version"));
-  const RecordSetPtr rows = statement ? statement->SQLSelect() : nullptr;
-  if (!rows || rows->RecordCount() != 1) return -1;
-  return rows->IdxField(1).IntegerValue();
+  // Asked at every edit of a record: the compiled PRAGMA is kept and
+  // stepped straight (the cookie is read at each step).
+  if (!mDb) return -1;
+  if (!mSchemaVersion.statement || mSchemaVersion.schema != schema) {
+    dropSchemaVersion();
+    sqlite3_stmt* statement = nullptr;
+    if (!prepareOne(QStringLiteral("PRAGMA ") + QuoteIdentifier(schema) + QStringLiteral(".schema_version"), &statement,
+                    SQLITE_PREPARE_PERSISTENT) ||
+        !statement)
+      return -1;
+    mSchemaVersion = {schema, statement};
+  }
+  clearError();
+  sqlite3_stmt* statement = mSchemaVersion.statement;
+  const int result = sqlite3_step(statement);
+  const qint64 version = result == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  if (result != SQLITE_ROW && result != SQLITE_DONE) setErrorFromHandle(result);
+  sqlite3_reset(statement);
+  if (version < 0) dropSchemaVersion();
+  return version;
+}
+
+void SQLiteDatabase::dropSchemaVersion() {
+  sqlite3_finalize(mSchemaVersion.statement);
+  mSchemaVersion = {};
 }

@@ -90,6 +90,7 @@ private:
 
   // The schema's version cookie; -1, with the error set, when unread.
   qint64 schemaVersion(const QString& schema);
+  void dropSchemaVersion();
 
   // The last few SELECT texts read stay compiled, reset between reads: a
   // list reads the same page again after every edit, and compiling the
@@ -111,6 +112,13 @@ private:
   sqlite3* mDb = nullptr;
   std::vector<RecentSelect> mRecentSelects;
   quint64 mSelectUses = 0;
+  // The compiled read of the last schema's version cookie, dropped with the
+  // recent SELECTs.
+  struct SchemaVersionRead {
+    QString schema;
+    sqlite3_stmt* statement = nullptr;
+  };
+  SchemaVersionRead mSchemaVersion;
   // The primary-key columns of the tables whose records were edited, per
   // schema and table, with the schema version they were read at: reading
   // them costs a compilation, the cookie one step.
