@@ -68,7 +68,8 @@ LinkedKey linkedKeyOf(const MappingRows& rows, qint64 sourceRows, const QStringL
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Asked for every table of every row: the same spelling is known at once.
+bool sameName(const QString& a, const QString& b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString columnName(const QRXField& field) {
   return field.mCatalogueName.isEmpty() ? field.ColumnName : field.mCatalogueName;

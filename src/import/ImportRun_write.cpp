@@ -52,7 +52,7 @@ bool ImportRun::writeDestination() {
 bool ImportRun::writeLinked(size_t i) {
   WindowImportTabuledText& w = mWindow;
   const QString table = w.tablesInvolved.value(qsizetype(i));
-  if (table.compare(w.mDestinationTable, Qt::CaseInsensitive) == 0) return true;
+  if (table == w.mDestinationTable || table.compare(w.mDestinationTable, Qt::CaseInsensitive) == 0) return true;
   const RecordSetPtr record = i < w.linkedTablesRS.size() ? w.linkedTablesRS[i] : nullptr;
   if (linkedOutcomes[i] == LinkedOutcome::None || !record) return true;
   const bool doNotStore = w.linkedTablesRSDoNotStore.value(qsizetype(i));
