@@ -651,8 +651,8 @@ bool SQLiteDatabase::resolveEditTarget(RecordSet& set, QString* why) {
 
 qint64 SQLiteDatabase::schemaVersion(const QString& schema) {
   // Asked at every edit of a record: the compiled PRAGMA is kept and
-  // stepped straight (the cookie is read at each step).
-  if (!mDb) return -1;
+  // stepped straight (the cookie is read at each step). Closing drops it,
+  // so without a connection the compilation says so.
   if (!mSchemaVersion.statement || mSchemaVersion.schema != schema) {
     dropSchemaVersion();
     sqlite3_stmt* statement = nullptr;
