@@ -10,6 +10,7 @@
 #include "app/ForeignKeyClauses.h"
 
 #include "platform/Regex.h"
+#include "util/Strings.h"
 
 namespace qrxlinks {
 namespace {
@@ -37,24 +38,11 @@ QString actionIn(const platform::Regex& pattern, const platform::RegexSubject& r
   return m.hasMatch() ? m.captured(1) : QStringLiteral("NO ACTION");
 }
 
-// The pair removed when the text starts with `open` and ends with `close`;
-// a text that is no more than the pair becomes empty.
-QString withoutPair(const QString& text, char16_t open, char16_t close) {
-  if (text.isEmpty() || text.front() != open || text.back() != close) return text;
-  return text.size() <= 2 ? QString() : text.mid(1, text.size() - 2);
-}
-
 QString withoutTrailingBlanks(QString text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1) == u' ') --end;
   text.truncate(end);
   return text;
-}
-
-bool isAscii(QStringView text) {
-  for (const QChar c : text)
-    if (c.unicode() >= 0x80) return false;
-  return true;
 }
 
 // `word` (lower case ASCII) stands at `at`, in any letter case.
@@ -132,9 +120,15 @@ ForeignKeyClause scannedClause(const QString& clause) {
 
 }  // namespace
 
-QString UnwrapClauseName(const QString& name) { return withoutPair(withoutPair(name, u'[', u']'), u'`', u'`'); }
+QString UnwrapClauseName(const QString& name) {
+  using Utilitaires::SurroundingRemove;
+  return SurroundingRemove(SurroundingRemove(name, u'[', u']'), u'`', u'`');
+}
 
-QString CleanLinkName(const QString& name) { return withoutPair(withoutPair(name, u'"', u'"'), u'[', u']'); }
+QString CleanLinkName(const QString& name) {
+  using Utilitaires::SurroundingRemove;
+  return SurroundingRemove(SurroundingRemove(name, u'"', u'"'), u'[', u']');
+}
 
 bool NamesSeveralColumns(const QString& columns) {
   QChar closing;
@@ -157,7 +151,7 @@ bool LinksOneColumn(const ForeignKeyClause& clause) {
 }
 
 ForeignKeyClause ParseForeignKeyClause(const QString& clause) {
-  return isAscii(clause) ? scannedClause(clause) : ParseForeignKeyClauseByPattern(clause);
+  return QtPrivate::isAscii(clause) ? scannedClause(clause) : ParseForeignKeyClauseByPattern(clause);
 }
 
 ForeignKeyClause ParseForeignKeyClauseByPattern(const QString& clause) {

@@ -61,8 +61,7 @@ void QRXApplication::DefineQRXLink(QRXDatabase* database, const QString& source,
   const FieldReference to = splitReference(destination);
   const QString sourceTable = CleanLinkName(from.table);
   const QString sourceField = CleanLinkName(from.field);
-  const QString destinationTable = Utilitaires::SurroundingRemove(CleanLinkName(to.table), QStringLiteral("`"),
-                                                                  QStringLiteral("`"));
+  const QString destinationTable = Utilitaires::SurroundingRemove(CleanLinkName(to.table), u'`', u'`');
   const QString destinationField = CleanLinkName(to.field);
   if (destinationTable.isEmpty() || destinationField.isEmpty()) return;
   const auto sourceModel = database->GetField(sourceTable, sourceField);

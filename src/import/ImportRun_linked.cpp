@@ -15,6 +15,7 @@
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "util/Strings.h"
 
@@ -68,8 +69,7 @@ LinkedKey linkedKeyOf(const MappingRows& rows, qint64 sourceRows, const QStringL
 
 namespace {
 
-// Asked for every table of every row: the same spelling is known at once.
-bool sameName(const QString& a, const QString& b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 QString columnName(const QRXField& field) {
   return field.mCatalogueName.isEmpty() ? field.ColumnName : field.mCatalogueName;

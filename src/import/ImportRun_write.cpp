@@ -7,6 +7,7 @@
 #include "import/ImportRun.h"
 
 #include "db/QRXDatabase.h"
+#include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
 #include "records/Session.h"
@@ -52,7 +53,7 @@ bool ImportRun::writeDestination() {
 bool ImportRun::writeLinked(size_t i) {
   WindowImportTabuledText& w = mWindow;
   const QString table = w.tablesInvolved.value(qsizetype(i));
-  if (table == w.mDestinationTable || table.compare(w.mDestinationTable, Qt::CaseInsensitive) == 0) return true;
+  if (qrxschema::sameName(table, w.mDestinationTable)) return true;
   const RecordSetPtr record = i < w.linkedTablesRS.size() ? w.linkedTablesRS[i] : nullptr;
   if (linkedOutcomes[i] == LinkedOutcome::None || !record) return true;
   const bool doNotStore = w.linkedTablesRSDoNotStore.value(qsizetype(i));

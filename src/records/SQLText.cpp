@@ -82,21 +82,18 @@ QString QRXComposeJoinClauseIntoTables(qint64 databaseIndex, const QString& tabl
 }
 
 QRXLinkActions ToQRXLinkAction(const QString& word) {
-  // The words as the catalogues and clause readers give them, at once.
-  static const std::pair<QLatin1StringView, QRXLinkActions> kWritten[] = {
-      {QLatin1StringView("NO ACTION"), NoAction},
-      {QLatin1StringView("CASCADE"), Cascade},
-      {QLatin1StringView("RESTRICT"), Restrict},
-      {QLatin1StringView("SET NULL"), SetNull},
-      {QLatin1StringView("SET DEFAULT"), SetDefault}};
-  for (const auto& [written, action] : kWritten)
+  static const std::pair<QLatin1StringView, QRXLinkActions> kWords[] = {{QLatin1StringView("NO ACTION"), NoAction},
+                                                                        {QLatin1StringView("CASCADE"), Cascade},
+                                                                        {QLatin1StringView("RESTRICT"), Restrict},
+                                                                        {QLatin1StringView("SET NULL"), SetNull},
+                                                                        {QLatin1StringView("SET DEFAULT"), SetDefault}};
+  // The words as the catalogues and clause readers give them are known at
+  // once; any other spelling is read in capitals without its blanks.
+  for (const auto& [written, action] : kWords)
     if (word == written) return action;
-  const QString action = word.toUpper().trimmed();
-  if (action == QLatin1String("NO ACTION")) return NoAction;
-  if (action == QLatin1String("CASCADE")) return Cascade;
-  if (action == QLatin1String("RESTRICT")) return Restrict;
-  if (action == QLatin1String("SET NULL")) return SetNull;
-  if (action == QLatin1String("SET DEFAULT")) return SetDefault;
+  const QString upper = word.toUpper().trimmed();
+  for (const auto& [written, action] : kWords)
+    if (upper == written) return action;
   Utilitaires::Alerte(Texts::kUnknownLinkAction(), word, false);
   return NoAction;
 }

@@ -85,6 +85,11 @@ QString SurroundingRemove(const QString& text, const QString& head, const QStrin
   return text.mid(head.size(), inner);
 }
 
+QString SurroundingRemove(const QString& text, QChar head, QChar tail) {
+  if (!text.startsWith(head, Qt::CaseInsensitive) || !text.endsWith(tail, Qt::CaseInsensitive)) return text;
+  return text.size() <= 2 ? QString() : text.mid(1, text.size() - 2);  // head and tail overlap
+}
+
 QString RemoveFromEnd(const QString& text, const QString& suffix) {
   if (!EndsWithNoCase(text, suffix)) return text;
   return leftCodePoints(text, codePointCount(text) - codePointCount(suffix));

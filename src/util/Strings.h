@@ -37,6 +37,9 @@ bool EndsWithNoCase(const QString& text, const QString& suffix);
 // "'abc'" is surrounded by "'" and "'"; so is "'" alone (the two overlap).
 bool SurroundedBy(const QString& text, const QString& head, const QString& tail);
 QString SurroundingRemove(const QString& text, const QString& head, const QString& tail);
+// The same for a mark of one character at each end, without building texts
+// for them (names are unwrapped for every link of a schema).
+QString SurroundingRemove(const QString& text, QChar head, QChar tail);
 
 // "table_ID" less "_id" is "table"; a text without the suffix is unchanged.
 QString RemoveFromEnd(const QString& text, const QString& suffix);

@@ -4,8 +4,6 @@
 // statements.
 #include "db/engine/Database.h"
 
-#include <algorithm>
-
 #include "db/engine/Utf8Text.h"
 
 #include "db/engine/ValueText.h"
@@ -58,13 +56,9 @@ QString enclosed(const QString& text, char16_t mark) {
   QString quoted(text.size() + 2 + marks, Qt::Uninitialized);
   QChar* out = quoted.data();
   *out++ = quote;
-  if (marks == 0) {
-    out = std::copy(text.cbegin(), text.cend(), out);
-  } else {
-    for (const QChar c : text) {
-      *out++ = c;
-      if (c == quote) *out++ = c;
-    }
+  for (const QChar c : text) {
+    *out++ = c;
+    if (c == quote) *out++ = c;
   }
   *out = quote;
   return quoted;

@@ -115,26 +115,18 @@ int RecordSet::ColumnType(int index0) const {
 int RecordSet::ColumnIndex(const QString& name) const {
   // Asked for every column of every record a run writes. Names are nearly
   // always ASCII, and an ASCII name is lowered here without the Unicode
-  // tables (toLower changes A to Z alone there).
-  bool ascii = true;
-  bool lower = true;
-  for (const QChar c : name) {
-    const char16_t u = c.unicode();
-    if (u >= 0x80) {
-      ascii = false;
+  // tables (toLower changes A to Z alone there); the copy is made only at
+  // the first capital.
+  QString lowered = name;
+  for (qsizetype i = 0; i < lowered.size(); ++i) {
+    const char16_t c = lowered.at(i).unicode();
+    if (c >= 0x80) {
+      lowered = name.toLower();
       break;
     }
-    if (u >= u'A' && u <= u'Z') lower = false;
+    if (c >= u'A' && c <= u'Z') lowered[i] = QChar(c + (u'a' - u'A'));
   }
-  QString lowered;
-  if (!ascii) {
-    lowered = name.toLower();
-  } else if (!lower) {
-    lowered = name;
-    for (QChar& c : lowered)
-      if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  }
-  const auto it = mIndexByLowerName.constFind(ascii && lower ? name : lowered);
+  const auto it = mIndexByLowerName.constFind(lowered);
   return it == mIndexByLowerName.constEnd() ? 0 : it.value() + 1;
 }
 

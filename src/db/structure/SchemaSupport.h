@@ -52,8 +52,9 @@ void notYet(const QString& name = QString());  // the "not yet" note, after the 
 [[noreturn]] void throwNilObject(const char* what);
 
 // ---- names
-// The ordinary text equality of the framework: letter case ignored.
-inline bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// The ordinary text equality of the framework: letter case ignored (the
+// same spelling, the usual case, known without folding).
+inline bool sameName(const QString& a, const QString& b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; }
 // A name a user is shown: no "_" anywhere and not beginning with "sql".
 bool isUserName(const QString& name);
 // A table SQLite keeps for itself (sqlite_sequence, sqlite_stat1 …): the
