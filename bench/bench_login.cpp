@@ -1,7 +1,7 @@
 // The login among 10,000 users: qrxusers::CheckUserPassword with the right
 // password, a wrong one and an unknown name, on SQLite and on the
 // PostgreSQL test server, each against one crypto_pwhash_str_verify of the
-// same hash in the same run; and the login dialog's list of the 10,000
+// same hash timed in turn with it; and the login dialog's list of the 10,000
 // names against reading those names through sqlite3.
 //
 // Goals: a check costs at most 1.2 times the one hash check (the names are
@@ -13,6 +13,7 @@
 //
 // Needs the PostgreSQL test server (QRX_TEST_PG, set by
 // tests/servers/with-servers) for its half.
+#include "BenchAlternate.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
@@ -120,7 +121,18 @@ std::shared_ptr<QRXDatabase>& postgresDatabase() {
 
 enum Attempt { kRight, kWrong, kUnknown };
 
-void login(benchmark::State& state, const std::shared_ptr<QRXDatabase>& db) {
+// One hash check of the stored hash, as the raw side of every ratio.
+bool verifyHash() {
+  static const QByteArray hash = passwordHash().toLatin1();
+  static const QByteArray password = kPassword.toUtf8();
+  return crypto_pwhash_str_verify(hash.constData(), password.constData(),
+                                  static_cast<unsigned long long>(password.size())) == 0;
+}
+
+// The check and the one hash check timed in turn (bench/BenchAlternate.h):
+// the hash's time moves by a fifth with the machine's memory traffic, and
+// both sides meet the same moments of it.
+void login(benchmark::State& state, const std::shared_ptr<QRXDatabase>& db, benchalternate::TimeSource now) {
   if (!db) {
     state.SkipWithError("no database (is QRX_TEST_PG set?)");
     return;
@@ -131,26 +143,26 @@ void login(benchmark::State& state, const std::shared_ptr<QRXDatabase>& db) {
   const QString name = attempt == kUnknown ? QStringLiteral("nobody 99999") : kTypedName;
   const QString password = attempt == kWrong ? QStringLiteral("correct horse battery stable") : kPassword;
   qrxusers::CheckUserPassword(name, password);  // the refusal's hash is made once, before timing
-  for (auto _ : state) {
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
     const bool accepted = qrxusers::CheckUserPassword(name, password);
-    if (accepted != (attempt == kRight)) state.SkipWithError("the check gave the wrong answer");
-  }
+    clock.stop();
+    if (accepted != (attempt == kRight)) s.SkipWithError("the check gave the wrong answer");
+  };
+  const auto raw = [](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const bool verified = verifyHash();
+    clock.stop();
+    if (!verified) s.SkipWithError("the hash did not verify");
+  };
+  benchalternate::alternate(state, ours, raw, now);
   if (attempt == kRight && QRXDatabaseModule::QRXCurrentGroupRights.size() != 3)
     state.SkipWithError("the session was not opened");
   QRXDatabaseModule::QRXEndSession();
 }
 
-void BM_VerifyHash(benchmark::State& state) {
-  const QByteArray hash = passwordHash().toLatin1();
-  const QByteArray password = kPassword.toUtf8();
-  for (auto _ : state)
-    if (crypto_pwhash_str_verify(hash.constData(), password.constData(),
-                                 static_cast<unsigned long long>(password.size())) != 0)
-      state.SkipWithError("the hash did not verify");
-}
-
-void BM_LoginSQLite(benchmark::State& state) { login(state, sqliteDatabase()); }
-void BM_LoginPostgres(benchmark::State& state) { login(state, postgresDatabase()); }
+void BM_LoginSQLite(benchmark::State& state) { login(state, sqliteDatabase(), benchalternate::processCpuSeconds); }
+void BM_LoginPostgres(benchmark::State& state) { login(state, postgresDatabase(), benchalternate::wallSeconds); }
 
 // ------------------------------------------------------ the list of names
 
@@ -191,14 +203,13 @@ void BM_RawSQLiteNames(benchmark::State& state) {
 
 // A hash check takes a sizeable part of a second and a busy machine slows
 // some runs far more than others: each side counts by its fastest of five.
-BENCHMARK(BM_VerifyHash)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LoginSQLite)->Arg(kRight)->Arg(kWrong)->Arg(kUnknown)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LoginPostgres)
     ->Arg(kRight)
     ->Arg(kWrong)
     ->Arg(kUnknown)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Repetitions(5);
 BENCHMARK(BM_LoginDialogNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSQLiteNames)->Unit(benchmark::kMillisecond);
@@ -214,18 +225,16 @@ int main(int argc, char** argv) {
   sqliteDatabase();
   postgresDatabase();  // both made before any timing
 
-  benchratio::RatioReporter cpu(benchratio::Clock::Cpu, true);
-  benchmark::RunSpecifiedBenchmarks(&cpu, "BM_VerifyHash|BM_LoginSQLite|Names");
-  for (const char* attempt : {"0", "1", "2"})
-    cpu.printRatio(std::string("BM_LoginSQLite/") + attempt + "/repeats:5", "BM_VerifyHash/repeats:5", 1.2);
-  cpu.printRatio("BM_LoginDialogNames", "BM_RawSQLiteNames", 2.0);
-
-  benchratio::RatioReporter wall(benchratio::Clock::Wall, true);
-  benchmark::RunSpecifiedBenchmarks(&wall, "BM_VerifyHash|BM_LoginPostgres");
-  for (const char* attempt : {"0", "1", "2"})
-    wall.printRatio(std::string("BM_LoginPostgres/") + attempt + "/repeats:5/real_time", "BM_VerifyHash/repeats:5",
-                    1.2);
+  benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
+  benchmark::RunSpecifiedBenchmarks(&reporter, "BM_LoginSQLite|BM_LoginPostgres|Names");
+  for (const char* attempt : {"0", "1", "2"}) {
+    reporter.printCounterRatio(std::string("BM_LoginSQLite/") + attempt + "/repeats:5", "ours", "raw", 1.2,
+                               benchratio::Clock::Cpu);
+    reporter.printCounterRatio(std::string("BM_LoginPostgres/") + attempt + "/repeats:5/manual_time", "ours", "raw",
+                               1.2, benchratio::Clock::Wall);
+  }
+  reporter.printRatio("BM_LoginDialogNames", "BM_RawSQLiteNames", 2.0);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
-  return cpu.exitStatus() | wall.exitStatus();
+  return reporter.exitStatus();
 }

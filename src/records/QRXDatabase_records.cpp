@@ -69,7 +69,8 @@ struct FieldValue {
   QVariant value;         // QString, QByteArray or null
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
-  QString refusal;  // why the value cannot be written; empty when it can
+  bool inColumnForm = false;  // a date already in its column's form
+  QString refusal;            // why the value cannot be written; empty when it can
   // The error code when the refusal stands for the engine's own (the
   // message is then the engine's error text); 0 for the layer's refusals.
   qint64 refusalCode = 0;
@@ -93,6 +94,35 @@ QString postgresTypeName(const QRXField& field) {
   }
 }
 
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// A plain decimal number in ASCII: an optional sign, digits with at most one
+// point (at least one digit before or after it), and an optional exponent
+// of one to four digits.
+bool isPlainDecimal(QStringView t) {
+  qsizetype i = 0;
+  const qsizetype n = t.size();
+  const auto digits = [&] {
+    const qsizetype from = i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
+    return i - from;
+  };
+  if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+  qsizetype mantissa = digits();
+  if (i < n && t[i] == u'.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+    const qsizetype exponent = digits();
+    if (exponent < 1 || exponent > 4) return false;
+  }
+  return i == n;
+}
+
 bool parseNumber(const QString& text, bool integer, QString* printed) {
   const QString t = text.trimmed();
   bool ok = false;
@@ -102,8 +132,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
   } else {
     // Kept digit for digit once it reads as a plain decimal number: going
     // through a double would cut the digits of a wide numeric column.
-    static const platform::Regex decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,4})?$"));
-    ok = decimal.match(t).hasMatch();
+    ok = isPlainDecimal(t);
     if (ok) *printed = t;
   }
   return ok;
@@ -139,27 +168,60 @@ bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBi
 // SQLite keeps texts as given, so a date written in another form than the
 // column's other rows would compare and sort apart from the same date
 // there. None when the text reads as no date.
-std::optional<QString> columnDateForm(const QRXField& field, const QString& text) {
+struct ColumnDate {
+  QString text;               // the column's form
+  platform::DateTime moment;  // the date read
+  bool zoned = false;         // the text named its offset, kept in the form
+};
+
+// "2023-02-15" or "2023-02-15 10:30:00" in ASCII digits: a text without a
+// fraction or an offset and without blanks around it, as most dates come.
+bool isPlainSqlDate(const QString& text) {
+  const qsizetype n = text.size();
+  if (n != 10 && n != 19) return false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t separator = i == 4 || i == 7 ? u'-' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : 0;
+    if (separator ? text.at(i) != QChar(separator) : !isAsciiDigit(text.at(i))) return false;
+  }
+  return true;
+}
+
+std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {
   static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
   static const platform::Regex trailingFraction(QStringLiteral(":[0-9]{2}(\\.[0-9]+)$"));
-  QString datePart = text.trimmed();
+  QString datePart;
   QString zone;
   QString fraction;
-  if (datePart.size() > 10) {
-    const platform::RegexMatch m = trailingZone.match(datePart, 10);
-    if (m.hasMatch()) {
-      zone = m.captured(1);
-      datePart = datePart.left(m.capturedStart()).trimmed();
+  if (isPlainSqlDate(text)) {
+    datePart = text;  // nothing to trim, no offset, no fraction
+  } else {
+    datePart = text.trimmed();
+    if (datePart.size() > 10) {
+      const platform::RegexMatch m = trailingZone.match(datePart, 10);
+      if (m.hasMatch()) {
+        zone = m.captured(1);
+        datePart = datePart.left(m.capturedStart()).trimmed();
+      }
+      const platform::RegexMatch f = trailingFraction.match(datePart, 10);
+      if (f.hasMatch()) fraction = f.captured(1);
     }
-    const platform::RegexMatch f = trailingFraction.match(datePart, 10);
-    if (f.hasMatch()) fraction = f.captured(1);
   }
   const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
   if (!date) return std::nullopt;
-  if (!field.IsaTimeStamp()) return date->sqlDate();
-  QString printed = date->sqlDateTime() + fraction;
-  if (!zone.isEmpty()) printed += u' ' + zone;
-  return printed;
+  ColumnDate out{QString(), *date, !zone.isEmpty()};
+  if (!field.IsaTimeStamp()) {
+    out.text = date->sqlDate();
+    return out;
+  }
+  out.text = date->sqlDateTime() + fraction;
+  if (!zone.isEmpty()) out.text += u' ' + zone;
+  return out;
+}
+
+std::optional<QString> columnDateForm(const QRXField& field, const QString& text) {
+  std::optional<ColumnDate> date = readColumnDate(field, text);
+  if (!date) return std::nullopt;
+  return std::move(date->text);
 }
 
 // An empty text is no value in a column of a kind other than text: it is
@@ -199,14 +261,15 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
   if (field.IsaDate()) {
     // A text that reads as no date goes to the engine as it is, for its
     // own refusal.
-    QString written = columnDateForm(field, text).value_or(text);
-    if (field.IsaTimeStamp() && postgres && !hasZone(written)) {
+    std::optional<ColumnDate> date = readColumnDate(field, text);
+    QString written = date ? std::move(date->text) : text;
+    if (field.IsaTimeStamp() && postgres && !(date ? date->zoned : hasZone(written))) {
       // The offset of the moment written, not of now: a winter date written
       // in summer keeps its own offset.
-      const std::optional<platform::DateTime> moment = ValueText::toDate(written);
-      written += u' ' + (moment ? postgresTimezoneOffsetAt(*moment) : postgresGetLocalTimezone(&database));
+      written += u' ' + (date ? postgresTimezoneOffsetAt(date->moment) : postgresGetLocalTimezone(&database));
     }
     out.value = written;
+    out.inColumnForm = date.has_value();
   } else if (field.IsaTime()) {
     out.value = Utilitaires::ToTime(text);
   } else if (field.IsaCurrency()) {
@@ -234,59 +297,63 @@ bool isTimeText(const QString& text) {
   return pattern.match(text).hasMatch();
 }
 
-// The SQL literal of a value queued in a group; false when the value does
-// not read as the field's kind (the statement is then refused).
-bool groupedLiteral(const QRXField& field, const FieldValue& value, QString* literal) {
+// The SQL literal of a value queued in a group, appended to out; false
+// when the value does not read as the field's kind (the statement is then
+// refused).
+bool appendGroupedLiteral(const QRXField& field, const FieldValue& value, QString& out) {
   if (value.value.isNull()) {
-    *literal = QStringLiteral("NULL");
+    out += QLatin1StringView("NULL");
     return true;
   }
   if (value.binary) {
-    *literal = QStringLiteral("'\\x") + QString::fromLatin1(value.value.toByteArray().toHex()) + u'\'';
+    out += QLatin1StringView("'\\x") + QLatin1StringView(value.value.toByteArray().toHex()) + u'\'';
     return true;
   }
   const QString text = value.value.toString();
   if (text.contains(QChar(u'\0'))) return false;
   if (text.isEmpty()) {
-    *literal = QStringLiteral("''");
+    out += QLatin1StringView("''");
     return true;
   }
   if (field.IsaDate()) {
-    const std::optional<QString> date = columnDateForm(field, text);
+    // A date valueFor put in its column's form is that form already.
+    const std::optional<QString> date = value.inColumnForm ? std::optional<QString>(text) : columnDateForm(field, text);
     if (!date) return false;
-    *literal = u'\'' + *date + u'\'';
+    out += u'\'' + *date + u'\'';
     return true;
   }
   if (field.IsaTime()) {
     if (!isTimeText(text)) return false;
-    *literal = u'\'' + text + u'\'';
+    out += u'\'' + text + u'\'';
     return true;
   }
   QString printed;
   if (field.IsaCurrency()) {
     if (!parseNumber(text, false, &printed)) return false;
-    *literal = value.currency ? QStringLiteral("CAST(") + printed + QStringLiteral(" AS MONEY)") : printed;
+    if (value.currency)
+      out += QLatin1StringView("CAST(") + printed + QLatin1StringView(" AS MONEY)");
+    else
+      out += printed;
     return true;
   }
   if (field.IsaBoolean()) {
-    *literal = ValueText::toBoolean(text) ? QStringLiteral("true") : QStringLiteral("false");
+    out += ValueText::toBoolean(text) ? QLatin1StringView("true") : QLatin1StringView("false");
     return true;
   }
   if (field.IsaNumber()) {
     if (!parseNumber(text, field.IsaInteger(), &printed)) return false;
-    *literal = printed;
+    out += printed;
     return true;
   }
-  *literal = Database::QuoteString(text);
+  out += Database::QuoteString(text);
   return true;
 }
 
-// One field of a statement being built: its column, and the value, bound
-// or literal.
+// One field of a statement being built: the value, bound or literal, and
+// the field of the model it goes to.
 struct Assignment {
-  QString column;
   FieldValue value;
-  std::shared_ptr<QRXField> field;
+  const QRXField* field;
 };
 
 // Alerts a value the field cannot take and leaves the reason in the
@@ -370,11 +437,15 @@ void sqliteDatesInColumnForm(const std::vector<const QRXField*>& fields, Databas
 
 // The fields of the record checked against the table's model. An unknown
 // field is alerted and refuses the whole write, so that no value ever lands
-// in a column it was not meant for.
-bool collectAssignments(QRXDatabase& database, const QString& table, const DatabaseRecord& record, WriteKind kind,
-                        std::vector<Assignment>* out) {
-  for (const DatabaseRecord::Entry& entry : record.columns()) {
-    std::shared_ptr<QRXField> field = database.GetField(table, entry.name);
+// in a column it was not meant for. The fields are the record's, column by
+// column (none for a column the model does not know).
+bool collectAssignments(QRXDatabase& database, const std::vector<const QRXField*>& fields, const DatabaseRecord& record,
+                        WriteKind kind, std::vector<Assignment>* out) {
+  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+  out->reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DatabaseRecord::Entry& entry = entries[i];
+    const QRXField* field = fields[i];
     if (!field) {
       const QString text = kind == WriteKind::Insert ? RecordTexts::kInsertUnknownField()
                                                      : RecordTexts::kUpdateUnknownField();
@@ -385,19 +456,38 @@ bool collectAssignments(QRXDatabase& database, const QString& table, const Datab
     FieldValue value = valueFor(database, *field, entry, kind);
     if (value.refusalCode != 0) return refuseAsEngine(database, value.refusalCode, value.refusal);
     if (!value.refusal.isEmpty()) return refuseValue(database, *field, value.refusal);
-    out->push_back({field->SQLName(), value, field});
+    out->push_back({std::move(value), field});
   }
   return true;
 }
 
-bool groupedLiterals(QRXDatabase& database, const std::vector<Assignment>& assignments, QStringList* literals) {
-  for (const Assignment& a : assignments) {
-    QString literal;
-    if (!groupedLiteral(*a.field, a.value, &literal)) {
+// The same, the fields looked up in the model of the table named.
+bool collectAssignments(QRXDatabase& database, const QString& table, const DatabaseRecord& record, WriteKind kind,
+                        std::vector<Assignment>* out) {
+  const std::shared_ptr<QRXTable> t = database.GetTable(table.trimmed());
+  std::vector<std::shared_ptr<QRXField>> held;
+  std::vector<const QRXField*> fields;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    held.push_back(t ? t->GetField(entry.name) : nullptr);
+    fields.push_back(held.back().get());
+  }
+  return collectAssignments(database, fields, record, kind, out);
+}
+
+// The literals of the assignments appended to out, a comma between two,
+// each after its column's name and "=" when named (an UPDATE's SET list);
+// false, with the value refused, when one does not read as its field's kind
+// (out is then to be dropped).
+bool appendGroupedLiterals(QRXDatabase& database, const std::vector<Assignment>& assignments, bool named,
+                           QString& out) {
+  for (size_t i = 0; i < assignments.size(); ++i) {
+    const Assignment& a = assignments[i];
+    if (i > 0) out += u',';
+    if (named) out += a.field->SQLName() + u'=';
+    if (!appendGroupedLiteral(*a.field, a.value, out)) {
       const QString text = a.value.value.toString();
       return refuseValue(database, *a.field, text.contains(QChar(u'\0')) ? RecordTexts::kNulInText() : text);
     }
-    *literals << literal;
   }
   return true;
 }
@@ -420,13 +510,14 @@ bool recordHolds(const DatabaseRecord& record, const QString& name) {
   return record.Contains(name) && !record.Column(name).isEmpty();
 }
 
-// What a SQLite insert works out from the schema model for one table and
-// one list of column names: which system columns the table has, and each
-// column's field and catalogue name. An import inserts a million records of
-// one shape, so the plan of the latest shape is kept and used again while
-// the table's model is the same object with the same fields under the same
-// names (a reload or a change of the structure makes a new plan).
-struct SqliteInsertPlan {
+// What an insert works out from the schema model for one table and one
+// list of column names: which system columns the table has, each column's
+// field and catalogue name, and on a server the head of the statement. An
+// import inserts a million records of one shape, so the plan of the latest
+// shape is kept and used again while the table's model is the same object
+// under the same names with the same fields under the same names (a reload
+// or a change of the structure makes a new plan).
+struct InsertPlan {
   const QRXDatabase* database = nullptr;
   const QRXTable* table = nullptr;
   std::weak_ptr<QRXTable> tableAlive;  // a table gone may leave its address to another
@@ -445,9 +536,16 @@ struct SqliteInsertPlan {
   std::vector<const QRXField*> fields;
   std::vector<QString> catalogueNames;
   QString tableName;
+  QString modelTableNames[2];
+  // On a server: "INSERT INTO t (a,b) VALUES (", or "INSERT INTO t DEFAULT
+  // VALUES" for a record without columns, and " RETURNING key" (empty for a
+  // table without a key); made by the first insert of the shape.
+  QString serverHead;
+  QString serverReturning;
 
   bool sameModel(const QRXDatabase* db, const std::shared_ptr<QRXTable>& t) const {
-    if (db != database || t.get() != table || tableAlive.expired() || t->Fields.size() != modelFields.size())
+    if (db != database || t.get() != table || tableAlive.expired() || t->Fields.size() != modelFields.size() ||
+        t->TableName != modelTableNames[0] || t->mCatalogueName != modelTableNames[1])
       return false;
     for (size_t i = 0; i < modelFields.size(); ++i) {
       const QRXField* field = t->Fields[i].get();
@@ -474,9 +572,12 @@ struct SqliteInsertPlan {
     modificationDate = t->FieldExists(QStringLiteral("_modificationdate"));
     lastUser = t->FieldExists(QStringLiteral("__last_user_id"));
     tableName = catalogueName(t->mCatalogueName, t->TableName);
+    modelTableNames[0] = t->TableName;
+    modelTableNames[1] = t->mCatalogueName;
     columns.clear();
     fields.clear();
     catalogueNames.clear();
+    serverHead.clear();
   }
 
   bool sameColumns(const DatabaseRecord& record) const {
@@ -491,6 +592,7 @@ struct SqliteInsertPlan {
     columns.clear();
     fields.clear();
     catalogueNames.clear();
+    serverHead.clear();
     bool renamed = false;
     for (const DatabaseRecord::Entry& entry : record.columns()) {
       const std::shared_ptr<QRXField> field = t.GetField(entry.name);
@@ -501,9 +603,28 @@ struct SqliteInsertPlan {
     }
     if (!renamed) catalogueNames.clear();
   }
+
+  // The head of a server insert of these columns, once they are known
+  // fields.
+  void takeServerHead(const QRXTable& t) {
+    if (!serverHead.isEmpty()) return;
+    const QString key = keyName(t);
+    serverReturning = key.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + key;
+    serverHead = QStringLiteral("INSERT INTO ") + t.SQLName();
+    if (fields.empty()) {
+      serverHead += QStringLiteral(" DEFAULT VALUES");
+      return;
+    }
+    serverHead += QStringLiteral(" (");
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) serverHead += u',';
+      serverHead += fields[i]->SQLName();
+    }
+    serverHead += QStringLiteral(") VALUES (");
+  }
 };
 
-thread_local SqliteInsertPlan tSqliteInsertPlan;
+thread_local InsertPlan tInsertPlan;
 
 }  // namespace
 
@@ -517,7 +638,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   // Duplicates come through here too.
   t->MarkRecordCountStale();
 
-  SqliteInsertPlan& plan = tSqliteInsertPlan;
+  InsertPlan& plan = tInsertPlan;
   if (!plan.sameModel(this, t)) plan.takeModel(this, t);
 
   // System columns, in this order, when the table's model has them. The
@@ -565,41 +686,43 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
 }
 
 qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& record) {
+  // InsertRecord has just held the plan against the table's model.
+  InsertPlan& plan = tInsertPlan;
+  const std::shared_ptr<QRXTable> t = plan.tableAlive.lock();
+  if (!t) return -1;
+  if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
   std::vector<Assignment> assignments;
-  if (!collectAssignments(*this, table, record, WriteKind::Insert, &assignments)) {
+  if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) {
     mGroupInsertFailed = mGroupInsertFailed || mGroupInsertActive;
     mLastTableInsert.clear();
     return -1;
   }
-  std::shared_ptr<QRXTable> t = GetTable(table);
-  const QString key = keyName(*t);
-  const QString returning = key.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + key;
-  const QString tableName = t->SQLName();
-  QStringList columns;
-  for (const Assignment& a : assignments) columns << a.column;
+  plan.takeServerHead(*t);
+  const bool withColumns = !assignments.empty();
 
   if (mGroupInsertActive) {
-    QStringList literals;
-    if (!groupedLiterals(*this, assignments, &literals)) {
+    // Queued: its key is never read back, so the statement returns none.
+    QString sql;
+    sql.reserve(plan.serverHead.size() + 32 * qsizetype(assignments.size()));
+    sql += plan.serverHead;
+    if (!appendGroupedLiterals(*this, assignments, false, sql)) {
       mGroupInsertFailed = true;
       mLastTableInsert.clear();
       return -1;
     }
-    const QString sql = assignments.empty()
-                            ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
-                            : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
-                                  QStringLiteral(") VALUES (") + literals.join(u',') + u')' + returning;
+    if (withColumns) sql += u')';
     SQLExecute(sql);  // queued; empties mLastTableInsert
     mLastTableInsert.clear();
     return -1;
   }
 
-  QStringList marks;
-  for (const Assignment& a : assignments) marks << placeholder(a.value);
-  const QString sql = assignments.empty()
-                          ? QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" DEFAULT VALUES") + returning
-                          : QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + columns.join(u',') +
-                                QStringLiteral(") VALUES (") + marks.join(u',') + u')' + returning;
+  QString sql = plan.serverHead;
+  for (size_t i = 0; i < assignments.size(); ++i) {
+    if (i > 0) sql += u',';
+    sql += placeholder(assignments[i].value);
+  }
+  if (withColumns) sql += u')';
+  sql += plan.serverReturning;
   // The statement of this table and column list is kept for the next
   // insert of the same shape (a page saved again, an import's rows).
   RecordSetPtr rows;
@@ -664,18 +787,16 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + keyName(*t) + u'=' + QString::number(rowID);
 
   if (mGroupUpdateActive) {
-    QStringList literals;
-    if (!groupedLiterals(*this, assignments, &literals)) {
+    QString sql = QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ");
+    if (!appendGroupedLiterals(*this, assignments, true, sql)) {
       mGroupUpdateFailed = true;
       return;
     }
-    QStringList sets;
-    for (size_t i = 0; i < assignments.size(); ++i) sets << assignments[i].column + u'=' + literals[i];
-    queueUpdate(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where);
+    queueUpdate(sql + where);
     return;
   }
   QStringList sets;
-  for (const Assignment& a : assignments) sets << a.column + u'=' + placeholder(a.value);
+  for (const Assignment& a : assignments) sets << a.field->SQLName() + u'=' + placeholder(a.value);
   PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") +
                                                       sets.join(u',') + where);
   if (statement) {

@@ -9,6 +9,7 @@
 #include "util/Strings.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace QRXDatabaseModule {
 namespace {
@@ -131,8 +132,11 @@ std::optional<QString> QRXReadTypedNumber(const QRXField& field, const QString& 
 QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {
   const qint64 minutes = std::llround(moment.gmtOffset() * 60.0);
   const qint64 magnitude = minutes < 0 ? -minutes : minutes;
-  return QString(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) + padded(magnitude / 60, 2) + QLatin1Char(':') +
-         padded(magnitude % 60, 2);
+  // Written for every timestamp a server insert sends: one formatting.
+  char text[48];
+  std::snprintf(text, sizeof text, "%c%02lld:%02lld", minutes < 0 ? '-' : '+', static_cast<long long>(magnitude / 60),
+                static_cast<long long>(magnitude % 60));
+  return QString::fromLatin1(text);
 }
 
 QString postgresGetLocalTimezone(const QRXDatabase*) { return postgresTimezoneOffsetAt(DateTime::now()); }

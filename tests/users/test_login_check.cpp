@@ -43,6 +43,15 @@ protected:
 };
 
 TEST_P(LoginCheck, NamesAndPasswordsAsTheUserTypesThem) {
+  // Two more users of Staff: a name that folds to more letters, and an
+  // ASCII name a typed letter outside ASCII folds to.
+  for (const char* name : {"Straße", "Kelvin"}) {
+    ASSERT_TRUE(scratch.exec(
+        q("insert into __users (user_name,user_password) values (%1,%2)")
+            .arg(Database::QuoteString(q(name)), Database::QuoteString(Passwords::HashPassword(q("strong"))))));
+    ASSERT_TRUE(scratch.exec(
+        q("insert into __users_of_groups (id_user,id_group) values (%1,%2)").arg(idOf(name)).arg(groupOf("Staff"))));
+  }
   struct Case {
     const char* name;
     const char* password;
@@ -60,6 +69,13 @@ TEST_P(LoginCheck, NamesAndPasswordsAsTheUserTypesThem) {
       {"JOSÉ", "sécurité", "José"},          // non-ASCII, on SQLite too
       {"jose\xCC\x81", "sécurité", "José"},  // é decomposed
       {"Jose", "sécurité", nullptr},
+      {"STRASSE", "strong", "Straße"},
+      {"straße", "strong", "Straße"},
+      {"Strase", "strong", nullptr},
+      {"\xE2\x84\xAA"
+       "elvin",
+       "strong", "Kelvin"},  // the Kelvin sign
+      {"KELVIN", "strong", "Kelvin"},
       {"Dup", "secret", nullptr},  // two names differing by case: neither
       {"DUP", "secret", nullptr},
       {"clerk", "wrong", nullptr},
