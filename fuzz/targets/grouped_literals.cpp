@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   db.InsertRecord(QStringLiteral("fuzzed"), record);
   db.InsertRecordStopGrouping();
   checkBatch(kind, value, bytes, QStringLiteral("INSERT INTO fuzzed (%1) VALUES (").arg(column),
-             QStringLiteral(") RETURNING id;\r"), plain);
+             QStringLiteral(");\r"), plain);
 
   connection.forget();
   db.UpdateRecordStartGrouping();
