@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   db.InsertRecordStartGrouping();
   db.InsertRecord(QStringLiteral("fuzzed"), record);
   db.InsertRecordStopGrouping();
-  checkBatch(kind, value, bytes, QStringLiteral("INSERT INTO fuzzed (%1) VALUES (").arg(column),
-             QStringLiteral(");\r"), plain);
+  checkBatch(kind, value, bytes, QStringLiteral("INSERT INTO fuzzed (%1) VALUES (").arg(column), QStringLiteral(");\r"),
+             plain);
 
   connection.forget();
   db.UpdateRecordStartGrouping();

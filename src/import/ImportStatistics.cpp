@@ -56,21 +56,24 @@ qint64 statisticsCount(const QString& entry, TableCount which) {
 void statisticsAdd(QString& entry, TableCount which, qint64 delta) {
   // A run writes its entries itself: four counts, each as to_chars writes
   // it. Such an entry has its count changed where it stands, found in one
-  // pass; any other is read and written anew whole.
+  // pass over its characters; any other is read and written anew whole.
+  // Every record of a run comes here.
   const int wanted = static_cast<int>(which);
+  const char16_t* text = reinterpret_cast<const char16_t*>(entry.constData());
+  const qsizetype size = entry.size();
   qsizetype from = -1;
   qsizetype to = -1;
   int pieces = 0;
   bool plain = true;
-  for (qsizetype start = 0; plain && start <= entry.size(); ++pieces) {
-    qsizetype end = entry.indexOf(u',', start);
-    if (end < 0) end = entry.size();
-    const QStringView count = QStringView(entry).mid(start, end - start);
-    const bool negative = !count.isEmpty() && count.front() == u'-';
-    const QStringView digits = count.mid(negative ? 1 : 0);
-    plain = !digits.isEmpty() && digits.size() <= 18 && (digits.size() == 1 || digits.front() != u'0') &&
-            !(negative && digits == u"0");
-    for (qsizetype i = 0; plain && i < digits.size(); ++i) plain = digits[i] >= u'0' && digits[i] <= u'9';
+  for (qsizetype start = 0; plain && start <= size; ++pieces) {
+    qsizetype end = start;
+    while (end < size && text[end] != u',') ++end;
+    const bool negative = end > start && text[start] == u'-';
+    const qsizetype first = negative ? start + 1 : start;
+    const qsizetype digits = end - first;
+    plain = digits > 0 && digits <= 18 && (digits == 1 || text[first] != u'0') &&
+            !(negative && digits == 1 && text[first] == u'0');
+    for (qsizetype i = first; plain && i < end; ++i) plain = text[i] >= u'0' && text[i] <= u'9';
     if (pieces == wanted) {
       from = start;
       to = end;
@@ -81,10 +84,17 @@ void statisticsAdd(QString& entry, TableCount which, qint64 delta) {
     entry = statisticsAdded(entry, which, delta);
     return;
   }
-  char text[21];
+  char written[21];
   const char* end =
-      std::to_chars(text, text + sizeof text, readCount(QStringView(entry).mid(from, to - from)) + delta).ptr;
-  entry.replace(from, to - from, QLatin1StringView(text, end - text));
+      std::to_chars(written, written + sizeof written, readCount(QStringView(entry).mid(from, to - from)) + delta).ptr;
+  const qsizetype length = end - written;
+  if (length != to - from) {
+    entry.replace(from, to - from, QLatin1StringView(written, length));
+    return;
+  }
+  // As long as it was: written over in place.
+  QChar* out = entry.data() + from;
+  for (qsizetype i = 0; i < length; ++i) out[i] = QLatin1Char(written[i]);
 }
 
 QString statisticsAdded(const QString& entry, TableCount which, qint64 delta) {

@@ -542,6 +542,16 @@ struct InsertPlan {
   // table without a key); made by the first insert of the shape.
   QString serverHead;
   QString serverReturning;
+  // The name the table was last looked up by, and the generation of the
+  // schema model's dictionary then: while both are the same, the name
+  // still gives this table.
+  QString lookedUpName;
+  quint64 lookedUpGeneration = 0;
+
+  std::shared_ptr<QRXTable> tableLookedUp(const QRXDatabase* db, const QString& name, quint64 generation) const {
+    if (db != database || generation != lookedUpGeneration || name != lookedUpName) return nullptr;
+    return tableAlive.lock();
+  }
 
   bool sameModel(const QRXDatabase* db, const std::shared_ptr<QRXTable>& t) const {
     if (db != database || t.get() != table || tableAlive.expired() || t->Fields.size() != modelFields.size() ||
@@ -632,14 +642,23 @@ thread_local InsertPlan tInsertPlan;
 
 qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   mLastInsertedKey.clear();
-  // The table is looked up once: an import inserts row after row.
-  const std::shared_ptr<QRXTable> t = GetTable(table);
+  // The table is looked up once, and not again for the next record of the
+  // same table while the schema model's dictionary is unchanged: an import
+  // inserts row after row.
+  InsertPlan& plan = tInsertPlan;
+  const quint64 generation = TablesDictionnary.Generation();
+  std::shared_ptr<QRXTable> t = plan.tableLookedUp(this, table, generation);
+  const bool lookedUp = !t;
+  if (lookedUp) t = GetTable(table);
   if (!t) return -1;
   // Duplicates come through here too.
   t->MarkRecordCountStale();
 
-  InsertPlan& plan = tInsertPlan;
   if (!plan.sameModel(this, t)) plan.takeModel(this, t);
+  if (lookedUp) {
+    plan.lookedUpName = table;
+    plan.lookedUpGeneration = generation;
+  }
 
   // System columns, in this order, when the table's model has them. The
   // clock is read only for them: a reading costs a time-zone check.

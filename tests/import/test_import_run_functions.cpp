@@ -96,9 +96,11 @@ TEST(ImportStatisticsEntries, AChangeInPlaceWritesWhatTheWholeRewriteWrites) {
     for (const TableCount which : {TableCount::Added, TableCount::Modified, TableCount::Skipped, TableCount::Linked})
       for (const qint64 delta : {qint64(1), qint64(-1)}) {
         QString entry = QString::fromLatin1(text);
+        const QString copy = entry;  // shares the entry's text
         statisticsAdd(entry, which, delta);
         EXPECT_EQ(entry, statisticsAdded(QString::fromLatin1(text), which, delta))
             << text << " count " << int(which) << " by " << delta;
+        EXPECT_EQ(copy, QString::fromLatin1(text));
       }
 }
 

@@ -95,6 +95,9 @@ TEST_P(RecordWrites, AColumnAddedAfterTheFirstInsertIsWrittenByTheNext) {
   };
   const qint64 first = insert(QStringLiteral("First"), QString());
   ASSERT_GT(first, 0);
+  // The model the first insert used stays alive; the next inserts find the
+  // table by its name again all the same.
+  const std::shared_ptr<QRXTable> before = db->GetTable(QStringLiteral("artist"));
   ASSERT_EQ(
       db->StructureCreateField(QStringLiteral("artist"), QStringLiteral("nick name"), QStringLiteral("text"), true), 0);
   const qint64 second = insert(QStringLiteral("Second"), QStringLiteral("Sec; 'two'"));

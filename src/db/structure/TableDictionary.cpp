@@ -3,12 +3,21 @@
 
 #include "db/QRXTable.h"
 
+#include <atomic>
+
+void QRXTableDictionary::changed() {
+  static std::atomic<quint64> generations{0};
+  mGeneration = ++generations;
+}
+
 void QRXTableDictionary::Clear() {
   mEntries.clear();
   mIndex.clear();
+  changed();
 }
 
 void QRXTableDictionary::Set(const QString& key, const std::shared_ptr<QRXTable>& table) {
+  changed();
   const QString folded = key.toCaseFolded();
   auto it = mIndex.constFind(folded);
   if (it != mIndex.constEnd()) {
@@ -22,6 +31,7 @@ void QRXTableDictionary::Set(const QString& key, const std::shared_ptr<QRXTable>
 bool QRXTableDictionary::Remove(const QString& key) {
   const qsizetype i = indexOf(key);
   if (i < 0) return false;
+  changed();
   mEntries.erase(mEntries.begin() + i);
   mIndex.clear();
   for (qsizetype j = 0; j < static_cast<qsizetype>(mEntries.size()); ++j)

@@ -14,6 +14,7 @@ class QRXTable;
 
 class QRXTableDictionary {
 public:
+  QRXTableDictionary() { changed(); }
   void Clear();
   void Set(const QString& key, const std::shared_ptr<QRXTable>& table);
   bool Remove(const QString& key);
@@ -23,6 +24,9 @@ public:
   qsizetype Count() const { return static_cast<qsizetype>(mEntries.size()); }
   QStringList Keys() const;
   std::vector<std::shared_ptr<QRXTable>> Values() const;
+  // Changes with every Set, Remove and Clear, and is never the same for two
+  // dictionaries: a lookup remembered with it stays true while it is equal.
+  quint64 Generation() const { return mGeneration; }
 
 private:
   struct Entry {
@@ -31,6 +35,9 @@ private:
   };
   qsizetype indexOf(const QString& key) const;
 
+  void changed();
+
   std::vector<Entry> mEntries;
   QHash<QString, qsizetype> mIndex;  // folded key -> position
+  quint64 mGeneration = 0;
 };
