@@ -2,13 +2,13 @@
 // Tab-separated file (QRXExportTabuledText::ExportOneTableInText with the
 // list's clauses, written through the block reader) against the sqlite3
 // command-line tool writing the same statement's rows to a file with its
-// -separator and -newline options, in the same run, both on wall time from
-// the start to the file closed. Goal: at most 1.5 times the tool.
+// -separator and -newline options, the two timed in turn, both on wall time
+// from the start to the file closed. Goal: at most 1.5 times the tool.
 //
 // The same list's records are also written as the list-columns file (the
 // grid's headings and the display texts of the list's FormatLine,
 // QRXExportTabuledTextColonnesListe) and as the .qrxrecords record file
-// (QRXExportRecords), each against the same tool run. The record file does
+// (QRXExportRecords), each against the tool run in turn with it. The record file does
 // the table export's work with plainer values: goal 1.5 as well. The
 // list-columns file formats every cell as the grid does (format code, field
 // type, the list's column texts read again for each row): goal 3.
@@ -19,6 +19,7 @@
 //
 // The table (an integer key, a text, a float, a time stamp) is the one
 // benchdb::makeItemDatabase makes, kept in the build folder.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -103,36 +104,58 @@ qint64 byteCount(const QString& path, char byte) {
 
 qint64 lineCount(const QString& path) { return byteCount(path, '\r'); }
 
-// Runs one export module from the list window's list into a fresh file per
-// iteration; the file's path.
+// The sqlite3 tool writing the export's statement to path; false when it
+// failed.
+bool toolExport(const QString& path) {
+  QProcess tool;
+  tool.setStandardOutputFile(path);
+  tool.start(QStringLiteral("sqlite3"),
+             {QStringLiteral("-batch"), QStringLiteral("-header"), QStringLiteral("-separator"), QStringLiteral("\t"),
+              QStringLiteral("-newline"), QStringLiteral("\r"), databasePath(), exportedSQL()});
+  return tool.waitForFinished(600000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Runs one export module from the list window's list into a fresh file and
+// the tool into its own, in turn (bench/BenchAlternate.h), each timed on the
+// wall clock from the start to its file closed; the path of the module's
+// file. The tool's statement is the one the module's first run wrote.
 template <class Module, class Write>
-QString exportFromList(benchmark::State& state, const QString& name, Write write) {
+QString exportInTurn(benchmark::State& state, const QString& name, Write write) {
   database();
   ListWindow w;
   Module module;
   module.Constructor();
   module.mCCQRXList = w.list;
   const QString path = outputFolder().filePath(name);
-  for (auto _ : state) {
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !write(module, file, *w.list)) {
-      state.SkipWithError("the export failed");
-      break;
-    }
+    clock.start();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && write(module, file, *w.list);
     file.close();
-  }
-  if (exportedSQL().isEmpty())
-    exportedSQL() = qrxexport::composeExportStatement(
-                        database(), QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
-                        qrxexport::ListClauses{w.list->SQLBuildJoinClause(), w.list->SQLBuildWhereClause(),
-                                               w.list->SQLBuildSortClause(false)})
-                        .sql;
+    clock.stop();
+    if (!written) s.SkipWithError("the export failed");
+    if (exportedSQL().isEmpty())
+      exportedSQL() = qrxexport::composeExportStatement(
+                          database(), QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
+                          qrxexport::ListClauses{w.list->SQLBuildJoinClause(), w.list->SQLBuildWhereClause(),
+                                                 w.list->SQLBuildSortClause(false)})
+                          .sql;
+  };
+  const QString toolPath = outputFolder().filePath(QStringLiteral("tool.txt"));
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const bool written = toolExport(toolPath);
+    clock.stop();
+    if (!written) s.SkipWithError("the sqlite3 tool failed");
+  };
+  benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
+  if (lineCount(toolPath) != kRows + 1) state.SkipWithError("wrong line count from the tool");
   state.counters["largest block"] = static_cast<double>(database()->largestBlock);
   return path;
 }
 
 void BM_ExportFromList(benchmark::State& state) {
-  const QString path = exportFromList<QRXExportTabuledText>(
+  const QString path = exportInTurn<QRXExportTabuledText>(
       state, QStringLiteral("ours.txt"), [](QRXExportTabuledText& module, QFile& file, CCQRXList&) {
         return module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"),
                                            QStringLiteral("\t"));
@@ -141,7 +164,7 @@ void BM_ExportFromList(benchmark::State& state) {
 }
 
 void BM_ListColumnsFromList(benchmark::State& state) {
-  const QString path = exportFromList<QRXExportTabuledTextColonnesListe>(
+  const QString path = exportInTurn<QRXExportTabuledTextColonnesListe>(
       state, QStringLiteral("columns.txt"),
       [](QRXExportTabuledTextColonnesListe& module, QFile& file, CCQRXList& list) {
         return module.ExportOneTableInText(file, list.mTableName, list.mColumnFields, list.mColumnNames,
@@ -151,33 +174,16 @@ void BM_ListColumnsFromList(benchmark::State& state) {
 }
 
 void BM_RecordFileFromList(benchmark::State& state) {
-  const QString path = exportFromList<QRXExportRecords>(
+  const QString path = exportInTurn<QRXExportRecords>(
       state, QStringLiteral("records.qrxrecords"), [](QRXExportRecords& module, QFile& file, CCQRXList&) {
         return module.ExportOneTableInText(file, QStringLiteral("item"), QStringLiteral("id,label,amount,stamp"));
       });
   if (byteCount(path, QRXExportRecords::kItemEnd) != kRows + 2) state.SkipWithError("wrong record count");
 }
 
-void BM_ToolExport(benchmark::State& state) {
-  const QString path = outputFolder().filePath(QStringLiteral("tool.txt"));
-  for (auto _ : state) {
-    QProcess tool;
-    tool.setStandardOutputFile(path);
-    tool.start(QStringLiteral("sqlite3"),
-               {QStringLiteral("-batch"), QStringLiteral("-header"), QStringLiteral("-separator"), QStringLiteral("\t"),
-                QStringLiteral("-newline"), QStringLiteral("\r"), databasePath(), exportedSQL()});
-    if (!tool.waitForFinished(600000) || tool.exitCode() != 0) {
-      state.SkipWithError("the sqlite3 tool failed");
-      break;
-    }
-  }
-  if (lineCount(path) != kRows + 1) state.SkipWithError("wrong line count from the tool");
-}
-
-BENCHMARK(BM_ExportFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ListColumnsFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RecordFileFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ToolExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ListColumnsFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_RecordFileFromList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
@@ -187,10 +193,11 @@ int main(int argc, char** argv) {
   benchdb::makeItemDatabase(databasePath(), kRows);
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const char* tool = "BM_ToolExport/iterations:3/real_time";
-  reporter.printRatio("BM_ExportFromList/iterations:3/real_time", tool, 1.5, benchratio::Clock::Wall);
-  reporter.printRatio("BM_ListColumnsFromList/iterations:3/real_time", tool, 3.0, benchratio::Clock::Wall);
-  reporter.printRatio("BM_RecordFileFromList/iterations:3/real_time", tool, 1.5, benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_ExportFromList/iterations:3/manual_time", "ours", "raw", 1.5, benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_ListColumnsFromList/iterations:3/manual_time", "ours", "raw", 3.0,
+                             benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_RecordFileFromList/iterations:3/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Wall);
   reporter.printFigureRatio("largest block handed over / block size", static_cast<double>(database()->largestBlock),
                             Database::kDefaultBlockRows, "rows", 1.0);
   benchmark::Shutdown();

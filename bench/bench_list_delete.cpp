@@ -3,11 +3,12 @@
 // event) of 100,000 selected rows of a 1,000,000-row table, the recount and
 // the redraw that follow included, against one raw
 // "DELETE FROM item WHERE id IN (…)" of the same ids sent through the C
-// API, in the same run: SQLite through sqlite3 on CPU time, PostgreSQL
+// API, the two timed in turn: SQLite through sqlite3 on CPU time, PostgreSQL
 // through libpq on wall time. Goal: ours costs at most 1.5 times the raw
 // statement. The deleted rows are put back (and PostgreSQL's table
 // vacuumed) outside the timed part; the PostgreSQL half needs the test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -65,26 +66,36 @@ const char kRestore[] = "INSERT INTO item SELECT * FROM item_kept WHERE NOT EXIS
 
 // ------------------------------------------------------------ the list
 
-void deleteThroughTheList(benchmark::State& state, const QRXDatabasePtr& database,
-                          const std::function<void()>& restore) {
+// The list's deletion and the raw statement timed in turn
+// (bench/BenchAlternate.h), each after its own untimed restore, so that
+// both meet the same moments of the machine's load. rawDelete sends the raw
+// statement and answers its error, if any.
+template <class RawDelete>
+void deleteInTurn(benchmark::State& state, const QRXDatabasePtr& database, const std::function<void()>& restore,
+                  RawDelete rawDelete, benchalternate::TimeSource now) {
   listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label,item.amount"));
   const std::vector<qint64> ids = selectedIDs();
-  for (auto _ : state) {
-    state.PauseTiming();
+  const std::string sql = rawStatement(ids);
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     restore();
     if (const std::shared_ptr<QRXTable> table = database->GetTable(QStringLiteral("item")))
       table->MarkRecordCountStale();
     w.list->RedrawListbox(true, false);
     w.list->mSelectedRowIDs->AddElements(ids);
-    state.ResumeTiming();
+    clock.start();
     w.list->DeleteSelectedRecords();
-    state.PauseTiming();
-    if (w.list->mActualRecordCount != kRows - static_cast<qint64>(ids.size()) || w.list->HasSelection()) {
-      state.SkipWithError("the list did not delete its selection");
-      break;
-    }
-    state.ResumeTiming();
-  }
+    clock.stop();
+    if (w.list->mActualRecordCount != kRows - static_cast<qint64>(ids.size()) || w.list->HasSelection())
+      s.SkipWithError("the list did not delete its selection");
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    restore();
+    clock.start();
+    const std::string fault = rawDelete(sql.c_str());
+    clock.stop();
+    if (!fault.empty()) s.SkipWithError(fault.c_str());
+  };
+  benchalternate::alternate(state, ours, raw, now);
 }
 
 // ------------------------------------------------------------ SQLite
@@ -101,33 +112,20 @@ QString sqliteFile() {
   return path;
 }
 
-bool sqliteExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 void BM_ListDeleteSQLite(benchmark::State& state) {
   const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
-  if (!database) {
-    state.SkipWithError("cannot open the database");
-    return;
-  }
-  deleteThroughTheList(state, database, [&] { database->mDatabase->SQLExecute(QString::fromLatin1(kRestore)); });
-}
-
-void BM_RawDeleteSQLite(benchmark::State& state) {
   sqlite3* db = nullptr;
-  if (sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK) {
+  if (!database || sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
     state.SkipWithError("cannot open the database");
     return;
   }
-  const std::vector<qint64> ids = selectedIDs();
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqliteExec(db, kRestore);
-    state.ResumeTiming();
-    if (!sqliteExec(db, rawStatement(ids).c_str())) {
-      state.SkipWithError(sqlite3_errmsg(db));
-      break;
-    }
-  }
+  const auto rawDelete = [db](const char* sql) -> std::string {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+  };
+  deleteInTurn(
+      state, database, [&] { database->mDatabase->SQLExecute(QString::fromLatin1(kRestore)); }, rawDelete,
+      benchalternate::processCpuSeconds);
   sqlite3_close(db);
 }
 
@@ -150,32 +148,19 @@ void BM_ListDeletePostgreSQL(benchmark::State& state) {
     state.SkipWithError("cannot connect");
     return;
   }
-  deleteThroughTheList(state, database, restorePostgres);
-}
-
-void BM_RawDeletePostgreSQL(benchmark::State& state) {
-  if (gPostgres == nullptr) {
-    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
-    return;
-  }
   PGconn* conn = PQconnectdb(gPostgres->conninfo().toUtf8().constData());
-  const std::vector<qint64> ids = selectedIDs();
-  for (auto _ : state) {
-    state.PauseTiming();
-    restorePostgres();
-    state.ResumeTiming();
-    PGresult* result = PQexec(conn, rawStatement(ids).c_str());
-    if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
+  const auto rawDelete = [conn](const char* sql) {
+    PGresult* result = PQexec(conn, sql);
+    const std::string fault = PQresultStatus(result) == PGRES_COMMAND_OK ? std::string() : PQresultErrorMessage(result);
     PQclear(result);
-    if (state.error_occurred()) break;
-  }
+    return fault;
+  };
+  deleteInTurn(state, database, restorePostgres, rawDelete, benchalternate::wallSeconds);
   PQfinish(conn);
 }
 
-BENCHMARK(BM_ListDeleteSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RawDeleteSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ListDeletePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RawDeletePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListDeleteSQLite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ListDeletePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
@@ -192,10 +177,10 @@ int main(int argc, char** argv) {
 
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ListDeleteSQLite/iterations:5", "BM_RawDeleteSQLite/iterations:5", 1.5,
-                      benchratio::Clock::Cpu);
-  reporter.printRatio("BM_ListDeletePostgreSQL/iterations:3/real_time", "BM_RawDeletePostgreSQL/iterations:3/real_time",
-                      1.5, benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_ListDeleteSQLite/iterations:5/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Cpu);
+  reporter.printCounterRatio("BM_ListDeletePostgreSQL/iterations:5/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Wall);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -4,11 +4,13 @@
 // (probable duplicates) on a 100,000-row table with 20 groups of repeated
 // values, each restricting the list and redrawing it; the raw side prepares
 // the search's text the list runs and reads its first column to the end
-// through the C API. SQLite on CPU time, PostgreSQL (QRX_TEST_PG) on wall time. Goal:
+// through the C API; the two sides run in turn. SQLite on CPU time,
+// PostgreSQL (QRX_TEST_PG) on wall time. Goal:
 // ours costs at most 1.2 times the raw search; on PostgreSQL at most 1.55
 // times, as the list there also keys the million ids it found (a btree the
 // server builds in about a third of the search's time), so that its pages
 // and counts never run the search again.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -52,28 +54,34 @@ QString searchText(bool probable, int engine, const QString& field) {
                   : ListQueries::equalDuplicatesQuery(search, true);
 }
 
-// The list's search, the restriction and the redraw timed; the list shows
-// every record again outside the timed part.
-void searchThroughTheList(benchmark::State& state, const QRXDatabasePtr& database, bool probable,
-                          qint64 expectedAtLeast) {
+// The list's search, the restriction and the redraw, and the raw search,
+// timed in turn (bench/BenchAlternate.h) so that both meet the same moments
+// of the machine's load; the list shows every record again outside the
+// timed part. rawSearch steps the search's text and answers whether it ran.
+template <class RawSearch>
+void searchInTurn(benchmark::State& state, const QRXDatabasePtr& database, bool probable, qint64 expectedAtLeast,
+                  RawSearch rawSearch, benchalternate::TimeSource now) {
   // A list that may search: only such a list applies a row restriction.
   listbench::ListWindow w(database, QStringLiteral("item"), QStringLiteral("item.id,item.label"),
                           [](CCQRXList& list) { list.mCanFind = true; });
   Fields owner(database, probable ? QStringLiteral("tag") : QStringLiteral("twin"));
   w.list->setListOwner(&owner);
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     w.list->_EditionShowAllMenu_Action();
-    state.ResumeTiming();
+    clock.start();
     probable ? w.list->FindDuplicateRecords() : w.list->FindDuplicateRecords0();
-    state.PauseTiming();
+    clock.stop();
     if (w.list->mActualRecordCount < expectedAtLeast || w.list->mWhereRowIDClause.isEmpty() ||
-        !w.list->SQLBuildJoinAndWhereClause().contains(w.list->mWhereRowIDClause)) {
-      state.SkipWithError("the list was not restricted to the duplicates");
-      break;
-    }
-    state.ResumeTiming();
-  }
+        !w.list->SQLBuildJoinAndWhereClause().contains(w.list->mWhereRowIDClause))
+      s.SkipWithError("the list was not restricted to the duplicates");
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const char* fault = rawSearch();
+    clock.stop();
+    if (fault != nullptr) s.SkipWithError(fault);
+  };
+  benchalternate::alternate(state, ours, raw, now);
 }
 
 // ------------------------------------------------------------ SQLite
@@ -85,75 +93,61 @@ QString sqliteFile(bool probable) {
   return path;
 }
 
-void stepRawSQLite(benchmark::State& state, bool probable) {
+void searchSQLite(benchmark::State& state, bool probable, qint64 expectedAtLeast) {
   sqlite3* db = nullptr;
   if (sqlite3_open(sqliteFile(probable).toUtf8().constData(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
     state.SkipWithError("cannot open the database");
     return;
   }
   const QByteArray sql = searchText(probable, QRXDatabaseModule::dbSQLite,
                                     probable ? QStringLiteral("tag") : QStringLiteral("twin"))
                              .toUtf8();
-  for (auto _ : state) {
+  const auto rawSearch = [&]() -> const char* {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
     qint64 sum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) sum += sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
+    const bool done = sqlite3_finalize(statement) == SQLITE_OK;
     benchmark::DoNotOptimize(sum);
-  }
+    return done ? nullptr : sqlite3_errmsg(db);
+  };
+  searchInTurn(state, listbench::openSQLite(sqliteFile(probable)), probable, expectedAtLeast, rawSearch,
+               benchalternate::processCpuSeconds);
   sqlite3_close(db);
 }
 
-void BM_ListEqualSQLite(benchmark::State& state) {
-  searchThroughTheList(state, listbench::openSQLite(sqliteFile(false)), false, kEqualRows);
-}
-void BM_RawEqualSQLite(benchmark::State& state) { stepRawSQLite(state, false); }
-void BM_ListProbableSQLite(benchmark::State& state) {
-  searchThroughTheList(state, listbench::openSQLite(sqliteFile(true)), true, 100);
-}
-void BM_RawProbableSQLite(benchmark::State& state) { stepRawSQLite(state, true); }
+void BM_ListEqualSQLite(benchmark::State& state) { searchSQLite(state, false, kEqualRows); }
+void BM_ListProbableSQLite(benchmark::State& state) { searchSQLite(state, true, 100); }
 
 // ------------------------------------------------------------ PostgreSQL
 
 benchserver::ScratchDatabase* gPostgres = nullptr;
-
-void stepRawPostgres(benchmark::State& state) {
-  PGconn* conn = PQconnectdb(gPostgres->conninfo().toUtf8().constData());
-  const QByteArray sql = searchText(false, QRXDatabaseModule::dbPostgreSQL, QStringLiteral("twin")).toUtf8();
-  for (auto _ : state) {
-    PGresult* result = PQexec(conn, sql.constData());
-    qint64 sum = 0;
-    for (int row = 0; row < PQntuples(result); ++row) sum += std::atoll(PQgetvalue(result, row, 0));
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) state.SkipWithError(PQresultErrorMessage(result));
-    PQclear(result);
-    if (state.error_occurred()) break;
-    benchmark::DoNotOptimize(sum);
-  }
-  PQfinish(conn);
-}
 
 void BM_ListEqualPostgreSQL(benchmark::State& state) {
   if (gPostgres == nullptr) {
     state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
     return;
   }
-  searchThroughTheList(state, listbench::openPostgres(*gPostgres), false, kEqualRows);
-}
-void BM_RawEqualPostgreSQL(benchmark::State& state) {
-  if (gPostgres == nullptr) {
-    state.SkipWithError("PostgreSQL test server not configured (QRX_TEST_PG)");
-    return;
-  }
-  stepRawPostgres(state);
+  PGconn* conn = PQconnectdb(gPostgres->conninfo().toUtf8().constData());
+  const QByteArray sql = searchText(false, QRXDatabaseModule::dbPostgreSQL, QStringLiteral("twin")).toUtf8();
+  QByteArray fault;
+  const auto rawSearch = [&]() -> const char* {
+    PGresult* result = PQexec(conn, sql.constData());
+    qint64 sum = 0;
+    for (int row = 0; row < PQntuples(result); ++row) sum += std::atoll(PQgetvalue(result, row, 0));
+    fault = PQresultStatus(result) == PGRES_TUPLES_OK ? QByteArray() : QByteArray(PQresultErrorMessage(result));
+    PQclear(result);
+    benchmark::DoNotOptimize(sum);
+    return fault.isEmpty() ? nullptr : fault.constData();
+  };
+  searchInTurn(state, listbench::openPostgres(*gPostgres), false, kEqualRows, rawSearch, benchalternate::wallSeconds);
+  PQfinish(conn);
 }
 
-BENCHMARK(BM_ListEqualSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawEqualSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ListProbableSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawProbableSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ListEqualPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_RawEqualPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListEqualSQLite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ListProbableSQLite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ListEqualPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
@@ -179,11 +173,11 @@ int main(int argc, char** argv) {
 
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ListEqualSQLite/iterations:3", "BM_RawEqualSQLite/iterations:3", 1.2, benchratio::Clock::Cpu);
-  reporter.printRatio("BM_ListProbableSQLite/iterations:3", "BM_RawProbableSQLite/iterations:3", 1.2,
-                      benchratio::Clock::Cpu);
-  reporter.printRatio("BM_ListEqualPostgreSQL/iterations:3/real_time", "BM_RawEqualPostgreSQL/iterations:3/real_time",
-                      1.55, benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_ListEqualSQLite/iterations:3/manual_time", "ours", "raw", 1.2, benchratio::Clock::Cpu);
+  reporter.printCounterRatio("BM_ListProbableSQLite/iterations:3/manual_time", "ours", "raw", 1.2,
+                             benchratio::Clock::Cpu);
+  reporter.printCounterRatio("BM_ListEqualPostgreSQL/iterations:5/manual_time", "ours", "raw", 1.55,
+                             benchratio::Clock::Wall);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -9,6 +9,7 @@
 // Goal: ours costs at most 1.5 times raw libpq, and the reading sends three
 // statements whatever the number of sequences. Needs the PostgreSQL test
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
+#include "BenchAlternate.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "BenchServer.h"
@@ -60,12 +61,18 @@ bool setUp() {
   return gDatabase->Connect();
 }
 
+// The panel's reading and the same three statements through raw libpq,
+// timed in turn on the wall clock (bench/BenchAlternate.h): the server does
+// nearly all the work, and its pace moves with the machine's load, which
+// both sides then meet alike.
 void BM_NumberingPanel(benchmark::State& state) {
   CCPREFNumberingSystem panel;
-  for (auto _ : state) {
+  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     gDatabase->selects.clear();
+    clock.start();
     panel.DoReadThePreferences();
-    state.PauseTiming();
+    clock.stop();
     CommonListBox* grid = panel.ListboxTables();
     qint64 red = 0;
     for (qint64 row = 0; row < grid->RowCount(); ++row)
@@ -74,36 +81,32 @@ void BM_NumberingPanel(benchmark::State& state) {
                         : red != kTables / 10                      ? "the lagging tables are not the ones marked"
                         : gDatabase->selects.size() != kStatements ? "not three statements"
                                                                    : nullptr;
-    if (fault != nullptr) {
-      state.SkipWithError(fault);
-      break;
-    }
+    if (fault != nullptr) s.SkipWithError(fault);
     gStatements = gDatabase->selects;
-    state.ResumeTiming();
-  }
-}
-
-void BM_RawLibpq(benchmark::State& state) {
-  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
-  if (gStatements.size() != kStatements) state.SkipWithError("nothing recorded");
-  for (auto _ : state) {
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     qint64 cells = 0;
+    clock.start();
     for (const QString& sql : gStatements) {
       PGresult* result = PQexec(conn, sql.toUtf8().constData());
-      if (PQresultStatus(result) != PGRES_TUPLES_OK) state.SkipWithError(PQerrorMessage(conn));
+      const bool read = PQresultStatus(result) == PGRES_TUPLES_OK;
       for (int row = 0; row < PQntuples(result); ++row)
         for (int column = 0; column < PQnfields(result); ++column) cells += PQgetlength(result, row, column) >= 0;
       PQclear(result);
-      if (state.error_occurred()) break;
+      if (!read) {
+        clock.stop();
+        s.SkipWithError(PQerrorMessage(conn));
+        return;
+      }
     }
-    if (state.error_occurred()) break;
+    clock.stop();
     benchmark::DoNotOptimize(cells);
-  }
+  };
+  benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
   PQfinish(conn);
 }
 
-BENCHMARK(BM_NumberingPanel)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_NumberingPanel)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace
 
@@ -121,7 +124,8 @@ int main(int argc, char** argv) {
   }
   benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_NumberingPanel/iterations:20", "BM_RawLibpq/iterations:20", 1.5);
+  reporter.printCounterRatio("BM_NumberingPanel/iterations:20/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Wall);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   gDatabase.reset();

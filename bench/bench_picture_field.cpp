@@ -4,7 +4,7 @@
 // of a 50-page PDF whose verdict the PDF probe gave before, against
 // decoding it, loading it into QPdfDocument and rendering page 0 at the
 // size the field draws it (144 dpi). Goal: each at most 1.2 times the raw
-// decode, on CPU time in the same run.
+// decode, on CPU time, the two timed in turn.
 //
 // The field's extra work is what makes it safe and general: recognising the
 // stored form from its first bytes, and finding the probe's verdict by the
@@ -18,6 +18,7 @@
 // The CPU time of the probe (the server and the children it ended) is shown
 // beside it. For information, the same first load with the probe's own
 // start included (a probe that was not started early, or had died).
+#include "BenchAlternate.h"
 #include "BenchRatio.h"
 
 #include "fields/QRXPicture.h"
@@ -133,42 +134,49 @@ private:
   bool mBudgetUnmeasured = false;
 };
 
+// The field's load and the raw decode timed in turn (bench/BenchAlternate.h),
+// on CPU time: both meet the same moments of the machine's load.
+// rawDecode answers whether it decoded.
+template <class RawDecode>
+void loadInTurn(benchmark::State& state, const QString& text, bool pdf, RawDecode rawDecode) {
+  QRXPicture field;
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    field.SetValue(text);
+    clock.stop();
+    if (!field.ContainsPicture() || (pdf && !field.ContainsPDF())) s.SkipWithError("the field shows nothing");
+    benchmark::DoNotOptimize(field.mPicture.constBits());
+    field.SetValue(QString());
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const bool decoded = rawDecode();
+    clock.stop();
+    if (!decoded) s.SkipWithError("the raw decode failed");
+  };
+  benchalternate::alternate(state, ours, raw);
+}
+
 void BM_FieldJpeg(benchmark::State& state) {
-  QRXPicture field;
-  for (auto _ : state) {
-    field.SetValue(jpegText());
-    if (!field.ContainsPicture()) {
-      state.SkipWithError("no picture");
-      break;
-    }
-    benchmark::DoNotOptimize(field.mPicture.constBits());
-    state.PauseTiming();
-    field.SetValue(QString());
-    state.ResumeTiming();
-  }
-}
-
-void BM_RawJpeg(benchmark::State& state) {
-  for (auto _ : state) {
+  loadInTurn(state, jpegText(), false, [] {
     const QImage image = QImage::fromData(QByteArray::fromBase64(jpegText().toLatin1()));
-    if (image.isNull()) state.SkipWithError("no picture");
     benchmark::DoNotOptimize(image.constBits());
-  }
+    return !image.isNull();
+  });
 }
 
+// QtPdf reads a document synchronously only from a file, as the field does.
 void BM_FieldPdf(benchmark::State& state) {
-  QRXPicture field;
-  for (auto _ : state) {
-    field.SetValue(pdfText());
-    if (!field.ContainsPicture() || !field.ContainsPDF()) {
-      state.SkipWithError("no PDF");
-      break;
-    }
-    benchmark::DoNotOptimize(field.mPicture.constBits());
-    state.PauseTiming();
-    field.SetValue(QString());
-    state.ResumeTiming();
-  }
+  loadInTurn(state, pdfText(), true, [] {
+    const QByteArray pdf = QByteArray::fromBase64(pdfText().toLatin1());
+    QTemporaryFile file(platform::privateTempFileTemplate(QStringLiteral("bench-XXXXXX.pdf")));
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) return false;
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None) return false;
+    const QImage page = document.render(0, (document.pagePointSize(0) * 2.0).toSize());
+    benchmark::DoNotOptimize(page.constBits());
+    return !page.isNull();
+  });
 }
 
 // CPU time of the probe's servers running now, with that of the children
@@ -227,24 +235,8 @@ void BM_FieldPdfFirstLoadStartingTheProbe(benchmark::State& state) {
   }
 }
 
-// QtPdf reads a document synchronously only from a file, as the field does.
-void BM_RawPdf(benchmark::State& state) {
-  for (auto _ : state) {
-    const QByteArray pdf = QByteArray::fromBase64(pdfText().toLatin1());
-    QTemporaryFile file(platform::privateTempFileTemplate(QStringLiteral("bench-XXXXXX.pdf")));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) state.SkipWithError("no file");
-    QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None) state.SkipWithError("not loaded");
-    const QImage page = document.render(0, (document.pagePointSize(0) * 2.0).toSize());
-    if (page.isNull()) state.SkipWithError("no page");
-    benchmark::DoNotOptimize(page.constBits());
-  }
-}
-
-BENCHMARK(BM_FieldJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_RawJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_FieldPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_RawPdf)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FieldJpeg)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
+BENCHMARK(BM_FieldPdf)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
 BENCHMARK(BM_FieldPdfFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 BENCHMARK(BM_FieldPdfFirstLoadStartingTheProbe)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
@@ -267,8 +259,8 @@ int main(int argc, char** argv) {
   if (!warmUp.ContainsPicture()) std::printf("the PDF probe did not open the warm-up document\n");
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_FieldJpeg/iterations:8", "BM_RawJpeg/iterations:8", 1.2);
-  reporter.printRatio("BM_FieldPdf/iterations:8", "BM_RawPdf/iterations:8", 1.2);
+  reporter.printCounterRatio("BM_FieldJpeg/iterations:8/manual_time", "ours", "raw", 1.2, benchratio::Clock::Cpu);
+  reporter.printCounterRatio("BM_FieldPdf/iterations:8/manual_time", "ours", "raw", 1.2, benchratio::Clock::Cpu);
   reporter.printWithinBudget("BM_FieldPdfFirstLoad/iterations:8/real_time", 150);
   benchmark::Shutdown();
   return reporter.exitStatus();
