@@ -66,6 +66,16 @@ public:
                      goal, clock);
   }
 
+  // A counter's counted value over the runs (as a ratio counts it); 0 when
+  // the benchmark did not run.
+  double counterOf(const std::string& benchmark, const std::string& counter) const {
+    return counted(countersOf(benchmark, counter));
+  }
+
+  // A benchmark's counted seconds per iteration on the clock; 0 when it did
+  // not run.
+  double secondsOf(const std::string& name, Clock clock) const { return counted(runsOf(name, clock)); }
+
   // The ratio alone, for a figure printed beside a goal; 0 when either
   // side did not run.
   double ratioOf(const std::string& ours, const std::string& raw, Clock clock) const {

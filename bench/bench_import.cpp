@@ -6,9 +6,9 @@
 //   on the row's record, the record inserted through the kept INSERT of the
 //   table, the report answered OK) against the sqlite3 command-line tool's
 //   ".import" of the same Tab-separated file into the same table, the tool
-//   started as bench_list_open starts it. Goal: at most 3 times the tool,
-//   on wall time (the tool is another process). The exploration of the file
-//   plus the run is printed beside it.
+//   started as bench_list_open starts it, the two timed in turn. Goal: at
+//   most 3 times the tool, on wall time (the tool is another process). The
+//   exploration of the file plus the run is printed beside it.
 //   PostgreSQL: the run with grouped inserts against raw libpq sending the
 //   same converted rows as INSERT texts 1000 to a batch in one transaction.
 //   Goal: at most 2 times raw, on wall time (the server does the work). A
@@ -17,6 +17,7 @@
 // Beside the ratios the program prints how much the process's peak
 // resident size grew during a run, at 100,000 and at 1,000,000 rows: the
 // run keeps nothing per row, so it must stay under 32 MB at both sizes.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -215,6 +216,7 @@ bool convertedRows(Database& db, qint64 rows) {
          rows;
 }
 
+// The run of 100,000 rows, for its memory figure.
 void BM_ImportRunSQLite(benchmark::State& state) {
   const qint64 rows = state.range(0);
   const QString source = sourceFile(rows);
@@ -223,11 +225,47 @@ void BM_ImportRunSQLite(benchmark::State& state) {
     emptySQLite();
     state.ResumeTiming();
     const qint64 growth = runImport(sqliteDestination(), source, false);
-    // The first run of each size: later ones start from the peak it left.
-    qint64& slot = rows == kRows ? figures().growthLargeKb : figures().growthSmallKb;
-    if (slot == 0) slot = growth;
+    // The first run: later ones start from the peak it left.
+    if (figures().growthSmallKb == 0) figures().growthSmallKb = growth;
   }
   if (!convertedRows(*sqliteDestination()->mDatabase, rows)) state.SkipWithError("wrong rows");
+}
+
+// The run of 1,000,000 rows and the command-line tool's ".import" of the same
+// file into the same table (a fresh file, from the tool's start to its
+// exit), timed in turn on the wall clock (bench/BenchAlternate.h): the run's
+// pace and the tool's both move with the machine's memory traffic, and in
+// turn they meet the same.
+void BM_ImportSQLiteInTurn(benchmark::State& state) {
+  const QString source = sourceFile(kRows);
+  const QString file = importFile();
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    emptySQLite();
+    clock.start();
+    const qint64 growth = runImport(sqliteDestination(), source, false);
+    clock.stop();
+    // The first run: later ones start from the peak it left.
+    if (figures().growthLargeKb == 0) figures().growthLargeKb = growth;
+    if (!convertedRows(*sqliteDestination()->mDatabase, kRows)) s.SkipWithError("wrong rows");
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    sqliteDestination()->mDatabase->Close();
+    QFile::remove(destinationFile());
+    QProcess::execute(QStringLiteral("sqlite3"), {destinationFile(), QString::fromLatin1(kSQLiteTable)});
+    clock.start();
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {destinationFile(), QStringLiteral(".mode tabs"),
+                                           QStringLiteral(".import ") + file + QStringLiteral(" imported")});
+    const bool imported = tool.waitForFinished(600000) && tool.exitStatus() == QProcess::NormalExit &&
+                          tool.exitCode() == 0;
+    clock.stop();
+    sqliteDestination()->mDatabase->Connect();
+    if (!imported)
+      s.SkipWithError("the sqlite3 tool failed");
+    else if (countImported(*sqliteDestination()->mDatabase) != kRows)
+      s.SkipWithError("wrong row count in the tool");
+  };
+  benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
 }
 
 // The exploration of the file into "source", then the run.
@@ -250,28 +288,6 @@ void BM_ExploreAndRunSQLite(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   if (!convertedRows(*sqliteDestination()->mDatabase, kRows)) state.SkipWithError("wrong rows");
-}
-
-// The command-line tool on the same file and table, from its start to its
-// exit.
-void BM_ToolImportSQLite(benchmark::State& state) {
-  const QString file = importFile();
-  sqliteDestination()->mDatabase->Close();
-  for (auto _ : state) {
-    state.PauseTiming();
-    QFile::remove(destinationFile());
-    QProcess::execute(QStringLiteral("sqlite3"), {destinationFile(), QString::fromLatin1(kSQLiteTable)});
-    state.ResumeTiming();
-    QProcess tool;
-    tool.start(QStringLiteral("sqlite3"), {destinationFile(), QStringLiteral(".mode tabs"),
-                                           QStringLiteral(".import ") + file + QStringLiteral(" imported")});
-    if (!tool.waitForFinished(600000) || tool.exitCode() != 0) {
-      state.SkipWithError("the sqlite3 tool failed");
-      break;
-    }
-  }
-  sqliteDestination()->mDatabase->Connect();
-  if (countImported(*sqliteDestination()->mDatabase) != kRows) state.SkipWithError("wrong row count in the tool");
 }
 
 // ------------------------------------------------------------ PostgreSQL
@@ -397,13 +413,8 @@ void BM_RawLibpqCopy(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_ImportRunSQLite)
-    ->Arg(kSmallRows)
-    ->Arg(kRows)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(BM_ToolImportSQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ImportRunSQLite)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportSQLiteInTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_ExploreAndRunSQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ImportRunPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RawLibpqBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -420,11 +431,13 @@ int main(int argc, char** argv) {
   // Runs repeated count by their fastest: the machine disturbed them least.
   benchratio::RatioReporter reporter(benchratio::Clock::Wall, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ImportRunSQLite/1000000/iterations:1/repeats:3",
-                      "BM_ToolImportSQLite/iterations:1/repeats:3/real_time", 3.0);
-  const double explored = reporter.ratioOf("BM_ExploreAndRunSQLite/iterations:1/real_time",
-                                           "BM_ToolImportSQLite/iterations:1/repeats:3/real_time",
-                                           benchratio::Clock::Wall);
+  const std::string inTurn = "BM_ImportSQLiteInTurn/iterations:1/repeats:3/manual_time";
+  reporter.printCounterRatio(inTurn, "ours", "raw", 3.0, benchratio::Clock::Wall);
+  const double tool = reporter.counterOf(inTurn, "raw") / 1e3;
+  const double explored = tool > 0 ? reporter.secondsOf("BM_ExploreAndRunSQLite/iterations:1/real_time",
+                                                        benchratio::Clock::Wall) /
+                                         tool
+                                   : 0;
   std::printf("exploration plus run / the tool's .import = %.2f on wall time (for information)\n", explored);
   reporter.printRatio("BM_ImportRunPostgres/iterations:1/real_time", "BM_RawLibpqBatches/iterations:1/real_time", 2.0);
   const double copy = reporter.ratioOf("BM_ImportRunPostgres/iterations:1/real_time",
