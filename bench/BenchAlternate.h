@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace benchalternate {
 
@@ -44,35 +46,50 @@ private:
   double mSeconds = 0;
 };
 
-// Runs ours(state, clock) and raw(state, clock) in every iteration, ours
-// first in the first one (a raw side may replay what ours did) and the order
-// swapped every other iteration, so that neither always finds the caches the
-// other left. One round before the timed ones warms both sides: the first
-// window of a kind, the first statement on a connection, load what every
-// later one finds ready. The benchmark's time is both sides' time on the
-// clock given, CPU time unless said (UseManualTime).
+// One side of a comparison: its counter's name and the work it times on
+// the clock it is given.
+struct Side {
+  const char* name;
+  std::function<void(benchmark::State&, SideClock&)> run;
+};
+
+// Runs every side in every iteration, in an order that rotates by one from
+// each iteration to the next (and from one repetition of the benchmark to
+// the next, which matters where a repetition runs one iteration), so that
+// no side always finds the caches another left. One round before the timed
+// ones warms every side: the first window of a kind, the first statement on
+// a connection, load what every later one finds ready; the first side runs
+// first in it (a later side may replay what the first did). Each side's time
+// per iteration becomes the counter of its name. The benchmark's time is all
+// sides' time on the clock given, CPU time unless said (UseManualTime).
+inline void inTurn(benchmark::State& state, const std::vector<Side>& sides, TimeSource now = processCpuSeconds) {
+  SideClock warmUp(now);
+  for (const Side& side : sides) side.run(state, warmUp);
+  std::vector<SideClock> clocks(sides.size(), SideClock(now));
+  // Shared by every benchmark of the program: the rotation goes on where
+  // the last repetition left it.
+  static size_t first = 0;
+  for (auto _ : state) {
+    double before = 0;
+    for (const SideClock& clock : clocks) before += clock.seconds();
+    for (size_t k = 0; k < sides.size(); ++k) {
+      const size_t i = (first + k) % sides.size();
+      sides[i].run(state, clocks[i]);
+    }
+    first = (first + 1) % sides.size();
+    double after = 0;
+    for (const SideClock& clock : clocks) after += clock.seconds();
+    state.SetIterationTime(after - before);
+  }
+  for (size_t i = 0; i < sides.size(); ++i)
+    state.counters[sides[i].name] = benchmark::Counter(clocks[i].seconds() * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// Two sides, ours and raw, whose times become the counters "ours" and "raw"
+// (RatioReporter::printCounterRatio compares them).
 template <class Ours, class Raw>
 void alternate(benchmark::State& state, Ours ours, Raw raw, TimeSource now = processCpuSeconds) {
-  SideClock warmUp(now);
-  ours(state, warmUp);
-  raw(state, warmUp);
-  SideClock oursClock(now);
-  SideClock rawClock(now);
-  bool oursFirst = true;
-  for (auto _ : state) {
-    const double before = oursClock.seconds() + rawClock.seconds();
-    if (oursFirst) {
-      ours(state, oursClock);
-      raw(state, rawClock);
-    } else {
-      raw(state, rawClock);
-      ours(state, oursClock);
-    }
-    oursFirst = !oursFirst;
-    state.SetIterationTime(oursClock.seconds() + rawClock.seconds() - before);
-  }
-  state.counters["ours"] = benchmark::Counter(oursClock.seconds() * 1e3, benchmark::Counter::kAvgIterations);
-  state.counters["raw"] = benchmark::Counter(rawClock.seconds() * 1e3, benchmark::Counter::kAvgIterations);
+  inTurn(state, {{"ours", ours}, {"raw", raw}}, now);
 }
 
 }  // namespace benchalternate

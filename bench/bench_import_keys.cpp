@@ -10,8 +10,8 @@
 //   key written back and the record's stamped update, or an insert);
 //   raw: the C API building an expression index on the folded column and
 //   doing the same lookups, reads and the same UPDATE or INSERT.
-// Goals: at most 3 times raw (SQLite on CPU time, PostgreSQL on wall
-// time), and the run against the 1,000,000-row table at most 2 times the
+// Goals: at most 3 times raw (SQLite on CPU time, the three SQLite runs
+// timed in turn; PostgreSQL on wall time), and the run against the 1,000,000-row table at most 2 times the
 // run against the 10,000-row one (no scan per row).
 //
 // Linked key: 200,000 rows, each adding a track whose genre is found by an
@@ -21,6 +21,7 @@
 // creates and reads it back, inserts the track and writes the genre back;
 // raw builds an index on the folded column and does the same lookups,
 // inserts, reads and updates. Goal: at most 3 times raw.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -229,13 +230,6 @@ QRXDatabasePtr sqliteDestination(qint64 members) {
   return database;
 }
 
-void BM_ImportKeysSQLite(benchmark::State& state) {
-  const QRXDatabasePtr database = sqliteDestination(state.range(0));
-  sourceFile();
-  for (auto _ : state) runImport(database);
-  if (!reportedHalfAndHalf()) state.SkipWithError("the run did not add and modify half of the rows each");
-}
-
 void rawFold(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
   if (!text) {
@@ -278,11 +272,12 @@ void readRecord(sqlite3_stmt* record, qint64 id) {
   sqlite3_reset(record);
 }
 
-void BM_RawSQLite(benchmark::State& state) {
-  const QString destination = destinationFile(state.range(0));
+// The raw form of the key import into the destination; whether it added
+// and modified half of the rows each.
+bool rawKeysSQLite(const QString& destination) {
   qint64 added = 0;
   qint64 modified = 0;
-  for (auto _ : state) {
+  {
     sqlite3* from = nullptr;
     sqlite3_open(sourceFile().toUtf8().constData(), &from);
     sqlite3* to = openWithFold(destination);
@@ -322,20 +317,15 @@ void BM_RawSQLite(benchmark::State& state) {
     sqlite3_close(from);
     sqlite3_close(to);
   }
-  if (added != kSourceRows / 2 || modified != kSourceRows / 2) state.SkipWithError("wrong counts in the raw form");
+  return added == kSourceRows / 2 && modified == kSourceRows / 2;
 }
 
-void BM_ImportLinkedSQLite(benchmark::State& state) {
-  const QRXDatabasePtr database = sqliteDestination(0);
-  sourceFile(true);
-  for (auto _ : state) runLinkedImport(database);
-  if (!reportedGenres()) state.SkipWithError("the run did not add, find and create what it should");
-}
-
-void BM_RawLinkedSQLite(benchmark::State& state) {
+// The raw form of the linked import; whether it created and found the
+// genres it should.
+bool rawLinkedSQLite() {
   qint64 created = 0;
   qint64 found = 0;
-  for (auto _ : state) {
+  {
     sqlite3* from = nullptr;
     sqlite3_open(sourceFile(true).toUtf8().constData(), &from);
     sqlite3* to = openWithFold(linkedFile());
@@ -390,7 +380,50 @@ void BM_RawLinkedSQLite(benchmark::State& state) {
     sqlite3_close(from);
     sqlite3_close(to);
   }
-  if (created != genresCreated() || found != genresFound()) state.SkipWithError("wrong counts in the raw form");
+  return created == genresCreated() && found == genresFound();
+}
+
+// The key import into the 1,000,000- and the 10,000-row tables and the raw
+// form into the larger, timed in turn (bench/BenchAlternate.h) on CPU time:
+// the three meet the same moments of the machine's load.
+void BM_KeysSQLiteInTurn(benchmark::State& state) {
+  sourceFile();
+  const auto run = [](qint64 members) {
+    return [members](benchmark::State& s, benchalternate::SideClock& clock) {
+      const QRXDatabasePtr database = sqliteDestination(members);
+      clock.start();
+      runImport(database);
+      clock.stop();
+      if (!reportedHalfAndHalf()) s.SkipWithError("the run did not add and modify half of the rows each");
+    };
+  };
+  const auto raw = [](benchmark::State& s, benchalternate::SideClock& clock) {
+    const QString destination = destinationFile(kLargeTable);
+    clock.start();
+    const bool counted = rawKeysSQLite(destination);
+    clock.stop();
+    if (!counted) s.SkipWithError("wrong counts in the raw form");
+  };
+  benchalternate::inTurn(state, {{"large", run(kLargeTable)}, {"small", run(kSmallTable)}, {"raw", raw}});
+}
+
+// The linked import and its raw form, timed in turn on CPU time.
+void BM_LinkedSQLiteInTurn(benchmark::State& state) {
+  const QRXDatabasePtr database = sqliteDestination(0);
+  sourceFile(true);
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    runLinkedImport(database);
+    clock.stop();
+    if (!reportedGenres()) s.SkipWithError("the run did not add, find and create what it should");
+  };
+  const auto raw = [](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const bool counted = rawLinkedSQLite();
+    clock.stop();
+    if (!counted) s.SkipWithError("wrong counts in the raw form");
+  };
+  benchalternate::alternate(state, ours, raw);
 }
 
 // ------------------------------------------------------------ PostgreSQL
@@ -552,13 +585,11 @@ void bothSizes(benchmark::internal::Benchmark* b) {
   b->Arg(kSmallTable)->Arg(kLargeTable)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 }
 
-BENCHMARK(BM_ImportKeysSQLite)->Apply(bothSizes);
-BENCHMARK(BM_RawSQLite)->Arg(kLargeTable)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_KeysSQLiteInTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_ImportKeysPostgres)->Apply(bothSizes)->UseRealTime();
 BENCHMARK(BM_RawLibpq)->Arg(kLargeTable)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 // The linked case has one size: its argument 0 names the genre tables.
-BENCHMARK(BM_ImportLinkedSQLite)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_RawLinkedSQLite)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LinkedSQLiteInTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 BENCHMARK(BM_ImportLinkedPostgres)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_RawLinkedLibpq)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
@@ -593,15 +624,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string large = "/1000000/iterations:1/repeats:3";
   const std::string small = "/10000/iterations:1/repeats:3";
-  reporter.printRatio("BM_ImportKeysSQLite" + large, "BM_RawSQLite" + large, 3.0);
-  reporter.printRatio("BM_ImportKeysSQLite" + large, "BM_ImportKeysSQLite" + small, 2.0);
+  const std::string keys = "BM_KeysSQLiteInTurn/iterations:1/repeats:3/manual_time";
+  reporter.printCounterRatio(keys, "large", "raw", 3.0, benchratio::Clock::Cpu);
+  reporter.printCounterRatio(keys, "large", "small", 2.0, benchratio::Clock::Cpu);
   const std::string wall = "/real_time";
   reporter.printRatio("BM_ImportKeysPostgres" + large + wall, "BM_RawLibpq" + large + wall, 3.0,
                       benchratio::Clock::Wall);
   reporter.printRatio("BM_ImportKeysPostgres" + large + wall, "BM_ImportKeysPostgres" + small + wall, 2.0,
                       benchratio::Clock::Wall);
-  reporter.printRatio("BM_ImportLinkedSQLite/0/iterations:1/repeats:3", "BM_RawLinkedSQLite/0/iterations:1/repeats:3",
-                      3.0);
+  reporter.printCounterRatio("BM_LinkedSQLiteInTurn/iterations:1/repeats:3/manual_time", "ours", "raw", 3.0,
+                             benchratio::Clock::Cpu);
   reporter.printRatio("BM_ImportLinkedPostgres/0/iterations:1/repeats:3" + wall,
                       "BM_RawLinkedLibpq/0/iterations:1/repeats:3" + wall, 3.0, benchratio::Clock::Wall);
   gPostgresOpen.clear();
