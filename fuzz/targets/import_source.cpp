@@ -225,6 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(tally.records == records.size() && tally.fields == widest, fuzz::shown(text));
   const std::optional<qint64> counted = recordCount(survey.counts, separators);
   FUZZ_CHECK(!counted || *counted == records.size(), fuzz::shown(text));
+  // The bound the window measures its progress by: never below the records,
+  // the count itself wherever the count is known.
+  const std::optional<qint64> atMost = recordCountAtMost(survey.counts, separators);
+  FUZZ_CHECK(!atMost || *atMost >= records.size(), fuzz::shown(text));
+  FUZZ_CHECK(!counted || atMost == counted, fuzz::shown(text));
 
   std::shared_ptr<SQLiteDatabase> database = SQLiteDatabase::create(QStringLiteral(":memory:"));
   FUZZ_CHECK(database->Connect(), database->ErrorMessage());

@@ -331,6 +331,10 @@ Separators guessSeparators(const QByteArray& utf8) {
 
 std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators) {
   if (separators.quoted() && counts.quotes() > 0) return std::nullopt;
+  return recordCountAtMost(counts, separators);
+}
+
+std::optional<qint64> recordCountAtMost(const SeparatorCounts& counts, const Separators& separators) {
   const QByteArray cut = separators.recordBytes();
   const auto control = [&](qsizetype i) { return uchar(cut.at(i)) < SeparatorCounts::kControls; };
   qint64 separatorsFound;

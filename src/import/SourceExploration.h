@@ -111,6 +111,9 @@ Separators guessSeparators(const QByteArray& utf8);
 // two different ones, or the fields are read with quotes and the text
 // holds one (a quoted line end is no record's end).
 std::optional<qint64> recordCount(const SeparatorCounts& counts, const Separators& separators);
+// The same read as if no quote hid a record text: at least the number of
+// records (quotes can only join lines), exact when recordCount is.
+std::optional<qint64> recordCountAtMost(const SeparatorCounts& counts, const Separators& separators);
 
 // The items of the separator popup: 0 to 9 the presets (0 to 5 the six
 // offered from the start, then Tab with CR LF, ";" with LF, "," with LF

@@ -89,8 +89,19 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   const Separators cut = separators();
   // The survey's counts tell how many records the file has; a file changed
   // since, or a record text they cannot tell, is counted by reading it.
+  // Quotes that may hide line ends need that reading only for the question
+  // of how many records to explore: otherwise the records the counts give
+  // at most measure the progress bar, and the exploration counts them.
+  const bool ask = askForRecordCount();
   std::optional<qint64> records;
-  if (mSurvey.describes(inputFile, inputFileEncodings)) records = recordCount(mSurvey.counts, cut);
+  bool exact = true;
+  if (mSurvey.describes(inputFile, inputFileEncodings)) {
+    records = recordCount(mSurvey.counts, cut);
+    if (!records && !ask) {
+      records = recordCountAtMost(mSurvey.counts, cut);
+      exact = false;
+    }
+  }
   if (!records) {
     const RecordTally tally = tallyRecords(inputFile, inputFileEncodings, cut);
     if (!tally.status.ok()) return cannotRead(tally.status);
@@ -101,7 +112,7 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
 
   qint64 toExplore = *records;
   bool asked = false;
-  if (askForRecordCount()) {
+  if (ask) {
     const QString answer = Utilitaires::Demander(kHowmanyrecordsdoyouwanttoimport(), QString::number(toExplore), false);
     if (!answer.isEmpty()) {
       // Never past the last record, never fewer than none.
@@ -145,7 +156,13 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
   if (exploration.status.code == ReadStatus::CannotRead || exploration.status.code == ReadStatus::CannotDecode)
     cannotRead(exploration.status);
   else if (exploration.status.ok() && !asked && exploration.records != toExplore)
-    LabelNbRecords()->setText(countLabel(exploration.records, kRecords()));  // the file changed meanwhile
+    // The file changed meanwhile, or the count was a bound.
+    LabelNbRecords()->setText(countLabel(exploration.records, kRecords()));
+  else if (!exact && exploration.status.code == ReadStatus::Stopped) {
+    // Stopped before the end: the file's records, counted by reading it.
+    const RecordTally tally = tallyRecords(inputFile, inputFileEncodings, cut);
+    if (tally.status.ok()) LabelNbRecords()->setText(countLabel(tally.records, kRecords()));
+  }
   LabelNbFields()->setText(countLabel(std::max<qint64>(exploration.fields, 1), kFields()));
 
   // The navigator walks the ids only; each move reads its one row.

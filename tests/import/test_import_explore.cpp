@@ -213,6 +213,47 @@ TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
   EXPECT_EQ(w.DCSource()->mCaption, q("1/%1").arg(rows.size()));
 }
 
+// Quoted values may hold line ends, which end no record: the label counts
+// records, not lines, whether the exploration reads the whole file, is
+// stopped, or starts with the record-count question.
+TEST_P(ImportExplore, QuotedLineEndsCountNoRecord) {
+  QByteArray bytes = "name;note\r";
+  for (int i = 1; i <= 3000; ++i) bytes += "\"r" + QByteArray::number(i) + "\";\"first line\rsecond; line\"\r";
+  const QString path = writeBytes(q("quoted.csv"), bytes);  // 3002 records, 6001 CRs
+  const QString label = q("3002  Records");
+
+  WindowImportTabuledText& whole = explore(path);
+  EXPECT_EQ(whole.PopupMenuSeparators()->currentIndex(), 4);  // ";" and CR
+  EXPECT_EQ(whole.LabelNbRecords()->text(), label);
+  QStringList rows = sourceRows();
+  ASSERT_EQ(rows.size(), 3001);
+  EXPECT_EQ(rows.last(), q("3001|r3000|first line\rsecond; line"));
+  delete window.data();
+
+  std::function<void()> pressStop = [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
+        thermo->BtnStop()->click();
+        return;
+      }
+    QTimer::singleShot(0, pressStop);
+  };
+  QTimer::singleShot(0, pressStop);
+  WindowImportTabuledText& stopped = explore(path);
+  rows = sourceRows();
+  EXPECT_LT(rows.size(), 3001);
+  EXPECT_EQ(stopped.LabelNbRecords()->text(), label);
+  delete window.data();
+
+  dialogs().textAnswers.push_back(std::nullopt);
+  holdCommandOptionControl();
+  WindowImportTabuledText& asked = explore(path);
+  ASSERT_FALSE(dialogs().textRequests.empty());
+  EXPECT_EQ(dialogs().textRequests.back().defaultText, q("3002"));
+  EXPECT_EQ(asked.LabelNbRecords()->text(), label);
+  EXPECT_EQ(sourceRows().size(), 3001);
+}
+
 TEST_P(ImportExplore, APresetEmptiesTheMappingAndExploresAgain) {
   WindowImportTabuledText& w = explore(writeBytes(q("lf.txt"), "a\tb\r\nc\td\r\n"));
   EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 6);  // Tab and CR LF
