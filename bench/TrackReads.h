@@ -66,6 +66,21 @@ inline void rawSqliteTrackRead(benchmark::State& state, const QString& path) {
 // The statements a list sent (its count and page), each compiled and
 // stepped to its end with the raw C API on a read-only connection, every
 // column read as text.
+// Prepares and steps each statement on the connection, reading every
+// column of every row; false when one did not prepare.
+inline bool stepSqliteStatements(sqlite3* db, const QStringList& statements) {
+  for (const QString& sql : statements) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) != SQLITE_OK) return false;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+    sqlite3_finalize(statement);
+  }
+  return true;
+}
+
 inline void rawSqliteStatements(benchmark::State& state, const QString& path, const QStringList& statements) {
   if (statements.isEmpty()) {
     state.SkipWithError("nothing was sent");
@@ -78,17 +93,9 @@ inline void rawSqliteStatements(benchmark::State& state, const QString& path, co
     return;
   }
   for (auto _ : state) {
-    for (const QString& sql : statements) {
-      const QByteArray text = sql.toUtf8();
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        state.SkipWithError("a statement did not prepare");
-        break;
-      }
-      const int columns = sqlite3_column_count(statement);
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-      sqlite3_finalize(statement);
+    if (!stepSqliteStatements(db, statements)) {
+      state.SkipWithError("a statement did not prepare");
+      break;
     }
   }
   sqlite3_close(db);

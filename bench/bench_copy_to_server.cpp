@@ -1,7 +1,7 @@
 // The copy of a music-store file of 1,000,000 tracks to the PostgreSQL
 // test server (DatabaseCopy::Copy: the structure, then every table's rows
 // in one COPY fed by the streamed read, in one transaction) against the
-// raw C APIs doing the same work in the same run: the same CREATE TABLE
+// raw C APIs doing the same work, the two timed in turn: the same CREATE TABLE
 // statements (the same column types and defaults), each table read with
 // sqlite3_step and sent through libpq's COPY in the same text form, the
 // sequences set, then the same foreign keys made once every row is in,
@@ -15,6 +15,7 @@
 // server (QRX_TEST_PG, set by tests/servers/with-servers).
 #include "BenchRatio.h"
 
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchServer.h"
@@ -59,25 +60,6 @@ qint64 serverTracks(PGconn* conn) {
                                                                  : -1;
   PQclear(result);
   return count;
-}
-
-void BM_CopyToServer(benchmark::State& state) {
-  WatchedBlocks& db = *source();
-  for (auto _ : state) {
-    auto server = PostgreSQLDatabase::create();
-    server->setConnectionString(gScratch->conninfo());
-    const long before = peakKilobytes();
-    if (!server->Connect() || !DatabaseCopy::Copy(db, *server)) {
-      state.SkipWithError(qPrintable(QStringLiteral("copy failed: ") + server->ErrorMessage()));
-      break;
-    }
-    gPeakGrowth = std::max(gPeakGrowth, peakKilobytes() - before);
-    server->Close();
-  }
-  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
-  if (serverTracks(conn) != kTracks) state.SkipWithError("wrong row count on the server");
-  PQfinish(conn);
-  state.SetItemsProcessed(state.iterations() * kTracks);
 }
 
 // ---- the raw side
@@ -171,31 +153,60 @@ bool rawCopyTable(sqlite3* lite, PGconn* conn, const QRXTable& table) {
                                        .arg(table.TableName, key->ColumnName.toLower())));
 }
 
-void BM_RawSqliteToLibpqCopy(benchmark::State& state) {
+// The raw copy of every table of the file; false (its error in *error) when
+// the server refused a statement.
+bool rawCopy(sqlite3* lite, QByteArray* error) {
+  WatchedBlocks& db = *source();
+  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);  // as our connections do
+  bool ok = exec(conn, QStringLiteral("BEGIN"));
+  const auto tables = db.GetListOfQRXTables();
+  for (const auto& table : tables)
+    if (ok && !table->TableName.startsWith(QLatin1String("sqlite_"))) ok = rawCopyTable(lite, conn, *table);
+  for (const QString& key : DatabaseCopy::ForeignKeyStatements(db, tables))
+    if (ok) ok = exec(conn, key);
+  ok = ok && exec(conn, QStringLiteral("COMMIT"));
+  if (!ok) *error = PQerrorMessage(conn);
+  PQfinish(conn);
+  return ok;
+}
+
+// Our copy and the raw one timed in turn on the wall clock
+// (bench/BenchAlternate.h): the server does most of the work, and its pace
+// moves with the machine's load, which both sides then meet alike. Each
+// replaces the tables the other left.
+void BM_CopyToServer(benchmark::State& state) {
   WatchedBlocks& db = *source();
   sqlite3* lite = nullptr;
   sqlite3_open_v2(benchdb::musicStoreFile(kTracks).toUtf8().constData(), &lite, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);  // as our connections do
-    bool ok = exec(conn, QStringLiteral("BEGIN"));
-    const auto tables = db.GetListOfQRXTables();
-    for (const auto& table : tables)
-      if (ok && !table->TableName.startsWith(QLatin1String("sqlite_"))) ok = rawCopyTable(lite, conn, *table);
-    for (const QString& key : DatabaseCopy::ForeignKeyStatements(db, tables))
-      if (ok) ok = exec(conn, key);
-    ok = ok && exec(conn, QStringLiteral("COMMIT"));
-    if (!ok) state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    if (!ok) break;
-  }
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    auto server = PostgreSQLDatabase::create();
+    server->setConnectionString(gScratch->conninfo());
+    const long before = peakKilobytes();
+    const bool copied = server->Connect() && DatabaseCopy::Copy(db, *server);
+    if (copied) gPeakGrowth = std::max(gPeakGrowth, peakKilobytes() - before);
+    const QString error = server->ErrorMessage();
+    server->Close();
+    clock.stop();
+    if (!copied) s.SkipWithError(qPrintable(QStringLiteral("copy failed: ") + error));
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    QByteArray error;
+    clock.start();
+    const bool copied = rawCopy(lite, &error);
+    clock.stop();
+    if (!copied) s.SkipWithError(error.constData());
+  };
+  benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
   sqlite3_close(lite);
-  state.SetItemsProcessed(state.iterations() * kTracks);
+  PGconn* conn = PQconnectdb(gScratch->conninfo().toUtf8().constData());
+  if (serverTracks(conn) != kTracks) state.SkipWithError("wrong row count on the server");
+  PQfinish(conn);
 }
 
-BENCHMARK(BM_RawSqliteToLibpqCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_CopyToServer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CopyToServer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 
@@ -210,7 +221,8 @@ int main(int argc, char** argv) {
   source();  // the file is built before any measurement
   benchratio::RatioReporter reporter(benchratio::Clock::Wall, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_CopyToServer/iterations:1/repeats:3", "BM_RawSqliteToLibpqCopy/iterations:1/repeats:3", 1.5);
+  reporter.printCounterRatio("BM_CopyToServer/iterations:1/repeats:3/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Wall);
   reporter.printFigureRatio("largest block read / default block rows", static_cast<double>(source()->largestBlock),
                             Database::kDefaultBlockRows, "rows", 1.0);
   std::printf("peak resident growth during the copy: %ld kB\n", gPeakGrowth);

@@ -4,13 +4,14 @@
 // the length is at least 300000 ms) to the list's first page painted: the
 // dialog composes the condition, the list applies it, counts and reads its
 // page. Against the same count and page statements, as the list sent them,
-// prepared and stepped with the raw sqlite3 C API in the same run, on CPU
-// time. Goal: at most 1.3 times the raw statements.
+// prepared and stepped with the raw sqlite3 C API, the two timed in turn on
+// CPU time. Goal: at most 1.3 times the raw statements.
 //
 // A search in the records shown after it: the list restricts the new
 // search to the earlier filter without reading its ids (the filter holds
 // far more than 1,000 records); the watched database must see no result
 // larger than one page.
+#include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
@@ -61,26 +62,31 @@ struct TrackList {
 class PreparedFindWindow : public QRXFindWindow {
 public:
   using Prepare = std::function<void(QRXFindWindow&)>;
-  PreparedFindWindow(const QString& table, Prepare prepare, benchmark::State& state)
-      : QRXFindWindow(table, false), mPrepare(std::move(prepare)), mState(state) {}
+  // atOK starts the timing.
+  PreparedFindWindow(const QString& table, Prepare prepare, std::function<void()> atOK)
+      : QRXFindWindow(table, false), mPrepare(std::move(prepare)), mAtOK(std::move(atOK)) {}
   void show(CCQRXList& list, QWidget*) override {
     mParentCCQRXList = &list;
     mPrepare(*this);
     database()->sent.clear();
     database()->largestResult = 0;
-    mState.ResumeTiming();
+    mAtOK();
     OKButton_Action();
   }
 
 private:
   Prepare mPrepare;
-  benchmark::State& mState;
+  std::function<void()> mAtOK;
 };
 
-void useDialog(benchmark::State& state, PreparedFindWindow::Prepare prepare) {
-  CCQRXList::setFindDialogFactory([&state, prepare](const QString& table, bool) {
-    return std::make_unique<PreparedFindWindow>(table, prepare, state);
+void useDialog(const std::function<void()>& atOK, PreparedFindWindow::Prepare prepare) {
+  CCQRXList::setFindDialogFactory([atOK, prepare](const QString& table, bool) {
+    return std::make_unique<PreparedFindWindow>(table, prepare, atOK);
   });
+}
+
+void useDialog(benchmark::State& state, PreparedFindWindow::Prepare prepare) {
+  useDialog([&state] { state.ResumeTiming(); }, std::move(prepare));
 }
 
 void addRow(QRXFindWindow& dialog, const QString& connector, const QString& field, const QString& test,
@@ -102,31 +108,41 @@ QStringList& statementsOfTheSearch() {
   return sent;
 }
 
+// The search from OK to the first page painted, and the statements it sent
+// stepped raw, timed in turn (bench/BenchAlternate.h) on CPU time.
 void BM_FindAdvancedToFirstPage(benchmark::State& state) {
   database();
   TrackList tracks;
-  useDialog(state, twoFieldSearch);
-  for (auto _ : state) {
-    state.PauseTiming();
+  benchalternate::SideClock* timing = nullptr;
+  useDialog([&timing] { timing->start(); }, twoFieldSearch);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(benchdb::musicStoreFile(kTracks).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    state.SkipWithError("cannot open the file");
+    return;
+  }
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     tracks.list->_EditionShowAllMenu_Action();
-    // the factory's dialog resumes the timing at OK
+    timing = &clock;  // the dialog starts it at OK
     tracks.list->_EditionChercher_Action();
     tracks.paint();
-    state.PauseTiming();
+    clock.stop();
     if (!tracks.list->mWhereClauseIsComposed || tracks.list->mActualRecordCount <= 1000 ||
-        tracks.list->inListbox()->RowCount() == 0) {
-      state.SkipWithError("the search did not apply");
-      break;
-    }
+        tracks.list->inListbox()->RowCount() == 0)
+      s.SkipWithError("the search did not apply");
     statementsOfTheSearch() = database()->sent;
-    state.ResumeTiming();
-  }
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
+    const bool stepped = !statementsOfTheSearch().isEmpty() &&
+                         benchdb::stepSqliteStatements(db, statementsOfTheSearch());
+    clock.stop();
+    if (!stepped) s.SkipWithError("the search's statements did not run raw");
+  };
+  benchalternate::alternate(state, ours, raw);
   CCQRXList::setFindDialogFactory({});
-}
-
-// The statements the search sent, stepped raw.
-void BM_RawCountAndPage(benchmark::State& state) {
-  benchdb::rawSqliteStatements(state, benchdb::musicStoreFile(kTracks), statementsOfTheSearch());
+  sqlite3_close(db);
 }
 
 void BM_FindInSelectionAfterIt(benchmark::State& state) {
@@ -162,8 +178,7 @@ void BM_FindInSelectionAfterIt(benchmark::State& state) {
 
 // Each side counts by its fastest repetition, the one a busy machine
 // disturbed least.
-BENCHMARK(BM_FindAdvancedToFirstPage)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawCountAndPage)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAdvancedToFirstPage)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FindInSelectionAfterIt)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -173,8 +188,8 @@ int main(int argc, char** argv) {
   benchdb::musicStoreFile(kTracks);  // built before any timing
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu, true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_FindAdvancedToFirstPage/iterations:3/repeats:3", "BM_RawCountAndPage/iterations:3/repeats:3",
-                      1.3);
+  reporter.printCounterRatio("BM_FindAdvancedToFirstPage/iterations:3/repeats:3/manual_time", "ours", "raw", 1.3,
+                             benchratio::Clock::Cpu);
   benchmark::Shutdown();
   QRXDatabaseModule::theQrxDatabases.clear();
   return reporter.exitStatus();
