@@ -63,9 +63,6 @@ inline void rawSqliteTrackRead(benchmark::State& state, const QString& path) {
   state.SetItemsProcessed(state.iterations() * kTrackRows);
 }
 
-// The statements a list sent (its count and page), each compiled and
-// stepped to its end with the raw C API on a read-only connection, every
-// column read as text.
 // Prepares and steps each statement on the connection, reading every
 // column of every row; false when one did not prepare.
 inline bool stepSqliteStatements(sqlite3* db, const QStringList& statements) {
@@ -81,6 +78,9 @@ inline bool stepSqliteStatements(sqlite3* db, const QStringList& statements) {
   return true;
 }
 
+// The statements a list sent (its count and page), each compiled and
+// stepped to its end with the raw C API on a read-only connection, every
+// column read as text.
 inline void rawSqliteStatements(benchmark::State& state, const QString& path, const QStringList& statements) {
   if (statements.isEmpty()) {
     state.SkipWithError("nothing was sent");

@@ -57,6 +57,16 @@ protected:
     return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
   }
 
+  // Presses Stop as soon as the progress window serves the event loop.
+  static void pressStopOnceShown() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
+        thermo->BtnStop()->click();
+        return;
+      }
+    QTimer::singleShot(0, &pressStopOnceShown);
+  }
+
   void holdCommandOptionControl() {
     qrxtest::doubles().keys->held = platform::Command | platform::Option | platform::Control;
   }
@@ -194,16 +204,7 @@ TEST_P(ImportExplore, WithoutTheThreeKeysNothingIsAsked) {
 TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
   QByteArray bytes;
   for (int i = 1; i <= 5000; ++i) bytes += "r" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\r";
-  // Stop is pressed as soon as the progress window serves the event loop.
-  std::function<void()> pressStop = [&] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
-        thermo->BtnStop()->click();
-        return;
-      }
-    QTimer::singleShot(0, pressStop);
-  };
-  QTimer::singleShot(0, pressStop);
+  QTimer::singleShot(0, &pressStopOnceShown);
   WindowImportTabuledText& w = explore(writeBytes(q("long.txt"), bytes));
   const QStringList rows = sourceRows();
   EXPECT_GT(rows.size(), 0);
@@ -230,15 +231,7 @@ TEST_P(ImportExplore, QuotedLineEndsCountNoRecord) {
   EXPECT_EQ(rows.last(), q("3001|r3000|first line\rsecond; line"));
   delete window.data();
 
-  std::function<void()> pressStop = [&] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
-        thermo->BtnStop()->click();
-        return;
-      }
-    QTimer::singleShot(0, pressStop);
-  };
-  QTimer::singleShot(0, pressStop);
+  QTimer::singleShot(0, &pressStopOnceShown);
   WindowImportTabuledText& stopped = explore(path);
   rows = sourceRows();
   EXPECT_LT(rows.size(), 3001);
