@@ -12,6 +12,8 @@
 // Invariants:
 //  - the survey always reads the file whole in the encoding it names:
 //    a byte the first guess cannot read makes it guess again, never fail;
+//    only a text holding a NUL is refused (NotText), and then by every
+//    pass, the tally's too; any text read holds none;
 //  - the records cut from the decoded text, joined again with the record
 //    separator, give back the decoded text, whatever the block size (a
 //    quoted record separator stays inside its record);
@@ -161,6 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const FileSurvey survey = surveyFile(path);
+  if (survey.status.code == ReadStatus::NotText) {
+    FUZZ_CHECK(file.contains('\0'), fuzz::shown(file));
+    const RecordTally refused = tallyRecords(path, survey.encoding, guessSeparators(survey.counts));
+    FUZZ_CHECK(refused.status.code == ReadStatus::NotText,
+               fuzz::shown(file) + QStringLiteral(": ") + refused.status.reason);
+    return 0;
+  }
   FUZZ_CHECK(survey.status.ok(), fuzz::shown(file) + QStringLiteral(": ") + survey.status.reason);
   Separators separators = guessSeparators(survey.counts);
   if (separatorChoice == 1) separators.field = ',';
@@ -182,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       blockSize);
   FUZZ_CHECK(read.ok(), fuzz::shown(file) + QStringLiteral(": ") + read.reason);
+  FUZZ_CHECK(!text.contains('\0'), fuzz::shown(file));
   cutter.finish(take);
   FUZZ_CHECK(records.join(separators.recordBytes()) == text, fuzz::shown(text));
   FUZZ_CHECK(!text.isEmpty() || records.isEmpty(), fuzz::shown(file));

@@ -6,9 +6,10 @@
 // Invariants, for any bytes, read as rows of 4 cells (.search) and of 2
 // (.sort):
 //  - bytes that are not UTF-8 are refused as no text, and nothing else is;
-//  - a count beyond the cap is refused; otherwise exactly max(0, count)
-//    rows come back, each with exactly the cells asked, none holding a tab
-//    or a line end;
+//  - a count (line 2, decimal digits only) beyond the cap is refused as
+//    too many rows; a file read holds such a count and exactly that many
+//    rows, each with exactly the cells asked, none holding a tab or a line
+//    end; any other text is refused as no model, never read as one;
 //  - what was read, written and read again gives the same table text (its
 //    tabs made blanks) and the same rows, and writing that a second time
 //    gives the same bytes;
@@ -17,20 +18,24 @@
 #include "support/FuzzSupport.h"
 
 #include "search/SearchFiles.h"
-#include "util/Numbers.h"
 
-#include <cmath>
+#include <optional>
 
 namespace {
 
 using qrxsearch::ModelFileStatus;
 
-// Line 2 as the reader takes it.
-double announced(const QByteArray& bytes) {
+// Line 2 as a count of decimal digits, as the reader takes it; none for
+// any other text.
+std::optional<double> announced(const QByteArray& bytes) {
   QString text = QString::fromUtf8(bytes);
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-  return std::trunc(Utilitaires::readNumber(text.split(u'\n').value(1)));
+  const QString line = text.split(u'\n').value(1).trimmed();
+  if (line.isEmpty() || line.size() > 18) return std::nullopt;
+  for (const QChar c : line)
+    if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
+  return line.toDouble();
 }
 
 bool holdsLineBreak(const QString& text, bool tabsToo) {
@@ -44,15 +49,18 @@ void check(const QByteArray& bytes, int cells) {
       (reading.status == ModelFileStatus::NotText) == !text,
       QStringLiteral("UTF-8 %1, refused as no text %2").arg(text).arg(reading.status == ModelFileStatus::NotText));
   if (!text) return;
-  const double count = announced(bytes);
-  FUZZ_CHECK((reading.status == ModelFileStatus::TooManyRows) == (count > double(qrxsearch::kMaxModelFileRows)),
+  const std::optional<double> count = announced(bytes);
+  const bool beyondCap = count && *count > double(qrxsearch::kMaxModelFileRows);
+  FUZZ_CHECK((reading.status == ModelFileStatus::TooManyRows) == beyondCap,
              QStringLiteral("count %1, refused as too many %2")
-                 .arg(count)
+                 .arg(count.value_or(-1))
                  .arg(reading.status == ModelFileStatus::TooManyRows));
+  FUZZ_CHECK(count || reading.status == ModelFileStatus::NotAModel,
+             QStringLiteral("no count, yet not refused as no model"));
   if (reading.status != ModelFileStatus::Read) return;
   const qrxsearch::ModelFile& file = reading.file;
-  FUZZ_CHECK(qint64(file.rows.size()) == (count > 0 ? qint64(count) : 0),
-             QStringLiteral("count %1, %2 rows").arg(count).arg(file.rows.size()));
+  FUZZ_CHECK(qint64(file.rows.size()) == qint64(*count),
+             QStringLiteral("count %1, %2 rows").arg(*count).arg(file.rows.size()));
   FUZZ_CHECK(!holdsLineBreak(file.table, false), QStringLiteral("table %1").arg(fuzz::shown(file.table)));
   for (const QStringList& row : file.rows) {
     FUZZ_CHECK(row.size() == cells, QStringLiteral("a row of %1 cells").arg(row.size()));

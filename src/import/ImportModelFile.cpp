@@ -127,9 +127,11 @@ ModelReading readImportModel(const QByteArray& bytes) {
 }
 
 ModelRefusal refusalFor(const ModelReading& reading, const QString& destinationTable, qint64 numberOfSourceFields) {
+  // A file that is no model has no table to name: its first line may be
+  // anything, binary bytes too.
+  if (!reading.model) return ModelRefusal::WrongFormat;
   if (!sameText(reading.table, destinationTable) || destinationTable.isEmpty()) return ModelRefusal::OtherTable;
   if (reading.sourceRowCount > numberOfSourceFields) return ModelRefusal::NotEnoughLines;
-  if (!reading.model) return ModelRefusal::WrongFormat;
   return ModelRefusal::None;
 }
 

@@ -75,8 +75,9 @@ struct ModelReading {
 ModelReading readImportModel(const QByteArray& bytes);
 
 // Why a model cannot be loaded into a window, in the order the window
-// tells it: another table (or an empty file), more source rows than the
-// window's file has columns, a malformed file.
+// tells it: a file that is no model (an empty one, a saved search, any
+// other file), another table, more source rows than the window's file has
+// columns.
 enum class ModelRefusal { None, OtherTable, NotEnoughLines, WrongFormat };
 ModelRefusal refusalFor(const ModelReading& reading, const QString& destinationTable, qint64 numberOfSourceFields);
 

@@ -91,6 +91,7 @@ public:
   QRX_TEXT(ImportRun, kErrorInsideTransaction,
            "The import cannot begin: the database is already inside a transaction.");
   QRX_TEXT(ImportRun, kBadPrimaryKey, "Bad value for primary key:");
+  QRX_TEXT(ImportRun, kImportStopped, "The import was stopped: nothing of it was written.");
   QRX_TEXT(ImportRun, kErrorRenumberingOutOfRange, "The renumbering goes past the largest possible number for ");
 
   static constexpr int kSourceBlockRows = 1000;
@@ -120,6 +121,9 @@ public:
   std::shared_ptr<DatabaseRecord> destinationDR;  // the new record of a creating row
   RecordSetPtr destinationRS;                     // in edit mode on the found record
   bool badPrimaryKey = false;
+  // A value of the row its column cannot take (readsAsBinary): nothing of
+  // the row is written, and it is counted skipped.
+  bool refusedValue = false;
 
   // What the linked lookup of each involved table gave in this row, in the
   // order of tablesInvolved: no usable record (nothing is written back), a
@@ -154,6 +158,10 @@ public:
   // read and set it.
   QString linkedRowIDValue;
   void prepareFields();
+  // Before anything of the current source row is looked up: whether a
+  // source value its column cannot take refuses the row (a plug-in
+  // option's answer is checked where it is written).
+  bool sourceValueRefused();
   // The walk of the current source row over every mapping row.
   void fieldWork();
   // The text a mapping row gives for the current source row (its source

@@ -58,6 +58,18 @@ QString ImportRun::optionApplied(const FieldRow& row, const QString& text) const
   return qrximport::optionAnswerText(QRXApp()->ExecuteOptionImport(row.optionTag, text));
 }
 
+bool ImportRun::sourceValueRefused() {
+  for (FieldRow& row : fieldRows) {
+    if (!row.optionTag.isEmpty()) continue;
+    for (const FieldDestination& destination : row.destinations)
+      if (destination.target.kind == qrximport::ValueKind::Binary) {
+        if (!qrximport::readsAsBinary(rowText(row))) return true;
+        break;
+      }
+  }
+  return false;
+}
+
 void ImportRun::fieldWork() {
   const QString& table = mWindow.mDestinationTable;
   for (DestinationLink& link : destinationLinks) link.mapped = false;
@@ -80,6 +92,10 @@ void ImportRun::fieldWork() {
         Utilitaires::Alerte(kBadPrimaryKey(), valueText, false);
         continue;
       }
+      if (destination.target.kind == qrximport::ValueKind::Binary && !qrximport::readsAsBinary(valueText)) {
+        refusedValue = true;
+        continue;
+      }
       const qrximport::ConvertedValue value = qrximport::convertValue(valueText, destination.target.kind);
       if (createDestinationRecord && destinationDR) {
         qrximport::assignNewRecord(*destinationDR, destination.target, valueText, value, row.options);
@@ -89,6 +105,10 @@ void ImportRun::fieldWork() {
       }
     }
   }
-  // A new record the guard keeps out is counted as skipped.
-  if (createDestinationRecord && badPrimaryKey) mWindow.SkippedRecordForTableStat(table);
+  // A new record the guard keeps out is counted as skipped; so is a row
+  // with a value its column cannot take, which writes nothing.
+  if (refusedValue)
+    mWindow.SkippedRecordForTableStat(table);
+  else if (createDestinationRecord && badPrimaryKey)
+    mWindow.SkippedRecordForTableStat(table);
 }

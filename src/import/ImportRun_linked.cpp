@@ -345,6 +345,10 @@ void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDes
     return;
   }
   if (options.doNotReplace && !field.StringValue().isEmpty()) return;
+  if (destination.target.kind == qrximport::ValueKind::Binary && !qrximport::readsAsBinary(valueText)) {
+    refusedValue = true;
+    return;
+  }
   if (destination.isPrimary && destination.target.kind == qrximport::ValueKind::Integer &&
       w.linkedKeyFieldsCreateIfNotExists.value(i)) {
     linkedRowIDValue = QString::number(rowID);

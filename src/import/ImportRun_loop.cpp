@@ -58,6 +58,9 @@ void ImportRun::run() {
     mTransactionOpen = false;
     mEnd = End::Stopped;
     mWindow.setImportRunning(false);
+    // Stop, Escape or the progress window's close box: said, so that a
+    // window closed by a slip is not taken for a finished import.
+    if (mDestination->ShowLastError(false) == 0) Utilitaires::Alerte(kImportStopped(), QString(), false);
   } else {
     finish();
   }
@@ -189,11 +192,16 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
-  if (!lookupDestination() || !lookupLinked()) return false;
-  if (createDestinationRecord || modifyDestinationRecord) {
-    badPrimaryKey = false;
-    fieldWork();
-    if (!writeRow()) return false;
+  if (sourceValueRefused()) {
+    mWindow.SkippedRecordForTableStat(mWindow.mDestinationTable);
+  } else {
+    if (!lookupDestination() || !lookupLinked()) return false;
+    if (createDestinationRecord || modifyDestinationRecord) {
+      badPrimaryKey = false;
+      refusedValue = false;
+      fieldWork();
+      if (!refusedValue && !writeRow()) return false;
+    }
   }
   if (mProgress) mProgress->Increment(1);
   yieldWhenDue();

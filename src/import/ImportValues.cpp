@@ -159,6 +159,11 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
   return value;
 }
 
+bool readsAsBinary(const QString& text) {
+  const bool hexForm = text.size() >= 2 && text.at(0) == u'\\' && (text.at(1) == u'x' || text.at(1) == u'X');
+  return !hexForm || ValueText::fromBinaryText(text).has_value();
+}
+
 bool isZeroValue(ValueKind kind, const ConvertedValue& value) {
   switch (kind) {
     case ValueKind::Integer: return value.integer == 0;

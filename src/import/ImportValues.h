@@ -6,7 +6,9 @@
 //
 // The conversions never fail: a text they cannot read gives no date, 0,
 // 0.0 or false, and "Set to NULL if zero or empty" is how a user keeps such
-// zeros out. Every option compares the whole options text, letter case
+// zeros out. The one value a run refuses is a binary one written in the
+// hex form whose digits are not hex (readsAsBinary): its row is passed
+// over and counted, never stored as the bytes of its text. Every option compares the whole options text, letter case
 // ignored, nothing trimmed: several options joined by "," set none.
 //
 // Values reach SQL only through the record writes, bound or as parsed
@@ -67,6 +69,11 @@ struct ConvertedValue {
   QByteArray bytes;
 };
 ConvertedValue convertValue(const QString& text, ValueKind kind);
+
+// Whether a text gives a binary column its bytes: a text in the hex form
+// ("\x" or "\X", then pairs of hex digits) does when its digits are whole
+// pairs of hex digits; any other text does, as its UTF-8 bytes.
+bool readsAsBinary(const QString& text);
 
 // The converted value of a number kind is zero (an integer 0, a double 0
 // or -0 but not NaN, an amount of 0); false for the other kinds.

@@ -416,9 +416,15 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
   QByteArray text;
   std::optional<platform::IncrementalDecoder> decoder;
   bool first = true;
-  // Hands a piece of the text on; false when the reader said stop.
+  bool nul = false;
+  // Hands a piece of the text on; false when the reader said stop, or the
+  // piece holds a NUL.
   const auto hand = [&](const char* piece, qsizetype size) {
     if (size <= 0) return true;
+    if (std::memchr(piece, 0, size_t(size)) != nullptr) {
+      nul = true;
+      return false;
+    }
     // A byte-order mark opens the text; it is not part of it.
     if (first) {
       first = false;
@@ -430,6 +436,9 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
     return size <= 0 || read(piece, size);
   };
   const auto cannotDecode = [&] { return ReadStatus{ReadStatus::CannotDecode, decoder->error()}; };
+  const auto notHanded = [&] {
+    return nul ? ReadStatus{ReadStatus::NotText, kHoldsNul()} : ReadStatus{ReadStatus::Stopped, {}};
+  };
   while (true) {
     const qint64 got = file.read(block.data(), block.size());
     if (got < 0) return {ReadStatus::CannotRead, file.errorString()};
@@ -442,14 +451,14 @@ ReadStatus readDecoded(const QString& path, const TextEncoding& encoding, const 
     text.resize(0);  // keeps its room for the next block
     const qsizetype carried = decoder->finishCarry(data, size, text);
     if (carried < 0) return cannotDecode();
-    if (!hand(text.constData(), text.size())) return {ReadStatus::Stopped, {}};
+    if (!hand(text.constData(), text.size())) return notHanded();
     data += carried;
     size -= carried;
     const qsizetype valid = decoder->takeValid(data, size);
-    if (!hand(data, valid)) return {ReadStatus::Stopped, {}};
+    if (!hand(data, valid)) return notHanded();
     text.resize(0);
     if (!decoder->feed(data + valid, size - valid, text)) return cannotDecode();
-    if (!hand(text.constData(), text.size())) return {ReadStatus::Stopped, {}};
+    if (!hand(text.constData(), text.size())) return notHanded();
   }
   text.clear();
   if (decoder && !decoder->finish(text)) return {ReadStatus::CannotDecode, decoder->error()};

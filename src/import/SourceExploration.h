@@ -18,6 +18,7 @@
 // separator whatever surrounds it, and values are kept exactly as cut.
 #pragma once
 
+#include "platform/Localization.h"
 #include "util/Encodings.h"
 #include "util/SeparatedValues.h"
 
@@ -138,10 +139,15 @@ QString createSourceStatement(qint64 fields);
 
 // ---------------------------------------------------------------- reading
 
-// How a read ended.
+// How a read ended. NotText: the decoded text holds a NUL character, which
+// no text file holds (a binary file, or one a program wrote wrongly): every
+// value after it would be cut short by whatever reads it as text, so the
+// file is refused rather than imported in part.
+QRX_MODULE_TEXT(qrximport, kHoldsNul, "It holds a NUL character, which no text file holds.");
+
 struct ReadStatus {
-  enum Code { Done, CannotRead, CannotDecode, Stopped } code = Done;
-  QString reason;  // for CannotRead and CannotDecode
+  enum Code { Done, CannotRead, CannotDecode, NotText, Stopped } code = Done;
+  QString reason;  // for CannotRead, CannotDecode and NotText
   bool ok() const { return code == Done; }
 };
 
@@ -149,8 +155,9 @@ struct ReadStatus {
 // the encoding to UTF-8, to the reader (false stops). A leading byte-order
 // mark is not part of the text; plain UTF-16 and UTF-32 follow their mark.
 // The decoding is strict: a byte the encoding cannot read ends the read
-// with CannotDecode, nothing is replaced. No encoding: the bytes as
-// Latin-1.
+// with CannotDecode, nothing is replaced; a NUL character ends it with
+// NotText before the piece that holds it is handed on. No encoding: the
+// bytes as Latin-1.
 using TextReader = std::function<bool(const char* utf8, qsizetype size)>;
 ReadStatus readDecoded(const QString& path, const Utilitaires::TextEncoding& encoding, const TextReader& read,
                        qint64 blockSize = 1 << 20);

@@ -125,6 +125,8 @@ public:
   QRX_TEXT(WindowImportTabuledText, kCreateImportMethod, "Create Import Method\u2026");
   QRX_TEXT(WindowImportTabuledText, kSetToNullIfZeroOrEmpty, "Set to NULL if zero or empty");
   QRX_TEXT(WindowImportTabuledText, kCannotReadInputFile, "The import file cannot be read: ");
+  QRX_TEXT(WindowImportTabuledText, kInputFileIsEmpty, "The import file is empty: ");
+  QRX_TEXT(WindowImportTabuledText, kInputFileIsNotText, "The import file is not a text file: ");
   QRX_TEXT(WindowImportTabuledText, kCannotSaveModel, "The import model cannot be saved: ");
   QRX_TEXT(WindowImportTabuledText, kCannotReadModel, "The import model cannot be read: ");
   QRX_TEXT(WindowImportTabuledText, kModelDestinationsNotFound,

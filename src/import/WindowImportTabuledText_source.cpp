@@ -74,8 +74,18 @@ void WindowImportTabuledText::PopupMenuSeparators_Change() {
 }
 
 bool WindowImportTabuledText::InputFileToSourceDB() {
+  // A file that turned out not to be text (changed since it was explored)
+  // leaves nothing that Import could write in part; one that cannot be
+  // read leaves the window as it was.
   const auto cannotRead = [this](const ReadStatus& status) {
-    Utilitaires::Alerte(kCannotReadInputFile() + inputFile, status.reason);
+    const bool notText = status.code == ReadStatus::NotText;
+    if (notText && mSourceDB) {
+      DCSource()->SetSelection(nullptr);
+      mSourceDB->Close();
+      mSourceDB.reset();
+      ListMappings()->DeleteAllRows();
+    }
+    Utilitaires::Alerte((notText ? kInputFileIsNotText() : kCannotReadInputFile()) + inputFile, status.reason);
     return false;
   };
   const WaitCursor wait;
@@ -85,6 +95,15 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
     mSurvey = surveyFile(inputFile);
     if (mSurvey.status.code == ReadStatus::CannotRead) return cannotRead(mSurvey.status);
     inputFileEncodings = mSurvey.encoding;
+  }
+  // Refused before anything is explored: a file without a byte has nothing
+  // to import, and one holding a NUL would lose the values after it.
+  if (mSurvey.path == inputFile) {
+    if (mSurvey.status.code == ReadStatus::NotText) return cannotRead(mSurvey.status);
+    if (mSurvey.size == 0) {
+      Utilitaires::Alerte(kInputFileIsEmpty() + inputFile, QString());
+      return false;
+    }
   }
   const Separators cut = separators();
   // The survey's counts tell how many records the file has; a file changed
@@ -152,7 +171,9 @@ bool WindowImportTabuledText::InputFileToSourceDB() {
                                       return !Utilitaires::gUserCanceled;
                                     });
   }
-  // The rows inserted before a read failure stay, as after a Stop.
+  // The rows inserted before a read failure stay, as after a Stop; a text
+  // with a NUL keeps none.
+  if (exploration.status.code == ReadStatus::NotText) return cannotRead(exploration.status);
   if (exploration.status.code == ReadStatus::CannotRead || exploration.status.code == ReadStatus::CannotDecode)
     cannotRead(exploration.status);
   else if (exploration.status.ok() && !asked && exploration.records != toExplore)

@@ -84,6 +84,7 @@ public:
   // The .search files' own failures; the file's path is the explanation.
   QRX_TEXT(QRXFindWindow, kTheSearchCouldNotBeSaved, "The search could not be saved.");
   QRX_TEXT(QRXFindWindow, kThisFileCannotBeReadAsText, "This file cannot be read as text.");
+  QRX_TEXT(QRXFindWindow, kThisFileIsNotASavedSearch, "This file is not a saved search.");
   QRX_TEXT(QRXFindWindow, kThisSearchHasTooManyRows, "This search announces more than 1000 rows.");
 
   static constexpr int kWidth = 622;

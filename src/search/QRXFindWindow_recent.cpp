@@ -233,8 +233,8 @@ QString QRXFindWindow::defaultSearchFileName() const {
 }
 
 qrxsearch::ModelFileTexts QRXFindWindow::fileTexts() {
-  return {kTheSearchCouldNotBeSaved(), kThisFileCannotBeReadAsText(), kTheTableDoesNotExist(),
-          kThisSearchHasBeenMadeForTheTable(), kThisSearchHasTooManyRows()};
+  return {kTheSearchCouldNotBeSaved(), kThisFileCannotBeReadAsText(),       kThisFileIsNotASavedSearch(),
+          kTheTableDoesNotExist(),     kThisSearchHasBeenMadeForTheTable(), kThisSearchHasTooManyRows()};
 }
 
 void QRXFindWindow::SaveBtn_Action() {

@@ -220,8 +220,8 @@ QString QRXSortWindow::defaultSortFileName() const {
 }
 
 qrxsearch::ModelFileTexts QRXSortWindow::fileTexts() {
-  return {kTheSortCouldNotBeSaved(), kThisFileCannotBeReadAsText(), kTheTableDoesNotExist(),
-          kThisSortHasBeenMadeForTheTable(), kThisSortHasTooManyRows()};
+  return {kTheSortCouldNotBeSaved(), kThisFileCannotBeReadAsText(),     kThisFileIsNotASavedSort(),
+          kTheTableDoesNotExist(),   kThisSortHasBeenMadeForTheTable(), kThisSortHasTooManyRows()};
 }
 
 void QRXSortWindow::SaveBtn_Action() {

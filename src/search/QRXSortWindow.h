@@ -51,6 +51,7 @@ public:
   // The .sort files' own failures; the file's path is the explanation.
   QRX_TEXT(QRXSortWindow, kTheSortCouldNotBeSaved, "The sort could not be saved.");
   QRX_TEXT(QRXSortWindow, kThisFileCannotBeReadAsText, "This file cannot be read as text.");
+  QRX_TEXT(QRXSortWindow, kThisFileIsNotASavedSort, "This file is not a saved sort.");
   QRX_TEXT(QRXSortWindow, kThisSortHasTooManyRows, "This sort announces more than 1000 rows.");
 
   static constexpr int kWidth = 546;

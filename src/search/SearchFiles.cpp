@@ -50,20 +50,52 @@ QStringList cellsOfLine(const QString& line, int cellsPerRow) {
   return cells.mid(0, cellsPerRow);
 }
 
+namespace {
+
+// Line 2: a count written in decimal digits, nothing else.
+std::optional<double> plainCount(const QString& line) {
+  const QString count = line.trimmed();
+  if (count.isEmpty() || count.size() > 18) return std::nullopt;
+  for (const QChar c : count)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  return count.toDouble();
+}
+
+// A row line of the dialog's cells: their tabs between them, and one more
+// where the writer ended the row with an empty cell (the sort dialog's).
+bool isRowLine(const QString& line, int cellsPerRow) {
+  const qsizetype tabs = line.count(u'\t');
+  return tabs == cellsPerRow - 1 || (tabs == cellsPerRow && line.endsWith(u'\t'));
+}
+
+}  // namespace
+
 ModelFileReading readModelFile(const QByteArray& bytes, int cellsPerRow) {
   ModelFileReading reading;
   const std::optional<QString> text = Utilitaires::Utf8FileText(bytes);
   if (!text) return reading;
+  reading.status = ModelFileStatus::NotAModel;
   const QStringList lines = linesOf(*text);
   reading.file.table = lines.value(0);
-  reading.announcedRows = std::trunc(Utilitaires::readNumber(lines.value(1)));
+  const std::optional<double> announced = plainCount(lines.value(1));
+  if (!announced) return reading;
+  reading.announcedRows = *announced;
   if (reading.announcedRows > double(kMaxModelFileRows)) {
     reading.status = ModelFileStatus::TooManyRows;
     return reading;
   }
+  const qsizetype count = qsizetype(reading.announcedRows);
+  if (lines.size() < 2 + count) return reading;
+  for (qsizetype i = 2 + count; i < lines.size(); ++i)
+    if (!lines.at(i).trimmed().isEmpty()) return reading;
+  for (qsizetype i = 2; i < 2 + count; ++i) {
+    if (!isRowLine(lines.at(i), cellsPerRow)) {
+      reading.file.rows.clear();
+      return reading;
+    }
+    reading.file.rows.push_back(cellsOfLine(lines.at(i), cellsPerRow));
+  }
   reading.status = ModelFileStatus::Read;
-  const qint64 count = reading.announcedRows > 0 ? qint64(reading.announcedRows) : 0;
-  for (qint64 i = 0; i < count; ++i) reading.file.rows.push_back(cellsOfLine(lines.value(2 + i), cellsPerRow));
   return reading;
 }
 

@@ -30,6 +30,7 @@ struct ModelFile {
 enum class ModelFileStatus {
   Read,         // table and rows filled
   NotText,      // the bytes are not UTF-8 text
+  NotAModel,    // text, but not laid out as this dialog's model file
   TooManyRows,  // line 2 announces more rows than the reader takes
 };
 
@@ -47,12 +48,14 @@ inline constexpr qint64 kMaxModelFileRows = 1000;
 // read gives the same bytes again.
 QByteArray writeModelFile(const ModelFile& file);
 
-// The row lines of the bytes, cut into cellsPerRow cells each (a missing
-// cell is empty, text after the last expected tab is dropped). Line 2 is
-// read as a number truncated toward zero: text that is no number, zero or
-// a negative count gives no rows; a count beyond kMaxModelFileRows is
-// refused; lines missing below the count read as empty rows, lines beyond
-// it are ignored. A leading byte-order mark is skipped.
+// The row lines of the bytes, cut into cellsPerRow cells each. A file is
+// this dialog's model only when it is laid out as one: line 2 a count in
+// decimal digits, then exactly that many row lines, each holding the
+// dialog's cells (cellsPerRow - 1 tabs, or one more ending the line), and
+// nothing but blank lines after them; anything else (another dialog's
+// model, an import model, any other text) is NotAModel, so that no bogus
+// row is ever taken from it. A count beyond kMaxModelFileRows is refused
+// as TooManyRows. A leading byte-order mark is skipped.
 ModelFileReading readModelFile(const QByteArray& bytes, int cellsPerRow);
 
 // The model file at path; NotText also when the file cannot be opened.

@@ -87,6 +87,11 @@ std::optional<ModelFile> openModelFileAsked(QWidget* parent, const CCQRXList& li
     Utilitaires::Alerte(texts.cannotBeReadAsText, path, false);
     return std::nullopt;
   }
+  // Told before its first line is taken for a table name.
+  if (reading.status == ModelFileStatus::NotAModel) {
+    Utilitaires::Alerte(texts.notAModel, path, false);
+    return std::nullopt;
+  }
   // Line 1 is the list's table text: its first word is the table.
   const QString table = ListNaming::modelName(ListNaming::word(reading.file.table, 1));
   const bool othersTable = listsTableOnly && table.compare(list.modelTableName(), Qt::CaseInsensitive) != 0;

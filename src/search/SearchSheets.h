@@ -51,6 +51,7 @@ void setButtonPicture(QToolButton* button, const NamedPictures::Picture& picture
 struct ModelFileTexts {
   QString couldNotBeSaved;     // a failed write; the path and reason follow
   QString cannotBeReadAsText;  // no UTF-8 text, or no file; the path follows
+  QString notAModel;           // text that is no model of this dialog; the path follows
   QString tableDoesNotExist;   // line 1's first word is no table of the list's database (or not the list's)
   QString madeForTheTable;     // its explanation, followed by line 1
   QString tooManyRows;         // line 2 beyond the cap; the path follows

@@ -305,10 +305,17 @@ TEST_P(ImportExplore, AFileGoneBeforeAPresetLeavesEverythingAsItWas) {
   EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
 }
 
-TEST_P(ImportExplore, AFileWithoutAnyRecordChangesNothing) {
-  WindowImportTabuledText& w = explore(writeBytes(q("empty.txt"), QByteArray()));
+// A file that holds a NUL once explored (written again since) leaves
+// nothing that Import could write in part.
+TEST_P(ImportExplore, AFileThatTurnedBinaryBeforeAPresetLeavesNothingToImport) {
+  const QString path = writeBytes(q("turned.txt"), "a\tb\rc\td\r");
+  WindowImportTabuledText& w = explore(path);
+  writeBytes(q("turned.txt"), QByteArray("a\tb\rc\0\td\r", 9));
+  w.PopupMenuSeparators()->setCurrentIndex(1);
+  ASSERT_EQ(dialogs().messages.size(), 1u);
+  EXPECT_EQ(dialogs().messages[0].message, q("The import file is not a text file: ") + path);
+  EXPECT_EQ(dialogs().messages[0].explanation, q("It holds a NUL character, which no text file holds."));
   EXPECT_EQ(w.mSourceDB, nullptr);
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("Recs"));
   EXPECT_EQ(w.ListMappings()->RowCount(), 0);
 }
 

@@ -85,6 +85,8 @@ TEST(ImportModelText, ReadsLfCrAndCrLfAlikeAndTakesWhatTheLinesHold) {
   EXPECT_FALSE(loose.model->firstLineIsColumnName);
 }
 
+// A file that is no model is refused as such before its first line is
+// read as a table name.
 TEST(ImportModelText, RefusesEveryMisplacedPartInTheWindowsOrder) {
   const QString sample = q(kSampleText);
   const auto replaced = [&](const char* from, const char* to) {
@@ -97,10 +99,13 @@ TEST(ImportModelText, RefusesEveryMisplacedPartInTheWindowsOrder) {
   };
   const std::vector<Case> cases = {
       {"another table", replaced("track\n3", "album\n3"), ModelRefusal::OtherTable},
-      {"an empty file", QByteArray(), ModelRefusal::OtherTable},
-      {"more source rows than the window has", replaced("\n3\n2\n5\n", "\n4\n2\n6\n"), ModelRefusal::NotEnoughLines},
-      {"too many, before a bad word", replaced("\n3\n2\n5\nmappings", "\n9\n2\n11\nmapping"),
+      {"an empty file", QByteArray(), ModelRefusal::WrongFormat},
+      {"a saved search", QByteArray("track\n1\n\ttrack.name\tcontains\ta\n"), ModelRefusal::WrongFormat},
+      {"binary bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), ModelRefusal::WrongFormat},
+      {"more source rows than the window has", replaced("\n3\n2\n5\nmappings\n", "\n4\n2\n6\nmappings\n\t\n"),
        ModelRefusal::NotEnoughLines},
+      {"too many, before a bad word", replaced("\n3\n2\n5\nmappings", "\n9\n2\n11\nmapping"),
+       ModelRefusal::WrongFormat},
       {"a source count that is no number", replaced("\n3\n2\n5\n", "\nthree\n2\n5\n"), ModelRefusal::WrongFormat},
       {"a row count below the source count", replaced("\n3\n2\n5\n", "\n3\n2\n2\n"), ModelRefusal::WrongFormat},
       {"more rows announced than written", replaced("\n3\n2\n5\n", "\n3\n2\n9\n"), ModelRefusal::WrongFormat},
@@ -301,7 +306,9 @@ TEST_P(ImportModels, ARefusedModelChangesNothing) {
   };
   const std::vector<Case> cases = {
       {broken("track\n3", "album\n3"), W::kTheTableDoesNotExist(), W::kThisImportHasBeenMadeForTheTable() + q("album")},
-      {QByteArray(), W::kTheTableDoesNotExist(), W::kThisImportHasBeenMadeForTheTable()},
+      {QByteArray(), W::kWrongFileFormat(), q("")},
+      {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), W::kWrongFileFormat(), q("")},
+      {QByteArray("track\n3\n\ttrack.name\tcontains\ta\n"), W::kWrongFileFormat(), q("")},
       {broken("\n3\n2\n5\nmappings\n", "\n4\n2\n6\nmappings\n\t\n"), W::kWrongFileFormat(),
        W::kNotEnoughtLinesInTheListToUseThatMapping()},
       {broken("mappings", "mapping"), W::kWrongFileFormat(), q("")},

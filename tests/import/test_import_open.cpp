@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <optional>
 
 namespace {
 
@@ -54,16 +55,43 @@ TEST_P(ImportOpen, RunImportOpensTheWindowOnTheListsTableDatabaseAndFile) {
   EXPECT_EQ(scratch.count(q("album")), 2);
 }
 
-TEST_P(ImportOpen, AFileThatCannotBeReadOpensNoWindowAndSaysWhy) {
+// A file that cannot be imported is said in one message naming it, and no
+// window opens: one that cannot be read, an empty one, and one whose text
+// holds a NUL (in UTF-8 or UTF-16), which would lose the values after it.
+TEST_P(ImportOpen, AFileThatCannotBeImportedOpensNoWindowAndSaysWhy) {
   CCQRXList& list = albums();
   auto module = builtInModule();
   module->mCCQRXList = &list;
-  const QString missing = dir.filePath(q("no such file.txt"));
-  module->RunImport(missing, q("album"));
-  EXPECT_TRUE(importWindows().empty());
-  ASSERT_EQ(dialogs().messages.size(), 1u);
-  EXPECT_EQ(dialogs().messages[0].message, q("The import file cannot be read: ") + missing);
-  EXPECT_FALSE(dialogs().messages[0].explanation.isEmpty());
+  QByteArray utf16("\xFF\xFE", 2);
+  for (QChar c : q("a\tb\rc") + QChar(0) + q("d\te\r")) utf16.append(reinterpret_cast<const char*>(&c), 2);
+  const QString nul = q("It holds a NUL character, which no text file holds.");
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> bytes;  // none: no file
+    QString message;
+    QString explanation;  // empty: any reason
+  };
+  const std::vector<Case> cases = {
+      {"missing.txt", std::nullopt, q("The import file cannot be read: "), {}},
+      {"empty.txt", QByteArray(), q("The import file is empty: "), q("")},
+      {"nul.txt", QByteArray("Abba\tABBA\rBeat\0les\tx\rCCR\ty\r", 27), q("The import file is not a text file: "), nul},
+      {"nul16.txt", utf16, q("The import file is not a text file: "), nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().messages.clear();
+    const QString path = c.bytes ? writeBytes(q(c.name), *c.bytes) : dir.filePath(q(c.name));
+    module->RunImport(path, q("album"));
+    EXPECT_TRUE(importWindows().empty());
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].message, c.message + path);
+    if (c.explanation.isNull()) {
+      EXPECT_FALSE(dialogs().messages[0].explanation.isEmpty());
+    } else {
+      EXPECT_EQ(dialogs().messages[0].explanation, c.explanation);
+    }
+  }
+  EXPECT_EQ(scratch.count(q("album")), 2);
 }
 
 TEST_P(ImportOpen, TwoImportsOpenAtOnceEachWithItsOwnFileAndTable) {

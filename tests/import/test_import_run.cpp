@@ -7,8 +7,10 @@
 #include "import/ImportRun.h"
 #include "platform/Errors.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -339,39 +341,60 @@ TEST_P(ImportRunTest, StopEndsAfterTheCurrentRowRollsBackAndKeepsTheWindow) {
     return true;
   });
   pressImport();
-  EXPECT_TRUE(shown().isEmpty());  // no report
+  EXPECT_EQ(shown(), QStringList{q("The import was stopped: nothing of it was written.")});  // no report
   EXPECT_EQ(scratch.count(q("sale")), 2);
   EXPECT_FALSE(windowClosed());
   EXPECT_FALSE(w.importRunning());
   EXPECT_EQ(progressWindow(), nullptr);
   EXPECT_FALSE(db->mDatabase->InTransaction());
   // The window can import again.
+  dialogs().messages.clear();
   pressImport();
   EXPECT_EQ(dialogs().messages.size(), 1u);
   EXPECT_EQ(scratch.count(q("sale")), 52);
 }
 
-// Escape on the progress window in the middle of a long run is its Stop:
-// the run ends, writes nothing, and no freed window is used afterwards.
-TEST_P(ImportRunTest, EscapeOnTheProgressWindowStopsTheRun) {
-  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(3000), {{q("sale.note"), {}, {}}});
-  platform::installClock(std::make_shared<SteppingClock>());
-  bool escaped = false;
-  atEveryTurn([&] {
-    Thermo* thermo = progressWindow();
-    if (!thermo || thermo->longValue() < 1500) return false;
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(thermo, &escape);
-    escaped = true;
-    return true;
-  });
-  pressImport();
-  EXPECT_TRUE(escaped);
-  EXPECT_TRUE(shown().isEmpty());  // no report
-  EXPECT_EQ(scratch.count(q("sale")), 2);
-  EXPECT_FALSE(w.importRunning());
-  EXPECT_EQ(progressWindow(), nullptr);
-  EXPECT_FALSE(db->mDatabase->InTransaction());
+// Escape on the progress window in the middle of a long run is its Stop,
+// and so is its close box: the run ends, writes nothing, says so, and no
+// freed window is used afterwards.
+TEST_P(ImportRunTest, EscapeOrClosingTheProgressWindowStopsTheRunAndSaysSo) {
+  const std::vector<std::pair<const char*, std::function<void(Thermo*)>>> ways = {
+      {"Escape",
+       [](Thermo* thermo) {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QCoreApplication::sendEvent(thermo, &escape);
+       }},
+      // As the window manager's close box asks it: a close the program did
+      // not make (sendEvent would take the mark away).
+      {"close box",
+       [](Thermo* thermo) {
+         QCloseEvent close;
+         QSpontaneKeyEvent::setSpontaneous(&close);
+         static_cast<QObject*>(thermo)->event(&close);
+       }},
+  };
+  for (const auto& [name, stop] : ways) {
+    SCOPED_TRACE(name);
+    dialogs().messages.clear();
+    WindowImportTabuledText& w = prepare(q("sale"), 2, lines(3000), {{q("sale.note"), {}, {}}});
+    platform::installClock(std::make_shared<SteppingClock>());
+    bool stopped = false;
+    atEveryTurn([&, stop = stop] {
+      Thermo* thermo = progressWindow();
+      if (!thermo || thermo->longValue() < 1500) return false;
+      stop(thermo);
+      stopped = true;
+      return true;
+    });
+    pressImport();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(shown(), QStringList{q("The import was stopped: nothing of it was written.")});  // no report
+    EXPECT_EQ(scratch.count(q("sale")), 2);
+    EXPECT_FALSE(w.importRunning());
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_FALSE(db->mDatabase->InTransaction());
+    w.close();
+  }
 }
 
 TEST_P(ImportRunTest, ASecondPressDuringARunChangesNothing) {

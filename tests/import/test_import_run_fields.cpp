@@ -205,6 +205,56 @@ TEST_P(ImportRunFields, ADestinationTheUserMayNotWriteIsRefusedBeforeAnythingIsS
   EXPECT_EQ(alerts().back(), q("You may not write into the field __users.user_password|"));
 }
 
+// A value in the hex form of a binary column whose digits are not hex is
+// never stored as the bytes of its text: its row writes nothing, found or
+// new, and is counted skipped in the report; the other rows import, a text
+// without the form as its own bytes. A plug-in option's answer is held to
+// the same rule.
+TEST_P(ImportRunFields, AnInvalidHexValueRefusesItsRowAndCountsIt) {
+  const auto cover = [this](int id) {
+    const RecordSetPtr rs = scratch.query(q("select cover, title from album where albumid = %1").arg(id));
+    if (!rs || rs->IsEOF()) return QByteArray("no row");
+    return rs->IdxField(1).IsNull() ? QByteArray("NULL") : rs->IdxField(1).NativeValue();
+  };
+  const auto albumCounts = [](qint64 added, qint64 modified, qint64 skipped) {
+    return q("[album]\r %1  record(s) has been added.\r %2  record(s) has been modified.\r"
+             " %3  record(s) has been skipped because of an error.\r")
+        .arg(added)
+        .arg(modified)
+        .arg(skipped);
+  };
+  prepare(q("album"), 3,
+          {{q("10"), q("hex"), q("\\x0aFF")},
+           {q("11"), q("letters"), q("\\xZZ")},
+           {q("12"), q("odd digits"), q("\\X0")},
+           {q("13"), q("plain"), q("plain bytes")},
+           {q("1"), q("found, refused"), q("\\x0g")},
+           {q("2"), q("found, written"), q("\\x01")}},
+          {{q("album.albumid"), q("Key Field"), {}}, {q("album.title"), {}, {}}, {q("album.cover"), {}, {}}});
+  pressImport();
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+  EXPECT_EQ(report(), albumCounts(2, 1, 3));
+  EXPECT_EQ(cover(10), QByteArray("\x0a\xff"));
+  EXPECT_EQ(cover(13), QByteArray("plain bytes"));
+  EXPECT_EQ(cover(1), QByteArray("NULL"));
+  EXPECT_EQ(cover(2), QByteArray("\x01"));
+  EXPECT_EQ(scratch.count(q("album"), q("albumid IN (11, 12)")), 0);
+  EXPECT_EQ(scratch.count(q("album"), q("title = 'found, refused'")), 0);
+
+  // An option whose answer is no hex refuses its row likewise.
+  qrxtest::doubles().dialogs->messages.clear();
+  auto broken = std::make_shared<FakeOption>(
+      q("broken"), [](const QString& text) { return QVariant(text == q("21") ? q("\\xQ1") : q("\\x02")); });
+  app->AddImportOption(broken);
+  prepare(q("album"), 2, {{q("20"), q("20")}, {q("21"), q("21")}},
+          {{q("album.albumid"), {}, {}}, {q("album.title,album.cover"), {}, q("broken")}});
+  pressImport();
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+  EXPECT_EQ(report(), albumCounts(1, 0, 1));
+  EXPECT_EQ(cover(20), QByteArray("\x02"));
+  EXPECT_EQ(cover(21), QByteArray("no row"));
+}
+
 TEST_P(ImportRunFields, AValueTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
   std::vector<std::pair<std::vector<QStringList>, MappingRow>> cases = {
       // a duplicate for the unique label

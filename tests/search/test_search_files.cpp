@@ -1,10 +1,11 @@
 // .search files through the find dialog's Save and Open buttons, the file
 // dialogs scripted: the bytes written and their default name, the round
 // trip of rows and tags and a second save writing the same bytes, LF, CR
-// and CR LF input, the row count of line 2 (no number, negative, beyond
-// the rows, beyond the cap), short rows, an unknown or another table, files of
-// aliased lists and of lists of another database, an extension row, a
-// failed write that keeps the earlier file, and bytes that are no text.
+// and CR LF input, the row count of line 2 (beyond the cap), files that are
+// no saved search (another dialog's, an import model, counts and rows that
+// disagree), an unknown or another table, files of aliased lists and of
+// lists of another database, an extension row, a failed write that keeps
+// the earlier file, and bytes that are no text.
 #include "FindRowsSupport.h"
 
 #include "search/SearchFiles.h"
@@ -155,25 +156,16 @@ TEST_F(SearchFiles, LineEndsOfEveryKindAreRead) {
   }
 }
 
-TEST_F(SearchFiles, LineTwoDecidesHowManyRowsAreRead) {
+TEST_F(SearchFiles, LineTwoCountsTheRowsThatFollow) {
   makeList(q("track"), q("name"));
   openDialog(false);
   const QByteArray rows = "\ttrack.name\tcontains\ta\nAnd\ttrack.trackid\tis equal to\t2\n";
-  const struct {
-    const char* count;
-    qint64 rows;
-  } cases[] = {{"no number", 0}, {"0", 0}, {"-3", 0}, {"1", 1}, {"2.9", 2}, {" 4 rows", 4}, {"1000", 1000}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.count);
-    fillTwoRows();
-    openBytes("track\n" + QByteArray(c.count) + "\n" + rows);
-    ASSERT_EQ(grid().RowCount(), c.rows);
-    // Lines missing below the count are empty rows without a tag.
-    if (c.rows > 2) {
-      EXPECT_EQ(cells(2), QStringList({"", "", "", ""}));
-      EXPECT_FALSE(grid().RowTag(c.rows - 1).isValid());
-      EXPECT_EQ(tagField(1), db->GetField(q("track.trackid")));
-    }
+  for (const char* count : {"2", " 2 ", "002"}) {
+    SCOPED_TRACE(count);
+    grid().DeleteAllRows();
+    openBytes("track\n" + QByteArray(count) + "\n" + rows + "\n\n");
+    ASSERT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(tagField(1), db->GetField(q("track.trackid")));
   }
   EXPECT_TRUE(dialogs().messages.empty());
 
@@ -187,15 +179,39 @@ TEST_F(SearchFiles, LineTwoDecidesHowManyRowsAreRead) {
             QStringList({q("This search announces more than 1000 rows.\n") + path("input.search")}));
 }
 
-TEST_F(SearchFiles, ShortRowsAndExtraCellsAreCutToFourCells) {
+// A file laid out otherwise is no saved search: refused as such before its
+// first line is taken for a table, with no row taken from it (an import
+// model's counts once read as a search row "0"), the grid as it was.
+TEST_F(SearchFiles, AFileThatIsNoSavedSearchIsRefusedAndTheGridKept) {
   makeList(q("track"), q("name"));
   openDialog(false);
-  openBytes("track\n3\n\ttrack.name\nOr\nAnd\ttrack.name\tcontains\tx\ty\tz\n");
-  ASSERT_EQ(grid().RowCount(), 3);
-  EXPECT_EQ(cells(0), QStringList({"", "track.name", "", ""}));
-  EXPECT_EQ(tagField(0), db->GetField(q("track.name")));
-  EXPECT_EQ(cells(1), QStringList({"Or", "", "", ""}));
-  EXPECT_EQ(cells(2), QStringList({"And", "track.name", "contains", "x"}));
+  const QByteArray row = "\ttrack.name\tcontains\ta\n";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"an import model", "track\n2\n0\n2\nmappings\ntrack.name\t\ntrack.trackid\t\ncalculated\noptions\n"
+                          "ignorefirstline\t0\ngroupinsert\t0\nFirstLineIsColumnName\t0\n"},
+      {"a sort", "track\n1\ntrack.name\tAscending\t\n"},
+      {"a count that is no number", "track\nno number\n" + row},
+      {"a negative count", "track\n-1\n" + row},
+      {"a count with a fraction", "track\n1.0\n" + row},
+      {"fewer rows than counted", "track\n2\n" + row},
+      {"more rows than counted", "track\n1\n" + row + row},
+      {"a short row", "track\n1\n\ttrack.name\n"},
+      {"a row of too many cells", "track\n1\nAnd\ttrack.name\tcontains\tx\ty\n"},
+      {"one line", "track\n"},
+      {"prose", "Dear user,\nthis is a letter.\n"},
+  };
+  fillTwoRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().messages.clear();
+    openBytes(c.bytes);
+    EXPECT_EQ(dialogs().shownTexts(), QStringList({q("This file is not a saved search.\n") + path("input.search")}));
+    ASSERT_EQ(grid().RowCount(), 2);
+    EXPECT_EQ(cells(0), QStringList({"", "track.name", "contains", "ro"}));
+  }
 }
 
 TEST_F(SearchFiles, AFileOfAnUnknownOrAnotherTableIsRefusedAndTheGridKept) {

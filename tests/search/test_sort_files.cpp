@@ -1,7 +1,7 @@
 // .sort files through the sort dialog's Save and Open buttons, the file
 // dialogs scripted: the bytes written and their default name, reopening and
-// saving again, opening appends, LF, CR and CR LF, the count of line 2 (no
-// number, beyond the rows, beyond the cap), an unknown table, files of
+// saving again, opening appends, LF, CR and CR LF, the count of line 2
+// (beyond the cap), files that are no saved sort, an unknown table, files of
 // aliased lists and of lists of another database, bytes that are no text,
 // and a failed write that keeps the earlier file.
 #include "SortWindowSupport.h"
@@ -95,36 +95,47 @@ TEST_F(SortFiles, LineEndsOfEveryKindAreRead) {
   }
 }
 
-TEST_F(SortFiles, LineTwoDecidesHowManyRowsAreRead) {
+TEST_F(SortFiles, LineTwoCountsTheRowsThatFollow) {
   makeList(q("track"), q("name"));
   openSort();
-  const QByteArray body = "track.name\tAscending\t\ntrack.trackid\n";
-  const struct {
-    const char* count;
-    qint64 rows;
-  } cases[] = {{"no number", 0}, {"-2", 0}, {"1", 1}, {"2.9", 2}, {"4", 4}, {"1000", 1000}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.count);
-    rows().DeleteAllRows();
-    openBytes("track\n" + QByteArray(c.count) + "\n" + body);
-    ASSERT_EQ(rows().RowCount(), c.rows);
-    if (c.rows >= 2) {
-      EXPECT_EQ(row(1), QStringList({"track.trackid", ""}));
-    }
-    // Lines missing below the count are rows of two empty cells.
-    if (c.rows > 2) {
-      EXPECT_EQ(row(c.rows - 1), QStringList({"", ""}));
-    }
-  }
+  // Rows as the dialog writes them (an empty third cell) and without it.
+  openBytes("track\n2\ntrack.name\tAscending\t\ntrack.trackid\tDescending\n");
+  EXPECT_EQ(allRows(), QList<QStringList>({{"track.name", "Ascending"}, {"track.trackid", "Descending"}}));
   EXPECT_TRUE(dialogs().messages.empty());
 
   // Beyond the cap: refused with its reason, the grid as it was.
   rows().DeleteAllRows();
   fillTwoRows();
-  openBytes("track\n1001\n" + body);
+  openBytes("track\n1001\ntrack.name\tAscending\t\n");
   EXPECT_EQ(rows().RowCount(), 2);
   EXPECT_EQ(dialogs().shownTexts(),
             QStringList({q("This sort announces more than 1000 rows.\n") + path("input.sort")}));
+}
+
+// A file laid out otherwise is no saved sort: refused as such, no row
+// taken from it, the grid as it was.
+TEST_F(SortFiles, AFileThatIsNoSavedSortIsRefusedAndTheGridKept) {
+  makeList(q("track"), q("name"));
+  openSort();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"an import model", "track\n1\n0\n1\nmappings\ntrack.name\t\ncalculated\noptions\n"
+                          "ignorefirstline\t0\ngroupinsert\t0\nFirstLineIsColumnName\t0\n"},
+      {"a search", "track\n1\n\ttrack.name\tcontains\ta\n"},
+      {"a count that is no number", "track\nall\ntrack.name\tAscending\t\n"},
+      {"fewer rows than counted", "track\n3\ntrack.name\tAscending\t\n"},
+      {"a row without its direction", "track\n1\ntrack.name\n"},
+  };
+  fillTwoRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().messages.clear();
+    openBytes(c.bytes);
+    EXPECT_EQ(dialogs().shownTexts(), QStringList({q("This file is not a saved sort.\n") + path("input.sort")}));
+    EXPECT_EQ(allRows(), QList<QStringList>({{"track.name", "Descending"}, {"album.title", ""}}));
+  }
 }
 
 TEST_F(SortFiles, AFileOfAnUnknownTableIsRefusedAndTheGridKept) {
