@@ -45,10 +45,29 @@ void showRecord(QRXTextField& field, qint64 rowID) {
   field.setReadOnly(shown);
 }
 
+// What a query of the fields that follow one key was refused with: the
+// first refusal only, shown once when they have all been read (the same
+// failure would otherwise be told by each field).
+struct Refusal {
+  QRXDatabasePtr database;
+  qint64 code = 0;
+  QString message;
+  void note(const QRXDatabasePtr& by) {
+    if (database || !by || by->ErrorCode() == 0) return;
+    database = by;
+    code = by->ErrorCode();
+    message = by->ErrorMessage();
+  }
+  void show() const {
+    if (database) database->ShowError(code, message);
+  }
+};
+
 // A field linked through other tables shows the record the key reaches
-// through them: the joins before the page's table, met on the key.
+// through them: the joins before the page's table, met on the key. A query
+// the database refuses empties the field and is noted.
 void followChain(QRXPageWindow& page, QRXTextField& field, const TextFieldRules::LinkChain& chain,
-                 const QString& keyText) {
+                 const QString& keyText, Refusal& refusal) {
   const QRXDatabasePtr database = page.mDatabase;
   const std::shared_ptr<QRXTable> table = database ? database->GetTable(field.mTableName) : nullptr;
   const std::shared_ptr<QRXField> shown = table ? table->GetField(field.mFieldName) : nullptr;
@@ -63,6 +82,7 @@ void followChain(QRXPageWindow& page, QRXTextField& field, const TextFieldRules:
                         table->SQLName() + u'.' + key->SQLName() + QStringLiteral(" from ") + table->SQLName() + u' ' +
                         chain.joins + QStringLiteral(" where ") + chain.otherColumn + u'=' + QString::number(rowID);
     rows = database->SQLSelect(sql, false);
+    if (!rows) refusal.note(database);
   }
   if (rows && !rows->IsEOF()) {
     field.PopulateFromRecordSet(rows.get());
@@ -117,13 +137,14 @@ void storeLink(QRXTextField& field, qint64 rowID) {
 void followKey(QRXTextField& keyField) {
   QRXPageWindow* page = keyField.GetPageWindow();
   if (page == nullptr || keyField.IsForeignTable()) return;
+  Refusal refusal;
   for (QRXTextField* linked : linkedFieldsOf(*page, &keyField)) {
     QRXPageControlInterface* key = keyControl(*linked);
     if (key == nullptr) {
       const std::optional<TextFieldRules::LinkChain> chain = TextFieldRules::linkChain(linked->mJoinClause,
                                                                                        page->mTableName);
       if (chain && sameName(chain->pageColumn, keyField.mFieldName) && sameName(keyField.mTableName, page->mTableName))
-        followChain(*page, *linked, *chain, keyField.GetValue());
+        followChain(*page, *linked, *chain, keyField.GetValue(), refusal);
       continue;
     }
     if (!holds(key, keyField)) continue;
@@ -131,6 +152,7 @@ void followKey(QRXTextField& keyField) {
     const qint64 rowID = key->GetValue().trimmed().toLongLong(&number);
     showRecord(*linked, number ? rowID : 0);
   }
+  refusal.show();
 }
 
 }  // namespace LinkedFields

@@ -20,6 +20,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace DatabaseCopy {
 
@@ -34,6 +35,13 @@ QString statementOf(const QString& verb, const QString& name) { return verb + Se
 // The alert of a failure of the transaction itself; false.
 bool alertServerError(Database& server) {
   Utilitaires::Alerte(kError() + server.ErrorCodeText(), server.ErrorMessage(), false);
+  return false;
+}
+
+// A transaction that failed (already alerted): whatever it did is undone,
+// on a server that still answers; false.
+bool abandoned(Database& server) {
+  server.Rollback();
   return false;
 }
 
@@ -76,6 +84,34 @@ bool confirmed(const Target& target, const QStringList& replaced) {
 // One statement inside the table's savepoint.
 bool run(Database& server, const QString& sql) { return server.SQLExecute(sql); }
 
+// How one table's structure, or one foreign key, went: taken, refused by
+// the server (its savepoint rolled back, the rest goes on), or the
+// transaction itself failed (a savepoint the server would not set, release
+// or roll back to: nothing more can be done in it).
+enum class StepOutcome { Taken, Refused, Broken };
+
+// A statement of the transaction itself; its failure alerted as the
+// transaction's.
+bool transactionStep(Database& server, const QString& sql) { return run(server, sql) || alertServerError(server); }
+
+// The statements of one step between its savepoint and its release, rolled
+// back to the savepoint when the server refuses one: the refusal's code
+// and message, read before the rollback, are handed to refusal().
+template <class Statements, class Refusal>
+StepOutcome inSavepoint(Database& server, const QString& savepoint, Statements statements, Refusal refusal) {
+  if (!transactionStep(server, QStringLiteral("SAVEPOINT ") + savepoint)) return StepOutcome::Broken;
+  if (statements())
+    return transactionStep(server, QStringLiteral("RELEASE SAVEPOINT ") + savepoint) ? StepOutcome::Taken
+                                                                                     : StepOutcome::Broken;
+  const qint64 code = server.ErrorCode();
+  const QString message = server.ErrorMessage();
+  if (!transactionStep(server, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint) ||
+      !transactionStep(server, QStringLiteral("RELEASE SAVEPOINT ") + savepoint))
+    return StepOutcome::Broken;
+  refusal(code, message);
+  return StepOutcome::Refused;
+}
+
 bool runIndex(Database& server, const QRXIndex& index) {
   if (!run(server, statementOf(QStringLiteral("DROP INDEX IF EXISTS "), index.IndexName))) return false;
   if (!IsIndexCreation(index.SQLDefinitionString)) {
@@ -114,31 +150,30 @@ bool dropReferringKeys(Database& server, const QRXTable& table, const QSet<QStri
   return true;
 }
 
-// The structure of one table, whole or not at all. False when refused.
-bool copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied, QStringList* leftOut) {
+// The structure of one table, whole or not at all.
+StepOutcome copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied, QStringList* leftOut) {
   QStringList defaultsLeftOut;
   const QString create = CreateTableStatement(table, &defaultsLeftOut);
-  run(server, QStringLiteral("SAVEPOINT qrx_table"));
-  bool ok = dropReferringKeys(server, table, copied) &&
-            run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) && run(server, create);
-  for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
-    if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
-  if (ok) {
-    *leftOut << defaultsLeftOut;
-    return run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
-  }
-  const qint64 code = server.ErrorCode();
-  const QString message = server.ErrorMessage();
-  run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_table"));
-  run(server, QStringLiteral("RELEASE SAVEPOINT qrx_table"));
-  alertRefusal(server, code, message, kOnTable(), create);
-  return false;
+  const StepOutcome outcome = inSavepoint(
+      server, QStringLiteral("qrx_table"),
+      [&] {
+        bool ok = dropReferringKeys(server, table, copied) &&
+                  run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) &&
+                  run(server, create);
+        for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
+          if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
+        return ok;
+      },
+      [&](qint64 code, const QString& message) { alertRefusal(server, code, message, kOnTable(), create); });
+  if (outcome == StepOutcome::Taken) *leftOut << defaultsLeftOut;
+  return outcome;
 }
 
 // The structure of every table but those refused in an earlier pass
-// (added to when the server refuses one).
-std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePtr>& tables,
-                                     std::vector<TablePtr>* refused, QStringList* defaultsLeftOut) {
+// (added to when the server refuses one). None when the transaction
+// itself failed (alerted).
+std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std::vector<TablePtr>& tables,
+                                                    std::vector<TablePtr>* refused, QStringList* defaultsLeftOut) {
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(static_cast<double>(tables.size()));
@@ -148,10 +183,11 @@ std::vector<TablePtr> structurePhase(Database& server, const std::vector<TablePt
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
-    if (copyStructure(server, *table, copied, defaultsLeftOut))
-      accepted.push_back(table);
-    else
-      refused->push_back(table);
+    switch (copyStructure(server, *table, copied, defaultsLeftOut)) {
+      case StepOutcome::Taken: accepted.push_back(table); break;
+      case StepOutcome::Refused: refused->push_back(table); break;
+      case StepOutcome::Broken: thermo.close(); return std::nullopt;
+    }
   }
   thermo.close();
   return accepted;
@@ -327,23 +363,21 @@ namespace {
 // The foreign keys, made once every row is in, so that the order of the
 // tables does not matter. A key the server refuses (rows of the source
 // that break it, a referenced column that is no key) goes back to its
-// savepoint and is alerted; the rows and the other keys stay.
-void keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted, Summary* summary) {
+// savepoint and is alerted; the rows and the other keys stay. False when
+// the transaction itself failed (alerted).
+bool keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted, Summary* summary) {
   static const QRegularExpression table(QStringLiteral("^ALTER TABLE (.*) ADD FOREIGN KEY \\("));
   for (const QString& statement : ForeignKeyStatements(source, accepted)) {
-    run(server, QStringLiteral("SAVEPOINT qrx_key"));
-    if (run(server, statement)) {
-      run(server, QStringLiteral("RELEASE SAVEPOINT qrx_key"));
-      ++summary->foreignKeys;
-      continue;
-    }
-    summary->refusedKeys << table.match(statement).captured(1);
-    const qint64 code = server.ErrorCode();
-    const QString message = server.ErrorMessage();
-    run(server, QStringLiteral("ROLLBACK TO SAVEPOINT qrx_key"));
-    run(server, QStringLiteral("RELEASE SAVEPOINT qrx_key"));
-    alertRefusal(server, code, message, kOnForeignKey(), statement);
+    const StepOutcome outcome = inSavepoint(
+        server, QStringLiteral("qrx_key"), [&] { return run(server, statement); },
+        [&](qint64 code, const QString& message) {
+          summary->refusedKeys << table.match(statement).captured(1);
+          alertRefusal(server, code, message, kOnForeignKey(), statement);
+        });
+    if (outcome == StepOutcome::Broken) return false;
+    if (outcome == StepOutcome::Taken) ++summary->foreignKeys;
   }
+  return true;
 }
 
 }  // namespace
@@ -477,12 +511,14 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   for (;;) {
     done = Summary();
     if (!server.BeginTransaction()) return alertServerError(server);
-    const std::vector<TablePtr> accepted = structurePhase(server, tables, &refused, &done.defaultsLeftOut);
+    const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, &refused,
+                                                                         &done.defaultsLeftOut);
+    if (!accepted) return abandoned(server);
     TablePtr refusedRows;
-    const RowsOutcome outcome = rowPhase(source, server, tables, accepted, &refusedRows, &done.records);
+    const RowsOutcome outcome = rowPhase(source, server, tables, *accepted, &refusedRows, &done.records);
     if (outcome == RowsOutcome::Copied) {
-      keyPhase(source, server, accepted, &done);
-      done.tables = static_cast<qint64>(accepted.size());
+      if (!keyPhase(source, server, *accepted, &done)) return abandoned(server);
+      done.tables = static_cast<qint64>(accepted->size());
       break;
     }
     server.Rollback();

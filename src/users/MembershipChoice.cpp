@@ -63,9 +63,22 @@ Offer offered(QRXDatabase& database, const Side& side, qint64 father) {
   return offer;
 }
 
-// Every chosen row or none.
+// The error of the statement just sent, if any: the transaction rolled
+// back, then the error shown once.
+bool refused(QRXDatabase& database) {
+  const qint64 code = database.ErrorCode();
+  if (code == 0) return false;
+  const QString message = database.ErrorMessage();
+  database.Rollback();
+  database.ShowError(code, message);
+  return true;
+}
+
+// Every chosen row or none: BEGIN, each insert and the COMMIT (a deferred
+// constraint answers only there) are checked.
 bool writeRows(QRXDatabase& database, const Side& side, qint64 father, const std::vector<qint64>& chosen) {
   database.BeginTransaction();
+  if (refused(database)) return false;
   for (const qint64 id : chosen) {
     DatabaseRecord row;
     row.Int64Column(side.fatherColumn, father);
@@ -74,16 +87,10 @@ bool writeRows(QRXDatabase& database, const Side& side, qint64 father, const std
       QRXDatabase::SilentErrors quiet(database);
       database.InsertRecord(kLinkTable, row);
     }
-    if (database.ErrorCode() != 0) {
-      const qint64 code = database.ErrorCode();
-      const QString message = database.ErrorMessage();
-      database.Rollback();
-      database.ShowError(code, message);
-      return false;
-    }
+    if (refused(database)) return false;
   }
   database.Commit();
-  return true;
+  return !refused(database);
 }
 
 }  // namespace

@@ -250,5 +250,37 @@ TEST_P(LinkedKeyColumn, AKeyTheUserMayNotChangeKeepsTheLinkedFieldLocked) {
   EXPECT_EQ(offered, QStringList{q("Copy \"O'Hara\"")});
 }
 
+// Fields linked through other tables (an invoice's sales representative,
+// through its customer) follow the customer key typed on the page; a
+// query of theirs the database refuses (the column renamed behind the
+// program) empties them and is said once, not once per field.
+TEST_P(LinkedKeyColumn, FieldsLinkedThroughOtherTablesFollowTheKeyAndARefusedQueryIsSaidOnce) {
+  const char* const chain = "JOIN customer ON customer.SupportRepId = employee.EmployeeId "
+                            "JOIN invoice ON invoice.CustomerId = customer.CustomerId";
+  QRXTextField* customer = nullptr;
+  QRXTextField* repLast = nullptr;
+  QRXTextField* repFirst = nullptr;
+  std::unique_ptr<TestPage> invoice(QRXPageWindow::make<TestPage>(db, q("invoice"), 1, [&](TestPage& p) {
+    customer = at(1, textField(p.area, "QRXTFInvoice_CustomerId", "invoice", "CustomerId"));
+    repLast = at(2, textField(p.area, "QRXTFEmployee_LastName", "employee", "LastName", chain));
+    repFirst = at(3, textField(p.area, "QRXTFEmployee_FirstName", "employee", "FirstName", chain));
+  }));
+  invoice->BeforeEditing();
+  invoice->show();
+  customer->setText(q("2"));
+  loseFocus(customer);
+  EXPECT_EQ(repLast->text(), q("Peacock"));
+  EXPECT_EQ(repFirst->text(), q("Jane"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+
+  ASSERT_TRUE(scratch.exec(q("ALTER TABLE customer RENAME COLUMN SupportRepId TO RepId")));
+  customer->setText(q("1"));
+  loseFocus(customer);
+  EXPECT_EQ(repLast->text(), QString());
+  EXPECT_EQ(repFirst->text(), QString());
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LinkedKeyColumn, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);

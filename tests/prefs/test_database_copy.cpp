@@ -842,6 +842,31 @@ TEST_F(DatabaseCopyEarlyEnds, StopDuringTheRowsLeavesTheServerAsItWas) {
   EXPECT_EQ(shown().last(), q("The copy was stopped: nothing was changed on the server."));
 }
 
+// The copy's own connection cut while it makes the structure: the
+// savepoint the server cannot set ends the copy with one alert, not one
+// per table and phase, and the server keeps what it had.
+TEST_F(DatabaseCopyEarlyEnds, ATransactionThatFailsEndsTheCopyWithOneAlert) {
+  QTimer cutter;
+  bool cut = false;
+  QObject::connect(&cutter, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* thermo = qobject_cast<Thermo*>(widget);
+      if (!cut && thermo && thermo->isVisible() &&
+          thermo->Message()->text().startsWith(DatabaseCopy::kCopyTableStructureOf())) {
+        cut = server->SQLSelect(q("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()")) != nullptr;
+      }
+    }
+  });
+  cutter.start(0);
+  copy();
+  cutter.stop();
+  ASSERT_TRUE(cut) << server->ErrorMessage().toStdString();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();  // the confirmation, one alert
+  EXPECT_TRUE(shown().last().startsWith(DatabaseCopy::kError())) << shown().last().toStdString();
+  expectServerAsBefore();
+}
+
 TEST_F(DatabaseCopyEarlyEnds, CancelOfTheConfirmationSendsNothing) {
   copy(2);
   ASSERT_EQ(shown().size(), 1);

@@ -272,6 +272,36 @@ TEST_P(UserPage, AddingAGroupOffersTheOtherGroupsByName) {
   finish(page);
 }
 
+// A membership the database refuses only at COMMIT (a deferred check) is
+// said once and leaves nothing written; the connection is left outside any
+// transaction, and the next choice is written.
+TEST_P(UserPage, AMembershipRefusedAtCommitIsSaidAndNothingIsWritten) {
+  if (!isPostgres()) GTEST_SKIP() << "SQLite checks no constraint at COMMIT only";
+  ASSERT_TRUE(scratch.exec(q("create function refuse_membership() returns trigger language plpgsql as "
+                             "$$ begin raise exception 'refused at commit'; end $$;"
+                             "create constraint trigger refuse_at_commit after insert on __users_of_groups "
+                             "deferrable initially deferred for each row execute function refuse_membership()")));
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  const qint64 clerk = idOf("clerk");
+  WindowPageUser* page = openUser(clerk);
+  ASSERT_NE(page, nullptr);
+  const qint64 before = scratch.count(q("__users_of_groups"), q("id_user=%1").arg(clerk));
+  dialogs.choiceAnswers.push_back(QList<int>{0});
+  page->CCQRXListGroups()->PlusBtn()->click();
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
+  EXPECT_TRUE(alerts()[0].contains(q("refused at commit"))) << alerts()[0].toStdString();
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1").arg(clerk)), before);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+
+  ASSERT_TRUE(scratch.exec(q("drop trigger refuse_at_commit on __users_of_groups")));
+  dialogs.choiceAnswers.push_back(QList<int>{0});
+  page->CCQRXListGroups()->PlusBtn()->click();
+  EXPECT_EQ(scratch.count(q("__users_of_groups"), q("id_user=%1").arg(clerk)), before + 1);
+  EXPECT_EQ(alerts().size(), 1);
+  finish(page);
+}
+
 // A user in no group cannot log in: each save of one says so, the row
 // stored as typed all the same.
 TEST_P(UserPage, SavingAUserInNoGroupSaysItCannotLogIn) {
