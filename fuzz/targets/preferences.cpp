@@ -4,6 +4,8 @@
 //
 // Invariants, for any file content:
 //  - reading it never fails badly (ASan and UBSan watch the record reader);
+//  - a file the store wrote always reads whole (so only a damaged one is
+//    ever kept aside), and an empty file is a whole, empty store;
 //  - what was read, written and read again is the same store: the same
 //    page-setup text and the same entries, in the same order;
 //  - writing that store again gives the same bytes (one form per store);
@@ -78,9 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs.GetPrefStringArrayValue(name);
   }
 
+  FUZZ_CHECK(size != 0 || prefs.readWhole(), QStringLiteral("an empty file reads as damaged"));
+
   FUZZ_CHECK(prefs.WriteAll(), path);
   const QByteArray written = fileBytes(path);
   FUZZ_CHECK(prefs.ReadAll(), path);
+  FUZZ_CHECK(prefs.readWhole(), QStringLiteral("the store %1 wrote a file it does not read whole").arg(describe(read)));
   const Snapshot reread = snapshot(prefs);
   FUZZ_CHECK(reread == read, QStringLiteral("read %1, then %2").arg(describe(read), describe(reread)));
 

@@ -38,8 +38,9 @@ public:
       newAdministrationPage;
 
   // ---- windows of the preferences layer
-  // The database-location window, shown modally; returns when it closes.
-  std::function<void()> showDatabaseLocationWindow;
+  // The database-location window, shown modally; returns when it closes,
+  // true when the user saved a location with OK.
+  std::function<bool()> showDatabaseLocationWindow;
   // The application's one preferences window, its panels listed (the
   // administrator-only ones with the flag) and their values read; the
   // application then adds it to the Window menu and shows it.

@@ -60,6 +60,8 @@ public:
   QRX_TEXT(QRXApplication, kJeDoisQuitter, "I must quit.");
   QRX_TEXT(QRXApplication, kDatabaseNonDefinie, "Database is not defined !");
   QRX_TEXT(QRXApplication, kDatabaseNotFoundPleaseChooseOne, "Database not found ! please choose one:");
+  QRX_TEXT(QRXApplication, kChooseAnotherDatabase, "Choose Another…");
+  QRX_TEXT(QRXApplication, kQuit, "Quit");
   QRX_TEXT(QRXApplication, kPleaseProvideAnApplicationIcon, "Please provide an Application Icon");
   QRX_TEXT(QRXApplication, kServerUnreachableOnLocalAndRemoteIpAddressIMustQuit,
            "Server unreachable on local and remote IP address. I must quit.");
@@ -364,6 +366,16 @@ protected:
   virtual QString Hook_QRXServerCogilogDBPassword() { return QString(); }
   virtual qint64 Hook_QRXServerIPPort() { return 0; }
   virtual bool Hook_HandleOpenDefineDatabases() { return false; }
+  // The tables a database of the program holds: a database file without
+  // them is not opened ("not this application's database"). None: any
+  // database will do.
+  virtual QStringList Hook_ApplicationTables() { return {}; }
+  // When a database file cannot be used, the program may offer to make a
+  // new one: the caption of that choice (none: no such offer), and the
+  // making, which points the location preferences at the new file; false
+  // when it could not be made (the program said why).
+  virtual QString Hook_NewDatabaseOffer() { return QString(); }
+  virtual bool Hook_MakeNewDatabase() { return false; }
   virtual bool Hook_QRXServerCogilogForceReadTableDefinition() { return false; }
   virtual qint64 Hook_QRXFindMaxLinkLevel() { return 0; }
 
@@ -374,7 +386,8 @@ protected:
 
 private:
   void installInLowerLayers();
-  void showDatabaseLocationWindow();
+  bool showDatabaseLocationWindow();
+  bool usableDatabaseFiles();
   bool serverHooksEmpty();
   void runLocationChecks();
   void openDatabasesAndSession();

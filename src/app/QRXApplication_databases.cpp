@@ -10,11 +10,16 @@
 // Server passwords are read from the desktop keyring (platform::secrets())
 // before any preference, and never written to a log. Server connections use
 // the SSL mode of ServerSSLMode().
+//
+// Every SQLite file is registered as the preferences or hooks name it,
+// there or not; before anything connects, usableDatabaseFiles looks at each
+// (app/DatabaseFiles.h) and lets the user choose another for one that
+// cannot serve.
+#include "app/DatabaseFiles.h"
 #include "app/QRXApplication.h"
 #include "app/ServerAddress.h"
 
 #include "appbase/Alerts.h"
-#include "appbase/Captions.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
@@ -92,9 +97,10 @@ void QRXApplication::defineServerDatabases() {
                              ? Utilitaires::GetPrefFolderItemValue(QStringLiteral("baselocalepath")).filePath()
                              : Hook_QRXServerLocalDatabaseName();
     if (path.isEmpty()) return;
-    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    // Registered whether or not it is there: the start-up looks at it
+    // before connecting, and says what keeps it from serving.
     auto database = SQLiteDatabase::create();
-    if (file.exists()) database->setDatabaseFile(file.absoluteFilePath());
+    database->setDatabaseFile(QFileInfo(path).absoluteFilePath());
     registerDatabase(database);
     return;
   }
@@ -127,25 +133,59 @@ void QRXApplication::definePreferenceDatabases() {
     return;
   }
 
+  // The stored file, there or not: the start-up looks at it before
+  // connecting (usableDatabaseFiles).
   auto database = SQLiteDatabase::create();
   const QFileInfo stored = GetPrefFolderItemValue(QStringLiteral("baselocalepath"));
-  if (!stored.filePath().isEmpty() && stored.exists()) {
-    database->setDatabaseFile(stored.absoluteFilePath());
-  } else if (!stored.filePath().isEmpty()) {
-    platform::FileRequest request;
-    request.title = kDatabaseNotFoundPleaseChooseOne();
-    request.directory = stored.absolutePath();
-    request.nameFilters = {Utilitaires::sqliteDatabaseFilter()};
-    const QString chosen = platform::dialogs().openFile(request);
-    if (chosen.isEmpty()) {
-      Alerte(kDatabaseNonDefinie(), QString(), false);
-      requestQuit(0);
-    } else if (QFileInfo(chosen).exists()) {
-      database->setDatabaseFile(QFileInfo(chosen).absoluteFilePath());
-      SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(chosen), false);
-    }
-  }
+  if (!stored.filePath().isEmpty()) database->setDatabaseFile(stored.absoluteFilePath());
   registerDatabase(database);
+}
+
+// ------------------------------------------------------ the files' check
+
+namespace {
+
+// The first registered database file that cannot serve: database 1 must
+// also hold the program's tables. Server databases are not files.
+std::optional<DatabaseFiles::Problem> firstFileProblem(const QStringList& applicationTables) {
+  for (qint64 i = 1; i <= QRXDatabaseModule::QRXCountDatabases() + 1; ++i) {
+    const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(i);
+    const auto file = database ? std::dynamic_pointer_cast<SQLiteDatabase>(database->mDatabase) : nullptr;
+    if (!file || file->DatabaseFile() == QLatin1String(":memory:")) continue;
+    if (auto problem = DatabaseFiles::problemOf(file->DatabaseFile(), i == 1 ? applicationTables : QStringList()))
+      return problem;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Every file is looked at before anything opens it, and never changed.
+// One that cannot serve is said in words, once, and the user chooses:
+// another location (the location window, after which the databases are
+// defined again and looked at again), a new database where the program
+// offers one, or Quit. Nothing here stays for the next start: it looks
+// again and offers again.
+bool QRXApplication::usableDatabaseFiles() {
+  for (;;) {
+    const std::optional<DatabaseFiles::Problem> problem = firstFileProblem(Hook_ApplicationTables());
+    if (!problem) return true;
+    const QString explanation = problem->explanation.isEmpty()
+                                    ? DatabaseFiles::kLeftAsItWas()
+                                    : problem->explanation + QStringLiteral("\n") + DatabaseFiles::kLeftAsItWas();
+    const qint64 answer = Utilitaires::ShowMessageDialog(nullptr, QStringLiteral("stop"), kChooseAnotherDatabase(),
+                                                         kQuit(), Hook_NewDatabaseOffer(), problem->message,
+                                                         explanation);
+    if (answer == 1) {
+      if (!showDatabaseLocationWindow()) return false;
+    } else if (answer == 3) {
+      if (!Hook_MakeNewDatabase()) continue;  // said by the program; asked again
+    } else {
+      return false;
+    }
+    QRXDatabaseModule::theQrxDatabases.clear();
+    DefineDatabases();
+  }
 }
 
 // ---------------------------------------------------------- the address

@@ -95,15 +95,21 @@ bool QRXApplication::serverHooksEmpty() {
   return Hook_QRXServerUserName().isEmpty() && Hook_QRXServerPassword().isEmpty();
 }
 
-void QRXApplication::showDatabaseLocationWindow() {
-  if (const auto& show = framework().showDatabaseLocationWindow) show();
+bool QRXApplication::showDatabaseLocationWindow() {
+  const auto& show = framework().showDatabaseLocationWindow;
+  return show && show();
 }
 
-// Step 7: a failed connection or a refused login asks to quit and leaves
+// Step 7: a database file that cannot be used, and that the user chose no
+// other for, a failed connection or a refused login ask to quit and leave
 // the rest of this step (no Open, no session items).
 void QRXApplication::openDatabasesAndSession() {
   using namespace QRXDatabaseModule;
   DefineDatabases();
+  if (!usableDatabaseFiles()) {
+    requestQuit(0);
+    return;
+  }
   if (!QRXConnect()) {
     Utilitaires::Alerte(kBasesDeDonneesIntrouvables(), kJeDoisQuitter(), false);
     requestQuit(0);

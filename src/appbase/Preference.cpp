@@ -6,6 +6,7 @@
 #include "appbase/Exceptions.h"
 #include "appbase/PositionSavingWindow.h"
 #include "appbase/PreferenceFunctions.h"
+#include "util/Dates.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -185,9 +186,35 @@ void Preference::setUpFile(const QString& name) {
   mFile = folder + QLatin1Char('/') + name;
   if (QFileInfo::exists(mFile)) {
     ReadAll();
+    if (!mReadWhole) keepUnreadableFileAside();
   } else {
     createPrivateFile(mFile, QByteArray());
   }
+}
+
+// A file that does not read whole (cut short, written over) is never
+// written over in turn: it is kept beside the new one under a dated name,
+// the store starts from the defaults, and the user is told both. When it
+// cannot be moved aside, the store keeps no file for this session, so the
+// damaged one stays as it was.
+void Preference::keepUnreadableFileAside() {
+  mNames.clear();
+  mValues.clear();
+  pageSetupSettings.clear();
+  const QFileInfo damaged(mFile);
+  const QString stamp = Utilitaires::DateTimeForFileName();
+  QString aside = damaged.absoluteDir().filePath(damaged.fileName() + QStringLiteral(" (unreadable %1)").arg(stamp));
+  for (int n = 2; QFileInfo::exists(aside); ++n)
+    aside = damaged.absoluteDir().filePath(damaged.fileName() +
+                                           QStringLiteral(" (unreadable %1 %2)").arg(stamp).arg(n));
+  if (QFile::rename(mFile, aside) && createPrivateFile(mFile, QByteArray())) {
+    rememberFile(QByteArray());
+    Utilitaires::Alerte(kUnreadablePreferences(), kUnreadableKeptAs() + QDir::toNativeSeparators(aside), false);
+    return;
+  }
+  mFile.clear();
+  Utilitaires::Alerte(kUnreadablePreferences(), kUnreadableNotMoved() + QDir::toNativeSeparators(damaged.filePath()),
+                      false);
 }
 
 void Preference::Destructor() { WriteAll(); }
@@ -197,7 +224,7 @@ bool Preference::ReadAll() {
   QFile file(mFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
-  deserialize(bytes);
+  mReadWhole = deserialize(bytes);
   rememberFile(bytes);
   return true;
 }
@@ -256,27 +283,34 @@ QByteArray Preference::serialize() const {
   return bytes;
 }
 
-void Preference::deserialize(const QByteArray& bytes) {
+bool Preference::deserialize(const QByteArray& bytes) {
   mNames.clear();
   mValues.clear();
+  pageSetupSettings.clear();
+  if (bytes.isEmpty()) return true;  // a store with nothing in it yet
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   bool ok = true;
   pageSetupSettings = Utilitaires::ReadString(buffer, QString(), 1, &ok);
-  if (!ok) return;
+  if (!ok) return false;
   char raw[2];
-  if (buffer.read(raw, 2) != 2) return;
-  if (qFromBigEndian<quint16>(raw) == 0) return;
+  if (buffer.read(raw, 2) != 2) return false;
+  const quint16 count = qFromBigEndian<quint16>(raw);
+  if (count == 0) return buffer.atEnd();
   // A damaged file that ends inside a pair keeps the pairs before it.
   while (!buffer.atEnd()) {
     const QString name = Utilitaires::ReadString(buffer, QString(), 1, &ok);
-    if (!ok) break;
+    if (!ok) return false;
     const QString value = Utilitaires::ReadString(buffer, QString(), 1, &ok);
-    if (!ok) break;
+    if (!ok) return false;
     mNames.append(name);
     mValues.append(value);
   }
+  // This store writes the count capped at 65535, older ones wrote it
+  // modulo 65536: either way it tells how many entries follow.
+  const qsizetype entries = mNames.size();
+  return entries % 0x10000 == count || (count == 0xFFFF && entries >= 0xFFFF);
 }
 
 // ---------------------------------------------------------------- values

@@ -13,9 +13,12 @@
 //
 // File layout (every count and length is big-endian):
 //   page-setup text record
-//   entry count, unsigned 16 bits (modulo 65536; when reading it is only
-//   tested for zero: every pair up to the end of the file is read)
+//   entry count, unsigned 16 bits (65535 for a store of that many or more;
+//   older versions wrote it modulo 65536, which reads as well)
 //   for each entry: name record, value record
+// A file that does not read whole (a record cut short, a count other than
+// the entries that follow) is kept aside under a dated name, never written
+// over, and the user is told that the store starts from the defaults.
 // A text record is 01, a width tag (01, 02 or 04), the byte length in that
 // many bytes, then the UTF-8 bytes; WriteString and ReadString in
 // PreferenceFunctions.h give the details and the older unmarked form.
@@ -34,6 +37,12 @@ class PositionSavingWindow;
 class Preference {
 public:
   QRX_TEXT(Preference, kImpossibleDeCréerLesPréférences, "Unable to create Preferences file");
+  QRX_TEXT(Preference, kUnreadablePreferences,
+           "The preferences could not be read: every setting is back to its default.");
+  QRX_TEXT(Preference, kUnreadableKeptAs, "The unreadable file was kept as ");
+  QRX_TEXT(Preference, kUnreadableNotMoved,
+           "The unreadable file could not be moved aside, and is left as it is; this session's settings will not "
+           "be kept: ");
 
   // Places the file named `name` (see above) and reads it, or creates it
   // empty. When no file can be placed the user is told and the store works
@@ -64,8 +73,10 @@ public:
   // Writes the whole file (what the store does when it goes away).
   virtual void Destructor();
   // Replaces the entries with the file's; false when the file could not be
-  // read (the entries are then unchanged).
+  // read (the entries are then unchanged). A file that does not read whole
+  // keeps the entries read before the damage, and readWhole() says so.
   virtual bool ReadAll();
+  bool readWhole() const { return mReadWhole; }
   // Rewrites the whole file; false when it could not be written.
   virtual bool WriteAll();
 
@@ -128,11 +139,15 @@ protected:
   int indexOf(const QString& name) const;
   // The file's bytes for the current entries.
   QByteArray serialize() const;
-  // Replaces the entries from the bytes of a file.
-  void deserialize(const QByteArray& bytes);
+  // Replaces the entries from the bytes of a file; false when the bytes
+  // are not a whole store (a record cut short, a count that is not the
+  // number of entries, bytes after an empty store), the entries read
+  // before the damage kept.
+  bool deserialize(const QByteArray& bytes);
 
 private:
   void setUpFile(const QString& name);
+  void keepUnreadableFileAside();
   void reportNoFile(const QString& explanation);
   // Notes the bytes the file holds now (as read or written), with its size
   // and time, so that a store with nothing new to say leaves it alone.
@@ -147,4 +162,5 @@ private:
   QByteArray mFileBytes;
   qint64 mFileSize = -1;
   QDateTime mFileTime;
+  bool mReadWhole = true;
 };

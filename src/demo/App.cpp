@@ -4,9 +4,11 @@
 #include "demo/DesignedListWindows.h"
 #include "demo/DesignedPageWindows.h"
 #include "demo/MenuBar1.h"
+#include "demo/SampleDatabase.h"
 #include "demo/WindowFilePalette.h"
 #include "demo/WindowStructure.h"
 
+#include "appbase/Alerts.h"
 #include "appbase/NamedPictures.h"
 
 #include <QPixmap>
@@ -75,6 +77,18 @@ bool App::_ShowBrenlowStructure_Action() {
 QPixmap App::DefineApplicationIcon() {
   const NamedPictures::Picture disc = NamedPictures::cd();
   return disc ? QPixmap::fromImage(*disc) : QPixmap();
+}
+
+QStringList App::Hook_ApplicationTables() { return musicstore::musicStoreTables(); }
+
+bool App::Hook_MakeNewDatabase() {
+  QString error;
+  const std::optional<QString> made = musicstore::makeNewSampleDatabase(&error);
+  if (!made) {
+    Utilitaires::Alerte(kNewSampleNotMade(), error, false);
+    return false;
+  }
+  return true;
 }
 
 void App::Hook_Open() {

@@ -4,8 +4,9 @@
 // and page windows (by table name, through the factory's hooks), the links
 // read from every database's FOREIGN KEY clauses, the name of its
 // preference file, its application icon, the structure window's menu
-// command and, at the end of the start-up, the About text and the "Tables"
-// palette.
+// command, the tables a store's database holds and the new sample offered
+// when the chosen file cannot serve, and, at the end of the start-up, the
+// About text and the "Tables" palette.
 #pragma once
 
 #include "app/QRXApplication.h"
@@ -38,6 +39,9 @@ class App : public QRXApplication {
 public:
   App();
 
+  QRX_TEXT(App, kNewSampleDatabase, "New Sample Database");
+  QRX_TEXT(App, kNewSampleNotMade, "The new sample database could not be made.");
+
   QString NameOfLocalPreferenceFile() override { return QStringLiteral("QRXBrenlow application 2017 Prefs"); }
 
   // The "ShowBrenlowStructure" menu command: the one structure window,
@@ -53,6 +57,11 @@ public:
 
 protected:
   void Hook_Open() override;
+  // A database file of the store holds the store's tables; when the file
+  // chosen cannot be used, a new sample is offered beside it.
+  QStringList Hook_ApplicationTables() override;
+  QString Hook_NewDatabaseOffer() override { return kNewSampleDatabase(); }
+  bool Hook_MakeNewDatabase() override;
   void Hook_DefineApplicationLinks(QRXDatabase& database) override { DefineLinksFromForeignKeys(database); }
   // The store's compact disc: the login and update dialogs show it, and the
   // desktop shows it for every window.

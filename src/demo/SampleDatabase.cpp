@@ -61,18 +61,28 @@ bool ensureSampleDatabase(const QString& path, const MusicStoreScale& scale, QSt
   return true;
 }
 
-void pointLocationPreferencesAt(Preference& store, const QString& path) {
-  if (store.PrefExists(QStringLiteral("qrx-connect-databases"))) return;
+namespace {
+
+const QString kLocationChosen = QStringLiteral("qrx-connect-databases");
+
+void setLocation(Preference& store, const QString& path) {
   store.SetPrefValue(QStringLiteral("baselocalechoice0"), true, true);
   store.SetPrefValue(QStringLiteral("baselocalepath"), QFileInfo(path), true);
-  store.SetPrefValue(QStringLiteral("qrx-connect-databases"), true, true);
+  store.SetPrefValue(kLocationChosen, true, true);
+}
+
+}  // namespace
+
+void pointLocationPreferencesAt(Preference& store, const QString& path) {
+  if (store.PrefExists(kLocationChosen)) return;
+  setLocation(store, path);
 }
 
 void pointLocationPreferencesAt(const QString& path) {
   if (!Utilitaires::mLocalPreferences)
     throw NilObjectException(QStringLiteral("pointLocationPreferencesAt"), QStringLiteral("no preference store"));
   Preference& store = *Utilitaires::mLocalPreferences;
-  if (store.PrefExists(QStringLiteral("qrx-connect-databases"))) return;
+  if (store.PrefExists(kLocationChosen)) return;
   pointLocationPreferencesAt(store, path);
   store.WriteAll();
 }
@@ -89,10 +99,38 @@ void pointApplicationLocationAt(const QString& path) {
 }
 
 bool prepareSampleDatabase(QString* error) {
+  SimpleApplication* app = SimpleApplication::instance();
+  if (!app) throw NilObjectException(QStringLiteral("prepareSampleDatabase"), QStringLiteral("no application"));
+  Preference store(app->NameOfLocalPreferenceFile(), app->CreatorOfLocalPreferenceFile(),
+                   app->TypeOfLocalPreferenceFile());
+  // Once a location was chosen, a file that is gone is the user's to find
+  // or replace: the start-up says so, and a sample written in its place
+  // would pass for the user's own data.
+  if (store.PrefExists(kLocationChosen)) return true;
   const QString path = defaultSampleDatabasePath();
   if (!ensureSampleDatabase(path, sampleScale(), error)) return false;
-  pointApplicationLocationAt(path);
+  pointLocationPreferencesAt(store, path);
   return true;
+}
+
+QString freeSampleDatabasePath() {
+  const QString first = defaultSampleDatabasePath();
+  const QFileInfo info(first);
+  QString path = first;
+  for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral("-journal")); ++n)
+    path = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(" %1.").arg(n) + info.suffix());
+  return path;
+}
+
+std::optional<QString> makeNewSampleDatabase(QString* error) {
+  if (!Utilitaires::mLocalPreferences)
+    throw NilObjectException(QStringLiteral("makeNewSampleDatabase"), QStringLiteral("no preference store"));
+  const QString path = freeSampleDatabasePath();
+  if (!ensureSampleDatabase(path, sampleScale(), error)) return std::nullopt;
+  Preference& store = *Utilitaires::mLocalPreferences;
+  setLocation(store, path);
+  store.WriteAll();
+  return path;
 }
 
 }  // namespace musicstore

@@ -1,13 +1,16 @@
 // The demonstration's sample database: the music-store file the program
 // opens when the user has chosen no database. It is generated on the
-// first run into the XDG data folder (about 3,500 tracks), built in a
-// temporary file beside its final place and renamed only when complete, so
-// an interrupted first run never leaves a half-filled sample behind.
+// first run into the XDG data folder (about 3,500 tracks), and later only
+// when the user asks for a new one, always under a name no file holds; it
+// is built in a temporary file beside its final place and renamed only
+// when complete, so an interrupted run never leaves a half-filled sample
+// behind.
 #pragma once
 
 #include "demo/MusicStore.h"
 
 #include <QString>
+#include <optional>
 
 class Preference;
 
@@ -34,8 +37,18 @@ void pointLocationPreferencesAt(const QString& path);
 // application reads it again when it opens.
 void pointApplicationLocationAt(const QString& path);
 
-// The program's first-run step: the sample file in the data folder, and the
-// location preferences pointed at it when none was chosen.
+// The program's first-run step: when no location was ever chosen, the
+// sample file in the data folder (one already there is kept) and the
+// location preferences pointed at it. Nothing at all once a location was
+// chosen, even when its file is gone: the start-up says that.
 bool prepareSampleDatabase(QString* error = nullptr);
+
+// A name in the data folder that no file holds yet: "MusicStore.sqlite",
+// else "MusicStore 2.sqlite", "MusicStore 3.sqlite" …
+QString freeSampleDatabasePath();
+// The sample the user asked for: a new file under a free name (no file is
+// ever replaced), the application's location preferences pointed at it and
+// written. None, with the reason in *error, when it cannot be made.
+std::optional<QString> makeNewSampleDatabase(QString* error = nullptr);
 
 }  // namespace musicstore

@@ -41,9 +41,10 @@ QRXPrefsDatabaseLocationWindow::QRXPrefsDatabaseLocationWindow(QWidget* parent)
 
 void QRXPrefsDatabaseLocationWindow::Event_Open() { CCPREFDatabaseLocation1()->DoReadThePreferences(); }
 
-void QRXPrefsDatabaseLocationWindow::showModal() {
+bool QRXPrefsDatabaseLocationWindow::showModal() {
   QRXPrefsDatabaseLocationWindow window;
   window.exec();
+  return window.mResult;
 }
 
 void QRXPrefsDatabaseLocationWindow::BtnOK_Action() {

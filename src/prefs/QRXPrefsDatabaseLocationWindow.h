@@ -10,7 +10,7 @@
 //
 // Each showing is a new window (showModal() makes one, runs it and deletes
 // it), so a second showing in the same start reads what the first saved.
-// The start-up reads nothing back from it. registerPrefsLayer() gives
+// The start-up reads back only whether OK saved. registerPrefsLayer() gives
 // showModal() to the start-up (FrameworkRegistry::showDatabaseLocationWindow).
 #pragma once
 
@@ -42,8 +42,9 @@ public:
   // True after OK, false after Cancel (and until either).
   bool mResult = false;
 
-  // A new window, shown modally until it closes, then deleted.
-  static void showModal();
+  // A new window, shown modally until it closes, then deleted; true after
+  // OK.
+  static bool showModal();
 
   // ---- handlers
   void BtnOK_Action();

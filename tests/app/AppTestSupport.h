@@ -45,6 +45,10 @@ public:
   std::function<QRXPageWindowInterface*(const QRXDatabasePtr&, const QString&, qint64, const QString&)> pageHook;
   std::function<void(QRXDatabase&)> linksHook;
   std::function<void()> onHookOpen;
+  // The program's tables, its new-database offer and the making of one.
+  QStringList applicationTables;
+  QString newDatabaseOffer;
+  std::function<bool()> makeNewDatabase;
 
   // The probes of the address choice.
   QString ownAddress = QStringLiteral("10.0.0.5");
@@ -80,6 +84,9 @@ protected:
   bool Hook_QRXServerHasCogilogDB() override { return hasCogilog.value_or(false); }
   bool Hook_HasQRXAdminRights() override { return adminRights.value_or(false); }
   bool Hook_HandleOpenDefineDatabases() override { return handleDefineDatabases.value_or(false); }
+  QStringList Hook_ApplicationTables() override { return applicationTables; }
+  QString Hook_NewDatabaseOffer() override { return newDatabaseOffer; }
+  bool Hook_MakeNewDatabase() override { return makeNewDatabase && makeNewDatabase(); }
   QWidget* Hook_DefineWindowListForTableName(const QRXDatabasePtr& db, const QString& table, qint64 i) override {
     events << QStringLiteral("list hook ") + table;
     return listHook ? listHook(db, table, i) : nullptr;

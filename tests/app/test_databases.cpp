@@ -9,6 +9,7 @@
 #include "db/engine/SQLiteDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 namespace {
@@ -57,40 +58,20 @@ TEST_F(AppTest, PreferenceModeRegistersAndConnectsTheLocalFile) {
   EXPECT_TRUE(qrxtest::doubles().dialogs->fileRequests.empty());
 }
 
-TEST_F(AppTest, AMissingLocalFileIsAskedFor) {
-  const QString chosen = makeSQLiteFile(sqliteFile("chosen.sqlite"));
-  struct Case {
-    const char* what;
-    QString answer;
-    QString expectedFile;
-    QString expectedPref;
-    bool quits;
-  };
+// A stored file that is gone is registered as stored, without a dialog:
+// the start-up looks at it before connecting and says what is wrong.
+TEST_F(AppTest, AMissingLocalFileIsRegisteredAsStoredWithoutAsking) {
   const QString gone = sqliteFile("gone.sqlite");
-  const std::vector<Case> cases = {
-      {"cancelled", QString(), QString(), gone, true},
-      {"an existing file", chosen, chosen, chosen, false},
-      {"a file that does not exist", sqliteFile("nowhere.sqlite"), QString(), gone, false},
-  };
-  for (const Case& c : cases) {
-    storePrefs({{"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}, {"baselocalepath", gone}});
-    qrxtest::installFreshDoubles();
-    if (!c.answer.isEmpty()) qrxtest::doubles().dialogs->fileAnswers.push_back(c.answer);
-    apptest::ScriptedApp& program = makeApp(false);
-    program.DefineDatabases();
-    ASSERT_EQ(QRXCountDatabases(), 0) << c.what;
-    EXPECT_EQ(fileAt(1)->DatabaseFile(), c.expectedFile) << c.what;
-    EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("baselocalepath")), c.expectedPref) << c.what;
-    ASSERT_EQ(qrxtest::doubles().dialogs->fileRequests.size(), 1u) << c.what;
-    EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests[0].title, "Database not found ! please choose one:");
-    EXPECT_EQ(qrxtest::doubles().dialogs->fileRequests[0].nameFilters, QStringList{"SQLite database (*.sqlite)"});
-    EXPECT_EQ(program.pendingQuit(), c.quits ? std::optional<int>(0) : std::nullopt) << c.what;
-    EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
-              c.quits ? QStringList{"Database is not defined !"} : QStringList{})
-        << c.what;
-    app.reset();
-    theQrxDatabases.clear();
-  }
+  storePrefs({{"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}, {"baselocalepath", gone}});
+  apptest::ScriptedApp& program = makeApp(false);
+  program.DefineDatabases();
+  ASSERT_TRUE(fileAt(1));
+  EXPECT_EQ(fileAt(1)->DatabaseFile(), gone);
+  EXPECT_EQ(Utilitaires::GetPrefValue(QStringLiteral("baselocalepath")), gone);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->fileRequests.empty());
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+  EXPECT_FALSE(program.pendingQuit());
+  EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 TEST_F(AppTest, NoStoredPathRegistersAFilelessDatabaseWithoutAsking) {
@@ -238,7 +219,8 @@ TEST_F(AppTest, ServerModeOnTheLocalFile) {
   };
   const std::vector<Case> cases = {
       {"named by the hook", path, false, QString(), 0, path},
-      {"named but missing", sqliteFile("missing.sqlite"), false, QString(), 0, QString()},
+      // Registered all the same: the start-up says it is missing.
+      {"named but missing", sqliteFile("missing.sqlite"), false, QString(), 0, sqliteFile("missing.sqlite")},
       {"the preference's file", QStringLiteral("ignored.sqlite"), true, path, 0, path},
       {"no name at all", QString(), true, QString(), -1, QString()},
   };

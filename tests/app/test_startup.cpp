@@ -5,8 +5,12 @@
 #include "AppTestSupport.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,7 @@ protected:
     framework().showDatabaseLocationWindow = [this] {
       ++showings;
       if (onShow) onShow();
+      return locationSaved;
     };
   }
   // Preference mode on a users database.
@@ -41,6 +46,7 @@ protected:
 
   int showings = 0;
   std::function<void()> onShow;
+  bool locationSaved = false;  // what the window answers: OK or Cancel
 };
 
 TEST_F(StartupTest, FirstLaunchShowsTheLocationWindowThreeTimesThenCannotLogIn) {
@@ -312,6 +318,189 @@ TEST_F(StartupTest, QuitClosesTheWindowsAndARefusalStopsIt) {
   EXPECT_FALSE(a->isVisible());
   EXPECT_FALSE(b->isVisible());
   EXPECT_TRUE(program.appQuitting());
+}
+
+// ------------------------------------------------------ database files
+
+// A file's bytes and time of change, to see that looking at it changed
+// nothing.
+struct FileState {
+  QByteArray bytes;
+  QDateTime modified;
+  bool operator==(const FileState&) const = default;
+};
+FileState fileState(const QString& path) {
+  QFile file(path);
+  FileState state;
+  if (file.open(QIODevice::ReadOnly)) state.bytes = file.readAll();
+  state.modified = QFileInfo(path).lastModified();
+  return state;
+}
+
+// An SQLite file of a few hundred pages: tables "artist" and "album" of
+// the program, rows enough that a file cut in two loses pages.
+void storeFile(const QString& path, const QStringList& tables = {QStringLiteral("artist"), QStringLiteral("album")}) {
+  auto db = SQLiteDatabase::create(path);
+  ASSERT_TRUE(db->CreateDatabaseFile());
+  for (const QString& table : tables) {
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY,\n  name TEXT)").arg(table)));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 2000) INSERT INTO %1 (name) SELECT printf('%.200c', 'x') "
+                                              "FROM n")
+                                   .arg(table)));
+  }
+  db->Close();
+}
+
+class DatabaseFileStartup : public StartupTest {
+protected:
+  // Preference mode on the file; the program's tables "artist" and "album".
+  apptest::ScriptedApp& programOn(const QString& path) {
+    storePrefs({{"qrx-connect-databases", "1"},
+                {"baselocalechoice0", "1"},
+                {"baselocalepath", path},
+                {"LastAppLaunchVersionNumber", "Version 0.5∂  (1)"}});
+    apptest::ScriptedApp& program = makeApp(false);
+    program.applicationTables = {QStringLiteral("artist"), QStringLiteral("album")};
+    return program;
+  }
+  QString write(const char* name, const QByteArray& bytes) {
+    const QString path = sqliteFile(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+};
+
+// Each kind of file that cannot serve is said at start in one message of
+// its own words, naming the file, with the choice of another location or
+// Quit; the file is left exactly as it was, the program does not open, and
+// nothing keeps the next start from asking again (no "I must quit").
+TEST_F(DatabaseFileStartup, AFileThatCannotServeIsSaidInWordsAndAnotherOffered) {
+  const QString good = sqliteFile("good.sqlite");
+  storeFile(good);
+  QFile::copy(good, sqliteFile("cut.sqlite"));
+  QFile::resize(sqliteFile("cut.sqlite"), QFileInfo(good).size() / 2);
+  // Whole in length, its pages past the first written over.
+  QFile::copy(good, sqliteFile("overwritten.sqlite"));
+  {
+    QFile file(sqliteFile("overwritten.sqlite"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(4096);
+    file.write(QByteArray(40960, '\x5a'));
+  }
+  const QString other = sqliteFile("other program.sqlite");
+  storeFile(other, {QStringLiteral("notes")});
+  QDir(dir.path()).mkdir(QStringLiteral("dir.sqlite"));
+  // Root reads any file it owns; a kernel file that refuses reading stands
+  // for one the user may not read.
+  QString unreadable = write("locked.sqlite", fileState(good).bytes);
+  if (geteuid() == 0)
+    unreadable = QStringLiteral("/proc/sys/vm/drop_caches");
+  else
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+
+  const QString native = QStringLiteral("\u201c%1\u201d");
+  struct Case {
+    QString path;
+    QString message;
+    QString explanation;  // before "The file was left as it is."
+  };
+  const std::vector<Case> cases = {
+      {write("text.sqlite", "name,city\nAnn,Lyon\n"), QStringLiteral("The file %1 is not a database."),
+       QStringLiteral("It is not an SQLite database file.")},
+      {write("empty.sqlite", QByteArray()), QStringLiteral("The database file %1 is empty: it holds no database."),
+       QString()},
+      {other, QStringLiteral("The database %1 is not this application's database."),
+       QStringLiteral("It lacks the tables artist, album.")},
+      {sqliteFile("cut.sqlite"), QStringLiteral("The database file %1 is damaged."),
+       QStringLiteral("It may have been cut short or written over.")},
+      {sqliteFile("overwritten.sqlite"), QStringLiteral("The database file %1 is damaged."), QString()},
+      {sqliteFile("dir.sqlite"), QStringLiteral("%1 is a folder, not a database file."), QString()},
+      {unreadable, QStringLiteral("The database file %1 cannot be read: you have no permission to open it."),
+       QString()},
+      {sqliteFile("gone.sqlite"), QStringLiteral("The database file %1 cannot be found."),
+       QStringLiteral("It may have been moved, renamed or deleted.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    qrxtest::installFreshDoubles();
+    showings = 0;
+    const FileState before = fileState(c.path);
+    apptest::ScriptedApp& program = programOn(c.path);
+    program.Event_Open();
+    const auto& messages = qrxtest::doubles().dialogs->messages;
+    ASSERT_EQ(messages.size(), 1u) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
+    EXPECT_EQ(messages[0].message, c.message.arg(native.arg(QDir::toNativeSeparators(c.path))));
+    EXPECT_TRUE(messages[0].explanation.startsWith(c.explanation)) << messages[0].explanation.toStdString();
+    EXPECT_TRUE(messages[0].explanation.endsWith(QStringLiteral("The file was left as it is.")));
+    EXPECT_EQ(messages[0].actionCaption, QStringLiteral("Choose Another\u2026"));
+    EXPECT_EQ(messages[0].cancelCaption, QStringLiteral("Quit"));
+    EXPECT_EQ(showings, 1);  // the location window, which the user cancels
+    EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
+    EXPECT_FALSE(program.events.contains(QStringLiteral("Open")));
+    EXPECT_EQ(fileState(c.path), before);
+    EXPECT_FALSE(QFileInfo::exists(c.path + QStringLiteral("-journal")));
+    program.Event_Close();
+    app.reset();
+    theQrxDatabases.clear();
+  }
+}
+
+// The user picks another location in the window: the databases are defined
+// again and looked at again, and a usable file opens. Quit asks nothing
+// more.
+TEST_F(DatabaseFileStartup, AnotherLocationChosenOpensAndQuitAsksNothingMore) {
+  const QString good = sqliteFile("good.sqlite");
+  storeFile(good);
+  const QString text = write("text.sqlite", "just text");
+  apptest::ScriptedApp& program = programOn(text);
+  locationSaved = true;
+  onShow = [&] { Utilitaires::SetPrefValue(QStringLiteral("baselocalepath"), good, false); };
+  program.Event_Open();
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_EQ(showings, 1);
+  EXPECT_FALSE(program.pendingQuit());
+  EXPECT_TRUE(program.events.contains(QStringLiteral("Open"))) << program.events.join(",").toStdString();
+  ASSERT_TRUE(QRXGetDatabase(1));
+  EXPECT_TRUE(QRXGetDatabase(1)->TableExists(QStringLiteral("artist")));
+  program.Event_Close();
+  theQrxDatabases.clear();
+
+  // Quit: no location window, no further word.
+  qrxtest::installFreshDoubles();
+  showings = 0;
+  apptest::ScriptedApp& again = programOn(text);
+  qrxtest::doubles().dialogs->messageAnswers = {2};
+  again.Event_Open();
+  EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+  EXPECT_EQ(showings, 0);
+  EXPECT_EQ(again.pendingQuit(), std::optional<int>(0));
+}
+
+// A program that offers a new database makes it when asked, and opens it;
+// one that cannot make it is asked again.
+TEST_F(DatabaseFileStartup, ANewDatabaseIsMadeOnlyWhenTheUserAsks) {
+  const QString made = sqliteFile("new.sqlite");
+  apptest::ScriptedApp& program = programOn(sqliteFile("gone.sqlite"));
+  program.newDatabaseOffer = QStringLiteral("New Sample Database");
+  int attempts = 0;
+  program.makeNewDatabase = [&] {
+    if (++attempts == 1) return false;
+    storeFile(made);
+    Utilitaires::SetPrefValue(QStringLiteral("baselocalepath"), made, false);
+    return true;
+  };
+  qrxtest::doubles().dialogs->messageAnswers = {3, 3};
+  program.Event_Open();
+  const auto& messages = qrxtest::doubles().dialogs->messages;
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].alternateCaption, QStringLiteral("New Sample Database"));
+  EXPECT_EQ(attempts, 2);
+  EXPECT_FALSE(program.pendingQuit());
+  EXPECT_TRUE(program.events.contains(QStringLiteral("Open")));
+  EXPECT_FALSE(QFileInfo::exists(sqliteFile("gone.sqlite")));
 }
 
 }  // namespace

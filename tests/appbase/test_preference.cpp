@@ -173,17 +173,6 @@ TEST_F(PreferenceTest, EntriesAreWrittenAsNameValueRecordsInEntryOrder) {
   EXPECT_EQ(again.GetPrefIntegerValue(QStringLiteral("n")), 1);
 }
 
-TEST_F(PreferenceTest, ACountOfZeroReadsNoEntriesAndAnyOtherCountReadsToTheEnd) {
-  const QByteArray pairs = hex("01 01 01 61 01 01 01 31  01 01 01 62 01 01 01 32  01 01 01 63 01 01 01 33");
-  writeFile(pathOf(QStringLiteral("zero")), hex("01 01 00 00 00") + pairs);
-  writeFile(pathOf(QStringLiteral("one")), hex("01 01 00 00 01") + pairs);
-  Preference zero(QStringLiteral("zero"), QString(), QString());
-  EXPECT_EQ(zero.count(), 0);
-  Preference one(QStringLiteral("one"), QString(), QString());
-  ASSERT_EQ(one.count(), 3);
-  EXPECT_EQ(one.GetPrefValue(QStringLiteral("c")), QStringLiteral("3"));
-}
-
 TEST_F(PreferenceTest, ReadsAFileInTheOlderUnmarkedForm) {
   // Plain one-byte-length texts: an empty page-setup text, two entries.
   writeFile(pathOf(QStringLiteral("old")), hex("00  00 02  08") + QByteArray("ipserveu") + hex("09") + "127.0.0.1" +
@@ -194,27 +183,70 @@ TEST_F(PreferenceTest, ReadsAFileInTheOlderUnmarkedForm) {
   EXPECT_EQ(store.GetPrefValue(QStringLiteral("hello")), QStringLiteral("world"));
 }
 
-TEST_F(PreferenceTest, ADamagedFileKeepsThePairsReadBeforeTheDamage) {
-  writeFile(pathOf(QStringLiteral("cut")), hex("01 01 00 00 03  01 01 01 61 01 01 01 31  01 01 01 62  01 01 09 32"));
-  Preference store(QStringLiteral("cut"), QString(), QString());
-  ASSERT_EQ(store.count(), 1);
-  EXPECT_EQ(store.GetPrefValue(QStringLiteral("a")), QStringLiteral("1"));
-  EXPECT_FALSE(store.PrefExists(QStringLiteral("b")));
+// A file that does not read whole is neither taken in part nor written
+// over: it is kept beside the new one under a dated name, byte for byte,
+// the store starts from the defaults, and the user is told both. A file
+// that reads whole says nothing.
+TEST_F(PreferenceTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed) {
+  const QByteArray pairs = hex("01 01 01 61 01 01 01 31  01 01 01 62 01 01 01 32  01 01 01 63 01 01 01 33");
+  QByteArray noise;
+  for (int i = 0; i < 300; ++i) noise.append(char((i * 73 + 41) % 256));
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      {"cut inside a pair", hex("01 01 00 00 03  01 01 01 61 01 01 01 31  01 01 01 62  01 01 09 32")},
+      {"a count that is not its entries'", hex("01 01 00 00 01") + pairs},
+      {"entries after a count of zero", hex("01 01 00 00 00") + pairs},
+      {"cut inside the count", hex("01 01 00 00")},
+      {"random bytes", noise},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qrxtest::installFreshDoubles();
+    const QString name = QStringLiteral("prefs %1").arg(++n);
+    writeFile(pathOf(name), c.bytes);
+    Preference store(name, QString(), QString());
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_FALSE(store.PrefExists(QStringLiteral("a")));
+    // The clock of the tests reads 2024-03-15 10:30:00.
+    const QString aside = pathOf(name + QStringLiteral(" (unreadable 2024-03-15 103000)"));
+    EXPECT_EQ(readFile(aside), c.bytes);
+    EXPECT_EQ(readFile(pathOf(name)), QByteArray());
+    EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
+              QStringList{QStringLiteral("The preferences could not be read: every setting is back to its default.\n"
+                                         "The unreadable file was kept as ") +
+                          aside});
+    // The new file is the store's; the one kept aside stays as it was.
+    store.SetPrefValue(QStringLiteral("a"), QStringLiteral("new"));
+    Preference again(name, QString(), QString());
+    EXPECT_EQ(again.GetPrefValue(QStringLiteral("a")), QStringLiteral("new"));
+    EXPECT_EQ(readFile(aside), c.bytes);
+  }
+  // Whole files, empty or not, read without a word.
+  qrxtest::installFreshDoubles();
+  writeFile(pathOf(QStringLiteral("whole")), hex("01 01 00 00 03") + pairs);
+  writeFile(pathOf(QStringLiteral("empty")), QByteArray());
+  EXPECT_EQ(Preference(QStringLiteral("whole"), QString(), QString()).count(), 3);
+  EXPECT_EQ(Preference(QStringLiteral("empty"), QString(), QString()).count(), 0);
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+  EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("whole*"), QStringLiteral("empty*")}, QDir::Files).size(), 2);
 }
 
 TEST_F(PreferenceTest, MoreEntriesThanTheCountHoldsAreNotLostOnReading) {
   BareStore store(QStringLiteral("big"), QString(), QString());
-  QByteArray bytes = hex("01 01 00 00 01");
-  const int n = 65536;  // would wrap the count to 0
+  QByteArray bytes = hex("01 01 00 00 01");  // the count as older stores wrote it, modulo 65536
+  const int n = 65537;
   for (int i = 0; i < n; ++i) {
     const QByteArray name = "k" + QByteArray::number(i);
     bytes += char(1) + QByteArray(1, 1) + char(name.size()) + name + hex("01 01 01 78");
   }
-  store.deserialize(bytes);
+  EXPECT_TRUE(store.deserialize(bytes));
   ASSERT_EQ(store.count(), n);
   const QByteArray written = store.serialize();
   EXPECT_EQ(written.mid(3, 2).toHex(), hex("ff ff").toHex());
-  store.deserialize(written);
+  EXPECT_TRUE(store.deserialize(written));
   EXPECT_EQ(store.count(), n);
 }
 

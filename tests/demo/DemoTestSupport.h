@@ -52,6 +52,26 @@ inline QString sampleTemplate() {
   return made ? path : QString();
 }
 
+// The program's data folder (where its sample goes) in a folder of the
+// test's while this lives.
+class DataFolder {
+public:
+  explicit DataFolder(const QString& folder) : mOld(qgetenv("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", folder.toUtf8());
+  }
+  ~DataFolder() {
+    if (mOld.isEmpty())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", mOld);
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+
+private:
+  QByteArray mOld;
+};
+
 // The test doubles' clock stands still; a wait on it (a zone's press) needs
 // it to move. While one of these lives, the clock runs 50 ms per 1 ms.
 class RunningClock {

@@ -25,10 +25,13 @@
 #include "windows/QRXToolbarNavigation.h"
 #include "windows/QRXWindowListDefaut.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
 
+using demotest::DataFolder;
 using demotest::DemoTest;
 using demotest::q;
 using musicstore::sampleScale;
@@ -73,6 +76,26 @@ TEST_F(DemoTest, StartsOnTheSampleWithoutAnyDialogAndShowsThePalette) {
   EXPECT_NE(MenuBar1::AppleVersion()->text(), q("Version"));
   // Links come from the FOREIGN KEY clauses.
   EXPECT_EQ(mainDatabase()->GetTable(q("album"))->GetLinkedTableDestField(q("artist")), q("ArtistId"));
+}
+
+// The sample gone since the last run: the start-up says so in words and
+// offers another location or a new sample; a new sample is made only when
+// the user asks for it, under a name of its own, and opened.
+TEST_F(DemoTest, AMissingDatabaseIsSaidAndANewSampleIsMadeOnlyWhenAsked) {
+  const DataFolder data(dir.filePath(q("data")));
+  ASSERT_TRUE(QFile::remove(samplePath()));
+  qrxtest::doubles().dialogs->messageAnswers = {3};
+  App& program = startApp();
+  const auto& messages = qrxtest::doubles().dialogs->messages;
+  ASSERT_EQ(messages.size(), 1u) << qrxtest::doubles().dialogs->shownTexts().join('|').toStdString();
+  EXPECT_EQ(messages[0].message, q("The database file \u201c%1\u201d cannot be found.").arg(samplePath()));
+  EXPECT_EQ(messages[0].alternateCaption, q("New Sample Database"));
+  EXPECT_FALSE(program.pendingQuit().has_value());
+  EXPECT_FALSE(QFileInfo::exists(samplePath()));
+  ASSERT_TRUE(mainDatabase());
+  EXPECT_EQ(scalar(q("select count(*) from track")), sampleScale().tracks);
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(),
+            musicstore::defaultSampleDatabasePath());
 }
 
 // The application as the program runs it, noting each end of session asked for.

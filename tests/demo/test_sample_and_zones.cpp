@@ -16,6 +16,7 @@
 
 namespace {
 
+using demotest::DataFolder;
 using demotest::q;
 
 // ------------------------------------------------------ sample database
@@ -93,6 +94,61 @@ TEST_F(SampleDatabaseTest, BeforeTheApplicationOpensTheLocationIsWrittenToItsFil
   EXPECT_TRUE(QRXDatabaseModule::QRXDatabasePreferenceExists());
   EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
   EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), q("/data/first/MusicStore.sqlite"));
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+// The sample is written on the very first run only: once a location was
+// chosen, a missing file is left for the start-up to say, never replaced
+// by a fresh sample that would pass for the user's data.
+TEST_F(SampleDatabaseTest, OnlyTheFirstRunWritesASample) {
+  const DataFolder data(dir.filePath(QStringLiteral("data")));
+  App program;
+  const QString sample = musicstore::defaultSampleDatabasePath();
+  ASSERT_TRUE(sample.startsWith(dir.path()));
+  ASSERT_TRUE(musicstore::prepareSampleDatabase());
+  EXPECT_TRUE(QFileInfo::exists(sample));
+  Utilitaires::InitPreferences();
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), sample);
+
+  ASSERT_TRUE(QFile::remove(sample));  // the data folder moved away
+  ASSERT_TRUE(musicstore::prepareSampleDatabase());
+  EXPECT_FALSE(QFileInfo::exists(sample));
+  Utilitaires::InitPreferences();
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), sample);
+}
+
+// A new sample the user asks for goes under a name no file holds: a file
+// already there, damaged or not, is left as it is; the location points at
+// the new one.
+TEST_F(SampleDatabaseTest, ANewSampleNeverReplacesAFile) {
+  const DataFolder data(dir.filePath(QStringLiteral("data")));
+  App program;
+  Utilitaires::InitPreferences();
+  const QString first = musicstore::defaultSampleDatabasePath();
+  QDir().mkpath(QFileInfo(first).absolutePath());
+  {
+    QFile damaged(first);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("SQLite format 3");
+  }
+  QString error;
+  const std::optional<QString> made = musicstore::makeNewSampleDatabase(&error);
+  ASSERT_TRUE(made) << error.toStdString();
+  EXPECT_EQ(QFileInfo(*made).fileName(), q("MusicStore 2.sqlite"));
+  EXPECT_EQ(bytesOf(first), QByteArray("SQLite format 3"));
+  auto db = SQLiteDatabase::create(*made);
+  ASSERT_TRUE(db->Connect());
+  EXPECT_EQ(db->SQLSelect(q("select count(*) from track"))->IdxField(1).IntegerValue(),
+            musicstore::sampleScale().tracks);
+  db->Close();
+  // Written to the file at once: a store read afresh finds it.
+  Utilitaires::InitPreferences();
+  EXPECT_TRUE(Utilitaires::GetPrefBoolValue(q("baselocalechoice0")));
+  EXPECT_EQ(Utilitaires::GetPrefFolderItemValue(q("baselocalepath")).filePath(), *made);
 }
 
 // ------------------------------------------------------------ zones

@@ -444,8 +444,8 @@ TEST_F(LocationTest, EachShowingIsANewWindowShowingWhatWasSaved) {
                          EXPECT_EQ(w.CCPREFDatabaseLocation1()->EditUserName()->text(), q("O'Neil"));
                          w.BtnCancel()->click();
                        }});
-  framework().showDatabaseLocationWindow();
-  framework().showDatabaseLocationWindow();
+  EXPECT_TRUE(framework().showDatabaseLocationWindow());   // OK
+  EXPECT_FALSE(framework().showDatabaseLocationWindow());  // Cancel
   EXPECT_TRUE(driver.allDone());
   ASSERT_EQ(windows.size(), 2);
   // Each is gone once shown.

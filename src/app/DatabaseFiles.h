@@ -1,0 +1,44 @@
+// Whether a database file can serve the program, said in words: the one
+// rule the start-up applies to every SQLite file it is about to open, and
+// that whatever else offers a file (the location window) can ask too.
+//
+// The file is looked at, never changed (db/engine/SQLiteFileCheck.h):
+// missing, a folder, unreadable, empty, no database, damaged, and, for a
+// program that names its tables, a database that lacks them ("not this
+// application's database": another program's file, an empty one).
+#pragma once
+
+#include "platform/Localization.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace DatabaseFiles {
+
+QRX_MODULE_TEXT(DatabaseFiles, kMissing, "The database file \u201c%1\u201d cannot be found.");
+QRX_MODULE_TEXT(DatabaseFiles, kMissingWhy, "It may have been moved, renamed or deleted.");
+QRX_MODULE_TEXT(DatabaseFiles, kNoFileChosen, "No database file has been chosen.");
+QRX_MODULE_TEXT(DatabaseFiles, kFolder, "\u201c%1\u201d is a folder, not a database file.");
+QRX_MODULE_TEXT(DatabaseFiles, kNoPermission, "The database file \u201c%1\u201d cannot be read: you have no "
+                                              "permission to open it.");
+QRX_MODULE_TEXT(DatabaseFiles, kEmpty, "The database file \u201c%1\u201d is empty: it holds no database.");
+QRX_MODULE_TEXT(DatabaseFiles, kNotADatabase, "The file \u201c%1\u201d is not a database.");
+QRX_MODULE_TEXT(DatabaseFiles, kNotADatabaseWhy, "It is not an SQLite database file.");
+QRX_MODULE_TEXT(DatabaseFiles, kDamaged, "The database file \u201c%1\u201d is damaged.");
+QRX_MODULE_TEXT(DatabaseFiles, kDamagedWhy, "It may have been cut short or written over.");
+QRX_MODULE_TEXT(DatabaseFiles, kNotThisApplication, "The database \u201c%1\u201d is not this application's database.");
+QRX_MODULE_TEXT(DatabaseFiles, kMissingTables, "It lacks the tables %1.");
+QRX_MODULE_TEXT(DatabaseFiles, kLeftAsItWas, "The file was left as it is.");
+
+struct Problem {
+  QString message;      // what is wrong, naming the file
+  QString explanation;  // why, in more words, when there are any
+};
+
+// None when the SQLite file at path is a database that can be read and,
+// when applicationTables is not empty, holds every one of them (names
+// compared without regard to letter case).
+std::optional<Problem> problemOf(const QString& path, const QStringList& applicationTables);
+
+}  // namespace DatabaseFiles
