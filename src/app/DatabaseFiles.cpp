@@ -16,9 +16,8 @@ QString missingTables(const QStringList& wanted, const QStringList& present) {
   constexpr qsizetype kNamed = 5;
   QStringList missing;
   for (const QString& table : wanted) {
-    const bool there = std::any_of(present.begin(), present.end(), [&](const QString& name) {
-      return name.compare(table, Qt::CaseInsensitive) == 0;
-    });
+    const bool there = std::any_of(present.begin(), present.end(),
+                                   [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
     if (!there) missing << table;
   }
   if (missing.isEmpty()) return QString();
@@ -27,9 +26,17 @@ QString missingTables(const QStringList& wanted, const QStringList& present) {
   return named;
 }
 
-QString withDetail(const QString& why, const QString& detail) {
-  if (detail.isEmpty()) return why;
-  return why.isEmpty() ? detail : why + u'\n' + detail;
+// The explanation's lines, the empty ones left out.
+QString lines(const QStringList& parts) {
+  QStringList kept;
+  for (const QString& part : parts)
+    if (!part.isEmpty()) kept << part;
+  return kept.join(u'\n');
+}
+
+// A file that is there is told to be untouched.
+Problem there(const QString& message, const QString& why, const QString& detail = QString()) {
+  return Problem{message, lines({why, detail, kLeftAsItWas()})};
 }
 
 }  // namespace
@@ -41,18 +48,17 @@ std::optional<Problem> problemOf(const QString& path, const QStringList& applica
   switch (check.state) {
     case SQLiteFileCheck::State::Missing: return Problem{kMissing().arg(shown), kMissingWhy()};
     case SQLiteFileCheck::State::Folder: return Problem{kFolder().arg(shown), QString()};
-    case SQLiteFileCheck::State::NoPermission: return Problem{kNoPermission().arg(shown), check.detail};
-    case SQLiteFileCheck::State::Empty: return Problem{kEmpty().arg(shown), QString()};
+    case SQLiteFileCheck::State::NoPermission: return there(kNoPermission().arg(shown), check.detail);
+    case SQLiteFileCheck::State::Empty: return there(kEmpty().arg(shown), QString());
     case SQLiteFileCheck::State::NotADatabase:
-      return Problem{kNotADatabase().arg(shown), withDetail(kNotADatabaseWhy(), check.detail)};
-    case SQLiteFileCheck::State::Damaged:
-      return Problem{kDamaged().arg(shown), withDetail(kDamagedWhy(), check.detail)};
+      return there(kNotADatabase().arg(shown), kNotADatabaseWhy(), check.detail);
+    case SQLiteFileCheck::State::Damaged: return there(kDamaged().arg(shown), kDamagedWhy(), check.detail);
     case SQLiteFileCheck::State::Usable: break;
   }
   if (applicationTables.isEmpty() || !check.tablesRead) return std::nullopt;
   const QString missing = missingTables(applicationTables, check.tables);
   if (missing.isEmpty()) return std::nullopt;
-  return Problem{kNotThisApplication().arg(shown), kMissingTables().arg(missing)};
+  return there(kNotThisApplication().arg(shown), kMissingTables().arg(missing));
 }
 
 }  // namespace DatabaseFiles

@@ -20,8 +20,9 @@ QRX_MODULE_TEXT(DatabaseFiles, kMissing, "The database file \u201c%1\u201d canno
 QRX_MODULE_TEXT(DatabaseFiles, kMissingWhy, "It may have been moved, renamed or deleted.");
 QRX_MODULE_TEXT(DatabaseFiles, kNoFileChosen, "No database file has been chosen.");
 QRX_MODULE_TEXT(DatabaseFiles, kFolder, "\u201c%1\u201d is a folder, not a database file.");
-QRX_MODULE_TEXT(DatabaseFiles, kNoPermission, "The database file \u201c%1\u201d cannot be read: you have no "
-                                              "permission to open it.");
+QRX_MODULE_TEXT(DatabaseFiles, kNoPermission,
+                "The database file \u201c%1\u201d cannot be read: you have no "
+                "permission to open it.");
 QRX_MODULE_TEXT(DatabaseFiles, kEmpty, "The database file \u201c%1\u201d is empty: it holds no database.");
 QRX_MODULE_TEXT(DatabaseFiles, kNotADatabase, "The file \u201c%1\u201d is not a database.");
 QRX_MODULE_TEXT(DatabaseFiles, kNotADatabaseWhy, "It is not an SQLite database file.");
@@ -33,7 +34,7 @@ QRX_MODULE_TEXT(DatabaseFiles, kLeftAsItWas, "The file was left as it is.");
 
 struct Problem {
   QString message;      // what is wrong, naming the file
-  QString explanation;  // why, in more words, when there are any
+  QString explanation;  // why, in more words, and that a file there was left as it is
 };
 
 // None when the SQLite file at path is a database that can be read and,

@@ -170,12 +170,9 @@ bool QRXApplication::usableDatabaseFiles() {
   for (;;) {
     const std::optional<DatabaseFiles::Problem> problem = firstFileProblem(Hook_ApplicationTables());
     if (!problem) return true;
-    const QString explanation = problem->explanation.isEmpty()
-                                    ? DatabaseFiles::kLeftAsItWas()
-                                    : problem->explanation + QStringLiteral("\n") + DatabaseFiles::kLeftAsItWas();
     const qint64 answer = Utilitaires::ShowMessageDialog(nullptr, QStringLiteral("stop"), kChooseAnotherDatabase(),
                                                          kQuit(), Hook_NewDatabaseOffer(), problem->message,
-                                                         explanation);
+                                                         problem->explanation);
     if (answer == 1) {
       if (!showDatabaseLocationWindow()) return false;
     } else if (answer == 3) {

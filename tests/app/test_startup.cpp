@@ -434,7 +434,10 @@ TEST_F(DatabaseFileStartup, AFileThatCannotServeIsSaidInWordsAndAnotherOffered) 
     ASSERT_EQ(messages.size(), 1u) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
     EXPECT_EQ(messages[0].message, c.message.arg(native.arg(QDir::toNativeSeparators(c.path))));
     EXPECT_TRUE(messages[0].explanation.startsWith(c.explanation)) << messages[0].explanation.toStdString();
-    EXPECT_TRUE(messages[0].explanation.endsWith(QStringLiteral("The file was left as it is.")));
+    // Only a file that is there can have been left as it was.
+    EXPECT_EQ(messages[0].explanation.endsWith(QStringLiteral("The file was left as it is.")),
+              QFileInfo(c.path).isFile())
+        << messages[0].explanation.toStdString();
     EXPECT_EQ(messages[0].actionCaption, QStringLiteral("Choose Another\u2026"));
     EXPECT_EQ(messages[0].cancelCaption, QStringLiteral("Quit"));
     EXPECT_EQ(showings, 1);  // the location window, which the user cancels

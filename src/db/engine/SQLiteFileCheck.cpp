@@ -59,8 +59,9 @@ SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
   };
   if (rc != SQLITE_OK) return failed(rc);
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                              "ESCAPE '\\' ORDER BY name",
+  rc = sqlite3_prepare_v2(db,
+                          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                          "ESCAPE '\\' ORDER BY name",
                           -1, &statement, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
@@ -72,9 +73,9 @@ SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
     rc = sqlite3_step(statement);
-    const QString verdict =
-        rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
-                         : QString();
+    const QString verdict = rc == SQLITE_ROW
+                                ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+                                : QString();
     sqlite3_finalize(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
     if (rc == SQLITE_ROW && verdict != QLatin1String("ok")) {
@@ -103,7 +104,6 @@ SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {
   // A write-ahead log may hold pages past the file's end; without one the
   // file holds every page its header counts.
   const qint64 expected = lengthInHeader(header);
-  if (expected > size && !QFileInfo::exists(path + QStringLiteral("-wal")))
-    return answer(State::Damaged);
+  if (expected > size && !QFileInfo::exists(path + QStringLiteral("-wal"))) return answer(State::Damaged);
   return readWithSQLite(path, size);
 }

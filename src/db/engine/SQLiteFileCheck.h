@@ -22,8 +22,8 @@ struct SQLiteFileCheck {
   enum class State { Usable, Missing, Folder, NoPermission, Empty, NotADatabase, Damaged };
 
   State state = State::Usable;
-  QString detail;      // the system's or SQLite's own words, when they say more
-  QStringList tables;  // a usable file's tables (SQLite's own left out)
+  QString detail;           // the system's or SQLite's own words, when they say more
+  QStringList tables;       // a usable file's tables (SQLite's own left out)
   bool tablesRead = false;  // false when SQLite could not be asked (a lock)
 
   static constexpr qint64 kQuickCheckBytes = 64LL * 1024 * 1024;
