@@ -282,6 +282,11 @@ public:
   // The declared scale of a numeric column; -1 for none (an unconstrained
   // numeric, a float).
   qint64 postgresFindFieldsScale(const QString& field, const QString& table);
+  // The declared precision of a numeric column (numeric(10,2): 10); 0 for
+  // none.
+  qint64 postgresFindFieldsPrecision(const QString& field, const QString& table);
+  // The column's type as the catalogue names it ("int4", "timestamptz").
+  QString postgresFindFieldsDataType(const QString& field, const QString& table);
   virtual qint64 postgresFindFieldsType(const QString& field, const QString& table, const QString& schema);
   virtual QString postgresFindFieldsDefaut(const QString& table, const QString& field, const QString& schema);
   virtual QStringList postgresGetIndexDefinitionForTable(const QString& table);
@@ -314,7 +319,7 @@ public:
   QStringList postgresPKtable, postgresPKcolumn, postgresPKschema;
   QStringList postgresField_table_name, postgresField_column_name, postgresField_ordinal_position,
       postgresField_data_type, postgresField_is_nullable, postgresField_character_maximum_length,
-      postgresField_column_default, postgresField_numeric_scale;
+      postgresField_column_default, postgresField_numeric_scale, postgresField_numeric_precision;
   QStringList postgresTriggerTable, postgresTriggerDefinition;
 
   QStringList mysqlField_table_name, mysqlField_column_name, mysqlField_ordinal_position, mysqlField_data_type,

@@ -92,6 +92,16 @@ public:
   // The decimals a decimal column keeps (NUMERIC(10,2): 2), as its type
   // declares them; -1 when it declares none.
   qint64 Scale = -1;
+  // The column's type as its engine declares it: SQLite's declared type
+  // ("NUMERIC(10,2)", "" for none), PostgreSQL's type name ("int4",
+  // "numeric", "timestamptz"); empty where the loader does not read it.
+  QString DeclaredType;
+  // The digits a decimal column holds in all (NUMERIC(10,2): 10), as its
+  // type declares them; 0 when it declares none.
+  qint64 Precision = 0;
+  // A timestamp column that holds moments with their UTC offset
+  // (PostgreSQL's timestamptz).
+  bool WithTimeZone = false;
   std::weak_ptr<QRXTable> mParent;
   std::vector<std::shared_ptr<QRXLink>> Links;
   std::vector<std::shared_ptr<QRXIndex>> Indexes;

@@ -53,7 +53,14 @@ void QRXTable::populateSQLiteFields() {
                                             rs->IdxField(3).BooleanValue(),
                                             characters ? FieldTypes::declaredLength(declared) : 0);
     if (!rs->IdxField(4).IsNull()) field->DefaultValue = rs->IdxField(4).StringValue();
-    if (field->IsaNumber() && !field->IsaInteger()) field->Scale = FieldTypes::declaredScale(declared);
+    field->DeclaredType = declared;
+    if (field->IsaNumber() && !field->IsaInteger()) {
+      field->Scale = FieldTypes::declaredScale(declared);
+      if (const auto size = FieldTypes::declaredPrecision(declared)) field->Precision = size->first;
+    }
+    const QString bare = FieldTypes::bareTypeName(declared);
+    field->WithTimeZone = type == FieldTypes::kTimestamp &&
+                          (bare == QLatin1String("TIMESTAMPTZ") || bare == QLatin1String("TIMESTAMP WITH TIME ZONE"));
     const auto def = definitions.constFind(name.toCaseFolded());
     field->AutoIncrement = def != definitions.constEnd() && qrxschema::hasAutoIncrement(*def);
     Fields.push_back(field);
@@ -110,7 +117,14 @@ void QRXTable::populatePostgresFields() {
     auto field = std::make_shared<QRXField>(self, name, type, primary, !nullable, length);
     const QString def = mParent->postgresFindFieldsDefaut(table, name, schema);
     field->DefaultValue = def;
-    if (field->IsaNumber() && !field->IsaInteger()) field->Scale = mParent->postgresFindFieldsScale(name, table);
+    field->DeclaredType = mParent->postgresFindFieldsDataType(name, table);
+    if (field->IsaNumber() && !field->IsaInteger()) {
+      field->Scale = mParent->postgresFindFieldsScale(name, table);
+      // A float's precision counts bits, not digits.
+      if (field->DeclaredType == QLatin1String("numeric"))
+        field->Precision = mParent->postgresFindFieldsPrecision(name, table);
+    }
+    field->WithTimeZone = field->DeclaredType == QLatin1String("timestamptz");
     QString sequence;
     if (drawsFromSequence(def, &sequence)) {
       field->AutoIncrement = true;

@@ -78,8 +78,10 @@ void CCQRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
 
 std::optional<QRXPageControlInterface::RefusedText> CCQRXTextField::refusedText() {
   const std::shared_ptr<QRXField> field = typedField();
-  if (!field || typedToSave(*field).outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
-  return RefusedText{GetStringValue(), inTextField, field->IsaInteger(), field->IsaDate(), field->IsaTime()};
+  if (!field) return std::nullopt;
+  const TextFieldRules::NumberToSave typed = typedToSave(*field);
+  if (typed.outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
+  return RefusedText{inTextField, typed.refusal};
 }
 
 CCQRXNumberField::CCQRXNumberField(QWidget* parent) : CCQRXTextField(parent) {

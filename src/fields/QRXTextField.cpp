@@ -96,10 +96,9 @@ QString QRXTextField::GetValue() {
 std::optional<QRXPageControlInterface::RefusedText> QRXTextField::refusedText() {
   const std::shared_ptr<QRXField> field = boundField();
   if (!field || !TextFieldRules::takesTypedValue(*field)) return std::nullopt;
-  if (TextFieldRules::typedToSave(*field, text(), mPreviousValue, mGivenValue).outcome !=
-      TextFieldRules::NumberToSave::Outcome::Refuse)
-    return std::nullopt;
-  return RefusedText{text(), this, field->IsaInteger(), field->IsaDate(), field->IsaTime()};
+  const TextFieldRules::NumberToSave typed = TextFieldRules::typedToSave(*field, text(), mPreviousValue, mGivenValue);
+  if (typed.outcome != TextFieldRules::NumberToSave::Outcome::Refuse) return std::nullopt;
+  return RefusedText{this, typed.refusal};
 }
 
 void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {

@@ -12,7 +12,6 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
-#include "util/TypedNumbers.h"
 
 namespace TextFieldRules {
 
@@ -104,97 +103,56 @@ void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fie
   }
 }
 
-NumberToSave numberToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
+bool takesTypedValue(const QRXField& field) { return field.IsaNumber() || field.IsaDate() || field.IsaTime(); }
+
+NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
   using Outcome = NumberToSave::Outcome;
-  const std::optional<Utilitaires::NumberKind> kind = QRXDatabaseModule::QRXNumberKind(field);
-  if (!kind) return {Outcome::Write, shown};
   if (shown == displayed) {
     // The value given is the database's own text (or the program's): read
     // without the user's locale, an amount with its currency sign.
     if (given.trimmed().isEmpty()) return {Outcome::Write, QString()};
-    QString plain = given;
-    if (*kind == Utilitaires::NumberKind::Currency)
+    QString stored = given;
+    if (field.IsaCurrency())
       if (const std::optional<qint64> amount = ValueText::parseCurrency(given))
-        plain = ValueText::fromCurrency(*amount);
-    const std::optional<QString> number = Utilitaires::ReadTypedNumber(plain, *kind, QLocale::c());
-    return number ? NumberToSave{Outcome::Write, *number} : NumberToSave{Outcome::Keep, QString()};
+        stored = ValueText::fromCurrency(*amount);
+    TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(field);
+    // The stored value is written back as the database holds it.
+    column.scale = -1;
+    column.precision = 0;
+    const TypedValues::Reading read = TypedValues::read(stored, column, QLocale::c());
+    return read.isValue() ? NumberToSave{Outcome::Write, read.value} : NumberToSave{Outcome::Keep, QString()};
   }
-  if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
-  const std::optional<QString> number = QRXDatabaseModule::QRXReadTypedNumber(field, shown);
-  if (!number) return {Outcome::Refuse, QString()};
-  const int decimals = amountDecimals(field);
-  if (decimals < 0) return {Outcome::Write, *number};
-  // An amount column's reader holds ten-thousandths: the rounding starts
-  // from every digit typed, never from a value rounded once already.
-  const std::optional<QString> exact = *kind == Utilitaires::NumberKind::Currency
-                                           ? Utilitaires::ReadTypedNumber(shown, Utilitaires::NumberKind::Decimal,
-                                                                          platform::desktop().locale())
-                                           : number;
-  const QString rounded = Utilitaires::RoundedToDecimals(exact.value_or(*number), decimals);
-  if (rounded == exact.value_or(*number)) return {Outcome::Write, *number};
-  return {Outcome::Write, rounded, true};
-}
-
-int amountDecimals(const QRXField& field) {
-  if (field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal) return field.Scale >= 0 ? int(field.Scale) : 2;
-  if (field.IsaFloat() && field.Scale >= 0) return int(field.Scale);
-  return -1;
-}
-
-void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
-                qint64 pageRowID) {
-  if (number.outcome != NumberToSave::Outcome::Write) return;
-  if (number.value.isEmpty() || !QRXDatabaseModule::QRXNumberKind(field)) {
-    saveValue(record, &field, fieldName, number.value, pageRowID);
-  } else if (field.IsaInteger()) {
-    record.Int64Column(fieldName, number.value.toLongLong());
-  } else if (field.IsaCurrency()) {
-    record.CurrencyColumn(fieldName, ValueText::toCurrency(number.value));
-  } else {
-    record.DoubleColumn(fieldName, number.value.toDouble());
-  }
-}
-
-bool takesTypedValue(const QRXField& field) {
-  return QRXDatabaseModule::QRXNumberKind(field).has_value() || field.IsaDate() || field.IsaTime();
-}
-
-NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
-  using Outcome = NumberToSave::Outcome;
-  if (!field.IsaDate() && !field.IsaTime()) return numberToSave(field, shown, displayed, given);
-  if (shown == displayed) return {Outcome::Write, given.trimmed().isEmpty() ? QString() : given};
-  if (shown.trimmed().isEmpty()) return {Outcome::Write, QString()};
-  if (field.IsaTime()) {
-    const std::optional<QString> time = Utilitaires::ReadTypedTime(shown);
-    return time ? NumberToSave{Outcome::Write, *time} : NumberToSave{Outcome::Refuse, QString()};
-  }
-  const std::optional<platform::DateTime> date = Utilitaires::ReadTypedDate(shown);
-  if (!date) return {Outcome::Refuse, QString()};
-  return {Outcome::Write, field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate()};
+  const TypedValues::Reading read = QRXDatabaseModule::QRXReadTypedValue(field, shown);
+  if (read.isRefused()) return {Outcome::Refuse, QString(), false, read.refusal};
+  return {Outcome::Write, read.value, read.rounded};
 }
 
 void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& typed,
                qint64 pageRowID) {
-  if (!field.IsaDate() && !field.IsaTime()) {
-    saveNumber(record, field, fieldName, typed, pageRowID);
-    return;
-  }
   if (typed.outcome != NumberToSave::Outcome::Write) return;
-  if (pageRowID == 0 && typed.value.isEmpty()) return;
   if (typed.value.isEmpty()) {
-    record.NullColumn(fieldName, field.IsaTime()        ? FieldTypes::kTime
-                                 : field.IsaTimeStamp() ? FieldTypes::kTimestamp
-                                                        : FieldTypes::kDate);
-  } else if (const std::optional<platform::DateTime> date = field.IsaDate() ? platform::DateTime::fromSql(typed.value)
-                                                                            : std::nullopt) {
-    if (field.IsaTimeStamp())
-      record.DateColumn(fieldName, *date);
+    if (pageRowID == 0) return;
+    const int type = field.IsaTime()        ? FieldTypes::kTime
+                     : field.IsaTimeStamp() ? FieldTypes::kTimestamp
+                     : field.IsaDate()      ? FieldTypes::kDate
+                                            : FieldTypes::kNone;
+    if (type == FieldTypes::kNone)
+      saveValue(record, &field, fieldName, QString(), pageRowID);
     else
-      record.DateOnlyColumn(fieldName, *date);
+      record.NullColumn(fieldName, type);
+  } else if (field.IsaInteger()) {
+    record.Int64Column(fieldName, typed.value.toLongLong());
+  } else if (field.IsaCurrency()) {
+    record.CurrencyColumn(fieldName, ValueText::toCurrency(typed.value));
+  } else if (field.FieldType == FieldTypes::kDecimal || field.DeclaredType == QLatin1String("numeric")) {
+    // Digit for digit, never through a double: a wide decimal keeps them.
+    record.setColumn(fieldName, FieldTypes::kDecimal, typed.value);
+  } else if (field.IsaNumber()) {
+    record.DoubleColumn(fieldName, typed.value.toDouble());
+  } else if (field.IsaDate()) {
+    // In the column's form, as the text the database layer writes.
+    record.setColumn(fieldName, field.IsaTimeStamp() ? FieldTypes::kTimestamp : FieldTypes::kDate, typed.value);
   } else {
-    // A time, or a value given in another form (a fraction of a second, an
-    // offset): as text, which the database layer writes in its column's
-    // form, never as a date made up.
     record.Column(fieldName, typed.value);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "db/QRXField.h"
 #include "db/engine/DatabaseRecord.h"
+#include "util/TypedValues.h"
 
 #include <QMimeData>
 #include <QString>
@@ -45,50 +46,33 @@ QString valueFromText(const QRXField* field, const QString& text);
 void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
                qint64 pageRowID);
 
-// What a save does with the text of a field bound to a number column.
-// A text the user did not touch (it is still what the field displayed for
-// the value it was given) stands for that value, whatever the locale reads
-// in the display ("2,50", "1.125"); an empty text keeps the empty rule of
-// saveValue; any other text must be wholly a number of the column's kind.
-// An amount typed (a currency or decimal column) is rounded half away from
-// zero to the decimals its column keeps (amountDecimals), so that the
-// value written is the one stored on every engine and the field can show it.
+// What a save does with the text of a field bound to a column of a typed
+// kind (a number, amount, date, date-time or time: takesTypedValue). A
+// text the user did not touch (it is still what the field displayed for
+// the value it was given) stands for that value, read as the database
+// wrote it whatever the locale reads in the display ("2,50", "1.125"); a
+// stored value no rule reads is kept as it is. A typed text is read by the
+// one reader of typed values (QRXDatabaseModule::QRXReadTypedValue): the
+// empty text is none (NULL), a value is written in its column's one form
+// ("2024-12-31", "2024-12-31 10:00:00", "07:05:00", "-1234.5"), an amount
+// rounded to the decimals its column keeps (so that the value written is
+// the one stored on every engine and the field can show it), and any other
+// text is refused with the reader's reason.
 struct NumberToSave {
   enum class Outcome {
-    Write,   // value is the number to write, or "" for an empty text
-    Keep,    // untouched and no number (a stored value no rule reads): the column is left as it is
-    Refuse,  // typed and no number: the save must not go on
+    Write,   // value is the value to write, or "" for none
+    Keep,    // untouched and unread (a stored value no rule reads): the column is left as it is
+    Refuse,  // typed and unread: the save must not go on
   };
   Outcome outcome = Outcome::Write;
   QString value;
-  bool rounded = false;  // value is the typed amount rounded to its column's decimals
+  bool rounded = false;          // value is the typed amount rounded to its column's decimals
+  TypedValues::Refusal refusal;  // for Refuse
 };
-// The decimals an amount typed for the column keeps: its declared scale,
-// two where a currency or decimal column declares none (a float column with
-// a declared scale is PostgreSQL's numeric, which the model reads as a
-// double); -1 for a column whose numbers are not rounded.
-int amountDecimals(const QRXField& field);
-NumberToSave numberToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given);
-// Writes what numberToSave decided into the record (nothing for Keep and
-// Refuse), typed by the column's kind.
-void saveNumber(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& number,
-                qint64 pageRowID);
-
-// A column whose field text is read by a typing rule before a save: a
-// number, currency or decimal column (numberToSave), or a date, date-time
-// or time column.
 bool takesTypedValue(const QRXField& field);
-// What a save does with the text of a field bound to such a column. A date
-// or time column takes the text untouched as the value given, an empty
-// text as none (NULL), and a typed text only when it is wholly a date
-// (Utilitaires::ReadTypedDate: no day the month lacks) or a time of day
-// (Utilitaires::ReadTypedTime): the value is then the column's one form,
-// "2024-12-31" for a date, "2024-12-31 10:00:00" for a date-time,
-// "07:05:00" for a time; any other text is refused. Number columns as
-// numberToSave.
 NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given);
 // Writes what typedToSave decided into the record (nothing for Keep and
-// Refuse).
+// Refuse), typed by the column's kind; pageRowID as saveValue takes it.
 void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fieldName, const NumberToSave& typed,
                qint64 pageRowID);
 

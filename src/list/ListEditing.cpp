@@ -17,14 +17,6 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The words a Boolean column takes as false; ToBoolean reads the true ones.
-bool isFalseWord(const QString& text) {
-  const QString word = text.simplified().remove(u' ').toUpper();
-  for (const char* falseWord : {"FALSE", "FAUX", "0", "N", "NO", "NON"})
-    if (word == QLatin1String(falseWord)) return true;
-  return false;
-}
-
 bool isNullWord(const QString& text) { return sameName(text.trimmed(), QStringLiteral("NULL")); }
 
 QString quoted(const QString& text, int engine) { return QRXDatabaseModule::SQLQuotedString(text, engine); }
@@ -79,17 +71,11 @@ std::optional<CellField> cellField(const QString& tableText, const QString& colu
 std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine) {
   const bool number = field.IsaCurrency() || field.IsaNumber();
   if ((number || field.IsaBoolean()) && isNullWord(text)) return QStringLiteral("NULL");
-  if (field.IsaCurrency()) {
-    // Read whole first: ToCurrency alone would store "12x" as 12.
-    const std::optional<QString> plain = QRXDatabaseModule::QRXReadTypedNumber(field, text);
-    if (!plain) return std::nullopt;
-    return ValueText::fromCurrency(Utilitaires::ToCurrency(*plain).raw());
-  }
-  if (number) return QRXDatabaseModule::QRXReadTypedNumber(field, text);
-  if (field.IsaBoolean()) {
-    if (Utilitaires::ToBoolean(text)) return engine.trueText;
-    if (isFalseWord(text)) return engine.falseText;
-    return std::nullopt;
+  if (number || field.IsaBoolean()) {
+    const TypedValues::Reading read = QRXDatabaseModule::QRXReadTypedValue(field, text);
+    if (!read.isValue()) return std::nullopt;
+    if (field.IsaBoolean()) return read.value == QLatin1String("1") ? engine.trueText : engine.falseText;
+    return read.value;
   }
   return quoted(text, engine.engine);
 }

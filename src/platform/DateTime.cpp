@@ -316,7 +316,7 @@ std::optional<DateTime> build(qint64 year, qint64 month, qint64 day, const std::
 
 // "7/3/24", "07.03.2024", "2024-03-07" in the locale's order of fields.
 std::optional<DateTime> parseNumericDate(const QString& text, const QLocale& locale,
-                                         const std::optional<TimeOfDay>& time) {
+                                         const std::optional<TimeOfDay>& time, int& yearDigits) {
   const QString format = locale.dateFormat(QLocale::ShortFormat);
   const QString separators = separatorsOf(format);
   qint64 fields[3] = {0, 0, 0};
@@ -335,6 +335,7 @@ std::optional<DateTime> parseNumericDate(const QString& text, const QLocale& loc
   if (!r.atEnd()) return std::nullopt;
   const FieldOrder o = orderOf(format);
   if (widths[o.day] > 2 || widths[o.month] > 2) return std::nullopt;
+  yearDigits = widths[o.year];
   return build(fields[o.year], fields[o.month], fields[o.day], time);
 }
 
@@ -370,7 +371,7 @@ bool isDayName(QString word, const QLocale& locale) {
 
 // "7 March 2024", "Thursday, March 7, 2024", "7. März 2024", "7 mars 2024".
 std::optional<DateTime> parseNamedDate(const QStringList& words, const QLocale& locale,
-                                       const std::optional<TimeOfDay>& time) {
+                                       const std::optional<TimeOfDay>& time, int& yearDigits) {
   int month = 0;
   QList<qint64> numbers;
   QList<int> widths;
@@ -401,6 +402,7 @@ std::optional<DateTime> parseNamedDate(const QStringList& words, const QLocale& 
   const qint64 year = numbers[yearIndex];
   const qint64 day = numbers[1 - yearIndex];
   if (widths[1 - yearIndex] > 2) return std::nullopt;
+  yearDigits = widths[yearIndex];
   return build(year, month, day, time);
 }
 
@@ -415,14 +417,19 @@ DateTime::DateTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 mi
 // The clock's moment made local by localtime_r, which reads the zone only
 // after tzset(): Qt's local time looks at the zone file at every reading,
 // and imports stamp every record they write.
-DateTime DateTime::now() {
-  const qint64 utc = clock().secondsSinceEpoch();
+DateTime DateTime::now() { return fromSecondsSinceEpoch(clock().secondsSinceEpoch()); }
+
+DateTime DateTime::fromSecondsSinceEpoch(qint64 utc) {
   const std::time_t t = std::time_t(utc);
   std::tm local{};
   if (qint64(t) == utc && localtime_r(&t, &local) != nullptr) {
     return fromTotalSeconds(saturate(Wide(utc) + local.tm_gmtoff - kFromUnixEpoch));
   }
   return fromQDateTime(QDateTime::fromSecsSinceEpoch(utc));
+}
+
+DateTime DateTime::fromUtc(const DateTime& utcWallClock) {
+  return fromSecondsSinceEpoch(saturate(Wide(utcWallClock.seconds_) + kFromUnixEpoch));
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime& value) {
@@ -627,6 +634,11 @@ QString DateTime::longTime(const QLocale& locale) const {
 std::optional<DateTime> DateTime::parse(const QString& text) { return parse(text, desktop().locale()); }
 
 std::optional<DateTime> DateTime::parse(const QString& text, const QLocale& locale) {
+  int yearDigits = 0;
+  return parse(text, locale, yearDigits);
+}
+
+std::optional<DateTime> DateTime::parse(const QString& text, const QLocale& locale, int& yearDigits) {
   QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   bool malformedTime = false;
   const std::optional<TimeOfDay> time = takeTrailingTime(words, locale, malformedTime);
@@ -638,9 +650,9 @@ std::optional<DateTime> DateTime::parse(const QString& text, const QLocale& loca
     for (qsizetype k = 0; k + 1 < words.size(); ++k) {
       if (!isDateSeparator(words.at(k).back(), separators)) return std::nullopt;
     }
-    return parseNumericDate(joined, locale, time);
+    return parseNumericDate(joined, locale, time, yearDigits);
   }
-  return parseNamedDate(words, locale, time);
+  return parseNamedDate(words, locale, time, yearDigits);
 }
 
 // ------------------------------------------------------------------ Qt

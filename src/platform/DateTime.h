@@ -34,6 +34,10 @@ public:
   static DateTime fromQDateTime(const QDateTime& value);  // its local wall time
   static DateTime fromQDate(const QDate& date);           // at midnight
   static DateTime fromTotalSeconds(qint64 seconds);
+  // The local wall-clock time of an instant: seconds since 1970-01-01 UTC,
+  // or a time given on the UTC wall clock.
+  static DateTime fromSecondsSinceEpoch(qint64 utcSeconds);
+  static DateTime fromUtc(const DateTime& utcWallClock);
 
   // -- fields; every setter normalises, so setDay(0) moves to the month before
   int year() const;
@@ -97,10 +101,13 @@ public:
   // locale's own separator, optionally followed by a time (HH:MM or
   // HH:MM:SS, with AM/PM where the locale uses them), or a long or
   // abbreviated date with the month's name. A year written with one or two
-  // digits is returned unchanged (24 stays year 24: callers widen it).
-  // Day and month take at most two digits. The whole text must be a date.
+  // digits is returned unchanged (24 stays year 24: callers widen it, and
+  // yearDigits says how many digits the year was written with, so that
+  // "0024" is not widened). Day and month take at most two digits. The
+  // whole text must be a date.
   static std::optional<DateTime> parse(const QString& text);
   static std::optional<DateTime> parse(const QString& text, const QLocale& locale);
+  static std::optional<DateTime> parse(const QString& text, const QLocale& locale, int& yearDigits);
 
   QDate toQDate() const;          // our year 0 is QDate's -1
   QDateTime toQDateTime() const;  // local time

@@ -20,6 +20,7 @@
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 #include "records/PageWindowFunctions.h"
+#include "util/TypedValues.h"
 
 #include <QString>
 #include <optional>
@@ -63,11 +64,8 @@ public:
   // given a day its month does not have, a date or time column given a
   // text that is no date or time.
   struct RefusedText {
-    QString text;              // as the user typed it
-    QWidget* field = nullptr;  // the widget that holds it, to take the focus
-    bool wholeNumber = false;  // the column takes whole numbers only
-    bool date = false;         // the text is a date that names no day
-    bool time = false;         // the text is no time of day
+    QWidget* field = nullptr;      // the widget that holds the text, to take the focus
+    TypedValues::Refusal refusal;  // the text as the user typed it, and why it is refused
   };
   // The refused text, or none when what the control would write can be
   // written; controls that write no typed text answer none.

@@ -2,7 +2,10 @@
 // literals. See ValueFormats.h.
 #include "records/ValueFormats.h"
 
+#include "db/QRXDatabase.h"
 #include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/engine/FieldTypes.h"
 #include "platform/Services.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
@@ -116,17 +119,49 @@ bool QRXisNumeric(const QString& text) {
   return isPlainNumber(pointed);
 }
 
-std::optional<Utilitaires::NumberKind> QRXNumberKind(const QRXField& field) {
-  if (field.IsaInteger()) return Utilitaires::NumberKind::Integer;
-  if (field.IsaCurrency()) return Utilitaires::NumberKind::Currency;
-  if (field.IsaFloat()) return Utilitaires::NumberKind::Decimal;
-  return std::nullopt;
+int QRXAmountDecimals(const QRXField& field) {
+  if (field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal) return field.Scale >= 0 ? int(field.Scale) : 2;
+  if (field.IsaFloat() && field.Scale >= 0) return int(field.Scale);
+  return -1;
 }
 
-std::optional<QString> QRXReadTypedNumber(const QRXField& field, const QString& text) {
-  const std::optional<Utilitaires::NumberKind> kind = QRXNumberKind(field);
-  if (!kind) return std::nullopt;
-  return Utilitaires::ReadTypedNumber(text, *kind, platform::desktop().locale());
+TypedValues::Column QRXTypedColumn(const QRXField& field) {
+  using TypedValues::Kind;
+  TypedValues::Column column;
+  column.name = field.ColumnName;
+  column.nullable = !field.NotNull;
+  const std::shared_ptr<QRXTable> table = field.mParent.lock();
+  const bool postgres = table && table->mParent && table->mParent->Engine() == dbPostgreSQL;
+  if (field.IsaInteger()) {
+    column.kind = Kind::Integer;
+    const QString type = postgres ? field.DeclaredType : QString();
+    const qint64 bits = type == QLatin1String("int2") ? 16 : type == QLatin1String("int4") ? 32 : 64;
+    if (bits < 64) {
+      column.maximum = (qint64(1) << (bits - 1)) - 1;
+      column.minimum = -column.maximum - 1;
+    }
+  } else if (field.IsaCurrency() || field.IsaFloat()) {
+    column.kind = field.IsaCurrency() ? Kind::Amount : Kind::Decimal;
+    column.scale = QRXAmountDecimals(field);
+    if (postgres) column.precision = int(field.Precision);
+  } else if (field.IsaBoolean()) {
+    column.kind = Kind::Boolean;
+  } else if (field.IsaTime()) {
+    column.kind = Kind::Time;
+  } else if (field.IsaTimeStamp()) {
+    column.kind = field.WithTimeZone ? Kind::DateTimeWithOffset : Kind::DateTime;
+  } else if (field.IsaDate()) {
+    column.kind = Kind::Date;
+  }
+  return column;
+}
+
+TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& text) {
+  return TypedValues::read(text, QRXTypedColumn(field), platform::desktop().locale());
+}
+
+TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text) {
+  return TypedValues::read(text, QRXTypedColumn(field), QLocale::c());
 }
 
 QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {

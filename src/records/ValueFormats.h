@@ -20,7 +20,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
-#include "util/TypedNumbers.h"
+#include "util/TypedValues.h"
 
 #include <QString>
 #include <optional>
@@ -44,15 +44,25 @@ QString QRXFormatNumber(const QString& text, const QString& mask);
 // The text is a number, with "." or "," as the decimal point.
 bool QRXisNumeric(const QString& text);
 
-// The kind of number a column holds (integer, float or decimal, currency);
-// none for a column of any other kind.
-std::optional<Utilitaires::NumberKind> QRXNumberKind(const QRXField& field);
-// The typed-number rule for a column: the text a user typed, read in the
-// user's locale, as the plain number the column takes, or none when the
-// text is not wholly a number of the column's kind (or the column holds
-// no numbers). Every writer of typed values asks this before it writes;
-// an empty text is the writer's own case (NULL or the column's default).
-std::optional<QString> QRXReadTypedNumber(const QRXField& field, const QString& text);
+// The column a field is to the reader of typed values (util/TypedValues.h):
+// its name, kind and bounds as the engine's type gives them. Integers hold
+// the range of their PostgreSQL type (smallint, integer, bigint), 64 bits
+// on SQLite, which stores any integer in any integer column; numeric(p,s)
+// holds p digits, s of them decimals, on PostgreSQL; amounts and decimals
+// are rounded to the decimals the column keeps (amountDecimals); a
+// PostgreSQL timestamptz holds moments with their offset.
+TypedValues::Column QRXTypedColumn(const QRXField& field);
+// The decimals an amount typed for the column keeps: its declared scale,
+// two where a currency or decimal column declares none (a float column with
+// a declared scale is PostgreSQL's numeric, which the model reads as a
+// double); -1 for a column whose numbers are not rounded.
+int QRXAmountDecimals(const QRXField& field);
+// A text typed for the field, read in the user's locale: the one reading
+// every writer of typed values asks before it writes.
+TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& text);
+// A value the database gave for the field, read back the same way in its
+// own form (the C locale), as a value left untouched is written again.
+TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text);
 
 // The UTC offset of the client's local time zone at the current moment, as
 // "+HH:MM" ("+00:00" for UTC, "+05:30" for India). PostgreSQL timestamps

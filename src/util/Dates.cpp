@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "util/Numbers.h"
 #include "util/Strings.h"
+#include "util/TypedValues.h"
 
 #include <QHash>
 #include <QLocale>
@@ -24,12 +25,24 @@ namespace {
 // can show.
 constexpr double kMaxSerialDays = 1e8;
 
-// Two-digit years of parsed and SQL dates: 0-50 are 2000-2050, 51-99 are
-// 1951-1999.
-void widenYear(DateTime& date) {
-  const int year = date.year();
-  if (year < 0 || year >= 100) return;
-  date.setYear(year > 50 ? year + 1900 : year + 2000);
+// A date whose year was written with `digits` digits, by the two-digit-year
+// rule of typed values (TypedValues::yearOfThisEra); none for a year the
+// rule refuses. A year of two digits names a leap year exactly when the
+// year of this era does, so the day stays a day of the calendar.
+std::optional<DateTime> ofThisEra(std::optional<DateTime> date, int digits) {
+  if (!date) return std::nullopt;
+  const std::optional<qint64> year = TypedValues::yearOfThisEra(date->year(), digits);
+  if (!year) return std::nullopt;
+  date->setYear(*year);
+  return date;
+}
+
+// The digits a text begins with, blanks before them aside.
+int leadingDigits(const QString& text) {
+  const QString t = text.trimmed();
+  int count = 0;
+  while (count < t.size() && t.at(count).unicode() >= u'0' && t.at(count).unicode() <= u'9') ++count;
+  return count;
 }
 
 // The whole part toward zero, saturated to a range no caller exceeds.
@@ -53,10 +66,11 @@ std::optional<DateTime> serialDay(double days, bool serial1904) {
 std::optional<DateTime> slashedDate(const QString& text) {
   const qint64 a = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 1)));
   const qint64 b = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 2)));
-  qint64 year = wholePart(readNumber(NthWord(text, QStringLiteral("/"), 3)));
-  if (year >= 50 && year <= 99) year += 1900;
-  if (year < 50) year += 2000;
-  return DateTime::parse(QStringLiteral("%1/%2/%3").arg(a).arg(b).arg(year));
+  const QString yearWord = NthWord(text, QStringLiteral("/"), 3);
+  const std::optional<qint64> year = TypedValues::yearOfThisEra(wholePart(readNumber(yearWord)),
+                                                                leadingDigits(yearWord));
+  if (!year) return std::nullopt;
+  return DateTime::parse(QStringLiteral("%1/%2/%3").arg(a).arg(b).arg(*year));
 }
 
 // A time field made two digits; fields at or beyond the limit are 0. The
@@ -85,14 +99,18 @@ bool hasSqlDateShape(const QString& text) {
   return true;
 }
 
-// The user's format or an SQL form, the year widened.
+// The user's format or an SQL form, a year of one or two digits widened.
+// A moment written with its UTC offset (a timestamptz) is the user's wall
+// clock time of that moment.
 std::optional<DateTime> userOrSqlDate(const QString& text) {
-  std::optional<DateTime> candidate;
-  if (hasSqlDateShape(text)) candidate = DateTime::fromSql(text);
-  if (!candidate) candidate = DateTime::parse(text);
-  if (!candidate) candidate = DateTime::fromSql(text);
-  if (candidate) widenYear(*candidate);
-  return candidate;
+  if (hasSqlDateShape(text))
+    if (std::optional<DateTime> sql = DateTime::fromSql(text)) return sql;
+  if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text))
+    return moment->localWallClock();
+  int digits = 0;
+  if (std::optional<DateTime> parsed = DateTime::parse(text, platform::desktop().locale(), digits))
+    return ofThisEra(parsed, digits);
+  return ofThisEra(DateTime::fromSql(text), leadingDigits(text));
 }
 
 }  // namespace
@@ -103,23 +121,6 @@ std::optional<DateTime> ToDate(const QString& text, bool serial1904) {
   if (QString::compare(numberText(number), text, Qt::CaseInsensitive) == 0) return serialDay(number, serial1904);
   if (CountWords(text, QStringLiteral("/")) == 3) return slashedDate(text);
   return std::nullopt;
-}
-
-std::optional<DateTime> ReadTypedDate(const QString& text) {
-  const QString t = text.trimmed();
-  return t.isEmpty() ? std::nullopt : userOrSqlDate(t);
-}
-
-std::optional<QString> ReadTypedTime(const QString& text) {
-  static const platform::Regex pattern(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
-  const platform::RegexMatch m = pattern.match(text.trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  const int hour = m.captured(1).toInt();
-  const int minute = m.captured(2).toInt();
-  const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-  return two(hour) + u':' + two(minute) + u':' + two(second);
 }
 
 QString ToTime(const QString& text) {

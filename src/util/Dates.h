@@ -18,24 +18,14 @@ using platform::DateTime;
 // The user's date format, else an SQL date or date-time, else a spreadsheet
 // serial day (from 1904-01-01 when serial1904, else the 1900 system), else
 // three "/"-separated numbers; nullopt when the text holds none of these.
-// A year below 100 is widened: 0-50 to 2000-2050, 51-99 to 1951-1999.
+// A year written with one or two digits is widened by the two-digit-year
+// rule (TypedValues::yearOfThisEra: 0-50 to 2000-2050, 51-99 to
+// 1951-1999); one of three digits is no date; four digits are kept.
 std::optional<DateTime> ToDate(const QString& text, bool serial1904);
 
 // A typed time of day made "HH:MM:SS", "HH:MM" or "HH:00"; "00:00:00" when
 // it holds no hour.
 QString ToTime(const QString& text);
-
-// A date the user typed for a date column, read strictly: the user's date
-// format (a time after it allowed) or an SQL date or date-time; a year below
-// 100 widened as ToDate widens it. No spreadsheet day numbers and no
-// day the month lacks: "12" or "30/02/2024" is no date. None when the
-// whole text is no date.
-std::optional<DateTime> ReadTypedDate(const QString& text);
-
-// A time of day the user typed for a time column, read strictly: "H:MM" or
-// "H:MM:SS" with hours 0-23, minutes and seconds 0-59, blanks around it
-// aside. Written back "HH:MM:SS"; none when the whole text is no time.
-std::optional<QString> ReadTypedTime(const QString& text);
 
 // The locale's short date pattern made all digits with a four-digit year:
 // a month name becomes its number, a weekday name is left out, and blanks
@@ -47,7 +37,7 @@ QString NumericDateFormat(const QLocale& locale);
 // The user's short date, all digits, with the year in full: "07/03/24" ->
 // "07/03/2024", "07.03.24" -> "07.03.2024"; a locale whose short date
 // names the month ("31 Dec 2024") gets its numbers ("31/12/2024"). The
-// user's date format reads it back as the same day (ReadTypedDate).
+// user's date format reads it back as the same day (TypedValues::read).
 QString ShortDateWithLongYear(const DateTime& date);
 
 // The text write gives for the date's day in the desktop locale, kept for

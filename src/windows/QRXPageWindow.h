@@ -81,10 +81,6 @@ public:
   QRX_TEXT(QRXPageWindow, kForeignkeyWithoutJoinClauseDefinition, "ForeignKey without join clause definition");
   // A save refused before anything is written: "[1]" the field's label,
   // "[2]" the text typed.
-  QRX_TEXT(QRXPageWindow, kValueIsNotANumber, "The value of \"[1]\" is not a number: \"[2]\"");
-  QRX_TEXT(QRXPageWindow, kValueIsNotAWholeNumber, "The value of \"[1]\" is not a whole number: \"[2]\"");
-  QRX_TEXT(QRXPageWindow, kValueIsNotADate, "The value of \"[1]\" is not a date: \"[2]\"");
-  QRX_TEXT(QRXPageWindow, kValueIsNotATime, "The value of \"[1]\" is not a time: \"[2]\"");
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
   // A save the database refused, told in words, the engine's text as the
   // detail: "[1]" the field's label; "[2]" the linked table, "[3]" the key.

@@ -119,22 +119,16 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
   for (QRXPageControlInterface* control : writingControls(variant)) {
     const std::optional<QRXPageControlInterface::RefusedText> refused = control->refusedText();
     if (!refused) continue;
-    const QString label = fieldLabel(refused->field, control->GetFieldName());
-    const QString message = refused->date          ? kValueIsNotADate()
-                            : refused->time        ? kValueIsNotATime()
-                            : refused->wholeNumber ? kValueIsNotAWholeNumber()
-                                                   : kValueIsNotANumber();
-    Utilitaires::Alerte(
-        QString(message).replace(QLatin1String("[1]"), label).replace(QLatin1String("[2]"), refused->text),
-        kRecordNotSaved(), false);
+    TypedValues::Refusal shown = refused->refusal;
+    shown.field = fieldLabel(refused->field, control->GetFieldName());
+    Utilitaires::Alerte(shown.message(), kRecordNotSaved(), false);
     if (refused->field != nullptr) {
       refused->field->setFocus(Qt::OtherFocusReason);
       if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();
     }
-    log(QStringLiteral("Record not saved: the value of ") + control->GetFieldName() +
-        (refused->date   ? QStringLiteral(" is not a date")
-         : refused->time ? QStringLiteral(" is not a time")
-                         : QStringLiteral(" is not a number")));
+    TypedValues::Refusal logged = refused->refusal;
+    logged.field = control->GetFieldName();
+    log(QStringLiteral("Record not saved: ") + logged.message());
     return true;
   }
   return false;

@@ -313,7 +313,7 @@ TEST_P(DefaultPage, NumberFieldsTakeNumbersOnly) {
   page->SetContentsChanged(true);
 
   EXPECT_FALSE(page->SaveChanges(QString(), QString()));
-  EXPECT_EQ(alerts(), QStringList{q("The value of \"") + col("SupportRepId") + q("\" is not a whole number: \"2x\"\n") +
+  EXPECT_EQ(alerts(), QStringList{q("The value of \"") + col("SupportRepId") + q("\" is not a number: \"2x\"\n") +
                                   QRXPageWindow::kRecordNotSaved()});
   EXPECT_EQ(scratch.count(q("customer"), q("FirstName='Luis'")), 1);
 
@@ -448,9 +448,12 @@ TEST_P(DefaultPage, DatesAndTimesTypedAreStoredAsTypedOrRefused) {
       continue;
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(alerts(),
-              QStringList{q("The value of \"%1\" is not a %2: \"%3\"\n").arg(q(c.column), q(c.what), q(c.typed)) +
-                          QRXPageWindow::kRecordNotSaved()});
+    // The reader's sentence, which goes on to show the form the field takes.
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().startsWith(
+        q("The value of \"%1\" is not a %2: \"%3\" (type a %2 such as ").arg(q(c.column), q(c.what), q(c.typed))))
+        << alerts().first().toStdString();
+    EXPECT_TRUE(alerts().first().endsWith(u'\n' + QRXPageWindow::kRecordNotSaved()));
     EXPECT_EQ(scratch.count(q("\"my purchases\"")), rowsBefore);
     EXPECT_EQ(stored(q("id=1 and bought='2024-12-31' and \"at time\"='10:15:00'")), untouched);
   }

@@ -48,9 +48,9 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
       {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.57"},
       {FieldTypes::kCurrency, "$1,234.50", "", "1,234.50", true, "1234.5"},
       {FieldTypes::kCurrency, "12.5", "0.0", "12.5", true, "12.5"},
-      {FieldTypes::kDecimal, "1234.5", "", "1,234.50", true, "1234.50"},
+      {FieldTypes::kDecimal, "1234.5", "", "1,234.50", true, "1234.5"},
       {FieldTypes::kDecimal, "0.995", "", "0.995", true, "1"},
-      {FieldTypes::kDecimal, "-0.50", "", "-0.50", true, "-0.50"},
+      {FieldTypes::kDecimal, "-0.50", "", "-0.50", true, "-0.5"},
       {FieldTypes::kDecimal, "", "", "", true, ""},
       // No digit of the stored value is hidden: more decimals than an
       // amount holds, or no amount at all, show as stored.
@@ -72,9 +72,8 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
     // A number column reads the shown text back as if the user had typed
     // it: an amount typed is kept to two decimals where its column declares
     // none.
-    const QString readBack = QRXDatabaseModule::QRXNumberKind(field)
-                                 ? numberToSave(field, d.text, q("\x01"), QString()).value
-                                 : valueFromText(&field, d.text);
+    const QString readBack = field.IsaNumber() ? typedToSave(field, d.text, q("\x01"), QString()).value
+                                               : valueFromText(&field, d.text);
     EXPECT_EQ(readBack, q(r.readBack));
   }
   EXPECT_EQ(displayText(nullptr, q("5,5"), q("0.00")).text, q("5,5"));
@@ -135,7 +134,8 @@ TEST(TextFieldRules, DatesAndTimesTypedAreReadWholeOrRefused) {
       {FieldTypes::kDate, "31/12/2024", Outcome::Write, "2024-12-31"},
       {FieldTypes::kDate, " 5/3/24 ", Outcome::Write, "2024-03-05"},
       {FieldTypes::kDate, "2024-02-29", Outcome::Write, "2024-02-29"},
-      {FieldTypes::kDate, "29/02/2024 10:30", Outcome::Write, "2024-02-29"},
+      {FieldTypes::kDate, "29/02/2024 10:30", Outcome::Refuse, ""},  // the time would be lost
+      {FieldTypes::kDate, "29/02/2024 00:00", Outcome::Write, "2024-02-29"},
       {FieldTypes::kTimestamp, "29/02/2024 10:30", Outcome::Write, "2024-02-29 10:30:00"},
       {FieldTypes::kTimestamp, "2024-02-29 10:30:05", Outcome::Write, "2024-02-29 10:30:05"},
       {FieldTypes::kDate, "30/02/2024", Outcome::Refuse, ""},
@@ -170,10 +170,12 @@ TEST(TextFieldRules, DatesAndTimesTypedAreReadWholeOrRefused) {
     EXPECT_EQ(record.IsNull(q("col")), qstrlen(r.value) == 0);
     if (qstrlen(r.value) > 0) EXPECT_EQ(record.StringValue(0), q(r.value));
   }
-  // Untouched, the value given is written as it was; an empty one is none,
-  // and a new record leaves an empty date out.
+  // Untouched, the value given is written in its column's form, a value no
+  // rule reads is left as it is; an empty one is none, and a new record
+  // leaves an empty date out.
   const QRXField time = typed(FieldTypes::kTime);
-  EXPECT_EQ(typedToSave(time, q("25:99"), q("25:99"), q("25:99")).value, q("25:99"));
+  EXPECT_EQ(typedToSave(time, q("25:99"), q("25:99"), q("25:99")).outcome, Outcome::Keep);
+  EXPECT_EQ(typedToSave(time, q("7:05"), q("7:05"), q("7:05")).value, q("07:05:00"));
   EXPECT_EQ(typedToSave(time, q(""), q(""), QString()).value, QString());
   DatabaseRecord fresh;
   saveTyped(fresh, typed(FieldTypes::kDate), q("d"), typedToSave(typed(FieldTypes::kDate), q(""), q("x"), q("")), 0);

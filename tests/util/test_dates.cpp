@@ -1,7 +1,8 @@
 // Dates, times and versions: the order in which ToDate tries its readings,
-// the two different two-digit-year rules, spreadsheet serial days, typed
+// the two-digit-year rule, spreadsheet serial days, typed
 // times and month bounds.
 #include "support/Doubles.h"
+#include "support/TestSupport.h"
 #include "util/Dates.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ void expectDates(std::initializer_list<DateCase> cases) {
 }
 
 TEST(ToDate, SqlFormsWhenTheUserFormatDoesNotTakeThem) {
+  qrxtest::LocalZone zone("UTC");
   for (auto [language, country] :
        {std::pair{QLocale::English, QLocale::UnitedStates}, std::pair{QLocale::French, QLocale::France},
         std::pair{QLocale::German, QLocale::Germany}, std::pair{QLocale::Dutch, QLocale::Netherlands}}) {
@@ -36,9 +38,12 @@ TEST(ToDate, SqlFormsWhenTheUserFormatDoesNotTakeThem) {
     expectDates({
         {"2024-03-07", true, "2024-03-07 00:00:00"},
         {"2024-03-07 14:05:09", true, "2024-03-07 14:05:09"},
-        {"0024-03-07", true, "2024-03-07 00:00:00"},
-        {"0050-03-07", true, "2050-03-07 00:00:00"},
-        {"0051-03-07", true, "1951-03-07 00:00:00"},
+        // A year written with four digits is that year.
+        {"0024-03-07", true, "0024-03-07 00:00:00"},
+        {"0051-03-07", true, "0051-03-07 00:00:00"},
+        // A moment with its offset is the user's wall-clock time of it
+        // (the zone pinned is UTC).
+        {"2024-03-07 14:05:09+01", true, "2024-03-07 13:05:09"},
         {"0000-00-00", true, "no date"},
     });
   }
@@ -95,8 +100,9 @@ TEST(ToDate, ThreeSlashFieldsAreWidenedAndReadAgain) {
   pinLocale(QLocale::French, QLocale::France);
   expectDates({
       {"7/3/24 garbage", true, "2024-03-07 00:00:00"},
-      {"1/2/50 x", true, "1950-02-01 00:00:00"},  // the rebuilt year 50 is 1950
-      {"1/2/49 x", true, "2049-02-01 00:00:00"},
+      {"1/2/50 x", true, "2050-02-01 00:00:00"},  // the one two-digit-year rule
+      {"1/2/51 x", true, "1951-02-01 00:00:00"},
+      {"1/2/051 x", true, "no date"},  // a year of three digits is half typed
       {"7.9/3/2024 x", true, "2024-03-07 00:00:00"},
       {"40/3/24 x", true, "no date"},
       {"a/b/c", true, "no date"},

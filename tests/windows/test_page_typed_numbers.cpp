@@ -114,12 +114,15 @@ TEST_P(PageTypedNumbers, ATextThatIsNoNumberStopsTheSaveBeforeAnyWrite) {
   const struct {
     const char* column;
     const char* typed;
-    const char* alert;
+    const char* alert;  // [1]: the field, named by its label or its column
   } cases[] = {
-      {"UnitPrice", "abc", "The value of \"Unit Price\" is not a number: \"abc\""},
-      {"Milliseconds", "12x", "The value of \"Milliseconds\" is not a whole number: \"12x\""},
-      {"Milliseconds", "12.5", "The value of \"Milliseconds\" is not a whole number: \"12.5\""},
-      {"Rating", "1.2.3", "The value of \"Rating\" is not a number: \"1.2.3\""},
+      {"UnitPrice", "abc", "The value of \"[1]\" is not an amount: \"abc\""},
+      {"Milliseconds", "12x", "The value of \"[1]\" is not a number: \"12x\""},
+      {"Milliseconds", "12.5", "The value of \"[1]\" is not a whole number: \"12.5\""},
+      {"Rating", "1.2.3", "The value of \"[1]\" is not a number: \"1.2.3\""},
+  };
+  const auto label = [](const char* column) {
+    return QString::fromLatin1(column).replace(q("UnitPrice"), q("Unit Price"));
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " <- " + c.typed);
@@ -135,13 +138,14 @@ TEST_P(PageTypedNumbers, ATextThatIsNoNumberStopsTheSaveBeforeAnyWrite) {
     p->okAndClose();
 
     EXPECT_TRUE(p->isVisible());
-    EXPECT_EQ(alerts(), QStringList{q(c.alert) + u'\n' + QRXPageWindow::kRecordNotSaved()});
+    EXPECT_EQ(alerts(),
+              QStringList{q(c.alert).replace(q("[1]"), label(c.column)) + u'\n' + QRXPageWindow::kRecordNotSaved()});
     EXPECT_EQ(QApplication::focusWidget(), p->field(c.column));
     EXPECT_EQ(p->field(c.column)->text(), q(c.typed));
     EXPECT_EQ(stored(1), before);
     EXPECT_TRUE(p->ContentsChanged());
     EXPECT_EQ(userLog().mid(logged),
-              QStringList{q("track 1 Record not saved: the value of ") + q(c.column) + q(" is not a number")});
+              QStringList{q("track 1 Record not saved: ") + q(c.alert).replace(q("[1]"), q(c.column))});
     // Mended, the same window saves.
     type(p->field(c.column), q("7"));
     EXPECT_TRUE(p->SaveChanges(QString(), QString()));

@@ -38,6 +38,7 @@ void QRXDatabase::ResetPostgresProperties() {
                             &postgresField_character_maximum_length,
                             &postgresField_column_default,
                             &postgresField_numeric_scale,
+                            &postgresField_numeric_precision,
                             &postgresPKschema,
                             &postgresPKtable,
                             &postgresPKcolumn,
@@ -62,7 +63,8 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT table_name,column_name,ordinal_position,data_type,is_nullable,"
-                     "character_maximum_length,udt_name,column_default,numeric_scale FROM information_schema.columns "
+                     "character_maximum_length,udt_name,column_default,numeric_scale,numeric_precision "
+                     "FROM information_schema.columns "
                      "WHERE table_schema = ? ORDER BY table_name,ordinal_position ASC"),
       {schema});
   if (!rs) {
@@ -78,6 +80,7 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
     postgresField_character_maximum_length << rs->IdxField(6).StringValue();
     postgresField_column_default << rs->IdxField(8).StringValue();
     postgresField_numeric_scale << (rs->IdxField(9).IsNull() ? QString() : rs->IdxField(9).StringValue());
+    postgresField_numeric_precision << (rs->IdxField(10).IsNull() ? QString() : rs->IdxField(10).StringValue());
   }
   mPostgresPositions.valid = false;
 }

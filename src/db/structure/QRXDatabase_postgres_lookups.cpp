@@ -74,6 +74,22 @@ qint64 QRXDatabase::postgresFindFieldsScale(const QString& field, const QString&
   return -1;
 }
 
+qint64 QRXDatabase::postgresFindFieldsPrecision(const QString& field, const QString& table) {
+  const auto& p = postgresPositions();
+  for (int i : p.rows.value(table.toCaseFolded())) {
+    if (!qrxschema::sameName(postgresField_column_name.at(i), field)) continue;
+    return postgresField_numeric_precision.value(i).toLongLong();
+  }
+  return 0;
+}
+
+QString QRXDatabase::postgresFindFieldsDataType(const QString& field, const QString& table) {
+  const auto& p = postgresPositions();
+  for (int i : p.rows.value(table.toCaseFolded()))
+    if (qrxschema::sameName(postgresField_column_name.at(i), field)) return postgresField_data_type.value(i);
+  return QString();
+}
+
 qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& table, const QString&) {
   const auto& p = postgresPositions();
   for (int i : p.rows.value(table.toCaseFolded())) {

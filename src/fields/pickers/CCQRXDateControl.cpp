@@ -2,6 +2,7 @@
 #include "fields/pickers/CCQRXDateControl.h"
 
 #include "fields/FieldWindows.h"
+#include "platform/Services.h"
 #include "records/QRXDatabaseModule.h"
 
 using platform::DateTime;
@@ -39,9 +40,11 @@ std::optional<QRXPageControlInterface::RefusedText> CCQRXDateControl::refusedTex
   if (typed.isEmpty()) return std::nullopt;
   Rules::checkTyped(mState);
   redraw();
-  RefusedText refused{typed, this};
-  refused.date = true;
-  return refused;
+  // The reader words the refusal, with a date of the user's form.
+  TypedValues::Column column;
+  column.name = GetFieldName();
+  column.kind = TypedValues::Kind::Date;
+  return RefusedText{this, TypedValues::read(typed, column, platform::desktop().locale()).refusal};
 }
 
 // --------------------------------------------------------------- the date
