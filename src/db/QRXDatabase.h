@@ -463,6 +463,21 @@ public:
   // (PostgreSQL's RETURNING), as it came: what names a new record whose
   // key is not a number. Null after an SQLite, failed or queued insert.
   QVariant LastInsertedKey() const { return mLastInsertedKey; }
+  // ---- bulk insert on PostgreSQL (records/QRXDatabase_records.cpp; the
+  // batches and their savepoints are records/BulkInsert.h's). The record
+  // made ready as InsertRecord makes it (the system columns filled, each
+  // value read by the same writer) and written for COPY … FROM STDIN: its
+  // fields, in the record's order, and their values in COPY's text form,
+  // separated by tabs, without a line end. False, with the refusal in the
+  // error state (alerted unless errors are silent), when a value cannot be
+  // written, the table or a field is unknown, or the engine is not
+  // PostgreSQL.
+  struct CopyRow {
+    std::vector<const QRXField*> fields;
+    QByteArray text;
+    std::vector<qsizetype> ends;  // where each field's value ends in text
+  };
+  bool CopyRowForInsert(const QString& table, DatabaseRecord& record, CopyRow* row);
   struct createRecordFieldsStructure {
     QString aFieldName;
     qint64 aFieldValue = 0;
@@ -550,6 +565,9 @@ protected:
   std::vector<QString> sqliteAttachedDatabasesPasswords;
 
   // ---- records (records/QRXDatabase_records*.cpp)
+  // The table of an insert, its plan held and the record's system columns
+  // filled; none for an unknown table.
+  std::shared_ptr<QRXTable> prepareInsert(const QString& table, DatabaseRecord& record);
   qint64 insertPostgres(const QString& table, const DatabaseRecord& record);
   void queueUpdate(const QString& sql);
   bool sendGroupedBatch(const QString& batch);

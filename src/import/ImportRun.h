@@ -17,7 +17,9 @@
 //   prepareLinkedKeys each linked table's key field, option and source
 //                    column (ImportRun_linked.cpp); the primary keys are
 //                    read at the head of the renumbering traversal
-//   startWrites      BEGIN, then grouped inserts when asked, then the key
+//   startWrites      BEGIN, then on PostgreSQL the bulk path when the run
+//                    only adds records to the destination table (below),
+//                    else grouped inserts when asked, then the key
 //                    field's lookup (startKeyLookup), the linked tables'
 //                    lookups and, on a server, the sequences of the keys
 //                    the mapping writes moved past the source's keys
@@ -31,26 +33,41 @@
 //                    the window closed
 //
 // Every run ends its transaction: the report's OK commits, Cancel, Stop, a
-// refused statement and an exception leaving the run roll back. Whatever
-// the destination refuses in the row loop ends the loop there (PostgreSQL
-// could not go on in that transaction anyway), and the error is noted at
-// once rather than read back later, since the connection's keep-alive may
-// run a query meanwhile and clear it.
+// failed statement and an exception leaving the run roll back. A row whose
+// write the database refuses for what the row holds (a constraint, a value
+// its column cannot take) is skipped and named in the report, and the run
+// goes on: where a refused statement would leave part of the row written
+// or the transaction failed (PostgreSQL, or a row writing several tables),
+// each row runs under a savepoint it is rolled back to. Any other failure
+// ends the loop there, and its error is noted at once rather than read back
+// later, since the connection's keep-alive may run a query meanwhile and
+// clear it.
 //
 // The run yields to the event loop in time slices (every 50 ms of the
-// platform clock), not once per row: the progress window repaints, its
-// Stop button is read, and nothing else can reach the import window, which
-// the application-modal progress window shields.
+// platform clock), not once per row: the progress window is told the rows
+// handled and repaints, its Stop button is read, and nothing else can reach
+// the import window, which the application-modal progress window shields.
+//
+// The bulk path (ImportRun_bulk.cpp): on PostgreSQL, a run whose rows only
+// add records to the destination table (no other table involved, no Key
+// Field, no plug-in option, which may run statements of its own) sends its
+// records through COPY (records/BulkInsert.h), a batch per time slice, each
+// batch ended before the run yields or sends any other statement. Every
+// value still goes through the field work and the records layer's writer;
+// a row the server refuses is skipped and named in the report, as a row
+// the writer refuses is.
 #pragma once
 
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 #include "import/ImportKeyLookup.h"
 #include "import/ImportMappingRows.h"
+#include "import/ImportStatistics.h"
 #include "import/ImportValues.h"
 #include "platform/DateTime.h"
 #include "platform/Localization.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -59,6 +76,7 @@
 #include <optional>
 #include <vector>
 
+class BulkInsert;
 class QRXDatabase;
 class QRXField;
 class QRXTable;
@@ -92,6 +110,8 @@ public:
            "The import cannot begin: the database is already inside a transaction.");
   QRX_TEXT(ImportRun, kBadPrimaryKey, "Bad value for primary key:");
   QRX_TEXT(ImportRun, kImportStopped, "The import was stopped: nothing of it was written.");
+  QRX_TEXT(ImportRun, kPrimaryKeyNotZero, "a primary key is a number other than 0.");
+  QRX_TEXT(ImportRun, kNotHexBytes, "not bytes in the hex form: \\x must be followed by pairs of hex digits.");
   QRX_TEXT(ImportRun, kErrorRenumberingOutOfRange, "The renumbering goes past the largest possible number for ");
 
   static constexpr int kSourceBlockRows = 1000;
@@ -122,7 +142,8 @@ public:
   RecordSetPtr destinationRS;                     // in edit mode on the found record
   bool badPrimaryKey = false;
   // A value of the row its column cannot take (readsAsBinary): nothing of
-  // the row is written, and it is counted skipped.
+  // the row is written, and it is skipped and named in the report
+  // (mRowRefusal).
   bool refusedValue = false;
 
   // What the linked lookup of each involved table gave in this row, in the
@@ -194,9 +215,12 @@ public:
 
   // ---- the row write (ImportRun_write.cpp), callable on holders a test
   // fills: each linked table's record, then the destination record, which
-  // takes their keys. False when a statement was refused (the error shown,
-  // the run to end).
+  // takes their keys. False when a write was refused: for what the row
+  // holds (rowRefusal() tells why, nothing shown: the row is to be skipped),
+  // or for any other reason (the error shown, the run to end).
   bool writeRow();
+  // Why the current row is to be skipped, when it is.
+  const std::optional<qrximport::SkippedRow>& rowRefusal() const { return mRowRefusal; }
 
   // ---- the key field (ImportRun_keys.cpp): the destination table's field
   // of the Key Field row, its schema field and its mapping row; empty,
@@ -225,7 +249,8 @@ private:
   void errorEnd();
   void closeWindow();
   void yieldNow();
-  void yieldWhenDue();
+  // False when the batch of the bulk path could not be ended (shown).
+  bool yieldWhenDue();
   void unwind();
 
   // ---- key field and renumbering (ImportRun_keys.cpp)
@@ -308,6 +333,7 @@ private:
   // its table's lookup, so later rows find it by its new key. False when
   // refused (shown).
   bool followLinkedKeys(qsizetype table);
+  bool followLinkedKeys();  // every involved table's
   void holdLinked(qsizetype table, const RecordSetPtr& record, bool created);
   std::vector<std::unique_ptr<ImportKeyLookup>> mLinkedLookups;  // per involved table
   std::vector<PreparedStatementPtr> mLinkedReads;                // by primary key (or rowid)
@@ -324,12 +350,40 @@ private:
   };
   std::vector<HeldLinked> mLinkedHeld;  // per involved table
 
+  // ---- the bulk path (ImportRun_bulk.cpp)
+  // After BEGIN: the bulk insert made ready when the run can take that path.
+  void startBulk();
+  // The row's new record into the batch; false when the run is to end.
+  bool addToBulk();
+  // The batch ended (before the run yields, sends another statement or
+  // reports), the rows the server refused skipped and named; false when
+  // the run is to end.
+  bool flushBulk();
+  // The line of the file the current source row came from.
+  qint64 rowLine() const;
+  std::unique_ptr<BulkInsert> mBulk;
+
   // ---- writes (ImportRun_write.cpp)
   bool writeDestination();
   bool writeLinked(size_t table);
   // ShowLastError after a statement; false (and the run failed) when it
   // reported an error.
   bool noted();
+  // After a write of the row's own data: true when it went through. A write
+  // refused for what the row holds ends the row, its reason kept in
+  // mRowRefusal for the report; any other failure is noted (the run ends).
+  bool rowWritten();
+  // ---- rows skipped (ImportRun_loop.cpp)
+  // Before the row's first write: its savepoint, where one is needed.
+  bool beginRow();
+  // The row refused (mRowRefusal): its writes rolled back to its savepoint
+  // and its counts to the row's start, the row named in the report. False
+  // when the rollback failed (shown).
+  bool skipRefusedRow();
+  std::optional<qrximport::SkippedRow> mRowRefusal;
+  bool mRowSavepoints = false;  // each row under a savepoint
+  bool mRowSavepointSet = false;
+  QHash<QString, QString> mStatsAtRowStart;
   void stampModification(RecordSet& record, const QString& table);
 
   WindowImportTabuledText& mWindow;
@@ -338,6 +392,7 @@ private:
   QPointer<Thermo> mProgress;
   RecordSetPtr mSourceBlock;
   qint64 mRowsToHandle = 0;
+  qint64 mRowsDone = 0;  // the rows handled, shown at each yield
   qint64 mLastYield = 0;
   bool mIgnoreFirstLine = false;
   bool mTransactionOpen = false;

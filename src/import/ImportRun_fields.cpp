@@ -63,7 +63,11 @@ bool ImportRun::sourceValueRefused() {
     if (!row.optionTag.isEmpty()) continue;
     for (const FieldDestination& destination : row.destinations)
       if (destination.target.kind == qrximport::ValueKind::Binary) {
-        if (!qrximport::readsAsBinary(rowText(row))) return true;
+        const QString text = rowText(row);
+        if (!qrximport::readsAsBinary(text)) {
+          mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), text, kNotHexBytes()};
+          return true;
+        }
         break;
       }
   }
@@ -72,6 +76,7 @@ bool ImportRun::sourceValueRefused() {
 
 void ImportRun::fieldWork() {
   const QString& table = mWindow.mDestinationTable;
+  std::optional<qrximport::SkippedRow> refusedKey;
   for (DestinationLink& link : destinationLinks) link.mapped = false;
   for (size_t r = 0; r < fieldRows.size(); ++r) {
     FieldRow& row = fieldRows[r];
@@ -89,11 +94,20 @@ void ImportRun::fieldWork() {
       if (destination.destinationLink >= 0) destinationLinks[size_t(destination.destinationLink)].mapped = true;
       if (destination.isPrimary && qrximport::isZeroKeyText(valueText)) {
         badPrimaryKey = true;
-        Utilitaires::Alerte(kBadPrimaryKey(), valueText, false);
+        // A new record without it is skipped and named in the report; a
+        // found record is written without it, and the user told.
+        if (!createDestinationRecord)
+          Utilitaires::Alerte(kBadPrimaryKey(), valueText, false);
+        else if (!refusedKey)
+          refusedKey = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText,
+                                             kPrimaryKeyNotZero()};
         continue;
       }
       if (destination.target.kind == qrximport::ValueKind::Binary && !qrximport::readsAsBinary(valueText)) {
         refusedValue = true;
+        if (!mRowRefusal)
+          mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText,
+                                              kNotHexBytes()};
         continue;
       }
       const qrximport::ConvertedValue value = qrximport::convertValue(valueText, destination.target.kind);
@@ -105,10 +119,5 @@ void ImportRun::fieldWork() {
       }
     }
   }
-  // A new record the guard keeps out is counted as skipped; so is a row
-  // with a value its column cannot take, which writes nothing.
-  if (refusedValue)
-    mWindow.SkippedRecordForTableStat(table);
-  else if (createDestinationRecord && badPrimaryKey)
-    mWindow.SkippedRecordForTableStat(table);
+  if (createDestinationRecord && refusedKey && !mRowRefusal) mWindow.SkippedRowForReport(table, std::move(*refusedKey));
 }

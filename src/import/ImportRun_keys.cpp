@@ -138,15 +138,15 @@ bool ImportRun::lookupDestination() {
       if (mKeyLookup->usesKeyTable()) mFoundPrimary = destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value();
       modifyDestinationRecord = true;
       return true;
+    // The row is skipped and named in the report.
     case ImportKeyLookup::Found::Several:
-      Utilitaires::Alerte(WindowImportTabuledText::kErrorTheTable() + QRXDatabaseModule::ExtractTable(keyField) +
-                              WindowImportTabuledText::kErrorMultipleValues() + ImportKeyLookup::cleanedValue(raw),
-                          WindowImportTabuledText::kErrorImpossibleKeyField(), false);
-      w.SkippedRecordForTableStat(w.mDestinationTable);
+      w.SkippedRowForReport(w.mDestinationTable,
+                            {rowLine(), keyField, raw,
+                             WindowImportTabuledText::kErrorTheTable() + QRXDatabaseModule::ExtractTable(keyField) +
+                                 WindowImportTabuledText::kErrorMultipleValues() + ImportKeyLookup::cleanedValue(raw)});
       return true;
     case ImportKeyLookup::Found::BadValue:
-      Utilitaires::Alerte(ImportKeyLookup::kErrorBadValue(), raw, false);
-      w.SkippedRecordForTableStat(w.mDestinationTable);
+      w.SkippedRowForReport(w.mDestinationTable, {rowLine(), keyField, raw, ImportKeyLookup::kErrorBadValue()});
       return true;
     case ImportKeyLookup::Found::Failed: break;
   }
@@ -348,7 +348,8 @@ bool ImportRun::keyBroughtOrDrawn(qsizetype sequence, DatabaseRecord& record) {
     keys.written = std::max(keys.written, record.Int64Column(keys.column));
     return true;
   }
-  if (keys.move) return keys.written <= keys.covered || moveSequence(keys);
+  // The sequence is moved by a statement: the bulk path's batch ends first.
+  if (keys.move) return keys.written <= keys.covered || (flushBulk() && moveSequence(keys));
   // An empty table starts at 1, as SQLite's own draw would.
   const qint64 last = std::max({keys.written, keys.covered, qint64(0)});
   if (last == std::numeric_limits<qint64>::max()) return true;  // no key past it: the engine's own answer

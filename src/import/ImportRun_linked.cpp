@@ -164,7 +164,6 @@ bool ImportRun::lookupLinked() {
     w.SkippedRecordForTableStat(w.mDestinationTable);
   }
   for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
-    if (!followLinkedKeys(i)) return false;
     w.linkedKeyFieldsRowIDForLink[i] = -1;
     w.linkedTablesRSDoNotStore[i] = false;
     if (refused || sameName(w.tablesInvolved[i], w.mDestinationTable)) continue;
@@ -245,10 +244,10 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   if (!keyBroughtOrDrawn(sequenceOf(i), record)) return false;
   qint64 rowID = -1;
   {
-    QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
+    QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted(), or named in the report
     rowID = db.InsertRecord(table, record);
   }
-  if (!noted()) return false;
+  if (!rowWritten()) return false;
   QVariant readBy = rowID;
   if (!primary->IsaInteger() && !db.isSQLite()) readBy = db.LastInsertedKey();
   PreparedStatementPtr& read = mLinkedReads[size_t(i)];
@@ -288,6 +287,12 @@ void ImportRun::holdLinked(qsizetype i, const RecordSetPtr& record, bool created
   held.primary = record->Field(held.primaryColumn).Value();
   held.key = record->Field(held.keyColumn).Value();
   held.created = created;
+}
+
+bool ImportRun::followLinkedKeys() {
+  for (qsizetype i = 0; i < mWindow.tablesInvolved.size(); ++i)
+    if (!followLinkedKeys(i)) return false;
+  return true;
 }
 
 bool ImportRun::followLinkedKeys(qsizetype i) {
@@ -347,6 +352,8 @@ void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDes
   if (options.doNotReplace && !field.StringValue().isEmpty()) return;
   if (destination.target.kind == qrximport::ValueKind::Binary && !qrximport::readsAsBinary(valueText)) {
     refusedValue = true;
+    if (!mRowRefusal)
+      mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText, kNotHexBytes()};
     return;
   }
   if (destination.isPrimary && destination.target.kind == qrximport::ValueKind::Integer &&

@@ -11,6 +11,7 @@
 #include "import/WindowImportTabuledText.h"
 #include "list/CCQRXList.h"
 #include "platform/Services.h"
+#include "records/BulkInsert.h"
 #include "records/TableChanges.h"
 
 #include <QCheckBox>
@@ -77,6 +78,7 @@ void ImportRun::prepareTables() {
   w.tablesInvolved = w.InvolvedTablesToImport();
   if (w.tablesInvolved.size() > 1) w.cbGroupInsert()->setChecked(false);
   w.tablesStats.clear();
+  w.skippedRows.clear();
   w.linkedTablesDR.clear();
   w.linkedTablesRS.clear();
   w.linkedKeyFields.clear();
@@ -141,6 +143,10 @@ bool ImportRun::startWrites() {
   db.BeginTransaction();
   if (db.ShowLastError(false) != 0 || !db.mDatabase->InTransaction()) return false;
   mTransactionOpen = true;
+  mRowSavepointSet = false;
+  mRowSavepoints = false;
+  startBulk();
+  if (mBulk) return true;  // COPY takes the place of grouped inserts
   // Grouping would hold a linked creation back from its read-back: only
   // a run that writes the destination table alone groups.
   const bool destinationOnly = mWindow.tablesInvolved.size() == 1 &&
@@ -149,6 +155,10 @@ bool ImportRun::startWrites() {
     mFailed = true;
     return true;
   }
+  // A grouped batch fails as a whole, later: no row can be skipped then.
+  // PostgreSQL fails the transaction at a refused statement, and a row
+  // that writes several tables would keep the writes before it.
+  mRowSavepoints = !db.InsertRecordGroupingActive() && (db.isPostgreSql() || !destinationOnly);
   return true;
 }
 
@@ -192,20 +202,51 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
-  if (sourceValueRefused()) {
-    mWindow.SkippedRecordForTableStat(mWindow.mDestinationTable);
-  } else {
-    if (!lookupDestination() || !lookupLinked()) return false;
-    if (createDestinationRecord || modifyDestinationRecord) {
-      badPrimaryKey = false;
-      refusedValue = false;
-      fieldWork();
-      if (!refusedValue && !writeRow()) return false;
-    }
+  mRowRefusal.reset();
+  // The records the last row held are told to their key tables before this
+  // row's savepoint: skipping this row must not undo that.
+  if (!followLinkedKeys() || !beginRow()) return false;
+  const auto written = [this] {
+    // A source value its column cannot take refuses the row before
+    // anything is looked up or made for it.
+    if (sourceValueRefused() || !lookupDestination() || !lookupLinked()) return false;
+    if (!createDestinationRecord && !modifyDestinationRecord) return true;
+    badPrimaryKey = false;
+    refusedValue = false;
+    fieldWork();
+    return !mRowRefusal && writeRow();
+  };
+  if (!written() && !(mRowRefusal && skipRefusedRow())) return false;
+  ++mRowsDone;
+  return yieldWhenDue() && !mStopRequested;
+}
+
+namespace {
+const QString kRowSavepoint = QStringLiteral("qrx_import_row");
+}  // namespace
+
+bool ImportRun::beginRow() {
+  if (!mRowSavepoints) return true;
+  mStatsAtRowStart = mWindow.tablesStats;
+  // The last row's savepoint let go in the same round trip.
+  QString sql = QStringLiteral("SAVEPOINT ") + kRowSavepoint;
+  if (mRowSavepointSet) sql = QStringLiteral("RELEASE SAVEPOINT ") + kRowSavepoint + QStringLiteral("; ") + sql;
+  if (!mDestination->mDatabase->SQLExecute(sql)) return noted();
+  mRowSavepointSet = true;
+  return true;
+}
+
+bool ImportRun::skipRefusedRow() {
+  WindowImportTabuledText& w = mWindow;
+  if (mRowSavepoints) {
+    if (!mDestination->mDatabase->SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kRowSavepoint)) return noted();
+    w.tablesStats = mStatsAtRowStart;
+    // The records the row held are gone or as they were: nothing to tell.
+    for (HeldLinked& held : mLinkedHeld) held.record.reset();
   }
-  if (mProgress) mProgress->Increment(1);
-  yieldWhenDue();
-  return !mStopRequested;
+  // Without a savepoint the row wrote nothing before its refused statement.
+  w.SkippedRowForReport(w.mDestinationTable, *mRowRefusal);
+  return true;
 }
 
 void ImportRun::renewRowHolders() {
@@ -217,11 +258,17 @@ void ImportRun::renewRowHolders() {
   }
 }
 
-void ImportRun::yieldWhenDue() {
+bool ImportRun::yieldWhenDue() {
   const qint64 now = platform::clock().microseconds();
-  if (now - mLastYield < kYieldMicroseconds) return;
+  if (now - mLastYield < kYieldMicroseconds) return true;
+  // A timer of the event loop may send a statement: the copy ends first.
+  // The progress window lets the loop run when its bar moves, so it is told
+  // here too, not at every row.
+  if (!flushBulk()) return false;
+  if (mProgress) mProgress->SetValue(double(mRowsDone));
   yieldNow();
   mLastYield = platform::clock().microseconds();
+  return true;
 }
 
 void ImportRun::yieldNow() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -229,6 +276,12 @@ void ImportRun::yieldNow() { QCoreApplication::processEvents(QEventLoop::AllEven
 // ------------------------------------------------------------ after the rows
 
 void ImportRun::endLoop() {
+  // The last batch is sent, unless the run stops or failed: then the
+  // rollback takes everything, and the copy is abandoned first.
+  if (mBulk) {
+    if (!mFailed && !mStopRequested && !flushBulk()) mFailed = true;
+    if (mFailed || mStopRequested) mBulk.reset();
+  }
   if (mProgress) mProgress->close();
   Utilitaires::globalAlerteEnBatchMode = false;
   QRXDatabase& db = *mDestination;
@@ -246,7 +299,7 @@ void ImportRun::errorEnd() {
 
 void ImportRun::finish() {
   QRXDatabase& db = *mDestination;
-  const bool keep = Utilitaires::Confirmer(WindowImportTabuledText::kImportOK(), mWindow.ImportReport());
+  const bool keep = Utilitaires::Confirmer(mWindow.ImportReportTitle(), mWindow.ImportReport());
   if (!endKeyLookups(keep)) {
     db.Rollback();
     mEnd = End::Failed;
@@ -278,6 +331,7 @@ void ImportRun::closeWindow() {
 }
 
 void ImportRun::unwind() {
+  mBulk.reset();  // an open copy abandoned before the rollback
   if (mTransactionOpen) {
     QRXDatabase& db = *mDestination;
     {

@@ -7,6 +7,7 @@
 #include "import/ImportRun.h"
 
 #include "db/QRXDatabase.h"
+#include "db/engine/PostgreSQLDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
@@ -27,12 +28,13 @@ bool ImportRun::writeDestination() {
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
     if (!keyBroughtOrDrawn(mDestinationSequence, *destinationDR)) return false;
+    if (mBulk) return addToBulk();
     qint64 rowID = -1;
     {
-      QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted()
+      QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted(), or named in the report
       rowID = db.InsertRecord(table, *destinationDR);
     }
-    if (!noted() || !destinationInserted(rowID)) return false;
+    if (!rowWritten() || !destinationInserted(rowID)) return false;
     mWindow.NewRecordForTableStat(table);
   }
   if (modifyDestinationRecord && destinationRS) {
@@ -40,7 +42,7 @@ bool ImportRun::writeDestination() {
       keyWritten(mDestinationSequence, destinationRS->Field(mSequences[size_t(mDestinationSequence)].column).Value());
     stampModification(*destinationRS, table);
     destinationRS->Update();
-    if (!noted() || !destinationUpdated()) return false;
+    if (!rowWritten() || !destinationUpdated()) return false;
     mWindow.ModifyRecordForTableStat(table);
   }
   return true;
@@ -62,14 +64,47 @@ bool ImportRun::writeLinked(size_t i) {
       keyWritten(sequence, record->Field(mSequences[size_t(sequence)].column).Value());
     stampModification(*record, table);
     record->Update();
-    if (!noted()) return false;
+    if (!rowWritten()) return false;
   } else if (linkedOutcomes[i] == LinkedOutcome::Created) {
     record->DeleteRecord();
-    if (!noted()) return false;
+    if (!rowWritten()) return false;
     w.TakeBackNewRecordForTableStat(table);
   }
   w.LinkedRecordForTableStat(table);
   return true;
+}
+
+namespace {
+
+// A write refused for what the row holds: a constraint, or a value its
+// column cannot take (the records layer's own refusals among them), as
+// opposed to a failure of the connection or of the database itself.
+bool refusesTheRow(const QRXDatabase& db) {
+  const qint64 code = db.ErrorCode();
+  static const qint64 invalidText = QByteArrayLiteral("22P02").toLongLong(nullptr, 36);
+  if (code == Database::kBadParameter || code == invalidText) return true;
+  if (db.isPostgreSql()) {
+    // SQLSTATE classes 22 (data exception) and 23 (integrity constraint).
+    const QString state = PostgreSQLDatabase::stateOfCode(code);
+    return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23"));
+  }
+  if (db.isSQLite()) {
+    // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE and
+    // their extended codes.
+    const qint64 primary = code & 0xff;
+    return primary == 18 || primary == 19 || primary == 20 || primary == 25;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ImportRun::rowWritten() {
+  QRXDatabase& db = *mDestination;
+  if (db.ErrorCode() == 0) return true;
+  if (db.InsertRecordGroupingActive() || !refusesTheRow(db)) return noted();
+  mRowRefusal = qrximport::SkippedRow{rowLine(), QString(), QString(), db.ErrorMessage()};
+  return false;
 }
 
 bool ImportRun::noted() {

@@ -134,4 +134,23 @@ QString statisticsReport(const QStringList& tables, const QHash<QString, QString
   return report;
 }
 
+void SkippedRows::add(SkippedRow row) {
+  ++mCount;
+  if (qsizetype(mNamed.size()) < kNamedRows) mNamed.push_back(std::move(row));
+}
+
+QString skippedRowsReport(const SkippedRows& rows, const SkippedTexts& texts, qsizetype shown) {
+  if (rows.count() == 0) return QString();
+  QString report = texts.heading + u'\r';
+  const qsizetype listed = std::min(shown, qsizetype(rows.named().size()));
+  for (qsizetype i = 0; i < listed; ++i) {
+    const SkippedRow& row = rows.named()[size_t(i)];
+    report += texts.line + QString::number(row.line);
+    if (!row.field.isEmpty()) report += QStringLiteral(", ") + row.field + QStringLiteral(", \"") + row.text + u'"';
+    report += QStringLiteral(": ") + row.reason + u'\r';
+  }
+  if (rows.count() > listed) report += texts.more.arg(rows.count() - listed) + u'\r';
+  return report;
+}
+
 }  // namespace qrximport

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace qrximport {
 
@@ -41,5 +42,41 @@ struct ReportTexts {
 };
 QString statisticsReport(const QStringList& tables, const QHash<QString, QString>& stats,
                          const QString& destinationTable, const ReportTexts& texts);
+
+// A row of the file that a run skipped: its line, and where one value made
+// it skip, the destination field and the text; why.
+struct SkippedRow {
+  qint64 line = 0;
+  QString field;
+  QString text;
+  QString reason;
+};
+
+// The rows a run skipped, as the report names them: the first kNamedRows
+// kept, the others only counted.
+class SkippedRows {
+public:
+  static constexpr qsizetype kNamedRows = 1000;
+  void add(SkippedRow row);
+  qint64 count() const { return mCount; }
+  const std::vector<SkippedRow>& named() const { return mNamed; }
+  void clear() {
+    mNamed.clear();
+    mCount = 0;
+  }
+
+private:
+  std::vector<SkippedRow> mNamed;
+  qint64 mCount = 0;
+};
+
+// The part of the report that names the skipped rows: the heading, then
+// one line each, "Line 12, track.Milliseconds, "1.234,56": the reason" (or
+// "Line 12: the reason" where no one value made it), at most `shown` of
+// them and a line counting the others; empty when no row was skipped.
+struct SkippedTexts {
+  QString heading, line, more;  // more holds %1 for the rows not shown
+};
+QString skippedRowsReport(const SkippedRows& rows, const SkippedTexts& texts, qsizetype shown);
 
 }  // namespace qrximport

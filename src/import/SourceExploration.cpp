@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <map>
 #if defined(__SSE2__)
@@ -101,8 +102,17 @@ QByteArray Separators::fieldBytes() const { return character(field).toUtf8(); }
 QByteArray Separators::recordBytes() const { return recordText.isEmpty() ? QByteArray(1, kCR) : recordText.toUtf8(); }
 
 void SeparatorCounts::add(const char* utf8, qsizetype size) {
+  if (size <= 0) return;
   if (mHead.size() < kHeadBytes) mHead.append(utf8, std::min(size, kHeadBytes - mHead.size()));
   mBytes += size;
+  // The text's last two bytes, across pieces.
+  if (size >= 2) {
+    mTail[0] = utf8[size - 2];
+    mTail[1] = utf8[size - 1];
+  } else {
+    mTail[0] = mTail[1];
+    mTail[1] = utf8[0];
+  }
   const auto* bytes = reinterpret_cast<const uchar*>(utf8);
   // The control characters are few (a handful a line): each is counted
   // where it is found, with the pair it makes with a control character
@@ -346,7 +356,9 @@ std::optional<qint64> recordCountAtMost(const SeparatorCounts& counts, const Sep
     separatorsFound = counts.pair(cut.at(0), cut.at(1));
   else
     return std::nullopt;
-  return counts.bytes() == 0 ? 0 : separatorsFound + 1;
+  if (counts.bytes() == 0) return 0;
+  // A separator at the very end ends the last record and starts none.
+  return counts.endsWith(cut) ? separatorsFound : separatorsFound + 1;
 }
 
 namespace {
@@ -616,20 +628,24 @@ public:
     return prepare();
   }
 
-  // One row of the record's fields, NULL past the last one; the bytes are
-  // read in place (or from the cutter, for a quoted value), the statement
-  // running before the block they lie in is read over.
-  bool insert(const char* record, qsizetype size) {
+  // One row of the record's fields under the id of its line, NULL past the
+  // last field; the bytes are read in place (or from the cutter, for a
+  // quoted value), the statement running before the block they lie in is
+  // read over.
+  bool insert(qint64 line, const char* record, qsizetype size) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
     mPieces.clear();  // its room stays
+    mPieces.push_back(QByteArrayView(digits, end - digits));
     mCutter.cut(record, size, [this](QByteArrayView piece) { mPieces.push_back(piece); });
     // More fields than columns: the columns first.
-    if (qint64(mPieces.size()) > mFields && !widen(qint64(mPieces.size()))) return false;
+    if (qint64(mPieces.size()) - 1 > mFields && !widen(qint64(mPieces.size()) - 1)) return false;
     return mInsert->ExecuteUtf8(mPieces.data(), int(mPieces.size())) || fail();
   }
 
 private:
   bool prepare() {
-    QStringList columns, marks;
+    QStringList columns{QStringLiteral("id")}, marks{QStringLiteral("?")};
     for (qint64 k = 1; k <= mFields; ++k) {
       columns << QStringLiteral("field") + QString::number(k);
       marks << QStringLiteral("?");
@@ -678,15 +694,25 @@ Exploration exploreIntoSource(const QString& path, const TextEncoding& encoding,
   qint64 widestAfterLimit = 1;  // over the records read past the limit
   bool stopped = false;
   bool failed = false;
+  // The line a record starts on: one more than the last record's for each
+  // record separator, those inside a quoted field included.
+  qint64 line = 1;
+  const QByteArray separator = separators.recordBytes();
   const auto take = [&](const char* record, qsizetype size) {
     ++result.records;
+    const qint64 recordLine = line;
+    line += 1;
+    if (separators.quoted())
+      for (const char *at = record, *end = record + size; (at = findSeparator(at, end, separator)) != end;
+           at += separator.size())
+        ++line;
     if (result.explored >= limit) {
       widestAfterLimit = std::max(widestAfterLimit, fields.count(record, size));
       return true;
     }
     ++result.explored;
     if (size > 0) {
-      if (!table.insert(record, size)) {
+      if (!table.insert(recordLine, record, size)) {
         failed = true;
         return false;
       }

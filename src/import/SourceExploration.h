@@ -73,6 +73,12 @@ public:
   qint64 pair(int a, int b) const { return mPairs[size_t(a)][size_t(b)]; }
   // The start of the text, kHeadBytes at most.
   const QByteArray& head() const { return mHead; }
+  // Whether the text ends with these one or two bytes.
+  bool endsWith(const QByteArray& end) const {
+    const qsizetype n = end.size();
+    if (n < 1 || n > 2 || mBytes < n) return false;
+    return n == 1 ? mTail[1] == end.at(0) : mTail[0] == end.at(0) && mTail[1] == end.at(1);
+  }
 
 private:
   std::array<qint64, kControls> mControl{};
@@ -83,6 +89,7 @@ private:
   qint64 mBytes = 0;
   int mLast = -1;  // the previous character when it was a control below 30
   QByteArray mHead;
+  char mTail[2] = {0, 0};  // the text's last two bytes
 };
 
 // The separators a file suggests. A file with line ends (CR LF, LF or CR)
@@ -166,8 +173,8 @@ ReadStatus readDecoded(const QString& path, const Utilitaires::TextEncoding& enc
 const char* findSeparator(const char* from, const char* end, const QByteArray& separator);
 
 // Cuts a text fed in pieces into records at a separator of one or more
-// bytes. A separator at the very end leaves a last, empty record; an empty
-// text has no record at all. The reader is called as
+// bytes. A separator ends the record before it: one at the very end of the
+// text starts no record after it, and an empty text has no record at all. The reader is called as
 // onRecord(const char* utf8, qsizetype size) and answers false to stop; a
 // record lying whole in a piece is handed in place, without a copy.
 //
@@ -272,8 +279,9 @@ RecordTally tallyRecords(const QString& path, const Utilitaires::TextEncoding& e
 
 // Fills the table "source" of the database, created here, with the first
 // `limit` records of the file in one reading of it: one row per non-empty
-// record, the pieces of the record in field1 to fieldN, NULL where the
-// record has fewer pieces. N is the largest field count over every record
+// record, its id the line of the file the record starts on (so a report
+// can name it), the pieces of the record in field1 to fieldN, NULL where
+// the record has fewer pieces. N is the largest field count over every record
 // of the file, those after the limit included: the table is created for
 // the widest record of the first block read and given the columns a wider
 // record brings when it comes. After each record taken, step(i) is told
@@ -369,7 +377,8 @@ bool RecordCutter::finishPending(const char*& from, const char* end, OnRecord& o
 
 template <class OnRecord>
 bool RecordCutter::finish(OnRecord&& onRecord) {
-  if (!mAnyText) return true;
+  // Nothing after the last separator: the text ended a record there.
+  if (!mAnyText || mPending.isEmpty()) return true;
   const bool go = onRecord(mPending.constData(), mPending.size());
   recordHanded();
   return go;

@@ -42,6 +42,7 @@
 #include "fields/pickers/CCQRXDataControl.h"
 #include "grid/CommonListBoxOwner.h"
 #include "import/ImportMappingRows.h"
+#include "import/ImportStatistics.h"
 #include "import/SourceExploration.h"
 #include "platform/Localization.h"
 #include "records/QRXModules.h"
@@ -114,6 +115,11 @@ public:
   QRX_TEXT(WindowImportTabuledText, kUnkownEncoding, "Unknown Text Encoding");
   QRX_TEXT(WindowImportTabuledText, kExploring, "Exploring the input File\u2026");
   QRX_TEXT(WindowImportTabuledText, kImportRecordSkipped, " record(s) has been skipped because of an error.");
+  QRX_TEXT(WindowImportTabuledText, kImportRowsSkipped,
+           " record(s) of the file could not be imported and were skipped; the others are ready to be kept.");
+  QRX_TEXT(WindowImportTabuledText, kSkippedRowsHeading, "Records skipped:");
+  QRX_TEXT(WindowImportTabuledText, kSkippedRowLine, "Line ");
+  QRX_TEXT(WindowImportTabuledText, kSkippedRowsMore, "\u2026 and %1 more.");
   QRX_TEXT(WindowImportTabuledText, kOnlyInDatePartOrDestinationField, "Only in Date part or destination field");
   QRX_TEXT(WindowImportTabuledText, kOnlyInTimePartOrDestinationField, "Only in Time part or destination field");
   QRX_TEXT(WindowImportTabuledText, kNotEnoughtLinesInTheListToUseThatMapping,
@@ -288,7 +294,7 @@ public:
   // whose first destination names no field. True when none.
   bool VerifyKeyMappings();
   // The smallest integer value of source column `column` ("field" and the
-  // number), '0' and NULL left out, and line 1 when the first line is
+  // number), '0' and NULL left out, and the first row when the first line is
   // ignored; -1 when it fails (mSourceDB's error tells).
   qint64 MinimumForImportField(qint64 column);
   // Adds offset to every value of the column that is not '0' or NULL; a
@@ -311,8 +317,15 @@ public:
   // False for a reference of a renumbered table other than the renumbered
   // fields themselves.
   bool OkToCreateDatabaseRecord(const QString& reference) const;
-  // The report of tablesStats, in the order of tablesInvolved.
+  // A row of the file the run skipped: one more skipped record of the
+  // table, and the row named in the report.
+  void SkippedRowForReport(const QString& table, qrximport::SkippedRow row);
+  // The report of tablesStats, in the order of tablesInvolved, then the
+  // skipped rows named (the first hundred).
   QString ImportReport() const;
+  // The report's heading: kImportOK when the run skipped no row, else the
+  // number of rows skipped and kImportRowsSkipped.
+  QString ImportReportTitle() const;
 
   // The registered import options offered for a destination field, in
   // registration order: those whose availability answers true when asked
@@ -333,6 +346,7 @@ public:
   qint64 mLastColumnClick = 0;
   QStringList tablesInvolved;
   QHash<QString, QString> tablesStats;  // table -> the run's counters, comma-separated
+  qrximport::SkippedRows skippedRows;   // the rows of the file the run skipped
   std::vector<std::shared_ptr<DatabaseRecord>> linkedTablesDR;
   std::vector<RecordSetPtr> linkedTablesRS;
   QStringList linkedKeyFields;

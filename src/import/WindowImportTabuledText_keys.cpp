@@ -40,8 +40,9 @@ qint64 WindowImportTabuledText::MinimumForImportField(qint64 column) {
   if (column < 0 || !mSourceDB) return -1;
   const QString name = QStringLiteral("field") + QString::number(column);
   const QString sql = QStringLiteral("select MIN(CAST(") + name + QStringLiteral(" AS INTEGER)) from source") +
-                      (cbIgnoreFirstLine()->isChecked() ? QStringLiteral(" WHERE ( id<>1 AND ")
-                                                        : QStringLiteral(" WHERE (")) +
+                      (cbIgnoreFirstLine()->isChecked()
+                           ? QStringLiteral(" WHERE ( id<>(select min(id) from source) AND ")
+                           : QStringLiteral(" WHERE (")) +
                       name + QStringLiteral("<>'0' AND ") + name + QStringLiteral(" NOT NULL)");
   const RecordSetPtr rows = mSourceDB->SQLSelect(sql);
   if (!rows || rows->RecordCount() != 1) return -1;

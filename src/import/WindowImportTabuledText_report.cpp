@@ -38,8 +38,22 @@ bool WindowImportTabuledText::OkToCreateDatabaseRecord(const QString& reference)
   return Utilitaires::IsNameInList(reference, FieldsToCreateAndRenumber);
 }
 
+void WindowImportTabuledText::SkippedRowForReport(const QString& table, qrximport::SkippedRow row) {
+  SkippedRecordForTableStat(table);
+  skippedRows.add(std::move(row));
+}
+
 QString WindowImportTabuledText::ImportReport() const {
-  return qrximport::statisticsReport(
+  QString report = qrximport::statisticsReport(
       tablesInvolved, tablesStats, mDestinationTable,
       {kImportRecordAdded(), kImportRecordModified(), kImportRecordSkipped(), kImportRecordLinked()});
+  const QString skipped = qrximport::skippedRowsReport(
+      skippedRows, {kSkippedRowsHeading(), kSkippedRowLine(), kSkippedRowsMore()}, 100);
+  if (!skipped.isEmpty()) report += u'\r' + skipped;
+  return report;
+}
+
+QString WindowImportTabuledText::ImportReportTitle() const {
+  if (skippedRows.count() == 0) return kImportOK();
+  return QString::number(skippedRows.count()) + kImportRowsSkipped();
 }

@@ -33,6 +33,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
@@ -640,8 +641,7 @@ thread_local InsertPlan tInsertPlan;
 
 // ------------------------------------------------------------------ insert
 
-qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
-  mLastInsertedKey.clear();
+std::shared_ptr<QRXTable> QRXDatabase::prepareInsert(const QString& table, DatabaseRecord& record) {
   // The table is looked up once, and not again for the next record of the
   // same table while the schema model's dictionary is unchanged: an import
   // inserts row after row.
@@ -650,7 +650,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   std::shared_ptr<QRXTable> t = plan.tableLookedUp(this, table, generation);
   const bool lookedUp = !t;
   if (lookedUp) t = GetTable(table);
-  if (!t) return -1;
+  if (!t) return nullptr;
   // Duplicates come through here too.
   t->MarkRecordCountStale();
 
@@ -671,7 +671,14 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   if (plan.modificationDate && !recordHolds(record, QStringLiteral("_modificationdate")))
     record.DateColumn(QStringLiteral("_modificationdate"), moment());
   if (plan.lastUser) record.IntegerColumn(QStringLiteral("__last_user_id"), QRXCurrentUserID);
+  return t;
+}
 
+qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
+  mLastInsertedKey.clear();
+  const std::shared_ptr<QRXTable> t = prepareInsert(table, record);
+  if (!t) return -1;
+  InsertPlan& plan = tInsertPlan;
   switch (Engine()) {
     case dbSQLite: {
       if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
@@ -760,6 +767,39 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   }
   mLastTableInsert.clear();
   return -1;
+}
+
+bool QRXDatabase::CopyRowForInsert(const QString& table, DatabaseRecord& record, CopyRow* row) {
+  row->fields.clear();
+  row->text.resize(0);
+  row->ends.clear();
+  if (!mDatabase || Engine() != dbPostgreSQL) {
+    if (mDatabase) mDatabase->setError(Database::kUnsupported, QStringLiteral("COPY is a PostgreSQL statement."));
+    return false;
+  }
+  if (!prepareInsert(table, record)) {
+    mDatabase->setError(Database::kBadParameter, QStringLiteral("No table ") + table);
+    return false;
+  }
+  InsertPlan& plan = tInsertPlan;
+  const std::shared_ptr<QRXTable> t = plan.tableAlive.lock();
+  if (!t) return false;
+  if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
+  std::vector<Assignment> assignments;
+  if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) return false;
+  for (size_t i = 0; i < assignments.size(); ++i) {
+    const FieldValue& value = assignments[i].value;
+    if (i > 0) row->text.append('\t');
+    if (value.value.isNull())
+      PostgreSQLDatabase::appendCopyNull(row->text);
+    else if (value.binary)
+      PostgreSQLDatabase::appendCopyBytes(row->text, value.value.toByteArray());
+    else
+      PostgreSQLDatabase::appendCopyText(row->text, value.value.toString());
+    row->fields.push_back(assignments[i].field);
+    row->ends.push_back(row->text.size());
+  }
+  return true;
 }
 
 qint64 QRXDatabase::CreateNewRecord(const QString& table, const std::vector<createRecordFieldsStructure>& pairs) {

@@ -130,12 +130,20 @@ inline QTimer* atEveryTurn(std::function<bool()> action) {
   return timer;
 }
 
+// The run's report: the message heads it whether every row was written or
+// some were skipped.
+inline bool isReport(const platform::MessageRequest& m) {
+  return m.message == WindowImportTabuledText::kImportOK() ||
+         m.message.endsWith(WindowImportTabuledText::kImportRowsSkipped());
+}
+
 // The counts per table of the run's report (the last one asked): added,
 // modified, skipped (and linked, for a linked table).
+
 inline std::map<QString, std::vector<int>> reportedCounts() {
   QString report;
   for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-    if (m.message == q("The import went all OK.")) report = m.explanation;
+    if (isReport(m)) report = m.explanation;
   std::map<QString, std::vector<int>> counts;
   static const QRegularExpression line(q("^ (-?\\d+) "));
   QString table;

@@ -101,7 +101,8 @@ TEST_P(ImportCsv, EachSeparatorWithEachLineEndIsGuessedShownAndRead) {
                                                    : q("CR+LF")));
           EXPECT_EQ(sourceRows(), *rows) << shown(sourceRows());
           EXPECT_EQ(w.LabelNbFields()->text(), q("%1  Fields").arg(rows->front().size()));
-          EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(rows->size() + (lastEnded ? 1 : 0)));
+          // A final line end ends the last record and starts none.
+          EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(rows->size()));
         }
 }
 
@@ -201,7 +202,7 @@ TEST_P(ImportCsv, ATabFileKeepsItsQuotesAsTheyStand) {
 // could hide a line end; then the file is counted by reading it.
 TEST_P(ImportCsv, RecordsAreCountedAsQuotesCutThem) {
   WindowImportTabuledText& w = explore(importFile(q("notes.csv"), q("a;b\n\"1\n2\n3\";x\n")));
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));  // the empty one after the last LF included
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("2  Records"));  // the quoted line ends and the last LF start none
   EXPECT_EQ(w.DCSource()->mCaption, q("1/2"));
 }
 
@@ -268,7 +269,7 @@ TEST_P(ImportCsvRoundTrip, ASemicolonExportImportsBackWhole) {
   ASSERT_EQ(importWindows().size(), 1u);
   WindowImportTabuledText& w = *importWindows().front();
   EXPECT_EQ(w.separators(), (Separators{';', 13, q("\r")}));
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(written.size() + 2));  // the header, the last CR
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("%1  Records").arg(written.size() + 1));  // the header
   ASSERT_EQ(w.mNumberOfSourceFields, 3);                                            // each line ends with its separator
   w.cbIgnoreFirstLine()->setChecked(true);
   w.ListMappings()->setCell(0, 1, q("album.albumid"));

@@ -75,8 +75,8 @@ protected:
 };
 
 TEST_P(ImportExplore, EveryNonEmptyRecordBecomesARowWithItsFieldsAndNulls) {
-  // 106 records: an empty one in the middle, one after the 101st with more
-  // fields than any before, and the empty one a final separator leaves.
+  // 105 records: an empty one in the middle, and one after the 101st with
+  // more fields than any before; the final separator ends the last one.
   QByteArray bytes = "name\tprice\r\"Blue\" Train\t 9.99 \r\r";
   for (int i = 4; i <= 103; ++i) bytes += "t" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\r";
   bytes += "wide\t1\t\tlast\rshort\r";
@@ -86,16 +86,17 @@ TEST_P(ImportExplore, EveryNonEmptyRecordBecomesARowWithItsFieldsAndNulls) {
   EXPECT_EQ(statement().compare(qrximport::createSourceStatement(4).chopped(1), Qt::CaseInsensitive), 0)
       << statement().toStdString();
   EXPECT_EQ(w.LabelNbFields()->text(), q("4  Fields"));
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("106  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("105  Records"));
   EXPECT_EQ(w.LabelEncodage()->text(), q("ASCII"));
   const QStringList rows = sourceRows();
   ASSERT_EQ(rows.size(), 104);
-  // Values exactly as cut: quotes and blanks kept; ids without a gap.
+  // Values exactly as cut: quotes and blanks kept; each row's id is its
+  // line, the empty line 3 leaving a gap.
   EXPECT_EQ(rows[0], q("1|name|price|<null>|<null>"));
   EXPECT_EQ(rows[1], q("2|\"Blue\" Train| 9.99 |<null>|<null>"));
-  EXPECT_EQ(rows[2], q("3|t4|4|<null>|<null>"));
-  EXPECT_EQ(rows[102], q("103|wide|1||last"));
-  EXPECT_EQ(rows[103], q("104|short|<null>|<null>|<null>"));
+  EXPECT_EQ(rows[2], q("4|t4|4|<null>|<null>"));
+  EXPECT_EQ(rows[102], q("104|wide|1||last"));
+  EXPECT_EQ(rows[103], q("105|short|<null>|<null>|<null>"));
 
   // The navigator stands on the first row; the grid has one row per field.
   EXPECT_EQ(w.mNumberOfSourceFields, 4);
@@ -120,16 +121,16 @@ TEST_P(ImportExplore, SemicolonsCutEmptyPiecesAndAFinalSeparatorAddsAnEmptyField
 }
 
 TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
-  const QByteArray bytes = "a\t1\rb\t2\rc\t3\rd\t4\r";  // 5 records, the last one empty
+  const QByteArray bytes = "a\t1\rb\t2\rc\t3\rd\t4\r";  // 4 records, the last ended by its separator
   struct Row {
     std::optional<QString> answer;
     QString label;
     qint64 rows;
   };
   const std::vector<Row> rows = {
-      {q("2"), q("2  Records"), 2},    {q("3.9 records"), q("3  Records"), 3}, {std::nullopt, q("5  Records"), 4},
+      {q("2"), q("2  Records"), 2},    {q("3.9 records"), q("3  Records"), 3}, {std::nullopt, q("4  Records"), 4},
       {q("many"), q("0  Records"), 0}, {q("0"), q("0  Records"), 0},           {q("-4"), q("0  Records"), 0},
-      {q("1000"), q("5  Records"), 4},
+      {q("1000"), q("4  Records"), 4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.answer.value_or(q("<Cancel>")).toStdString());
@@ -138,7 +139,7 @@ TEST_P(ImportExplore, TheRecordCountQuestionTakesANumberCancelOrNothing) {
     WindowImportTabuledText& w = explore(writeBytes(q("count.txt"), bytes));
     ASSERT_FALSE(dialogs().textRequests.empty());
     EXPECT_EQ(dialogs().textRequests.back().prompt, q("How many records do you want to import ?"));
-    EXPECT_EQ(dialogs().textRequests.back().defaultText, q("5"));
+    EXPECT_EQ(dialogs().textRequests.back().defaultText, q("4"));
     EXPECT_EQ(w.LabelNbRecords()->text(), row.label);
     EXPECT_EQ(sourceRows().size(), row.rows);
     // An empty table still gives the grid its source rows, empty.
@@ -187,10 +188,10 @@ TEST_P(ImportExplore, ARecordWiderThanTheFirstBlockReadAddsItsColumns) {
 TEST_P(ImportExplore, AFileChangedSinceItsGuessIsCountedAgain) {
   const QString path = writeBytes(q("grows.txt"), "a\tb\rc\td\r");
   WindowImportTabuledText& w = explore(path);
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("2  Records"));
   writeBytes(q("grows.txt"), "a\tb\nc\td\ne\tf\n");
   w.PopupMenuSeparators()->setCurrentIndex(3);  // Tab and LF
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("4  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
   EXPECT_EQ(sourceRows(), (QStringList{q("1|a|b"), q("2|c|d"), q("3|e|f")}));
 }
 
@@ -210,7 +211,7 @@ TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
   EXPECT_GT(rows.size(), 0);
   EXPECT_LT(rows.size(), 5000);
   EXPECT_EQ(rows.last(), q("%1|r%1|%1").arg(rows.size()));
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("5001  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("5000  Records"));
   EXPECT_EQ(w.DCSource()->mCaption, q("1/%1").arg(rows.size()));
 }
 
@@ -220,15 +221,16 @@ TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
 TEST_P(ImportExplore, QuotedLineEndsCountNoRecord) {
   QByteArray bytes = "name;note\r";
   for (int i = 1; i <= 3000; ++i) bytes += "\"r" + QByteArray::number(i) + "\";\"first line\rsecond; line\"\r";
-  const QString path = writeBytes(q("quoted.csv"), bytes);  // 3002 records, 6001 CRs
-  const QString label = q("3002  Records");
+  const QString path = writeBytes(q("quoted.csv"), bytes);  // 3001 records, 6001 CRs
+  const QString label = q("3001  Records");
 
   WindowImportTabuledText& whole = explore(path);
   EXPECT_EQ(whole.PopupMenuSeparators()->currentIndex(), 4);  // ";" and CR
   EXPECT_EQ(whole.LabelNbRecords()->text(), label);
   QStringList rows = sourceRows();
   ASSERT_EQ(rows.size(), 3001);
-  EXPECT_EQ(rows.last(), q("3001|r3000|first line\rsecond; line"));
+  // Each row's id is the line it starts on: record n on line 2n.
+  EXPECT_EQ(rows.last(), q("6000|r3000|first line\rsecond; line"));
   delete window.data();
 
   QTimer::singleShot(0, &pressStopOnceShown);
@@ -242,7 +244,7 @@ TEST_P(ImportExplore, QuotedLineEndsCountNoRecord) {
   holdCommandOptionControl();
   WindowImportTabuledText& asked = explore(path);
   ASSERT_FALSE(dialogs().textRequests.empty());
-  EXPECT_EQ(dialogs().textRequests.back().defaultText, q("3002"));
+  EXPECT_EQ(dialogs().textRequests.back().defaultText, q("3001"));
   EXPECT_EQ(asked.LabelNbRecords()->text(), label);
   EXPECT_EQ(sourceRows().size(), 3001);
 }
@@ -302,7 +304,7 @@ TEST_P(ImportExplore, AFileGoneBeforeAPresetLeavesEverythingAsItWas) {
   EXPECT_EQ(dialogs().messages[0].message, q("The import file cannot be read: ") + path);
   EXPECT_FALSE(dialogs().messages[0].explanation.isEmpty());  // the reason
   EXPECT_EQ(w.mSourceDB, before);
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("2  Records"));
 }
 
 // A file that holds a NUL once explored (written again since) leaves

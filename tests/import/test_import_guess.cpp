@@ -219,6 +219,38 @@ TEST(ImportReading, BlocksOfAnySizeGiveTheSameRecords) {
   }
 }
 
+// A separator ends the record before it: the last one of a text starts no
+// record after it. The counts of the survey and the cut agree.
+TEST(ImportReading, AFinalSeparatorEndsTheLastRecordAndStartsNone) {
+  struct Case {
+    QByteArray text;
+    QString recordText;  // the record separator, one or two characters
+    qint64 records;
+  };
+  const std::vector<Case> cases = {
+      {"h\t1\na\t2\nb\t3\nc\t4\n", q("\n"), 4},  // a header and three rows
+      {"h\t1\na\t2\nb\t3\nc\t4", q("\n"), 4},    // the same without the last line end
+      {"a\r\nb\r\n", q("\r\n"), 2},
+      {"a\r\nb\r", q("\r\n"), 2},  // a last CR that is not the separator
+      {"a\n\n", q("\n"), 2},       // an empty line is an empty record
+      {"\n", q("\n"), 1},
+      {"", q("\n"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Separators separators{9, c.recordText.at(0).unicode(), c.recordText};
+    SeparatorCounts counts;
+    counts.add(c.text);
+    EXPECT_EQ(recordCount(counts, separators), c.records);
+    qint64 cut = 0;
+    RecordCutter cutter(separators);
+    const auto take = [&cut](const char*, qsizetype) { return ++cut > 0; };
+    cutter.feed(c.text.constData(), c.text.size(), take);
+    cutter.finish(take);
+    EXPECT_EQ(cut, c.records);
+  }
+}
+
 TEST(ImportReading, ABrokenOrUnfinishedCharacterStopsTheReadWithItsOffset) {
   platform::IncrementalDecoder broken("UTF-8");
   QByteArray out;

@@ -77,7 +77,13 @@ CREATE TABLE "guest book" (
   // The report's question, when it came: its counts.
   std::vector<int> reported() const {
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (m.message == q("The import went all OK.")) return reportCounts(m.explanation);
+      if (isReport(m)) return reportCounts(m.explanation);
+    return {};
+  }
+  // The report's lines naming the rows it skipped.
+  QStringList skippedLines() const {
+    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
+      if (isReport(m)) return m.explanation.section(q("Records skipped:\r"), 1).split(u'\r', Qt::SkipEmptyParts);
     return {};
   }
   qint64 modified(const QString& where) {
@@ -189,16 +195,18 @@ TEST_P(ImportKeysTest, EachRowModifiesCreatesOrIsSkippedAndTheRunGoesOn) {
   window->cbGroupInsert()->setChecked(true);
   bool groupingCleared = false;
   dialogs().onMessage = [&](const platform::MessageRequest& m) {
-    if (m.message == q("The import went all OK.")) groupingCleared = !window->cbGroupInsert()->isChecked();
+    if (isReport(m)) groupingCleared = !window->cbGroupInsert()->isChecked();
   };
   pressImport();
   EXPECT_EQ(modified(q("memberid IN (1, 2)")), 2);
   EXPECT_EQ(modified(q("memberid IN (3, 4)")), 0);
   EXPECT_EQ(scratch.count(q("member")), 5);
   EXPECT_EQ(scratch.count(q("sentinel")), 1);
-  ASSERT_GE(dialogs().messages.size(), 2u);
-  EXPECT_EQ(dialogs().messages[0].message, q("The table member has multiples values for twin"));
-  EXPECT_EQ(dialogs().messages[0].explanation, q("It is impossible to use this field as a key field"));
+  // The row whose key finds two records is named in the report, no alert.
+  ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
+  EXPECT_EQ(dialogs().messages[0].message, q("1") + WindowImportTabuledText::kImportRowsSkipped());
+  EXPECT_EQ(skippedLines(),
+            QStringList{q("Line 3, member.fullname, \"TWIN\": The table member has multiples values for twin")});
   EXPECT_EQ(reported(), (std::vector<int>{1, 2, 1}));
   EXPECT_TRUE(groupingCleared);
   EXPECT_TRUE(windowClosed());
@@ -275,10 +283,9 @@ TEST_P(ImportKeysTest, ARecordWhosePrimaryKeyARowWroteIsFoundByLaterRows) {
 TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
   prepare(q("member"), 1, {{q("abc")}, {q("20")}, {q("O'Brien")}}, {{q("member.code"), q("Key Field"), {}}});
   pressImport();
-  ASSERT_GE(dialogs().messages.size(), 3u);
-  EXPECT_EQ(dialogs().messages[0].message, q("Error : bad value"));
-  EXPECT_EQ(dialogs().messages[0].explanation, q("abc"));
-  EXPECT_EQ(dialogs().messages[1].explanation, q("O'Brien"));
+  ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
+  EXPECT_EQ(skippedLines(), (QStringList{q("Line 1, member.code, \"abc\": Error : bad value"),
+                                         q("Line 3, member.code, \"O'Brien\": Error : bad value")}));
   EXPECT_EQ(modified(q("memberid = 2")), 1);
   EXPECT_EQ(reported(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(scratch.count(q("member")), 4);
@@ -395,7 +402,7 @@ TEST_P(ImportKeysTest, RenumberingShiftsEachColumnPastItsDestinationsLargestValu
     ASSERT_TRUE(source->SQLExecute(q("UPDATE source SET field1 = NULL WHERE field1 = 'NULL'")));
     bool listsRight = false;
     dialogs().onMessage = [&](const platform::MessageRequest& m) {
-      if (m.message != q("The import went all OK.")) return;
+      if (!isReport(m)) return;
       listsRight = window->OkToCreateDatabaseRecord(q("member.code")) &&
                    !window->OkToCreateDatabaseRecord(q("member.fullname")) &&
                    window->OkToCreateDatabaseRecord(q("ticket.code"));

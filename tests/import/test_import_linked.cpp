@@ -85,7 +85,7 @@ protected:
   QStringList notes() const {
     QStringList texts;
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (m.message != q("The import went all OK.")) texts << m.message + q(" | ") + m.explanation;
+      if (!isReport(m)) texts << m.message + q(" | ") + m.explanation;
     return texts;
   }
   QString labelText(const QString& column, const QString& where) {
@@ -530,10 +530,10 @@ TEST_P(ImportLinkedTest, ALaterRowFindsARecordByTheKeyAnEarlierRowWrote) {
 // ------------------------------------------------------------ runs that keep nothing
 
 // Whatever the database refuses of a linked record, its creation or its
-// write-back, ends the run with the database's error: no report, and
-// nothing of the run kept, the rows before it and the other linked table
-// included.
-TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
+// write-back, skips the row whole: the report names it with the database's
+// reason, nothing it wrote stays (the label it created, the band's
+// changes), and the rows around it are kept.
+TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesSkipsItsRowWhole) {
   struct Case {
     const char* name;
     QStringList refusedRow;  // note, label, band, email, members
@@ -546,6 +546,8 @@ TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing
   };
   for (const Case& c : cases) {
     dialogs().messages.clear();
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM sale WHERE saleid > 2; DELETE FROM \"Band; Act\" WHERE name <> "
+                               "'Kraftwerk'; DELETE FROM label WHERE name NOT IN ('Blue Note', 'Twin', 'TWIN')")));
     prepare(q("sale"), 5,
             {{q("one"), q("Motown"), q("Neu!"), q("neu@example.org"), q("2")},
              c.refusedRow,
@@ -556,13 +558,19 @@ TEST_P(ImportLinkedTest, ALinkedWriteTheDatabaseRefusesEndsTheRunAndKeepsNothing
              {q("Band; Act.email"), {}, {}},
              {q("Band; Act.members"), {}, {}}});
     pressImport();
-    ASSERT_EQ(notes().size(), 1) << c.name << ": " << notes().join(u'\n').toStdString();
-    EXPECT_TRUE(notes()[0].startsWith(q("Database Error: "))) << c.name << ": " << notes()[0].toStdString();
-    EXPECT_TRUE(reported().empty()) << c.name;
-    EXPECT_EQ(scratch.count(q("label")), 3) << c.name;
-    EXPECT_EQ(scratch.count(q("\"Band; Act\"")), 1) << c.name;
+    EXPECT_TRUE(notes().isEmpty()) << c.name << ": " << notes().join(u'\n').toStdString();
+    const auto counts = reported();
+    ASSERT_EQ(counts.count(q("sale")), 1u) << c.name;
+    EXPECT_EQ(counts.at(q("sale")), (std::vector<int>{2, 0, 1})) << c.name;
+    EXPECT_EQ(counts.at(q("label")), (std::vector<int>{2, 0, 0, 2})) << c.name;
+    const QString explanation = dialogs().messages.back().explanation;
+    EXPECT_TRUE(explanation.contains(q("\rLine 2: "))) << c.name << ": " << explanation.toStdString();
+    EXPECT_EQ(scratch.count(q("label")), 5) << c.name;
+    EXPECT_EQ(scratch.count(q("label"), q("name = 'Decca'")), 0) << c.name;
+    EXPECT_EQ(scratch.count(q("\"Band; Act\"")), 3) << c.name;
     EXPECT_EQ(scratch.count(q("\"Band; Act\""), q("members = 4 AND email = 'kling@klang.de'")), 1) << c.name;
-    EXPECT_EQ(scratch.count(q("sale")), 2) << c.name;
+    EXPECT_EQ(scratch.count(q("sale"), q("note IN ('one', 'three')")), 2) << c.name;
+    EXPECT_EQ(scratch.count(q("sale"), q("note = 'two'")), 0) << c.name;
     EXPECT_TRUE(windowClosed()) << c.name;
     EXPECT_FALSE(db->mDatabase->InTransaction()) << c.name;
   }

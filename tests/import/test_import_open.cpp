@@ -44,7 +44,7 @@ TEST_P(ImportOpen, RunImportOpensTheWindowOnTheListsTableDatabaseAndFile) {
   EXPECT_TRUE(dialogs().shownTexts().isEmpty());
   EXPECT_EQ(w.LabelEncodage()->text(), q("ASCII"));
   EXPECT_EQ(w.LabelNbFields()->text(), q("2  Fields"));
-  EXPECT_EQ(w.LabelNbRecords()->text(), q("3  Records"));
+  EXPECT_EQ(w.LabelNbRecords()->text(), q("2  Records"));
   EXPECT_EQ(w.PopupMenuSeparators()->currentIndex(), 0);
   ASSERT_NE(w.mSourceDB, nullptr);
   EXPECT_EQ(w.mNumberOfSourceFields, 2);

@@ -45,7 +45,7 @@ TEST_P(ImportRunTest, ADestinationOnlyOnACalculatedRowPasses) {
   EXPECT_TRUE(w.VerifyMappings());
   EXPECT_EQ(w.InvolvedTablesToImport(), QStringList{q("sale")});
   pressImport();
-  EXPECT_EQ(shown().size(), 1);  // the report only
+  EXPECT_EQ(shown().size(), 1) << shown().join(u'|').toStdString();  // the report only
   EXPECT_EQ(scratch.count(q("sale")), 4);
 }
 
@@ -112,6 +112,40 @@ TEST_P(ImportRunTest, OKCommitsEveryRowRedrawsTheListUnannouncedAndClosesTheWind
   EXPECT_FALSE(db->mDatabase->InTransaction());
 }
 
+// On a server, a run that only adds records to its table sends them by
+// COPY, many rows to a statement: a statement-level trigger fires once for
+// the whole file (the clock stands still: no yield ends a batch), where
+// inserts would fire it once a row. Each record holds what an insert
+// stores, and nothing is seen from outside before the report's OK.
+TEST_P(ImportRunTest, OnAServerTheNewRecordsGoByCopyInOneTransaction) {
+  if (!isPostgres()) GTEST_SKIP() << "COPY is a PostgreSQL statement";
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE statements (fired INTEGER);
+CREATE FUNCTION count_statement() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO statements VALUES (1);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER sale_statements AFTER INSERT ON sale FOR EACH STATEMENT EXECUTE FUNCTION count_statement();
+)")));
+  prepare(q("sale"), 2, lines(1500), {{q("sale.note"), {}, {}}, {q("sale.amount"), {}, {}}});
+  std::optional<qint64> seenDuringReport;
+  dialogs().onMessage = [&](const platform::MessageRequest& request) {
+    if (request.message == kReportQuestion) seenDuringReport = scratch.count(q("sale"));
+  };
+  pressImport();
+  ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
+  EXPECT_EQ(reportedCounts()[q("sale")], (std::vector<int>{1500, 0, 0}));
+  EXPECT_EQ(seenDuringReport, 2);
+  EXPECT_EQ(scratch.count(q("statements")), 1);
+  EXPECT_EQ(scratch.count(q("sale")), 1502);
+  EXPECT_EQ(
+      scratch.count(q("sale"), q("note = 'line ' || amount::integer AND genreid IS NULL AND _uuid IS NOT NULL AND "
+                                 "_creationdate IS NOT NULL")),
+      1500);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+}
+
 TEST_P(ImportRunTest, CancelLeavesEveryTableAsItWas) {
   CCQRXList& list = sales();
   prepare(q("sale"), 2, lines(4), {{q("sale.note"), {}, {}}});
@@ -163,6 +197,7 @@ TEST_P(ImportRunTest, AOneColumnFileImportsOneRecordPerLine) {
 TEST_P(ImportRunTest, IgnoreSourceFirstLineSkipsTheFirstRecordAndLowersTheMaximum) {
   WindowImportTabuledText& w = prepare(q("sale"), 2, lines(10), {{q("sale.note"), {}, {}}});
   w.cbIgnoreFirstLine()->setChecked(true);
+  platform::installClock(std::make_shared<SteppingClock>());  // the run yields after every row
   double maximum = -1;
   atEveryTurn([&] {
     if (Thermo* thermo = progressWindow()) maximum = thermo->longMax();
@@ -242,10 +277,21 @@ TEST_P(ImportRunTest, ThePerTableArraysAreRebuiltAtEveryRun) {
   EXPECT_EQ(dialogs().messages.size(), 1u);
 }
 
-// Grouped inserts: one table without a key field on a server database.
+// A plug-in option that hands its text back unchanged: with one, a run
+// may not take the bulk path (the option may run statements of its own).
+class SameTextOption : public QRXImportOption {
+protected:
+  QString TagOfOption() override { return q("same"); }
+  QString DisplayName() override { return q("same"); }
+  QVariant ExecuteOption(const QString& source) override { return source; }
+};
+
+// Grouped inserts: one table without a key field on a server database, the
+// rows going through a plug-in option (without one the rows go by COPY).
 TEST_P(ImportRunTest, GroupingRunsForOneTableAndStopsBeforeTheReport) {
   if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
-  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1500), {{q("sale.note"), {}, {}}});
+  app->AddImportOption(std::make_shared<SameTextOption>());
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(1500), {{q("sale.note"), {}, q("same")}});
   w.cbGroupInsert()->setChecked(true);
   bool groupingSeen = false;
   atEveryTurn([&] {
@@ -265,26 +311,37 @@ TEST_P(ImportRunTest, GroupingRunsForOneTableAndStopsBeforeTheReport) {
 
 // ------------------------------------------------------------ ends that keep nothing
 
-TEST_P(ImportRunTest, ARowTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
-  CCQRXList& list = sales();
-  // The second row's unique default fails (only "sold" is written); the
-  // third is never tried.
-  prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, {}}});
+// ------------------------------------------------------------ rows skipped
+
+// Lines 2 and 4 repeat a unique code: each is skipped and named with the
+// database's reason, the others are kept, and the report leads with the
+// number skipped. On a server the rows go by COPY, then row by row.
+TEST_P(ImportRunTest, RowsTheDatabaseRefusesAreSkippedAndNamedTheOthersKept) {
+  prepare(q("ticket"), 2, {{q("a"), q("5")}, {q("b"), q("5")}, {q("c"), q("6")}, {q("d"), q("6")}, {q("e"), q("8")}},
+          {{}, {q("ticket.code"), {}, {}}});
   pressImport();
-  const QStringList alerts = shown();
-  ASSERT_EQ(alerts.size(), 1) << alerts.join(u'|').toStdString();
-  EXPECT_TRUE(alerts[0].startsWith(q("Database Error: "))) << alerts[0].toStdString();
-  EXPECT_EQ(scratch.count(q("ticket")), 0);
+  ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
+  const platform::MessageRequest& report = dialogs().messages[0];
+  EXPECT_EQ(report.message, q("2 record(s) of the file could not be imported and were skipped; the others are ready "
+                              "to be kept."));
+  EXPECT_TRUE(report.explanation.startsWith(q("[ticket]\r 3  record(s) has been added.\r 0  record(s) has been "
+                                              "modified.\r 2  record(s) has been skipped because of an error.\r\r"
+                                              "Records skipped:\rLine 2: ")))
+      << report.explanation.toStdString();
+  const QStringList lines = report.explanation.split(u'\r');
+  ASSERT_GE(lines.size(), 8);
+  EXPECT_TRUE(lines[6].startsWith(q("Line 2: ")) && lines[6].contains(q("code"))) << lines[6].toStdString();
+  EXPECT_TRUE(lines[7].startsWith(q("Line 4: ")) && lines[7].contains(q("code"))) << lines[7].toStdString();
+  EXPECT_EQ(scratch.count(q("ticket")), 3);
+  EXPECT_EQ(scratch.count(q("ticket"), q("code IN (5, 6, 8)")), 3);
   EXPECT_TRUE(windowClosed());
-  EXPECT_EQ(list.mDBRecordCount, 2);
   EXPECT_FALSE(db->mDatabase->InTransaction());
-  EXPECT_NE(db->SQLSelect(q("select count(*) from ticket")), nullptr);  // the connection answers
-  EXPECT_EQ(db->ErrorCode(), 0);
 }
 
-TEST_P(ImportRunTest, AFailedGroupedBatchEndsTheRunLikewise) {
+TEST_P(ImportRunTest, AFailedGroupedBatchEndsTheRun) {
   if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
-  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, {}}});
+  app->AddImportOption(std::make_shared<SameTextOption>());
+  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, q("same")}});
   w.cbGroupInsert()->setChecked(true);
   pressImport();
   const QStringList alerts = shown();
@@ -334,13 +391,20 @@ TEST_P(ImportRunTest, WritingStartsOnlyAfterASuccessfulBegin) {
 TEST_P(ImportRunTest, StopEndsAfterTheCurrentRowRollsBackAndKeepsTheWindow) {
   WindowImportTabuledText& w = prepare(q("sale"), 2, lines(50), {{q("sale.note"), {}, {}}});
   platform::installClock(std::make_shared<SteppingClock>());
+  std::optional<qint64> writtenAtStop;
   atEveryTurn([&] {
     Thermo* thermo = progressWindow();
     if (!thermo || thermo->longValue() < 3) return false;
+    // The rows handled so far are on the server, inside the run's
+    // transaction (on a server, each yield ends a COPY batch).
+    if (const RecordSetPtr rows = db->SQLSelect(q("select count(*) from sale")))
+      writtenAtStop = rows->IdxField(1).IntegerValue();
     thermo->BtnStop()->click();
     return true;
   });
   pressImport();
+  ASSERT_TRUE(writtenAtStop);
+  EXPECT_GE(*writtenAtStop, 2 + 3);
   EXPECT_EQ(shown(), QStringList{q("The import was stopped: nothing of it was written.")});  // no report
   EXPECT_EQ(scratch.count(q("sale")), 2);
   EXPECT_FALSE(windowClosed());

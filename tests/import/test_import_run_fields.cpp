@@ -40,16 +40,24 @@ protected:
   // The report of the run, or an empty text when none was asked.
   QString report() const {
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (m.message == kReport) return m.explanation;
+      if (isReport(m)) return m.explanation;
+    return QString();
+  }
+  // The report's heading: all OK, or the number of rows skipped.
+  QString reportHeading() const {
+    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
+      if (isReport(m)) return m.message;
     return QString();
   }
   // The messages other than the report, as "message|explanation".
   QStringList alerts() const {
     QStringList texts;
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (m.message != kReport) texts << m.message + u'|' + m.explanation;
+      if (!isReport(m)) texts << m.message + u'|' + m.explanation;
     return texts;
   }
+  // The report's part naming the skipped rows, each line ended by a CR.
+  static QString skipped(const QStringList& lines) { return q("\rRecords skipped:\r") + lines.join(u'\r') + u'\r'; }
   static QString counts(qint64 added, qint64 modified, qint64 skipped) {
     return q("[stock item]\r %1  record(s) has been added.\r %2  record(s) has been modified.\r"
              " %3  record(s) has been skipped because of an error.\r")
@@ -153,12 +161,16 @@ TEST_P(ImportRunFields, APlugInOptionGivesTheValueOfEveryDestination) {
   EXPECT_EQ(three->calls, 0);
 }
 
-TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndCountsItSkipped) {
+TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndNamesItSkipped) {
   prepare(kStock, 2, {{q("0"), q("a")}, {q("abc"), q("b")}, {q("100"), q("c")}, {q("12abc"), q("d")}},
           {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}});
   pressImport();
-  EXPECT_EQ(alerts(), (QStringList{q("Bad value for primary key:|0"), q("Bad value for primary key:|abc")}));
-  EXPECT_EQ(report(), counts(2, 0, 2));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+  EXPECT_EQ(reportHeading(), q("2") + WindowImportTabuledText::kImportRowsSkipped());
+  EXPECT_EQ(report(), counts(2, 0, 2) + skipped({q("Line 1, stock item.itemid, \"0\": a primary key is a number other "
+                                                   "than 0."),
+                                                 q("Line 2, stock item.itemid, \"abc\": a primary key is a number "
+                                                   "other than 0.")}));
   EXPECT_EQ(scratch.count(q("\"stock item\"")), 5);
   EXPECT_EQ(stored(100, q("note")), q("c"));
   EXPECT_EQ(stored(12, q("note")), q("d"));
@@ -207,9 +219,9 @@ TEST_P(ImportRunFields, ADestinationTheUserMayNotWriteIsRefusedBeforeAnythingIsS
 
 // A value in the hex form of a binary column whose digits are not hex is
 // never stored as the bytes of its text: its row writes nothing, found or
-// new, and is counted skipped in the report; the other rows import, a text
-// without the form as its own bytes. A plug-in option's answer is held to
-// the same rule.
+// new, and is skipped and named in the report; the other rows import, a
+// text without the form as its own bytes. A plug-in option's answer is held
+// to the same rule.
 TEST_P(ImportRunFields, AnInvalidHexValueRefusesItsRowAndCountsIt) {
   const auto cover = [this](int id) {
     const RecordSetPtr rs = scratch.query(q("select cover, title from album where albumid = %1").arg(id));
@@ -232,8 +244,11 @@ TEST_P(ImportRunFields, AnInvalidHexValueRefusesItsRowAndCountsIt) {
            {q("2"), q("found, written"), q("\\x01")}},
           {{q("album.albumid"), q("Key Field"), {}}, {q("album.title"), {}, {}}, {q("album.cover"), {}, {}}});
   pressImport();
+  const QString notHex = q(": not bytes in the hex form: \\x must be followed by pairs of hex digits.");
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
-  EXPECT_EQ(report(), albumCounts(2, 1, 3));
+  EXPECT_EQ(report(), albumCounts(2, 1, 3) + skipped({q("Line 2, album.cover, \"\\xZZ\"") + notHex,
+                                                      q("Line 3, album.cover, \"\\X0\"") + notHex,
+                                                      q("Line 5, album.cover, \"\\x0g\"") + notHex}));
   EXPECT_EQ(cover(10), QByteArray("\x0a\xff"));
   EXPECT_EQ(cover(13), QByteArray("plain bytes"));
   EXPECT_EQ(cover(1), QByteArray("NULL"));
@@ -250,29 +265,46 @@ TEST_P(ImportRunFields, AnInvalidHexValueRefusesItsRowAndCountsIt) {
           {{q("album.albumid"), {}, {}}, {q("album.title,album.cover"), {}, q("broken")}});
   pressImport();
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
-  EXPECT_EQ(report(), albumCounts(1, 0, 1));
+  EXPECT_EQ(report(), albumCounts(1, 0, 1) + skipped({q("Line 2, album.cover, \"\\xQ1\"") + notHex}));
   EXPECT_EQ(cover(20), QByteArray("\x02"));
   EXPECT_EQ(cover(21), QByteArray("no row"));
 }
 
-TEST_P(ImportRunFields, AValueTheDatabaseRefusesEndsTheRunAndKeepsNothing) {
-  std::vector<std::pair<std::vector<QStringList>, MappingRow>> cases = {
+// A value the database refuses skips its row, named in the report with the
+// database's reason; the other rows import.
+TEST_P(ImportRunFields, AValueTheDatabaseRefusesSkipsItsRowNamedWithTheReason) {
+  struct Case {
+    std::vector<QStringList> rows;
+    MappingRow mapping;
+    qint64 line;
+    const char* reason;  // a piece of the database's reason
+    qint64 added;
+  };
+  std::vector<Case> cases = {
       // a duplicate for the unique label
-      {{{q("x")}, {q("x")}}, {q("stock item.label; text"), {}, {}}},
+      {{{q("x")}, {q("x")}}, {q("stock item.label; text"), {}, {}}, 2, "label; text", 1},
   };
   if (isPostgres()) {
-    cases.push_back({{{q("far too long for twelve")}}, {q("stock item.label; text"), {}, {}}});
-    cases.push_back(
-        {{{q("5 units")}}, {q("stock item.qty"), q("Append the data to the end of field after a tabulation"), {}}});
+    cases.push_back({{{q("far too long for twelve")}}, {q("stock item.label; text"), {}, {}}, 1, "22001", 0});
+    cases.push_back({{{q("5 units")}},
+                     {q("stock item.qty"), q("Append the data to the end of field after a tabulation"), {}},
+                     1,
+                     "22P02",
+                     0});
   }
-  for (const auto& [rows, mapping] : cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mapping.destination.toStdString());
     qrxtest::doubles().dialogs->messages.clear();
-    prepare(kStock, 1, rows, {mapping});
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM \"stock item\" WHERE itemid > 3")));
+    prepare(kStock, 1, c.rows, {c.mapping});
     pressImport();
-    ASSERT_EQ(alerts().size(), 1) << mapping.destination.toStdString();
-    EXPECT_TRUE(alerts()[0].startsWith(q("Database Error: "))) << alerts()[0].toStdString();
-    EXPECT_TRUE(report().isEmpty());
-    EXPECT_EQ(scratch.count(q("\"stock item\"")), 3);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+    EXPECT_EQ(reportHeading(), q("1") + WindowImportTabuledText::kImportRowsSkipped());
+    const QStringList lines = report().split(u'\r');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_TRUE(lines[6].startsWith(q("Line %1: ").arg(c.line)) && lines[6].contains(q(c.reason)))
+        << lines[6].toStdString();
+    EXPECT_EQ(scratch.count(q("\"stock item\"")), 3 + c.added);
     EXPECT_TRUE(windowClosed());
     EXPECT_FALSE(db->mDatabase->InTransaction());
   }

@@ -72,7 +72,10 @@ TEST_P(ImportRunWrite, AFoundRecordUnderTheMarkStaysAsItWas) {
   EXPECT_EQ(w.tablesStats.value(q("Music Genre")), q("0,0,0,1"));
 }
 
-TEST_P(ImportRunWrite, ARefusedWriteIsShownAndNeverCounted) {
+// A write refused for what the row holds (here the unique default again)
+// is kept for the report, neither shown nor counted; a failure of the
+// database itself (the table gone) is shown and ends the run.
+TEST_P(ImportRunWrite, ARefusedWriteIsNeverCountedAndShownOnlyWhenTheRowIsNotTheCause) {
   WindowImportTabuledText& w = prepare(q("ticket"), 2, {}, {});
   w.tablesInvolved = {q("ticket")};
   w.tablesStats.insert(q("ticket"), q("0,0,0,0"));
@@ -81,16 +84,26 @@ TEST_P(ImportRunWrite, ARefusedWriteIsShownAndNeverCounted) {
   run.createDestinationRecord = true;
   run.destinationDR = std::make_shared<DatabaseRecord>();
   EXPECT_TRUE(run.writeRow());
+  EXPECT_FALSE(run.rowRefusal());
   run.destinationDR = std::make_shared<DatabaseRecord>();
-  EXPECT_FALSE(run.writeRow());  // the unique default again
-  ASSERT_EQ(shown().size(), 1);
-  EXPECT_TRUE(shown()[0].startsWith(q("Database Error: ")));
+  EXPECT_FALSE(run.writeRow());
+  ASSERT_TRUE(run.rowRefusal());
+  EXPECT_FALSE(run.rowRefusal()->reason.isEmpty());
+  EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
   EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0"));
   // A creating row whose primary key was refused inserts and counts nothing.
   run.badPrimaryKey = true;
   run.destinationDR = std::make_shared<DatabaseRecord>();
   EXPECT_TRUE(run.writeRow());
   EXPECT_EQ(scratch.count(q("ticket")), 1);
+
+  ASSERT_TRUE(scratch.exec(q("DROP TABLE ticket")));
+  run.badPrimaryKey = false;
+  run.destinationDR = std::make_shared<DatabaseRecord>();
+  EXPECT_FALSE(run.writeRow());
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown()[0].startsWith(q("Database Error: "))) << shown()[0].toStdString();
+  EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRunWrite, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

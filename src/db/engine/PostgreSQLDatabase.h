@@ -58,9 +58,11 @@ public:
   // EndCopy the session takes nothing but rows.
   //
   // Opens the copy into these columns of the table, each name as SQL
-  // writes it (quoted where it needs). False, with the error set, when
-  // the server refuses the statement.
-  bool BeginCopy(const QString& tableSql, const QStringList& columnsSql);
+  // writes it (quoted where it needs), after the statements of `leading`
+  // when given, in the same round trip (a savepoint the copy can be
+  // rolled back to). False, with the error set, when the server refuses a
+  // statement.
+  bool BeginCopy(const QString& tableSql, const QStringList& columnsSql, const QString& leading = QString());
   // Sends every row of the block from the one it stands on; the value of
   // column i is written for the field type code types[i] by the rules of
   // ValueText.h (Booleans t/f, amounts and floating numbers as ValueText
@@ -68,6 +70,16 @@ public:
   // set, when a text holds the NUL character (PostgreSQL text cannot) or
   // the connection fails; the caller then ends the copy incomplete.
   bool CopyRows(RecordSet& block, const std::vector<int>& types);
+  // Sends rows already in COPY's text form, each ended by a line end, as
+  // the appendCopy… functions below write their values. False, with the
+  // error set, when the connection fails.
+  bool CopyText(const char* rows, qsizetype size);
+  // A value in COPY's text form, appended: a text in UTF-8 with its
+  // backslashes, tabs and line ends escaped; bytes as bytea's hex input; no
+  // value as \N. A text must hold no NUL character (PostgreSQL's cannot).
+  static void appendCopyText(QByteArray& out, QStringView text);
+  static void appendCopyBytes(QByteArray& out, const QByteArray& bytes);
+  static void appendCopyNull(QByteArray& out) { out.append("\\N", 2); }
   // complete: the server checks the rows sent and keeps them all, or
   // refuses them all (false, with its error). Otherwise the copy is
   // abandoned and nothing of it stays; the transaction around it has then

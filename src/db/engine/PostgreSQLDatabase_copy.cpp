@@ -13,6 +13,7 @@
 
 #include "db/engine/ValueText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
 
@@ -35,9 +36,22 @@ void appendEscaped(QByteArray& out, const char* data, qsizetype size) {
   out.append(data + plain, size - plain);
 }
 
-void appendEscaped(QByteArray& out, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  appendEscaped(out, utf8.constData(), utf8.size());
+void appendEscaped(QByteArray& out, QStringView text) {
+  // ASCII, as most values are, is written straight; any other text goes
+  // through its UTF-8 bytes.
+  const qsizetype at = out.size();
+  out.resize(at + text.size());
+  char* to = out.data() + at;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80 || u == u'\\' || u == u'\t' || u == u'\n' || u == u'\r') {
+      out.resize(at);
+      const QByteArray utf8 = text.toUtf8();
+      appendEscaped(out, utf8.constData(), utf8.size());
+      return;
+    }
+    *to++ = char(u);
+  }
 }
 
 // bytea's hex input ("\x" and two digits a byte), its backslash escaped.
@@ -105,14 +119,21 @@ bool appendValue(QByteArray& out, const DatabaseField& field, CopyKind kind) {
 
 }  // namespace
 
-bool PostgreSQLDatabase::BeginCopy(const QString& tableSql, const QStringList& columnsSql) {
+void PostgreSQLDatabase::appendCopyText(QByteArray& out, QStringView text) { appendEscaped(out, text); }
+
+void PostgreSQLDatabase::appendCopyBytes(QByteArray& out, const QByteArray& bytes) { appendHex(out, bytes); }
+
+bool PostgreSQLDatabase::BeginCopy(const QString& tableSql, const QStringList& columnsSql, const QString& leading) {
   clearError();
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }
-  const QString sql = QStringLiteral("COPY ") + tableSql + QStringLiteral(" (") +
-                      columnsSql.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN");
+  QString sql = QStringLiteral("COPY ") + tableSql + QStringLiteral(" (") + columnsSql.join(QStringLiteral(", ")) +
+                QStringLiteral(") FROM STDIN");
+  // PQexec runs the statements in turn and stops at the copy, or at the
+  // first refused one, whose result it answers.
+  if (!leading.isEmpty()) sql = leading + QStringLiteral("; ") + sql;
   if (!refuseNulInText(sql)) return false;
   PGresult* result = PQexec(mConn, sql.toUtf8().constData());
   const bool started = result && PQresultStatus(result) == PGRES_COPY_IN;
@@ -155,6 +176,23 @@ bool PostgreSQLDatabase::CopyRows(RecordSet& block, const std::vector<int>& type
     if (mCopyBuffer.size() >= kSendAt && !send()) return false;
   }
   return send();
+}
+
+bool PostgreSQLDatabase::CopyText(const char* rows, qsizetype size) {
+  clearError();
+  if (!mInCopy) {
+    setError(kUnsupported, QStringLiteral("No copy is open on the connection."));
+    return false;
+  }
+  // libpq takes an int's worth at a time.
+  constexpr qsizetype kPiece = 1 << 30;
+  for (qsizetype from = 0; from < size; from += kPiece) {
+    if (PQputCopyData(mConn, rows + from, static_cast<int>(std::min(kPiece, size - from))) != 1) {
+      setConnectionError();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool PostgreSQLDatabase::EndCopy(bool complete) {
