@@ -161,11 +161,12 @@ bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
   QRXDatabase& database = *mDatabase;
   const ListEditing::EngineLiterals engine{database.Engine(), database.ValueTrueForCurrentDatabase(),
                                            database.ValueFalseForCurrentDatabase()};
+  TypedValues::Refusal refusal;
   const std::optional<QString> literal = kind == CellKind::CheckBox
                                              ? ListEditing::checkBoxLiteral(field, value == QLatin1String("1"), engine)
-                                             : ListEditing::cellLiteral(field, value, engine);
+                                             : ListEditing::cellLiteral(field, value, engine, &refusal);
   if (!literal) {
-    Utilitaires::Alerte(kNotAValueOfTheField() + field.TableFieldName(), value, false);
+    Utilitaires::Alerte(refusal.message(), QString(), false);
     return false;
   }
   const bool written = database.SQLExecute(

@@ -275,9 +275,10 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
   const QRXDatabasePtr database = mDatabase;
   const ListEditing::EngineLiterals engine{database->Engine(), database->ValueTrueForCurrentDatabase(),
                                            database->ValueFalseForCurrentDatabase()};
-  const std::optional<QString> literal = ListEditing::cellLiteral(*field, value, engine);
+  TypedValues::Refusal refusal;
+  const std::optional<QString> literal = ListEditing::cellLiteral(*field, value, engine, &refusal);
   if (!literal) {
-    Utilitaires::Alerte(kNotAValueOfTheField() + field->TableFieldName(), value);
+    Utilitaires::Alerte(refusal.message(), QString());
     return;
   }
   const bool selected = HasSelection();

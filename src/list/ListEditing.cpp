@@ -6,6 +6,7 @@
 #include "db/engine/ValueText.h"
 #include "list/ListNaming.h"
 #include "platform/DateTime.h"
+#include "platform/Services.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
 #include "records/ValueFormats.h"
@@ -68,16 +69,23 @@ std::optional<CellField> cellField(const QString& tableText, const QString& colu
 
 // ------------------------------------------------------------ literals
 
-std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine) {
-  const bool number = field.IsaCurrency() || field.IsaNumber();
-  if ((number || field.IsaBoolean()) && isNullWord(text)) return QStringLiteral("NULL");
-  if (number || field.IsaBoolean()) {
-    const TypedValues::Reading read = QRXDatabaseModule::QRXReadTypedValue(field, text);
-    if (!read.isValue()) return std::nullopt;
-    if (field.IsaBoolean()) return read.value == QLatin1String("1") ? engine.trueText : engine.falseText;
-    return read.value;
+std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine,
+                                   TypedValues::Refusal* refusal) {
+  const TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(field);
+  if (column.kind != TypedValues::Kind::Text && isNullWord(text)) return QStringLiteral("NULL");
+  const TypedValues::Reading read = TypedValues::read(text, column, platform::desktop().locale());
+  if (read.isRefused()) {
+    if (refusal) *refusal = read.refusal;
+    return std::nullopt;
   }
-  return quoted(text, engine.engine);
+  if (read.isNull()) return QStringLiteral("NULL");
+  switch (column.kind) {
+    case TypedValues::Kind::Boolean: return read.value == QLatin1String("1") ? engine.trueText : engine.falseText;
+    case TypedValues::Kind::Integer:
+    case TypedValues::Kind::Decimal:
+    case TypedValues::Kind::Amount: return read.value;
+    default: return quoted(read.value, engine.engine);
+  }
 }
 
 QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals& engine) {

@@ -10,6 +10,8 @@
 // quoted with its quotes doubled, and names come from the schema model.
 #pragma once
 
+#include "util/TypedValues.h"
+
 #include <QString>
 #include <optional>
 
@@ -58,14 +60,17 @@ struct EngineLiterals {
   QString falseText;
 };
 
-// The SQL literal of a typed text for its field, by the field's kind:
-// currency and numbers by the typed-number rule, printed plainly; Booleans
-// as the engine's true or false (the words ToBoolean reads, and their
-// opposites "FALSE", "FAUX", "0", "N", "NO", "NON"); the word NULL, in any
-// case, in a number or Boolean column is SQL NULL; texts, dates and times
-// quoted for the engine. None: the text is no value of the field's kind
-// and nothing may be written.
-std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine);
+// The SQL literal of a typed text for its field, read by the reader of
+// typed values (QRXDatabaseModule::QRXReadTypedValue) for the field's kind:
+// numbers and amounts printed plainly, Booleans as the engine's true or
+// false, dates, date-times and times quoted in their column's one form
+// ("2016-03-05", "2016-03-05 00:00:00"), texts quoted as typed; the empty
+// text is SQL NULL (a text column that must have a value takes ''), and so
+// is the word NULL, in any case, in a column of any kind but text. None:
+// the text is no value of the field's kind, nothing may be written, and
+// *refusal (when given) says why in words, naming the field and the text.
+std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine,
+                                   TypedValues::Refusal* refusal = nullptr);
 
 // The literal of a check box: the engine's true or false, unquoted in a
 // Boolean column, 1 or 0 in a number column, quoted in a text column.

@@ -4,7 +4,6 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "records/SQLText.h"
-#include "util/Dates.h"
 
 namespace ReplaceStatements {
 
@@ -49,23 +48,19 @@ QString chosenCondition(const QString& name, const Search& search, int engine) {
   return u'(' + parts.join(QStringLiteral(" OR ")) + u')';
 }
 
-// A number by the typed-number rule; a date or timestamp by the date
-// reader, compared as the column stores it (a date column holds no time of
-// day, and SQLite compares its text); a text by a LIKE pattern ignoring
-// letter case; every other kind by the pattern as it is.
+// A number, an amount, a Boolean, a date or a time by the reader of typed
+// values, compared as the column stores it (the literal a cell writes: a
+// date column holds no time of day, and SQLite compares its text); a text
+// by a LIKE pattern ignoring letter case; every other kind by the pattern
+// as it is.
 std::optional<QString> typedCondition(const QRXField& field, const QString& text,
-                                      const ListEditing::EngineLiterals& engine) {
+                                      const ListEditing::EngineLiterals& engine, TypedValues::Refusal* refusal) {
   const QString name = field.SQLName();
-  if (field.IsaNumber() || field.IsaCurrency()) {
-    const std::optional<QString> number = ListEditing::cellLiteral(field, text, engine);
-    if (!number) return std::nullopt;
-    if (*number == QLatin1String("NULL")) return name + QStringLiteral(" IS NULL");
-    return name + u'=' + *number;
-  }
-  if (field.IsaDate()) {
-    const std::optional<platform::DateTime> date = Utilitaires::ToDate(text, true);
-    if (!date) return std::nullopt;
-    return name + u'=' + quoted(field.IsaTimeStamp() ? date->sqlDateTime() : date->sqlDate(), engine.engine);
+  if (field.IsaNumber() || field.IsaDate() || field.IsaTime() || field.IsaBoolean()) {
+    const std::optional<QString> literal = ListEditing::cellLiteral(field, text, engine, refusal);
+    if (!literal) return std::nullopt;
+    if (*literal == QLatin1String("NULL")) return name + QStringLiteral(" IS NULL");
+    return name + u'=' + *literal;
   }
   // The typed "%" and "_" are wildcards; a backslash is a backslash.
   const QString typed = QRXDatabaseModule::SQLLikePattern(text, QRXDatabaseModule::LikeWildcards::Kept, engine.engine);
@@ -96,14 +91,14 @@ QString valueQuery(const QRXTable& table, const QRXField& field, const QString& 
 }
 
 std::optional<QString> whereClause(const QRXField& field, const QString& restriction, const Search& search,
-                                   const ListEditing::EngineLiterals& engine) {
+                                   const ListEditing::EngineLiterals& engine, TypedValues::Refusal* refusal) {
   QString clause = QStringLiteral("WHERE ") + restriction;
   if (!search.valueTab && (!search.chosenValues.isEmpty() || search.nullChosen))
     return clause + QStringLiteral(" AND ") + chosenCondition(field.SQLName(), search, engine.engine);
   if (replacesFoundText(field, search))
     return clause + QStringLiteral(" AND ") + foundTextCondition(field, search.typedText, engine.engine);
   if (search.valueTab && !search.typedText.isEmpty()) {
-    const std::optional<QString> condition = typedCondition(field, search.typedText, engine);
+    const std::optional<QString> condition = typedCondition(field, search.typedText, engine, refusal);
     if (!condition) return std::nullopt;
     return clause + QStringLiteral(" AND ") + *condition;
   }
@@ -115,10 +110,10 @@ QString countQuery(const QRXTable& table, const QString& where) {
 }
 
 std::optional<QString> replacementLiteral(const QRXField& field, const QString& text,
-                                          const ListEditing::EngineLiterals& engine) {
+                                          const ListEditing::EngineLiterals& engine, TypedValues::Refusal* refusal) {
   if (isNullWord(text)) return QStringLiteral("NULL");
   if (!writableKind(field)) return std::nullopt;
-  return ListEditing::cellLiteral(field, text, engine);
+  return ListEditing::cellLiteral(field, text, engine, refusal);
 }
 
 QString foundTextCondition(const QRXField& field, const QString& found, int engine) {

@@ -46,19 +46,20 @@ QString valueQuery(const QRXTable& table, const QRXField& field, const QString& 
 
 // "WHERE <restriction>", followed on tab "List" by " AND <field> IN
 // ('a','b')" (with the NULL row: " AND (<field> IN ('a') OR <field> IS
-// NULL)"), on tab "Value" by " AND <field>" and, for a number "=12" (the
-// word NULL: " IS NULL"), for a timestamp "='2020-01-05 10:30:00'", for a
-// date "='2020-01-05'", for a text " LIKE '%text%'" with both sides
+// NULL)"), on tab "Value" by " AND <field>" and, for a number, amount,
+// Boolean, date or time, "=" and the literal a cell writes for the typed
+// text ("=12", "='2020-01-05'", "='2020-01-05 10:30:00'"; the word NULL or
+// the empty text: " IS NULL"), for a text " LIKE '%text%'" with both sides
 // folded, as the finds ignore letter case (no signs added to a text that
 // holds a "%"; its "%" and "_" are wildcards, a backslash is a backslash,
 // SQLLikePattern), and any other kind the same LIKE without folding.
 // When only the found text is replaced (replacesFoundText), the condition
 // is the one the replacement finds by (foundTextCondition), so that the
 // records counted are those it changes; an empty text finds none. None:
-// the typed text is no number of a number field, or no date of a date
-// field, and nothing may be searched.
+// the typed text is no value of the field's kind, nothing may be searched,
+// and *refusal (when given) says why.
 std::optional<QString> whereClause(const QRXField& field, const QString& restriction, const Search& search,
-                                   const ListEditing::EngineLiterals& engine);
+                                   const ListEditing::EngineLiterals& engine, TypedValues::Refusal* refusal = nullptr);
 
 // "SELECT COUNT(*) FROM <table> <where>".
 QString countQuery(const QRXTable& table, const QString& where);
@@ -66,9 +67,11 @@ QString countQuery(const QRXTable& table, const QString& where);
 // The literal the replacement text writes: the word NULL, in any case, is
 // SQL NULL for every kind of field; fields of no kind that a text can
 // write (large objects, unknown types) take nothing else; otherwise the
-// literal of in-place editing. None: the text is no value of the field.
+// literal of in-place editing. None: the text is no value of the field
+// (*refusal, when given, says why when the field has a kind a text writes).
 std::optional<QString> replacementLiteral(const QRXField& field, const QString& text,
-                                          const ListEditing::EngineLiterals& engine);
+                                          const ListEditing::EngineLiterals& engine,
+                                          TypedValues::Refusal* refusal = nullptr);
 
 // Finding and replacing the found text follow one rule: the text is
 // found as it is (no wildcard), ignoring letter case as the finds do, and

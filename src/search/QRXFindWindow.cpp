@@ -188,14 +188,15 @@ qrxsearch::ComposedSearch QRXFindWindow::composeAdvancedSearch() {
 
 // ---------------------------------------------------------------- handlers
 
-// OK accepts any search, also an empty one; only a date that cannot be
-// read keeps the dialog open, with the row and its value named. The search
+// OK accepts any search, also an empty one; only a value that cannot be
+// read (a number, an amount or a date compared) keeps the dialog open, its
+// field, text and row named, and no query is sent. The search
 // is kept among the recent ones once the list has applied it.
 void QRXFindWindow::OKButton_Action() {
   const qrxsearch::ComposedSearch composed = composeAdvancedSearch();
   if (!composed.ok()) {
-    Utilitaires::Alerte(kUnreadableDateInRow() + QString::number(composed.unreadableDateRow + 1),
-                        composed.unreadableDate, false);
+    Utilitaires::Alerte(composed.unreadable.message(),
+                        kUnreadableValueInRow() + QString::number(composed.unreadableRow + 1) + u'.', false);
     return;
   }
   mSQLSearchString = composed.condition;

@@ -75,10 +75,10 @@ public:
   QRX_TEXT(QRXFindWindow, kChamp, "Field");
   QRX_TEXT(QRXFindWindow, kTest, "Test");
   QRX_TEXT(QRXFindWindow, kValeur, "Value");
-  // OK refuses a date it cannot read rather than search with a condition
-  // that would show every record; followed by the row's number, the value
-  // is the explanation.
-  QRX_TEXT(QRXFindWindow, kUnreadableDateInRow, "This date cannot be read, in row ");
+  // OK refuses a value it cannot read rather than search with a condition
+  // that would show every record: the reader's sentence, then this with
+  // the row's number as the explanation.
+  QRX_TEXT(QRXFindWindow, kUnreadableValueInRow, "Nothing was searched: correct the value in row ");
   // Shown where the dialog is a window of its own (Linux has no sheets).
   QRX_TEXT(QRXFindWindow, kWindowTitle, "Find");
   // The .search files' own failures; the file's path is the explanation.

@@ -6,10 +6,11 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "list/ListQueries.h"
+#include "platform/Services.h"
 #include "records/SQLText.h"
+#include "records/ValueFormats.h"
 #include "search/QRXFindWindow.h"
 #include "search/QRXSortWindow.h"
-#include "util/Dates.h"
 
 #include <algorithm>
 #include <map>
@@ -161,14 +162,15 @@ bool holdsWithoutLinkedRecord(const SearchRow& row) { return sameText(row.test, 
 // link is empty (NULL, or naming no record), as the list's LEFT JOIN
 // would show them: an anti-join by the key, which every engine answers
 // through the key's index.
-QString reachableCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
+QString reachableCondition(const SearchRow& row, const SearchList& list,
+                           std::optional<TypedValues::Refusal>* unreadable) {
   const std::shared_ptr<QRXField> field = list.database ? list.database->GetField(row.field.trimmed()) : nullptr;
   const std::shared_ptr<QRXTable> table = field ? field->mParent.lock() : nullptr;
-  if (table == nullptr || queryNames(*table, list)) return fieldCondition(row, list, unreadableDate);
+  if (table == nullptr || queryNames(*table, list)) return fieldCondition(row, list, unreadable);
   const std::vector<LinkStep> path = linkPath(*list.database, list.modelTable, table->TableName);
-  if (path.empty()) return fieldCondition(row, list, unreadableDate);
+  if (path.empty()) return fieldCondition(row, list, unreadable);
   // Within the innermost sub-select the field's table is named by itself.
-  QString condition = fieldCondition(row, {table->TableName, QString(), list.database, QString()}, unreadableDate);
+  QString condition = fieldCondition(row, {table->TableName, QString(), list.database, QString()}, unreadable);
   if (condition.isEmpty()) return condition;
   const bool orEmptyLink = holdsWithoutLinkedRecord(row);
   for (size_t i = path.size(); i-- > 0;) {
@@ -195,7 +197,7 @@ QString columnReference(const QString& fieldCell, const SearchList& list) {
   return referenceTo(list.database->GetField(fieldCell.trimmed()), list);
 }
 
-QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate) {
+QString fieldCondition(const SearchRow& row, const SearchList& list, std::optional<TypedValues::Refusal>* unreadable) {
   const QString ref = columnReference(row.field, list);
   if (ref.isEmpty()) return QString();
   const std::optional<Kind> kind = kindOf(*list.database->GetField(row.field.trimmed()));
@@ -214,17 +216,31 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unrea
     // The typed "%" and "_" keep their pattern meaning; a backslash is a
     // backslash on every engine.
     value = QRXDatabaseModule::SQLFriendlyLikeString(typed, QRXDatabaseModule::LikeWildcards::Kept, engine);
-  } else if (*kind != Kind::Date) {
+  } else if (*kind == Kind::Text) {
     value = QRXDatabaseModule::SQLFriendlyString(typed, engine);
   } else if (test->use == Use::Compared) {
-    const std::optional<platform::DateTime> date = Utilitaires::ToDate(row.value, false);
-    // A date SQL cannot write (a serial day far beyond year 9999) is no
-    // more readable than a word: the engines refuse or ignore it.
-    if (!date || date->year() < 1 || date->year() > 9999) {
-      if (unreadableDate) *unreadableDate = true;
+    // A number, an amount or a date is read as the user typed it for the
+    // field, in the user's locale, as a page reads it: "-1,000.00" is the
+    // number the list shows. A date is compared as its day (DATE() of the
+    // column). A search rounds nothing: 0.125 is looked for as it is.
+    TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(*list.database->GetField(row.field.trimmed()));
+    if (*kind == Kind::Date) column.kind = TypedValues::Kind::Date;
+    column.scale = -1;
+    column.precision = 0;
+    const QLocale locale = platform::desktop().locale();
+    const TypedValues::Reading read = TypedValues::read(row.value, column, locale);
+    if (!read.isValue()) {
+      if (unreadable) {
+        // Nothing typed is no value to compare with either: refused as a
+        // lone sign would be, the text shown as it is.
+        *unreadable = read.isRefused() ? read.refusal : TypedValues::read(QStringLiteral("-"), column, locale).refusal;
+        // Named as the row names it.
+        (*unreadable)->field = row.field.trimmed();
+        (*unreadable)->text = row.value;
+      }
       return QString();
     }
-    value = date->sqlDate();
+    value = read.value;
   }
   QString condition = prefix(*kind, test->use, ref, postgres) +
                       QString::fromUtf8(*kind == Kind::Date ? test->date : test->text) + u')';
@@ -240,11 +256,11 @@ ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchLis
       const QString sql = row.tagExtension->GetSearchSQLString(row.value);
       if (!sql.isEmpty()) condition = u'(' + sql + u')';
     } else if (row.tagField) {
-      bool unreadable = false;
+      std::optional<TypedValues::Refusal> unreadable;
       condition = reachableCondition(row, list, &unreadable);
       if (unreadable && composed.ok()) {
-        composed.unreadableDateRow = static_cast<qint64>(i);
-        composed.unreadableDate = row.value;
+        composed.unreadableRow = static_cast<qint64>(i);
+        composed.unreadable = *unreadable;
       }
     }
     if (condition.isEmpty()) continue;

@@ -18,11 +18,13 @@
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "records/QRXModules.h"
+#include "util/TypedValues.h"
 
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CommonListBox;
@@ -53,12 +55,12 @@ struct SearchList {
 
 struct ComposedSearch {
   QString condition;  // "" when no row gives one
-  // The first row (from 0) whose date value could not be read, and that
-  // value; -1 when every date was read. The condition is then incomplete
-  // and must not be used.
-  qint64 unreadableDateRow = -1;
-  QString unreadableDate;
-  bool ok() const { return unreadableDateRow < 0; }
+  // The first row (from 0) whose value (a number, an amount or a date
+  // compared) the reader of typed values refused, and why; -1 when every
+  // value was read. The condition is then incomplete and must not be used.
+  qint64 unreadableRow = -1;
+  TypedValues::Refusal unreadable;
+  bool ok() const { return unreadableRow < 0; }
 };
 
 // The rows, first to last, as one condition: each row's condition in
@@ -86,9 +88,10 @@ struct ComposedSearch {
 // plain reference, which the database refuses.
 ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchList& list);
 
-// One field row's condition, "" when it yields none; a date the reader does
-// not take sets *unreadableDate.
-QString fieldCondition(const SearchRow& row, const SearchList& list, bool* unreadableDate);
+// One field row's condition, "" when it yields none; a value compared that
+// the reader of typed values does not take (util/TypedValues.h, in the
+// user's locale) sets *unreadable to its refusal.
+QString fieldCondition(const SearchRow& row, const SearchList& list, std::optional<TypedValues::Refusal>* unreadable);
 
 // The column reference a field cell resolves to, "" when it names no field
 // of the list's database.

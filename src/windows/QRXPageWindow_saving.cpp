@@ -161,7 +161,7 @@ bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText
   const QString message = mDatabase->ErrorMessage();
   mDatabase->Rollback();
   tellRefusal(alertText, code, message, record);
-  log(logText + QString::number(code) + u'-' + message);
+  log(logText + mDatabase->ErrorCodeText(code) + u'-' + message);
   return true;
 }
 
@@ -193,7 +193,9 @@ void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QSt
         kNoRecordHasTheKey().replace(QLatin1String("[2]"), why.linkedTable).replace(QLatin1String("[3]"), why.key),
         message, false);
   else
-    Utilitaires::Alerte(alertText + QString::number(code), message, false);
+    // The engine's code as it writes it: PostgreSQL's SQLSTATE of five
+    // characters ("22003"), never the number it is kept as.
+    Utilitaires::Alerte(alertText + mDatabase->ErrorCodeText(code), message, false);
   if (field != nullptr && field->isEnabled()) field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -357,7 +359,7 @@ void QRXPageWindow::failInsert(const std::vector<QPointer<QRXPageWindow>>& store
   const QString message = mDatabase->ErrorMessage();
   mDatabase->Rollback();
   if (code != 0) tellRefusal(kAddRecordError(), code, message, record);
-  log(QStringLiteral("Error with Add new record: ") + QString::number(code) + u'-' + message);
+  log(QStringLiteral("Error with Add new record: ") + mDatabase->ErrorCodeText(code) + u'-' + message);
   // Nothing of this save is in the database any more.
   for (const QPointer<QRXPageWindow>& son : stored)
     if (son) son->mRowID = 0;

@@ -137,8 +137,9 @@ public:
   // their counts (the NULL row shown empty).
   void PopulateListValues(const QString& fieldName);
   // The WHERE clause of the chosen field and the search gathered by
-  // Replace…; none when the typed search is no value of the field.
-  std::optional<QString> PopulateWhereClause();
+  // Replace…; none when the typed search is no value of the field
+  // (*refusal, when given, says why).
+  std::optional<QString> PopulateWhereClause(TypedValues::Refusal* refusal = nullptr);
 
   // The field chosen in ListFields; empty when none.
   QString chosenField() const;

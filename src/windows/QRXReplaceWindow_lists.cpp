@@ -153,8 +153,8 @@ ReplaceStatements::Search QRXReplaceWindow::search() const {
   return search;
 }
 
-std::optional<QString> QRXReplaceWindow::PopulateWhereClause() {
+std::optional<QString> QRXReplaceWindow::PopulateWhereClause(TypedValues::Refusal* refusal) {
   const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, chosenField()) : nullptr;
   if (!field) return std::nullopt;
-  return ReplaceStatements::whereClause(*field, rowRestriction(), search(), engineLiterals());
+  return ReplaceStatements::whereClause(*field, rowRestriction(), search(), engineLiterals(), refusal);
 }

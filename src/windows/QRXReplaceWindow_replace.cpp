@@ -76,14 +76,22 @@ void QRXReplaceWindow::OKButton_Action() {
   }
   if (!mayReplace(*field)) return;
   const ListEditing::EngineLiterals engine = engineLiterals();
-  const std::optional<QString> where = PopulateWhereClause();
+  // A typed value the field's kind cannot read is said in words, naming
+  // the field and the text, and nothing is counted or written.
+  TypedValues::Refusal refusal;
+  const std::optional<QString> where = PopulateWhereClause(&refusal);
   if (!where) {
-    Utilitaires::Alerte(CCQRXList::kNotAValueOfTheField() + field->TableFieldName(), possibleValues, false);
+    Utilitaires::Alerte(
+        refusal.field.isEmpty() ? CCQRXList::kNotAValueOfTheField() + field->TableFieldName() : refusal.message(),
+        refusal.field.isEmpty() ? possibleValues : QString(), false);
     return;
   }
-  const std::optional<QString> literal = ReplaceStatements::replacementLiteral(*field, replacement, engine);
+  refusal = TypedValues::Refusal();
+  const std::optional<QString> literal = ReplaceStatements::replacementLiteral(*field, replacement, engine, &refusal);
   if (!literal) {
-    Utilitaires::Alerte(CCQRXList::kNotAValueOfTheField() + field->TableFieldName(), replacement, false);
+    Utilitaires::Alerte(
+        refusal.field.isEmpty() ? CCQRXList::kNotAValueOfTheField() + field->TableFieldName() : refusal.message(),
+        refusal.field.isEmpty() ? replacement : QString(), false);
     return;
   }
 

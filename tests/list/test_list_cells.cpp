@@ -166,19 +166,62 @@ TEST_P(CellEditing, TheOwnerMayStopTheWriteAndRowsWithoutARecordAreNotWritten) {
   EXPECT_EQ(value(q("name"), 2), q("Jazz"));
 }
 
+// Each text is read by the reader of typed values for its column; one it
+// refuses writes nothing and is alerted in its words, naming the field and
+// the text.
 TEST_P(CellEditing, TextsThatAreNoValueOfTheirFieldAreRefusedWithAnAlert) {
-  kinds(q("F,T,T,T,T,T"));
-  edit(0, 2, q("12x"));
-  edit(0, 2, q("1; delete from artist"));
-  edit(0, 5, q("banana"));
+  kinds(q("F,T,T,T,T,T,T,T,T,T,T"));
+  const struct {
+    qint64 column;
+    const char* field;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {2, "rating", "12x", "is not a number"},
+      {2, "rating", "1; delete from artist", "is not a number"},
+      {2, "rating", "99999999999999999999", "is beyond the numbers the field holds"},
+      {5, "active", "banana", "is neither true nor false"},
+      {8, "released", "2/30/2016", "is not a date"},  // a day February lacks
+      {8, "released", "3/4/022", "is not a date"},    // a year half typed
+      {9, "playtime", "25:00", "is not a time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const qsizetype before = alerts().size();
+    edit(0, c.column, q(c.text));
+    ASSERT_EQ(alerts().size(), before + 1);
+    const QString alert = alerts().last();
+    EXPECT_TRUE(alert.startsWith(q("The value of \"%1\" %2").arg(q(c.field), q(c.why)))) << alert.toStdString();
+    EXPECT_TRUE(alert.contains(q("\"%1\"").arg(q(c.text)))) << alert.toStdString();
+  }
   EXPECT_EQ(value(q("rating"), 1), q("5"));
   EXPECT_EQ(value(q("_modificationdate"), 1), q("<NULL>"));
   EXPECT_EQ(scratch.count(q("artist")), 60);
-  const QStringList shown = alerts();
-  ASSERT_EQ(shown.size(), 3);
-  EXPECT_EQ(shown.at(0), CCQRXList::kNotAValueOfTheField() + q("Genre; Mix.rating\n12x"));
-  EXPECT_EQ(shown.at(1), CCQRXList::kNotAValueOfTheField() + q("Genre; Mix.rating\n1; delete from artist"));
-  EXPECT_EQ(shown.at(2), CCQRXList::kNotAValueOfTheField() + q("Genre; Mix.active\nbanana"));
+}
+
+// Dates, times and numbers typed in the user's forms are stored in their
+// column's one form, as a page stores them.
+TEST_P(CellEditing, DatesAndTimesAreReadInTheUsersFormAndStoredInTheColumnsForm) {
+  kinds(q("F,T,T,T,T,T,T,T,T,T,T"));
+  const struct {
+    qint64 column;
+    const char* field;
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {8, "released", "3/4/2022", "2022-03-04"},
+      {8, "released", "3/4/16", "2016-03-04"},  // a two-digit year of this era
+      {8, "released", "12/31/99", "1999-12-31"},
+      {9, "playtime", "7:05 PM", "19:05:00"},
+      {9, "playtime", "7:05", "07:05:00"},
+      {4, "cast(price as numeric)", "1,234.5", "1234.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    edit(1, c.column, q(c.text));
+    EXPECT_TRUE(value(q(c.field), 2).startsWith(q(c.stored))) << value(q(c.field), 2).toStdString();
+  }
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
 TEST_P(CellEditing, ColumnsAfterAnExpressionHoldingACommaWriteTheirOwnField) {

@@ -400,7 +400,7 @@ TEST_P(ListContextual, SetValueRefusesUnknownFieldsBadValuesAndMissingRights) {
   choose(q("x"), q("SetValue,ghost,x"));
   choose(q("abc"), q("SetValue,price,abc"));
   EXPECT_EQ(dialogs().shownTexts(), (QStringList{q("SelectionSetValue: unknown field\nghost"),
-                                                 q("The text is not a value of the field album.price\nabc")}));
+                                                 q("The value of \"price\" is not a number: \"abc\"")}));
   EXPECT_EQ(albumValue(q("price"), 61).toDouble(), 7);
 
   // Without the write right on the field: nothing asked, nothing written.

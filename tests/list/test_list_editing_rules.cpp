@@ -111,8 +111,18 @@ TEST(CellLiteral, EachKindOfField) {
       {kText, "Rock 'n' Roll", "'Rock ''n'' Roll'", "="},
       {kText, "x'; drop table artist; --", "'x''; drop table artist; --'", "="},
       {kText, "NULL", "'NULL'", "="},
-      {kDate, "05/01/2020", "'05/01/2020'", "="},  // unchanged, between quotes
-      {kTime, "10:30", "'10:30'", "="},
+      // Dates and times read in the user's form, written in the column's.
+      {kDate, "05/01/2020", "'2020-05-01'", "="},
+      {kDate, "5/1/20", "'2020-05-01'", "="},
+      {kDate, "2/30/2020", "-", "="},
+      {kDate, "5/1/020", "-", "="},
+      {kDate, "null", "NULL", "="},
+      {kTime, "10:30", "'10:30:00'", "="},
+      {kTime, "10:30 PM", "'22:30:00'", "="},
+      {kTime, "25:00", "-", "="},
+      // The empty text is none.
+      {kInteger, "", "NULL", "="},
+      {kDate, " ", "NULL", "="},
   };
   for (const Case& c : cases) {
     const QRXField field = fieldOf(c.type);

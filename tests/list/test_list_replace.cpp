@@ -507,8 +507,8 @@ TEST_P(Replacing, RefusedInputAndMissingRightsAlertAndWriteNothing) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(messages().isEmpty() || !messages().join(q("|")).contains(q("WARNING")));
   ASSERT_EQ(alerts().size(), 2);
-  EXPECT_EQ(alerts()[0], q("The text is not a value of the field Track; Sale.milliseconds\n1000 or 1=1"));
-  EXPECT_EQ(alerts()[1], q("The text is not a value of the field Track; Sale.milliseconds\nfive"));
+  EXPECT_EQ(alerts()[0], q("The value of \"milliseconds\" is not a number: \"1000 or 1=1\""));
+  EXPECT_EQ(alerts()[1], q("The value of \"milliseconds\" is not a number: \"five\""));
   qrxtest::doubles().dialogs->messageAnswers.clear();
 
   // With users and groups: an administrator without the write right on the
@@ -555,6 +555,69 @@ TEST_P(Replacing, WithoutAFieldNothingIsAskedOrWritten) {
   EXPECT_TRUE(messages().isEmpty());
   EXPECT_EQ(column(q("composer")), before);
   EXPECT_TRUE(w.isVisible());
+}
+
+// The value searched and the value written are read for the column's kind
+// in the user's locale, as a page reads them, and stored in the column's
+// one form; a text the kind cannot read is said in words and nothing is
+// written.
+TEST_P(Replacing, DatesAmountsAndNumbersAreReadBeforeAnythingIsWritten) {
+  const struct {
+    const char* locale;
+    const char* field;
+    const char* column;  // as read back
+    const char* search;  // on tab "Value"; "" for every record
+    const char* replacement;
+    const char* stored;  // "" when refused
+    int changed;
+  } cases[] = {
+      {"en_US", "released", "released", "1/5/2020", "5/3/2016", "2016-05-03", 1},
+      {"en_GB", "released", "released", "2020-01-06", "5/3/16", "2016-03-05", 1},
+      {"de_DE", "released", "released", "07.01.2020", "31.12.99", "1999-12-31", 1},
+      {"en_US", "added", "added", "1/8/2020 10:30 AM", "3/15/2016 7:05 PM", "2016-03-15 19:05:00", 1},
+      {"en_US", "added", "added", "2020-01-08 10:30:00", "3/15/2016", "2016-03-15 00:00:00", 1},
+      {"en_US", "Unit Price", "\"Unit Price\"", "1.29", "1,234.5", "1234.5", 5},
+      {"de_DE", "Unit Price", "\"Unit Price\"", "0,99", "1.234,567", "1234.57", 5},  // rounded as a page rounds
+      {"en_US", "milliseconds", "milliseconds", "3,000", "1,500", "1500", 4},
+      {"de_DE", "milliseconds", "milliseconds", "2.000", "1.500", "1500", 4},
+      {"en_US", "released", "released", "", "15/03/2016", "", 0},  // month 15
+      {"en_US", "released", "released", "", "3/15/016", "", 0},    // a year half typed
+      {"en_GB", "Unit Price", "\"Unit Price\"", "", "1.234,5", "", 0},
+      {"en_US", "released", "released", "yesterday", "3/15/2016", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.field + " " + c.replacement);
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM \"Track; Sale\"")));
+    ASSERT_TRUE(scratch.exec(replaceData(GetParam())));
+    qrxtest::doubles().desktop->pinnedLocale = QLocale(QString::fromLatin1(c.locale));
+    const QStringList before = column(q(c.column));
+    const qsizetype alertsBefore = alerts().size();
+    QRXReplaceWindow& w = replaceWindow(sales());
+    w.QDialog::show();
+    chooseField(w, q(c.field));
+    if (qstrlen(c.search) > 0) typeSearch(w, q(c.search));
+    replace(w, q(c.replacement));
+    if (qstrlen(c.stored) == 0) {
+      EXPECT_EQ(column(q(c.column)), before);
+      ASSERT_EQ(alerts().size(), alertsBefore + 1);
+      const QString refused = QString(c.search) == QLatin1String("yesterday") ? q(c.search) : q(c.replacement);
+      EXPECT_TRUE(alerts().last().startsWith(q("The value of \"%1\" is not ").arg(q(c.field))))
+          << alerts().last().toStdString();
+      EXPECT_TRUE(alerts().last().contains(q("\"%1\"").arg(refused))) << alerts().last().toStdString();
+      EXPECT_TRUE(w.isVisible());
+      continue;
+    }
+    // The confirmation alone was shown.
+    ASSERT_EQ(alerts().size(), alertsBefore + 1);
+    EXPECT_TRUE(alerts().last().startsWith(q("*** WARNING"))) << alerts().last().toStdString();
+    // A number compared as a number; a date as its text, which SQLite holds
+    // as written and PostgreSQL gives in the same form.
+    const bool number = !QString(c.stored).contains(u'-');
+    const QString equal = number         ? q("%1 = %2").arg(q(c.column), q(c.stored))
+                          : isPostgres() ? q("cast(%1 as text) = '%2'").arg(q(c.column), q(c.stored))
+                                         : q("%1 = '%2'").arg(q(c.column), q(c.stored));
+    EXPECT_EQ(column(q(c.column), equal).size(), c.changed) << column(q(c.column)).join(u' ').toStdString();
+  }
 }
 
 TEST_P(Replacing, ANumberFieldWhoseNameNeedsQuoting) {

@@ -95,14 +95,22 @@ TEST_P(ReplaceStatementsTest, TheLiteralOfAReplacementByTheFieldsKind) {
   const std::vector<Case> cases = {
       {"composer", "O'Brien", q("'O''Brien'")},
       {"composer", "nUlL", q("NULL")},
-      {"composer", "", q("''")},
+      // The empty text is none, as on a page; a text column that must have
+      // a value takes the empty text.
+      {"composer", "", q("NULL")},
+      {"Track Name", "", q("''")},
       {"milliseconds", "15", q("15")},
+      {"milliseconds", "1,500", q("1500")},
       {"milliseconds", "NULL", q("NULL")},
       {"milliseconds", "15; drop table artist", std::nullopt},
-      {"milliseconds", "", std::nullopt},
+      {"milliseconds", "", q("NULL")},
+      {"Unit Price", "1,234.567", q("1234.57")},  // rounded to the column's decimals
       {"explicit", "true", db->ValueTrueForCurrentDatabase()},
       {"explicit", "maybe", std::nullopt},
       {"released", "2021-03-04", q("'2021-03-04'")},
+      {"released", "3/4/21", q("'2021-03-04'")},
+      {"released", "2/30/2021", std::nullopt},
+      {"added", "3/4/2021 7:05 PM", q("'2021-03-04 19:05:00'")},
       {"cover", "NULL", q("NULL")},
       {"cover", "bytes", std::nullopt},
   };

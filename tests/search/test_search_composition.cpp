@@ -83,7 +83,22 @@ protected:
          2},
         {"number more, as typed", {f("album.tracks", W::kEstSupérieurÀ(), "10")}, q("(al.tracks >= '10')"), {}, 3},
         {"number less", {f("album.tracks", W::kEstInférieurÀ(), "8")}, q("(al.tracks <= '8')"), {}, 2},
-        {"number equal", {f("album.price", W::kEstEgalA(), "12.50")}, q("(al.price = '12.50')"), {}, 1},
+        {"number equal, read as the number typed",
+         {f("album.price", W::kEstEgalA(), "12.50")},
+         q("(al.price = '12.5')"),
+         {},
+         1},
+        {"number less, typed as the list shows it",
+         {f("album.price", W::kEstInférieurÀ(), "-1,000.00")},
+         q("(al.price <= '-1000')"),
+         {},
+         0},
+        {"number more, grouped", {f("album.price", W::kEstSupérieurÀ(), "1,000.00")}, q("(al.price >= '1000')"), {}, 0},
+        {"number more, no rounding in a search",
+         {f("album.price", W::kEstSupérieurÀ(), "9.995")},
+         q("(al.price >= '9.995')"),
+         {},
+         1},
         {"number different", {f("album.tracks", W::kEstDifférentDe(), "12")}, q("(al.tracks <> '12')"), {}, 4},
         {"number contains: its text on PostgreSQL",
          {f("album.tracks", W::kContient(), "1")},
@@ -263,19 +278,71 @@ TEST_P(Composition, ExtensionRowsGiveTheirOwnConditionOrNothing) {
   EXPECT_EQ(countWith(composed.condition), 1);
 }
 
-TEST_P(Composition, AnUnreadableDateNamesItsRowAndValue) {
-  const std::vector<SearchRow> rows{
-      f("album.title", W::kContient(), "ro"),
-      f("album.released", W::kEstEgalA(), "yesterday", W::kEt()),
-      f("album.released", W::kEstInférieurÀ(), "no date", W::kEt()),
-      f("album.released", W::kEstVide(), "no date either", W::kEt()),
-      f("album.released", W::kEstEgalA(), "99999999", W::kEt()),  // a serial day past year 9999
+// A value compared that the reader of typed values refuses stops the
+// search: the first such row is named with the reader's refusal, which
+// names the field and the text.
+TEST_P(Composition, AnUnreadableValueNamesItsRowFieldAndText) {
+  const struct {
+    const char* field;
+    const char* value;
+    TypedValues::Refusal::Reason reason;
+  } cases[] = {
+      {"album.released", "yesterday", TypedValues::Refusal::Reason::NotADate},
+      {"album.released", "99999999", TypedValues::Refusal::Reason::NotADate},  // no serial days
+      {"album.released", "31/02/2016", TypedValues::Refusal::Reason::NotADate},
+      {"album.released", "", TypedValues::Refusal::Reason::NotADate},
+      {"album.tracks", "12x", TypedValues::Refusal::Reason::NotANumber},
+      {"album.tracks", "1.5", TypedValues::Refusal::Reason::NotAWholeNumber},
+      {"album.tracks", "99999999999999999999", TypedValues::Refusal::Reason::OutOfRange},
+      {"album.price", "1.234,5", TypedValues::Refusal::Reason::NotANumber},
+      {"album.price", "", TypedValues::Refusal::Reason::NotANumber},
   };
-  const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
-  EXPECT_FALSE(composed.ok());
-  EXPECT_EQ(composed.unreadableDateRow, 1);
-  EXPECT_EQ(composed.unreadableDate, q("yesterday"));
-  EXPECT_FALSE(composed.condition.contains(q("§§")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    const std::vector<SearchRow> rows{
+        f("album.title", W::kContient(), "ro"),
+        f(c.field, W::kEstEgalA(), c.value, W::kEt()),
+        f("album.released", W::kEstInférieurÀ(), "no date", W::kEt()),
+        f("album.released", W::kEstVide(), "no date either", W::kEt()),
+    };
+    const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
+    ASSERT_FALSE(composed.ok());
+    EXPECT_EQ(composed.unreadableRow, 1);
+    EXPECT_EQ(composed.unreadable.reason, c.reason);
+    EXPECT_EQ(composed.unreadable.field, q(c.field));
+    EXPECT_EQ(composed.unreadable.text, q(c.value));
+    EXPECT_TRUE(composed.unreadable.message().contains(q("\"%1\"").arg(q(c.value))));
+    EXPECT_FALSE(composed.condition.contains(q("§§")));
+  }
+}
+
+// In a locale that writes decimals with a comma, a Find reads numbers as
+// the lists show them there, and the SQL has the plain number.
+TEST_P(Composition, NumbersAreReadInTheUsersLocale) {
+  albums();
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  const struct {
+    const char* value;
+    QString condition;
+    qint64 count;
+  } cases[] = {
+      {"12,50", q("(al.price = '12.5')"), 1},
+      {"1.000,00", q("(al.price <= '1000')"), 4},
+      {"9,99", q("(al.price <= '9.99')"), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const QString test = QString(c.value) == QLatin1String("12,50") ? W::kEstEgalA() : W::kEstInférieurÀ();
+    const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch({f("album.price", test, c.value)},
+                                                                        searchList());
+    ASSERT_TRUE(composed.ok()) << composed.unreadable.message().toStdString();
+    EXPECT_EQ(composed.condition, c.condition);
+    EXPECT_EQ(countWith(composed.condition), c.count);
+  }
+  // The display "1.5" the framework writes in every locale reads as it shows.
+  const qrxsearch::ComposedSearch shown = qrxsearch::composeSearch({f("album.price", W::kEstEgalA(), "1.5")},
+                                                                   searchList());
+  EXPECT_EQ(shown.condition, q("(al.price = '1.5')"));
 }
 
 TEST_P(Composition, TheListsOwnTableIsWrittenWithItsNameWhenItHasNoAlias) {

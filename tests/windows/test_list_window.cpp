@@ -314,7 +314,10 @@ TEST_P(ListWindowEditing, AnEditLeftOpenIsWrittenOnCloseAndARefusedOneKeepsTheWi
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(alerts().size(), 1) << alerts().join(q(" | ")).toStdString();
-  EXPECT_TRUE(alerts().at(0).startsWith(CCQRXList::kNotAValueOfTheField()));
+  // PostgreSQL names the column in lower case.
+  EXPECT_TRUE(
+      alerts().at(0).startsWith(q("The value of \"SupportRepId\" is not a number: \"12x\""), Qt::CaseInsensitive))
+      << alerts().at(0).toStdString();
   EXPECT_EQ(stored(q("SupportRepId"), 3), q("<NULL>"));
   EXPECT_EQ(stored(q("_modificationdate"), 3), q("<NULL>"));
 

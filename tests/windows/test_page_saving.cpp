@@ -274,6 +274,9 @@ TEST_P(PageSaving, ARefusedWriteGivesOneAlertWithTheDatabasesMessage) {
 
     ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
     EXPECT_TRUE(alerts()[0].startsWith(q(c.alert))) << alerts()[0].toStdString();
+    // PostgreSQL's code is its SQLSTATE, as the engine writes it.
+    if (isPostgres() && QLatin1String(c.inMessage) == QLatin1String("check"))
+      EXPECT_TRUE(alerts()[0].startsWith(q(c.alert) + q("23514\n"))) << alerts()[0].toStdString();
     EXPECT_TRUE(alerts()[0].section(u'\n', 1).contains(q(c.inMessage), Qt::CaseInsensitive))
         << alerts()[0].toStdString();
     EXPECT_EQ(scratch.count(q("stock")), rows);
