@@ -31,6 +31,8 @@ public:
   std::function<bool(const QRXDatabasePtr& usersDatabase)> runLogin;
   // The list window of "__user_logs".
   std::function<QWidget*()> newUserLogsListWindow;
+  // The list window of the record locks held now (administrators).
+  std::function<QWidget*()> newRecordLocksWindow;
   // The page windows of "__users", "__groups" and "__rights_of_groups", by
   // the table name (lower case); none for a name they do not serve.
   std::function<QRXPageWindowInterface*(const QString& kind, const QRXDatabasePtr& database, const QString& table,

@@ -67,6 +67,7 @@ public:
            "Server unreachable on local and remote IP address. I must quit.");
   QRX_TEXT(QRXApplication, kUnknownTable, "Unknown table:");
   QRX_TEXT(QRXApplication, kShowUsersLogs, "Show User's Logs");
+  QRX_TEXT(QRXApplication, kShowRecordLocks, "Show Record Locks");
   QRX_TEXT(QRXApplication, kChangePassword, "Change password…");
   QRX_TEXT(QRXApplication, kEndUserSession, "End User Session");
   QRX_TEXT(QRXApplication, kUnknownLinkField, "DefineQRXLink: unknown table/field : ");
@@ -234,6 +235,7 @@ public:
   virtual bool _endusersession_Action();
   virtual bool _changeuserpassword_Action();
   virtual bool _showuserslogs_Action();
+  virtual bool _showrecordlocks_Action();
   virtual bool _FichierShowWindowVersions_Action();
   virtual bool _FichierImprimer_Action();
   virtual bool _FichierMiseEnPage_Action();

@@ -55,6 +55,7 @@ void QRXApplication::BindApplicationMenuHandlers() {
       {"endusersession", &QRXApplication::_endusersession_Action},
       {"changeuserpassword", &QRXApplication::_changeuserpassword_Action},
       {"showuserslogs", &QRXApplication::_showuserslogs_Action},
+      {"showrecordlocks", &QRXApplication::_showrecordlocks_Action},
       {"FichierShowWindowVersions", &QRXApplication::_FichierShowWindowVersions_Action},
       {"FichierImprimer", &QRXApplication::_FichierImprimer_Action},
       {"FichierMiseEnPage", &QRXApplication::_FichierMiseEnPage_Action},

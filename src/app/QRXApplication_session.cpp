@@ -164,3 +164,14 @@ bool QRXApplication::_showuserslogs_Action() {
   GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__user_logs"), true);
   return true;
 }
+
+// Every user's locks, and their release: administrators only.
+bool QRXApplication::_showrecordlocks_Action() {
+  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return true;
+  if (const auto& make = framework().newRecordLocksWindow) {
+    if (QWidget* window = make()) window->show();
+    return true;
+  }
+  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__qrxlocks"), true);
+  return true;
+}

@@ -129,7 +129,7 @@ void QRXApplication::openDatabasesAndSession() {
 void QRXApplication::removeSessionMenuItems() {
   MenuItem::Ptr file = menuBar() ? menuBar()->child(QStringLiteral("FileMenu")) : nullptr;
   if (!file) return;
-  for (const char* name : {"showuserslogs", "changeuserpassword", "endusersession"})
+  for (const char* name : {"showuserslogs", "showrecordlocks", "changeuserpassword", "endusersession"})
     while (MenuItem::Ptr item = file->child(QString::fromLatin1(name)))
       if (!item->parent() || !item->parent()->remove(item)) break;
 }
@@ -145,7 +145,10 @@ void QRXApplication::appendSessionMenuItems() {
     item->setAutoEnable(true);
     file->append(item);
   };
-  if (QRXDatabaseModule::QRXIsCurrentUserAdmin()) add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
+  if (QRXDatabaseModule::QRXIsCurrentUserAdmin()) {
+    add(QStringLiteral("showuserslogs"), kShowUsersLogs(), QString());
+    add(QStringLiteral("showrecordlocks"), kShowRecordLocks(), QString());
+  }
   add(QStringLiteral("changeuserpassword"), kChangePassword(), QString());
   add(QStringLiteral("endusersession"), kEndUserSession(), QStringLiteral("Cmd-opt-Q"));
 }

@@ -200,6 +200,25 @@ public:
     QRXDatabase& mQuiet;
   };
   bool ErrorsAreSilent() const { return mSilentErrors > 0; }
+
+  // ---- the database out of reach                  (QRXDatabase_outages.cpp)
+  // A server gone away (its session lost; the next statement after a
+  // moment connects again) or an SQLite file another program keeps busy:
+  // not the user's doing, and nothing the user typed is wrong. Said in
+  // words, once each time it happens (Database::Outages), by whoever meets
+  // it first: ShowError tells it once, and stays silent for the failures
+  // that follow from it; a caller answering the user's own action (a page
+  // save, an import) tells it itself with TellOutage.
+  QRX_TEXT(QRXDatabase, kServerCannotBeReached,
+           "The server [1] cannot be reached. Nothing was lost: try again once it answers.");
+  QRX_TEXT(QRXDatabase, kDatabaseIsBusy,
+           "The database is busy: another program is writing to it. Try again when it has finished.");
+  bool IsOutage(qint64 code) const;
+  QString OutageText(qint64 code) const;
+  // One alert in those words (after what it meant for the work cut short,
+  // when given), the engine's message as the detail; the outage counts as
+  // told.
+  void TellOutage(qint64 code, const QString& message, const QString& consequence = QString());
   virtual QString ValueFalseForCurrentDatabase();
   virtual QString ValueTrueForCurrentDatabase();
   virtual QString ValueBooleanForCurrentDatabase(bool value);
@@ -521,6 +540,9 @@ public:
   virtual qint64 LockRecordOfTable(const QString& table, qint64 rowID);
   virtual void UnLockRecordOfTable(const QString& table, qint64 rowID);
   virtual bool IsRecordOfTableLocked(const QString& table, qint64 rowID);
+  // The lock table records its holders (records/Locks.cpp); unknown until
+  // the first lock asks.
+  std::optional<bool> mLocksKnowHolders;
 
   // ---- users and groups
   virtual QString GetUserName(qint64 userID);
@@ -573,7 +595,8 @@ protected:
   bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
-  int mSilentErrors = 0;  // SilentErrors objects alive
+  int mSilentErrors = 0;     // SilentErrors objects alive
+  quint64 mToldOutages = 0;  // the engine's Outages() when one was last told
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
   QVariant mLastInsertedKey;

@@ -19,6 +19,7 @@
 #include "db/structure/SchemaSupport.h"
 #include "platform/Regex.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -83,8 +84,24 @@ void QRXDatabase::PopulateTables(bool force) {
 }
 
 void QRXDatabase::populateSQLiteTables() {
+  // One read transaction: a file another program holds is read whole once
+  // the read has it, or not at all (the first read then fails, the model
+  // stays empty, and the busy file is said), never a table listed without
+  // its columns, which a list would show under the wrong headings.
+  const bool reading = mDatabase && mDatabase->SQLExecute(QStringLiteral("SAVEPOINT qrx_schema_read"));
+  const auto release = qScopeGuard([&] {
+    if (!reading) return;
+    const qint64 code = mDatabase->ErrorCode();
+    const QString message = mDatabase->ErrorMessage();
+    mDatabase->SQLExecute(QStringLiteral("RELEASE qrx_schema_read"));
+    mDatabase->setError(code, message);
+  });
   RecordSetPtr list = TableSchema();
-  if (!list || list->RecordCount() <= 0) return;
+  if (!list) {
+    if (IsOutage(ErrorCode())) ShowLastError();
+    return;
+  }
+  if (list->RecordCount() <= 0) return;
 
   // Every CREATE text in one query, by folded table name.
   QHash<QString, QString> createTexts;

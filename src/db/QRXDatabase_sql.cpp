@@ -112,8 +112,12 @@ qint64 QRXDatabase::ShowLastError(bool silent) {
 }
 
 void QRXDatabase::ShowError(qint64 code, const QString& message) {
-  if (code != 0 && !ErrorsAreSilent())
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);
+  if (code == 0 || ErrorsAreSilent()) return;
+  if (IsOutage(code)) {
+    if (mDatabase && mToldOutages != mDatabase->Outages()) TellOutage(code, message);
+    return;
+  }
+  Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);
 }
 
 QString QRXDatabase::ValueFalseForCurrentDatabase() {

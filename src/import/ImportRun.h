@@ -42,6 +42,9 @@
 // ends the loop there, and its error is noted at once rather than read back
 // later, since the connection's keep-alive may run a query meanwhile and
 // clear it.
+// The database out of reach (a server gone, a file another program holds)
+// is the one failure not shown where it happens: the run's end says it
+// once, with what it means, that nothing of the import was written.
 //
 // The run yields to the event loop in time slices (every 50 ms of the
 // platform clock), not once per row: the progress window is told the rows
@@ -112,6 +115,7 @@ public:
   QRX_TEXT(ImportRun, kImportStopped, "The import was stopped: nothing of it was written.");
   QRX_TEXT(ImportRun, kPrimaryKeyNotZero, "a primary key is a number other than 0.");
   QRX_TEXT(ImportRun, kNotHexBytes, "not bytes in the hex form: \\x must be followed by pairs of hex digits.");
+  QRX_TEXT(ImportRun, kImportCutShort, "The import was cut short: nothing of it was written.");
   QRX_TEXT(ImportRun, kErrorRenumberingOutOfRange, "The renumbering goes past the largest possible number for ");
 
   static constexpr int kSourceBlockRows = 1000;
@@ -367,7 +371,7 @@ private:
   bool writeDestination();
   bool writeLinked(size_t table);
   // ShowLastError after a statement; false (and the run failed) when it
-  // reported an error.
+  // reported an error. An outage is kept for the run's end instead.
   bool noted();
   // After a write of the row's own data: true when it went through. A write
   // refused for what the row holds ends the row, its reason kept in
@@ -384,6 +388,8 @@ private:
   bool mRowSavepoints = false;  // each row under a savepoint
   bool mRowSavepointSet = false;
   QHash<QString, QString> mStatsAtRowStart;
+  // The run's end after an outage: one alert that the import was cut short.
+  void tellCutShort();
   void stampModification(RecordSet& record, const QString& table);
 
   WindowImportTabuledText& mWindow;
@@ -397,6 +403,8 @@ private:
   bool mIgnoreFirstLine = false;
   bool mTransactionOpen = false;
   bool mFailed = false;
+  qint64 mOutageCode = 0;  // the database was out of reach (its code), not told yet
+  QString mOutageMessage;
   bool mStopRequested = false;
   End mEnd = End::NotStarted;
   int mUncaughtAtStart = 0;

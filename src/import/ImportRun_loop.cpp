@@ -294,7 +294,19 @@ void ImportRun::errorEnd() {
   mDestination->Rollback();
   mTransactionOpen = false;
   mEnd = End::Failed;
+  tellCutShort();
   closeWindow();
+}
+
+void ImportRun::tellCutShort() {
+  // A statement outside the row writes may have met it first, and shown it.
+  if (mOutageCode == 0 && mDestination->IsOutage(mDestination->mLastErrorCode)) {
+    mOutageCode = mDestination->mLastErrorCode;
+    mOutageMessage = mDestination->ErrorMessage();
+  }
+  if (mOutageCode == 0) return;
+  mDestination->TellOutage(mOutageCode, mOutageMessage, kImportCutShort());
+  mOutageCode = 0;
 }
 
 void ImportRun::finish() {
@@ -305,10 +317,12 @@ void ImportRun::finish() {
     mEnd = End::Failed;
   } else if (keep) {
     db.Commit();
-    // A commit the database refuses (a deferred constraint) keeps nothing.
-    if (db.ShowLastError(false) != 0) {
+    // A commit the database refuses (a deferred constraint, the server
+    // gone) keeps nothing.
+    if (!noted()) {
       db.Rollback();
       mEnd = End::Failed;
+      tellCutShort();
     } else {
       mEnd = End::Committed;
       TableChanges::announce(db, mWindow.mDestinationTable);  // the open lists of the table follow

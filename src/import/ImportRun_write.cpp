@@ -108,7 +108,13 @@ bool ImportRun::rowWritten() {
 }
 
 bool ImportRun::noted() {
-  if (mDestination->ShowLastError(false) == 0) return true;  // shown when not 0
+  const qint64 code = mDestination->ErrorCode();
+  const bool outage = mDestination->IsOutage(code);
+  if (outage) {
+    mOutageCode = code;
+    mOutageMessage = mDestination->ErrorMessage();
+  }
+  if (mDestination->ShowLastError(outage) == 0) return true;  // shown when not 0, but an outage
   mFailed = true;
   return false;
 }

@@ -934,6 +934,11 @@ private:
   // window's activation redraws the list, and the closing of that very
   // alert activates the window again.
   QStringList mShownRefusals;
+  // The last refusal noted was the database out of reach (a server gone, a
+  // file another program holds): the list keeps the rows and counts it
+  // shows instead of showing none.
+  bool mRefusedByOutage = false;
+  int mShownFromRow = 0;  // the scroll value of the page the grid shows
   // The heading sort the grid's indicator showed before the last click
   // (-1: none), for a refused one to show again.
   qint64 mHeadingSortColumn = -1;

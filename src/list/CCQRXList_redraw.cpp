@@ -24,6 +24,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -100,10 +101,19 @@ void CCQRXList::redrawPage(bool recount) {
     FlagScope refilling(mLockChangeSelection);
     CommonListBox* grid = inListbox();
     const bool overwrite = page != nullptr && refillsInPlace(*page);
-    if (!overwrite) grid->DeleteAllRows();
     if (page == nullptr) {
       noteRefusedQuery(mLastSQLSearchString);
+      // Out of reach, the rows shown stay where they were: they are what the
+      // database held.
+      if (mRefusedByOutage) {
+        const QSignalBlocker still(inVScrollBar());
+        inVScrollBar()->setValue(mShownFromRow);
+      } else {
+        grid->DeleteAllRows();
+      }
     } else {
+      if (!overwrite) grid->DeleteAllRows();
+      mShownFromRow = inVScrollBar()->value();
       mShownRefusals.clear();
       // Counted a moment ago when recounted.
       if (IsIncludedList() && !recounted && !inPlace) countIncludedList();
@@ -277,6 +287,7 @@ QString CCQRXList::includedCountQuery() {
 
 void CCQRXList::RecalcTheRecords() {
   countRecords();
+  if (mRefusedByOutage) return;  // the list stays where it was, with its counts
   inListbox()->verticalScrollBar()->setValue(0);
   inVScrollBar()->setValue(0);
 }
@@ -293,6 +304,9 @@ void CCQRXList::recountInPlace() {
 
 void CCQRXList::countRecords() {
   noteCounted();
+  const qint64 actual = mActualRecordCount;
+  const qint64 table = mDBRecordCount;
+  mRefusedByOutage = false;
   mActualRecordCount = 0;
   if (HasOpenedQRXPages()) {
     mActualRecordCount = openedQRXPagesCount();
@@ -301,6 +315,11 @@ void CCQRXList::countRecords() {
     countIncludedRecords();
   } else if (mDatabase && !countsWithHeldTableCount()) {
     countWithOneStatement();
+  }
+  // A database out of reach counted nothing: the counts shown stay.
+  if (mRefusedByOutage) {
+    mActualRecordCount = actual;
+    mDBRecordCount = table;
   }
 }
 

@@ -9,10 +9,12 @@
 // and when a query of it is refused the list takes back what it showed
 // before and only then shows the database's answer, once.
 //
-// A redraw that fails outside a tried change (a connection gone, a
-// template of the program's own that the database rejects, a table renamed
-// on the server) is shown, but a refusal for the same reason, by whichever
-// statement, is not shown again until the list has read a page.
+// A redraw that fails outside a tried change (a template of the program's
+// own that the database rejects, a table renamed on the server) is shown,
+// but a refusal for the same reason, by whichever statement, is not shown
+// again until the list has read a page. A database out of reach (a server
+// gone, a file another program holds) is told once by the database itself,
+// and the list keeps the rows and counts it showed.
 #include "list/CCQRXList.h"
 
 #include "grid/CommonListBox.h"
@@ -121,6 +123,7 @@ void CCQRXList::restoreShownState(const ShownState& state) {
 void CCQRXList::noteRefusedQuery(const QString& /*statement*/) {
   const qint64 code = mDatabase->ShowLastError(true);
   const QString message = mDatabase->ErrorMessage();
+  mRefusedByOutage = mDatabase->IsOutage(code);
   if (mTryingChange) {
     if (!mTriedChangeRefusal) mTriedChangeRefusal = Refusal{code, message};
     return;

@@ -32,9 +32,11 @@ using TablePtr = std::shared_ptr<QRXTable>;
 
 QString statementOf(const QString& verb, const QString& name) { return verb + ServerName(name); }
 
-// The alert of a failure of the transaction itself; false.
+// The alert of a failure of the transaction itself; false. A server gone
+// away is not alerted here: the end of the copy says it, once.
 bool alertServerError(Database& server) {
-  Utilitaires::Alerte(kError() + server.ErrorCodeText(), server.ErrorMessage(), false);
+  if (server.ErrorCode() != Database::kConnectionLost)
+    Utilitaires::Alerte(kError() + server.ErrorCodeText(), server.ErrorMessage(), false);
   return false;
 }
 
@@ -49,11 +51,23 @@ bool abandoned(Database& server) {
 // ALTER statement) and the server's message.
 void alertRefusal(const Database& server, qint64 code, const QString& message, const QString& where,
                   const QString& statement) {
+  if (code == Database::kConnectionLost) return;  // the end of the copy says it, once
   Utilitaires::Alerte(kError() + server.ErrorCodeText(code) + where + statement + u']', message, false);
 }
 
 // Every table of the model (which holds none of SQLite's own bookkeeping).
 std::vector<TablePtr> tablesToCopy(QRXDatabase& source) { return source.GetListOfQRXTables(); }
+
+// The server went away: its transaction took every statement of the copy
+// with it. False, for the caller to say so once.
+bool cutShort(Database& server, Summary& done) {
+  const qint64 code = server.ErrorCode();
+  const QString message = server.ErrorMessage();
+  server.Rollback();
+  server.setError(code, message);
+  done.cutShort = true;
+  return false;
+}
 
 // The names the server keeps for the tables of the copy.
 QSet<QString> storedNames(const std::vector<TablePtr>& tables) {
@@ -180,6 +194,7 @@ std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std:
   const QSet<QString> copied = storedNames(tables);
   std::vector<TablePtr> accepted;
   for (const TablePtr& table : tables) {
+    if (server.ConnectionLost()) break;  // the copy is cut short
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
@@ -207,7 +222,7 @@ bool followSequence(Database& server, const QRXTable& table) {
          nullptr;
 }
 
-enum class RowsOutcome { Copied, Refused, Stopped };
+enum class RowsOutcome { Copied, Refused, Stopped, Lost };
 
 // The rows of one table in one COPY, read from the source a block at a time.
 RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo,
@@ -252,6 +267,7 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   }
   if (stopped) return RowsOutcome::Stopped;
   if (ok) return RowsOutcome::Copied;
+  if (server.ConnectionLost()) return RowsOutcome::Lost;
   alertRefusal(server, server.ErrorCode(), server.ErrorMessage(), kOnTable(), CreateTableStatement(table));
   return RowsOutcome::Refused;
 }
@@ -487,6 +503,9 @@ void Run(const Target& target) {
       Utilitaires::ShowMsg(nullptr, SummaryMessage(target, summary), SummaryExplanation(summary));
     else if (summary.stopped)
       Utilitaires::ShowMsg(nullptr, kCopyStopped(), QString());
+    else if (summary.cutShort)
+      Utilitaires::ShowMsg(nullptr, Fill(kCopyCutShort(), {target.host, QString::number(target.port)}),
+                           server->ErrorMessage());
   }
   server->Close();
 }
@@ -510,17 +529,21 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   // pass leaves out one table more, so the passes end.
   for (;;) {
     done = Summary();
-    if (!server.BeginTransaction()) return alertServerError(server);
+    if (!server.BeginTransaction()) return server.ConnectionLost() ? cutShort(server, done) : alertServerError(server);
     const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, &refused,
                                                                          &done.defaultsLeftOut);
+    if (server.ConnectionLost()) return cutShort(server, done);
     if (!accepted) return abandoned(server);
     TablePtr refusedRows;
     const RowsOutcome outcome = rowPhase(source, server, tables, *accepted, &refusedRows, &done.records);
     if (outcome == RowsOutcome::Copied) {
-      if (!keyPhase(source, server, *accepted, &done)) return abandoned(server);
+      const bool keys = keyPhase(source, server, *accepted, &done);
+      if (server.ConnectionLost()) return cutShort(server, done);
+      if (!keys) return abandoned(server);
       done.tables = static_cast<qint64>(accepted->size());
       break;
     }
+    if (outcome == RowsOutcome::Lost) return cutShort(server, done);
     server.Rollback();
     if (outcome == RowsOutcome::Stopped) {
       done.stopped = true;
@@ -530,7 +553,8 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   }
   for (const TablePtr& table : tables)
     if (std::find(refused.begin(), refused.end(), table) != refused.end()) done.refusedTables << table->TableName;
-  return server.Commit() || alertServerError(server);
+  if (server.Commit()) return true;
+  return server.ErrorCode() == Database::kConnectionLost ? cutShort(server, done) : alertServerError(server);
 }
 
 }  // namespace DatabaseCopy

@@ -94,6 +94,10 @@ QRX_MODULE_TEXT(DatabaseCopy, kNoTableReplaced, "No table of the server will be 
 QRX_MODULE_TEXT(DatabaseCopy, kCopyDone,
                 "Copied to the PostgreSQL server [1]:[2], database [3]: [4] tables, [5] records, [6] foreign keys.");
 QRX_MODULE_TEXT(DatabaseCopy, kCopyStopped, "The copy was stopped: nothing was changed on the server.");
+// [1] the host, [2] the port.
+QRX_MODULE_TEXT(DatabaseCopy, kCopyCutShort,
+                "The copy was cut short: the server [1]:[2] could no longer be reached. Nothing was changed on the "
+                "server.");
 // [1] the tables, comma separated.
 QRX_MODULE_TEXT(DatabaseCopy, kTablesRefused, "Tables refused (the server keeps what it had): [1]");
 QRX_MODULE_TEXT(DatabaseCopy, kNoTableRefused, "No table was refused.");
@@ -144,6 +148,8 @@ struct Summary {
   QStringList defaultsLeftOut;
   // Stop ended the copy: everything went back.
   bool stopped = false;
+  // The server went away during the copy, which took nothing of it.
+  bool cutShort = false;
 };
 // The closing message's text and explanation.
 QString SummaryMessage(const Target& target, const Summary& summary);

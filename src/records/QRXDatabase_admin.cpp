@@ -30,7 +30,11 @@ const std::array<QString, 7>& sqliteStatements() {
       QStringLiteral(
           "CREATE TABLE __user_logs (  id_user_log integer primary key autoincrement not null,  log_date_time datetime ,  table_involved text ,  record_id_involved integer ,  action text ,  id_user integer ,  id_group integer ,FOREIGN KEY (id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,FOREIGN KEY (id_group) REFERENCES __groups(id_group) ON UPDATE CASCADE ON DELETE CASCADE)"),
       QStringLiteral(
-          "CREATE TABLE __qrxlocks (  id_qrxlock integer primary key autoincrement not null,  start_datetime datetime ,  id_user integer ,  lock_type text ,  lock_table text ,  lock_rowid integer ,  computer_name text ,  parent_id_qrxlock integer ,FOREIGN KEY (id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT uniqueLock UNIQUE (lock_table ASC, lock_rowid ASC))"),
+          "CREATE TABLE __qrxlocks (  id_qrxlock integer primary key autoincrement not null,  start_datetime datetime ,  "
+          "id_user integer ,  lock_type text ,  lock_table text ,  lock_rowid integer ,  computer_name text ,  "
+          "parent_id_qrxlock integer ,  holder_pid integer ,  alive_datetime datetime ,FOREIGN KEY (id_user) "
+          "REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT uniqueLock UNIQUE "
+          "(lock_table ASC, lock_rowid ASC))"),
   };
   return statements;
 }
@@ -50,7 +54,11 @@ const std::array<QString, 7>& postgresStatements() {
       QStringLiteral(
           "CREATE TABLE __user_logs (  id_user_log bigserial,  log_date_time TIMESTAMPTZ ,  table_involved VARCHAR ,  record_id_involved INT8 ,  action VARCHAR ,  id_user INT4 ,  id_group INT4 ,CONSTRAINT __user_logs_pkey PRIMARY KEY (id_user_log),CONSTRAINT to_users FOREIGN KEY (id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT to_groups FOREIGN KEY (id_group) REFERENCES __groups(id_group) ON UPDATE CASCADE ON DELETE CASCADE)"),
       QStringLiteral(
-          "CREATE TABLE __qrxlocks (  id_qrxlock bigserial,  start_datetime TIMESTAMPTZ ,  id_user INT4 ,  lock_type VARCHAR ,  lock_table VARCHAR ,  lock_rowid INT8 ,  computer_name VARCHAR ,  parent_id_qrxlock INT8 ,CONSTRAINT __qrxlocks_pkey PRIMARY KEY (id_qrxlock),CONSTRAINT to_users FOREIGN KEY (id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT uniqueLock UNIQUE (lock_table,lock_rowid))"),
+          "CREATE TABLE __qrxlocks (  id_qrxlock bigserial,  start_datetime TIMESTAMPTZ ,  id_user INT4 ,  lock_type "
+          "VARCHAR ,  lock_table VARCHAR ,  lock_rowid INT8 ,  computer_name VARCHAR ,  parent_id_qrxlock INT8 ,  "
+          "holder_pid INT8 ,  alive_datetime TIMESTAMPTZ ,CONSTRAINT __qrxlocks_pkey PRIMARY KEY (id_qrxlock),"
+          "CONSTRAINT to_users FOREIGN KEY (id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE "
+          "CASCADE,CONSTRAINT uniqueLock UNIQUE (lock_table,lock_rowid))"),
   };
   return statements;
 }

@@ -5,6 +5,7 @@
 #include "app/FrameworkRegistry.h"
 #include "records/Session.h"
 #include "users/UsersControlClasses.h"
+#include "users/WindowListRecordLocks.h"
 #include "users/WindowListUserLogs.h"
 #include "users/WindowLogin.h"
 #include "users/WindowPageGroup.h"
@@ -46,6 +47,7 @@ QRXPageWindowInterface* newAdministrationPage(const QString& kind, const QRXData
 void registerUsersLayer() {
   framework().runLogin = runLogin;
   framework().newUserLogsListWindow = [] { return QRXListWindow::make<WindowListUserLogs>(); };
+  framework().newRecordLocksWindow = [] { return QRXListWindow::make<WindowListRecordLocks>(); };
   framework().newAdministrationPage = newAdministrationPage;
   registerUsersControlClasses();
 }

@@ -388,6 +388,11 @@ private:
   bool storePendingSons(std::vector<QPointer<QRXPageWindow>>& stored);
   void failInsert(const std::vector<QPointer<QRXPageWindow>>& stored, const DatabaseRecord* record);
   bool writeFailed(const QString& alertText, const QString& logText, const DatabaseRecord* record);
+  // The save's transaction begun (SQLite's write lock taken at once when
+  // lockFile) or committed; a refusal is told as a refused write is, and
+  // the save stops with nothing written. False when refused.
+  bool beginSaving(bool lockFile, const QString& alertText, const QString& logText);
+  bool commitSaving(const QString& alertText, const QString& logText);
   void tellRefusal(const QString& alertText, qint64 code, const QString& message, const DatabaseRecord* record);
   QWidget* fieldOfColumn(const QString& column) const;
   void afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored);

@@ -12,9 +12,13 @@
 // A save is one transaction: the error code is read right after each
 // write, and a refused write rolls everything back (the pending sons stored
 // with the father included), so the window is left as it was and stays
-// open for the user to mend the values. The records layer stays silent
-// while the page writes (QRXDatabase::SilentErrors): the page's own alert
-// is the only one a failure gives.
+// open for the user to mend the values. The transaction's own statements
+// are checked as well: a BEGIN the database refuses (a file another program
+// holds, a server gone) stops the save before anything is written, and a
+// refused COMMIT rolls back. The records layer stays silent while the page
+// writes (QRXDatabase::SilentErrors): the page's own alert is the only one
+// a failure gives, in words when the database is out of reach, and the
+// page keeps what the user typed for the next OK.
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
@@ -165,6 +169,25 @@ bool QRXPageWindow::writeFailed(const QString& alertText, const QString& logText
   return true;
 }
 
+bool QRXPageWindow::beginSaving(bool lockFile, const QString& alertText, const QString& logText) {
+  {
+    QRXDatabase::SilentErrors quiet(*mDatabase);
+    if (lockFile)
+      mDatabase->SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+      mDatabase->BeginTransaction();
+  }
+  return !writeFailed(alertText, logText, nullptr);
+}
+
+bool QRXPageWindow::commitSaving(const QString& alertText, const QString& logText) {
+  {
+    QRXDatabase::SilentErrors quiet(*mDatabase);
+    mDatabase->Commit();
+  }
+  return !writeFailed(alertText, logText, nullptr);
+}
+
 // The page's field of a column of its table; none when it has none.
 QWidget* QRXPageWindow::fieldOfColumn(const QString& column) const {
   for (const QRXPageControlRef& ref : qrxcontrols) {
@@ -181,6 +204,10 @@ QWidget* QRXPageWindow::fieldOfColumn(const QString& column) const {
 // the focus), the engine's text as the detail; the error code otherwise.
 void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QString& message,
                                 const DatabaseRecord* record) {
+  if (mDatabase->IsOutage(code)) {
+    mDatabase->TellOutage(code, message);
+    return;
+  }
   const WriteRefusals::Refusal why = record != nullptr
                                          ? WriteRefusals::explain(*mDatabase, mTableName, *record, code, message)
                                          : WriteRefusals::Refusal{};
@@ -242,10 +269,9 @@ bool QRXPageWindow::saveUpdate() {
     const bool readsFirst = checkElsewhere && mine.FieldCount() > 0;
     // SQLite has no row locks: the save takes the file's write lock at
     // once, so that no writer comes between the reading and the writing.
-    if (readsFirst && mDatabase->isSQLite())
-      mDatabase->SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-      mDatabase->BeginTransaction();
+    if (!beginSaving(readsFirst && mDatabase->isSQLite(), kModifyRecordError(),
+                     QStringLiteral("Error with Modify record: ")))
+      return false;
     if (readsFirst) {
       const RecordSetPtr locked = readStoredRow(true);
       if (!changedElsewhere(mine, locked.get()).isEmpty()) {
@@ -257,9 +283,9 @@ bool QRXPageWindow::saveUpdate() {
       QRXDatabase::SilentErrors quiet(*mDatabase);  // the page alerts once, below
       mDatabase->UpdateRecord(mTableName, record, mRowID);
     }
-    const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), &record);
+    const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), &record) ||
+                        !commitSaving(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
     if (!failed) {
-      mDatabase->Commit();
       TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
       log(QStringLiteral("Modify record"));
       noteRowAsWritten(mine, record);
@@ -307,14 +333,18 @@ bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& father
   // A listed page the user never confirmed has nothing to store.
   if (pending && pSavedDataBaseRecordForLater == nullptr) return false;
   std::vector<QPointer<QRXPageWindow>> stored;
-  mDatabase->BeginTransaction();
+  if (!beginSaving(false, kAddRecordError(), QStringLiteral("Error with Add new record: "))) return false;
   bool ok = pending ? insertKeptRecord(fatherField, fatherValue) : insertOwnRecord(record);
   ok = ok && storePendingSons(stored);
+  if (ok) {
+    QRXDatabase::SilentErrors quiet(*mDatabase);
+    mDatabase->Commit();
+    ok = mDatabase->ErrorCode() == 0;
+  }
   if (!ok) {
     failInsert(stored, pending ? pSavedDataBaseRecordForLater.get() : &record);
     return false;
   }
-  mDatabase->Commit();
   afterStoredInsert(stored);
   return true;
 }

@@ -169,7 +169,7 @@ TEST_F(SessionTest, EndingASessionClosesTheWindowsHidesPalettesAndPreferencesAnd
   ASSERT_EQ(QRXCurrentUserID, 1);
   logins = 0;
   execute(QStringLiteral("DELETE FROM __user_logs"));
-  ASSERT_EQ(fileMenuNames(), (QStringList{"showuserslogs", "changeuserpassword", "endusersession"}));
+  ASSERT_EQ(fileMenuNames(), (QStringList{"showuserslogs", "showrecordlocks", "changeuserpassword", "endusersession"}));
   auto prefs = std::make_unique<QWidget>();
   framework().preferencesWindow = [&prefs](bool) { return prefs.get(); };
   program->_ApplePreferences_Action();

@@ -196,7 +196,9 @@ TEST_F(StartupTest, ALoginOpensTheSessionWithItsMenuItemsAndPanel) {
     QStringList expectedItems;
   };
   const std::vector<Login> logins = {
-      {1, true, {"FichierShowWindowVersions", "showuserslogs", "changeuserpassword", "endusersession"}},
+      {1,
+       true,
+       {"FichierShowWindowVersions", "showuserslogs", "showrecordlocks", "changeuserpassword", "endusersession"}},
       {2, false, {"FichierShowWindowVersions", "changeuserpassword", "endusersession"}},
   };
   for (const Login& l : logins) {

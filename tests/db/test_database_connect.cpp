@@ -269,3 +269,38 @@ TEST(DatabaseConnect, UnknownEnginesAnswerEmptyWithANote) {
 }
 
 }  // namespace
+
+// A file another program holds while the schema is read: the model is read
+// whole or not at all (never a table without its columns, whose rows a
+// list would show under the wrong headings), and the busy file is said
+// once, in words; read again once the file is free, the model is whole.
+TEST(DatabaseConnect, ABusyFileGivesNoHalfModelAndIsSaidOnce) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("held; \"music\".sqlite"));
+  {
+    auto setup = SQLiteDatabase::create(path);
+    ASSERT_TRUE(setup->CreateDatabaseFile());
+    ASSERT_TRUE(setup->SQLExecute(
+        QStringLiteral("CREATE TABLE artist (\n  ArtistId INTEGER PRIMARY KEY,\n  Name TEXT\n);"
+                       "CREATE TABLE album (AlbumId INTEGER PRIMARY KEY, ArtistId INTEGER REFERENCES artist)")));
+  }
+  auto holder = SQLiteDatabase::create(path);
+  ASSERT_TRUE(holder->Connect());
+  ASSERT_TRUE(holder->SQLExecute(QStringLiteral("BEGIN EXCLUSIVE")));
+  auto db = dbtest::sqliteDatabase(path);
+  db->Connect();
+  EXPECT_EQ(db->GetTable(QStringLiteral("artist")), nullptr);
+  EXPECT_EQ(db->GetTable(QStringLiteral("album")), nullptr);
+  ASSERT_EQ(dbtest::shownMessages().size(), 1) << messagesText().toStdString();
+  EXPECT_TRUE(dbtest::shownMessages().first().startsWith(
+      QStringLiteral("The database is busy: another program is writing to it. Try again when it has finished.")))
+      << messagesText().toStdString();
+
+  ASSERT_TRUE(holder->SQLExecute(QStringLiteral("ROLLBACK")));
+  db->Refresh(true);
+  const std::shared_ptr<QRXTable> artist = db->GetTable(QStringLiteral("artist"));
+  ASSERT_NE(artist, nullptr);
+  EXPECT_EQ(db->GetPrimaryKeyForTable(QStringLiteral("artist")), QStringLiteral("ArtistId"));
+  EXPECT_NE(db->GetTable(QStringLiteral("album")), nullptr);
+  EXPECT_EQ(dbtest::shownMessages().size(), 1) << messagesText().toStdString();
+}

@@ -112,12 +112,14 @@ TEST(AdminTablesSQLite, ExactStatements) {
                            "show_disconnect_user boolean,user_signature blob)"));
   RecordSetPtr locks = scratch.query(QStringLiteral("select sql from sqlite_master where name='__qrxlocks'"));
   ASSERT_TRUE(locks && locks->RecordCount() == 1);
-  EXPECT_EQ(locks->IdxField(1).StringValue(),
-            QStringLiteral("CREATE TABLE __qrxlocks (  id_qrxlock integer primary key autoincrement not null,  "
-                           "start_datetime datetime ,  id_user integer ,  lock_type text ,  lock_table text ,  "
-                           "lock_rowid integer ,  computer_name text ,  parent_id_qrxlock integer ,FOREIGN KEY "
-                           "(id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT "
-                           "uniqueLock UNIQUE (lock_table ASC, lock_rowid ASC))"));
+  EXPECT_EQ(
+      locks->IdxField(1).StringValue(),
+      QStringLiteral("CREATE TABLE __qrxlocks (  id_qrxlock integer primary key autoincrement not null,  "
+                     "start_datetime datetime ,  id_user integer ,  lock_type text ,  lock_table text ,  "
+                     "lock_rowid integer ,  computer_name text ,  parent_id_qrxlock integer ,  holder_pid integer ,  "
+                     "alive_datetime datetime ,FOREIGN KEY "
+                     "(id_user) REFERENCES __users(id_user) ON UPDATE CASCADE ON DELETE CASCADE,CONSTRAINT "
+                     "uniqueLock UNIQUE (lock_table ASC, lock_rowid ASC))"));
   resetModule();
 }
 

@@ -5,6 +5,15 @@
 
 #include "records/Locks.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QThread>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 using namespace recordstest;
 using namespace QRXDatabaseModule;
 
@@ -90,6 +99,199 @@ TEST_P(DatabaseLocks, DeletingARecordRemovesItsLocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseLocks, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+
+// A process of this host started for the test: running until the object
+// goes, or already ended (and reaped) when made dead.
+class HostProcess {
+public:
+  explicit HostProcess(bool running) {
+    const char* program = running ? "/bin/sleep" : "/bin/true";
+    char* const arguments[] = {const_cast<char*>(program), const_cast<char*>("60"), nullptr};
+    if (posix_spawn(&mPid, program, nullptr, nullptr, arguments, environ) != 0) mPid = 0;
+    if (!running && mPid > 0) {
+      waitpid(mPid, nullptr, 0);
+      mEnded = true;
+    }
+  }
+  ~HostProcess() {
+    if (mPid > 0 && !mEnded) {
+      ::kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+  qint64 pid() const { return mPid; }
+
+private:
+  pid_t mPid = 0;
+  bool mEnded = false;
+};
+
+// Whose each lock is, and since when it lives: a lock belongs to a live
+// session, and one whose session is gone is taken over.
+class LockHolders : public DatabaseLocks {
+protected:
+  QString q(const char* text) { return QString::fromUtf8(text); }
+  QString host() { return QSysInfo::machineHostName(); }
+  // bob's lock of artist 5 as another program wrote it.
+  void bobsLock(const QString& computer, const QString& holder, const QString& signOfLife) {
+    ASSERT_TRUE(scratch.exec(q("insert into __qrxlocks (lock_table,lock_rowid,id_user,start_datetime,computer_name,"
+                               "holder_pid,alive_datetime) values ('artist',5,") +
+                             QString::number(bob) + u',' + signOfLife + u',' + Database::QuoteString(computer) + u',' +
+                             holder + u',' + signOfLife + u')'))
+        << computer.toStdString();
+  }
+  // A moment as the lock table's column of the engine takes it, minutes
+  // before now on the clock that judges it.
+  QString minutesAgo(int minutes) {
+    if (isPostgres()) return q("now() - interval '%1 minutes'").arg(minutes);
+    platform::DateTime moment = platform::DateTime::now();
+    moment.addSeconds(-60 * minutes);
+    return Database::QuoteString(moment.sqlDateTime());
+  }
+  QString holderOfArtist5() {
+    RecordSetPtr row = scratch.query(
+        q("select id_user, computer_name, holder_pid from __qrxlocks where lock_table='artist' and "
+          "lock_rowid=5"));
+    if (!row || row->RecordCount() != 1) return q("<%1 rows>").arg(row ? row->RecordCount() : -1);
+    return row->IdxField(1).StringValue() + u'@' + row->IdxField(2).StringValue() + u'#' +
+           row->IdxField(3).StringValue();
+  }
+  QString mine() {
+    if (isPostgres()) {
+      RecordSetPtr backend = db->SQLSelect(q("select pg_backend_pid()"));
+      return QString::number(alice) + u'@' + host() + u'#' + backend->IdxField(1).StringValue();
+    }
+    return QString::number(alice) + u'@' + host() + u'#' + QString::number(QCoreApplication::applicationPid());
+  }
+  void clearLocks() { ASSERT_TRUE(scratch.exec(q("delete from __qrxlocks"))); }
+};
+
+// On every engine: a row written without a holder (an older program's,
+// its start standing for its sign of life) and one whose program runs on
+// another host live while their sign of life is recent, and are taken
+// over once it is older than a lock's lifetime.
+TEST_P(LockHolders, ASignOfLifeOlderThanTheLifetimeGivesTheLockUp) {
+  QRXCurrentUserID = alice;
+  struct Case {
+    const char* computer;
+    const char* holder;
+    int minutesAgo;
+    bool takenOver;
+  };
+  // A live holder: a backend that is connected (the probe's), a process
+  // of another host that no one here can judge.
+  const char* live = isPostgres() ? "pg_backend_pid()" : "4242";
+  for (const Case& c : {Case{"elsewhere", live, 1, false}, Case{"elsewhere", live, 6, true}, Case{"", "NULL", 2, false},
+                        Case{"", "NULL", 30, true}}) {
+    SCOPED_TRACE(QString::fromUtf8(c.holder).toStdString() + " " + std::to_string(c.minutesAgo));
+    clearLocks();
+    if (c.computer[0] == 0)
+      ASSERT_TRUE(scratch.exec(q("insert into __qrxlocks (lock_table,lock_rowid,id_user,start_datetime) values "
+                                 "('artist',5,") +
+                               QString::number(bob) + u',' + minutesAgo(c.minutesAgo) + u')'));
+    else
+      bobsLock(q(c.computer), q(c.holder), minutesAgo(c.minutesAgo));
+    EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), c.takenOver ? 0 : bob);
+    EXPECT_EQ(holderOfArtist5().section(u'@', 0, 0), QString::number(c.takenOver ? alice : bob));
+    if (c.takenOver) EXPECT_EQ(holderOfArtist5(), mine());
+  }
+}
+
+// SQLite judges a holder by its process, PostgreSQL by its backend.
+class ProcessHolders : public LockHolders {};
+class BackendHolders : public LockHolders {};
+
+// SQLite: a lock of a process no longer running on this host is taken
+// over at once; a running one's holds, and so does this program's own.
+TEST_P(ProcessHolders, AProcessGoneFromThisHostGivesItsLockUp) {
+  QRXCurrentUserID = alice;
+  const HostProcess gone(false);
+  const HostProcess running(true);
+  ASSERT_GT(gone.pid(), 0);
+  ASSERT_GT(running.pid(), 0);
+
+  bobsLock(host(), QString::number(running.pid()), minutesAgo(0));
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), bob);
+  clearLocks();
+  bobsLock(host(), QString::number(gone.pid()), minutesAgo(0));
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), 0);
+  EXPECT_EQ(holderOfArtist5(), mine());
+  // Taken, it is this program's: another window of it finds it held.
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), alice);
+  // Released, only this program's own row goes.
+  db->UnLockRecordOfTable(q("artist"), 5);
+  EXPECT_EQ(lockRows(), 0);
+  bobsLock(host(), QString::number(running.pid()), minutesAgo(0));
+  ASSERT_TRUE(scratch.exec(q("update __qrxlocks set id_user=") + QString::number(alice)));
+  db->UnLockRecordOfTable(q("artist"), 5);
+  EXPECT_EQ(lockRows(), 1);
+}
+
+// PostgreSQL: a lock whose backend left pg_stat_activity is taken over; one
+// whose backend is still connected holds, until its sign of life is too old.
+TEST_P(BackendHolders, ABackendGoneFromTheServerGivesItsLockUp) {
+  auto other = scratch.otherClient();
+  ASSERT_TRUE(other);
+  QRXCurrentUserID = bob;
+  ASSERT_EQ(other->LockRecordOfTable(q("artist"), 5), 0);
+  RecordSetPtr backend = other->SQLSelect(q("select pg_backend_pid()"));
+  ASSERT_TRUE(backend);
+  const QString bobsBackend = backend->IdxField(1).StringValue();
+  EXPECT_EQ(holderOfArtist5(), QString::number(bob) + u'@' + host() + u'#' + bobsBackend);
+
+  QRXCurrentUserID = alice;
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), bob);
+  ASSERT_TRUE(scratch.exec(q("update __qrxlocks set alive_datetime = now() - interval '6 minutes'")));
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), 0);
+  EXPECT_EQ(holderOfArtist5(), mine());
+
+  // bob's program takes it back once alice's is gone from the server.
+  auto third = scratch.otherClient();
+  ASSERT_TRUE(third);
+  RecordSetPtr aliceBackend = db->SQLSelect(q("select pg_backend_pid()"));
+  ASSERT_TRUE(aliceBackend);
+  db->Close();
+  // The server drops a backend a moment after its client left.
+  for (int i = 0; i < 500 && scratch.count(q("pg_stat_activity"), q("pid=") + aliceBackend->IdxField(1).StringValue());
+       ++i)
+    QThread::msleep(10);
+  QRXCurrentUserID = bob;
+  EXPECT_EQ(other->LockRecordOfTable(q("artist"), 5), 0);
+  EXPECT_EQ(holderOfArtist5(), QString::number(bob) + u'@' + host() + u'#' + bobsBackend);
+}
+
+// Every lock this session holds gets a fresh sign of life; others' keep theirs.
+TEST_P(LockHolders, TheRefreshRenewsThisSessionsSignsOfLife) {
+  QRXCurrentUserID = alice;
+  ASSERT_EQ(db->LockRecordOfTable(q("artist"), 6), 0);
+  bobsLock(q("elsewhere"), q("77"), minutesAgo(4));
+  ASSERT_TRUE(scratch.exec(q("update __qrxlocks set alive_datetime=") + minutesAgo(4)));
+  QRXRefreshLockSignsOfLife();
+  // Four minutes after the refresh, alice's lock is still alive, bob's is not.
+  const QString recent = isPostgres() ? q("now() - interval '1 minute'") : minutesAgo(1);
+  EXPECT_EQ(scratch.count(q("__qrxlocks"), q("alive_datetime > ") + recent), 1);
+  EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_rowid=6 and alive_datetime > ") + recent), 1);
+}
+
+// A lock table made before its holder columns gets them at the first lock.
+TEST_P(LockHolders, AnOlderLockTableGetsItsHolderColumns) {
+  const QString type = isPostgres() ? q("VARCHAR") : q("text");
+  ASSERT_TRUE(scratch.exec(q("DROP TABLE __qrxlocks")));
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE __qrxlocks (id_qrxlock %1, start_datetime %2, id_user integer,\n"
+                             "  lock_type %3, lock_table %3, lock_rowid integer, computer_name %3,\n"
+                             "  parent_id_qrxlock integer, CONSTRAINT uniqueLock UNIQUE (lock_table, lock_rowid))")
+                               .arg(isPostgres() ? q("bigserial PRIMARY KEY") : q("integer primary key autoincrement"),
+                                    isPostgres() ? q("TIMESTAMPTZ") : q("datetime"), type)));
+  db->Refresh(true);
+  db->mLocksKnowHolders.reset();
+  QRXCurrentUserID = alice;
+  EXPECT_EQ(db->LockRecordOfTable(q("artist"), 5), 0);
+  EXPECT_EQ(holderOfArtist5(), mine());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LockHolders, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProcessHolders, testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, BackendHolders, testing::Values(Engine::PostgreSQL), engineName);
 
 class LocksWithoutUsers : public BothEngines {};
 

@@ -165,8 +165,12 @@ TEST_P(Locks, TwoProgramsOnOneDatabase) {
   QRXCurrentUserID = 1;
   ASSERT_EQ(QRXLockRecordOfTable(QStringLiteral("album"), 5), 0);
   ASSERT_EQ(runChild(target), 0);
-  // The other program, as user 2, left its lock on record 6.
-  EXPECT_EQ(QRXLockRecordOfTable(QStringLiteral("album"), 6), 2);
+  // The other program, as user 2, met this one's lock on record 5 and left
+  // its own on record 6 when it ended: a lock dies with its holder, and the
+  // next to ask takes it over.
+  EXPECT_EQ(holders(*database, QStringLiteral("album"), 6), QList<qint64>{2});
+  EXPECT_EQ(QRXLockRecordOfTable(QStringLiteral("album"), 6), 0);
+  EXPECT_EQ(holders(*database, QStringLiteral("album"), 6), QList<qint64>{1});
   EXPECT_EQ(holders(*database, QStringLiteral("album"), 5), QList<qint64>{1});
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/AdministrationFixture.h"
 #include "support/Doubles.h"
+#include "support/PrivatePostgres.h"
 #include "support/TestSupport.h"
 
 #include "appbase/Alerts.h"
@@ -67,10 +68,18 @@ public:
       if (!pg_->ok()) return fail(error, QStringLiteral("no PostgreSQL scratch database"));
       QString why;
       if (!schema.isEmpty() && !pg_->exec(schema, &why)) return fail(error, why);
-      postgres_ = PostgreSQLDatabase::create();
-      postgres_->setConnectionString(pg_->conninfo());
-      postgres_->setDatabaseName(pg_->name());
+      openPostgres(pg_->conninfo(), pg_->name());
     }
+    return true;
+  }
+
+  // The same on the private PostgreSQL server of the test executable
+  // (support/PrivatePostgres.h), for tests that stop and start it.
+  bool openOnPrivateServer(const QString& schema, QString* error) {
+    engine_ = Engine::PostgreSQL;
+    const QString name = qrxtest::privatePostgres().createDatabase(schema, error);
+    if (name.isEmpty()) return false;
+    openPostgres(qrxtest::privatePostgres().conninfo(name), name);
     return true;
   }
 
@@ -94,19 +103,28 @@ public:
       database->IsLocale = true;
     } else {
       auto connection = PostgreSQLDatabase::create();
-      connection->setConnectionString(pg_->conninfo());
-      connection->setDatabaseName(pg_->name());
+      connection->setConnectionString(conninfo_);
+      connection->setDatabaseName(name_);
       database->mDatabase = connection;
     }
     return database->Connect() ? database : nullptr;
   }
 
   // Runs SQL on a connection of its own (checks made behind the framework's back).
+  // A probe whose server went away and came back connects again.
   RecordSetPtr query(const QString& sql) {
     ensureProbe();
-    return probe_->SQLSelect(sql);
+    RecordSetPtr rows = probe_->SQLSelect(sql);
+    if (rows == nullptr && probe_->ConnectionLost()) {
+      ensureProbe();
+      rows = probe_->SQLSelect(sql);
+    }
+    return rows;
   }
   bool exec(const QString& sql) {
+    ensureProbe();
+    if (probe_->SQLExecute(sql)) return true;
+    if (!probe_->ConnectionLost()) return false;
     ensureProbe();
     return probe_->SQLExecute(sql);
   }
@@ -124,13 +142,20 @@ private:
     if (error) *error = why;
     return false;
   }
+  void openPostgres(const QString& conninfo, const QString& name) {
+    conninfo_ = conninfo;
+    name_ = name;
+    postgres_ = PostgreSQLDatabase::create();
+    postgres_->setConnectionString(conninfo);
+    postgres_->setDatabaseName(name);
+  }
   void ensureProbe() {
-    if (probe_) return;
+    if (probe_ && !probe_->ConnectionLost()) return;
     if (engine_ == Engine::SQLite) {
       probe_ = SQLiteDatabase::create(path_);
     } else {
       auto connection = PostgreSQLDatabase::create();
-      connection->setConnectionString(pg_->conninfo());
+      connection->setConnectionString(conninfo_);
       probe_ = connection;
     }
     probe_->Connect();
@@ -142,6 +167,8 @@ private:
   std::shared_ptr<SQLiteDatabase> sqlite_;
   std::shared_ptr<PostgreSQLDatabase> postgres_;
   std::unique_ptr<qrxtest::PgScratchDatabase> pg_;
+  QString conninfo_;  // PostgreSQL: the scratch database's
+  QString name_;
   DatabasePtr probe_;
 };
 

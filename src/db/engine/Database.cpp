@@ -7,6 +7,7 @@
 #include "db/engine/Utf8Text.h"
 
 #include "db/engine/ValueText.h"
+#include "platform/Services.h"
 
 Database::~Database() = default;
 
@@ -33,16 +34,81 @@ bool Database::BeginTransaction() {
   return SQLExecute(beginTransactionSql());
 }
 
+// A transaction whose session was lost is over: the server ended it and
+// kept none of it. Its Commit fails, its Rollback is done.
 bool Database::Commit() {
   clearError();
+  if (mLostTransaction) {
+    mLostTransaction = false;
+    setError(kConnectionLost, kLostTransactionText());
+    return false;
+  }
   if (!IsConnected() || !InTransaction()) return true;
   return SQLExecute(QStringLiteral("COMMIT"));
 }
 
 bool Database::Rollback() {
   clearError();
+  if (mLostTransaction) {
+    mLostTransaction = false;
+    return true;
+  }
   if (!IsConnected() || !InTransaction()) return true;
   return SQLExecute(QStringLiteral("ROLLBACK"));
+}
+
+// ------------------------------------------------------- a lost session
+
+namespace {
+
+std::vector<Database::SessionRenewal>& renewals() {
+  static std::vector<Database::SessionRenewal> list;
+  return list;
+}
+
+}  // namespace
+
+QString Database::kLostTransactionText() {
+  return QStringLiteral("The connection to the server was lost during a transaction: nothing of it was written.");
+}
+
+void Database::addSessionRenewal(SessionRenewal renewal) { renewals().push_back(std::move(renewal)); }
+
+void Database::noteSessionLost(bool inTransaction, const QString& why) {
+  if (!mLost) {
+    mLost = true;
+    ++mOutages;
+    mLostTransaction = inTransaction;
+    mLastRenewalTry = platform::clock().ticks();
+  }
+  mLossMessage = why;
+  setError(kConnectionLost, why);
+}
+
+bool Database::sessionReady() {
+  if (!mLost) {
+    if (!lostWhileIdle()) return true;
+    mLastRenewalTry -= kRenewalDelayTicks;
+  }
+  if (mLostTransaction) {
+    setError(kConnectionLost, kLostTransactionText());
+    return false;
+  }
+  const qint64 now = platform::clock().ticks();
+  if (now - mLastRenewalTry < kRenewalDelayTicks) {
+    setError(kConnectionLost, mLossMessage);
+    return false;
+  }
+  mLastRenewalTry = now;
+  if (!renewSession()) {
+    mLossMessage = mErrorMessage;
+    setError(kConnectionLost, mLossMessage);
+    return false;
+  }
+  mLost = false;
+  for (const SessionRenewal& renewal : renewals()) renewal(*this);
+  clearError();
+  return true;
 }
 
 namespace {
@@ -72,6 +138,7 @@ QString Database::QuoteString(const QString& text) { return enclosed(text, u'\''
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) {
   clearError();
+  if (!sessionReady()) return false;  // a new session compiles its statements anew
   PreparedSQLStatement* statement = keptInsert(table, record);
   if (!statement) return false;
   statement->ClearBindings();
@@ -116,6 +183,8 @@ PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseR
 // ------------------------------------------------------- kept statements
 
 PreparedStatementPtr Database::PrepareKept(const QString& sql) {
+  clearError();
+  if (!sessionReady()) return nullptr;  // a new session compiles its statements anew
   const quint64 use = ++mKeptUses;
   const auto found = mKept.find(sql);
   if (found != mKept.end()) {
@@ -178,7 +247,7 @@ bool Database::SQLSelectInBlocks(const QString& sql, const BlockReader& read, co
   clearError();
   // The reader may drop the last other reference to this connection.
   const std::shared_ptr<Database> keep = shared_from_this();
-  if (!IsConnected()) {
+  if (!IsConnected() && !mLost) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
   }

@@ -81,6 +81,39 @@ public:
   virtual bool IsConnected() const = 0;
   virtual bool IsSSL() const { return false; }  // the live connection is encrypted
 
+  // ---- a session that goes away
+  // A server that stops or restarts ends the session under the program. An
+  // engine finds it once, from its client library's own status after a
+  // failed call: that call fails with kConnectionLost, and so does every
+  // later one, at once and without a word sent, until a new session is
+  // tried. The first statement at least kRenewalDelayTicks after the loss
+  // (or after a try that failed) connects again with the same settings,
+  // the settings the lost session reported set again, and runs on the new
+  // session; kept statements, streamed readers and temporary tables went
+  // with the old one.
+  //
+  // A session lost inside a transaction took the transaction with it:
+  // InTransaction stays true and every statement fails until the caller
+  // ends it, Rollback answering true (nothing of it stays) and Commit false
+  // with kConnectionLost, so that nothing the transaction meant to write
+  // is written half, in autocommit, on a new session.
+  bool ConnectionLost() const { return mLost; }
+  // How many times the database was found out of reach: a session lost, or
+  // (SQLite) a file another program kept busy past the wait. The upper
+  // layer tells the user once for each.
+  quint64 Outages() const { return mOutages; }
+  static constexpr qint64 kRenewalDelayTicks = 60;
+  // Told of every new session that replaced a lost one, before the
+  // statement that asked for it runs: what the program kept on the server
+  // for the lost session (its record locks) is set up again there. The
+  // error state a renewal leaves is cleared.
+  using SessionRenewal = std::function<void(Database&)>;
+  static void addSessionRenewal(SessionRenewal renewal);
+  // For the engines and their statements: true when a statement may go to
+  // the server now, a lost session replaced here once the delay passed;
+  // false with kConnectionLost set otherwise.
+  bool sessionReady();
+
   // ---- SQL
   // One or several statements separated by ";". Stops at the first failing
   // statement. True when everything ran.
@@ -196,6 +229,7 @@ public:
   static constexpr qint64 kSeveralStatements = -1005;
   static constexpr qint64 kUnsupported = -1006;
   static constexpr qint64 kReadStopped = -1007;
+  static constexpr qint64 kConnectionLost = -1008;
 
   // ---- for the engines
   // Counts the closings of the connection: a stream or a statement made on
@@ -235,6 +269,27 @@ protected:
   // Each engine's Close calls it: a stream made on the session that ended
   // can tell (session()).
   void sessionEnded() { ++mSession; }
+  // An engine that finds its session gone after a failed call: the call's
+  // error becomes kConnectionLost with the library's words. inTransaction:
+  // the session had a transaction open before the call.
+  void noteSessionLost(bool inTransaction, const QString& why);
+  // A new session with this one's settings in place of a lost one; false
+  // with the error set. The default cannot.
+  virtual bool renewSession() { return false; }
+  // Before a statement is sent: true when the session is found gone
+  // already (a server that stopped or restarted closed it while the
+  // program waited), the loss noted. Nothing was sent, so the first try to
+  // connect again comes at once. The default cannot tell.
+  virtual bool lostWhileIdle() { return false; }
+  // An engine that finds the database out of reach for a reason of its own.
+  void noteOutage() { ++mOutages; }
+  // A deliberate Connect starts afresh.
+  void forgetLoss() {
+    mLost = false;
+    mLostTransaction = false;
+  }
+  // The lost session had a transaction open that the caller has not ended.
+  bool mLostTransaction = false;
   // Gives another connection of the same engine this one's settings (a
   // reader of streamed reads), then connects it; false, with this
   // connection's error set from it, when it cannot connect.
@@ -263,6 +318,8 @@ protected:
   bool refuseNulInText(const QString& sql);
   // The error of a query text holding a second statement.
   void setSeveralStatementsError();
+  // The error of a statement of a transaction whose session was lost.
+  static QString kLostTransactionText();
 
   // The empty result of FieldSchema: its five columns, no rows yet.
   static RecordSetPtr newFieldSchemaRows();
@@ -297,6 +354,10 @@ private:
   std::vector<InsertShape> mInsertShapes;  // the latest first
   quint64 mKeptUses = 0;
   quint64 mSession = 0;
+  bool mLost = false;
+  quint64 mOutages = 0;
+  qint64 mLastRenewalTry = 0;  // ticks
+  QString mLossMessage;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;

@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
@@ -236,7 +237,16 @@ public:
 private:
   PGresult* run() {
     if (!mDb) return nullptr;
-    mDb->clearError();
+    PostgreSQLDatabase* db = mDb;
+    db->clearError();
+    // A new session in place of a lost one ends the kept statements of the
+    // old one, this one among them.
+    if (!db->sessionReady()) return nullptr;
+    if (!mDb) {
+      db->setError(Database::kConnectionLost,
+                   QStringLiteral("The statement was prepared on a session the server ended: prepare it again."));
+      return nullptr;
+    }
     PGconn* conn = mDb->handle();
     if (!conn) {
       mDb->setError(Database::kNotConnected, QStringLiteral("The database is not connected."));
@@ -302,6 +312,7 @@ public:
     if (!on->checkResult(result)) {
       PQclear(result);
       mOwner->setError(on->ErrorCode(), on->ErrorMessage());
+      if (mReader && mReader->ConnectionLost()) mOwner->checkSessionAfterReader();
       return -1;
     }
     const qint64 count = PQntuples(result);
@@ -446,6 +457,8 @@ bool PostgreSQLDatabase::Connect() {
   }
   PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
   mConn = conn;
+  mKnownTransaction = false;
+  forgetLoss();
   if (mDatabaseName.isEmpty()) mDatabaseName = QString::fromUtf8(PQdb(conn));
   if (mUserName.isEmpty()) mUserName = QString::fromUtf8(PQuser(conn));
   if (mHost.isEmpty()) mHost = QString::fromUtf8(PQhost(conn));
@@ -466,7 +479,51 @@ void PostgreSQLDatabase::Close() {
 
 bool PostgreSQLDatabase::IsSSL() const { return mConn && PQsslInUse(mConn) == 1; }
 
-void PostgreSQLDatabase::setConnectionError() { setError(8006, QString::fromUtf8(PQerrorMessage(mConn)).trimmed()); }
+void PostgreSQLDatabase::setConnectionError() {
+  setError(8006, QString::fromUtf8(PQerrorMessage(mConn)).trimmed());
+  noticeLostSession();
+}
+
+// libpq marks a connection whose server went away as bad at the call that
+// found it: that call's error is then the loss, said once.
+void PostgreSQLDatabase::noticeLostSession() {
+  if (mConn != nullptr && PQstatus(mConn) == CONNECTION_BAD) noteSessionLost(mKnownTransaction, mErrorMessage);
+}
+
+// A server that ends a session says so and closes the socket: the socket
+// reads as ready while nothing was asked. What is there is read (a notice
+// leaves the session as it was); a closed session is then libpq's bad status.
+bool PostgreSQLDatabase::lostWhileIdle() {
+  if (mConn == nullptr || mInCopy) return false;
+  pollfd socket{PQsocket(mConn), POLLIN, 0};
+  if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) return false;
+  if (PQconsumeInput(mConn) == 1 && PQstatus(mConn) == CONNECTION_OK) return false;
+  if (PQstatus(mConn) != CONNECTION_BAD) return false;
+  noteSessionLost(mKnownTransaction, QString::fromUtf8(PQerrorMessage(mConn)).trimmed());
+  return true;
+}
+
+bool PostgreSQLDatabase::renewSession() {
+  // libpq keeps what the lost session last reported of its settings, until
+  // the first try closes it: they are kept for the try that succeeds.
+  static const char* const reported[] = {"TimeZone", "DateStyle", "IntervalStyle"};
+  if (mConn != nullptr) {
+    mLostSettings.clear();
+    for (const char* name : reported)
+      if (const char* value = PQparameterStatus(mConn, name)) mLostSettings.emplace_back(name, value);
+  }
+  if (!Connect()) return false;
+  for (const auto& [name, value] : mLostSettings) {
+    if (value == PQparameterStatus(mConn, name.constData())) continue;
+    const char* values[] = {name.constData(), value.constData()};
+    PGresult* set = PQexecParams(mConn, "SELECT set_config($1, $2, false)", 2, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = checkResult(set);
+    PQclear(set);
+    if (!ok) return false;
+  }
+  mLostSettings.clear();
+  return true;
+}
 
 bool PostgreSQLDatabase::checkResult(PGresult* result) {
   if (!result) {
@@ -476,7 +533,10 @@ bool PostgreSQLDatabase::checkResult(PGresult* result) {
   switch (PQresultStatus(result)) {
     case PGRES_COMMAND_OK:
     case PGRES_TUPLES_OK:
-    case PGRES_EMPTY_QUERY: mRowsAffected = QByteArray(PQcmdTuples(result)).toLongLong(); return true;
+    case PGRES_EMPTY_QUERY:
+      mRowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
+      mKnownTransaction = mConn != nullptr && PQtransactionStatus(mConn) != PQTRANS_IDLE;
+      return true;
     default: break;
   }
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
@@ -485,6 +545,8 @@ bool PostgreSQLDatabase::checkResult(PGresult* result) {
   if (const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL))
     message += QStringLiteral(" (") + QString::fromUtf8(detail) + u')';
   setError(codeOfState(state), state ? QString::fromLatin1(state) + QStringLiteral(": ") + message : message);
+  noticeLostSession();
+  if (!mLostTransaction && mConn != nullptr) mKnownTransaction = PQtransactionStatus(mConn) != PQTRANS_IDLE;
   return false;
 }
 
@@ -500,6 +562,7 @@ RecordSetPtr PostgreSQLDatabase::readRows(PGresult* result) {
 
 bool PostgreSQLDatabase::SQLExecute(const QString& sql) {
   clearError();
+  if (!sessionReady()) return false;
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;
@@ -513,6 +576,7 @@ bool PostgreSQLDatabase::SQLExecute(const QString& sql) {
 
 RecordSetPtr PostgreSQLDatabase::SQLSelect(const QString& sql) {
   clearError();
+  if (!sessionReady()) return nullptr;
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return nullptr;
@@ -563,6 +627,7 @@ PreparedStatementPtr PostgreSQLDatabase::prepareToKeep(const QString& sql) { ret
 
 PreparedStatementPtr PostgreSQLDatabase::prepare(const QString& sql, bool kept) {
   clearError();
+  if (!sessionReady()) return nullptr;
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return nullptr;
@@ -585,7 +650,7 @@ PreparedStatementPtr PostgreSQLDatabase::prepare(const QString& sql, bool kept) 
 
 std::unique_ptr<Database::RowStream> PostgreSQLDatabase::openRowStream(const QString& sql, const QVariantList& values,
                                                                        int) {
-  if (!refuseNulInText(sql)) return nullptr;
+  if (!refuseNulInText(sql) || !sessionReady()) return nullptr;
   auto self = std::static_pointer_cast<PostgreSQLDatabase>(shared_from_this());
   int count = 0;
   // Empty statements before the query would follow DECLARE's FOR.
@@ -604,7 +669,10 @@ std::unique_ptr<Database::RowStream> PostgreSQLDatabase::openRowStream(const QSt
   std::shared_ptr<PostgreSQLDatabase> reader;
   if (!InTransaction()) {
     reader = beginOnReader();
-    if (!reader) return nullptr;
+    if (!reader) {
+      checkSessionAfterReader();
+      return nullptr;
+    }
   }
   PostgreSQLDatabase& on = reader ? *reader : *this;
   const QByteArray cursor = "qrx_read_" + QByteArray::number(++mNameNumber);
@@ -616,8 +684,10 @@ std::unique_ptr<Database::RowStream> PostgreSQLDatabase::openRowStream(const QSt
   if (!ok) {
     setError(on.ErrorCode(), on.ErrorMessage());
     if (reader) {
+      const bool lost = reader->ConnectionLost();
       runQuietly(reader->mConn, "ROLLBACK");
       giveBackReader(std::move(reader));
+      if (lost) checkSessionAfterReader();
     }
     return nullptr;
   }
@@ -672,6 +742,22 @@ bool PostgreSQLDatabase::followSession(PostgreSQLDatabase& reader) {
   return true;
 }
 
+// A reader that could not reach the server: this session most likely went
+// with it (a server stopped or restarted ends them all). It is asked, so
+// that its loss is found now and the failure is told as a loss; a session
+// that still answers keeps the reader's error.
+void PostgreSQLDatabase::checkSessionAfterReader() {
+  if (mConn == nullptr || ConnectionLost()) return;
+  const qint64 code = mErrorCode;
+  const QString message = mErrorMessage;
+  const qint64 affected = mRowsAffected;
+  PGresult* probe = PQexec(mConn, "SELECT 1");
+  const bool answered = checkResult(probe);
+  PQclear(probe);
+  mRowsAffected = affected;
+  if (answered || !ConnectionLost()) setError(code, message);
+}
+
 void PostgreSQLDatabase::giveBackReader(std::shared_ptr<PostgreSQLDatabase> reader) {
   // One reader is kept for the next read; a nested read's is closed.
   if (reader && mConn && mIdleReaders.empty() && PQstatus(reader->mConn) == CONNECTION_OK &&
@@ -695,6 +781,7 @@ qint64 PostgreSQLDatabase::LastRowID() {
 }
 
 bool PostgreSQLDatabase::InTransaction() const {
+  if (mLostTransaction) return true;
   if (!mConn) return false;
   const PGTransactionStatusType status = PQtransactionStatus(mConn);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;

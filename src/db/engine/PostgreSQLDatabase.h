@@ -30,7 +30,8 @@ public:
 
   bool Connect() override;
   void Close() override;
-  bool IsConnected() const override { return mConn != nullptr; }
+  // Also while its session is lost: the next statement may renew it.
+  bool IsConnected() const override { return mConn != nullptr || ConnectionLost(); }
   bool IsSSL() const override;
 
   bool SQLExecute(const QString& sql) override;
@@ -98,6 +99,8 @@ public:
   static QString numberPlaceholders(const QString& sql, int* count);
   // Takes back a reader of a streamed read once its transaction ended.
   void giveBackReader(std::shared_ptr<PostgreSQLDatabase> reader);
+  // After a reader found the server gone: finds whether this session went too.
+  void checkSessionAfterReader();
 
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
@@ -109,6 +112,9 @@ protected:
 private:
   PostgreSQLDatabase() = default;
   void setConnectionError();
+  void noticeLostSession();
+  bool renewSession() override;
+  bool lostWhileIdle() override;
   PreparedStatementPtr prepare(const QString& sql, bool kept);
   // A reader (a second connection with the same settings) with its
   // session set like this one's and a transaction begun; none, with the
@@ -120,6 +126,9 @@ private:
   QString mConnectionString;
   pg_conn* mConn = nullptr;
   qint64 mRowsAffected = 0;
+  bool mKnownTransaction = false;  // a transaction was open after the last answer
+  // The settings a lost session reported, for the session that replaces it.
+  std::vector<std::pair<QByteArray, QByteArray>> mLostSettings;
   quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session
   std::vector<std::shared_ptr<PostgreSQLDatabase>> mIdleReaders;
   QByteArray mFollowedSearchPath;  // as a reader: the schema path set by followSession

@@ -125,6 +125,7 @@ void PostgreSQLDatabase::appendCopyBytes(QByteArray& out, const QByteArray& byte
 
 bool PostgreSQLDatabase::BeginCopy(const QString& tableSql, const QStringList& columnsSql, const QString& leading) {
   clearError();
+  if (!sessionReady()) return false;
   if (!mConn) {
     setError(kNotConnected, QStringLiteral("The database is not connected."));
     return false;

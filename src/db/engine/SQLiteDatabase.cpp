@@ -2,8 +2,15 @@
 //
 // Results are read with sqlite3_step and copied cell by cell into the
 // record set, keeping SQLite's own storage class of each value (a column
-// declared INTEGER may still hold a text). A second connection to the same
-// file waits up to five seconds for a lock instead of failing at once.
+// declared INTEGER may still hold a text).
+//
+// A file another program holds (its write lock, or its commit) is waited
+// for: up to five seconds, so that short writes pass unseen. A wait given
+// up opens an outage, which the upper layer tells the user of once: while
+// the file keeps failing within half a minute of the last failure, every
+// statement waits only a moment, so that a list redrawn or a page saved
+// meanwhile fails quickly instead of freezing the program for five seconds
+// each time.
 //
 // A streamed read steps its statement a block at a time; SQLite runs the
 // connection's other statements between the steps. A kept statement is
@@ -14,6 +21,7 @@
 #include "db/engine/SQLiteIdSet.h"
 #include "db/engine/Utf8Text.h"
 #include "db/engine/ValueText.h"
+#include "platform/Services.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +31,12 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyWithinOutageMs = 200;
+constexpr qint64 kBusyOutageTicks = 30 * 60;
+
+int waitWhileBusy(void* connection, int tries) {
+  return static_cast<SQLiteDatabase*>(connection)->waitWhileBusy(tries) ? 1 : 0;
+}
 
 // The text of a function's argument (not NULL).
 QString textArgument(sqlite3_value* value) {
@@ -309,7 +323,7 @@ bool SQLiteDatabase::open(bool create) {
     return false;
   }
   mDb = db;
-  sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  sqlite3_busy_handler(mDb, ::waitWhileBusy, this);
   int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               foldText, nullptr, nullptr, nullptr);
   if (registered == SQLITE_OK)
@@ -339,8 +353,33 @@ void SQLiteDatabase::Close() {
   mDb = nullptr;
 }
 
+bool SQLiteDatabase::waitWhileBusy(int tries) {
+  if (tries == 0) mBusyWait.start();
+  const qint64 limit = withinBusyOutage() ? kBusyWithinOutageMs : kBusyTimeoutMs;
+  const qint64 waited = mBusyWait.elapsed();
+  if (waited >= limit) return false;  // the statement fails busy (setErrorFromHandle)
+  // SQLite's own steps: quick at first, then a tenth of a second.
+  static const int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const int step = steps[std::min<size_t>(static_cast<size_t>(tries), std::size(steps) - 1)];
+  sqlite3_sleep(static_cast<int>(std::min<qint64>(step, limit - waited)));
+  return true;
+}
+
+bool SQLiteDatabase::withinBusyOutage() const {
+  return mBusyGaveUpAt && platform::clock().ticks() - *mBusyGaveUpAt < kBusyOutageTicks;
+}
+
+// Every busy failure, whether after the wait or at once (SQLite answers a
+// reader that would have to wait for a writer waiting on it without
+// calling the handler): a new outage unless one is open.
+void SQLiteDatabase::noteBusy() {
+  if (!withinBusyOutage()) noteOutage();
+  mBusyGaveUpAt = platform::clock().ticks();
+}
+
 void SQLiteDatabase::setErrorFromHandle(int resultCode) {
   const int code = resultCode & 0xff;
+  if (code == SQLITE_BUSY) noteBusy();
   setError(code == SQLITE_OK ? SQLITE_ERROR : code,
            mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(resultCode)));
 }

@@ -3,6 +3,9 @@
 
 #include "db/engine/Database.h"
 
+#include <QElapsedTimer>
+#include <optional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -66,6 +69,10 @@ public:
   // The row the statement stands on, its columns counted by the caller.
   static void appendRow(sqlite3_stmt* statement, int columns, RecordSet& rows);
 
+  // The busy handler's side: true to wait once more for a file another
+  // program holds (tries: the waits so far for this statement).
+  bool waitWhileBusy(int tries);
+
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
@@ -110,6 +117,12 @@ private:
 
   QString mFile;
   sqlite3* mDb = nullptr;
+  // A busy file: when this statement began waiting, and when the last wait
+  // was given up (clock ticks), which opens an outage.
+  QElapsedTimer mBusyWait;
+  std::optional<qint64> mBusyGaveUpAt;
+  bool withinBusyOutage() const;
+  void noteBusy();
   std::vector<RecentSelect> mRecentSelects;
   quint64 mSelectUses = 0;
   // The compiled read of the last schema's version cookie, dropped with the
