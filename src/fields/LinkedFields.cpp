@@ -3,6 +3,7 @@
 
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "fields/QRXTextField.h"
 #include "fields/TextFieldRules.h"
 #include "windows/QRXPageWindow.h"
@@ -11,7 +12,7 @@ namespace LinkedFields {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool isLinkedField(const QRXTextField& field) { return !field.mJoinClause.isEmpty() && field.IsForeignTable(); }
 

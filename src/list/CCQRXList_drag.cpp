@@ -24,6 +24,7 @@
 #include "appbase/Thermo.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "grid/CommonListBox.h"
 #include "list/ListDrag.h"
 #include "platform/DateTime.h"
@@ -47,7 +48,7 @@ using QRXDatabaseModule::ExtractTable;
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool firstItemIsFile(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();

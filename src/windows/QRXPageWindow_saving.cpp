@@ -19,6 +19,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/WriteRefusals.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
 #include "platform/DateTime.h"
 #include "records/PageWindowFunctions.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 qint64 integerValue(const QString& text) { return qint64(std::trunc(Utilitaires::readNumber(text))); }
 
