@@ -159,6 +159,8 @@ public:
   // compiled once, for statements asked again and again with new values.
   PreparedStatementPtr PrepareKept(const QString& sql);
   virtual void BeginTransaction();
+  // A transaction is open on the connection (however it was begun).
+  bool InTransaction() const;
   // Records the last error code and shows "Database Error: <code>" (the
   // code as the engine writes it) with the engine's message when it is
   // not 0. The second form shows nothing when

@@ -263,34 +263,45 @@ public:
   QString mStoreDroppedPicturesTitleInField;              // C
   qint64 mLastCellClickTime = 0;                          // R
   qint64 mLastCellClickRow = -1;                          // R: -1: no click pending
-  QString mAcceptedTableDrop;                             // C
-  QPointer<QObject> mOwner;                               // R: the page-control owner (SetOwner)
-  double mLastSearchDuration = 0;                         // R
-  QString mAggregateColumns;                              // C
-  bool firstTimeOpened = true;                            // R
-  bool mHasRecentSearches = true;                         // C
-  QString mEditableColumns;                               // C: "ALL" or codes joined by ","
-  qint64 mReturnKeyAction = ReturnEndsEditing;            // C: a CommonListBoxReturnKeyAction
-  qint64 mEditionMode = PageWindowFirst;                  // C: an EditMode
-  qint64 mMoveRowsArrowsPlacement = NoMoveColumn;         // C: a MoveRowArrowsPlacement
-  bool showContentOfCellInHelptag = false;                // C
-  bool showContentOfHeaderInHelptag = false;              // C
-  qint64 mCountAfterDragReorder = 0;                      // R
-  bool mReturnKeyKeepColumn = true;                       // C
-  QRXSelectionPtr pCurrentSet;                            // R
-  bool mCopySameFieldsWhenDropped = false;                // C
-  QPointer<QWidget> mAssociatedSearchField;               // R: a CCQRXListSearchField
-  bool mCanEditRecord = true;                             // C
-  QString specificSwitchToTables;                         // C
-  QString mTypedSearch;                                   // R
-  QString mAlternateTableName;                            // C
-  QString mPermanentWHereClause;                          // C
-  bool mSelectDistinct = false;                           // C
-  QString replacedColumnFields;                           // R: mColumnFields with "|" between columns
-  bool pRecalcRecordsAtNextRedraw = false;                // R
+  // Our own addition: the cell a slow second click asks to edit, and its
+  // record, while TimerEditCell runs.
+  qint64 mPendingEditRow = -1;     // R
+  qint64 mPendingEditColumn = -1;  // R
+  qint64 mPendingEditRowID = -1;   // R
+  // Our own addition: the father of the rows mWhereRowIDClause restricts
+  // the list to, while it is mRestrictedFatherClause (restrictedFather).
+  QString mRestrictedFatherField;                  // R
+  QString mRestrictedFatherValue;                  // R
+  QString mRestrictedFatherClause;                 // R
+  QString mAcceptedTableDrop;                      // C
+  QPointer<QObject> mOwner;                        // R: the page-control owner (SetOwner)
+  double mLastSearchDuration = 0;                  // R
+  QString mAggregateColumns;                       // C
+  bool firstTimeOpened = true;                     // R
+  bool mHasRecentSearches = true;                  // C
+  QString mEditableColumns;                        // C: "ALL" or codes joined by ","
+  qint64 mReturnKeyAction = ReturnEndsEditing;     // C: a CommonListBoxReturnKeyAction
+  qint64 mEditionMode = PageWindowFirst;           // C: an EditMode
+  qint64 mMoveRowsArrowsPlacement = NoMoveColumn;  // C: a MoveRowArrowsPlacement
+  bool showContentOfCellInHelptag = false;         // C
+  bool showContentOfHeaderInHelptag = false;       // C
+  qint64 mCountAfterDragReorder = 0;               // R
+  bool mReturnKeyKeepColumn = true;                // C
+  QRXSelectionPtr pCurrentSet;                     // R
+  bool mCopySameFieldsWhenDropped = false;         // C
+  QPointer<QWidget> mAssociatedSearchField;        // R: a CCQRXListSearchField
+  bool mCanEditRecord = true;                      // C
+  QString specificSwitchToTables;                  // C
+  QString mTypedSearch;                            // R
+  QString mAlternateTableName;                     // C
+  QString mPermanentWHereClause;                   // C
+  bool mSelectDistinct = false;                    // C
+  QString replacedColumnFields;                    // R: mColumnFields with "|" between columns
+  bool pRecalcRecordsAtNextRedraw = false;         // R
   // Our own addition: the records changed elsewhere; the next redraw
   // counts them again where the list stands (CCQRXList_follow.cpp).
   bool mRecountInPlace = false;     // R
+  bool mCountAtActivation = false;  // R: the window was deactivated since the last activation
   quint64 mCountedAfterChange = 0;  // R: TableChanges' serial at the last count
   // Our own addition: mWhereClause is a complete condition composed by the
   // find dialog, used as it stands (no search text is filled in).
@@ -626,7 +637,7 @@ public:
   virtual void inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column);
   // ============================================= following changes
   // The list's own write to a table, announced to the other windows
-  // (records/TableChanges.h).
+  // (db/TableChanges.h).
   // A list that has redrawn its page for this write already, and whose
   // count the write left as it was, is not told of it again.
   void announceTableChange(const QString& table, bool redrawn = false);
@@ -793,8 +804,10 @@ private:
   // Following changes made elsewhere (CCQRXList_follow.cpp).
   void listenToTableChanges();
   void followTableChanges(const std::vector<TableChange>& changes);
+  void followAfterEditing();
   void noteCounted();
   void recountInPlace();
+  void redrawOnActivation(bool counting);
   bool pageAgreesWithCount(RecordSet& page) const;
   void countRecords();
   void typedSearchJump(const QString& head);

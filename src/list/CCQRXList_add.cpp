@@ -79,7 +79,6 @@ qint64 CCQRXList::AddRecord(bool atCurrentPosition, bool redraw) {
   if (!self || mDatabase == nullptr) return -1;
   const qint64 rowID = mDatabase->InsertRecord(table, record);
   mDatabase->ShowLastError();
-  if (rowID > 0) announceTableChange(table);
   if (redraw) RedrawListbox(true, false);
   return rowID;
 }
@@ -96,7 +95,7 @@ qint64 CCQRXList::currentPosition() const { return inListbox()->ListIndex() + in
 qint64 CCQRXList::renumberAfterCurrentRow() {
   const ListOrder::Renumbering renumbering = ListOrder::renumberingLines(mTableName, mPrimaryKeyFieldForTable,
                                                                          GetActualListOfRowID(), currentPosition());
-  if (!ListOrder::runRenumbering(*mDatabase, renumbering.lines)) return 0;
+  if (!ListOrder::runRenumbering(*mDatabase, modelTableName(), renumbering.lines)) return 0;
   return renumbering.gapOrder;
 }
 

@@ -13,6 +13,7 @@
 #include "appbase/MenuModel.h"
 #include "appbase/NamedPictures.h"
 #include "appbase/PreferenceFunctions.h"
+#include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "platform/Errors.h"
 #include "records/PageWindowFunctions.h"
@@ -405,18 +406,32 @@ void CCQRXList::Event_Resized() {
 }
 
 // The window's activation is what first reads the list's rows (set-up reads
-// none), and every later activation or deactivation shows the page again
-// without a recount, since another window may have changed its records. A
-// list not set up yet has nothing to read.
-void CCQRXList::Event_Activate() {
-  if (mDropWriting) return;  // the drop redraws once it is over
-  if (mDatabase)
-    RedrawListbox(false, false);
-  else
-    ActivateBtnPlusBtnMoins();
-}
+// none). Every later activation counts the records again where the list
+// stands (one count), since another program may have written them and
+// told nothing, so that its rows show and Show All knows of them; a
+// deactivation shows the page again without a count. A list not set up
+// yet has nothing to read.
+void CCQRXList::Event_Activate() { redrawOnActivation(true); }
 
-void CCQRXList::Event_Deactivate() { Event_Activate(); }
+void CCQRXList::Event_Deactivate() { redrawOnActivation(false); }
+
+void CCQRXList::redrawOnActivation(bool counting) {
+  if (mDropWriting) return;  // the drop redraws once it is over
+  if (mDatabase == nullptr) {
+    ActivateBtnPlusBtnMoins();
+    return;
+  }
+  // The first activation follows the opening's own count.
+  if (counting && mCountAtActivation) {
+    // A list that shows the table's held count reads it again; an included
+    // list's own count is the one it reads.
+    if (!IsIncludedList())
+      if (const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName())) table->MarkRecordCountStale();
+    mRecountInPlace = true;
+  }
+  mCountAtActivation = !counting;
+  RedrawListbox(false, false);
+}
 
 void CCQRXList::Event_Close() { owner().Close(*this); }
 

@@ -527,10 +527,6 @@ void CCQRXList::storeDroppedFile(const QString& path, const DroppedFileTarget& t
   if (failed(*mDatabase)) return;
   const bool stored = insertDroppedFile(target, record);
   endTransaction(*mDatabase, stored);
-  if (stored) {
-    announceTableChange(target.table);
-    announceOwnWrite();
-  }
 }
 
 bool CCQRXList::insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record) {

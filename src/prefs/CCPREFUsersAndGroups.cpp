@@ -8,6 +8,7 @@
 #include "appbase/QRXWindowSplitter.h"
 #include "appbase/SimpleApplication.h"
 #include "db/QRXDatabase.h"
+#include "db/TableChanges.h"
 #include "list/CCQRXList.h"
 #include "prefs/PrefsControlClasses.h"
 #include "records/Session.h"

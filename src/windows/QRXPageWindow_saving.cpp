@@ -27,7 +27,6 @@
 #include "records/Rights.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
-#include "records/TableChanges.h"
 #include "util/Numbers.h"
 #include "util/WindowsAndControls.h"
 #include "windows/IncludedListCalls.h"
@@ -259,7 +258,6 @@ bool QRXPageWindow::saveUpdate() {
     const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), &record);
     if (!failed) {
       mDatabase->Commit();
-      TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
       log(QStringLiteral("Modify record"));
       noteRowAsWritten(mine, record);
     }
@@ -376,7 +374,6 @@ void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>
   noteRowAsRead(readStoredRow(false).get());
   if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
   log(QStringLiteral("Add new record"));
-  TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
   if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, true);
   for (CCQRXList* list : GetCCQRXListsDeLaPage()) {
     if (list == nullptr || !list->IsIncludedList()) continue;

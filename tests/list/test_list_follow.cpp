@@ -7,10 +7,11 @@
 // cell edit following at its next redraw.
 #include "ListDataFixture.h"
 
-#include "records/TableChanges.h"
+#include "db/TableChanges.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace listtest;
 
@@ -82,6 +83,26 @@ TEST_P(ListFollow, AColumnCountingAnotherTablesRowsFollowsThatTable) {
   EXPECT_FALSE(l.readsTable(q("playlist_tr")));
   EXPECT_FALSE(l.readsTable(q("album")));
   EXPECT_TRUE(l.readsTable(q("PLAYLIST")));
+}
+
+// The tables a list reads are those its query names as SQL names them: a
+// quoted name whose quotes are doubled is its table's, a name in a literal
+// is no table's.
+TEST_P(ListFollow, AListReadsTheTablesItsQueryNamesAndNotItsLiterals) {
+  ASSERT_TRUE(scratch.exec(q("create table \"Bin; \"\"B\"\"\" (id integer, artistid integer)")));
+  ASSERT_TRUE(scratch.exec(q("insert into \"Bin; \"\"B\"\"\" values (1,1),(2,1)")));
+  db->Refresh();
+  CCQRXList& l = makeList(q("artist"),
+                          q("artist.name,(select count(*) from \"Bin; \"\"B\"\"\" b where b.artistid=artist.artistid) "
+                            "as bins"),
+                          q("artist.artistid asc"),
+                          [](CCQRXList& list) { list.mPermanentWHereClause = q("artist.name <> 'album'"); });
+  l.RedrawListbox(true, false);
+  ASSERT_EQ(grid().Cell(0, 1), q("2"));
+  EXPECT_TRUE(l.readsTable(q("Bin; \"B\"")));
+  EXPECT_FALSE(l.readsTable(q("album")));
+  writtenElsewhere(q("insert into \"Bin; \"\"B\"\"\" values (3,1)"), q("Bin; \"B\""));
+  EXPECT_EQ(grid().Cell(0, 1), q("3"));
 }
 
 TEST_P(ListFollow, OneCountAndOnePagePerDeliveryAndNoneForOtherTables) {
