@@ -386,6 +386,9 @@ public:
   QToolButton* PlusBtn() const;
   QTimer* TimerPlusMoins() const;
   QTimer* TimerTypedSearch() const;
+  // Runs while a slow second click waits to become an edit (a further
+  // click within the double-click interval cancels it).
+  QTimer* TimerEditCell() const;
 
   // The list the Edit commands act on: always for a list on no tab or page
   // panel, otherwise only while its grid has the focus.
@@ -752,6 +755,7 @@ protected:
   virtual void PlusBtn_Open();
   virtual void TimerPlusMoins_Action();
   virtual void TimerTypedSearch_Action();
+  void TimerEditCell_Action();
   // The container's own events.
   virtual void Event_Resizing();
   virtual void Event_Resized();

@@ -146,6 +146,7 @@ public:
   void CellAction(CommonListBox& grid, qint64 row, qint64 column) override {
     mList.inListbox_CellAction(grid, row, column);
   }
+  void CellLostFocus(CommonListBox&, qint64, qint64) override { mList.followAfterEditing(); }
   std::optional<ChoiceDictionary> ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column) override {
     return mList.inListbox_ValuesForCombobox(grid, row, column);
   }
@@ -255,6 +256,15 @@ void CCQRXList::CreateControls() {
   connect(plusMoins, &QTimer::timeout, this, [this] { TimerPlusMoins_Action(); });
   QTimer* typedSearch = newTimer(this, "TimerTypedSearch", 2000);
   connect(typedSearch, &QTimer::timeout, this, [this] { TimerTypedSearch_Action(); });
+  // The edit a slow second click asks for, once no click made it a double
+  // click (CCQRXList_cells.cpp).
+  auto* editCell = new QTimer(this);
+  editCell->setObjectName(QStringLiteral("TimerEditCell"));
+  editCell->setSingleShot(true);
+  connect(editCell, &QTimer::timeout, this, [this] { TimerEditCell_Action(); });
+  // The list alone decides when a cell's editor opens: the grid's own
+  // "click on a selected cell" would open one after a double click too.
+  grid->setEditTriggers(QAbstractItemView::EditKeyPressed);
 }
 
 // ------------------------------------------------------------ accessors
@@ -267,6 +277,7 @@ QToolButton* CCQRXList::MoinsBtn() const { return innerControl<QToolButton>(this
 QToolButton* CCQRXList::PlusBtn() const { return innerControl<QToolButton>(this, "PlusBtn"); }
 QTimer* CCQRXList::TimerPlusMoins() const { return innerControl<QTimer>(this, "TimerPlusMoins"); }
 QTimer* CCQRXList::TimerTypedSearch() const { return innerControl<QTimer>(this, "TimerTypedSearch"); }
+QTimer* CCQRXList::TimerEditCell() const { return innerControl<QTimer>(this, "TimerEditCell"); }
 
 // ------------------------------------------------------------ geometry
 

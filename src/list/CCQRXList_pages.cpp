@@ -16,6 +16,8 @@
 #include "records/SQLText.h"
 #include "util/Numbers.h"
 
+#include <QTimer>
+
 // ------------------------------------------------------------ the held son pages
 
 std::vector<QRXPageWindowInterface*> CCQRXList::heldPages() const {
@@ -146,7 +148,9 @@ void CCQRXList::CallWindowbeforeediting() { owner().WindowBeforeEditing(*this); 
 
 // ------------------------------------------------------------ commands
 
+// A double click opens the records and never edits a cell as well.
 void CCQRXList::inListbox_DoubleClick(CommonListBox&, qint64) {
+  TimerEditCell()->stop();
   if (isTheActualListbox()) OpenSelectedRecordsPageWindow();
 }
 
