@@ -156,4 +156,17 @@ void followKey(QRXTextField& keyField) {
   refusal.show();
 }
 
+void followPresetColumn(QRXTextField& linked, const QString& table, const QString& column, const QString& value) {
+  QRXPageWindow* page = linked.GetPageWindow();
+  const QRXDatabasePtr database = page != nullptr ? page->mDatabase : nullptr;
+  if (database == nullptr || !isLinkedField(linked) || keyControl(linked) != nullptr) return;
+  if (!sameName(table, page->mTableName)) return;
+  const QString linkColumn = TextFieldRules::linkColumn(linked.mJoinClause, linked.mTableName,
+                                                        database->GetPrimaryKeyForTable(linked.mTableName));
+  if (linkColumn.isEmpty() || !sameName(linkColumn, column)) return;
+  bool number = false;
+  const qint64 rowID = value.trimmed().toLongLong(&number);
+  showRecord(linked, number ? rowID : 0);
+}
+
 }  // namespace LinkedFields

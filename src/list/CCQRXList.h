@@ -472,6 +472,20 @@ public:
   // redraws with a recount. Unlike SetSelection, no ids restricts to none.
   // Never fill it from outside input.
   virtual void RestrictRows(const QString& condition);
+  // The one record whose related records a list shows (reached by Switch
+  // to, or opened from an included list): the column of the list's table
+  // that refers to it ("album.ArtistId", the model's names) and the value
+  // it holds there. A record added from the list gets that value, on its
+  // page as from the father's own page, so that it shows the father's
+  // linked names; a row added in the list stores it.
+  struct RestrictedFather {
+    QString field;
+    QString value;
+  };
+  // RestrictRows, the father known for as long as the restriction lasts.
+  void RestrictRowsToFather(const QString& condition, const RestrictedFather& father);
+  // None once the list shows other rows (Show All, another restriction).
+  std::optional<RestrictedFather> restrictedFather() const;
   // A change of what the list shows (its search, row restriction or sort),
   // made by change and tried with a redraw (with a recount unless the
   // change keeps the records, as a new order does). When the database

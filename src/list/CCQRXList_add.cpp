@@ -65,6 +65,8 @@ qint64 CCQRXList::AddRecord(bool atCurrentPosition, bool redraw) {
   // A father not stored yet (an empty or 0 value) is no key to point to.
   if (IsIncludedList() && fatherRowID() > 0)
     record.Column(ListNaming::modelName(ListNaming::fieldPart(mRealSonFieldName())), mFatherValue);
+  else if (const std::optional<RestrictedFather> father = restrictedFather())
+    record.Column(ListNaming::modelName(ListNaming::fieldPart(father->field)), father->value);
   if (atCurrentPosition) {
     if (!HasListOrders()) {
       Utilitaires::Alerte(QStringLiteral("AddRecord atCurrentPosition and no __list_order on table [") + mTableName +

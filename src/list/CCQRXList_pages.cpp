@@ -132,6 +132,9 @@ QRXPageWindowInterface* CCQRXList::OpenOnePageWindow(qint64, const QString& tabl
       pOpenedQRXPages.emplace_back(dynamic_cast<QWidget*>(window));
   } else {
     window->StoreForcedRowID(table + u'.' + ListNaming::modelName(mPrimaryKeyFieldForTable), QString::number(rowID));
+    // A new record of a list of one father's records is that father's.
+    if (const std::optional<RestrictedFather> father = restrictedFather(); father && rowID == 0)
+      window->PreSetQRXControl(father->field, father->value);
   }
   window->CallWindowbeforeediting();
   window->showPageWindow();

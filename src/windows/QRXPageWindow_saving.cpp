@@ -317,12 +317,16 @@ bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& father
 }
 
 bool QRXPageWindow::insertOwnRecord(DatabaseRecord& record) {
-  // The father key of a son opened from an included list, unless a
-  // control wrote one.
-  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0) {
-    const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
-    if (!column.isEmpty() && record.Column(column).isEmpty()) record.Column(column, pFatherCCQRXList->mFatherValue);
-  }
+  // The father key of a son opened from an included list, or the one
+  // preset on a page no control of which shows it (PreSetQRXControl),
+  // unless a control wrote one.
+  const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
+  QString father;
+  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0)
+    father = pFatherCCQRXList->mFatherValue;
+  else if (mFatherRowID != 0 && sameName(QRXDatabaseModule::ExtractTable(mFatherTableField), mTableName))
+    father = QString::number(mFatherRowID);
+  if (!column.isEmpty() && !father.isEmpty() && record.Column(column).isEmpty()) record.Column(column, father);
   QRXDatabase::SilentErrors quiet(*mDatabase);  // failInsert alerts once
   mRowID = mDatabase->InsertRecord(mTableName, record);
   return mDatabase->ErrorCode() == 0 && mRowID > 0;
@@ -437,13 +441,19 @@ void QRXPageWindow::PreSetQRXControl(const QString& reference, const QString& va
   const QString field = QRXDatabaseModule::ExtractField(reference);
   mFatherTableField = reference;
   mFatherRowID = integerValue(value);
+  bool shown = false;
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
     if (control != nullptr && sameName(control->GetFieldName(), field) && sameName(control->GetTableName(), table)) {
       control->SetValue(value);
       control->ValuePreset();
+      shown = true;
     }
   }
+  // No control shows the column: those that show its record follow it.
+  if (!shown)
+    for (const QRXPageControlRef& ref : qrxcontrols)
+      if (QRXPageControlInterface* control = ref.get()) control->ColumnPreset(table, field, value);
   mContentsChanged = true;
   if (mAddingNewRecord) StoreForcedRowID(reference, value);
   ReloadEditRecordButtons();
