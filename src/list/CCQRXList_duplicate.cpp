@@ -96,7 +96,7 @@ qint64 CCQRXList::DuplicateRecord(qint64 /*databaseIndex*/, const QString& table
   RecordCopy::LinkedTables linked;
   if (const std::shared_ptr<QRXTable> model = database->GetTable(table))
     linked = RecordCopy::linkedTablesOf(*model, names, kDuplicaterecordNoLinkDefinedToTable());
-  const QString logTable = mTableName;
+  const QString logTable = modelTableName();
 
   RecordCopy copy(*database, ownerRules(*this, copyBlobs));
   const qint64 newID = copy.copyWithLinkedRows(table, rowID, linked.oneToMany);
