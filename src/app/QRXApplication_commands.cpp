@@ -6,6 +6,7 @@
 // before it reaches these handlers.
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
+#include "db/structure/SchemaSupport.h"
 
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 QString chooseOne(const QString& message, const QStringList& names) {
   return Utilitaires::SelectFromList(message, QString(), names, false, false);

@@ -9,6 +9,7 @@
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
 #include "app/QRXWindowFilePalette.h"
+#include "db/TableChanges.h"
 
 #include "appbase/Alerts.h"
 #include "records/Passwords.h"
@@ -134,7 +135,10 @@ bool QRXApplication::storeUserPassword(qint64 userID, const QString& password, Q
     statement->Bind(0, hash);
     statement->Bind(1, userID);
     if (statement->SQLExecute()) {
-      if (database->mDatabase && database->mDatabase->RowsAffected() == 1) return true;
+      if (database->mDatabase && database->mDatabase->RowsAffected() == 1) {
+        TableChanges::announce(*database, QStringLiteral("__users"));
+        return true;
+      }
       *error = QStringLiteral("No user of id %1.").arg(userID);
       return false;
     }

@@ -9,9 +9,28 @@
 #include "util/WindowsAndControls.h"
 #include "windows/QRXBevelTableBtn.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 
-QRXWindowFilePalette::QRXWindowFilePalette(QWidget* parent) : PositionSavingWindow(parent, Qt::Tool) {}
+// A tool window alone is stacked as any other by most window managers: the
+// palette asks to stay above, while the program is the active one, so that
+// no document window covers its buttons, and lets other programs' windows
+// come over it.
+QRXWindowFilePalette::QRXWindowFilePalette(QWidget* parent)
+    : PositionSavingWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { keepAboveDocuments(state == Qt::ApplicationActive); });
+}
+
+void QRXWindowFilePalette::keepAboveDocuments(bool above) {
+  // The native window takes the change as it stands: the widget's own
+  // setWindowFlag would hide it.
+  if (QWindow* handle = windowHandle())
+    handle->setFlag(Qt::WindowStaysOnTopHint, above);
+  else
+    setWindowFlag(Qt::WindowStaysOnTopHint, above);
+}
 
 QList<QRXBevelTableBtn*> QRXWindowFilePalette::tableButtons() const { return findChildren<QRXBevelTableBtn*>(); }
 

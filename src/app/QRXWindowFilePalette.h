@@ -7,7 +7,8 @@
 // The application registers its palettes with DefineNewWindowFilePalette;
 // the start-up and the end of a session refresh them
 // (QRXApplication::RefreshPalettes). The palette floats above the document
-// windows (a Qt::Tool window), so it is never the front window.
+// windows (a Qt::Tool window that stays on top while the program is the
+// active one), so it is never the front window.
 #pragma once
 
 #include "appbase/PositionSavingWindow.h"
@@ -30,6 +31,9 @@ public:
 
   // The table buttons in control order.
   QList<QRXBevelTableBtn*> tableButtons() const;
+  // Keeps the palette above every window (the program active) or lets
+  // other windows come over it (another program active).
+  void keepAboveDocuments(bool above);
 
 private:
   // Ascending Top; buttons of equal Top keep the order they had.

@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace WksUITools;
 
@@ -229,8 +232,20 @@ void FitChoicePrompt(QWidget* dialog, QLabel* prompt, QWidget* list) {
   dialog->resize(dialog->width(), dialog->height() + lacking);
 }
 
+void FitChoiceItems(QWidget* dialog, QTreeWidget* list) {
+  const int bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  const int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0) + 2 * list->frameWidth() + bar;
+  const int lacking = needed - list->width();
+  if (lacking <= 0) return;
+  const QScreen* screen = dialog->screen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() - dialog->frameGeometry().width() : lacking;
+  const int grow = std::clamp(lacking, 0, std::max(room, 0));
+  dialog->resize(dialog->width() + grow, dialog->height());
+}
+
 bool ChoiceDialog::showModal() {
   FitChoicePrompt(this, message_, list_);
+  FitChoiceItems(this, list_);
   return exec() == Accepted;
 }
 

@@ -34,6 +34,11 @@ void SetListColumnWidths(QTreeWidget* list, const QString& widths);
 // needs: the dialog grows by what the prompt lacks and the list moves down
 // by as much, keeping its height. Run before the dialog is shown.
 void FitChoicePrompt(QWidget* dialog, QLabel* prompt, QWidget* list);
+// The dialog widens until the list's longest item shows whole, as far as
+// its screen's room allows: the end of an item is often what tells it from
+// the others. The list, locked to both sides, widens with it. Run before
+// the dialog is shown.
+void FitChoiceItems(QWidget* dialog, QTreeWidget* list);
 
 class ChoiceDialog : public QDialog {
   Q_OBJECT

@@ -159,6 +159,8 @@ public:
   // compiled once, for statements asked again and again with new values.
   PreparedStatementPtr PrepareKept(const QString& sql);
   virtual void BeginTransaction();
+  // A transaction is open on the connection (however it was begun).
+  bool InTransaction() const;
   // Records the last error code and shows "Database Error: <code>" (the
   // code as the engine writes it) with the engine's message when it is
   // not 0. The second form shows nothing when
@@ -554,7 +556,14 @@ public:
   // Unicode folding) and password match; 0 when refused. An empty name or
   // password is refused before any statement, a NULL or empty stored
   // password never matches, and every refusal costs one hash check.
-  virtual qint64 CheckUserLogin(const QString& userName, const QString& password);
+  // namedUser (when given) receives the id of the user the name names,
+  // whatever the password: 0 for a name of nobody.
+  virtual qint64 CheckUserLogin(const QString& userName, const QString& password, qint64* namedUser = nullptr);
+  // A user name as logins compare it: canonically decomposed, upper-cased
+  // with the special expansions ("ß" gives "SS") and then case-folded, so
+  // that "José", "JOSÉ" and "jose\u0301" are one name, as are "Straße" and
+  // "STRASSE".
+  static QString LoginKey(const QString& userName);
   virtual bool mustTraceCurrentUser();
   // Appends a row to __user_logs of database 1.
   virtual void TraceCurrentUser(const QString& table, qint64 rowID, const QString& action, bool force);

@@ -4,6 +4,7 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/TableChanges.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "platform/Errors.h"
 #include "util/Strings.h"
@@ -27,7 +28,7 @@ public:
 
 QRXDatabase::QRXDatabase() = default;
 
-QRXDatabase::~QRXDatabase() = default;
+QRXDatabase::~QRXDatabase() { TableChanges::forget(*this); }
 
 QRXDatabaseApplicationHooks& QRXDatabase::applicationHooks() {
   static QRXDatabaseApplicationHooks hooks;

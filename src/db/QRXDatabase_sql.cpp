@@ -6,10 +6,12 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/TableChanges.h"
 #include "db/structure/SchemaSupport.h"
 
 void QRXDatabase::Commit() {
   if (mDatabase) mDatabase->Commit();
+  TableChanges::transactionEnded(*this);
 }
 
 RecordSetPtr QRXDatabase::SQLSelect(const QString& sql, bool /*unused*/) {
@@ -74,7 +76,10 @@ RecordSetPtr QRXDatabase::TableSchema() { return mDatabase ? mDatabase->TableSch
 
 void QRXDatabase::Rollback() {
   if (mDatabase) mDatabase->Rollback();
+  TableChanges::transactionEnded(*this);
 }
+
+bool QRXDatabase::InTransaction() const { return mDatabase && mDatabase->InTransaction(); }
 
 RecordSetPtr QRXDatabase::IndexSchema(const QString& table) {
   if (!mDatabase) return nullptr;

@@ -36,10 +36,8 @@ DesignedPageWindow::~DesignedPageWindow() = default;
 void DesignedPageWindow::Layout() { setDocumentDesign(mDesign.title, QSize(mDesign.width, mDesign.height)); }
 
 void DesignedPageWindow::CreateControls() {
-  auto* area = new QWidget(this);
-  area->setObjectName(QStringLiteral("PageArea"));
-  setCentralWidget(area);
-  area->resize(mDesign.width, mDesign.height);
+  const QSize design(mDesign.width, mDesign.height);
+  QWidget* area = qrxwindows::scrolledContentArea(*this, design, QStringLiteral("PageArea"));
   mMissing = qrxwindows::buildControls(area, mDesign.controls, this);
   WksUITools::KeepLocks(area, QSize(mDesign.width, mDesign.height));
 }

@@ -5,19 +5,20 @@
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "fields/TextFieldRules.h"
 #include "list/ListNaming.h"
+#include "list/ListQueries.h"
 #include "records/Rights.h"
 
-#include <QSet>
 #include <algorithm>
 #include <vector>
+
+using qrxschema::sameName;
 
 namespace qrxexport {
 
 namespace {
-
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isQuote(QChar c) { return c == u'"' || c == u'`'; }
 
@@ -78,7 +79,7 @@ Resolution resolveEntries(QRXDatabase& database, const ExportTable& exported, co
       const QString tableName = ListNaming::modelName(tablePart);
       // A field of the exported table named through the table or its alias
       // (a self-linked field the chooser offers) is the table's own column.
-      if (!same(tableName, exported.table->TableName) && !same(tablePart, exported.qualifier))
+      if (!sameName(tableName, exported.table->TableName) && !sameName(tablePart, exported.qualifier))
         table = database.GetTable(tableName);
       fieldName = ListNaming::modelName(ListNaming::fieldPart(entry));
     }
@@ -115,7 +116,8 @@ std::vector<Column> exportableColumns(QRXDatabase& database, const std::vector<C
 QString linkJoin(const Joined& from, const std::shared_ptr<QRXTable>& to, QRXLinkTypes kind) {
   for (const auto& link : from.table->Links) {
     if (link == nullptr || link->mLinkType != kind) continue;
-    if (!same(link->mSourceTableName, from.table->TableName) || !same(link->mDestinationTableName, to->TableName))
+    if (!sameName(link->mSourceTableName, from.table->TableName) ||
+        !sameName(link->mDestinationTableName, to->TableName))
       continue;
     const auto source = link->mSourceField.lock();
     const auto destination = link->mDestinationField.lock();
@@ -208,21 +210,9 @@ std::optional<ExportTable> resolveExportTable(const QRXDatabasePtr& database, co
 }
 
 QHash<QString, QString> tablesOfJoinClause(const QString& joinClause) {
-  static const QSet<QString> kKeywords = {QStringLiteral("on"),     QStringLiteral("using"), QStringLiteral("left"),
-                                          QStringLiteral("right"),  QStringLiteral("inner"), QStringLiteral("outer"),
-                                          QStringLiteral("cross"),  QStringLiteral("full"),  QStringLiteral("join"),
-                                          QStringLiteral("natural")};
   QHash<QString, QString> tables;
-  const QStringList words = splitOutsideQuotes(joinClause, QChar());
-  for (qsizetype i = 0; i + 1 < words.size(); ++i) {
-    if (!same(words.at(i), QStringLiteral("join"))) continue;
-    const QString table = words.at(i + 1);
-    QString qualifier = table;
-    qsizetype next = i + 2;
-    if (next < words.size() && same(words.at(next), QStringLiteral("as"))) ++next;
-    if (next < words.size() && !kKeywords.contains(words.at(next).toLower())) qualifier = words.at(next);
-    tables.insert(ListNaming::modelName(table).toLower(), qualifier);
-  }
+  for (const ListQueries::Join& join : ListQueries::joins(joinClause).joins)
+    if (!join.table.isEmpty()) tables.insert(join.table.toLower(), join.qualifier);
   return tables;
 }
 

@@ -5,16 +5,17 @@
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "fields/TextFieldRules.h"
 #include "records/Rights.h"
 #include "util/Strings.h"
 
 #include <algorithm>
 
+using qrxschema::sameName;
+
 namespace qrxexport {
 namespace {
-
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString tableNameOf(const QRXField& field) {
   const auto table = field.mParent.lock();
@@ -213,7 +214,7 @@ void LinkedFieldTree::ExpandTableField(const QString& entry) {
   // down are walked too, but never opened by the call that added them.
   for (int i = 0; i < rowCount(); ++i) {
     const LinkedFieldRow& r = row(i);
-    if (r.field == nullptr || r.madeBy == call || !sameText(r.entry, wanted)) continue;
+    if (r.field == nullptr || r.madeBy == call || !sameName(r.entry, wanted)) continue;
     openRow(i, call);
   }
 }
@@ -221,7 +222,7 @@ void LinkedFieldTree::ExpandTableField(const QString& entry) {
 void LinkedFieldTree::CheckTableField(const QString& entry) {
   const QString wanted = entryOf(entry);
   for (int i = 0; i < rowCount(); ++i)
-    if (row(i).field != nullptr && sameText(row(i).entry, wanted)) SetCheck(i, Qt::Checked);
+    if (row(i).field != nullptr && sameName(row(i).entry, wanted)) SetCheck(i, Qt::Checked);
 }
 
 bool LinkedFieldTree::isTableFieldChecked(const QString& entry) const {

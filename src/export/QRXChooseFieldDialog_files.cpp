@@ -12,6 +12,7 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/NamedPictures.h"
+#include "db/structure/SchemaSupport.h"
 #include "platform/Services.h"
 #include "search/SearchFiles.h"
 #include "search/SearchSheets.h"
@@ -20,12 +21,12 @@
 #include <QFile>
 #include <QToolButton>
 
+using qrxschema::sameName;
+
 namespace {
 
 // More than any choice of fields needs; a larger file is no model.
 constexpr qint64 kLargestModel = 16 * 1024 * 1024;
-
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -69,7 +70,7 @@ void QRXChooseFieldDialog::OpenBtn_Action() {
 
   const qrxexport::ChooserModelReading reading = qrxexport::readChooserModel(*text);
   const QString table = reading.model.table;
-  if (!sameText(table, startTable) && !sameText(table, mTree.startTable())) {
+  if (!sameName(table, startTable) && !sameName(table, mTree.startTable())) {
     Utilitaires::Alerte(nullptr, kTheTableDoesNotExist(), kThisExportHasBeenMadeForTheTable() + table);
     return;
   }

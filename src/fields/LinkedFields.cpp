@@ -3,6 +3,7 @@
 
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "fields/QRXTextField.h"
 #include "fields/TextFieldRules.h"
 #include "windows/QRXPageWindow.h"
@@ -11,7 +12,7 @@ namespace LinkedFields {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool isLinkedField(const QRXTextField& field) { return !field.mJoinClause.isEmpty() && field.IsForeignTable(); }
 
@@ -153,6 +154,19 @@ void followKey(QRXTextField& keyField) {
     showRecord(*linked, number ? rowID : 0);
   }
   refusal.show();
+}
+
+void followPresetColumn(QRXTextField& linked, const QString& table, const QString& column, const QString& value) {
+  QRXPageWindow* page = linked.GetPageWindow();
+  const QRXDatabasePtr database = page != nullptr ? page->mDatabase : nullptr;
+  if (database == nullptr || !isLinkedField(linked) || keyControl(linked) != nullptr) return;
+  if (!sameName(table, page->mTableName)) return;
+  const QString linkColumn = TextFieldRules::linkColumn(linked.mJoinClause, linked.mTableName,
+                                                        database->GetPrimaryKeyForTable(linked.mTableName));
+  if (linkColumn.isEmpty() || !sameName(linkColumn, column)) return;
+  bool number = false;
+  const qint64 rowID = value.trimmed().toLongLong(&number);
+  showRecord(linked, number ? rowID : 0);
 }
 
 }  // namespace LinkedFields

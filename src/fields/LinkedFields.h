@@ -42,5 +42,9 @@ void storeLink(QRXTextField& field, qint64 rowID);
 // The user left a field of the page's own table: the linked fields whose
 // key control it is show the record its key names (none for an empty key).
 void followKey(QRXTextField& keyField);
+// The page preset a column of its own table (table.column) that no control
+// shows: a linked field that links through that column, and has no key
+// control, shows the record the value names.
+void followPresetColumn(QRXTextField& linked, const QString& table, const QString& column, const QString& value);
 
 }  // namespace LinkedFields

@@ -183,6 +183,10 @@ void QRXTextField::setBackground(const QColor& colour) {
 
 void QRXTextField::ValuePreset() { LinkedFields::followKey(*this); }
 
+void QRXTextField::ColumnPreset(const QString& table, const QString& column, const QString& value) {
+  LinkedFields::followPresetColumn(*this, table, column, value);
+}
+
 void QRXTextField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A popup or another window taking the activation is no loss of focus.

@@ -42,6 +42,9 @@ public:
   // The linked fields of the page that follow this column show the record
   // the preset key names.
   void ValuePreset() override;
+  // A linked field without a key control on its page shows the record of
+  // the preset column it links through.
+  void ColumnPreset(const QString& table, const QString& column, const QString& value) override;
 
   QRXPageWindow* GetPageWindow() const;
   bool IsForeignTable() const;

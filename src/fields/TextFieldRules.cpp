@@ -3,7 +3,7 @@
 
 #include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
-#include "list/ListNaming.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/ListQueries.h"
 #include "platform/DragItems.h"
 #include "platform/Services.h"
@@ -12,6 +12,8 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
+
+using qrxschema::sameName;
 
 namespace TextFieldRules {
 
@@ -180,155 +182,43 @@ SearchQuery searchQuery(const QString& table, const QString& field, const QStrin
   return query;
 }
 
-namespace {
-
-bool isWord(const ListQueries::SqlPiece& piece, const char* word) {
-  return piece.name && piece.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-// One side of an equality: a column, optionally qualified by its table.
-struct ColumnSide {
-  QString table;
-  QString column;
-};
-
-// Reads "[table.]column" from words[at]; at moves past it.
-std::optional<ColumnSide> columnSide(const std::vector<ListQueries::SqlPiece>& words, size_t& at) {
-  if (at >= words.size() || !words[at].name) return std::nullopt;
-  ColumnSide side{QString(), ListNaming::modelName(words[at].text)};
-  ++at;
-  if (at + 1 < words.size() && words[at].text == QLatin1String(".") && words[at + 1].name) {
-    side.table = side.column;
-    side.column = ListNaming::modelName(words[at + 1].text);
-    at += 2;
-  }
-  return side;
-}
-
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-}  // namespace
-
 QString linkColumn(const QString& joinClause, const QString& linkedTable, const QString& linkedKey) {
-  std::vector<ListQueries::SqlPiece> words;
-  for (ListQueries::SqlPiece& piece : ListQueries::sqlPieces(joinClause))
-    if (piece.name || !piece.text.at(0).isSpace()) words.push_back(std::move(piece));
-  // Join keywords, the joined table and an optional alias, one JOIN only.
-  size_t at = 0;
-  while (at < words.size() && (isWord(words[at], "left") || isWord(words[at], "right") || isWord(words[at], "inner") ||
-                               isWord(words[at], "outer") || isWord(words[at], "full")))
-    ++at;
-  if (at + 1 >= words.size() || !isWord(words[at], "join") || !words[at + 1].name) return {};
-  // The joined table, perhaps with its schema, then perhaps an alias, by
-  // which the condition may name the linked table.
-  QString joined = ListNaming::modelName(words[at + 1].text);
-  at += 2;
-  while (at + 1 < words.size() && words[at].text == QLatin1String(".") && words[at + 1].name) {
-    joined = ListNaming::modelName(words[at + 1].text);
-    at += 2;
-  }
-  QString linkedName = linkedTable;
-  if (at < words.size() && isWord(words[at], "as")) ++at;
-  if (at < words.size() && words[at].name && !isWord(words[at], "on") && !isWord(words[at], "using")) {
-    if (sameName(joined, linkedTable)) linkedName = ListNaming::modelName(words[at].text);
-    ++at;
-  }
-  if (at >= words.size()) return {};
-  if (isWord(words[at], "using")) {
-    if (at + 4 != words.size() || words[at + 1].text != QLatin1String("(") || !words[at + 2].name ||
-        words[at + 3].text != QLatin1String(")"))
-      return {};
-    return ListNaming::modelName(words[at + 2].text);
-  }
-  if (!isWord(words[at], "on")) return {};
-  ++at;
-  const std::optional<ColumnSide> left = columnSide(words, at);
-  if (!left || at >= words.size() || words[at].text != QLatin1String("=")) return {};
-  ++at;
-  const std::optional<ColumnSide> right = columnSide(words, at);
-  if (!right || at != words.size()) return {};
-  const auto isKey = [&](const ColumnSide& side) {
+  const ListQueries::Joins read = ListQueries::joins(joinClause);
+  if (!read.begins || read.joins.size() != 1) return {};
+  const ListQueries::Join& join = read.joins.front();
+  if (join.usingColumn) return join.usingColumn->column;
+  if (!join.equality) return {};
+  // The condition may name the linked table by the alias it is joined under.
+  const QString linkedName = !join.alias.isEmpty() && sameName(join.table, linkedTable) ? join.alias : linkedTable;
+  const auto isKey = [&](const ListQueries::JoinColumn& side) {
     return sameName(side.column, linkedKey) && (side.table.isEmpty() || sameName(side.table, linkedName));
   };
-  if (isKey(*left) && !isKey(*right)) return right->column;
-  if (isKey(*right) && !isKey(*left)) return left->column;
+  const auto& [left, right] = *join.equality;
+  if (isKey(left) && !isKey(right)) return right.column;
+  if (isKey(right) && !isKey(left)) return left.column;
   return {};
 }
 
 std::optional<LinkChain> linkChain(const QString& joinClause, const QString& pageTable) {
-  const std::vector<ListQueries::SqlPiece> pieces = ListQueries::sqlPieces(joinClause);
-  std::vector<size_t> at;  // the pieces that are not blanks
-  for (size_t i = 0; i < pieces.size(); ++i)
-    if (pieces[i].name || !pieces[i].text.at(0).isSpace()) at.push_back(i);
-  const auto word = [&](size_t k) -> const ListQueries::SqlPiece& { return pieces[at[k]]; };
-  const auto isModifier = [&](size_t k) {
-    return isWord(word(k), "left") || isWord(word(k), "right") || isWord(word(k), "inner") ||
-           isWord(word(k), "outer") || isWord(word(k), "full");
-  };
-  // The last JOIN outside parentheses; the chain needs one before it.
-  int depth = 0;
-  size_t joins = 0;
-  size_t last = 0;
-  for (size_t k = 0; k < at.size(); ++k) {
-    if (word(k).text == QLatin1String("(")) ++depth;
-    if (word(k).text == QLatin1String(")")) --depth;
-    if (depth == 0 && isWord(word(k), "join")) {
-      ++joins;
-      last = k;
-    }
-  }
-  if (joins < 2) return std::nullopt;
-  size_t start = last;
-  while (start > 0 && isModifier(start - 1)) --start;
+  const std::vector<ListQueries::Join> joins = ListQueries::joins(joinClause).joins;
+  if (joins.size() < 2) return std::nullopt;
+  const ListQueries::Join& last = joins.back();
+  if (!sameName(last.table, pageTable)) return std::nullopt;
   LinkChain chain;
-  for (size_t i = 0; i < at[start]; ++i) chain.joins += pieces[i].text;
-  // The page's table, perhaps with its schema and an alias.
-  size_t k = last + 1;
-  if (k >= at.size() || !word(k).name) return std::nullopt;
-  QString joined = ListNaming::modelName(word(k).text);
-  ++k;
-  while (k + 1 < at.size() && word(k).text == QLatin1String(".") && word(k + 1).name) {
-    joined = ListNaming::modelName(word(k + 1).text);
-    k += 2;
-  }
-  if (!sameName(joined, pageTable)) return std::nullopt;
-  QString pageName = joined;
-  if (k < at.size() && isWord(word(k), "as")) ++k;
-  if (k < at.size() && word(k).name && !isWord(word(k), "on") && !isWord(word(k), "using")) {
-    pageName = ListNaming::modelName(word(k).text);
-    ++k;
-  }
-  if (k >= at.size()) return std::nullopt;
-  if (isWord(word(k), "using")) {
-    if (k + 4 != at.size() || word(k + 1).text != QLatin1String("(") || !word(k + 2).name ||
-        word(k + 3).text != QLatin1String(")"))
-      return std::nullopt;
-    chain.pageColumn = ListNaming::modelName(word(k + 2).text);
-    chain.otherColumn = word(k + 2).text;
+  chain.joins = joinClause.left(last.start);
+  if (last.usingColumn) {
+    chain.pageColumn = last.usingColumn->column;
+    chain.otherColumn = last.usingColumn->written;
     return chain;
   }
-  if (!isWord(word(k), "on")) return std::nullopt;
-  ++k;
-  // "[table.]column = [table.]column", one side on the page's table.
-  std::vector<ListQueries::SqlPiece> words;
-  for (size_t i : at) words.push_back(pieces[i]);
-  const size_t leftStart = k;
-  const std::optional<ColumnSide> first = columnSide(words, k);
-  const size_t leftEnd = k;
-  if (!first || k >= words.size() || words[k].text != QLatin1String("=")) return std::nullopt;
-  const size_t rightStart = ++k;
-  const std::optional<ColumnSide> second = columnSide(words, k);
-  if (!second || k != words.size()) return std::nullopt;
-  const auto written = [&](size_t from, size_t to) {
-    QString text;
-    for (size_t i = from; i < to; ++i) text += words[i].text;
-    return text;
-  };
-  const bool firstOnPage = sameName(first->table, pageName);
-  const bool secondOnPage = sameName(second->table, pageName);
+  if (!last.equality) return std::nullopt;
+  // One side on the page's table, the other elsewhere.
+  const auto& [first, second] = *last.equality;
+  const bool firstOnPage = sameName(first.table, last.name());
+  const bool secondOnPage = sameName(second.table, last.name());
   if (firstOnPage == secondOnPage) return std::nullopt;
-  chain.pageColumn = firstOnPage ? first->column : second->column;
-  chain.otherColumn = firstOnPage ? written(rightStart, words.size()) : written(leftStart, leftEnd);
+  chain.pageColumn = firstOnPage ? first.column : second.column;
+  chain.otherColumn = firstOnPage ? second.written : first.written;
   return chain;
 }
 

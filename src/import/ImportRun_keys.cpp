@@ -11,6 +11,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/SQLiteDatabase.h"
+#include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "records/SQLText.h"
 #include "util/Strings.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 // The column's name as a record set of the table names it.
 QString columnName(const QRXField& field) {

@@ -5,6 +5,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/Thermo.h"
 #include "db/QRXDatabase.h"
+#include "db/TableChanges.h"
 #include "db/engine/DatabaseRecords.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "import/ImportStatistics.h"
@@ -12,7 +13,6 @@
 #include "list/CCQRXList.h"
 #include "platform/Services.h"
 #include "records/BulkInsert.h"
-#include "records/TableChanges.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -263,34 +263,45 @@ public:
   QString mStoreDroppedPicturesTitleInField;              // C
   qint64 mLastCellClickTime = 0;                          // R
   qint64 mLastCellClickRow = -1;                          // R: -1: no click pending
-  QString mAcceptedTableDrop;                             // C
-  QPointer<QObject> mOwner;                               // R: the page-control owner (SetOwner)
-  double mLastSearchDuration = 0;                         // R
-  QString mAggregateColumns;                              // C
-  bool firstTimeOpened = true;                            // R
-  bool mHasRecentSearches = true;                         // C
-  QString mEditableColumns;                               // C: "ALL" or codes joined by ","
-  qint64 mReturnKeyAction = ReturnEndsEditing;            // C: a CommonListBoxReturnKeyAction
-  qint64 mEditionMode = PageWindowFirst;                  // C: an EditMode
-  qint64 mMoveRowsArrowsPlacement = NoMoveColumn;         // C: a MoveRowArrowsPlacement
-  bool showContentOfCellInHelptag = false;                // C
-  bool showContentOfHeaderInHelptag = false;              // C
-  qint64 mCountAfterDragReorder = 0;                      // R
-  bool mReturnKeyKeepColumn = true;                       // C
-  QRXSelectionPtr pCurrentSet;                            // R
-  bool mCopySameFieldsWhenDropped = false;                // C
-  QPointer<QWidget> mAssociatedSearchField;               // R: a CCQRXListSearchField
-  bool mCanEditRecord = true;                             // C
-  QString specificSwitchToTables;                         // C
-  QString mTypedSearch;                                   // R
-  QString mAlternateTableName;                            // C
-  QString mPermanentWHereClause;                          // C
-  bool mSelectDistinct = false;                           // C
-  QString replacedColumnFields;                           // R: mColumnFields with "|" between columns
-  bool pRecalcRecordsAtNextRedraw = false;                // R
+  // Our own addition: the cell a slow second click asks to edit, and its
+  // record, while TimerEditCell runs.
+  qint64 mPendingEditRow = -1;     // R
+  qint64 mPendingEditColumn = -1;  // R
+  qint64 mPendingEditRowID = -1;   // R
+  // Our own addition: the father of the rows mWhereRowIDClause restricts
+  // the list to, while it is mRestrictedFatherClause (restrictedFather).
+  QString mRestrictedFatherField;                  // R
+  QString mRestrictedFatherValue;                  // R
+  QString mRestrictedFatherClause;                 // R
+  QString mAcceptedTableDrop;                      // C
+  QPointer<QObject> mOwner;                        // R: the page-control owner (SetOwner)
+  double mLastSearchDuration = 0;                  // R
+  QString mAggregateColumns;                       // C
+  bool firstTimeOpened = true;                     // R
+  bool mHasRecentSearches = true;                  // C
+  QString mEditableColumns;                        // C: "ALL" or codes joined by ","
+  qint64 mReturnKeyAction = ReturnEndsEditing;     // C: a CommonListBoxReturnKeyAction
+  qint64 mEditionMode = PageWindowFirst;           // C: an EditMode
+  qint64 mMoveRowsArrowsPlacement = NoMoveColumn;  // C: a MoveRowArrowsPlacement
+  bool showContentOfCellInHelptag = false;         // C
+  bool showContentOfHeaderInHelptag = false;       // C
+  qint64 mCountAfterDragReorder = 0;               // R
+  bool mReturnKeyKeepColumn = true;                // C
+  QRXSelectionPtr pCurrentSet;                     // R
+  bool mCopySameFieldsWhenDropped = false;         // C
+  QPointer<QWidget> mAssociatedSearchField;        // R: a CCQRXListSearchField
+  bool mCanEditRecord = true;                      // C
+  QString specificSwitchToTables;                  // C
+  QString mTypedSearch;                            // R
+  QString mAlternateTableName;                     // C
+  QString mPermanentWHereClause;                   // C
+  bool mSelectDistinct = false;                    // C
+  QString replacedColumnFields;                    // R: mColumnFields with "|" between columns
+  bool pRecalcRecordsAtNextRedraw = false;         // R
   // Our own addition: the records changed elsewhere; the next redraw
   // counts them again where the list stands (CCQRXList_follow.cpp).
   bool mRecountInPlace = false;     // R
+  bool mCountAtActivation = false;  // R: the window was deactivated since the last activation
   quint64 mCountedAfterChange = 0;  // R: TableChanges' serial at the last count
   // Our own addition: mWhereClause is a complete condition composed by the
   // find dialog, used as it stands (no search text is filled in).
@@ -375,6 +386,9 @@ public:
   QToolButton* PlusBtn() const;
   QTimer* TimerPlusMoins() const;
   QTimer* TimerTypedSearch() const;
+  // Runs while a slow second click waits to become an edit (a further
+  // click within the double-click interval cancels it).
+  QTimer* TimerEditCell() const;
 
   // The list the Edit commands act on: always for a list on no tab or page
   // panel, otherwise only while its grid has the focus.
@@ -458,6 +472,20 @@ public:
   // redraws with a recount. Unlike SetSelection, no ids restricts to none.
   // Never fill it from outside input.
   virtual void RestrictRows(const QString& condition);
+  // The one record whose related records a list shows (reached by Switch
+  // to, or opened from an included list): the column of the list's table
+  // that refers to it ("album.ArtistId", the model's names) and the value
+  // it holds there. A record added from the list gets that value, on its
+  // page as from the father's own page, so that it shows the father's
+  // linked names; a row added in the list stores it.
+  struct RestrictedFather {
+    QString field;
+    QString value;
+  };
+  // RestrictRows, the father known for as long as the restriction lasts.
+  void RestrictRowsToFather(const QString& condition, const RestrictedFather& father);
+  // None once the list shows other rows (Show All, another restriction).
+  std::optional<RestrictedFather> restrictedFather() const;
   // A change of what the list shows (its search, row restriction or sort),
   // made by change and tried with a redraw (with a recount unless the
   // change keeps the records, as a new order does). When the database
@@ -626,7 +654,7 @@ public:
   virtual void inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column);
   // ============================================= following changes
   // The list's own write to a table, announced to the other windows
-  // (records/TableChanges.h).
+  // (db/TableChanges.h).
   // A list that has redrawn its page for this write already, and whose
   // count the write left as it was, is not told of it again.
   void announceTableChange(const QString& table, bool redrawn = false);
@@ -741,6 +769,7 @@ protected:
   virtual void PlusBtn_Open();
   virtual void TimerPlusMoins_Action();
   virtual void TimerTypedSearch_Action();
+  void TimerEditCell_Action();
   // The container's own events.
   virtual void Event_Resizing();
   virtual void Event_Resized();
@@ -793,8 +822,10 @@ private:
   // Following changes made elsewhere (CCQRXList_follow.cpp).
   void listenToTableChanges();
   void followTableChanges(const std::vector<TableChange>& changes);
+  void followAfterEditing();
   void noteCounted();
   void recountInPlace();
+  void redrawOnActivation(bool counting);
   bool pageAgreesWithCount(RecordSet& page) const;
   void countRecords();
   void typedSearchJump(const QString& head);

@@ -65,6 +65,8 @@ qint64 CCQRXList::AddRecord(bool atCurrentPosition, bool redraw) {
   // A father not stored yet (an empty or 0 value) is no key to point to.
   if (IsIncludedList() && fatherRowID() > 0)
     record.Column(ListNaming::modelName(ListNaming::fieldPart(mRealSonFieldName())), mFatherValue);
+  else if (const std::optional<RestrictedFather> father = restrictedFather())
+    record.Column(ListNaming::modelName(ListNaming::fieldPart(father->field)), father->value);
   if (atCurrentPosition) {
     if (!HasListOrders()) {
       Utilitaires::Alerte(QStringLiteral("AddRecord atCurrentPosition and no __list_order on table [") + mTableName +
@@ -79,7 +81,6 @@ qint64 CCQRXList::AddRecord(bool atCurrentPosition, bool redraw) {
   if (!self || mDatabase == nullptr) return -1;
   const qint64 rowID = mDatabase->InsertRecord(table, record);
   mDatabase->ShowLastError();
-  if (rowID > 0) announceTableChange(table);
   if (redraw) RedrawListbox(true, false);
   return rowID;
 }
@@ -96,7 +97,7 @@ qint64 CCQRXList::currentPosition() const { return inListbox()->ListIndex() + in
 qint64 CCQRXList::renumberAfterCurrentRow() {
   const ListOrder::Renumbering renumbering = ListOrder::renumberingLines(mTableName, mPrimaryKeyFieldForTable,
                                                                          GetActualListOfRowID(), currentPosition());
-  if (!ListOrder::runRenumbering(*mDatabase, renumbering.lines)) return 0;
+  if (!ListOrder::runRenumbering(*mDatabase, modelTableName(), renumbering.lines)) return 0;
   return renumbering.gapOrder;
 }
 

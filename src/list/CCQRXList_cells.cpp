@@ -1,7 +1,8 @@
 // CCQRXList: in-place editing of the list's cells. The grid owns the
 // editors (text fields, text areas, check boxes, in-cell combo boxes and
 // popup menus); the list decides when a text editor opens (a slow second
-// click, never a double click, which opens the record), asks its owner for
+// click, once the double-click interval passed with no other click: a
+// double click opens the record and never the cell), asks its owner for
 // the choices of a combo box or popup menu, writes every finished edit to
 // its record with one UPDATE by key, and adds a record when Return asks for
 // a new row. The column answers the rest of the list asks (editable, check
@@ -23,6 +24,9 @@
 #include "platform/Services.h"
 #include "records/Rights.h"
 #include "util/Numbers.h"
+
+#include <QTimer>
+#include <utility>
 
 // ------------------------------------------------------------ column answers
 
@@ -76,7 +80,10 @@ bool CCQRXList::canWriteCell(qint64 column) const {
 
 // ------------------------------------------------------------ clicks
 
+// Every click ends a pending edit: the second click of a double click opens
+// the record (inListbox_DoubleClick), never the cell as well.
 bool CCQRXList::inListbox_CellClick(CommonListBox& grid, qint64 row, qint64 column, qint64 x, qint64) {
+  TimerEditCell()->stop();
   mLastRowClic = row;
   ListEditing::ClickState pending{mLastCellClickTime, mLastCellClickRow};
   const bool ready = ListEditing::slowSecondClick(pending, platform::clock().ticks(), row,
@@ -100,7 +107,22 @@ bool CCQRXList::inListbox_CellClick(CommonListBox& grid, qint64 row, qint64 colu
   if (grid.CellType(row, column) == GridCodes::TypeCheckbox) return false;
   if (grid.isComboBox(row, column) || grid.isPopupMenu(row, column)) return false;
   if (!ready || !canWriteCell(column)) return false;
+  // The click may be the first of a double click: the editor opens once
+  // the interval is over with no other click.
+  mPendingEditRow = row;
+  mPendingEditColumn = column;
+  mPendingEditRowID = rowIDOfGridRow(row);
+  TimerEditCell()->start(int(platform::clock().doubleClickTicks() * 1000 / 60));
+  return false;
+}
 
+void CCQRXList::TimerEditCell_Action() {
+  const qint64 row = std::exchange(mPendingEditRow, -1);
+  const qint64 column = mPendingEditColumn;
+  CommonListBox& grid = *inListbox();
+  // The row must still show the record clicked; an edit open in another
+  // cell ends as the grid ends it when another cell is edited.
+  if (row < 0 || rowIDOfGridRow(row) != mPendingEditRowID || !canWriteCell(column)) return;
   const QString kind = typeColumnEditable(column);
   if (kind == QLatin1String("TA")) {
     grid.setCellType(row, column, GridCodes::TypeEditableTextArea);
@@ -109,7 +131,6 @@ bool CCQRXList::inListbox_CellClick(CommonListBox& grid, qint64 row, qint64 colu
     grid.setCellType(row, column, GridCodes::TypeEditable);
     grid.EnterEditCell(row, column);
   }
-  return false;
 }
 
 // ------------------------------------------------------------ choices

@@ -16,6 +16,7 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "list/ListEditing.h"
+#include "list/ListNaming.h"
 #include "records/PageWindowFunctions.h"
 #include "records/Rights.h"
 #include "records/SQLText.h"
@@ -210,7 +211,16 @@ void CCQRXList::openInNewWindow(bool wholeList) {
     if (!HasSelection()) return;
     condition = SQLRestrictionToRows(key, *mSelectedRowIDs);
   }
-  if (opened) opened->RestrictRows(condition);
+  if (!opened) return;
+  // An included list's records are its father's, in the new window too.
+  if (!linkRows && IsIncludedList() && fatherRowID() > 0) {
+    const QString son = mRealSonFieldName();
+    opened->RestrictRowsToFather(
+        condition,
+        {ListNaming::modelName(ExtractTable(son)) + u'.' + ListNaming::modelName(ExtractField(son)), mFatherValue});
+  } else {
+    opened->RestrictRows(condition);
+  }
 }
 
 // ------------------------------------------------------------ line colours

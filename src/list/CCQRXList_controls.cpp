@@ -13,6 +13,7 @@
 #include "appbase/MenuModel.h"
 #include "appbase/NamedPictures.h"
 #include "appbase/PreferenceFunctions.h"
+#include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "platform/Errors.h"
 #include "records/PageWindowFunctions.h"
@@ -145,6 +146,7 @@ public:
   void CellAction(CommonListBox& grid, qint64 row, qint64 column) override {
     mList.inListbox_CellAction(grid, row, column);
   }
+  void CellLostFocus(CommonListBox&, qint64, qint64) override { mList.followAfterEditing(); }
   std::optional<ChoiceDictionary> ValuesForCombobox(CommonListBox& grid, qint64 row, qint64 column) override {
     return mList.inListbox_ValuesForCombobox(grid, row, column);
   }
@@ -254,6 +256,15 @@ void CCQRXList::CreateControls() {
   connect(plusMoins, &QTimer::timeout, this, [this] { TimerPlusMoins_Action(); });
   QTimer* typedSearch = newTimer(this, "TimerTypedSearch", 2000);
   connect(typedSearch, &QTimer::timeout, this, [this] { TimerTypedSearch_Action(); });
+  // The edit a slow second click asks for, once no click made it a double
+  // click (CCQRXList_cells.cpp).
+  auto* editCell = new QTimer(this);
+  editCell->setObjectName(QStringLiteral("TimerEditCell"));
+  editCell->setSingleShot(true);
+  connect(editCell, &QTimer::timeout, this, [this] { TimerEditCell_Action(); });
+  // The list alone decides when a cell's editor opens: the grid's own
+  // "click on a selected cell" would open one after a double click too.
+  grid->setEditTriggers(QAbstractItemView::EditKeyPressed);
 }
 
 // ------------------------------------------------------------ accessors
@@ -266,6 +277,7 @@ QToolButton* CCQRXList::MoinsBtn() const { return innerControl<QToolButton>(this
 QToolButton* CCQRXList::PlusBtn() const { return innerControl<QToolButton>(this, "PlusBtn"); }
 QTimer* CCQRXList::TimerPlusMoins() const { return innerControl<QTimer>(this, "TimerPlusMoins"); }
 QTimer* CCQRXList::TimerTypedSearch() const { return innerControl<QTimer>(this, "TimerTypedSearch"); }
+QTimer* CCQRXList::TimerEditCell() const { return innerControl<QTimer>(this, "TimerEditCell"); }
 
 // ------------------------------------------------------------ geometry
 
@@ -405,18 +417,32 @@ void CCQRXList::Event_Resized() {
 }
 
 // The window's activation is what first reads the list's rows (set-up reads
-// none), and every later activation or deactivation shows the page again
-// without a recount, since another window may have changed its records. A
-// list not set up yet has nothing to read.
-void CCQRXList::Event_Activate() {
-  if (mDropWriting) return;  // the drop redraws once it is over
-  if (mDatabase)
-    RedrawListbox(false, false);
-  else
-    ActivateBtnPlusBtnMoins();
-}
+// none). Every later activation counts the records again where the list
+// stands (one count), since another program may have written them and
+// told nothing, so that its rows show and Show All knows of them; a
+// deactivation shows the page again without a count. A list not set up
+// yet has nothing to read.
+void CCQRXList::Event_Activate() { redrawOnActivation(true); }
 
-void CCQRXList::Event_Deactivate() { Event_Activate(); }
+void CCQRXList::Event_Deactivate() { redrawOnActivation(false); }
+
+void CCQRXList::redrawOnActivation(bool counting) {
+  if (mDropWriting) return;  // the drop redraws once it is over
+  if (mDatabase == nullptr) {
+    ActivateBtnPlusBtnMoins();
+    return;
+  }
+  // The first activation follows the opening's own count.
+  if (counting && mCountAtActivation) {
+    // A list that shows the table's held count reads it again; an included
+    // list's own count is the one it reads.
+    if (!IsIncludedList())
+      if (const std::shared_ptr<QRXTable> table = mDatabase->GetTable(modelTableName())) table->MarkRecordCountStale();
+    mRecountInPlace = true;
+  }
+  mCountAtActivation = !counting;
+  RedrawListbox(false, false);
+}
 
 void CCQRXList::Event_Close() { owner().Close(*this); }
 

@@ -180,7 +180,10 @@ void CCQRXList::DeleteSelectedRecords() {
     DeleteRecord(mListDatabaseIndex, table, ids);
     if (!self) return;
   }
-  RedrawListbox(true, false);
+  // Counted again where the list stands: a list scrolled to its end stays
+  // at its end.
+  mRecountInPlace = true;
+  RedrawListbox(false, false);
   owner().changeRecords(*this, QStringLiteral("RECORDS"));
 }
 

@@ -24,6 +24,7 @@
 #include "appbase/Thermo.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "grid/CommonListBox.h"
 #include "list/ListDrag.h"
 #include "platform/DateTime.h"
@@ -47,7 +48,7 @@ using QRXDatabaseModule::ExtractTable;
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool firstItemIsFile(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
@@ -526,10 +527,6 @@ void CCQRXList::storeDroppedFile(const QString& path, const DroppedFileTarget& t
   if (failed(*mDatabase)) return;
   const bool stored = insertDroppedFile(target, record);
   endTransaction(*mDatabase, stored);
-  if (stored) {
-    announceTableChange(target.table);
-    announceOwnWrite();
-  }
 }
 
 bool CCQRXList::insertDroppedFile(const DroppedFileTarget& target, DatabaseRecord& record) {

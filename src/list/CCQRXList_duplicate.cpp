@@ -17,7 +17,6 @@
 #include "records/RecordCopy.h"
 #include "records/Rights.h"
 #include "records/Session.h"
-#include "records/TableChanges.h"
 
 using namespace QRXDatabaseModule;
 
@@ -80,14 +79,6 @@ RecordCopy::Rules ownerRules(CCQRXList& list, bool copyBlobs) {
   return rules;
 }
 
-// The tables the copy wrote rows to, each announced once.
-void announceCopies(QRXDatabase& database, const RecordCopy& copy) {
-  QStringList tables;
-  for (const RecordCopy::CopiedRow& row : copy.copies())
-    if (!tables.contains(row.table, Qt::CaseInsensitive)) tables << row.table;
-  for (const QString& table : tables) TableChanges::announce(database, table);
-}
-
 }  // namespace
 
 qint64 CCQRXList::DuplicateRecord(qint64 /*databaseIndex*/, const QString& table, qint64 rowID,
@@ -105,7 +96,7 @@ qint64 CCQRXList::DuplicateRecord(qint64 /*databaseIndex*/, const QString& table
   RecordCopy::LinkedTables linked;
   if (const std::shared_ptr<QRXTable> model = database->GetTable(table))
     linked = RecordCopy::linkedTablesOf(*model, names, kDuplicaterecordNoLinkDefinedToTable());
-  const QString logTable = mTableName;
+  const QString logTable = modelTableName();
 
   RecordCopy copy(*database, ownerRules(*this, copyBlobs));
   const qint64 newID = copy.copyWithLinkedRows(table, rowID, linked.oneToMany);
@@ -118,7 +109,6 @@ qint64 CCQRXList::DuplicateRecord(qint64 /*databaseIndex*/, const QString& table
     if (!self) break;
     owner().AfterDuplicateRecord(*this, row.table, row.sourceID, row.newID);
   }
-  announceCopies(*database, copy);
   linked.showAlerts();
   // One entry for each linked table, none for a record copied alone.
   for (size_t i = 0; i < linked.oneToMany.size(); ++i)
@@ -142,6 +132,5 @@ qint64 CCQRXList::DuplicateOneRecordOnOneTable(qint64 /*databaseIndex*/, const Q
     if (!self) break;
     owner().AfterDuplicateRecord(*this, row.table, row.sourceID, row.newID);
   }
-  announceCopies(*database, copy);
   return newID;
 }

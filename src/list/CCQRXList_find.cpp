@@ -126,7 +126,8 @@ QString CCQRXList::restrictionToRowsShown() {
 }
 
 bool CCQRXList::_EditionShowAllMenu_Action() {
-  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show all' menu item"), false);
+  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("User select 'show all' menu item"),
+                                         false);
   // All the records are what the table holds now, whoever added them: the
   // count the schema model holds is asked again.
   if (const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr)
@@ -145,7 +146,7 @@ bool CCQRXList::_EditionShowAllMenu_Action() {
 bool CCQRXList::_EditionShowSelectedMenu_Action() {
   if (mSelectedRowIDs == nullptr) return true;
   mSelectedRowIDs->ToString(true);  // every id fetched
-  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'show selected' menu item"),
+  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1, QStringLiteral("User select 'show selected' menu item"),
                                          false);
   const bool held = tryListChange([this] {
     mWhereRowIDClause = RowIDRestriction(mSelectedRowIDs->ToListOfIntegers());
@@ -158,8 +159,8 @@ bool CCQRXList::_EditionShowSelectedMenu_Action() {
 bool CCQRXList::_EditInvertSelection_Action() {
   const QRXSelectionPtr before = GetSelectionOfRowID();
   before->ToString(true);  // every id fetched
-  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, -1, QStringLiteral("User select 'invert selection' menu item"),
-                                         false);
+  QRXDatabaseModule::QRXTraceCurrentUser(modelTableName(), -1,
+                                         QStringLiteral("User select 'invert selection' menu item"), false);
   const bool held = tryListChange([this, &before] {
     mWhereRowIDClause = RowIDRestriction(before->ToListOfIntegers(), true);
     mWhereParameters.clear();

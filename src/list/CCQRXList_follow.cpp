@@ -4,37 +4,21 @@
 // one its columns, joins or conditions name, as a count of tracks in a
 // playlist list names the playlist's track table) counts its records again
 // and reads its page where the user had it, with its held selection: one
-// count and one page query, whatever was written. A list that is hidden, or
-// whose cell is being edited, does so at its next redraw, so that no edit
-// is taken from under the user.
+// count and one page query, whatever was written. A list that is hidden
+// does so at its next redraw, and one whose cell is being edited once the
+// editor closes, so that no edit is taken from under the user.
 //
 // The list's own writes are announced with the list as their origin: it
 // has redrawn already and is not told again.
 #include "list/CCQRXList.h"
 
+#include "db/TableChanges.h"
+#include "db/structure/SchemaSupport.h"
 #include "grid/CommonListBox.h"
+#include "list/ListQueries.h"
 #include "records/SQLText.h"
-#include "records/TableChanges.h"
 
-namespace {
-
-bool isNameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-
-// The name stands in the SQL text as a whole word, in any letter case
-// (quoted or not).
-bool namesTable(const QString& sql, const QString& table) {
-  if (table.isEmpty()) return false;
-  for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
-       at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
-    const qsizetype end = at + table.size();
-    const bool startsWord = at == 0 || !isNameCharacter(sql.at(at - 1));
-    const bool endsWord = end == sql.size() || !isNameCharacter(sql.at(end));
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
-
-}  // namespace
+#include <QTimer>
 
 void CCQRXList::listenToTableChanges() {
   connect(&TableChanges::instance(), &TableChanges::tablesChanged, this,
@@ -56,11 +40,26 @@ void CCQRXList::announceOwnWrite() {
 
 void CCQRXList::noteCounted() { mCountedAfterChange = TableChanges::instance().serial(); }
 
+// The tables the list's query pieces name, read as SQL: a table named in
+// a literal is none of them, and a quoted name is its table's whatever it
+// holds.
 bool CCQRXList::readsTable(const QString& table) const {
-  if (modelTableName().compare(table, Qt::CaseInsensitive) == 0) return true;
-  for (const QString* sql : {&mTableName, &mColumnFields, &mJoinClause, &mWhereClause, &mPermanentWHereClause})
-    if (namesTable(*sql, table)) return true;
+  if (qrxschema::sameName(modelTableName(), table)) return true;
+  for (const QString* sql : {&mColumnFields, &mJoinClause, &mWhereClause, &mPermanentWHereClause})
+    for (const QString& named : ListQueries::tablesNamed(*sql))
+      if (qrxschema::sameName(named, table)) return true;
   return false;
+}
+
+// An edit that closes lets the list take the changes it waited for, once
+// the grid is done with the edit (Tab opens the next cell's editor, which
+// waits again).
+void CCQRXList::followAfterEditing() {
+  if (!mRecountInPlace) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!mRecountInPlace || !isVisible() || mLockRedrawlistbox || inListbox()->isEditingCell()) return;
+    RedrawListbox(false, false);
+  });
 }
 
 void CCQRXList::followTableChanges(const std::vector<TableChange>& changes) {

@@ -13,6 +13,7 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
+#include "db/structure/SchemaSupport.h"
 #include "records/PageWindowFunctions.h"
 #include "records/PrintDispatch.h"
 #include "util/WindowsAndControls.h"
@@ -28,7 +29,7 @@ QString chooseModule(const QStringList& names, const QString& message) {
   return Utilitaires::SelectFromList(message, QString(), names, false, false);
 }
 
-bool sameName(const QString& name, const QString& choice) { return name.compare(choice, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 template <typename Module>
 std::vector<std::shared_ptr<Module>> modulesOf(const std::function<std::vector<std::shared_ptr<Module>>()>& registry) {

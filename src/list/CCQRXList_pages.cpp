@@ -16,6 +16,8 @@
 #include "records/SQLText.h"
 #include "util/Numbers.h"
 
+#include <QTimer>
+
 // ------------------------------------------------------------ the held son pages
 
 std::vector<QRXPageWindowInterface*> CCQRXList::heldPages() const {
@@ -130,6 +132,9 @@ QRXPageWindowInterface* CCQRXList::OpenOnePageWindow(qint64, const QString& tabl
       pOpenedQRXPages.emplace_back(dynamic_cast<QWidget*>(window));
   } else {
     window->StoreForcedRowID(table + u'.' + ListNaming::modelName(mPrimaryKeyFieldForTable), QString::number(rowID));
+    // A new record of a list of one father's records is that father's.
+    if (const std::optional<RestrictedFather> father = restrictedFather(); father && rowID == 0)
+      window->PreSetQRXControl(father->field, father->value);
   }
   window->CallWindowbeforeediting();
   window->showPageWindow();
@@ -146,7 +151,9 @@ void CCQRXList::CallWindowbeforeediting() { owner().WindowBeforeEditing(*this); 
 
 // ------------------------------------------------------------ commands
 
+// A double click opens the records and never edits a cell as well.
 void CCQRXList::inListbox_DoubleClick(CommonListBox&, qint64) {
+  TimerEditCell()->stop();
   if (isTheActualListbox()) OpenSelectedRecordsPageWindow();
 }
 

@@ -249,6 +249,20 @@ void CCQRXList::RestrictRows(const QString& condition) {
   });
 }
 
+void CCQRXList::RestrictRowsToFather(const QString& condition, const RestrictedFather& father) {
+  RestrictRows(condition);
+  if (mWhereRowIDClause != condition) return;  // refused
+  mRestrictedFatherField = father.field;
+  mRestrictedFatherValue = father.value;
+  mRestrictedFatherClause = condition;
+}
+
+std::optional<CCQRXList::RestrictedFather> CCQRXList::restrictedFather() const {
+  if (mRestrictedFatherField.isEmpty() || mWhereRowIDClause.isEmpty() || mWhereRowIDClause != mRestrictedFatherClause)
+    return std::nullopt;
+  return RestrictedFather{mRestrictedFatherField, mRestrictedFatherValue};
+}
+
 // The row becomes the first row shown. Its position comes from one query
 // that numbers the list's rows in the database and answers one row; a
 // distinct list, whose numbering would count repeated rows, asks a lazily

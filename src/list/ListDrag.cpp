@@ -2,6 +2,7 @@
 // ListDrag.h).
 #include "list/ListDrag.h"
 
+#include "db/structure/SchemaSupport.h"
 #include "records/SQLText.h"
 #include "util/Files.h"
 #include "util/Numbers.h"
@@ -35,7 +36,7 @@ platform::DragItem itemWith(const QByteArray& type, const QByteArray& value) {
 
 QString textOf(const QByteArray& utf8) { return QString::fromUtf8(utf8); }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 // "NBDR" read as a number and truncated; a count too large for 64 bits can
 // match no list of row ids anyway.

@@ -4,6 +4,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/ValueText.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/ListNaming.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -16,7 +17,7 @@ namespace ListEditing {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool isNullWord(const QString& text) { return sameName(text.trimmed(), QStringLiteral("NULL")); }
 

@@ -5,10 +5,10 @@
 #include "records/SQLText.h"
 #include "util/Strings.h"
 
+using qrxschema::sameName;
+
 namespace ListNaming {
 namespace {
-
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 using qrxschema::holdsQuotedName;
 using qrxschema::splitOutsideQuotedNames;
@@ -46,7 +46,7 @@ QString modelName(const QString& sqlName) { return qrxschema::unquoteIdentifier(
 QString aliasTableName(const QString& tableText) {
   if (!holdsQuotedName(tableText)) return QRXDatabaseModule::ExtractAliasTableName(tableText);
   QString alias = word(tableText, 2);
-  if (same(alias, QStringLiteral("as"))) alias = word(tableText, 3);
+  if (sameName(alias, QStringLiteral("as"))) alias = word(tableText, 3);
   return alias.isEmpty() ? word(tableText, 1) : alias;
 }
 
@@ -54,7 +54,7 @@ QString realTableName(const QString& tableText) {
   const QString first = word(tableText, 1);
   // A first word whose table part is the alias itself would name the real
   // table through itself; it is kept as written.
-  if (same(tablePart(first), aliasTableName(tableText))) return first;
+  if (sameName(tablePart(first), aliasTableName(tableText))) return first;
   return forceRealTable(tableText, first);
 }
 
@@ -62,7 +62,7 @@ QString forceRealTable(const QString& tableText, const QString& reference) {
   const QString table = tablePart(reference);
   const QString field = fieldPart(reference);
   if (table.isEmpty() || field.isEmpty()) return reference;
-  if (same(table, aliasTableName(tableText))) return realTableName(tableText) + QLatin1Char('.') + field;
+  if (sameName(table, aliasTableName(tableText))) return realTableName(tableText) + QLatin1Char('.') + field;
   return table + QLatin1Char('.') + field;
 }
 
@@ -78,19 +78,19 @@ QString aliasFieldName(const QString& configured) {
 bool isIncluded(const LinkTexts& texts) { return !texts.father.isEmpty(); }
 
 bool isLinked1N(const LinkTexts& texts) {
-  return hasLinkFields(texts) && same(aliasTablePart(texts.son), aliasTablePart(texts.rowTag));
+  return hasLinkFields(texts) && sameName(aliasTablePart(texts.son), aliasTablePart(texts.rowTag));
 }
 
 bool isLinkedNN(const LinkTexts& texts) {
   if (!hasLinkFields(texts)) return false;
   const QString sonTable = aliasTablePart(texts.son);
-  return same(sonTable, aliasTableName(texts.tableText)) && !same(sonTable, aliasTablePart(texts.rowTag));
+  return sameName(sonTable, aliasTableName(texts.tableText)) && !sameName(sonTable, aliasTablePart(texts.rowTag));
 }
 
 bool isLinkedN1N1(const LinkTexts& texts) {
   if (!hasLinkFields(texts)) return false;
   const QString rowTable = aliasTablePart(texts.rowTag);
-  return same(rowTable, aliasTableName(texts.tableText)) && !same(rowTable, aliasTablePart(texts.son));
+  return sameName(rowTable, aliasTableName(texts.tableText)) && !sameName(rowTable, aliasTablePart(texts.son));
 }
 
 }  // namespace ListNaming

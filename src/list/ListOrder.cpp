@@ -2,6 +2,7 @@
 #include "list/ListOrder.h"
 
 #include "db/QRXDatabase.h"
+#include "db/TableChanges.h"
 
 #include <QSet>
 #include <algorithm>
@@ -61,13 +62,16 @@ std::vector<qint64> reorderedIds(const std::vector<qint64>& shown, const std::ve
   return order;
 }
 
-bool runRenumbering(QRXDatabase& database, const QString& lines) {
+bool runRenumbering(QRXDatabase& database, const QString& table, const QString& lines) {
   if (lines.trimmed().isEmpty()) return true;
   database.BeginTransaction();
   if (database.ErrorCode() == 0) database.SQLExecute(lines);
   if (database.ErrorCode() == 0) {
     database.Commit();
-    if (database.ErrorCode() == 0) return true;
+    if (database.ErrorCode() == 0) {
+      TableChanges::announce(database, table);
+      return true;
+    }
   }
   // The failure is shown before the rollback clears the error state.
   database.ShowLastError();

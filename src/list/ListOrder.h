@@ -42,6 +42,8 @@ std::vector<qint64> reorderedIds(const std::vector<qint64>& shown, const std::ve
 // Sends the lines in one call inside a transaction of the database's
 // connection. A failure shows the database error, rolls back (the old
 // order stays) and answers false. Lines that hold nothing do nothing.
-bool runRenumbering(QRXDatabase& database, const QString& lines);
+// The lines renumber the rows of table (the model's name), which a write
+// announces.
+bool runRenumbering(QRXDatabase& database, const QString& table, const QString& lines);
 
 }  // namespace ListOrder

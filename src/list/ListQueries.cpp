@@ -1,6 +1,7 @@
 // The SQL pieces of a record list (see ListQueries.h).
 #include "list/ListQueries.h"
 
+#include "db/structure/SchemaSupport.h"
 #include "list/ListNaming.h"
 #include "records/SQLText.h"
 #include "util/Numbers.h"
@@ -215,8 +216,9 @@ std::vector<bool> quotedCharacters(const QString& text) {
 
 using Piece = SqlPiece;
 
-bool sameName(const QString& a, const QString& b) {
-  return ListNaming::modelName(a).compare(ListNaming::modelName(b), Qt::CaseInsensitive) == 0;
+// Two names as SQL writes them, quoted or not, name the same object.
+bool sameSqlName(const QString& a, const QString& b) {
+  return qrxschema::sameName(ListNaming::modelName(a), ListNaming::modelName(b));
 }
 
 bool isBlank(const Piece& p) { return !p.name && p.text.at(0).isSpace(); }
@@ -230,7 +232,7 @@ bool isAliasAlone(const std::vector<Piece>& item, const QString& alias) {
       (words[1]->text.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ||
        words[1]->text.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0))
     words.pop_back();
-  return words.size() == 1 && words[0]->name && sameName(words[0]->text, alias);
+  return words.size() == 1 && words[0]->name && sameSqlName(words[0]->text, alias);
 }
 
 // The expression as it may stand for a name: in parentheses, unless it is
@@ -261,7 +263,7 @@ QString itemWithAliasExpressions(const QString& item, const std::vector<OutputCo
     const OutputColumn* named = nullptr;
     if (p.name && !qualified)
       for (const OutputColumn& column : aliased)
-        if (sameName(p.text, column.alias)) named = &column;
+        if (sameSqlName(p.text, column.alias)) named = &column;
     out += named ? parenthesised(named->expression) : p.text;
   }
   return out;
@@ -394,25 +396,174 @@ QStringList topLevelItems(const QString& text) {
   return items;
 }
 
-QStringList tablesJoinedByName(const QString& joinClause) {
-  // What may follow a table joined without an alias.
-  static const QStringList kAfterTable = {QStringLiteral("on"),    QStringLiteral("using"), QStringLiteral("join"),
-                                          QStringLiteral("inner"), QStringLiteral("left"),  QStringLiteral("right"),
-                                          QStringLiteral("full"),  QStringLiteral("cross"), QStringLiteral("natural"),
-                                          QStringLiteral("where"), QStringLiteral(","),     QStringLiteral(")")};
-  std::vector<SqlPiece> words;
-  for (SqlPiece& piece : sqlPieces(joinClause))
-    if (piece.name || !piece.text.at(0).isSpace()) words.push_back(std::move(piece));
-  QStringList tables;
-  for (size_t i = 0; i + 1 < words.size(); ++i) {
-    if (!words[i].name || words[i].text.compare(QLatin1String("join"), Qt::CaseInsensitive) != 0) continue;
-    if (!words[i + 1].name) continue;  // a sub-select, or no table at all
-    // A table named with its schema is known by its own name as well.
-    size_t table = i + 1;
-    while (table + 2 < words.size() && words[table + 1].text == QLatin1String(".") && words[table + 2].name) table += 2;
-    if (table + 1 < words.size() && !kAfterTable.contains(words[table + 1].text, Qt::CaseInsensitive)) continue;
-    tables << ListNaming::modelName(words[table].text);
+namespace {
+
+bool isWord(const SqlPiece& piece, QLatin1String word) {
+  return piece.name && piece.text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The words that come before JOIN in a join's opening.
+bool isJoinModifier(const SqlPiece& piece) {
+  for (const char* word : {"left", "right", "inner", "outer", "full", "cross", "natural"})
+    if (isWord(piece, QLatin1String(word))) return true;
+  return false;
+}
+
+// A name after a joined table that is no alias but the next part of the text.
+bool endsJoinedTable(const SqlPiece& piece) {
+  if (isJoinModifier(piece)) return true;
+  for (const char* word : {"on", "using", "join", "where"})
+    if (isWord(piece, QLatin1String(word))) return true;
+  return false;
+}
+
+// The solid pieces of a text (blanks left out), each with its offset.
+struct Solid {
+  std::vector<SqlPiece> pieces;
+  std::vector<qsizetype> offsets;
+  size_t size() const { return pieces.size(); }
+  const SqlPiece& operator[](size_t i) const { return pieces[i]; }
+  bool is(size_t i, QLatin1String text) const { return i < pieces.size() && pieces[i].text == text; }
+};
+
+Solid solidPieces(const QString& text) {
+  Solid solid;
+  qsizetype offset = 0;
+  for (SqlPiece& piece : sqlPieces(text)) {
+    const qsizetype length = piece.text.size();
+    if (piece.name || !piece.text.at(0).isSpace()) {
+      solid.pieces.push_back(std::move(piece));
+      solid.offsets.push_back(offset);
+    }
+    offset += length;
   }
+  return solid;
+}
+
+// "name(.name)*" from words[at]: its names as the model knows them; at
+// moves past it. None when words[at] is no name.
+std::optional<QStringList> nameChain(const Solid& words, size_t& at) {
+  if (at >= words.size() || !words[at].name) return std::nullopt;
+  QStringList names{ListNaming::modelName(words[at].text)};
+  ++at;
+  while (words.is(at, QLatin1String(".")) && at + 1 < words.size() && words[at + 1].name) {
+    names << ListNaming::modelName(words[at + 1].text);
+    at += 2;
+  }
+  return names;
+}
+
+// "[table.]column" spanning words[from, to) exactly.
+std::optional<JoinColumn> joinColumn(const Solid& words, size_t from, size_t to) {
+  size_t at = from;
+  const std::optional<QStringList> names = nameChain(words, at);
+  if (!names || at != to || names->size() > 2) return std::nullopt;
+  JoinColumn column{names->size() == 2 ? names->first() : QString(), names->last(), QString()};
+  for (size_t i = from; i < to; ++i) column.written += words[i].text;
+  return column;
+}
+
+// The condition of a join spanning words[from, to).
+void readCondition(const Solid& words, size_t from, size_t to, Join& join) {
+  if (from >= to) return;
+  if (isWord(words[from], QLatin1String("using"))) {
+    if (to == from + 4 && words.is(from + 1, QLatin1String("(")) && words.is(from + 3, QLatin1String(")")))
+      join.usingColumn = joinColumn(words, from + 2, from + 3);
+    return;
+  }
+  if (!isWord(words[from], QLatin1String("on"))) return;
+  size_t equals = from + 1;
+  while (equals < to && !words.is(equals, QLatin1String("="))) ++equals;
+  if (equals >= to) return;
+  const std::optional<JoinColumn> left = joinColumn(words, from + 1, equals);
+  const std::optional<JoinColumn> right = joinColumn(words, equals + 1, to);
+  if (left && right) join.equality = std::make_pair(*left, *right);
+}
+
+}  // namespace
+
+Joins joins(const QString& joinClause) {
+  const Solid words = solidPieces(joinClause);
+  // The JOIN words outside parentheses, and where each join's opening starts.
+  std::vector<size_t> joinWords;
+  std::vector<size_t> starts;
+  int depth = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words.is(i, QLatin1String("("))) ++depth;
+    if (words.is(i, QLatin1String(")"))) --depth;
+    if (depth != 0 || !isWord(words[i], QLatin1String("join"))) continue;
+    size_t start = i;
+    while (start > 0 && isJoinModifier(words[start - 1])) --start;
+    joinWords.push_back(i);
+    starts.push_back(start);
+  }
+  Joins read;
+  read.begins = !starts.empty() && starts.front() == 0;
+  for (size_t j = 0; j < joinWords.size(); ++j) {
+    const size_t end = j + 1 < starts.size() ? starts[j + 1] : words.size();
+    Join join;
+    join.start = words.offsets[starts[j]];
+    size_t at = joinWords[j] + 1;
+    const size_t tableStart = at;
+    if (const std::optional<QStringList> table = nameChain(words, at)) {
+      join.table = table->last();
+      for (size_t i = tableStart; i < at; ++i) join.qualifier += words[i].text;
+    } else if (words.is(at, QLatin1String("("))) {
+      // A sub-select: its parentheses are skipped whole.
+      for (int open = 0; at < end; ++at) {
+        if (words.is(at, QLatin1String("("))) ++open;
+        if (words.is(at, QLatin1String(")")) && --open == 0) break;
+      }
+      ++at;
+    }
+    if (at < end && isWord(words[at], QLatin1String("as"))) ++at;
+    if (at < end && words[at].name && !endsJoinedTable(words[at])) {
+      join.qualifier = words[at].text;
+      join.alias = ListNaming::modelName(words[at++].text);
+    }
+    readCondition(words, at, end, join);
+    read.joins.push_back(std::move(join));
+  }
+  return read;
+}
+
+QStringList tablesJoinedByName(const QString& joinClause) {
+  QStringList tables;
+  for (const Join& join : joins(joinClause).joins)
+    if (!join.table.isEmpty() && join.alias.isEmpty()) tables << join.table;
+  return tables;
+}
+
+QStringList tablesNamed(const QString& text) {
+  const Solid words = solidPieces(text);
+  QStringList tables;
+  // A FROM or JOIN names a table, and after a FROM's table (and its
+  // alias) a comma names the next one.
+  const auto readTables = [&](size_t& at) {
+    for (;;) {
+      const std::optional<QStringList> table = nameChain(words, at);
+      if (!table) return;
+      tables << table->last();
+      if (at < words.size() && isWord(words[at], QLatin1String("as"))) ++at;
+      if (at < words.size() && words[at].name && !endsJoinedTable(words[at])) ++at;
+      if (!words.is(at, QLatin1String(","))) return;
+      ++at;
+    }
+  };
+  for (size_t at = 0; at < words.size();) {
+    if (isWord(words[at], QLatin1String("from")) || isWord(words[at], QLatin1String("join"))) {
+      ++at;
+      readTables(at);
+      continue;
+    }
+    const std::optional<QStringList> names = nameChain(words, at);
+    if (!names) {
+      ++at;
+      continue;
+    }
+    if (names->size() >= 2 && !words.is(at, QLatin1String("("))) tables << names->at(names->size() - 2);
+  }
+  tables.removeDuplicates();
   return tables;
 }
 

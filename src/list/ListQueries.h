@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ListQueries {
@@ -135,12 +136,56 @@ std::vector<SqlPiece> sqlPieces(const QString& text);
 // The text cut at every comma outside quotes and parentheses.
 QStringList topLevelItems(const QString& text);
 
+// ------------------------------------------------------------ joins
+
+// A column named by a join's condition.
+struct JoinColumn {
+  QString table;    // its qualifier as the model names it; "" for none
+  QString column;   // as the model names it
+  QString written;  // as the text writes it ("Album.AlbumId", "\"Part No\"")
+};
+
+// One JOIN of a join text (a list's mJoinClause, a linked field's join
+// clause), read once here for every rule that needs its parts: the tables
+// a list's query brings in, the column of a page a linked field stands
+// for, the chain of joins that reaches it.
+struct Join {
+  qsizetype start = 0;  // where it begins in the text: its first word (LEFT, INNER … or JOIN)
+  QString table;        // the joined table as the model names it (its schema left out); "" for a sub-select
+  QString alias;        // as the model names it; "" for a table joined under its own name
+  QString qualifier;    // what the query's columns of it are qualified with: the alias, else the table, as written
+  // Its condition, when it is one USING column or one equality of two
+  // columns ("[table.]column = [table.]column"); any other condition
+  // leaves both empty.
+  std::optional<JoinColumn> usingColumn;
+  std::optional<std::pair<JoinColumn, JoinColumn>> equality;
+  // The name the query knows the joined table by.
+  const QString& name() const { return alias.isEmpty() ? table : alias; }
+};
+
+// The JOINs of a join text outside parentheses, in order. Quoted names are
+// one word (their doubled quotes read as one), literals count for nothing.
+// begins: the text holds nothing before its first JOIN (a clause that is
+// only joins).
+struct Joins {
+  std::vector<Join> joins;
+  bool begins = false;
+};
+Joins joins(const QString& joinClause);
+
 // The tables a join text (mJoinClause) brings into the list's query under
 // their own names, as the schema model names them: "JOIN album USING
 // (albumid)", "LEFT JOIN \"Music Genre\" ON …". A table joined under an
 // alias ("JOIN employee boss ON …") is not among them, since the query
 // knows it by the alias only.
 QStringList tablesJoinedByName(const QString& joinClause);
+
+// The tables an SQL text of the list (its table text, columns, join or a
+// condition) names, as the schema model names them: those after FROM or
+// JOIN (a sub-select's too) and the qualifiers of its columns ("Track" of
+// "Track.Name"). Names inside literals, and a name that only begins or
+// ends like a table's, are none of them.
+QStringList tablesNamed(const QString& text);
 
 }  // namespace ListQueries
 

@@ -6,6 +6,7 @@
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
 #include "records/PageWindowFunctions.h"
@@ -54,6 +55,44 @@ QString linkEnd(const std::weak_ptr<QRXField>& end, const QRXTable& table, const
   if (const std::shared_ptr<QRXField> field = end.lock()) return field->SQLName();
   const std::shared_ptr<QRXField> field = table.GetField(name);
   return field ? field->SQLName() : QString();
+}
+
+// The one source record the related rows belong to, when exactly one
+// record is switched from and exactly one link of one record to many ties
+// the source to the destination: the destination's column and the value of
+// the source column it refers to. None otherwise.
+std::optional<CCQRXList::RestrictedFather> fatherOf(QRXDatabase& database, CCQRXList& source,
+                                                    const QString& destination, const QRXSelectionPtr& rows,
+                                                    bool selected) {
+  const std::shared_ptr<QRXTable> sourceTable = database.GetTable(source.modelTableName());
+  const std::shared_ptr<QRXTable> destinationTable = database.GetTable(destination);
+  if (sourceTable == nullptr || destinationTable == nullptr) return std::nullopt;
+  if ((selected ? rows->Count() : source.mActualRecordCount) != 1) return std::nullopt;
+  const QRXLink* tie = nullptr;
+  for (const std::shared_ptr<QRXLink>& link : sourceTable->Links) {
+    if (link == nullptr || link->mLinkType != UnVersN) continue;
+    if (!qrxschema::sameName(link->mSourceTableName, sourceTable->TableName) ||
+        !qrxschema::sameName(link->mDestinationTableName, destinationTable->TableName))
+      continue;
+    if (tie != nullptr) return std::nullopt;  // two ways to be its father
+    tie = link.get();
+  }
+  if (tie == nullptr) return std::nullopt;
+  std::shared_ptr<QRXField> referred = tie->mSourceField.lock();
+  if (!referred) referred = sourceTable->GetField(tie->mSourceFieldName);
+  std::shared_ptr<QRXField> referring = tie->mDestinationField.lock();
+  if (!referring) referring = destinationTable->GetField(tie->mDestinationFieldName);
+  const std::shared_ptr<QRXField> key = sourceTable->GetField(ListNaming::modelName(source.mPrimaryKeyFieldForTable));
+  const std::vector<qint64> ids = rows->ToListOfIntegers();
+  if (!referred || !referring || !key || ids.size() != 1) return std::nullopt;
+  const QString field = destinationTable->TableName + u'.' + referring->ColumnName;
+  if (referred == key) return CCQRXList::RestrictedFather{field, QString::number(ids.front())};
+  // Another column than the key is referred to: its value, read once.
+  const RecordSetPtr row = database.SQLSelect(
+      QStringLiteral("select ") + referred->SQLName() + QStringLiteral(" from ") + sourceTable->SQLName() +
+      QStringLiteral(" where ") + key->SQLName() + u'=' + QString::number(ids.front()));
+  if (row == nullptr || row->RecordCount() != 1 || row->IdxField(1).IsNull()) return std::nullopt;
+  return CCQRXList::RestrictedFather{field, row->IdxField(1).StringValue()};
 }
 
 }  // namespace
@@ -222,6 +261,11 @@ bool QRXBasculerVersMenuItem::action() {
     return false;
   }
   const QString keyColumn = list->mAliasTableName() + u'.' + list->mPrimaryKeyFieldForTable;
-  list->RestrictRows(destinationRestriction(*database, keyColumn, related->query, related->keys));
+  const QString restricted = destinationRestriction(*database, keyColumn, related->query, related->keys);
+  if (const std::optional<CCQRXList::RestrictedFather> father = fatherOf(*database, *source, destination, rows,
+                                                                         selected))
+    list->RestrictRowsToFather(restricted, *father);
+  else
+    list->RestrictRows(restricted);
   return false;
 }

@@ -8,6 +8,7 @@
 #include "appbase/QRXWindowSplitter.h"
 #include "appbase/SimpleApplication.h"
 #include "db/QRXDatabase.h"
+#include "db/TableChanges.h"
 #include "list/CCQRXList.h"
 #include "prefs/PrefsControlClasses.h"
 #include "records/Session.h"
@@ -286,7 +287,10 @@ void CCPREFUsersAndGroups::Hook_ReadThePreferences() {
     if (rows && rows->RecordCount() == 1) {
       CheckBoxShowUsersList()->setChecked(rows->Field(QStringLiteral("show_users_list")).BooleanValue());
       CheckBoxAllowGuests()->setChecked(rows->Field(QStringLiteral("allow_guests")).BooleanValue());
-      TextFieldGuestUserName()->setText(rows->Field(QStringLiteral("guest_user_id")).StringValue());
+      // No guest (NULL, or the 0 an earlier save or a copy wrote) shows the
+      // field's hint on every engine.
+      const qint64 guest = rows->Field(QStringLiteral("guest_user_id")).IntegerValue();
+      TextFieldGuestUserName()->setText(guest > 0 ? QString::number(guest) : QString());
     }
   }
   if (PreferenceExists(kAutoLoginNameKey)) {
@@ -326,7 +330,10 @@ void CCPREFUsersAndGroups::writeSettingsRow() {
     DatabaseRecord record;
     record.BooleanColumn(QStringLiteral("show_users_list"), showList);
     record.BooleanColumn(QStringLiteral("allow_guests"), allowGuests);
-    record.Int64Column(QStringLiteral("guest_user_id"), guest);
+    if (guest > 0)
+      record.Int64Column(QStringLiteral("guest_user_id"), guest);
+    else
+      record.NullColumn(QStringLiteral("guest_user_id"), FieldTypes::kInt64);
     {
       // One alert, the one below, whichever engine refuses the row.
       QRXDatabase::SilentErrors quiet(*database);
@@ -342,9 +349,9 @@ void CCPREFUsersAndGroups::writeSettingsRow() {
   if (update) {
     update->Bind(0, FieldTypes::kBoolean, showList);
     update->Bind(1, FieldTypes::kBoolean, allowGuests);
-    update->Bind(2, FieldTypes::kInt64, guest);
+    update->Bind(2, FieldTypes::kInt64, guest > 0 ? QVariant(guest) : QVariant());
     update->Bind(3, FieldTypes::kInt64, id);
-    update->SQLExecute();
+    if (update->SQLExecute()) TableChanges::announce(*database, QStringLiteral("__usersandgroups_preferences"));
   }
   database->ShowLastError();
 }

@@ -50,9 +50,11 @@ QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
   auto* area = new QWidget(this);
   area->resize(kWidth, kHeight);
   setCentralWidget(area);
-  setMinimumSize(64, 64);
   qrxprefs::registerPrefsControlClasses();
   buildControls(area, preferencesDesign(), nullptr);
+  // Never smaller than the design under the menu bar, whose controls would
+  // overlap.
+  setMinimumSize(kWidth, kHeight + menuBar()->sizeHint().height());
   resize(kWidth, kHeight + menuBar()->sizeHint().height());
   ListboxPrefNames()->setOwner(this);
   ListboxPrefNames()->setColumnCount(1);

@@ -33,6 +33,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/TableChanges.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
 #include "platform/DateTime.h"
@@ -704,6 +705,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
       mLastTableInsert = table;
       const qint64 id = mDatabase->LastRowID();
       tLastRowID.insert(table, id);
+      TableChanges::announce(*this, *t);  // duplicates come through here too
       return id;
     }
     case dbPostgreSQL: return insertPostgres(table, record);
@@ -739,6 +741,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
     if (withColumns) sql += u')';
     SQLExecute(sql);  // queued; empties mLastTableInsert
     mLastTableInsert.clear();
+    TableChanges::announce(*this, *t);
     return -1;
   }
 
@@ -763,6 +766,7 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
     const qint64 id = rows->RecordCount() > 0 ? rows->IdxField(1).IntegerValue() : -1;
     if (rows->RecordCount() > 0) mLastInsertedKey = rows->IdxField(1).Value();
     tLastRowID.insert(table, id);
+    TableChanges::announce(*this, *t);
     return id;
   }
   mLastTableInsert.clear();
@@ -852,6 +856,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
       return;
     }
     queueUpdate(sql + where);
+    TableChanges::announce(*this, *t);
     return;
   }
   QStringList sets;
@@ -860,7 +865,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
                                                       sets.join(u',') + where);
   if (statement) {
     for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
-    statement->SQLExecute();
+    if (statement->SQLExecute()) TableChanges::announce(*this, *t);
   }
   ShowLastError();
 }
@@ -881,10 +886,11 @@ void QRXDatabase::UpdateRecord(const QString& table, const QString& setClause, c
   if (!whereClause.isEmpty()) sql += QStringLiteral(" WHERE ") + whereClause;
   if (mGroupUpdateActive) {
     queueUpdate(sql);
+    TableChanges::announce(*this, *t);
     return;
   }
   if (!mDatabase) return;
-  mDatabase->SQLExecute(sql);
+  if (mDatabase->SQLExecute(sql)) TableChanges::announce(*this, *t);
   ShowLastError();
 }
 
@@ -976,8 +982,7 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
   } else {
     QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
     if (rowID != -1) sql += QStringLiteral(" WHERE ") + keyName(*t) + u'=' + QString::number(rowID);
-    SQLExecute(sql);
-    t->MarkRecordCountStale();
+    if (SQLExecute(sql)) TableChanges::announce(*this, *t);
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.
     if (ErrorCode() == 0 && HasQRXLocks()) {

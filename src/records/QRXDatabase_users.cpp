@@ -19,6 +19,9 @@
 #include "util/Files.h"
 #include "util/Strings.h"
 
+#include <QSysInfo>
+#include <algorithm>
+
 using namespace QRXDatabaseModule;
 
 namespace {
@@ -160,17 +163,9 @@ bool checkStoredPassword(QRXDatabase& database, qint64 userID, const QString& pa
   return false;
 }
 
-// A user name as logins compare it: canonically decomposed, upper-cased
-// with the special expansions ("ß" gives "SS") and then case-folded, so
-// that "José", "JOSÉ" and "jose\u0301" are one name, as are "Straße" and
-// "STRASSE". The engines' upper() cannot serve: each maps other letters
-// (SQLite only ASCII ones), and none expands as Qt does.
-QString loginKey(const QString& name) {
-  return name.normalized(QString::NormalizationForm_D)
-      .toUpper()
-      .toCaseFolded()
-      .normalized(QString::NormalizationForm_C);
-}
+// The engines' upper() cannot serve as the login's folding: each maps
+// other letters (SQLite only ASCII ones), and none expands as Qt does.
+QString loginKey(const QString& name) { return QRXDatabase::LoginKey(name); }
 
 bool isAscii(QStringView text) {
   for (QChar c : text)
@@ -204,9 +199,18 @@ qint64 userIDForLogin(QRXDatabase& database, const QString& userName) {
 
 }  // namespace
 
-qint64 QRXDatabase::CheckUserLogin(const QString& userName, const QString& password) {
+QString QRXDatabase::LoginKey(const QString& userName) {
+  return userName.normalized(QString::NormalizationForm_D)
+      .toUpper()
+      .toCaseFolded()
+      .normalized(QString::NormalizationForm_C);
+}
+
+qint64 QRXDatabase::CheckUserLogin(const QString& userName, const QString& password, qint64* namedUser) {
+  if (namedUser) *namedUser = 0;
   if (!mDatabase || userName.isEmpty() || password.isEmpty()) return 0;
   const qint64 id = userIDForLogin(*this, userName);
+  if (namedUser) *namedUser = std::max<qint64>(id, 0);
   if (id <= 0) {
     refuseInEqualTime(password);
     return 0;
@@ -234,16 +238,46 @@ void QRXDatabase::TraceCurrentUser(const QString& table, qint64 rowID, const QSt
   QRXTraceUser(QRXCurrentUserID, QRXCurrentGroupID.isEmpty() ? 0 : QRXCurrentGroupID.first(), table, rowID, action);
 }
 
+namespace {
+
+// The table as the schema model names it (database 1's, else the users'
+// database's), so that one table is one name in the log whatever spelling
+// its caller had; a name no model knows as given.
+QString loggedTableName(const QString& table) {
+  if (table.isEmpty()) return table;
+  for (const qint64 index : {qint64(1), QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex()})
+    if (const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(index))
+      if (const std::shared_ptr<QRXTable> model = database->GetTable(table)) return model->TableName;
+  return table;
+}
+
+}  // namespace
+
 void QRXDatabaseModule::QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID,
                                      const QString& action) {
   DatabaseRecord record;
   record.DateColumn(QStringLiteral("log_date_time"), platform::DateTime::now());
-  record.Column(QStringLiteral("table_involved"), table);
+  record.Column(QStringLiteral("table_involved"), loggedTableName(table));
   record.Int64Column(QStringLiteral("record_id_involved"), rowID);
   record.Column(QStringLiteral("action"), action);
-  record.Int64Column(QStringLiteral("id_user"), userID);
+  if (userID > 0) record.Int64Column(QStringLiteral("id_user"), userID);
   if (groupID > 0) record.Int64Column(QStringLiteral("id_group"), groupID);
   QRXInsertRecordinDatabase(1, QStringLiteral("__user_logs"), record);
+}
+
+QString QRXDatabaseModule::refusedLoginAction(RefusedLogin reason, const QString& typedName, const QString& machine) {
+  QString why;
+  switch (reason) {
+    case RefusedLogin::UnknownName: why = QStringLiteral("unknown name"); break;
+    case RefusedLogin::WrongPassword: why = QStringLiteral("wrong password"); break;
+    case RefusedLogin::NoGroup: why = QStringLiteral("the user belongs to no group"); break;
+  }
+  return QStringLiteral("Login refused (") + why + QStringLiteral("): name \"") + typedName +
+         QStringLiteral("\", machine \"") + machine + u'"';
+}
+
+void QRXDatabaseModule::QRXTraceRefusedLogin(qint64 userID, const QString& typedName, RefusedLogin reason) {
+  QRXTraceUser(userID, 0, QString(), -1, refusedLoginAction(reason, typedName, QSysInfo::machineHostName()));
 }
 
 // ----------------------------------------------------------- administrator

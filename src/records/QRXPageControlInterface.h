@@ -74,4 +74,9 @@ public:
   // record gives its new son): a control that others show a record of
   // lets them show the record the value names. Nothing by default.
   virtual void ValuePreset() {}
+  // The page preset a column of its table that no control of it shows (the
+  // rights page's group, which only its name stands for): a control that
+  // shows the record the column names shows the record the value names.
+  // Nothing by default.
+  virtual void ColumnPreset(const QString& /*table*/, const QString& /*column*/, const QString& /*value*/) {}
 };

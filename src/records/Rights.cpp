@@ -6,6 +6,7 @@
 #include "records/Rights.h"
 
 #include "db/QRXDatabase.h"
+#include "db/structure/SchemaSupport.h"
 #include "records/Session.h"
 
 namespace QRXDatabaseModule {
@@ -13,7 +14,7 @@ namespace {
 
 using Flag = bool QRXGroupRights::*;
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 bool isWholeTable(const QRXGroupRights& entry) { return entry.fieldName == QLatin1String("*"); }
 

@@ -8,8 +8,22 @@
 namespace QRXDatabaseModule {
 
 // Appends a row to __user_logs of database 1 for the user, stamped now,
-// whoever is logged in and whatever the user's trace flag; a group id of 0
-// or less writes none.
+// whoever is logged in and whatever the user's trace flag; a user id or a
+// group id of 0 or less writes none.
 void QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID, const QString& action);
+
+// Why a login was refused, as the users' log tells it.
+enum class RefusedLogin { UnknownName, WrongPassword, NoGroup };
+
+// The action of a refused login in the users' log: the reason, the name as
+// it was typed and the machine it was typed on, in the program's own words
+// ("Login refused (wrong password): name \"clerk\", machine \"desk-2\"").
+// Nothing of the password is ever part of it.
+QString refusedLoginAction(RefusedLogin reason, const QString& typedName, const QString& machine);
+
+// Appends the row of a refused login: stamped now, for the user the typed
+// name names (userID; 0 for a name of nobody), in no group, with this
+// machine's name in its action.
+void QRXTraceRefusedLogin(qint64 userID, const QString& typedName, RefusedLogin reason);
 
 }  // namespace QRXDatabaseModule

@@ -64,7 +64,8 @@ QRXFindWindow::QRXFindWindow(const QString& realTable, bool hasRecentSearches, Q
     : QDialog(parent), mRealTable(realTable), mHasRecentSearches(hasRecentSearches) {
   setObjectName(QStringLiteral("QRXFindWindow"));
   setWindowTitle(kWindowTitle());
-  setMinimumSize(64, 64);
+  // Never smaller than the design, whose controls would overlap.
+  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
   setSizeGripEnabled(true);
   // Every use starts from the designed size: nothing remembers a geometry.
@@ -150,6 +151,7 @@ void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
 
 void QRXFindWindow::Expand() {
   if (mAdvancedMode) return;
+  setMinimumHeight(kHeight + kAdvancedExtra);
   resize(width(), height() + kAdvancedExtra);
   // Set before the triangle changes, so that its action finds the mode
   // already matching.
@@ -159,6 +161,7 @@ void QRXFindWindow::Expand() {
 
 void QRXFindWindow::Shrink() {
   if (!mAdvancedMode) return;
+  setMinimumHeight(kHeight);
   resize(width(), height() - kAdvancedExtra);
   mAdvancedMode = false;
   DisclosureAdvanced()->setChecked(false);

@@ -65,7 +65,8 @@ QRXSortWindow::QRXSortWindow(QWidget* parent) : QDialog(parent) {
   // Titled by its command where it is a window of its own (Linux has no
   // sheets).
   setWindowTitle(kSort());
-  setMinimumSize(64, 64);
+  // Never smaller than the design, whose controls would overlap.
+  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
   setSizeGripEnabled(true);
   resize(kWidth, kHeight);

@@ -9,11 +9,15 @@
 #include "appbase/Alerts.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/RecordSet.h"
+#include "platform/Services.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 #include "records/UserLog.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
 
 namespace qrxusers {
 
@@ -77,6 +81,34 @@ void readGroupRights(QRXDatabase& database, UserSession& session) {
   }
 }
 
+// The refusals in a row of each name (by its login key), and when the
+// last one was, on the clock's microseconds. They belong to one
+// users-and-groups database: another one starts with none.
+struct RefusalRun {
+  int refusals = 0;
+  qint64 lastAt = 0;
+};
+
+struct RefusalRuns {
+  std::weak_ptr<QRXDatabase> database;
+  QHash<QString, RefusalRun> byName;
+};
+
+RefusalRuns& runsOn(const QRXDatabasePtr& database) {
+  static RefusalRuns runs;
+  if (runs.database.lock() != database) runs = RefusalRuns{database, {}};
+  return runs;
+}
+
+qint64 nowMicroseconds() { return platform::clock().microseconds(); }
+
+void noteRefusal(const QRXDatabasePtr& database, const QString& userName, qint64 namedUser, RefusedLogin reason) {
+  QRXTraceRefusedLogin(namedUser, userName, reason);
+  RefusalRun& run = runsOn(database).byName[QRXDatabase::LoginKey(userName)];
+  ++run.refusals;
+  run.lastAt = nowMicroseconds();
+}
+
 void openSession(UserSession&& session) {
   QRXCurrentUserID = session.userID;
   QRXCurrentUserRights = session.rights;
@@ -101,19 +133,46 @@ bool CheckUserPassword(const QString& userName, const QString& password, LoginRe
     return false;
   }
   if (userName.isEmpty() || password.isEmpty()) return false;
+  if (loginWaitSeconds(userName) > 0) {
+    why = LoginRefusal::Waiting;
+    return false;
+  }
   UserSession session;
-  session.userID = database->CheckUserLogin(userName, password);
-  if (session.userID <= 0 || !readUserRow(*database, session)) return false;
+  qint64 namedUser = 0;
+  session.userID = database->CheckUserLogin(userName, password, &namedUser);
+  if (session.userID <= 0) {
+    noteRefusal(database, userName, namedUser, namedUser > 0 ? RefusedLogin::WrongPassword : RefusedLogin::UnknownName);
+    return false;
+  }
+  if (!readUserRow(*database, session)) return false;
   readGroups(*database, session);
   if (session.groups.isEmpty()) {
     why = LoginRefusal::NoGroup;
-    QRXTraceUser(session.userID, 0, QString(), -1, kLoginRefusedNoGroup);
+    noteRefusal(database, userName, session.userID, RefusedLogin::NoGroup);
     return false;
   }
   readGroupRights(*database, session);
   openSession(std::move(session));
+  runsOn(database).byName.remove(QRXDatabase::LoginKey(userName));
   why = LoginRefusal::None;
   return true;
+}
+
+qint64 loginWaitAfter(int refusalsInARow) {
+  constexpr int kFree = 5;
+  constexpr qint64 kLongest = 30'000;
+  if (refusalsInARow < kFree) return 0;
+  const int doublings = refusalsInARow - kFree;
+  return doublings >= 5 ? kLongest : std::min<qint64>(kLongest, qint64(1000) << doublings);
+}
+
+qint64 loginWaitSeconds(const QString& userName) {
+  const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
+  if (!database) return 0;
+  const RefusalRun run = runsOn(database).byName.value(QRXDatabase::LoginKey(userName));
+  const qint64 wait = loginWaitAfter(run.refusals) * 1000;
+  const qint64 left = run.lastAt + wait - nowMicroseconds();
+  return left <= 0 ? 0 : (left + 999'999) / 1'000'000;
 }
 
 }  // namespace qrxusers

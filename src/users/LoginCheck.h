@@ -9,8 +9,9 @@
 // user's id, flags and oid, signature, group ids and the rights rows of
 // those groups. A refusal changes no global. A user whose name and
 // password match but who is in no group is refused too, since a session
-// without a group has no rights at all: that refusal is written to the
-// users' log (action kLoginRefusedNoGroup), and the login window says why.
+// without a group has no rights at all, and the login window says why.
+// Refusals are written to the users' log, and a name refused again and
+// again waits longer and longer between its tries.
 //
 // Nothing here logs or shows a password. Main thread only.
 #pragma once
@@ -23,21 +24,36 @@ namespace qrxusers {
 
 QRX_MODULE_TEXT(WindowLogin, kCheckWithoutDatabase, "CheckUserPassword: mDatabase is nil !");
 QRX_MODULE_TEXT(WindowLogin, kCheckWithoutUsers, "CheckUserPassword: mDatabase has no user nor group !");
-// The users' log action of a login refused to a user in no group; the
-// program's own text, like the log's other actions, in every language.
-inline const QString kLoginRefusedNoGroup = QStringLiteral("Login refused: the user belongs to no group");
 
 // Why a login was refused.
 enum class LoginRefusal {
   None,                 // accepted
   WrongNameOrPassword,  // or no users-and-groups database, or an empty field
   NoGroup,              // the user's name and password match, but no group holds the user
+  Waiting,              // the name's wait after its refusals is not over: nothing was checked
 };
 
 // True when the name and password belong to one user in at least one
 // group; the session globals then hold that user. Otherwise refusal (when
 // given) says why. Alerts when there is no users-and-groups database or it
 // has no users; an empty name or password is refused before any query.
+//
+// Every refusal that checked something is written to the users' log (the
+// name typed, the time, the machine and the reason: unknown name, wrong
+// password, no group). After five refusals in a row for one name, each
+// further try is checked only once its wait is over (loginWait); a try
+// before that is refused as Waiting, unchecked and unlogged. An accepted
+// login ends the name's run of refusals.
 bool CheckUserPassword(const QString& userName, const QString& password, LoginRefusal* refusal = nullptr);
+
+// The wait, in milliseconds, before the next try of a name refused that
+// many times in a row: none below five, then 1 s, 2 s, 4 s … up to 30 s.
+qint64 loginWaitAfter(int refusalsInARow);
+
+// The whole seconds the name still waits before its next try is checked,
+// by the platform's clock; 0 when it may try now. Names are compared as
+// logins compare them (QRXDatabase::LoginKey), and the run of refusals
+// belongs to the users-and-groups database it was made on.
+qint64 loginWaitSeconds(const QString& userName);
 
 }  // namespace qrxusers

@@ -4,6 +4,7 @@
 
 #include "appbase/Exceptions.h"
 #include "fields/FieldControlClasses.h"
+#include "windows/DesignLayout.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -72,10 +73,7 @@ void registerPageControlClasses() {
 
 QWidget* buildWindowContent(QMainWindow& window, const std::vector<qrxwindows::ControlRecord>& design,
                             CCQRXListOwner* listOwner, QSize size) {
-  auto* area = new QWidget(&window);
-  area->setObjectName(QStringLiteral("ContentArea"));
-  window.setCentralWidget(area);
-  area->resize(size);
+  QWidget* area = qrxwindows::scrolledContentArea(window, size, QStringLiteral("ContentArea"));
   const QStringList missing = qrxwindows::buildControls(area, design, listOwner);
   if (!missing.isEmpty())
     throw NilObjectException(window.objectName(),

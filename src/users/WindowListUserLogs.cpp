@@ -25,15 +25,19 @@ QString logHeadings() {
       .join(u'\t');
 }
 
-// The inner join drops the rows of removed users; the left join keeps the
-// rows written for a user in no group. The search template is the
+// The rows of removed users are left out (the permanent condition); the
+// left joins keep the rows written for a user in no group and those of a
+// refused login whose name was nobody's. The search template is the
 // program's own SQL: "§§" and "§i§" receive the searched text as the list
 // escapes and parses it.
 const ListConfiguration& logList() {
   static const ListConfiguration c = [] {
     ListConfiguration l;
     l.mTableName = QStringLiteral("__user_logs");
-    l.mJoinClause = QStringLiteral("JOIN __users USING (id_user) LEFT JOIN __groups USING (id_group)");
+    l.mJoinClause = QStringLiteral("LEFT JOIN __users USING (id_user) LEFT JOIN __groups USING (id_group)");
+    // Without the join: the count of the whole log applies it too.
+    l.mPermanentWHereClause = QStringLiteral(
+        "__user_logs.id_user is null or __user_logs.id_user in (select __users.id_user from __users)");
     l.mColumnsCount = 7;
     l.mColumnFields = QStringLiteral(
         "__user_logs.id_user_log,__user_logs.log_date_time,__groups.group_name,__users.user_name,"

@@ -159,9 +159,21 @@ void WindowLogin::BtnQuit_Action() {
 
 // refusal: what the message line says when the check refuses.
 bool WindowLogin::CheckUserPassword(QString& refusal) {
-  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
-  const bool accepted = qrxusers::CheckUserPassword(CBName()->currentText(), TFPassword()->text(), &why);
-  refusal = why == qrxusers::LoginRefusal::NoGroup ? kLabelUserInNoGroup() : kLabelIncorrectPassword();
+  using qrxusers::LoginRefusal;
+  const QString name = CBName()->currentText();
+  LoginRefusal why = LoginRefusal::None;
+  const bool accepted = qrxusers::CheckUserPassword(name, TFPassword()->text(), &why);
+  const qint64 wait = qrxusers::loginWaitSeconds(name);
+  const auto inWords = [wait](const QString& one, QString several) {
+    return wait == 1 ? one : several.replace(QStringLiteral("[1]"), QString::number(wait));
+  };
+  switch (why) {
+    case LoginRefusal::NoGroup: refusal = kLabelUserInNoGroup(); break;
+    case LoginRefusal::Waiting: refusal = inWords(kStillWaitingOneSecond(), kStillWaiting()); break;
+    default:
+      refusal = wait > 0 ? inWords(kRefusedNextTryInOneSecond(), kRefusedNextTryIn()) : kLabelIncorrectPassword();
+      break;
+  }
   return accepted;
 }
 

@@ -13,8 +13,9 @@
 // - OK (or Return) whose check succeeds closes it with the user's session
 //   set; a failed check shows "Incorrect user or password." in red, beeps
 //   and keeps both fields, as often as the user tries; a user whose name and
-//   password match but who is in no group is told so in the same line (and
-//   the refusal is in the users' log);
+//   password match but who is in no group is told so in the same line; every
+//   refusal is in the users' log, and once a name was refused five times in
+//   a row the line says how many seconds its next try waits;
 // - Cancel (or Escape) runs DoCloseWindow: nobody logged in, no groups, no
 //   rights, no flags or signature of anybody, and closes;
 // - the close box closes it and changes nothing;
@@ -49,6 +50,12 @@ public:
   QRX_TEXT(WindowLogin, kLabel2Password, "Password");
   QRX_TEXT(WindowLogin, kLabelIncorrectPassword, "Incorrect user or password.");
   QRX_TEXT(WindowLogin, kLabelUserInNoGroup, "This user belongs to no group and cannot log in.");
+  // A name refused five times in a row waits before each further try; "[1]"
+  // is the number of seconds.
+  QRX_TEXT(WindowLogin, kRefusedNextTryIn, "Incorrect user or password. Next try in [1] seconds.");
+  QRX_TEXT(WindowLogin, kRefusedNextTryInOneSecond, "Incorrect user or password. Next try in 1 second.");
+  QRX_TEXT(WindowLogin, kStillWaiting, "Too many refusals: try again in [1] seconds.");
+  QRX_TEXT(WindowLogin, kStillWaitingOneSecond, "Too many refusals: try again in 1 second.");
   QRX_TEXT(WindowLogin, kLocale, "Locale");
   QRX_TEXT(WindowLogin, kPleaseProvideAnApplicationIcon, "Please provide an Application Icon");
   // Shown in the message line when the login request opens the dialog on a

@@ -5,6 +5,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/QRXTable.h"
+#include "db/TableChanges.h"
 #include "fields/QRXCheckBox.h"
 #include "fields/QRXTextField.h"
 #include "list/CCQRXList.h"
@@ -295,8 +296,9 @@ void WindowPageGroup::switchRightOfEveryRow(const char* column) {
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetUserAndGroupDatabase();
   if (database && mRowID > 0 && mayWriteRights()) {
     const QString name = QLatin1String(column);
-    database->SQLExecute(QStringLiteral("update __rights_of_groups set ") + name + QStringLiteral(" = not ") + name +
-                         QStringLiteral(" where id_group=") + QString::number(mRowID));
+    if (database->SQLExecute(QStringLiteral("update __rights_of_groups set ") + name + QStringLiteral(" = not ") +
+                             name + QStringLiteral(" where id_group=") + QString::number(mRowID)))
+      TableChanges::announce(*database, QStringLiteral("__rights_of_groups"));
   }
   CCQRXListTables()->RedrawListbox(false, false);
 }

@@ -6,6 +6,8 @@
 #include "windows/ControlClasses.h"
 
 #include <QHash>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -142,6 +144,32 @@ QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& recor
     control->show();
   }
   return missing;
+}
+
+namespace {
+
+const char* const kContentScroller = "ContentScroller";
+
+}  // namespace
+
+QWidget* scrolledContentArea(QMainWindow& window, QSize design, const QString& objectName) {
+  auto* scroller = new QScrollArea(&window);
+  scroller->setObjectName(QLatin1String(kContentScroller));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  auto* area = new QWidget;
+  area->setObjectName(objectName);
+  area->setMinimumSize(design);
+  area->resize(design);
+  scroller->setWidget(area);
+  window.setCentralWidget(scroller);
+  return area;
+}
+
+QWidget* scrolledContentOf(const QMainWindow& window) {
+  const auto* scroller = qobject_cast<const QScrollArea*>(window.centralWidget());
+  return scroller != nullptr && scroller->objectName() == QLatin1String(kContentScroller) ? scroller->widget()
+                                                                                          : nullptr;
 }
 
 }  // namespace qrxwindows

@@ -28,10 +28,12 @@
 #include "appbase/ControlGeometry.h"
 
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
+class QMainWindow;
 class QWidget;
 class CCQRXListOwner;
 
@@ -146,5 +148,15 @@ QPair<QString, QString> conventionalBinding(const QString& controlName);
 // places it at the top when it finishes) is neither placed nor given a tab
 // index. Answers the names of the records that created nothing.
 QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& records, CCQRXListOwner* owner);
+
+// The content area of a designed window, made the window's central widget
+// inside a scroller: the area is never smaller than the design, so that
+// its controls never overlap (their locks keep their distances to its
+// edges when it grows with the window), and a window made smaller than the
+// design scrolls it. The area is named objectName and has the design's
+// size until the window is shown.
+QWidget* scrolledContentArea(QMainWindow& window, QSize design, const QString& objectName);
+// The scrolled content area of the window, none for a window without one.
+QWidget* scrolledContentOf(const QMainWindow& window);
 
 }  // namespace qrxwindows

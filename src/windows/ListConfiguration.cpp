@@ -14,6 +14,7 @@ void applyListConfiguration(CCQRXList& list, const ListConfiguration& c) {
   list.mColumnAlignment = c.mColumnAlignment;
   list.mColumnsCount = c.mColumnsCount;
   list.mWhereClause = c.mWhereClause;
+  list.mPermanentWHereClause = c.mPermanentWHereClause;
   list.mSortClause = c.mSortClause;
   list.mJoinClause = c.mJoinClause;
   list.mFatherFieldName = c.mFatherFieldName;

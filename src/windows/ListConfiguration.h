@@ -24,6 +24,7 @@ struct ListConfiguration {
   QString mColumnAlignment;
   qint64 mColumnsCount = 0;
   QString mWhereClause;
+  QString mPermanentWHereClause;
   QString mSortClause;
   QString mJoinClause;
   QString mFatherFieldName;

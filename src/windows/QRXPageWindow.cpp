@@ -13,6 +13,7 @@
 #include "records/SQLText.h"
 #include "util/WindowsAndControls.h"
 #include "windows/CCQRXPage.h"
+#include "windows/DesignLayout.h"
 #include "windows/QRXTabPanel.h"
 #include "windows/QRXToolbarNavigation.h"
 
@@ -160,11 +161,17 @@ QList<QWidget*> QRXPageWindow::windowControls() const {
   QList<QWidget*> controls;
   const QWidget* menus = menuWidget();
   const QWidget* central = centralWidget();
-  // A plain widget set as the central widget is the window's content area.
+  // A plain widget set as the central widget is the window's content area;
+  // a scrolled one (a designed page's) is the scroller's, whose own parts
+  // are no controls.
+  const QWidget* scrolled = qrxwindows::scrolledContentOf(*this);
   const bool centralIsArea = central != nullptr && central->metaObject() == &QWidget::staticMetaObject;
   for (QWidget* w : HolderControls(this)) {
     if (menus != nullptr && (w == menus || menus->isAncestorOf(w))) continue;
     if (centralIsArea && w == central) continue;
+    if (scrolled != nullptr &&
+        (w == central || w == scrolled || (central->isAncestorOf(w) && !scrolled->isAncestorOf(w))))
+      continue;
     if (w->objectName().startsWith(QLatin1String("qt_"))) continue;             // Qt's inner widgets
     if (qobject_cast<QStackedWidget*>(w->parentWidget()) != nullptr) continue;  // a panel's page
     controls << w;

@@ -10,6 +10,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/ControlIndexes.h"
 #include "appbase/SimpleApplication.h"
+#include "db/structure/SchemaSupport.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/Locks.h"
@@ -35,7 +36,7 @@ bool ownVisible(const QWidget* w) {
 
 bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
-bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 // The tab panel whose page the widget lies on directly, or none.
 QRXTabPanel* tabPanelOfPage(const QWidget* widget) {
@@ -103,8 +104,8 @@ void QRXPageWindow::checkBoundFields(const QRXDatabasePtr& database) {
       control->SetDatabase(database);
       continue;
     }
-    if (field.contains(QLatin1Char('.')) || sameName(field, "__LIST__") || table == QLatin1String("-") ||
-        field == QLatin1String("-"))
+    if (field.contains(QLatin1Char('.')) || sameName(field, QStringLiteral("__LIST__")) ||
+        table == QLatin1String("-") || field == QLatin1String("-"))
       continue;
     if (!own->FieldExists(table, field))
       Utilitaires::Alerte(QStringLiteral("Unknown Field : "), table + QLatin1Char('.') + field, false);

@@ -22,6 +22,7 @@
 #include "appbase/ControlGeometry.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 }  // namespace
 

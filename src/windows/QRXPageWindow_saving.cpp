@@ -23,6 +23,7 @@
 
 #include "appbase/Alerts.h"
 #include "db/WriteRefusals.h"
+#include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
 #include "platform/DateTime.h"
 #include "records/PageWindowFunctions.h"
@@ -30,7 +31,6 @@
 #include "records/Rights.h"
 #include "records/SQLText.h"
 #include "records/Session.h"
-#include "records/TableChanges.h"
 #include "util/Numbers.h"
 #include "util/WindowsAndControls.h"
 #include "windows/IncludedListCalls.h"
@@ -42,7 +42,7 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 qint64 integerValue(const QString& text) { return qint64(std::trunc(Utilitaires::readNumber(text))); }
 
@@ -286,7 +286,6 @@ bool QRXPageWindow::saveUpdate() {
     const bool failed = writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), &record) ||
                         !commitSaving(kModifyRecordError(), QStringLiteral("Error with Modify record: "));
     if (!failed) {
-      TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
       log(QStringLiteral("Modify record"));
       noteRowAsWritten(mine, record);
     }
@@ -350,12 +349,16 @@ bool QRXPageWindow::saveInsert(const QString& fatherField, const QString& father
 }
 
 bool QRXPageWindow::insertOwnRecord(DatabaseRecord& record) {
-  // The father key of a son opened from an included list, unless a
-  // control wrote one.
-  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0) {
-    const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
-    if (!column.isEmpty() && record.Column(column).isEmpty()) record.Column(column, pFatherCCQRXList->mFatherValue);
-  }
+  // The father key of a son opened from an included list, or the one
+  // preset on a page no control of which shows it (PreSetQRXControl),
+  // unless a control wrote one.
+  const QString column = QRXDatabaseModule::ExtractField(mFatherTableField);
+  QString father;
+  if (pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) != 0)
+    father = pFatherCCQRXList->mFatherValue;
+  else if (mFatherRowID != 0 && sameName(QRXDatabaseModule::ExtractTable(mFatherTableField), mTableName))
+    father = QString::number(mFatherRowID);
+  if (!column.isEmpty() && !father.isEmpty() && record.Column(column).isEmpty()) record.Column(column, father);
   QRXDatabase::SilentErrors quiet(*mDatabase);  // failInsert alerts once
   mRowID = mDatabase->InsertRecord(mTableName, record);
   return mDatabase->ErrorCode() == 0 && mRowID > 0;
@@ -407,7 +410,6 @@ void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>
   noteRowAsRead(readStoredRow(false).get());
   if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
   log(QStringLiteral("Add new record"));
-  TableChanges::announce(*mDatabase, mTableName);  // the open lists of the table follow
   if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, true);
   for (CCQRXList* list : GetCCQRXListsDeLaPage()) {
     if (list == nullptr || !list->IsIncludedList()) continue;
@@ -471,13 +473,19 @@ void QRXPageWindow::PreSetQRXControl(const QString& reference, const QString& va
   const QString field = QRXDatabaseModule::ExtractField(reference);
   mFatherTableField = reference;
   mFatherRowID = integerValue(value);
+  bool shown = false;
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
     if (control != nullptr && sameName(control->GetFieldName(), field) && sameName(control->GetTableName(), table)) {
       control->SetValue(value);
       control->ValuePreset();
+      shown = true;
     }
   }
+  // No control shows the column: those that show its record follow it.
+  if (!shown)
+    for (const QRXPageControlRef& ref : qrxcontrols)
+      if (QRXPageControlInterface* control = ref.get()) control->ColumnPreset(table, field, value);
   mContentsChanged = true;
   if (mAddingNewRecord) StoreForcedRowID(reference, value);
   ReloadEditRecordButtons();

@@ -98,7 +98,10 @@ void QRXPageWindow::placeToolbar() {
 
 void QRXPageWindow::showToolbarIcon(const NamedPictures::Picture& icon) {
   if (icon == nullptr) return;
-  if (QRXToolbarNavigation* bar = navigationToolbar()) bar->ToolItemIcon->setIcon(QIcon(QPixmap::fromImage(*icon)));
+  if (QRXToolbarNavigation* bar = navigationToolbar()) {
+    bar->ToolItemIcon->setIcon(QIcon(QPixmap::fromImage(*icon)));
+    bar->showIconItem(true);
+  }
 }
 
 void QRXPageWindow::ShowOrHideToolbarWhenOpening() {

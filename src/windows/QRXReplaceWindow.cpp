@@ -93,7 +93,8 @@ QRXReplaceWindow::QRXReplaceWindow(const QRXDatabasePtr& database, const QString
   setObjectName(QStringLiteral("QRXReplaceWindow"));
   setWindowTitle(kTitle());
   resize(kWidth, kHeight);
-  setMinimumSize(64, 64);
+  // Never smaller than the design, whose controls would overlap.
+  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
   const QStringList missing = buildControls(this, replaceDesign(), nullptr);
   if (!missing.isEmpty())

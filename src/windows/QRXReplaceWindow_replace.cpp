@@ -10,10 +10,10 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/TableChanges.h"
 #include "grid/CommonListBox.h"
 #include "list/ReplaceStatements.h"
 #include "records/Rights.h"
-#include "records/TableChanges.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

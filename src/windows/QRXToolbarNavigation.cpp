@@ -5,6 +5,7 @@
 #include "appbase/NamedPictures.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "records/Session.h"
 #include "util/Strings.h"
 #include "windows/QRXPageWindow.h"
@@ -17,7 +18,7 @@ namespace {
 
 QIcon iconOf(const NamedPictures::Picture& picture) { return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon(); }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qrxschema::sameName;
 
 // A column offered empty again: not kept (when some are kept), or erased.
 bool erasedForNext(const QString& name, const QStringList& keep, const QStringList& erase) {

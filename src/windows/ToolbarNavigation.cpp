@@ -15,6 +15,9 @@ ToolbarNavigation::ToolbarNavigation(QWidget* parent) : QToolBar(parent) {
   ToolItem2 = addSeparator();
   ToolItem2->setObjectName(QStringLiteral("ToolItem2"));
   ToolItem2->setText(QStringLiteral("Untitled"));
+  // The icon item and its separator show once a page gives an icon: an
+  // item without one would stand as an empty button at the bar's left.
+  showIconItem(false);
   ToolItemFirst = addButton(QStringLiteral("ToolItemFirst"), kFirstButton());
   ToolItemPrec = addButton(QStringLiteral("ToolItemPrec"), kPreviousButton());
   ToolItemNext = addButton(QStringLiteral("ToolItemNext"), kNextButton());
@@ -26,6 +29,11 @@ ToolbarNavigation::ToolbarNavigation(QWidget* parent) : QToolBar(parent) {
 }
 
 ToolbarNavigation::~ToolbarNavigation() = default;
+
+void ToolbarNavigation::showIconItem(bool shown) {
+  ToolItemIcon->setVisible(shown);
+  ToolItem2->setVisible(shown);
+}
 
 void ToolbarNavigation::paintEvent(QPaintEvent* event) {
   QPainter painter(this);

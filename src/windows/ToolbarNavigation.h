@@ -39,6 +39,10 @@ public:
   QAction* ToolItemOk = nullptr;
   QAction* ToolItemOkNext = nullptr;
 
+  // Shows or hides the icon item and the separator after it: hidden until
+  // a page gives its icon.
+  void showIconItem(bool shown);
+
 protected:
   // A flat bar in the window's colour with a line below it. The style's
   // gradient is filled in strips on worker threads, which made painting

@@ -7,6 +7,10 @@
 #include "db/QRXTable.h"
 #include "windows/QRXBevelTableBtn.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
 namespace {
 
 using apptest::AppTest;
@@ -139,6 +143,23 @@ TEST_F(PaletteTest, RegisteringNoPaletteIsAnErrorAndChangesNothing) {
   EXPECT_THROW(program->DefineNewWindowFilePalette(nullptr), NilObjectException);
   EXPECT_TRUE(program->mPaletteWindow.isEmpty());
   EXPECT_EQ(palette->windowType(), Qt::Tool);
+}
+
+// A tool window alone is stacked as any other: the palette stays above the
+// document windows while the program is the active one, and lets another
+// program's windows come over it, without hiding itself at either change.
+TEST_F(PaletteTest, ThePaletteStaysAboveTheDocumentWindowsWhileTheProgramIsActive) {
+  palette->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.get()));
+  const auto onTop = [this] { return palette->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  EXPECT_TRUE(onTop());
+  for (const auto& [state, above] : {std::pair{Qt::ApplicationInactive, false}, std::pair{Qt::ApplicationActive, true},
+                                     std::pair{Qt::ApplicationHidden, false}, std::pair{Qt::ApplicationActive, true}}) {
+    emit qApp->applicationStateChanged(state);
+    EXPECT_EQ(onTop(), above) << state;
+    EXPECT_TRUE(palette->isVisible()) << state;
+    EXPECT_EQ(palette->windowType(), Qt::Tool) << state;
+  }
 }
 
 }  // namespace

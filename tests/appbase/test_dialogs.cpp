@@ -245,6 +245,19 @@ TEST_F(DialogsTest, AChoicePromptOfTwoLinesShowsWholeAboveTheList) {
   EXPECT_EQ(SelectRowFromColumns(prompt, {"Title", "Year"}, {{"Blue Train", "1957"}}, {17}), -1);
 }
 
+// An item longer than the list is wide widens the dialog until it shows
+// whole, as the export modules' longest name must.
+TEST_F(DialogsTest, TheChoiceWindowWidensToItsLongestItem) {
+  const QString longest = QString::fromUtf8("Export List's Columns to Tabuled Text File (Tab separated, UTF-8)");
+  whenModal([&longest](QWidget* d) {
+    auto* list = child<QTreeWidget>(d, "ListReponses");
+    EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(longest));
+    EXPECT_GT(d->width(), 394);
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(SelectFromList("Export:", "", {"Export Records", longest}, false, false), "");
+}
+
 // The choice window used directly, shown without a modal loop.
 class ChoiceWindowTest : public ::testing::Test {
 protected:

@@ -10,13 +10,17 @@
 #include "demo/WindowFilePalette.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
+#include "windows/DesignLayout.h"
 #include "windows/QRXBevelTableBtn.h"
 #include "windows/QRXPageWindow.h"
 #include "windows/QRXToolbarNavigation.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -389,6 +393,48 @@ TEST_F(DemoTest, EveryFieldOfEveryPageLiesInsideTheWindow) {
       ++fields;
     }
     EXPECT_GT(fields, 0);
+    page->close();
+  }
+}
+
+// Every designed page made smaller than its design (400 x 300, a small
+// screen's window): its content keeps the design's size and places, so no
+// control comes over another, and it scrolls, so that the last control
+// (the invoice's total, the lines list) can be brought into view.
+TEST_F(DemoTest, APageSmallerThanItsDesignScrollsItsContentWhole) {
+  startApp();
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(1);
+  ASSERT_NE(db, nullptr);
+  for (const musicstore::PageWindowDesign& design : musicstore::pageWindowDesigns()) {
+    SCOPED_TRACE(design.factoryTable.toStdString());
+    auto* page = dynamic_cast<QRXPageWindow*>(
+        QRXDatabaseModule::QRXOpenPageWindow(db, design.factoryTable, 1, false, QString()));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    QWidget* area = qrxwindows::scrolledContentOf(*page);
+    ASSERT_NE(area, nullptr);
+    auto* scroller = qobject_cast<QScrollArea*>(page->centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    QHash<QWidget*, QRect> designed;
+    for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      designed.insert(child, child->geometry());
+    page->resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GE(area->width(), design.width);
+    EXPECT_GE(area->height(), design.height);
+    for (auto it = designed.cbegin(); it != designed.cend(); ++it)
+      EXPECT_EQ(it.key()->geometry(), it.value()) << it.key()->objectName().toStdString();
+    // The control furthest down and right shows once scrolled to.
+    QWidget* last = nullptr;
+    for (QWidget* child : designed.keys())
+      if (child->isVisible() && (last == nullptr || child->geometry().bottom() > last->geometry().bottom()))
+        last = child;
+    ASSERT_NE(last, nullptr);
+    scroller->ensureWidgetVisible(last, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect shown(last->mapTo(scroller->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroller->viewport()->rect().intersects(shown)) << last->objectName().toStdString();
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0) << last->objectName().toStdString();
     page->close();
   }
 }

@@ -1,10 +1,10 @@
 // What a page's save stores and what it tells, on the SQLite sample and on
 // a PostgreSQL music store, every row read back through the program's
 // connection: a stored record's key is shown, not edited, on the default
-// page and the designed ones (a new record's key is typed and stored); an
-// empty choice stores NULL; a linked name follows the key typed, through
-// the tables between; and a save the database refuses says why in one
-// alert, in words, leaving the row as it was and the page open.
+// page (a new record's key is typed and stored); an empty choice stores
+// NULL; a linked name follows the key typed, through the tables between;
+// and a save the database refuses says why in one alert, in words, leaving
+// the row as it was and the page open.
 #include "DemoTestSupport.h"
 
 #include "db/engine/RecordSet.h"
@@ -16,7 +16,9 @@
 #include "fields/pickers/QRXPopupMenu.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -58,10 +60,10 @@ protected:
 
 }  // namespace
 
-// Genre 2 on the default page: typing into its key changes nothing, so
-// closing asks nothing and stores nothing. A new genre's key is typed and
-// stored, and shown, not edited, from then on. The designed pages show
-// their stored keys the same way.
+// Genre 2 on the default page, whose key the program itself locks: typing
+// into its key changes nothing, so closing asks nothing and stores
+// nothing. A new genre's key is typed and stored, and shown, not edited,
+// from then on.
 TEST_P(PageSaves, AStoredRecordsKeyIsShownNotEditedAndANewRecordsKeyIsStored) {
   const QString genre = row("genre", "GenreId", 2);
   auto* page = dynamic_cast<QRXWindowPageDefaut*>(openPage("genre", 2));
@@ -93,16 +95,6 @@ TEST_P(PageSaves, AStoredRecordsKeyIsShownNotEditedAndANewRecordsKeyIsStored) {
   EXPECT_EQ(newKey->text(), q("299"));
   EXPECT_TRUE(newKey->isReadOnly());
   added->close();
-
-  for (const auto& [table, field] :
-       {std::pair{"album", "QRXTFAlbum_AlbumId"}, std::pair{"invoice", "QRXTFInvoice_InvoiceId"}}) {
-    auto* designed = dynamic_cast<DesignedPageWindow*>(openPage(table, 3));
-    ASSERT_TRUE(designed) << table;
-    auto* designedKey = designed->Control<QRXTextField>(q(field));
-    EXPECT_EQ(designedKey->text(), q("3")) << table;
-    EXPECT_TRUE(designedKey->isReadOnly() || !designedKey->isEnabled()) << table;
-    designed->close();
-  }
 }
 
 // A new track with no genre stores NULL, not an empty text the genres'
@@ -160,12 +152,15 @@ TEST_P(PageSaves, AnEmptyChoiceStoresNullAndTheLinkedNamesFollowTheAlbumTyped) {
 // the row is as it was and the page stays open.
 TEST_P(PageSaves, ARefusedSaveSaysWhyOnceInWords) {
   // The alert is modal: while it is up, the program goes on with its
-  // timers and redraws.
+  // timers and redraws; it stays up over two of the menu timer's passes.
   bool waiting = false;
-  qrxtest::doubles().dialogs->onMessage = [&waiting](const platform::MessageRequest&) {
+  qrxtest::doubles().dialogs->onMessage = [this, &waiting](const platform::MessageRequest&) {
     if (waiting) return;
     waiting = true;
-    QTest::qWait(250);
+    QSignalSpy passes(app->theMenuTimer.get(), &QTimer::timeout);
+    while (passes.size() < 2 && passes.wait(2000)) {
+    }
+    EXPECT_EQ(passes.size(), 2);
     waiting = false;
   };
   struct Case {

@@ -6,6 +6,8 @@
 // right.
 #include "CellEditingSupport.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -40,10 +42,16 @@ protected:
     list->inListbox_CellAction(grid(), row, column);
   }
   QString value(const QString& column, qint64 id) { return kindValue(scratch, column, id); }
+  // Two clicks on the cell, the second after the double-click interval:
+  // the editor it asks for, if any, once no further click came.
   void slowClick(qint64 row, qint64 column, qint64 x = 40) {
     list->inListbox_CellClick(grid(), row, column, x, 5);
     clock().advanceMs(600);
     list->inListbox_CellClick(grid(), row, column, x, 5);
+    waitForPendingEdit();
+  }
+  void waitForPendingEdit() {
+    QTest::qWaitFor([this] { return !list->TimerEditCell()->isActive(); });
   }
   qrxtest::FakeClock& clock() { return *qrxtest::doubles().clock; }
   QString trueText() const { return isPostgres() ? q("true") : q("1"); }
@@ -269,15 +277,45 @@ TEST_P(CellEditing, ASlowSecondClickOnTheSameRowOpensTheEditor) {
   EXPECT_FALSE(grid().isEditingCell());
   click(0, 1, 600);
   click(0, 1, 600);
+  // The editor waits for the double-click interval to pass with no click.
+  EXPECT_TRUE(list->TimerEditCell()->isActive());
+  EXPECT_FALSE(grid().isEditingCell());
+  waitForPendingEdit();
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(0, 1));
   endEditing();
   ASSERT_FALSE(grid().isEditingCell());
+  // A slow second click that is the first of a double click edits nothing.
+  click(0, 1, 600);
+  click(0, 1, 600);
+  ASSERT_TRUE(list->TimerEditCell()->isActive());
+  click(0, 1, 100);
+  EXPECT_FALSE(list->TimerEditCell()->isActive());
+  EXPECT_FALSE(grid().isEditingCell());
+  click(1, 1, 600);  // a first click again
 
   // "NM": only an empty cell (the third record has no rating).
   slowClick(0, 2);
   EXPECT_FALSE(grid().isEditingCell());
   slowClick(2, 2);
   EXPECT_EQ(editing(), Utilitaires::CellCoordinates(2, 2));
+}
+
+// The mouse on the grid: a row clicked once, then double-clicked on an
+// editable cell a while later. The first click of the double click is a
+// slow second click, yet the double click opens the record and no editor.
+TEST_P(CellEditing, ADoubleClickOnAnEditableCellOpensTheRecordAndNeverEditsIt) {
+  kinds(q("F,T,T"));
+  clock().advanceMs(1000);
+  const QPoint cell = grid().visualRect(grid().model()->index(0, 1)).center();
+  QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  ASSERT_TRUE(grid().Selected(0));
+  clock().advanceMs(600);
+  QTest::mouseDClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  ASSERT_EQ(cells.opened.size(), 1);
+  EXPECT_TRUE(cells.opened.first().endsWith(q("Genre; Mix 1"))) << cells.opened.first().toStdString();
+  EXPECT_FALSE(list->TimerEditCell()->isActive());
+  EXPECT_FALSE(grid().isEditingCell());
+  EXPECT_EQ(value(q("name"), 1), q("Rock"));
 }
 
 TEST_P(CellEditing, ClicksOnCheckBoxesComboBoxesAndPopupMenusAreTheGrids) {

@@ -371,6 +371,25 @@ TEST_P(ListDeletion, WithoutTheDeleteRightNothingIsAskedOrDeleted) {
   EXPECT_EQ(albumCount(), 89);
 }
 
+// The list stays where the user had it: deleting the last record of a list
+// scrolled to its end shows its new end, not its top.
+TEST_P(ListDeletion, AListScrolledToItsEndStaysThere) {
+  PolicyStore store;
+  store.set(1);  // no question
+  albums();
+  list->inVScrollBar()->setValue(list->inVScrollBar()->maximum());
+  ASSERT_GT(list->inVScrollBar()->value(), 0);
+  const qint64 lastRow = list->inListbox()->RowCount() - 1;
+  ASSERT_EQ(rowTag(lastRow), 90);
+  hold({{90, 89}});
+  list->DeleteSelectedRecords();
+  ASSERT_EQ(albumCount(), 89);
+  EXPECT_EQ(list->mActualRecordCount, 89);
+  EXPECT_GT(list->inVScrollBar()->value(), 0);
+  EXPECT_EQ(list->inVScrollBar()->value(), list->inVScrollBar()->maximum());
+  EXPECT_EQ(rowTag(list->inListbox()->RowCount() - 1), 89);
+}
+
 TEST_P(ListDeletion, TheWholeFilterGoesWithoutAQuestion) {
   albums([](CCQRXList& l) { l.mPermanentWHereClause = q("album.artistid=1"); });
   list->DeleteActualListOfRecords();

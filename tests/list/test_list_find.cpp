@@ -193,7 +193,9 @@ TEST_P(ListFind, ReplaceOpensOnlyForAnAdministratorOfASearchableList) {
   EXPECT_EQ(l.mActualRecordCount, 60);  // the list is left as it was
 }
 
-TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
+// Every command writes the table as the schema model names it, whatever its
+// alias in the list's table text.
+TEST_P(ListFind, TheUserLogNamesTheTableOneWayForEveryCommand) {
   recordstest::logInTracingUser(*db);
 
   CCQRXList& l = makeList(q("artist a"), q("a.artistid,a.name"), q("a.artistid asc"), [](CCQRXList& list) {
@@ -210,9 +212,9 @@ TEST_P(ListFind, TheUserLogNamesTheTableAsEachCommandDoes) {
   ASSERT_TRUE(l._EditionShowAllMenu_Action());
   EXPECT_EQ(recordstest::userLogLines(scratch),
             QStringList({q("artist|-1|Search for O''B"), q("artist|-1|Search for a.artistid < 3"),
-                         q("artist a|-1|User select 'show selected' menu item"),
-                         q("artist a|-1|User select 'invert selection' menu item"),
-                         q("artist a|-1|User select 'show all' menu item")}));
+                         q("artist|-1|User select 'show selected' menu item"),
+                         q("artist|-1|User select 'invert selection' menu item"),
+                         q("artist|-1|User select 'show all' menu item")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListFind, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -7,10 +7,11 @@
 // cell edit following at its next redraw.
 #include "ListDataFixture.h"
 
-#include "records/TableChanges.h"
+#include "db/TableChanges.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace listtest;
 
@@ -84,6 +85,26 @@ TEST_P(ListFollow, AColumnCountingAnotherTablesRowsFollowsThatTable) {
   EXPECT_TRUE(l.readsTable(q("PLAYLIST")));
 }
 
+// The tables a list reads are those its query names as SQL names them: a
+// quoted name whose quotes are doubled is its table's, a name in a literal
+// is no table's.
+TEST_P(ListFollow, AListReadsTheTablesItsQueryNamesAndNotItsLiterals) {
+  ASSERT_TRUE(scratch.exec(q("create table \"Bin; \"\"B\"\"\" (id integer, artistid integer)")));
+  ASSERT_TRUE(scratch.exec(q("insert into \"Bin; \"\"B\"\"\" values (1,1),(2,1)")));
+  db->Refresh();
+  CCQRXList& l = makeList(q("artist"),
+                          q("artist.name,(select count(*) from \"Bin; \"\"B\"\"\" b where b.artistid=artist.artistid) "
+                            "as bins"),
+                          q("artist.artistid asc"),
+                          [](CCQRXList& list) { list.mPermanentWHereClause = q("artist.name <> 'album'"); });
+  l.RedrawListbox(true, false);
+  ASSERT_EQ(grid().Cell(0, 1), q("2"));
+  EXPECT_TRUE(l.readsTable(q("Bin; \"B\"")));
+  EXPECT_FALSE(l.readsTable(q("album")));
+  writtenElsewhere(q("insert into \"Bin; \"\"B\"\"\" values (3,1)"), q("Bin; \"B\""));
+  EXPECT_EQ(grid().Cell(0, 1), q("3"));
+}
+
 TEST_P(ListFollow, OneCountAndOnePagePerDeliveryAndNoneForOtherTables) {
   const auto log = scratch.otherClient<SelectLog>();
   ASSERT_TRUE(log);
@@ -137,6 +158,80 @@ TEST_P(ListFollow, AHiddenListOrAnOpenCellEditFollowsAtTheNextRedraw) {
   ASSERT_TRUE(l.CommitCellEditing());
   EXPECT_EQ(l.mActualRecordCount, 60);
   EXPECT_EQ(scratch.count(q("artist where name='Typed meanwhile'")), 1);
+
+  // An edit given up (Escape) writes nothing, and the list takes what it
+  // waited for as soon as the editor is gone, with no redraw asked.
+  grid().EnterEditCell(1, 1);
+  ASSERT_TRUE(grid().isEditingCell());
+  writtenElsewhere(q("insert into artist (name) values ('Artist 98')"), q("artist"));
+  EXPECT_EQ(l.mActualRecordCount, 60);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_FALSE(grid().isEditingCell());
+  QTest::qWaitFor([&l] { return l.mActualRecordCount == 61; });
+  EXPECT_EQ(l.mActualRecordCount, 61);
+}
+
+// Every write through the database's record writes is announced where it
+// is made: a page's, a membership's, an import's linked record, with no
+// announcement of the writer's own. One made in a transaction is told when
+// the transaction ends, so that a long write never has the lists count its
+// rows half-way.
+TEST_P(ListFollow, RecordWritesAnnounceThemselvesOnceTheirTransactionEnds) {
+  CCQRXList& l = artists();
+  DatabaseRecord record;
+  record.Column(q("name"), q("Artist 99"));
+  ASSERT_GT(db->InsertRecord(q("artist"), record), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.InfosText()->text(), q("61/61  Records"));
+
+  db->BeginTransaction();
+  DatabaseRecord another;
+  another.Column(q("name"), q("Artist 98"));
+  ASSERT_GT(db->InsertRecord(q("artist"), another), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.mActualRecordCount, 61);
+  db->Commit();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.InfosText()->text(), q("62/62  Records"));
+
+  const RecordSetPtr row = db->SQLSelect(q("select artistid from artist where name='Artist 98'"));
+  ASSERT_TRUE(row && row->RecordCount() == 1);
+  const qint64 id = row->IdxField(1).IntegerValue();
+  DatabaseRecord renamed;
+  renamed.Column(q("name"), q("Artist 97"));
+  db->UpdateRecord(q("artist"), renamed, id);
+  db->DeleteRecord(q("artist"), id - 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.mActualRecordCount, 61);
+  bar().setValue(bar().maximum());
+  EXPECT_TRUE(column(1).contains(q("Artist 97")));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
+// Bringing the list's window to the front counts its records again where
+// the list stands (one count), so that rows another program added show and
+// Show All is offered; the opening's own activation counts nothing more.
+TEST_P(ListFollow, TheWindowsActivationCountsTheRecordsAgain) {
+  const auto log = scratch.otherClient<SelectLog>();
+  ASSERT_TRUE(log);
+  owner.database = log;
+  CCQRXList& l = artists(true);
+  l.SetSelection({1, 2});
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_EQ(l.InfosText()->text(), q("2/60  Records"));
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Artist 99')")));  // another program's
+  log->selects.clear();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(l.InfosText()->text(), q("2/61  Records"));
+  EXPECT_LT(l.mActualRecordCount, l.mDBRecordCount);  // Show All's rule
+  EXPECT_EQ(log->selects.filter(q("count(")).size(), 1) << log->selects.join(q("\n")).toStdString();
 }
 
 TEST_P(ListFollow, RowsAnotherConnectionAddedAreCountedByShowAllAndByAPageThatShowsThem) {

@@ -152,6 +152,77 @@ TEST(ListQueries, TablesAJoinBringsInByName) {
   }
 }
 
+// Every rule that needs a join's parts reads them here: its table, alias
+// and qualifier, and its condition when it is one USING column or one
+// equality of two columns; a JOIN inside parentheses is part of its
+// neighbour.
+TEST(ListQueries, AJoinTextReadAsItsJoins) {
+  struct Expected {
+    const char* table;
+    const char* alias;
+    const char* qualifier;
+    const char* condition;  // "using c", "a.b=c.d" (model names), "" for another
+  };
+  const struct {
+    const char* join;
+    bool begins;
+    std::vector<Expected> joins;
+  } cases[] = {
+      {"JOIN album USING (albumid)", true, {{"album", "", "album", "using albumid"}}},
+      {"left outer JOIN \"Music Genre\" g ON g.\"Genre Id\" = al.genreid\rJOIN x USING (a, b)",
+       true,
+       {{"Music Genre", "g", "g", "g.Genre Id=al.genreid"}, {"x", "", "x", ""}}},
+      {"JOIN public.invoice AS inv ON inv.id=customer.invoiceid AND 1=1", true, {{"invoice", "inv", "inv", ""}}},
+      {"JOIN (SELECT a FROM b JOIN c ON 1=1) sub ON sub.a = t.a", true, {{"", "sub", "sub", "sub.a=t.a"}}},
+      {"JOIN \"Bin; \"\"B\"\"\" ON \"Bin; \"\"B\"\"\".id=t.binid",
+       true,
+       {{"Bin; \"B\"", "", "\"Bin; \"\"B\"\"\"", "Bin; \"B\".id=t.binid"}}},
+      {"WHERE 'join x' = y", false, {}},
+      {"x JOIN y ON y.a = x.a", false, {{"y", "", "y", "y.a=x.a"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.join);
+    const ListQueries::Joins read = ListQueries::joins(QString::fromUtf8(c.join));
+    EXPECT_EQ(read.begins, c.begins);
+    ASSERT_EQ(read.joins.size(), c.joins.size());
+    for (size_t i = 0; i < c.joins.size(); ++i) {
+      const ListQueries::Join& join = read.joins[i];
+      EXPECT_EQ(join.table, QString::fromUtf8(c.joins[i].table));
+      EXPECT_EQ(join.alias, QString::fromUtf8(c.joins[i].alias));
+      EXPECT_EQ(join.qualifier, QString::fromUtf8(c.joins[i].qualifier));
+      QString condition;
+      if (join.usingColumn) condition = q("using ") + join.usingColumn->column;
+      const auto side = [](const ListQueries::JoinColumn& s) {
+        return s.table.isEmpty() ? s.column : s.table + u'.' + s.column;
+      };
+      if (join.equality) condition = side(join.equality->first) + u'=' + side(join.equality->second);
+      EXPECT_EQ(condition, QString::fromUtf8(c.joins[i].condition));
+    }
+  }
+}
+
+// The tables a list's text names, which its following of other windows'
+// writes goes by: the FROM and JOIN tables of sub-selects and the
+// qualifiers of columns, never a name in a literal or part of a word.
+TEST(ListQueries, TheTablesATextNames) {
+  const struct {
+    const char* text;
+    QStringList tables;
+  } cases[] = {
+      {"playlist.name,(select count(*) from playlist_track pt where pt.playlistid=playlist.playlistid) as n",
+       {"playlist", "playlist_track", "pt"}},
+      {"name like '%artist%' or upper(title)='ALBUM'", {}},
+      {"exists (select 1 from \"Bin; \"\"B\"\"\" b, public.shelf as s where b.id=1)", {"Bin; \"B\"", "shelf", "b"}},
+      {"LEFT JOIN genre USING (genreid)", {"genre"}},
+      {"artistid in (select artistid from artist_of_the_month)", {"artist_of_the_month"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ListQueries::tablesNamed(QString::fromUtf8(c.text)), c.tables);
+  }
+}
+
 TEST(ListQueries, OutputColumnsAndTheirAliases) {
   const struct {
     const char* column;

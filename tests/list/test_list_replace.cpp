@@ -72,7 +72,7 @@ class ReplaceWindowLayout : public ReplaceFixture {};
 TEST_P(ReplaceWindowLayout, PlacesEveryControlWithItsTabIndex) {
   QRXReplaceWindow& w = replaceWindow(sales());
   EXPECT_EQ(w.size(), QSize(682, 436));
-  EXPECT_EQ(w.minimumSize(), QSize(64, 64));
+  EXPECT_EQ(w.minimumSize(), QSize(QRXReplaceWindow::kWidth, QRXReplaceWindow::kHeight));  // no overlap
   EXPECT_EQ(w.maximumSize(), QSize(32000, 32000));
   EXPECT_EQ(w.windowTitle(), q("Replace"));
   expectBoxes(w, kDesign);

@@ -144,16 +144,22 @@ TEST(UsersAndGroupsGuestID, TheLeadingNumberTruncatedOrZero) {
   for (const auto& [text, id] : cases) EXPECT_EQ(CCPREFUsersAndGroups::guestUserID(q(text)), id) << text;
 }
 
-TEST_P(UsersAndGroupsPanel, ANonNumericGuestIsStoredAsZeroAndMoreThanOneRowIsLeftAlone) {
+// No guest is NULL, on every engine, and shows as the field's hint, as does
+// the 0 an earlier save or a copy wrote.
+TEST_P(UsersAndGroupsPanel, NoGuestIsStoredAsNullShownEmptyAndMoreThanOneRowIsLeftAlone) {
   forgetSettings();
   CCPREFUsersAndGroups panel;
   panel.DoReadThePreferences();
   panel.TextFieldGuestUserName()->setText(q("nobody"));
   panel.DoSaveThePreferences();
-  EXPECT_EQ(storedRows(), QStringList{q("0|0|0")});
-  panel.TextFieldGuestUserName()->clear();
+  EXPECT_EQ(storedRows(), QStringList{q("0|0|")});
+  EXPECT_EQ(scratch.count(q("__usersandgroups_preferences"), q("guest_user_id is null")), 1);
+  panel.TextFieldGuestUserName()->setText(q("x"));
   panel.DoReadThePreferences();
-  EXPECT_EQ(panel.TextFieldGuestUserName()->text(), q("0"));
+  EXPECT_EQ(panel.TextFieldGuestUserName()->text(), QString());
+  ASSERT_TRUE(scratch.exec(q("update __usersandgroups_preferences set guest_user_id=0")));
+  panel.DoReadThePreferences();
+  EXPECT_EQ(panel.TextFieldGuestUserName()->text(), QString());
 
   // Two rows: the read ignores them and the save writes nothing to them.
   const QString yes = isPostgres() ? q("true") : q("1");
@@ -167,7 +173,7 @@ TEST_P(UsersAndGroupsPanel, ANonNumericGuestIsStoredAsZeroAndMoreThanOneRowIsLef
   panel.CheckBoxAllowGuests()->setChecked(true);
   panel.TextFieldAutoUserName()->setText(q("kept"));
   panel.DoSaveThePreferences();
-  EXPECT_EQ(storedRows(), (QStringList{q("0|0|0"), q("1|1|77")}));
+  EXPECT_EQ(storedRows(), (QStringList{q("0|0|0"), q("1|1|77")}));  // the first as updated above
   EXPECT_EQ(stored("UserAutoLogin"), q("kept"));
   EXPECT_TRUE(alerts().empty());
 }

@@ -79,11 +79,11 @@ TEST_P(Users, TheUserLogIsWrittenForTracedUsersOrWhenForced) {
   QRXCurrentUserID = userID(QStringLiteral("sales desk"));
   QRXCurrentUserRights.trace_user = true;
   QRXCurrentGroupID = {1};
-  db->TraceCurrentUser(QStringLiteral("artist"), 42, QStringLiteral("Save Record"), false);
+  db->TraceCurrentUser(QStringLiteral("ARTIST"), 42, QStringLiteral("Save Record"), false);
   RecordSetPtr row = scratch.query(QStringLiteral(
       "select table_involved, record_id_involved, id_group, log_date_time from __user_logs where action='Save Record'"));
   ASSERT_TRUE(row && row->RecordCount() == 1);
-  EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("artist"));
+  EXPECT_EQ(row->IdxField(1).StringValue(), QStringLiteral("artist"));  // as the schema model names it
   EXPECT_EQ(row->IdxField(2).IntegerValue(), 42);
   EXPECT_EQ(row->IdxField(3).IntegerValue(), 1);
   EXPECT_TRUE(row->IdxField(4).StringValue().startsWith(QStringLiteral("2024-03-15")));

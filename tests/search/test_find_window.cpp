@@ -86,9 +86,12 @@ TEST_F(FindWindow, TheTriangleAndItsLabelSwitchTheModesOnce) {
   EXPECT_EQ(size(), QSize(622, 337));
   w.Expand();  // already advanced: no taller
   EXPECT_EQ(size(), QSize(622, 337));
+  // Each mode is never smaller than its design: no control overlaps another.
+  EXPECT_EQ(w.minimumSize(), QSize(622, 337));
   w.DisclosureAdvanced()->click();
   EXPECT_FALSE(w.advancedMode());
   EXPECT_EQ(size(), QSize(622, 87));
+  EXPECT_EQ(w.minimumSize(), QSize(622, 87));
   w.Shrink();
   EXPECT_EQ(size(), QSize(622, 87));
 

@@ -22,7 +22,7 @@ TEST_F(SortWindowTest, TheDesignedControlsStandWhereTheDesignPutsThem) {
   openSort();
   EXPECT_EQ(s->windowTitle(), q("Sort"));  // no sheet on Linux: titled by its command
   EXPECT_EQ(s->size(), QSize(546, 268));
-  EXPECT_EQ(s->minimumSize(), QSize(64, 64));
+  EXPECT_EQ(s->minimumSize(), QSize(QRXSortWindow::kWidth, QRXSortWindow::kHeight));  // no overlap
   struct Place {
     QWidget* control;
     QRect geometry;

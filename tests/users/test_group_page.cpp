@@ -87,7 +87,7 @@ TEST_P(GroupPage, DesignTextsAndTabOrder) {
   // The name field and the "All" buttons keep the right edge.
   tabs->setCurrentIndex(1);
   const int allLeft = page->BtnAllAdmin()->mapTo(page, QPoint()).x();
-  page->resize(725, 582);
+  page->resize(725, page->height());
   QApplication::processEvents();
   EXPECT_EQ(page->QRXTFGroupName()->width(), 573);
   EXPECT_EQ(page->BtnAllAdmin()->mapTo(page, QPoint()).x(), allLeft + 100);

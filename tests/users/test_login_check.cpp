@@ -6,9 +6,11 @@
 #include "UsersTestSupport.h"
 
 #include "records/Passwords.h"
+#include "records/UserLog.h"
 #include "users/LoginCheck.h"
 
 #include <QSet>
+#include <QSysInfo>
 
 using namespace userstest;
 using namespace QRXDatabaseModule;
@@ -130,38 +132,99 @@ TEST_P(LoginCheck, TheSessionHoldsTheUsersRowGroupsAndEveryRightsRowWhole) {
 }
 
 // A user in no group would have a session without any right: the login is
-// refused, changes nothing, says why and is written to the users' log.
-TEST_P(LoginCheck, AUserInNoGroupIsRefusedSaysWhyAndIsLogged) {
+// refused, changes nothing and says why. Every refused login is in the
+// users' log: the name as typed, the time, the machine and the reason, for
+// the user the name names (none for a name of nobody), never anything of
+// the password.
+TEST_P(LoginCheck, EveryRefusalIsLoggedWithTheNameTheMachineAndTheReason) {
   auto recording = scratch.otherClient<CountingDatabase>();
   ASSERT_TRUE(recording);
   theQrxDatabases[0] = recording;
   QRXForgetUsersAndGroupsDatabase();
-  const QString refusals = q("action='%1'").arg(qrxusers::kLoginRefusedNoGroup);
   markSession();
-  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
-  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("wrong"), &why));
-  EXPECT_EQ(why, qrxusers::LoginRefusal::WrongNameOrPassword);
-  EXPECT_FALSE(qrxusers::CheckUserPassword(q("LONER"), q("alone"), &why));
-  EXPECT_EQ(why, qrxusers::LoginRefusal::NoGroup);
+  const struct {
+    const char* name;
+    const char* password;
+    qrxusers::LoginRefusal why;
+    RefusedLogin reason;
+    const char* user;  // nullptr: a name of nobody
+  } cases[] = {
+      {"nobody; \"x\"", "Secret-1", qrxusers::LoginRefusal::WrongNameOrPassword, RefusedLogin::UnknownName, nullptr},
+      {"CLERK", "Secret-2", qrxusers::LoginRefusal::WrongNameOrPassword, RefusedLogin::WrongPassword, "clerk"},
+      {"LONER", "alone", qrxusers::LoginRefusal::NoGroup, RefusedLogin::NoGroup, "loner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+    EXPECT_FALSE(qrxusers::CheckUserPassword(q(c.name), q(c.password), &why));
+    EXPECT_EQ(why, c.why);
+    const QString action = refusedLoginAction(c.reason, q(c.name), QSysInfo::machineHostName());
+    const QString user = c.user ? q("id_user=%1").arg(idOf(c.user)) : q("id_user is null");
+    EXPECT_EQ(scratch.count(q("__user_logs"), q("action=%1 and %2 and id_group is null and log_date_time is not null")
+                                                  .arg(Database::QuoteString(action), user)),
+              1);
+  }
+  EXPECT_TRUE(refusedLoginAction(RefusedLogin::WrongPassword, q("CLERK"), q("desk-2")).contains(q("wrong password")));
+  EXPECT_EQ(scratch.count(q("__user_logs")), 3);
+  EXPECT_EQ(scratch.count(q("__user_logs"), q("action like '%Secret%' or action like '%alone%'")), 0);
   EXPECT_EQ(QRXCurrentUserID, 777);
   EXPECT_EQ(QRXCurrentGroupID, QList<qint64>{99});
   // No "in ()" statement, which no engine accepts.
   EXPECT_FALSE(recording->statements.join(u'\n').contains(QStringLiteral("__rights_of_groups")))
       << recording->statements.join(u'\n').toStdString();
-  // The refusal, and only it, in the log: the user's, no group.
-  EXPECT_EQ(scratch.count(q("__user_logs"), refusals), 1);
-  EXPECT_EQ(scratch.count(q("__user_logs"), refusals + q(" and id_user=%1 and id_group is null and "
-                                                         "log_date_time is not null")
-                                                           .arg(idOf("loner"))),
-            1);
-  // The same user once in a group logs in.
+  // The same user once in a group logs in, and nothing more is logged.
   ASSERT_TRUE(scratch.exec(
       q("insert into __users_of_groups (id_user,id_group) values (%1,%2)").arg(idOf("loner")).arg(groupOf("Staff"))));
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::NoGroup;
   EXPECT_TRUE(qrxusers::CheckUserPassword(q("LONER"), q("alone"), &why));
   EXPECT_EQ(why, qrxusers::LoginRefusal::None);
   EXPECT_EQ(QRXCurrentUserID, idOf("loner"));
   EXPECT_EQ(QRXCurrentGroupID, QList<qint64>{groupOf("Staff")});
-  EXPECT_EQ(scratch.count(q("__user_logs"), refusals), 1);
+  EXPECT_EQ(scratch.count(q("__user_logs")), 3);
+}
+
+TEST(LoginWaits, NoneBeforeFiveRefusalsThenDoublingUpToThirtySeconds) {
+  const std::pair<int, qint64> waits[] = {{0, 0},     {4, 0},      {5, 1000},   {6, 2000},  {7, 4000},
+                                          {9, 16000}, {10, 30000}, {11, 30000}, {80, 30000}};
+  for (const auto& [refusals, ms] : waits) EXPECT_EQ(qrxusers::loginWaitAfter(refusals), ms) << refusals;
+}
+
+// After five refusals in a row for one name, its next try is checked only
+// once its wait is over, by the platform's clock: a try before that is
+// refused unchecked and unlogged, even with the right password. Other
+// names do not wait, and a login accepted ends the run.
+TEST_P(LoginCheck, AfterFiveRefusalsInARowEachFurtherTryWaitsLonger) {
+  qrxtest::FakeClock& clock = *qrxtest::doubles().clock;
+  const auto refuse = [](const char* name) {
+    qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+    EXPECT_FALSE(qrxusers::CheckUserPassword(q(name), q("wrong"), &why));
+    return why;
+  };
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0) << i;
+    EXPECT_EQ(refuse(i % 2 ? "clerk" : "CLERK"), qrxusers::LoginRefusal::WrongNameOrPassword);
+  }
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("Clerk")), 1);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("boss")), 0);
+  const qint64 logged = scratch.count(q("__user_logs"));
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::Waiting);
+  EXPECT_EQ(scratch.count(q("__user_logs")), logged);
+  clock.advanceMs(999);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 1);
+  clock.advanceMs(1);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
+  for (const qint64 seconds : {2, 4, 8, 16, 30, 30}) {
+    EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);
+    EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), seconds);
+    EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::Waiting);
+    clock.advanceMs(seconds * 1000);
+  }
+  EXPECT_EQ(scratch.count(q("__user_logs")), logged + 6);
+  EXPECT_TRUE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
 }
 
 TEST_P(LoginCheck, AnEmptyNameOrPasswordSendsNoStatement) {

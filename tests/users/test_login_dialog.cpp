@@ -142,7 +142,9 @@ TEST_P(LoginDialog, ItTakesTheFocusIntoNameWhenShown) {
   QWidget* active = nullptr;
   QWidget* focused = nullptr;
   run(w, [&] {
-    QTest::qWait(50);
+    // The dialog's activation, then the keyboard in one of its fields.
+    QTest::qWaitForWindowActive(&w);
+    QTest::qWaitFor([&] { return w.isAncestorOf(QApplication::focusWidget()); });
     active = QApplication::activeWindow();
     focused = QApplication::focusWidget();
     if (focused) QTest::keyClicks(focused, q("clerk"));

@@ -6,7 +6,10 @@
 #include "UsersTestSupport.h"
 
 #include "db/engine/SQLiteDatabase.h"
+#include "records/UserLog.h"
 #include "users/LoginCheck.h"
+
+#include <QSysInfo>
 
 using namespace userstest;
 using namespace QRXDatabaseModule;
@@ -97,8 +100,12 @@ TEST_F(LoginStartup, EndingASessionAsksAgainUntilSomebodyLogsIn) {
   EXPECT_EQ(QRXCurrentUserID, ids["clerk"]);
   EXPECT_FALSE(QRXCurrentUserRights.is_admin);
   const QString boss = QString::number(ids["boss"]);
-  EXPECT_EQ(apptest::userLogRows(usersPath),
-            (QStringList{"|-1|Login|" + boss, "|-1|Logout|" + boss, "|-1|Login|" + QString::number(ids["clerk"])}));
+  EXPECT_EQ(
+      apptest::userLogRows(usersPath),
+      (QStringList{"|-1|Login|" + boss, "|-1|Logout|" + boss,
+                   "|-1|" + refusedLoginAction(RefusedLogin::WrongPassword, q("clerk"), QSysInfo::machineHostName()) +
+                       "|" + QString::number(ids["clerk"]),
+                   "|-1|Login|" + QString::number(ids["clerk"])}));
   program.Event_Close();
 }
 
@@ -119,7 +126,10 @@ TEST_F(LoginStartup, AUserInNoGroupIsToldWhyAndTheRefusalIsLogged) {
   EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
   EXPECT_FALSE(program.events.contains("Open"));
   EXPECT_EQ(apptest::userLogRows(usersPath),
-            QStringList{"|-1|" + qrxusers::kLoginRefusedNoGroup + "|" + QString::number(ids["loner"])});
+            QStringList{"|-1|" +
+                        QRXDatabaseModule::refusedLoginAction(QRXDatabaseModule::RefusedLogin::NoGroup, q("loner"),
+                                                              QSysInfo::machineHostName()) +
+                        "|" + QString::number(ids["loner"])});
   program.Event_Close();
 }
 

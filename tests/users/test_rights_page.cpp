@@ -201,6 +201,21 @@ TEST_P(RightsPage, ANewRowHasAnEmptySuffix) {
   finish(page);
 }
 
+// A new row of a group's rights, as the group page's list opens it with
+// its group preset: the group's name shows, though no control of the page
+// shows the group's key, and the row is stored for that group.
+TEST_P(RightsPage, ANewRowOfAGroupShowsTheGroupsName) {
+  WindowPageRightsOfGroup* page = openRow(0);
+  ASSERT_NE(page, nullptr);
+  const qint64 group = groupOf("O'Brien's team");
+  page->PreSetQRXControl(q("__rights_of_groups.id_group"), QString::number(group));
+  EXPECT_EQ(page->QRXTF__groups_group_name()->text(), q("O'Brien's team"));
+  page->QRXComboBoxTableName()->setEditText(q("plain"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  EXPECT_EQ(scratch.count(q("__rights_of_groups"), q("id_group=%1 and table_name='plain'").arg(group)), 1);
+  finish(page);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RightsPage,
                          testing::Values(recordstest::Engine::SQLite, recordstest::Engine::PostgreSQL),
                          recordstest::engineName);

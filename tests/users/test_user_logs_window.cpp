@@ -12,11 +12,13 @@
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/UserLog.h"
+#include "users/LoginCheck.h"
 #include "users/WindowListUserLogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSysInfo>
 #include <QToolBar>
 
 using namespace userstest;
@@ -137,6 +139,21 @@ TEST_P(UserLogsWindow, NewestFirstWithGroupAndUserNamesAndNoRowOfARemovedUser) {
   EXPECT_EQ(window->CCQRXList1()->mActualRecordCount, 4);
 }
 
+// A refused login is in the log for administrators to see: one of a name
+// that is nobody's shows with no user and no group, the name typed in its
+// action.
+TEST_P(UserLogsWindow, ARefusedLoginOfANameOfNobodyShows) {
+  qrxtest::doubles().clock->current = QDateTime(QDate(2026, 1, 6), QTime(9, 0));  // the newest row
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("nobody; \"x\""), q("wrong")));
+  WindowListUserLogs* window = open();
+  ASSERT_NE(window, nullptr);
+  const QString action = QRXDatabaseModule::refusedLoginAction(QRXDatabaseModule::RefusedLogin::UnknownName,
+                                                               q("nobody; \"x\""), QSysInfo::machineHostName());
+  const QStringList shown = rows(*window);
+  ASSERT_EQ(shown.size(), 5);
+  EXPECT_TRUE(shown.first().endsWith(q("||||-1|") + action)) << shown.first().toStdString();
+}
+
 TEST_P(UserLogsWindow, TheSearchTemplate) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
@@ -214,13 +231,14 @@ TEST_P(UserLogsWindow, TheCountFollowsTheRowsWrittenSince) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
   CCQRXList* list = window->CCQRXList1();
-  EXPECT_EQ(list->InfosText()->text(), q("4/5  Records"));
+  // The removed user's row is none of the log's: four of four.
+  EXPECT_EQ(list->InfosText()->text(), q("4/4  Records"));
   const QString row = q("insert into __user_logs (log_date_time,table_involved,record_id_involved,action,id_user) "
                         "values ('2026-12-15 17:05:5%1','',-1,'Login',%2)");
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(scratch.exec(row.arg(i).arg(idOf("clerk"))));
   QEvent activation(QEvent::WindowActivate);
   QApplication::sendEvent(window, &activation);
-  EXPECT_EQ(list->InfosText()->text(), q("7/8  Records"));
+  EXPECT_EQ(list->InfosText()->text(), q("7/7  Records"));
   EXPECT_EQ(ids(*window).size(), 7);
   EXPECT_EQ(list->mActualRecordCount, 7);
 }

@@ -137,15 +137,19 @@ TEST_P(PageToolbar, ItemsHaveTheirCaptionsPicturesAndTheFlexibleSpace) {
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(space->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
   // The page's own bar goes to the top of the window, without an icon when
-  // the page gives none.
+  // the page gives none: no empty item and no separator before First.
   EXPECT_EQ(p->toolBarArea(&bar), Qt::TopToolBarArea);
   EXPECT_TRUE(bar.ToolItemIcon->icon().isNull());
+  EXPECT_FALSE(bar.ToolItemIcon->isVisible());
+  EXPECT_FALSE(bar.ToolItem2->isVisible());
 }
 
 TEST_P(PageToolbar, ThePagesToolbarIconGoesToTheFirstItem) {
   auto p = page(1, false, NamedPictures::cd());
   const QImage shown = p->bar()->ToolItemIcon->icon().pixmap(NamedPictures::cd()->size()).toImage();
   EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), NamedPictures::cd()->convertToFormat(QImage::Format_ARGB32));
+  EXPECT_TRUE(p->bar()->ToolItemIcon->isVisible());
+  EXPECT_TRUE(p->bar()->ToolItem2->isVisible());
 }
 
 TEST_P(PageToolbar, MoveItemsFollowTheSelectionsCursor) {

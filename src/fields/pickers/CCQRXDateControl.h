@@ -179,8 +179,6 @@ public:
   // Whether the field enables Copy (a defined date) and Paste (a date on
   // the clipboard).
   bool canCopy() const { return !mState.undefined && !mState.typed; }
-  // The field shows a typed date that names no day, marked as refused.
-  bool showsRefusedDate() const { return mState.typedRefused; }
   static bool canPaste();
 
 protected:

@@ -152,6 +152,16 @@ protected:
   }
   // Paints the field now, as the window would.
   static QImage paint(CCQRXDateControl* field) { return field->DatePicker()->grab().toImage(); }
+  // The field draws its text in the red of a refused date.
+  static bool drawsRefused(CCQRXDateControl* field) {
+    const QImage image = paint(field);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+      }
+    return false;
+  }
 
   recordstest::ScratchDatabase scratch;
   QRXDatabasePtr db;
@@ -600,7 +610,7 @@ TEST_P(DateControlTest, ATypedDateIsStoredAsTypedOrTheSaveIsRefused) {
     if (c.stored != nullptr) {
       EXPECT_TRUE(saved) << recordstest::alerts().join(u'|').toStdString();
       EXPECT_EQ(storedText(c.column), q(c.stored));
-      EXPECT_FALSE(c.field->showsRefusedDate());
+      EXPECT_FALSE(drawsRefused(c.field));
       continue;
     }
     EXPECT_FALSE(saved);
@@ -609,7 +619,7 @@ TEST_P(DateControlTest, ATypedDateIsStoredAsTypedOrTheSaveIsRefused) {
     EXPECT_TRUE(recordstest::alerts().first().startsWith(
         q("The value of \"%1\" is not a date: \"%2\"").arg(q(c.column), q(c.shown))))
         << recordstest::alerts().first().toStdString();
-    EXPECT_TRUE(c.field->showsRefusedDate());
+    EXPECT_TRUE(drawsRefused(c.field));
     EXPECT_EQ(QApplication::focusWidget(), c.field);
   }
 }
