@@ -22,6 +22,7 @@
 #pragma once
 
 #include "db/QRXLink.h"
+#include "db/RecordNames.h"
 #include "db/engine/Database.h"
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
@@ -275,6 +276,13 @@ public:
   virtual bool FieldExists(const QString& table, const QString& field);
   virtual bool FieldExists(const QString& reference);
   virtual QString GetPrimaryKeyForTable(const QString& table);
+  // How the records of the table are named by one id (db/RecordNames.h);
+  // None for a table the model does not know.
+  RecordNames RecordNamesOf(const QString& table);
+  // The keeper of the ids that the key values of the table's records stand
+  // for, made at the first asking and kept across reloads of the model, so
+  // that the ids held by selections and windows go on naming their records.
+  std::shared_ptr<RecordKeeper> recordKeeper(const QString& catalogueName);
   virtual QStringList GetListOfFieldsNames(const QString& table);
   virtual QStringList GetListOfAdminFieldsNames(const QString& table);
 
@@ -632,6 +640,7 @@ protected:
                             const QStringList& indexNames, const QStringList& indexDefinitions, bool withRowCounts);
   void defineLink(const std::shared_ptr<QRXLink>& link, const std::shared_ptr<QRXLink>& reverse);
   QRXTableDictionary TablesDictionnary;
+  QHash<QString, std::shared_ptr<RecordKeeper>> mRecordKeepers;  // by catalogue name
 
   // ---- catalogue loaders (force: query even when the group holds entries)
   void ResetPostgresProperties();

@@ -163,15 +163,14 @@ std::vector<ReferringKey> ownKeys(QRXDatabase& db, const QRXTable& table) {
 }
 
 // Whether the key's table holds a record referring to one of the rows
-// (ids of the table's primary key). Names come from the schema model; a
-// key it cannot place answers no.
-bool refersTo(QRXDatabase& db, const ReferringKey& key, const QRXTable& table, const QString& idList) {
+// (ids as the table names its records). Names come from the schema model;
+// a key it cannot place answers no.
+bool refersTo(QRXDatabase& db, const ReferringKey& key, const QRXTable& table, const std::vector<qint64>& ids) {
   const std::shared_ptr<QRXTable> child = db.GetTable(key.table);
-  const std::shared_ptr<QRXField> primary = table.GetPrimaryKey();
-  if (!child || !primary || key.columns.size() != key.referencedColumns.size()) return false;
+  if (!child || !table.Names().namesRows() || key.columns.size() != key.referencedColumns.size()) return false;
   QString sql = QStringLiteral("select 1 from ") + child->SQLName() +
-                QStringLiteral(" c where exists (select 1 from ") + table.SQLName() + QStringLiteral(" p where p.") +
-                primary->SQLName() + QStringLiteral(" in (") + idList + u')';
+                QStringLiteral(" c where exists (select 1 from ") + table.SQLName() + QStringLiteral(" p where ") +
+                table.Names().condition(ids, QStringLiteral("p"));
   for (qsizetype i = 0; i < key.columns.size(); ++i) {
     const std::shared_ptr<QRXField> from = child->GetField(key.columns.at(i));
     const std::shared_ptr<QRXField> to = table.GetField(key.referencedColumns.at(i));
@@ -256,14 +255,11 @@ bool QRXDatabase::IsReferenceRefusal(qint64 code, const QString& message) const 
 QStringList QRXDatabase::TablesReferringTo(const QString& table, const std::vector<qint64>& ids) {
   const std::shared_ptr<QRXTable> parent = GetTable(table);
   if (!parent || ids.empty()) return {};
-  QStringList idTexts;
-  for (const qint64 id : ids) idTexts << QString::number(id);
-  const QString idList = idTexts.join(u',');
   QStringList tables;
   for (const ReferringKey& key : keysReferringTo(*this, *parent)) {
     const std::shared_ptr<QRXTable> child = GetTable(key.table);
     const QString name = child ? child->TableName : key.table;
-    if (!tables.contains(name) && refersTo(*this, key, *parent, idList)) tables << name;
+    if (!tables.contains(name) && refersTo(*this, key, *parent, ids)) tables << name;
   }
   tables.sort(Qt::CaseInsensitive);
   return tables;

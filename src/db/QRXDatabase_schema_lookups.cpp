@@ -99,6 +99,17 @@ QString QRXDatabase::GetPrimaryKeyForTable(const QString& table) {
   return key ? key->ColumnName : QString();
 }
 
+RecordNames QRXDatabase::RecordNamesOf(const QString& table) {
+  const std::shared_ptr<QRXTable> t = GetTable(table);
+  return t ? t->Names() : RecordNames();
+}
+
+std::shared_ptr<RecordKeeper> QRXDatabase::recordKeeper(const QString& catalogueName) {
+  std::shared_ptr<RecordKeeper>& keeper = mRecordKeepers[catalogueName];
+  if (!keeper) keeper = std::make_shared<RecordKeeper>();
+  return keeper;
+}
+
 QStringList QRXDatabase::GetListOfFieldsNames(const QString& table) {
   auto t = GetTable(table);
   return t ? t->GetListOfFieldsNames() : QStringList();

@@ -31,6 +31,7 @@ QString QRXTable::SQLName() const {
 // ------------------------------------------------------------ refresh
 
 void QRXTable::Refresh() {
+  mNames.reset();
   Fields.clear();
   Indexes.clear();
   Links.clear();
@@ -65,6 +66,11 @@ std::shared_ptr<QRXField> QRXTable::GetPrimaryKey() const {
 QString QRXTable::GetPrimaryKeyAsString() const {
   auto key = GetPrimaryKey();
   return key ? key->ColumnName : QString();
+}
+
+const RecordNames& QRXTable::Names() const {
+  if (!mNames) mNames = RecordNames::of(*this);
+  return *mNames;
 }
 
 qint64 QRXTable::CountFields() const { return static_cast<qint64>(Fields.size()) - 1; }

@@ -14,12 +14,14 @@
 // without owning it.
 #pragma once
 
+#include "db/RecordNames.h"
 #include "db/structure/SchemaSupport.h"
 #include "platform/Localization.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRXDatabase;
@@ -106,6 +108,9 @@ public:
   void UnLockRecord(qint64 rowID);
   bool IsRecordLocked(qint64 rowID);
   virtual QString GetPrimaryKeyAsString() const;
+  // How the table's records are named by one id (db/RecordNames.h), worked
+  // out at the first asking after each Refresh.
+  const RecordNames& Names() const;
 
   // The table's name as SQL must write it on its engine.
   QString SQLName() const;
@@ -138,4 +143,5 @@ private:
 
   qint64 recordCount = -1;
   QString mEngineDefinition;
+  mutable std::optional<RecordNames> mNames;
 };

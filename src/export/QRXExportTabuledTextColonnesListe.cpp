@@ -89,8 +89,8 @@ qrxexport::ExportOutcome QRXExportTabuledTextColonnesListe::exportList(QIODevice
   // its key keeps two records of equal texts apart, as in its own query.
   QString head = QStringLiteral("select ");
   qint64 first = 1;
-  if (list.mSelectDistinct && !list.mPrimaryKeyFieldForTable.isEmpty()) {
-    head += QStringLiteral("distinct ") + list.mAliasTableName() + QLatin1Char('.') + list.mPrimaryKeyFieldForTable +
+  if (list.mSelectDistinct && list.mRecordNames.namesRows()) {
+    head += QStringLiteral("distinct ") + list.mRecordNames.idExpression(list.mAliasTableName()) +
             QStringLiteral(" as rowid,");
     first = 2;
   }

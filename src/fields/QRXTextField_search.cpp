@@ -228,14 +228,10 @@ QRXPageWindow* QRXTextField::CreateRemoteRecord() {
 
 void QRXTextField::LinkCreatedRecord(qint64 rowID) {
   mSearchResults.clear();
-  const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
-  if (key.isEmpty()) return;
-  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
-                                                      QStringLiteral(" from ") + mTableName +
-                                                      QStringLiteral(" where ") + key + QStringLiteral("=?"));
-  if (!statement) return;
-  statement->Bind(0, rowID);
-  RecordSetPtr rows = statement->SQLSelect();
+  const RecordNames names = mDatabase ? mDatabase->RecordNamesOf(mTableName) : RecordNames();
+  if (!names.namesRows()) return;
+  RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("select ") + mFieldName + QStringLiteral(" from ") +
+                                           mTableName + QStringLiteral(" where ") + names.condition(rowID, QString()));
   if (!rows || rows->IsEOF()) return;
   const QString caption = rows->IdxField(1).StringValue();
   platform::MenuItem item;
@@ -252,8 +248,7 @@ void QRXTextField::ReloadFromDatabase() {
   }
   if (!mDatabase) return;
   if (const QRXPageWindow* page = GetPageWindow())
-    sql += QStringLiteral(" where ") + mDatabase->GetPrimaryKeyForTable(mTableName) + QLatin1Char('=') +
-           QString::number(page->mRowID);
+    sql += QStringLiteral(" where ") + mDatabase->RecordNamesOf(mTableName).condition(page->mRowID, QString());
   // Only a single row is loaded: two tell that there is not one.
   RecordSetPtr rows = mDatabase->SQLSelect(sql + QStringLiteral(" limit 2"));
   mDatabase->ShowLastError();

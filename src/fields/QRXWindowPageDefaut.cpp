@@ -79,14 +79,12 @@ void QRXWindowPageDefaut::AddMenuHandlers() {
 // ------------------------------------------------------------ the generated page
 
 bool QRXWindowPageDefaut::recordIsQueryable() {
-  // A table without a key has no record to show: the page stays empty, as
-  // it would after the database refused a condition without a column.
-  if (mPrimaryKeyFieldName.isEmpty()) return false;
+  // A table whose records nothing names has no record to show: the page
+  // stays empty, as it would after the database refused a condition.
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
-  const std::shared_ptr<QRXField> key = mDatabase->GetField(mTableName, mPrimaryKeyFieldName);
-  const QString sql = QStringLiteral("select * from ") + (table ? table->SQLName() : mTableName) +
-                      QStringLiteral(" where ") + (key ? key->SQLName() : mPrimaryKeyFieldName) + QLatin1Char('=') +
-                      QString::number(mRowID);
+  if (table == nullptr || !table->Names().namesRows()) return false;
+  const QString sql = QStringLiteral("select * from ") + table->SQLName() + QStringLiteral(" where ") +
+                      table->Names().condition(mRowID, table->SQLName());
   const RecordSetPtr rows = mDatabase->SQLSelect(sql, false);
   if (rows == nullptr) return false;
   rows->Close();

@@ -130,7 +130,6 @@ public:
   QRX_TEXT(CCQRXList, kRecord, " Record");
   QRX_TEXT(CCQRXList, kRecords, " Records");
   QRX_TEXT(CCQRXList, kTableInconnue, ": Unknown Table :");
-  QRX_TEXT(CCQRXList, kAttentionPasDePrimarykeySurLaTable, ": Warning No primary key on Table :");
   QRX_TEXT(CCQRXList, kNothingHasBeenStoredInTheCurrentSet, "Nothing has been stored in the current Set !");
   QRX_TEXT(CCQRXList, kNoHostOrNoDatabaseFile, "no host or no database file");
   // In-place editing: a row without a record yet, and a typed text that is
@@ -224,7 +223,9 @@ public:
   bool mShowRowID = false;                                // C: a "RowID" column in front
   QString mJoinClause;                                    // C
   qint64 mListDatabaseIndex = 1;                          // C, R: registry index of mDatabase
-  QString mPrimaryKeyFieldForTable;                       // R: found when the list opens
+  QString mPrimaryKeyFieldForTable;                       // R: the column of the ids, as SQL writes it; empty
+                                                          //    where the key's values name the records
+  RecordNames mRecordNames;                               // R: how the table's records are named
   bool mLockChangeSelection = false;                      // R
   bool mCanAddRecord = true;                              // C
   bool mDefautPageWindow = true;                          // C

@@ -95,7 +95,7 @@ qint64 CCQRXList::currentPosition() const { return inListbox()->ListIndex() + in
 // a gap after the current row; the gap's number, 0 for none (no current
 // row, or a renumbering that failed and left the old order).
 qint64 CCQRXList::renumberAfterCurrentRow() {
-  const ListOrder::Renumbering renumbering = ListOrder::renumberingLines(mTableName, mPrimaryKeyFieldForTable,
+  const ListOrder::Renumbering renumbering = ListOrder::renumberingLines(mTableName, mRecordNames,
                                                                          GetActualListOfRowID(), currentPosition());
   if (!ListOrder::runRenumbering(*mDatabase, modelTableName(), renumbering.lines)) return 0;
   return renumbering.gapOrder;

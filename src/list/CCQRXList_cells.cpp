@@ -191,7 +191,7 @@ bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
     return false;
   }
   const bool written = database.SQLExecute(
-      ListEditing::updateStatement(*target.table, field, *literal, mPrimaryKeyFieldForTable, rowID, database.Engine()));
+      ListEditing::updateStatement(*target.table, field, *literal, rowID, database.Engine()));
   database.ShowLastError();
   if (written) announceTableChange(target.table->TableName, true);
   return written;

@@ -42,18 +42,17 @@ const QString kSetValueTag = QStringLiteral("SetValue");
 const QString kLineColorColumn = QStringLiteral("__list_line_color");
 const QString kListOrderColumn = QStringLiteral("__list_order");
 
-// The list's table in its model with its key; none for a table the model
-// does not know or without a key.
+// The list's table in its model with the naming of its records; none for a
+// table the model does not know or whose records nothing names.
 struct KeyedTable {
   std::shared_ptr<QRXTable> table;
-  std::shared_ptr<QRXField> key;
+  RecordNames names;
 };
 
 std::optional<KeyedTable> keyedTable(const QRXDatabasePtr& database, const QString& modelTable) {
   const std::shared_ptr<QRXTable> table = database ? database->GetTable(modelTable) : nullptr;
-  const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
-  if (!key) return std::nullopt;
-  return KeyedTable{table, key};
+  if (!table || !table->Names().namesRows()) return std::nullopt;
+  return KeyedTable{table, table->Names()};
 }
 
 }  // namespace
@@ -153,9 +152,10 @@ QString CCQRXList::columnWidthsText() const {
 // ------------------------------------------------------------ the filter
 
 // The keys of the list's filter as one sub-select ("select alias.key from
-// <table><join and where>"): a statement restricted by it reads no id.
+// <table><join and where>", the naming's key columns): a statement
+// restricted by it reads no id.
 QString CCQRXList::filterKeySubSelect() {
-  return QStringLiteral("select ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" from ") +
+  return QStringLiteral("select ") + mRecordNames.keyColumns(mAliasTableName()) + QStringLiteral(" from ") +
          mTableName + SQLBuildJoinAndWhereClause();
 }
 
@@ -168,7 +168,7 @@ void CCQRXList::clearManualSort() {
   const std::shared_ptr<QRXField> order = target ? target->table->GetField(kListOrderColumn) : nullptr;
   if (!order || !QRXcanUserWriteTableField(modelTableName(), order->ColumnName)) return;
   RefreshSelectedRowIDsAndOffsets();
-  const QString condition = target->key->SQLName() + QStringLiteral(" IN (") + filterKeySubSelect() + u')';
+  const QString condition = target->names.subSelectCondition(filterKeySubSelect(), QString());
   mDatabase->SQLExecute(
       ListEditing::updateWhere(*target->table, *order, QStringLiteral("0"), condition, mDatabase->Engine()));
   if (mDatabase->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
@@ -192,24 +192,25 @@ void CCQRXList::openInNewWindow(bool wholeList) {
   if (!self || window == nullptr) return;
   const QPointer<CCQRXList> opened = window->findChild<CCQRXList*>();
   if (!opened) return;
-  const QString key = opened->mAliasTableName() + u'.' + opened->mPrimaryKeyFieldForTable;
+  const RecordNames& names = opened->mRecordNames;
+  const QString alias = opened->mAliasTableName();
 
   QString condition;
   if (linkRows && HasSelection()) {
     const QString linkColumn = ExtractTable(mRealSonFieldName()) + u'.' + ExtractField(mRealSonRowtagTableAndField());
     const QRXSelectionPtr records = mSelectedRowIDs->JoinToTable(destination, linkColumn,
                                                                  mRealSonRowtagTableAndField());
-    condition = records ? SQLRestrictionToRows(key, *records) : QStringLiteral("1=0");
+    condition = records ? SQLRestrictionToRows(names, alias, *records) : QStringLiteral("1=0");
   } else if (linkRows && wholeList) {
     // Every link row of the filter: the records they name, by a sub-select.
     const QString field = ExtractField(mRealSonRowtagTableAndField());
     condition = opened->mAliasTableName() + u'.' + field + QStringLiteral(" IN (select ") + mAliasTableName() + u'.' +
                 field + QStringLiteral(" from ") + mTableName + SQLBuildJoinAndWhereClause() + u')';
   } else if (wholeList) {
-    condition = key + QStringLiteral(" IN (") + filterKeySubSelect() + u')';
+    condition = names.subSelectCondition(filterKeySubSelect(), alias);
   } else {
     if (!HasSelection()) return;
-    condition = SQLRestrictionToRows(key, *mSelectedRowIDs);
+    condition = SQLRestrictionToRows(names, alias, *mSelectedRowIDs);
   }
   if (!opened) return;
   // An included list's records are its father's, in the new window too.
@@ -236,9 +237,9 @@ void CCQRXList::changeLineColor(bool choose) {
   const std::shared_ptr<QRXField> colour = target ? target->table->GetField(kLineColorColumn) : nullptr;
   if (!colour || !QRXcanUserWriteTableField(modelTableName(), QStringLiteral("*"))) return;
   const QRXDatabasePtr database = mDatabase;
-  const QString byKey = target->key->SQLName() + u'=' + QString::number(rowID);
-  const QString query = QStringLiteral("select ") + colour->SQLName() + u',' + target->key->SQLName() +
-                        QStringLiteral(" from ") + target->table->SQLName() + QStringLiteral(" where ") + byKey;
+  const QString byKey = target->names.condition(rowID, QString());
+  const QString query = QStringLiteral("select ") + colour->SQLName() + QStringLiteral(" from ") +
+                        target->table->SQLName() + QStringLiteral(" where ") + byKey;
   const auto one = [&]() {
     const RecordSetPtr rows = database->SQLSelect(query);
     return rows && rows->RecordCount() == 1 ? rows : nullptr;
@@ -297,9 +298,8 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
                                                            value + kForTheField() + fieldName + QStringLiteral(" ?"),
                                                        QString(), QString());
   if (!self || !confirmed) return;
-  const QString key = target->key->SQLName();
-  const QString condition = selected ? SQLRestrictionToRows(key, *mSelectedRowIDs)
-                                     : key + QStringLiteral(" IN (") + filterKeySubSelect() + u')';
+  const QString condition = selected ? SQLRestrictionToRows(target->names, QString(), *mSelectedRowIDs)
+                                     : target->names.subSelectCondition(filterKeySubSelect(), QString());
   database->SQLExecute(ListEditing::updateWhere(*target->table, *field, *literal, condition, database->Engine()));
   if (database->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
   database->ShowLastError();

@@ -32,20 +32,20 @@ using namespace QRXDatabaseModule;
 
 namespace {
 
-// The table and key a DELETE names, from the schema model; none for a table
-// it does not know (GetPrimaryKeyForTable alerts that) or without a key.
+// The table a DELETE names and how its records are named, from the schema
+// model; none for a table it does not know (GetPrimaryKeyForTable alerts
+// that) or whose records nothing names.
 struct DeleteTarget {
   std::shared_ptr<QRXTable> model;
   QString table;
-  QString key;
+  RecordNames names;
 };
 
 std::optional<DeleteTarget> deleteTarget(QRXDatabase& database, const QString& table) {
-  const QString keyName = database.GetPrimaryKeyForTable(table);
   const std::shared_ptr<QRXTable> model = database.GetTable(table);
-  const std::shared_ptr<QRXField> key = model && !keyName.isEmpty() ? model->GetField(keyName) : nullptr;
-  if (!key) return std::nullopt;
-  return DeleteTarget{model, model->SQLName(), key->SQLName()};
+  if (!model) database.GetPrimaryKeyForTable(table);  // alerts the unknown table
+  if (!model || !model->Names().namesRows()) return std::nullopt;
+  return DeleteTarget{model, model->SQLName(), model->Names()};
 }
 
 QString joinedIDs(const std::vector<qint64>& ids) {
@@ -70,8 +70,7 @@ struct Outcome {
 // the linked tables', which the database may have changed by cascade, are
 // asked again.
 Outcome runDelete(QRXDatabase& database, const DeleteTarget& target, const QString& condition) {
-  database.SQLExecute(QStringLiteral("delete from ") + target.table + QStringLiteral(" where ") + target.key +
-                      condition);
+  database.SQLExecute(QStringLiteral("delete from ") + target.table + QStringLiteral(" where ") + condition);
   const Outcome outcome{database.ErrorCode(), database.ErrorMessage()};
   if (outcome.code != 0 || !database.mDatabase) return outcome;
   target.model->RecordsRemoved(database.mDatabase->RowsAffected());
@@ -145,7 +144,7 @@ bool CCQRXList::canDeleteRecordsIn(const QString& table) const {
 // many-to-many one (only the links go, the linked records stay), the list's
 // own table otherwise; an included list of another kind deletes nothing.
 QString CCQRXList::tableToDeleteFrom() const {
-  if (IsNotIncludedList()) return mRealTableName();
+  if (IsNotIncludedList()) return modelTableName();
   if (isLinked1N() || isLinkedNN()) return ExtractTable(mRealSonFieldName());
   return QString();
 }
@@ -212,7 +211,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
   if (self) {
     // Its own statement by key: the records layer's DeleteRecord reads
     // row id -1 as every row.
-    const Outcome outcome = runDelete(*database, *target, u'=' + QString::number(rowID));
+    const Outcome outcome = runDelete(*database, *target, target->names.condition(rowID, QString()));
     owner().AfterDeleteRecord(*this, rowID);
     done = settle(*database, outcome, table, {rowID}, rowID, QStringLiteral("Delete record"),
                   QStringLiteral("Error with Delete record"));
@@ -246,7 +245,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
     if (!self) return;  // nothing was sent
   }
   const QString joined = joinedIDs(ids);
-  const Outcome outcome = runDelete(*database, *target, QStringLiteral(" IN (") + joined + u')');
+  const Outcome outcome = runDelete(*database, *target, target->names.condition(ids, QString()));
   for (const qint64 id : ids) {
     if (!self) break;
     owner().AfterDeleteRecord(*this, id);
@@ -261,9 +260,9 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
 }
 
 void CCQRXList::DeleteActualListOfRecords() {
-  if (!mCanDeleteRecord || !canDeleteRecordsIn(mRealTableName())) return;
+  if (!mCanDeleteRecord || !canDeleteRecordsIn(modelTableName())) return;
   const std::vector<qint64> ids = GetActualListOfRowID();
-  if (!ids.empty()) DeleteRecord(mListDatabaseIndex, mRealTableName(), ids);
+  if (!ids.empty()) DeleteRecord(mListDatabaseIndex, modelTableName(), ids);
 }
 
 // ------------------------------------------------------------ the held selection

@@ -120,7 +120,10 @@ private:
   std::shared_ptr<QRXField> mUser;
 };
 
-// One-to-many: each dropped record's son field gets the father's key.
+// One-to-many: each dropped record's son field gets the father's key. The
+// record is found by its id as its table names it: one statement of each
+// kind prepared for the drop where the id is a column's value, a statement
+// of the record's own key values for each record where they name it.
 class Relink {
 public:
   Relink(QRXDatabase& database, CCQRXList& list, CCQRXListOwner& events)
@@ -131,54 +134,72 @@ public:
   bool prepare(const QString& sonReference) {
     mTable = mDatabase.GetTable(ExtractTable(sonReference));
     mSon = mTable ? mTable->GetField(ExtractField(sonReference)) : nullptr;
-    mKey = mTable ? mTable->GetPrimaryKey() : nullptr;
-    if (!mSon || !mKey) {
+    if (!mSon || !mTable->Names().namesRows()) {
       alertUnknownField(QStringLiteral("mRealSonFieldName"), sonReference);
       return false;
     }
+    mNames = mTable->Names();
     mStamps.find(*mTable);
     mTableSql = mTable->SQLName();
-    const QString& table = mTableSql;
-    const QString where = QStringLiteral(" WHERE ") + table + u'.' + mKey->SQLName() + QStringLiteral("=?");
-    mSelect = mDatabase.Prepare(QStringLiteral("SELECT ") + table + u'.' + mSon->SQLName() + u',' + table + u'.' +
-                                mKey->SQLName() + QStringLiteral(" FROM ") + table + where);
-    if (failed(mDatabase) || !mSelect) return false;
-    mUpdate = mDatabase.Prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + mSon->SQLName() +
-                                QStringLiteral("=?") + mStamps.assignments() + where);
-    return !failed(mDatabase) && mUpdate;
+    mByValues = mNames.kind() == RecordNames::Kind::KeyValues;
+    return mByValues || prepareFor(QStringLiteral("?"));
   }
 
   // False when a statement failed (shown). A record that is not found is
   // passed over.
   bool relink(qint64 rowID, const QString& fatherValue) {
+    mRecordID = rowID;
+    if (mByValues && !prepareFor(QString())) return false;
     mSelect->ClearBindings();
-    mSelect->Bind(0, rowID);
+    if (!mByValues) mSelect->Bind(0, rowID);
     const RecordSetPtr row = mSelect->SQLSelect();
     if (failed(mDatabase) || !row) return false;
     if (row->RecordCount() < 1) return true;
     // The window may set the record further through the record set, which
     // names its own table and key.
-    row->setEditTarget(mTableSql, {1});
+    row->setEditTarget(mTableSql, mKeyColumns);
     if (!row->Edit()) return !failed(mDatabase);
     row->IdxField(1).StringValue(fatherValue);
     mEvents.BeforeUpdate1NLink(mList, mTable->TableName, *row);
     mUpdate->ClearBindings();
     mUpdate->Bind(0, static_cast<int>(mSon->FieldType), row->IdxField(1).Value());
     const int keyIndex = mStamps.bind(*mUpdate, 1, mDatabase);
-    mUpdate->Bind(keyIndex, rowID);
+    if (!mByValues) mUpdate->Bind(keyIndex, rowID);
     row->CancelEdit();
     mUpdate->SQLExecute();
     return !failed(mDatabase);
   }
 
 private:
+  // The statements for the record "?" stands for, or (an empty text) for
+  // the record of the id relink is at.
+  bool prepareFor(const QString& placeholder) {
+    const QString& table = mTableSql;
+    const QString where = QStringLiteral(" WHERE ") +
+                          (placeholder.isEmpty() ? mNames.condition(mRecordID, table)
+                                                 : mNames.idExpression(table) + QLatin1Char('=') + placeholder);
+    const QString keys = mNames.keyColumns(table);
+    const int keyCount = mByValues ? static_cast<int>(mNames.keyFields().size()) : 1;
+    mKeyColumns.clear();
+    for (int column = 1; column <= keyCount; ++column) mKeyColumns.push_back(column);
+    mSelect = mDatabase.Prepare(QStringLiteral("SELECT ") + table + u'.' + mSon->SQLName() + u',' + keys +
+                                QStringLiteral(" FROM ") + table + where);
+    if (failed(mDatabase) || !mSelect) return false;
+    mUpdate = mDatabase.Prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + mSon->SQLName() +
+                                QStringLiteral("=?") + mStamps.assignments() + where);
+    return !failed(mDatabase) && mUpdate;
+  }
+
   QRXDatabase& mDatabase;
   CCQRXList& mList;
   CCQRXListOwner& mEvents;
   std::shared_ptr<QRXTable> mTable;
   std::shared_ptr<QRXField> mSon;
-  std::shared_ptr<QRXField> mKey;
-  QString mTableSql;  // quoted once for the drop, not per record
+  RecordNames mNames;
+  bool mByValues = false;
+  qint64 mRecordID = 0;
+  std::vector<int> mKeyColumns;  // 0-based, in the select: after the son field
+  QString mTableSql;             // quoted once for the drop, not per record
   UpdateStamps mStamps;
   PreparedStatementPtr mSelect;
   PreparedStatementPtr mUpdate;

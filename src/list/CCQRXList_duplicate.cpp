@@ -36,13 +36,13 @@ bool CCQRXList::mayWriteCopies(const QString& table, const QString& linkedTables
 }
 
 bool CCQRXList::canDuplicateRecordsIn(const QString& table) const {
-  return mayDuplicate() && mayWriteCopies(table, mLinkedTablesToDuplicate);
+  return mayDuplicate() && mRecordNames.namesRows() && mayWriteCopies(table, mLinkedTablesToDuplicate);
 }
 
 // ------------------------------------------------------------ the command
 
 void CCQRXList::DuplicateSelectedRecords() {
-  const QString table = mRealTableName();
+  const QString table = modelTableName();
   if (!canDuplicateRecordsIn(table)) return;
   std::vector<qint64> ids = mSelectedRowIDs ? mSelectedRowIDs->ToListOfIntegers() : std::vector<qint64>();
   // With nothing selected the walk still makes its one pass, on no record.

@@ -35,15 +35,13 @@
 
 namespace {
 
-// The search's names: the table as the list writes it, the key as the
-// model writes it, and the owner's fields as the model knows them.
+// The search's names: the table as the list writes it, the naming of its
+// records, and the owner's fields as the model knows them.
 std::optional<ListQueries::DuplicateSearch> duplicateSearch(QRXDatabase& database, const QString& tableText,
                                                             const QString& modelTable, const QStringList& fields) {
-  const QString keyName = database.GetPrimaryKeyForTable(modelTable);
-  if (keyName.isEmpty()) return std::nullopt;
-  const std::shared_ptr<QRXTable> table = database.GetTable(modelTable);
-  const std::shared_ptr<QRXField> key = table ? table->GetField(keyName) : nullptr;
-  ListQueries::DuplicateSearch search{tableText, key ? key->SQLName() : keyName, {}, database.Engine()};
+  const RecordNames names = database.RecordNamesOf(modelTable);
+  if (!names.namesRows()) return std::nullopt;
+  ListQueries::DuplicateSearch search{tableText, names, {}, database.Engine()};
   for (const QString& name : fields) {
     const std::shared_ptr<QRXField> field = database.GetField(modelTable, name);
     search.fields.push_back({name, field != nullptr, field != nullptr && field->IsaString()});
@@ -62,7 +60,7 @@ void CCQRXList::FindDuplicateRecords0() { findDuplicates(false); }
 void CCQRXList::findDuplicates(bool probable) {
   if (mDatabase == nullptr) throw platform::NilObjectError(QStringLiteral("CCQRXList.FindDuplicateRecords"));
   const QRXDatabasePtr database = mDatabase;
-  if (database->GetPrimaryKeyForTable(modelTableName()).isEmpty()) {
+  if (!mRecordNames.namesRows()) {
     Utilitaires::Alerte(kNoRowIdForTable() + mRealTableName(), QString());
     return;
   }
@@ -84,9 +82,11 @@ void CCQRXList::findDuplicates(bool probable) {
                     : ListQueries::equalDuplicatesQuery(*search, keyOnly);
   };
   if (query(false).isEmpty()) return;
-  const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
-  if (restrictToFoundTable(database, key, query(true), !probable,
-                           !probable && ListQueries::equalDuplicatesComeOnce(*search)))
+  // The connection holds ids of one column; records named by their key's
+  // values are restricted by those values, read below.
+  const bool oneColumn = mRecordNames.kind() != RecordNames::Kind::KeyValues;
+  if (oneColumn && restrictToFoundTable(database, mRecordNames.idExpression(mAliasTableName()), query(true), !probable,
+                                        !probable && ListQueries::equalDuplicatesComeOnce(*search)))
     return;
   const std::optional<std::vector<qint64>> found = readFoundRowIDs(*database, query(false));
   if (!found) {
@@ -95,7 +95,7 @@ void CCQRXList::findDuplicates(bool probable) {
   }
   // The ids while they are few, else the search itself as a sub-select of
   // the key; no id restricts the list to none.
-  RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(key, *found, query(true)));
+  RestrictRows(QRXDatabaseModule::SQLRestrictionToRows(mRecordNames, mAliasTableName(), *found, query(true)));
 }
 
 // The search runs once, its ids held by the list's connection
@@ -117,7 +117,7 @@ bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QStri
     const FoundRowsTables::FreshCount counted(*tables, filled->condition, filled->count);
     RestrictRows(filled->condition);
   } else {
-    RestrictRows(QRXDatabaseModule::SQLIdListCondition(key, filled->ids));
+    RestrictRows(mRecordNames.condition(filled->ids, mAliasTableName()));
   }
   // The ids of earlier searches stay while a condition of the list (a
   // search within them) still reads them.
@@ -136,6 +136,7 @@ std::optional<std::vector<qint64>> CCQRXList::readFoundRowIDs(QRXDatabase& datab
   const bool read = database.SQLSelectInBlocks(query, [&](const RecordSetPtr& block) {
     // The end is tested before any row is read: an empty result is a block
     // without rows.
+    mRecordNames.nameRows(*block, 1);
     for (block->MoveFirst(); !block->IsEOF(); block->MoveNext()) {
       const qint64 id = block->IdxField(1).IntegerValue();
       if (!seen.contains(id)) {

@@ -40,11 +40,8 @@ void CCQRXList::setReplaceDialogFactory(ReplaceDialogFactory factory) { replaceD
 // nothing, and its inversion restricts nothing.
 QString CCQRXList::RowIDRestriction(const std::vector<qint64>& ids, bool inverted) const {
   if (ids.empty()) return inverted ? QString() : QStringLiteral("1=0");
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(ids.size()));
-  for (const qint64 id : ids) texts << QString::number(id);
-  return mAliasTableName() + u'.' + mPrimaryKeyFieldForTable +
-         (inverted ? QStringLiteral(" not in (") : QStringLiteral(" in (")) + texts.join(u',') + u')';
+  const QString condition = mRecordNames.condition(ids, mAliasTableName());
+  return inverted ? QStringLiteral("NOT (") + condition + u')' : condition;
 }
 
 // Only plain references to the list's own table count: an expression or a
@@ -118,11 +115,11 @@ bool CCQRXList::_EditionChercher_Action() {
 // count of the last redraw tells which: the sub-select is right whatever
 // the rows became since, the ids are what the user saw.
 QString CCQRXList::restrictionToRowsShown() {
-  const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
-  const QString subSelect = QStringLiteral("select ") + key + QStringLiteral(" from ") + mTableName +
-                            SQLBuildJoinAndWhereClause();
+  const QString alias = mAliasTableName();
+  const QString subSelect = QStringLiteral("select ") + mRecordNames.keyColumns(alias) + QStringLiteral(" from ") +
+                            mTableName + SQLBuildJoinAndWhereClause();
   return QRXDatabaseModule::SQLRestrictionToRows(
-      key, mActualRecordCount, [this] { return GetActualListOfRowID(); }, subSelect);
+      mRecordNames, alias, mActualRecordCount, [this] { return GetActualListOfRowID(); }, subSelect);
 }
 
 bool CCQRXList::_EditionShowAllMenu_Action() {

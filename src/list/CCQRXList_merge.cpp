@@ -36,13 +36,14 @@ ChooserRows chooserRows(QRXDatabase& database, const QString& modelTable, const 
   ChooserRows chooser;
   chooser.headings = fields.split(u',');
   const std::shared_ptr<QRXTable> table = database.GetTable(modelTable);
-  const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
-  if (!key) return chooser;
+  if (!table || !table->Names().namesRows()) return chooser;
+  const RecordNames& names = table->Names();
   const RecordSetPtr records = database.SQLSelect(
-      QStringLiteral("SELECT ") + key->SQLName() + QStringLiteral(" as rowid,") + selectedFields +
+      QStringLiteral("SELECT ") + names.idExpression(QString()) + QStringLiteral(" as rowid,") + selectedFields +
       QStringLiteral(" FROM ") + table->SQLName() + QStringLiteral(" WHERE ") +
-      QRXDatabaseModule::SQLRestrictionToRows(key->SQLName(), ids, filterSubSelect));
+      QRXDatabaseModule::SQLRestrictionToRows(names, QString(), ids, filterSubSelect));
   if (!records) return chooser;
+  names.nameRows(*records, 1);
   EventLoopYield yield;
   const qint64 columns = chooser.headings.size();
   for (records->MoveFirst(); !records->IsEOF(); records->MoveNext()) {

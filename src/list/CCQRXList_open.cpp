@@ -159,23 +159,32 @@ void CCQRXList::applyPlusMinusButtons() {
   PlusBtn()->update();
 }
 
-// 11. The table's key: its flagged key, else "id", else "rowid", named as
-// SQL writes it, since every query of the list writes it as it stands. A
-// table the schema model lacks, and a table without a key, are reported.
+// 11. How the table's records are named (db/RecordNames.h): by its key
+// column, its rowid or its key's values; mPrimaryKeyFieldForTable is the
+// column the ids are read from where there is one, named as SQL writes it,
+// since every query of the list writes it as it stands. A table the schema
+// model lacks is reported. A table none of whose records can be named is
+// shown read only: one notice says why, and nothing adds, deletes, opens or
+// edits its records.
 void CCQRXList::findPrimaryKey() {
   const QString table = modelTableName();
   const QString className = QString::fromLatin1(metaObject()->className());
   mPrimaryKeyFieldForTable.clear();
-  if (const std::shared_ptr<QRXTable> model = mDatabase->GetTable(table)) {
-    if (const std::shared_ptr<QRXField> key = model->GetPrimaryKey())
-      mPrimaryKeyFieldForTable = key->SQLName();
-    else if (model->FieldExists(QStringLiteral("rowid")))
-      mPrimaryKeyFieldForTable = QStringLiteral("rowid");
-  } else {
+  mRecordNames = RecordNames();
+  const std::shared_ptr<QRXTable> model = mDatabase->GetTable(table);
+  if (model == nullptr) {
     Utilitaires::Alerte(className + kTableInconnue(), table, false);
+    return;
   }
-  if (mPrimaryKeyFieldForTable.isEmpty())
-    Utilitaires::Alerte(className + kAttentionPasDePrimarykeySurLaTable(), table, false);
+  mRecordNames = model->Names();
+  mPrimaryKeyFieldForTable = mRecordNames.idColumn();
+  if (mRecordNames.namesRows()) return;
+  mCanAddRecord = mCanDeleteRecord = mCanEditRecord = mCanDuplicate = mCanMerge = false;
+  mCanDragRows = mCanFindDuplicates = false;
+  mEditableColumns.clear();
+  PlusBtn()->setEnabled(false);
+  MoinsBtn()->setEnabled(false);
+  Utilitaires::Alerte(mRecordNames.whyReadOnly(), model->TableName, false);
 }
 
 // 13. No configured field list: every field of the table, or "*". The

@@ -28,7 +28,8 @@ ListQueries::Filter filterOf(const CCQRXList& list) {
     filter.whereClause = list.textColumnsTemplate();
   filter.whereRowIDClause = list.mWhereRowIDClause;
   filter.permanentWhereClause = list.mPermanentWHereClause;
-  filter.primaryKey = list.mPrimaryKeyFieldForTable;
+  // A typed whole number finds the record of that key: a key the user sees.
+  filter.primaryKey = list.mRecordNames.idIsKeyValue() ? list.mPrimaryKeyFieldForTable : QString();
   filter.engine = list.mDatabase ? list.mDatabase->Engine() : 0;
   return filter;
 }
@@ -68,9 +69,9 @@ QString CCQRXList::SQLBuildJoinAndWhereClause(bool andTermFollows) {
 }
 
 QString CCQRXList::SQLBuildSortClause(bool useRealTableName) const {
-  return ListQueries::sortClause(
-      {mTableName, columnReading().sortItems(mSortClause), mPrimaryKeyFieldForTable, HasListOrders(), mColumnFields},
-      useRealTableName);
+  return ListQueries::sortClause({mTableName, columnReading().sortItems(mSortClause), mRecordNames.keyColumnList(),
+                                  HasListOrders(), mColumnFields},
+                                 useRealTableName);
 }
 
 QString CCQRXList::SQLBuildLimitClause() const {

@@ -96,6 +96,7 @@ void CCQRXList::redrawPage(bool recount) {
   mLastSQLSearchString = head + SQLBuildSortClause(false) + SQLBuildLimitClause();
   const qint64 started = platform::clock().microseconds();
   const RecordSetPtr page = mDatabase->SQLSelect(mLastSQLSearchString);
+  if (page != nullptr) mRecordNames.nameRows(*page, 1);
   mLastSearchDuration = static_cast<double>(platform::clock().microseconds() - started);
   {
     FlagScope refilling(mLockChangeSelection);
@@ -131,12 +132,15 @@ void CCQRXList::redrawPage(bool recount) {
 }
 
 // "Select [distinct ]alias.key as rowid,<columns>[,__list_line_color]
-// [,__list_order] from <table>"; a table without key is read whole.
+// [,__list_order] from <table>": the records' ids as the table names them
+// (the key's literals where its values name the records, which the page's
+// reading makes ids), NULL for a table whose records nothing names, then
+// every column under its own heading.
 QString CCQRXList::pageQueryHead() const {
-  if (mPrimaryKeyFieldForTable.isEmpty()) return QStringLiteral("select * from ") + mRealTableName();
   QString head = QStringLiteral("Select ");
   if (mSelectDistinct) head += QStringLiteral("distinct ");
-  head += mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" as rowid,") +
+  const QString id = mRecordNames.idExpression(mAliasTableName());
+  head += (id.isEmpty() ? QStringLiteral("NULL") : id) + QStringLiteral(" as rowid,") +
           columnReading().selectedColumns();
   if (mHasLineColorChangeField && mAllowLineColorChange) head += QStringLiteral(",__list_line_color");
   if (HasListOrders()) head += QStringLiteral(",__list_order");
@@ -160,7 +164,7 @@ void CCQRXList::typedSearchJump(const QString& head) {
   // The sort the user may read: no jump by a value the list does not show.
   const QString word = Utilitaires::NthWord(columnReading().sortItems(mSortClause), QStringLiteral(" "), 1);
   if (word.isEmpty() || word.startsWith(QStringLiteral("cast("), Qt::CaseInsensitive)) return;
-  if (mPrimaryKeyFieldForTable.isEmpty()) return;  // no row id to jump to
+  if (!mRecordNames.namesRows()) return;  // no row id to jump to
   const bool hasWhere = head.contains(QStringLiteral("where "), Qt::CaseInsensitive);
   // The key handler collects letters, digits and + - * / only; the text
   // still becomes a pattern the way every typed text does.
@@ -172,6 +176,7 @@ void CCQRXList::typedSearchJump(const QString& head) {
   const RecordSetPtr hit = mDatabase->SQLSelect(sql);
   mDatabase->ShowLastError();
   if (hit == nullptr || hit->RecordCount() != 1) return;
+  mRecordNames.nameRows(*hit, 1);
   const qint64 rowID = QRXDatabaseModule::RowIDValue(*hit, QStringLiteral("rowid"));
   if (rowID < 0) return;
   mSelectedRowIDs->RemoveAllElements();
@@ -253,7 +258,10 @@ void CCQRXList::fillRows(RecordSet* page, bool overwrite) {
       grid->AddRow(texts);
     const qint64 tags = std::min<qint64>(grid->ColumnCount(), values.size());
     for (qint64 j = 0; j < tags; ++j) grid->setCellTag(row, j, values[j]);
-    grid->setRowTag(row, QRXDatabaseModule::RowIDValue(*page, QString()));
+    // Rows that no id names are told apart by their place in the list,
+    // for the grid's selection alone (nothing writes a read-only table).
+    grid->setRowTag(row, mRecordNames.namesRows() ? QRXDatabaseModule::RowIDValue(*page, QString())
+                                                  : inVScrollBar()->value() + row + 1);
     if (!page->IsEOF()) page->MoveNext();
   }
 }
@@ -264,8 +272,8 @@ void CCQRXList::fillRows(RecordSet* page, bool overwrite) {
 // counts the same rows (a key is never NULL) and which the engines answer
 // without reading every row.
 QString CCQRXList::countExpression() const {
-  if (mPrimaryKeyFieldForTable.isEmpty() || !mSelectDistinct) return QStringLiteral("count(*)");
-  return QStringLiteral("count(distinct ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + u')';
+  if (!mRecordNames.namesRows() || !mSelectDistinct) return QStringLiteral("count(*)");
+  return QStringLiteral("count(distinct ") + mRecordNames.idExpression(mAliasTableName()) + u')';
 }
 
 // An included list recounts its filter at every redraw; a failed count
@@ -281,8 +289,8 @@ void CCQRXList::countIncludedList() {
 }
 
 QString CCQRXList::includedCountQuery() {
-  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
-  return QStringLiteral("Select ") + countExpression() + QStringLiteral(" from ") + from + SQLBuildJoinAndWhereClause();
+  return QStringLiteral("Select ") + countExpression() + QStringLiteral(" from ") + mTableName +
+         SQLBuildJoinAndWhereClause();
 }
 
 void CCQRXList::RecalcTheRecords() {
@@ -360,8 +368,7 @@ void CCQRXList::countIncludedRecords() {
 // Both counts in one statement: the table under its permanent condition,
 // and the current filter.
 void CCQRXList::countWithOneStatement() {
-  const QString from = mPrimaryKeyFieldForTable.isEmpty() ? mRealTableName() : mTableName;
-  const QString base = QStringLiteral("select ") + countExpression() + QStringLiteral(" from ") + from;
+  const QString base = QStringLiteral("select ") + countExpression() + QStringLiteral(" from ") + mTableName;
   const QString filtered = base + SQLBuildJoinAndWhereClause();
   QString all = base;
   if (!mPermanentWHereClause.isEmpty()) {

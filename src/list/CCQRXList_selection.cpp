@@ -72,8 +72,7 @@ QString CCQRXList::aliasColumns() const {
 }
 
 QString CCQRXList::rowIDSelectList() const {
-  QString list = QStringLiteral("select ") + mAliasTableName() + u'.' + mPrimaryKeyFieldForTable +
-                 QStringLiteral(" as rowid");
+  QString list = QStringLiteral("select ") + mRecordNames.idExpression(mAliasTableName()) + QStringLiteral(" as rowid");
   if (!aliasColumns().isEmpty()) list += u',' + aliasColumns();
   return list;
 }
@@ -87,6 +86,7 @@ std::vector<qint64> CCQRXList::GetActualListOfRowID() {
     mDatabase->ShowLastError();
     return ids;
   }
+  mRecordNames.nameRows(*rows, 1);
   ids.reserve(static_cast<size_t>(std::max<qint64>(rows->RecordCount(), 0)));
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) ids.push_back(rows->IdxField(1).IntegerValue());
   return ids;
@@ -157,6 +157,7 @@ void CCQRXList::selectRange(qint64 anchor, qint64 clicked) {
     mDatabase->ShowLastError();
     return;
   }
+  mRecordNames.nameRows(*rows, 1);
   bool inRange = false;
   bool done = false;
   qint64 position = 0;
@@ -230,10 +231,7 @@ void CCQRXList::DeselectAll() {
 void CCQRXList::SetSelection(const std::vector<qint64>* rowIDs) {
   if (rowIDs == nullptr) throw platform::NilObjectError(QStringLiteral("CCQRXList.SetSelection: no ids"));
   if (rowIDs->empty()) return;
-  QStringList ids;
-  for (const qint64 id : *rowIDs) ids << QString::number(id);
-  const QString restriction = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable + QStringLiteral(" in (") +
-                              ids.join(u',') + u')';
+  const QString restriction = mRecordNames.condition(*rowIDs, mAliasTableName());
   tryListChange([this, &restriction] {
     mWhereRowIDClause = restriction;
     if (mSelectedRowIDs) mSelectedRowIDs->RemoveAllElements();
@@ -268,19 +266,20 @@ std::optional<CCQRXList::RestrictedFather> CCQRXList::restrictedFather() const {
 // distinct list, whose numbering would count repeated rows, asks a lazily
 // filled selection of the list instead.
 void CCQRXList::MoveToRowID(qint64 rowID) {
-  if (mDatabase == nullptr || mPrimaryKeyFieldForTable.isEmpty()) return;
+  const QString id = mRecordNames.idLiteral(rowID);
+  if (mDatabase == nullptr || id.isEmpty()) return;
   qint64 position = 0;
   if (mSelectDistinct) {
     const QRXSelectionPtr whole = GetActualSelection();
     whole->MoveToRowID(rowID);
     position = whole->Position();
   } else {
-    const QString key = mAliasTableName() + u'.' + mPrimaryKeyFieldForTable;
+    const QString key = mRecordNames.idExpression(mAliasTableName());
     const QString numbered = QStringLiteral("select ") + key + QStringLiteral(" as rowid,row_number() over (") +
                              SQLBuildSortClause(false).trimmed() + QStringLiteral(") - 1 as position from ") +
                              mTableName + SQLBuildJoinAndWhereClause();
     const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("select position from (") + numbered +
-                                                   QStringLiteral(") numbered where rowid=") + QString::number(rowID));
+                                                   QStringLiteral(") numbered where rowid=") + id);
     if (rows && rows->RecordCount() > 0) position = rows->IdxField(1).IntegerValue();
   }
   inVScrollBar()->setValue(static_cast<int>(std::min<qint64>(position, INT_MAX)));
@@ -293,9 +292,9 @@ qint64 CCQRXList::RowIDtoSonRowID(qint64 rowID) {
   const QString field = QRXDatabaseModule::ExtractField(!mSonRowtagDoubleClickTableAndField.isEmpty()
                                                             ? mSonRowtagDoubleClickTableAndField
                                                             : mRealSonRowtagTableAndField());
-  const RecordSetPtr rows = mDatabase->SQLSelect(
-      QStringLiteral("select ") + table + u'.' + field + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
-      mDatabase->GetPrimaryKeyForTable(table) + QStringLiteral("='") + QString::number(rowID) + u'\'');
+  const RecordSetPtr rows = mDatabase->SQLSelect(QStringLiteral("select ") + table + u'.' + field +
+                                                 QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+                                                 mDatabase->RecordNamesOf(table).condition(rowID, QString()));
   if (rows == nullptr || rows->RecordCount() != 1) return -1;
   return rows->IdxField(1).IntegerValue();
 }

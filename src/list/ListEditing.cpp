@@ -112,9 +112,9 @@ QString stampAssignments(const QRXTable& table, const QRXField& written, int eng
   return assignments;
 }
 
-QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
-                        qint64 rowID, int engine) {
-  return updateWhere(table, field, literal, keyName + u'=' + QString::number(rowID), engine);
+QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, qint64 rowID,
+                        int engine) {
+  return updateWhere(table, field, literal, table.Names().condition(rowID, QString()), engine);
 }
 
 QString updateWhere(const QRXTable& table, const QRXField& field, const QString& literal, const QString& condition,

@@ -84,12 +84,12 @@ QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals
 // itself; empty when the table has neither.
 QString stampAssignments(const QRXTable& table, const QRXField& written, int engine);
 
-// "update <table> set <field>=<literal> where <key>=<id>", the names as the
-// schema model writes them; where the table has them, _modificationdate
+// "update <table> set <field>=<literal> where <the record's condition>",
+// the names as the schema model writes them, the record of the id as the
+// table names its records; where the table has them, _modificationdate
 // and __last_user_id are set in the same statement, as a page save stamps
 // a modified record.
-QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, const QString& keyName,
-                        qint64 rowID, int engine);
+QString updateStatement(const QRXTable& table, const QRXField& field, const QString& literal, qint64 rowID, int engine);
 // The same over the rows of a condition the program built (ids, a
 // sub-select of the key): one statement for many records.
 QString updateWhere(const QRXTable& table, const QRXField& field, const QString& literal, const QString& condition,

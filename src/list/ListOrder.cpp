@@ -22,18 +22,18 @@ void appendNumber(QString& text, qint64 number) {
 
 }  // namespace
 
-Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
+Renumbering renumberingLines(const QString& table, const RecordNames& names, const std::vector<qint64>& ids,
                              qint64 gapAfter) {
   Renumbering result;
   const QString head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET __list_order=");
-  const QString where = QStringLiteral(" WHERE ") + key + u'=';
-  result.lines.reserve(static_cast<qsizetype>(ids.size()) * (head.size() + where.size() + 24));
+  const QString where = QStringLiteral(" WHERE ");
+  result.lines.reserve(static_cast<qsizetype>(ids.size()) * (head.size() + where.size() + 32));
   qint64 counter = 1;
   for (size_t i = 0; i < ids.size(); ++i) {
     result.lines += head;
     appendNumber(result.lines, counter);
     result.lines += where;
-    appendNumber(result.lines, ids[i]);
+    result.lines += names.condition(ids[i], QString());
     result.lines += QLatin1StringView(";\n");
     ++counter;
     if (static_cast<qint64>(i) == gapAfter) result.gapOrder = counter++;

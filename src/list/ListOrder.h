@@ -5,10 +5,12 @@
 // in one call inside one transaction of the connection: a failure leaves
 // the old order whole.
 //
-// The table and key texts are the list's configuration (mTableName, as
-// configured, alias included, and its key as SQL writes it); the ids and
-// numbers are written as plain decimal integers.
+// The table text is the list's configuration (mTableName, as configured,
+// alias included); each row is found by the naming of its table's records
+// (db/RecordNames.h); the numbers are written as plain decimal integers.
 #pragma once
+
+#include "db/RecordNames.h"
 
 #include <QString>
 #include <vector>
@@ -18,7 +20,8 @@ class QRXDatabase;
 namespace ListOrder {
 
 // The lines that number ids 1, 2, … in the order given, each
-// "UPDATE <table> SET __list_order=<n> WHERE <key>=<id>;" ended by LF.
+// "UPDATE <table> SET __list_order=<n> WHERE <the record's condition>;"
+// ended by LF.
 // With gapAfter the position (from 0) of one of the ids, the number after
 // that id's is left out and answered as gapOrder, for a record that goes
 // there; a gapAfter outside the ids leaves no gap (gapOrder 0).
@@ -26,7 +29,7 @@ struct Renumbering {
   QString lines;
   qint64 gapOrder = 0;
 };
-Renumbering renumberingLines(const QString& table, const QString& key, const std::vector<qint64>& ids,
+Renumbering renumberingLines(const QString& table, const RecordNames& names, const std::vector<qint64>& ids,
                              qint64 gapAfter = -1);
 
 // The list's ids in the order a reorder leaves them. shown: every id of

@@ -329,9 +329,9 @@ QString sortClause(const Sort& sort, bool useRealTableName) {
   const QString alias = ListNaming::aliasTableName(sort.tableText);
   const QString real = ListNaming::realTableName(sort.tableText);
   // Without a key there is no tie-break: "T." alone would be no column.
-  const QString key = sort.primaryKey.isEmpty()
-                          ? QString()
-                          : (useRealTableName ? real : alias) + QLatin1Char('.') + sort.primaryKey;
+  QStringList keys;
+  for (const QString& column : sort.keyColumns) keys << (useRealTableName ? real : alias) + QLatin1Char('.') + column;
+  const QString key = keys.join(QLatin1Char(','));
   const QString order = QStringLiteral(" order by ");
   const QString manual = QStringLiteral("__list_order asc");
   if (sort.sortClause.isEmpty()) {
@@ -672,7 +672,9 @@ QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
   const QString groups = joinedTerms(search, QStringLiteral(","),
                                      each(lite ? QStringLiteral("%1 collate nocase") : QStringLiteral("%1")));
   const QString columns = keyOnly ? QString() : joinedTerms(search, QString(), each(QStringLiteral(",L.%1")));
-  return QStringLiteral("select L.") + search.key + columns + QStringLiteral(" from ") + search.table +
+  const QString key = keyOnly ? search.names.keyColumns(QStringLiteral("L"))
+                              : search.names.idExpression(QStringLiteral("L"));
+  return QStringLiteral("select ") + key + columns + QStringLiteral(" from ") + search.table +
          QStringLiteral(" L INNER JOIN ( SELECT ") + joinedTerms(search, QString(), each(QStringLiteral("%1,"))) +
          QStringLiteral("count(*) from ") + search.table + QStringLiteral(" group by ") + groups +
          QStringLiteral(" having count(*)>1) R ON ") + join +
@@ -689,15 +691,18 @@ QString equalDuplicatesQuery(const DuplicateSearch& search, bool keyOnly) {
   const QString columns = keyOnly ? QString() : joinedTerms(search, QString(), [](const DuplicateField& field) {
     return QStringLiteral(",L1.%1").arg(field.name);
   });
-  const QString different = QStringLiteral(" AND L1.") + search.key + QStringLiteral("!=L2.") + search.key;
+  const QString different = QStringLiteral(" AND ") + search.names.keyTuple(QStringLiteral("L1")) +
+                            QStringLiteral("!=") + search.names.keyTuple(QStringLiteral("L2"));
+  const QString key = keyOnly ? search.names.keyColumns(QStringLiteral("L1"))
+                              : search.names.idExpression(QStringLiteral("L1"));
   // PostgreSQL asks whether another record exists (a semi-join): each
   // record comes once, and the planner does not face the n(n-1) pairs of
   // the join, which it estimates by the billion.
   if (pg)
-    return QStringLiteral("select L1.") + search.key + columns + QStringLiteral(" from ") + search.table +
+    return QStringLiteral("select ") + key + columns + QStringLiteral(" from ") + search.table +
            QStringLiteral(" L1 WHERE EXISTS (select 1 from ") + search.table + QStringLiteral(" L2 WHERE ") + equal +
            different + u')';
-  return QStringLiteral("select L1.") + search.key + columns + QStringLiteral(" from ") + search.table +
+  return QStringLiteral("select ") + key + columns + QStringLiteral(" from ") + search.table +
          QStringLiteral(" L1 JOIN ") + search.table + QStringLiteral(" L2 ON ") + equal + different;
 }
 

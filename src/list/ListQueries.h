@@ -23,6 +23,8 @@
 // the rules are tested without a list.
 #pragma once
 
+#include "db/RecordNames.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,7 +46,7 @@ struct Filter {
   bool whereClauseIsComposed = false;  // mWhereClause is the find dialog's own condition
   QString whereRowIDClause;            // mWhereRowIDClause
   QString permanentWhereClause;        // mPermanentWHereClause
-  QString primaryKey;                  // mPrimaryKeyFieldForTable
+  QString primaryKey;                  // the key column whose value a typed whole number finds; "" for none
   int engine = 0;                      // the database engine, for the father literal
 };
 
@@ -85,7 +87,7 @@ QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows = fa
 struct Sort {
   QString tableText;           // mTableName
   QString sortClause;          // mSortClause: items "table.field [asc|desc]" joined by ","
-  QString primaryKey;          // mPrimaryKeyFieldForTable: the last sort key
+  QStringList keyColumns;      // the key's columns as SQL writes them (RecordNames): the last sort keys
   bool hasListOrders = false;  // the rows have a manual order (__list_order)
   QString columnFields;        // mColumnFields: the output aliases a sort item may name
 };
@@ -202,11 +204,12 @@ struct DuplicateField {
   bool isText = false;
 };
 
-// What both searches are built from: the table as the list writes it, its
-// key column, the fields in the owner's order and the database engine.
+// What both searches are built from: the table as the list writes it, how
+// its records are named (the key column, the rowid or the key's values),
+// the fields in the owner's order and the database engine.
 struct DuplicateSearch {
   QString table;
-  QString key;
+  RecordNames names;
   std::vector<DuplicateField> fields;
   int engine = 0;  // QRXDatabaseModule::DatabaseEngine
 };
@@ -218,8 +221,10 @@ struct DuplicateSearch {
 // "%" and "_" are wildcards, a backslash a backslash; a field the model does not
 // know is left out of the join and the order). "" when there is no field,
 // or on an engine that has no such comparison: nothing is to be sent.
-// keyOnly selects the key alone, in no order (the search as a sub-select
-// of the key, or the ids a list is restricted to).
+// The first column is the records' ids as the naming selects them
+// (RecordNames::idExpression, which the reader names); keyOnly selects the
+// key's columns alone, in no order (the search as a sub-select of the key,
+// or the ids a list is restricted to).
 QString probableDuplicatesQuery(const DuplicateSearch& search, bool keyOnly = false);
 
 // The records equal to another record in every field: COLLATE NOCASE on

@@ -32,10 +32,18 @@ QString fieldSQLName(const std::shared_ptr<QRXTable>& table, const QString& fiel
 
 // The source rows: the selected ids, else the list's filter as a
 // sub-select, whose ids are never read.
-QString sourceRestriction(const QString& keyColumn, const QRXSelectionPtr& rows, bool selected) {
-  if (selected) return QRXDatabaseModule::SQLRestrictionToRows(keyColumn, *rows);
+QString sourceRestriction(const RecordNames& names, const QString& table, const QRXSelectionPtr& rows, bool selected) {
+  if (selected) return QRXDatabaseModule::SQLRestrictionToRows(names, table, *rows);
   const QString subSelect = rows->keySubSelect();
-  return subSelect.isEmpty() ? QStringLiteral("1=0") : keyColumn + QStringLiteral(" IN (") + subSelect + u')';
+  return subSelect.isEmpty() ? QStringLiteral("1=0") : names.subSelectCondition(subSelect, table);
+}
+
+// The column a table's records are joined on: the application's alternate
+// key, else its key where that is one column.
+QString joinKey(const std::shared_ptr<QRXTable>& table, const QString& name) {
+  const RecordNames& names = table->Names();
+  const QString key = names.idIsKeyValue() ? names.keyFields().front()->ColumnName : QString();
+  return fieldSQLName(table, alternateKey(name, key));
 }
 
 // The query answers on this database: its first row, at most, is read.
@@ -82,15 +90,18 @@ std::optional<CCQRXList::RestrictedFather> fatherOf(QRXDatabase& database, CCQRX
   if (!referred) referred = sourceTable->GetField(tie->mSourceFieldName);
   std::shared_ptr<QRXField> referring = tie->mDestinationField.lock();
   if (!referring) referring = destinationTable->GetField(tie->mDestinationFieldName);
-  const std::shared_ptr<QRXField> key = sourceTable->GetField(ListNaming::modelName(source.mPrimaryKeyFieldForTable));
+  const RecordNames& names = source.mRecordNames;
+  const std::shared_ptr<QRXField> key =
+      names.idIsKeyValue() ? sourceTable->GetField(ListNaming::modelName(source.mPrimaryKeyFieldForTable)) : nullptr;
   const std::vector<qint64> ids = rows->ToListOfIntegers();
-  if (!referred || !referring || !key || ids.size() != 1) return std::nullopt;
+  if (!referred || !referring || !names.namesRows() || ids.size() != 1) return std::nullopt;
   const QString field = destinationTable->TableName + u'.' + referring->ColumnName;
-  if (referred == key) return CCQRXList::RestrictedFather{field, QString::number(ids.front())};
-  // Another column than the key is referred to: its value, read once.
-  const RecordSetPtr row = database.SQLSelect(
-      QStringLiteral("select ") + referred->SQLName() + QStringLiteral(" from ") + sourceTable->SQLName() +
-      QStringLiteral(" where ") + key->SQLName() + u'=' + QString::number(ids.front()));
+  if (key != nullptr && referred == key) return CCQRXList::RestrictedFather{field, QString::number(ids.front())};
+  // Another column than a key the id is the value of: its value, read once.
+  const RecordSetPtr row =
+      database.SQLSelect(QStringLiteral("select ") + referred->SQLName() + QStringLiteral(" from ") +
+                         sourceTable->SQLName() + QStringLiteral(" where ") +
+                         names.condition(ids.front(), sourceTable->SQLName()));
   if (row == nullptr || row->RecordCount() != 1 || row->IdxField(1).IsNull()) return std::nullopt;
   return CCQRXList::RestrictedFather{field, row->IdxField(1).StringValue()};
 }
@@ -115,34 +126,36 @@ MenuItem::Ptr QRXBasculerVersMenuItem::clone() const {
 QString QRXBasculerVersMenuItem::relatedQuery(const JoinNames& names, const QString& joinColumn,
                                               const QString& sourceRestriction) {
   const QString& d = names.destinationTable;
-  return QStringLiteral("SELECT DISTINCT ") + d + u'.' + names.destinationKey + u',' + d + u'.' +
-         names.destinationJoinKey + QStringLiteral(" FROM ") + d + QStringLiteral(" JOIN ") + names.sourceTable +
-         QStringLiteral(" USING (") + joinColumn + QStringLiteral(") WHERE ") + sourceRestriction;
+  return QStringLiteral("SELECT DISTINCT ") + names.destinationIds + u',' + d + u'.' + names.destinationJoinKey +
+         QStringLiteral(" FROM ") + d + QStringLiteral(" JOIN ") + names.sourceTable + QStringLiteral(" USING (") +
+         joinColumn + QStringLiteral(") WHERE ") + sourceRestriction;
 }
 
 QString QRXBasculerVersMenuItem::relatedKeys(const JoinNames& names, const QString& joinColumn,
                                              const QString& sourceRestriction) {
   const QString& d = names.destinationTable;
-  return QStringLiteral("SELECT ") + d + u'.' + names.destinationKey + QStringLiteral(" FROM ") + d +
-         QStringLiteral(" JOIN ") + names.sourceTable + QStringLiteral(" USING (") + joinColumn +
-         QStringLiteral(") WHERE ") + sourceRestriction;
+  return QStringLiteral("SELECT ") + names.destinationKeys + QStringLiteral(" FROM ") + d + QStringLiteral(" JOIN ") +
+         names.sourceTable + QStringLiteral(" USING (") + joinColumn + QStringLiteral(") WHERE ") + sourceRestriction;
 }
 
-QString QRXBasculerVersMenuItem::destinationRestriction(QRXDatabase& database, const QString& keyColumn,
-                                                        const QString& query, const QString& keysSubSelect) {
+QString QRXBasculerVersMenuItem::destinationRestriction(QRXDatabase& database, const RecordNames& names,
+                                                        const QString& qualifier, const QString& query,
+                                                        const QString& keysSubSelect) {
   using QRXDatabaseModule::kMaxWrittenRowIDs;
   // One row past the most ids written out tells, without reading them,
   // that the query itself restricts.
   const RecordSetPtr beyond = database.SQLSelect(query + QStringLiteral(" LIMIT 1 OFFSET ") +
                                                  QString::number(kMaxWrittenRowIDs));
   const qint64 count = beyond != nullptr && beyond->RecordCount() > 0 ? kMaxWrittenRowIDs + 1 : kMaxWrittenRowIDs;
-  const auto readIds = [&database, &query] {
+  const auto readIds = [&database, &names, &query] {
     std::vector<qint64> ids;
-    if (const RecordSetPtr rows = database.SQLSelect(query))
+    if (const RecordSetPtr rows = database.SQLSelect(query)) {
+      names.nameRows(*rows, 1);
       for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) ids.push_back(rows->IdxField(1).IntegerValue());
+    }
     return ids;
   };
-  return QRXDatabaseModule::SQLRestrictionToRows(keyColumn, count, readIds, keysSubSelect);
+  return QRXDatabaseModule::SQLRestrictionToRows(names, qualifier, count, readIds, keysSubSelect);
 }
 
 std::vector<QRXBasculerVersMenuItem::LinkedColumns> QRXBasculerVersMenuItem::linkedColumns(
@@ -165,34 +178,32 @@ std::vector<QRXBasculerVersMenuItem::LinkedColumns> QRXBasculerVersMenuItem::lin
 }
 
 QString QRXBasculerVersMenuItem::linkedQuery(const JoinNames& names, const std::vector<LinkedColumns>& links,
-                                             const QString& sourceRestriction) {
+                                             const QString& sourceRestriction, bool keysOnly) {
   const QString& d = names.destinationTable;
   const QString& s = names.sourceTable;
   QStringList tests;
   for (const LinkedColumns& link : links)
     tests << d + u'.' + link.destination + QStringLiteral(" IN (SELECT ") + s + u'.' + link.source +
                  QStringLiteral(" FROM ") + s + QStringLiteral(" WHERE ") + sourceRestriction + u')';
-  return QStringLiteral("SELECT ") + d + u'.' + names.destinationKey + QStringLiteral(" FROM ") + d +
-         QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
+  return QStringLiteral("SELECT ") + (keysOnly ? names.destinationKeys : names.destinationIds) +
+         QStringLiteral(" FROM ") + d + QStringLiteral(" WHERE ") + tests.join(QStringLiteral(" OR "));
 }
 
-std::optional<QRXBasculerVersMenuItem::JoinNames> QRXBasculerVersMenuItem::joinNames(
-    QRXDatabase& database, CCQRXList& source, const QString& destinationKey) const {
+std::optional<QRXBasculerVersMenuItem::JoinNames> QRXBasculerVersMenuItem::joinNames(QRXDatabase& database,
+                                                                                     CCQRXList& source) const {
   const QString sourceName = source.modelTableName();
   const std::shared_ptr<QRXTable> sourceTable = database.GetTable(sourceName);
   const std::shared_ptr<QRXTable> destinationTable = database.GetTable(text());
-  if (sourceTable == nullptr || destinationTable == nullptr) return std::nullopt;
-  const QString sourceKey = ListNaming::modelName(source.mPrimaryKeyFieldForTable);
+  if (sourceTable == nullptr || destinationTable == nullptr || !source.mRecordNames.namesRows() ||
+      !destinationTable->Names().namesRows())
+    return std::nullopt;
   JoinNames names;
   names.sourceTable = sourceTable->SQLName();
-  names.sourceKey = fieldSQLName(sourceTable, sourceKey);
-  names.sourceJoinKey = fieldSQLName(sourceTable, alternateKey(sourceName, sourceKey));
+  names.sourceJoinKey = joinKey(sourceTable, sourceName);
   names.destinationTable = destinationTable->SQLName();
-  names.destinationKey = fieldSQLName(destinationTable, destinationKey);
-  names.destinationJoinKey = fieldSQLName(destinationTable, alternateKey(text(), destinationKey));
-  if (names.sourceKey.isEmpty() || names.sourceJoinKey.isEmpty() || names.destinationKey.isEmpty() ||
-      names.destinationJoinKey.isEmpty())
-    return std::nullopt;
+  names.destinationIds = destinationTable->Names().idExpression(names.destinationTable);
+  names.destinationKeys = destinationTable->Names().keyColumns(names.destinationTable);
+  names.destinationJoinKey = joinKey(destinationTable, text());
   return names;
 }
 
@@ -208,13 +219,14 @@ std::optional<QRXBasculerVersMenuItem::RelatedRows> QRXBasculerVersMenuItem::rel
   const std::vector<LinkedColumns> links = linkedColumns(*sourceTable, *destinationTable);
   if (!links.empty()) {
     const QString query = linkedQuery(names, links, restriction);
-    if (answers(database, query)) return RelatedRows{query, query};
+    if (answers(database, query)) return RelatedRows{query, linkedQuery(names, links, restriction, true)};
     QRXDatabaseModule::QRXShowLastError(source.mListDatabaseIndex);
     return std::nullopt;
   }
   QStringList candidates;
   for (const QString& column : {names.sourceJoinKey, names.destinationJoinKey})
-    if (holdsColumn(*sourceTable, column) && holdsColumn(*destinationTable, column) && !candidates.contains(column))
+    if (!column.isEmpty() && holdsColumn(*sourceTable, column) && holdsColumn(*destinationTable, column) &&
+        !candidates.contains(column))
       candidates << column;
   if (candidates.isEmpty()) {
     Utilitaires::Alerte(kNoRelation(), sourceTable->TableName + QStringLiteral(" → ") + destinationTable->TableName,
@@ -236,19 +248,20 @@ bool QRXBasculerVersMenuItem::action() {
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(index);
   const QString destination = text();
   // An unknown table is alerted here, and no query is sent for it.
-  const QString destinationKey = QRXDatabaseModule::QRXGetPrimaryKeyForTable(database, destination);
+  const bool known = database != nullptr && database->GetTable(destination) != nullptr;
+  if (!known) QRXDatabaseModule::QRXGetPrimaryKeyForTable(database, destination);
 
   const bool selected = source->HasSelection();
   const QRXSelectionPtr rows = selected ? source->GetSelectedSelection()->Clone() : source->GetActualSelection();
   if (source->DoSpecificSwitchTo(destination, rows) || !source) return false;
-  if (database == nullptr || destinationKey.isEmpty()) return false;
+  if (database == nullptr || !known) return false;
   // The menu offers only tables the user may read; the switch asks again.
   if (!QRXDatabaseModule::QRXFieldReader(*database).canRead(destination, QStringLiteral("*"))) return false;
 
-  const std::optional<JoinNames> names = joinNames(*database, *source, destinationKey);
+  const std::optional<JoinNames> names = joinNames(*database, *source);
   if (!names) return false;
   // The rows are the list's ids, whatever column the join takes.
-  const QString restriction = sourceRestriction(names->sourceTable + u'.' + names->sourceKey, rows, selected);
+  const QString restriction = sourceRestriction(source->mRecordNames, names->sourceTable, rows, selected);
   const std::optional<RelatedRows> related = relatedRows(*database, *source, *names, restriction);
   if (!related || !source) return false;
 
@@ -260,8 +273,8 @@ bool QRXBasculerVersMenuItem::action() {
     Utilitaires::Alerte(kNoDestinationList(), QString(), false);
     return false;
   }
-  const QString keyColumn = list->mAliasTableName() + u'.' + list->mPrimaryKeyFieldForTable;
-  const QString restricted = destinationRestriction(*database, keyColumn, related->query, related->keys);
+  const QString restricted =
+      destinationRestriction(*database, list->mRecordNames, list->mAliasTableName(), related->query, related->keys);
   if (const std::optional<CCQRXList::RestrictedFather> father = fatherOf(*database, *source, destination, rows,
                                                                          selected))
     list->RestrictRowsToFather(restricted, *father);

@@ -53,11 +53,11 @@ public:
   // Names as SQL writes them (SQLName() of the schema model).
   struct JoinNames {
     QString sourceTable;
-    QString sourceKey;      // the list's key: its row ids are values of it
-    QString sourceJoinKey;  // the source's key, or the application's alternate key
+    QString sourceJoinKey;  // the source's key column, or the application's alternate key; "": none
     QString destinationTable;
-    QString destinationKey;      // the destination's primary key
-    QString destinationJoinKey;  // the same, or the application's alternate key
+    QString destinationIds;      // the destination's record ids as a query selects them (D.key)
+    QString destinationKeys;     // its key's columns, as a sub-select selects them (D.key)
+    QString destinationJoinKey;  // its key column, or the application's alternate key; "": none
   };
   // "SELECT DISTINCT D.key,D.joinKey FROM D JOIN S USING (joinColumn) WHERE
   // restriction": query A with joinColumn the source's join key, query B
@@ -79,14 +79,17 @@ public:
   // restriction) OR …": each destination record once, whatever the number
   // of source rows it is tied to. The sub-selects name the source table in
   // a scope of their own, so a table linked to itself reads right too.
+  // keysOnly selects the destination's key columns (a sub-select) rather
+  // than its ids.
   static QString linkedQuery(const JoinNames& names, const std::vector<LinkedColumns>& links,
-                             const QString& sourceRestriction);
+                             const QString& sourceRestriction, bool keysOnly = false);
 
-  // The condition that restricts the destination's key column to the rows
-  // the answering query gives: its ids up to kMaxWrittenRowIDs, else the
-  // query as a sub-select, "1=0" for none. Reads at most that many ids.
-  static QString destinationRestriction(QRXDatabase& database, const QString& keyColumn, const QString& query,
-                                        const QString& keysSubSelect);
+  // The condition that restricts the destination's records, named as the
+  // qualifier says, to the rows the answering query gives: its ids up to
+  // kMaxWrittenRowIDs, else the query as a sub-select of its keys, "1=0"
+  // for none. Reads at most that many ids.
+  static QString destinationRestriction(QRXDatabase& database, const RecordNames& names, const QString& qualifier,
+                                        const QString& query, const QString& keysSubSelect);
 
 private:
   // The two queries of a switch: the related rows as read (their key
@@ -95,7 +98,7 @@ private:
     QString query;
     QString keys;
   };
-  std::optional<JoinNames> joinNames(QRXDatabase& database, CCQRXList& source, const QString& destinationKey) const;
+  std::optional<JoinNames> joinNames(QRXDatabase& database, CCQRXList& source) const;
   // None when the tables cannot be related (said in words) or the database
   // refused the query (its answer shown).
   std::optional<RelatedRows> relatedRows(QRXDatabase& database, CCQRXList& source, const JoinNames& names,

@@ -35,38 +35,34 @@ ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable
   return columns;
 }
 
-QString reportKeyColumn(const QString& startTable, const QString& keySql, const QString& joinClause) {
-  if (joinClause.isEmpty()) return keySql;
-  return ListNaming::aliasTableName(startTable) + u'.' + keySql;
+QString reportKeyQualifier(const QString& startTable, const QString& joinClause) {
+  return joinClause.isEmpty() ? QString() : ListNaming::aliasTableName(startTable);
 }
 
 namespace {
 
-QString queryOver(const QString& startTable, const QString& keySql, const QStringList& columns,
-                  const QString& joinClause, const QString& inList, const QString& sort) {
-  const QString key = reportKeyColumn(startTable, keySql, joinClause);
-  QString sql = QStringLiteral("select ") + key + QStringLiteral(" as rowid");
+QString queryOver(const QString& startTable, const RecordNames& names, const QStringList& columns,
+                  const QString& joinClause, const QString& condition, const QString& sort) {
+  QString sql = QStringLiteral("select ") + names.idExpression(reportKeyQualifier(startTable, joinClause)) +
+                QStringLiteral(" as rowid");
   for (const QString& column : columns) sql += u',' + column;
   sql += QStringLiteral(" from ") + startTable;
   if (!joinClause.isEmpty()) sql += u' ' + joinClause;
-  return sql + QStringLiteral(" where ") + key + QStringLiteral(" in (") + inList + u')' + sort;
+  return sql + QStringLiteral(" where ") + condition + sort;
 }
 
 }  // namespace
 
-QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+QString reportQueryText(const QString& startTable, const RecordNames& names, const QStringList& columns,
                         const QString& joinClause, const std::vector<qint64>& ids, const QString& sort) {
-  QString list;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) list += u',';
-    list += QString::number(ids[i]);
-  }
-  return queryOver(startTable, keySql, columns, joinClause, list, sort);
+  const QString condition = names.condition(ids, reportKeyQualifier(startTable, joinClause));
+  return queryOver(startTable, names, columns, joinClause, condition, sort);
 }
 
-QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+QString reportQueryText(const QString& startTable, const RecordNames& names, const QStringList& columns,
                         const QString& joinClause, const QString& idsSubSelect, const QString& sort) {
-  return queryOver(startTable, keySql, columns, joinClause, idsSubSelect, sort);
+  const QString condition = names.subSelectCondition(idsSubSelect, reportKeyQualifier(startTable, joinClause));
+  return queryOver(startTable, names, columns, joinClause, condition, sort);
 }
 
 }  // namespace qrxprint

@@ -17,6 +17,8 @@
 // (trusted program text) and are written as given.
 #pragma once
 
+#include "db/RecordNames.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -48,21 +50,22 @@ ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable)
 // not read (QRXFieldReader of that database) is refused.
 ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable, const QStringList& keys);
 
-// The start table's key as the select list and the where clause write it:
-// bare without a join clause, qualified by the alias (or the table) with
+// What qualifies the start table's key in the select list and the where
+// clause: nothing without a join clause, the alias (or the table) with
 // one, so that a joined column of the same name cannot make it ambiguous.
-QString reportKeyColumn(const QString& startTable, const QString& keySql, const QString& joinClause);
+QString reportKeyQualifier(const QString& startTable, const QString& joinClause);
 
-// "select <key> as rowid,<columns> from <startTable>[ <join>] where <key>
-// in (<ids>)[<sort>]". keySql is the key column as SQL writes it
-// (unqualified); sort is the list's own sort clause (" order by …", the
-// program's configuration and the user's sort as the list writes it).
-QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+// "select <id> as rowid,<columns> from <startTable>[ <join>] where <the
+// records of the ids>[<sort>]", the records named as their table names
+// them (db/RecordNames.h); sort is the list's own sort clause (" order by
+// …", the program's configuration and the user's sort as the list writes
+// it).
+QString reportQueryText(const QString& startTable, const RecordNames& names, const QStringList& columns,
                         const QString& joinClause, const std::vector<qint64>& ids, const QString& sort = QString());
-// The same with the ids given by a sub-select of the program's own (a
-// list's key sub-select), so that a whole filter is printed by one
-// statement whose ids never leave the database.
-QString reportQueryText(const QString& startTable, const QString& keySql, const QStringList& columns,
+// The same with the records given by a sub-select of their keys of the
+// program's own (a list's key sub-select), so that a whole filter is
+// printed by one statement whose ids never leave the database.
+QString reportQueryText(const QString& startTable, const RecordNames& names, const QStringList& columns,
                         const QString& joinClause, const QString& idsSubSelect, const QString& sort = QString());
 
 }  // namespace qrxprint

@@ -197,9 +197,12 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
   // Nothing to print asks nothing of the database.
   if (NumberOfRowsToPrint() <= 0) return true;
   const QString realTable = realStartTable();
-  const QString keyName = QRXDatabaseModule::QRXGetPrimaryKeyForTable(mDBIndex, realTable);
-  const auto key = keyName.isEmpty() ? nullptr : database->GetField(realTable, keyName);
-  if (!key) return false;  // the lookup has alerted an unknown table
+  if (!database->GetTable(realTable)) {
+    QRXDatabaseModule::QRXGetPrimaryKeyForTable(mDBIndex, realTable);  // alerts the unknown table
+    return false;
+  }
+  const RecordNames names = database->RecordNamesOf(realTable);
+  if (!names.namesRows()) return false;
   const qrxprint::ReportColumns columns = qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys());
   if (!columns.ok()) {
     Utilitaires::Alerte(kReportColumnRefused() + columns.refusedKey, QString(), false);
@@ -229,7 +232,7 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
   // The whole filter: the selection's own key sub-select, one statement.
   // Reading its ids by position would cost an offset scan per page.
   if (const QString subSelect = rows->keySubSelect(); !subSelect.isEmpty())
-    return run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, subSelect, sort));
+    return run(qrxprint::reportQueryText(startTable, names, columns.sql, join, subSelect, sort));
   // Otherwise ids in the list's order, read by position (a whole-list
   // selection fills itself as it is read).
   const std::vector<qint64> chosen = selected ? selectedIdsInListOrder() : std::vector<qint64>();
@@ -240,8 +243,7 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
     const qint64 end = std::min<qint64>(count, start + qrxprint::kReportIdsPerStatement);
     for (qint64 i = start; i < end; ++i)
       if (const qint64 id = selected ? chosen[size_t(i)] : rows->Current(i); id >= 0) ids.push_back(id);
-    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, join, ids, sort)))
-      return false;
+    if (!ids.empty() && !run(qrxprint::reportQueryText(startTable, names, columns.sql, join, ids, sort))) return false;
   }
   return true;
 }

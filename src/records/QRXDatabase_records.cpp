@@ -36,6 +36,7 @@
 #include "db/TableChanges.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
+#include "db/structure/SchemaSupport.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/Regex.h"
@@ -46,6 +47,7 @@
 #include "util/Dates.h"
 #include "util/Files.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -498,10 +500,16 @@ QString placeholder(const FieldValue& value) {
   return value.currency ? QStringLiteral("CAST(? AS MONEY)") : QStringLiteral("?");
 }
 
-// The primary-key column as SQL writes it; empty without one.
-QString keyName(const QRXTable& table) {
-  std::shared_ptr<QRXField> key = table.GetPrimaryKey();
-  return key ? key->SQLName() : QString();
+// What a server insert returns to name the new record: the key's first
+// column (kept as LastInsertedKey), then, where the key's values name the
+// record, those values as the naming's literals; empty for a table whose
+// records nothing names.
+QString insertReturning(const QRXTable& table) {
+  const RecordNames& names = table.Names();
+  if (names.keyFields().empty()) return QString();
+  QString returning = QStringLiteral(" RETURNING ") + names.keyFields().front()->SQLName();
+  if (names.kind() == RecordNames::Kind::KeyValues) returning += u',' + names.idExpression(QString());
+  return returning;
 }
 
 QString catalogueName(const QString& catalogue, const QString& model) {
@@ -620,8 +628,7 @@ struct InsertPlan {
   // fields.
   void takeServerHead(const QRXTable& t) {
     if (!serverHead.isEmpty()) return;
-    const QString key = keyName(t);
-    serverReturning = key.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + key;
+    serverReturning = insertReturning(t);
     serverHead = QStringLiteral("INSERT INTO ") + t.SQLName();
     if (fields.empty()) {
       serverHead += QStringLiteral(" DEFAULT VALUES");
@@ -637,6 +644,63 @@ struct InsertPlan {
 };
 
 thread_local InsertPlan tInsertPlan;
+
+// The table is known and its naming names the record of the id (-1: the
+// whole table); otherwise the error says why (an unknown table is also
+// alerted), and nothing is to be written: a condition that names no record
+// would change none and look done.
+bool namesRecord(QRXDatabase& database, const QString& table, qint64 rowID, const char* operation) {
+  const QString what = QString::fromLatin1(operation);
+  const std::shared_ptr<QRXTable> t = database.GetTable(table);
+  QString why;
+  if (!t) {
+    database.GetPrimaryKeyForTable(table);  // alerts the unknown table
+    why = what + QStringLiteral(": unknown table ") + table;
+  } else if (rowID == -1) {
+    return true;  // every row of the table
+  } else if (!t->Names().namesRows()) {
+    why = what + QStringLiteral(": no primary key for ") + table;
+  } else if (t->Names().describe(rowID).isEmpty()) {
+    why = what + QStringLiteral(": no record of ") + table + QStringLiteral(" has the id ") + QString::number(rowID);
+  }
+  if (why.isEmpty()) return true;
+  if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, why);
+  return false;
+}
+
+// The id of the record an SQLite insert has just stored, as the table's
+// naming names it: the rowid; the key's value where the key is one integer
+// column (a key that is not the rowid's alias has a value of its own); the
+// key's values read back where they name the record (a WITHOUT ROWID
+// table, whose inserts set no rowid). -1 when it cannot be told.
+qint64 sqliteInsertedID(QRXDatabase& database, const QRXTable& table, const DatabaseRecord& record) {
+  const RecordNames& names = table.Names();
+  if (names.kind() == RecordNames::Kind::Key) {
+    const QString key = names.keyFields().front()->ColumnName;
+    bool whole = false;
+    const qint64 value = record.Contains(key) ? record.Column(key).toLongLong(&whole) : 0;
+    if (whole) return value;
+  }
+  if (names.kind() != RecordNames::Kind::KeyValues) return database.mDatabase->LastRowID();
+  QStringList equal;
+  QVariantList values;
+  for (const std::shared_ptr<QRXField>& field : names.keyFields()) {
+    const auto& entries = record.columns();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&field](const DatabaseRecord::Entry& e) {
+      return qrxschema::sameName(e.name, field->ColumnName);
+    });
+    if (entry == entries.end()) return -1;
+    equal << field->SQLName() + QStringLiteral("=?");
+    values << entry->value;
+  }
+  const PreparedStatementPtr read = database.mDatabase->Prepare(
+      QStringLiteral("select ") + names.idExpression(QString()) + QStringLiteral(" from ") + table.SQLName() +
+      QStringLiteral(" where ") + equal.join(QStringLiteral(" and ")));
+  if (!read) return -1;
+  read->BindAll(values);
+  const RecordSetPtr row = read->SQLSelect();
+  return row && row->RecordCount() == 1 ? names.idOfLiterals(row->IdxField(1).StringValue()) : -1;
+}
 
 }  // namespace
 
@@ -703,7 +767,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         return -1;
       }
       mLastTableInsert = table;
-      const qint64 id = mDatabase->LastRowID();
+      const qint64 id = sqliteInsertedID(*this, *t, record);
       tLastRowID.insert(table, id);
       TableChanges::announce(*this, *t);  // duplicates come through here too
       return id;
@@ -763,8 +827,13 @@ qint64 QRXDatabase::insertPostgres(const QString& table, const DatabaseRecord& r
   ShowLastError();
   if (rows && ErrorCode() == 0) {
     mLastTableInsert = table;
-    const qint64 id = rows->RecordCount() > 0 ? rows->IdxField(1).IntegerValue() : -1;
-    if (rows->RecordCount() > 0) mLastInsertedKey = rows->IdxField(1).Value();
+    qint64 id = -1;
+    if (rows->RecordCount() > 0) {
+      mLastInsertedKey = rows->IdxField(1).Value();
+      const RecordNames& names = t->Names();
+      id = names.kind() == RecordNames::Kind::KeyValues ? names.idOfLiterals(rows->IdxField(2).StringValue())
+                                                        : rows->IdxField(1).IntegerValue();
+    }
     tLastRowID.insert(table, id);
     TableChanges::announce(*this, *t);
     return id;
@@ -836,10 +905,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   if (rowID < 1) throw platform::OutOfBoundsError(QStringLiteral("UpdateRecord: row id ") + QString::number(rowID));
   if (!mDatabase) return;
 
-  if (GetPrimaryKeyForTable(table).isEmpty()) {  // alerts an unknown table
-    mDatabase->setError(Database::kBadParameter, QStringLiteral("UpdateRecord: no primary key for ") + table);
-    return;
-  }
+  if (!namesRecord(*this, table, rowID, "UpdateRecord")) return;
   std::vector<Assignment> assignments;
   if (!collectAssignments(*this, table, record, WriteKind::Update, &assignments)) {
     mGroupUpdateFailed = mGroupUpdateFailed || mGroupUpdateActive;
@@ -847,7 +913,7 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
   }
   std::shared_ptr<QRXTable> t = GetTable(table);
   const QString tableName = t->SQLName();
-  const QString where = QStringLiteral(" WHERE ") + tableName + u'.' + keyName(*t) + u'=' + QString::number(rowID);
+  const QString where = QStringLiteral(" WHERE ") + t->Names().condition(rowID, tableName);
 
   if (mGroupUpdateActive) {
     QString sql = QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ");
@@ -975,13 +1041,10 @@ bool QRXDatabase::sendGroupedBatch(const QString& batch) {
 void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
   if (mDatabaseIsReadOnly) return;
   if (table.isEmpty() || !(rowID > 0 || rowID == -1)) return;
-  const QString key = GetPrimaryKeyForTable(table);  // alerts an unknown table
-  std::shared_ptr<QRXTable> t = GetTable(table);
-  if (!t || (rowID != -1 && key.isEmpty())) {
-    if (mDatabase) mDatabase->setError(Database::kBadParameter, QStringLiteral("DeleteRecord: unknown table ") + table);
-  } else {
+  if (namesRecord(*this, table, rowID, "DeleteRecord")) {
+    const std::shared_ptr<QRXTable> t = GetTable(table);
     QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
-    if (rowID != -1) sql += QStringLiteral(" WHERE ") + keyName(*t) + u'=' + QString::number(rowID);
+    if (rowID != -1) sql += QStringLiteral(" WHERE ") + t->Names().condition(rowID, t->SQLName());
     if (SQLExecute(sql)) TableChanges::announce(*this, *t);
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.

@@ -87,7 +87,7 @@ qint64 RecordCopy::copyWithLinkedRows(const QString& table, qint64 rowID,
   const qint64 newID = copyRow(table, rowID);
   if (newID > 0)
     for (const std::shared_ptr<QRXLink>& link : links)
-      if (!copyLinkedRows(*link, rowID, newID)) break;
+      if (!copyLinkedRows(table, *link, rowID, newID)) break;
   return finish() ? newID : -1;
 }
 
@@ -166,13 +166,17 @@ bool RecordCopy::selectFailed() {
 
 std::optional<RecordCopy::Columns> RecordCopy::columnsOf(const QString& table) {
   Columns columns;
-  const QString keyName = mDatabase.GetPrimaryKeyForTable(table);  // alerts an unknown table
   columns.table = mDatabase.GetTable(table);
-  if (!columns.table || keyName.isEmpty()) return std::nullopt;
-  columns.key = columns.table->GetField(keyName);
-  if (!columns.key) return std::nullopt;
+  if (!columns.table) {
+    mDatabase.GetPrimaryKeyForTable(table);  // alerts the unknown table
+    return std::nullopt;
+  }
+  columns.names = columns.table->Names();
+  if (!columns.names.namesRows()) return std::nullopt;
+  // Only a key of one integer column is the engine's to give.
+  const std::shared_ptr<QRXField> given = columns.names.idIsKeyValue() ? columns.names.keyFields().front() : nullptr;
   for (const std::shared_ptr<QRXField>& field : columns.table->Fields)
-    if (field != columns.key) columns.fields.push_back(field);
+    if (field != given) columns.fields.push_back(field);
   return columns;
 }
 
@@ -186,10 +190,10 @@ qint64 RecordCopy::copyRow(const QString& table, qint64 rowID) {
   if (mRules.refuseRow && mRules.refuseRow(rowID)) return -1;
   const std::optional<Columns> columns = columnsOf(table);
   if (!columns) return -1;
-  const QString selected = columns->fields.empty() ? columns->key->SQLName() : columns->selectList();
-  RecordSetPtr rows = mDatabase.SQLSelect(
-      QStringLiteral("select ") + selected + QStringLiteral(" from ") + columns->table->SQLName() +
-      QStringLiteral(" where ") + columns->key->SQLName() + QStringLiteral("='") + QString::number(rowID) + u'\'');
+  const QString selected = columns->fields.empty() ? columns->names.idExpression(QString()) : columns->selectList();
+  RecordSetPtr rows = mDatabase.SQLSelect(QStringLiteral("select ") + selected + QStringLiteral(" from ") +
+                                          columns->table->SQLName() + QStringLiteral(" where ") +
+                                          columns->names.condition(rowID, QString()));
   if (!rows) {
     selectFailed();
     return -1;
@@ -199,30 +203,57 @@ qint64 RecordCopy::copyRow(const QString& table, qint64 rowID) {
   return insert(columns->table->TableName, record, rowID);
 }
 
-bool RecordCopy::copyLinkedRows(const QRXLink& link, qint64 sourceID, qint64 newID) {
+std::optional<QVariant> RecordCopy::linkValue(const QString& table, const QString& column, qint64 rowID) {
+  const std::shared_ptr<QRXTable> model = mDatabase.GetTable(table);
+  const std::shared_ptr<QRXField> field = model ? model->GetField(column) : nullptr;
+  if (!field) return std::nullopt;
+  const RecordNames& names = model->Names();
+  if (names.idIsKeyValue() && names.keyFields().front() == field) return QVariant(rowID);
+  const RecordSetPtr row = mDatabase.SQLSelect(QStringLiteral("select ") + field->SQLName() + QStringLiteral(" from ") +
+                                               model->SQLName() + QStringLiteral(" where ") +
+                                               names.condition(rowID, QString()));
+  if (!row || row->RecordCount() != 1) {
+    selectFailed();
+    return std::nullopt;
+  }
+  return row->IdxField(1).Value();
+}
+
+bool RecordCopy::copyLinkedRows(const QString& table, const QRXLink& link, qint64 sourceID, qint64 newID) {
   if (link.mDestinationFieldName.isEmpty() || link.mSourceFieldName.isEmpty()) return true;
   const std::optional<Columns> columns = columnsOf(link.mDestinationTableName);
   if (!columns) return true;
   const std::shared_ptr<QRXField> linkField = columns->table->GetField(link.mDestinationFieldName);
   if (!linkField) return true;
+  // The rows point at the column the link names: the key's value, which is
+  // the id where the key is one integer column.
+  const std::optional<QVariant> sourceValue = linkValue(table, link.mSourceFieldName, sourceID);
+  const std::optional<QVariant> newValue = linkValue(table, link.mSourceFieldName, newID);
+  if (!sourceValue || !newValue) return !mFailed;
 
-  // Every column of every linked row in one query, the key first.
-  const QString table = columns->table->SQLName();
-  const QString key = columns->key->SQLName();
-  QString sql = QStringLiteral("SELECT ") + key;
+  // Every column of every linked row in one query, the id first.
+  const QString child = columns->table->SQLName();
+  const RecordNames& names = columns->names;
+  const QString order = names.keyColumns(QString()) + QStringLiteral(" asc");
+  QString sql = QStringLiteral("SELECT ") + names.idExpression(QString());
   if (!columns->fields.empty()) sql += u',' + columns->selectList();
-  sql += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table + u'.' + linkField->SQLName() + u'=' +
-         QString::number(sourceID);
-  sql += columns->table->HasListOrder() ? QStringLiteral(" ORDER BY __list_order asc,") + key + QStringLiteral(" asc")
-                                        : QStringLiteral(" ORDER BY ") + key + QStringLiteral(" asc");
-  RecordSetPtr rows = mDatabase.SQLSelect(sql);
+  sql += QStringLiteral(" FROM ") + child + QStringLiteral(" WHERE ") + child + u'.' + linkField->SQLName() +
+         QStringLiteral("=?");
+  sql += columns->table->HasListOrder() ? QStringLiteral(" ORDER BY __list_order asc,") + order
+                                        : QStringLiteral(" ORDER BY ") + order;
+  RecordSetPtr rows;
+  if (const PreparedStatementPtr read = mDatabase.mDatabase ? mDatabase.mDatabase->Prepare(sql) : nullptr) {
+    read->Bind(0, *sourceValue);
+    rows = read->SQLSelect();
+  }
   if (!rows) return !selectFailed();
+  names.nameRows(*rows, 1);
 
   for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
     const qint64 childID = rows->IdxField(1).IntegerValue();
     if (mRules.refuseRow && mRules.refuseRow(childID)) continue;
     DatabaseRecord record = recordOf(*columns, *rows, 2, childID);
-    record.setColumn(linkField->ColumnName, FieldTypes::kInt64, newID);
+    record.setColumn(linkField->ColumnName, typeOfGivenValue(*newValue), *newValue);
     if (insert(columns->table->TableName, record, childID) <= 0) return false;
   }
   return true;

@@ -235,7 +235,17 @@ void QRXDatabase::TraceCurrentUser(const QString& table, qint64 rowID, const QSt
   if (!HasUsersAndGroups()) return;
   if (QRXCurrentUserID <= 0) return;
   if (!mustTraceCurrentUser() && !force) return;
-  QRXTraceUser(QRXCurrentUserID, QRXCurrentGroupID.isEmpty() ? 0 : QRXCurrentGroupID.first(), table, rowID, action);
+  // The id of a record its key's values name is the program's digest of
+  // them: the log also gives the values, which a reader can look up.
+  QString logged = action;
+  if (rowID > 0 && !table.isEmpty()) {
+    const std::shared_ptr<QRXTable> model = GetTable(table);
+    if (model && model->Names().kind() == RecordNames::Kind::KeyValues) {
+      const QString values = model->Names().describe(rowID);
+      if (!values.isEmpty()) logged += QStringLiteral(" [") + values + u']';
+    }
+  }
+  QRXTraceUser(QRXCurrentUserID, QRXCurrentGroupID.isEmpty() ? 0 : QRXCurrentGroupID.first(), table, rowID, logged);
 }
 
 namespace {

@@ -80,10 +80,13 @@ QRXSelection::QRXSelection(RecordSet* recordSet, const QString& table, const QSt
   mDbIndex = dbIndex;
   const QString realTable = tableTextIn(table, dbIndex).table;
   if (!QRXTableExists(dbIndex, realTable)) return;
-  const QString key = QRXGetPrimaryKeyForTable(dbIndex, realTable);
-  if (key.isEmpty()) return;
-  mPrimaryKeyFieldName = key;
-  appendKeysOf(*recordSet, key);
+  const RecordNames names = QRXGetDatabase(dbIndex)->RecordNamesOf(realTable);
+  if (!names.namesRows()) return;
+  if (names.kind() == RecordNames::Kind::Key) mPrimaryKeyFieldName = names.keyFields().front()->ColumnName;
+  // The key by its name, else the ids a query selected as rowid.
+  const bool byKey = !mPrimaryKeyFieldName.isEmpty() && recordSet->HasColumn(mPrimaryKeyFieldName);
+  if (!byKey && !recordSet->HasColumn(QStringLiteral("rowid"))) return;
+  appendKeysOf(*recordSet, byKey ? mPrimaryKeyFieldName : QStringLiteral("rowid"));
   mCurrentPosition = 0;
 }
 
@@ -160,7 +163,7 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
     Utilitaires::Alerte(kFetchFailed(), QString(), false);
     return;
   }
-  const QString key = names.qualifier + QLatin1Char('.') + names.key;
+  const QString key = names.names.idExpression(names.qualifier);
   QString sql = QStringLiteral("select ") + key + QLatin1Char(',') + key + QStringLiteral(" as rowid");
   if (!mCalculatedColumns.isEmpty()) sql += QLatin1Char(',') + mCalculatedColumns;
   sql += QStringLiteral(" from ") + names.from + mSQLJoinWhere + mSQLSort;
@@ -179,6 +182,7 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
   }
   // The fetch never changes the length of the list: rows beyond it are
   // ignored and positions the result does not reach keep their placeholder.
+  names.names.nameRows(*rows, 2);
   const qint64 size = Count();
   qint64 at = start;
   DatabaseField rowid = rows->IdxField(2);
@@ -190,8 +194,8 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
 QString QRXSelection::keySubSelect() {
   QueryNames names;
   if (!isSQLBasedSelection || !queryNames(&names)) return QString();
-  return QStringLiteral("select ") + names.qualifier + QLatin1Char('.') + names.key + QStringLiteral(" from ") +
-         names.from + mSQLJoinWhere;
+  return QStringLiteral("select ") + names.names.keyColumns(names.qualifier) + QStringLiteral(" from ") + names.from +
+         mSQLJoinWhere;
 }
 
 bool QRXSelection::hasPlaceholders() const {
@@ -481,13 +485,6 @@ QString QRXSelection::ToString(bool fetchAll) {
   return text;
 }
 
-QString QRXSelection::keyColumnForQueries() {
-  if (mPrimaryKeyFieldName.isEmpty()) {
-    mPrimaryKeyFieldName = QRXGetPrimaryKeyForTable(mDbIndex, tableTextIn(mTableName, mDbIndex).table);
-  }
-  return mPrimaryKeyFieldName;
-}
-
 bool QRXSelection::queryNames(QueryNames* names) {
   const TableText text = inMemoryDatabase != nullptr ? splitTableText(mTableName) : tableTextIn(mTableName, mDbIndex);
   if (!text.valid) return false;
@@ -498,17 +495,18 @@ bool QRXSelection::queryNames(QueryNames* names) {
     if (mPrimaryKeyFieldName.isEmpty()) return false;
     names->engine = dbSQLite;
     tableSQL = qrxschema::quoteIdentifier(dbSQLite, text.table);
-    names->key = qrxschema::quoteIdentifier(dbSQLite, mPrimaryKeyFieldName);
+    names->names = RecordNames::byColumn(dbSQLite, qrxschema::quoteIdentifier(dbSQLite, mPrimaryKeyFieldName));
   } else {
     const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
     const std::shared_ptr<QRXTable> table = database != nullptr ? database->GetTable(text.table) : nullptr;
     if (table == nullptr) return false;
-    const QString keyName = keyColumnForQueries();
-    const std::shared_ptr<QRXField> key = keyName.isEmpty() ? nullptr : table->GetField(keyName);
-    if (key == nullptr) return false;
     names->engine = database->Engine();
     tableSQL = table->SQLName();
-    names->key = key->SQLName();
+    names->names = recordNamesIn(*table);
+    if (!names->names.namesRows()) return false;
+    // The key column a selection of the table's own naming reads, by name.
+    if (mPrimaryKeyFieldName.isEmpty() && names->names.idIsKeyValue() && !names->names.keyFields().empty())
+      mPrimaryKeyFieldName = names->names.keyFields().front()->ColumnName;
   }
   names->table = text.table;
   names->alias = text.alias;
@@ -519,12 +517,24 @@ bool QRXSelection::queryNames(QueryNames* names) {
   return true;
 }
 
+// The table's own naming, or the column a caller named the ids by: a
+// column of the table other than its key stands for its values; the
+// table's key, its rowid or no column at all for the table's naming.
+RecordNames QRXSelection::recordNamesIn(const QRXTable& table) const {
+  const RecordNames& own = table.Names();
+  if (mPrimaryKeyFieldName.isEmpty() || qrxschema::sameName(mPrimaryKeyFieldName, own.idColumn())) return own;
+  const std::shared_ptr<QRXField> key = table.GetField(mPrimaryKeyFieldName);
+  if (key == nullptr) return RecordNames();
+  if (own.kind() == RecordNames::Kind::Key && own.keyFields().front() == key) return own;
+  return RecordNames::byColumn(table.mParent ? table.mParent->Engine() : 0, key->SQLName());
+}
+
 RecordSetPtr QRXSelection::GetRecordSet(const QString& selectList) {
   const qint64 id = Current(-1, false);
   QueryNames names;
   if (!queryNames(&names)) return nullptr;
   const QString sql = QStringLiteral("select ") + selectList + QStringLiteral(" from ") + names.from +
-                      QStringLiteral(" where ") + names.key + QLatin1Char('=') + QString::number(id);
+                      QStringLiteral(" where ") + names.names.condition(id, names.qualifier);
   if (inMemoryDatabase != nullptr) return inMemoryDatabase->SQLSelect(sql);
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
   return database != nullptr ? database->SQLSelect(sql) : nullptr;

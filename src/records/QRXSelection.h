@@ -36,6 +36,7 @@
 // BOF and EOF are IsBOF and IsEOF here: EOF is a macro of the C library.
 #pragma once
 
+#include "db/RecordNames.h"
 #include "db/engine/RecordSet.h"
 #include "platform/Localization.h"
 
@@ -46,6 +47,7 @@
 #include <vector>
 
 class SQLiteDatabase;
+class QRXTable;
 class QRXSelection;
 using QRXSelectionPtr = std::shared_ptr<QRXSelection>;
 
@@ -64,10 +66,13 @@ public:
   // ---- construction (each leaves what it does not name at its default)
 
   QRXSelection() = default;
-  // From a query result: the key column of the table of the first word of
-  // the table text, for every row from the record set's current row on.
-  // Nothing is read for an unknown table or a table without key; an empty
-  // table text sets nothing; a missing record set gives an empty selection.
+  // From a query result: the ids of the records of the table of the first
+  // word of the table text, for every row from the record set's current row
+  // on: its key column where the key is one integer column, else the
+  // column "rowid" (a query selects the naming's idExpression as rowid and
+  // names its rows, db/RecordNames.h). Nothing is read for an unknown table
+  // or one whose records nothing names; an empty table text sets nothing; a
+  // missing record set gives an empty selection.
   QRXSelection(RecordSet* recordSet, const QString& table, const QString& calculatedColumns, qint64 dbIndex);
   QRXSelection(const RecordSetPtr& recordSet, const QString& table, const QString& calculatedColumns, qint64 dbIndex);
   // Empty selection of a table.
@@ -81,7 +86,9 @@ public:
   // SQL-based: "select count(*) from <table><joinWhere>" sizes it, then the
   // ids are fetched by pages ordered by the sort text. joinWhere and sort
   // are the program's own SQL (a list's configuration), appended as they
-  // are; joinWhere begins with its own blank.
+  // are; joinWhere begins with its own blank. The ids are the records' as
+  // the table names them (keyColumn empty, its key or its rowid), or the
+  // values of another column keyColumn names.
   QRXSelection(const QString& keyColumn, const QString& table, const QString& joinWhere, const QString& sort,
                const QString& calculatedColumns, qint64 dbIndex);
 
@@ -182,7 +189,7 @@ public:
   virtual QRXSelectionPtr JoinToTable(const QString& destination, const QString& commonField);
 
   // The query of an SQL-based selection reduced to its key, for use as a
-  // sub-select ("select <table or alias>.<key> from <table><joinWhere>",
+  // sub-select ("select <the naming's keyColumns> from <table><joinWhere>",
   // without order); empty for a selection that is not SQL-based or whose
   // names the model does not know. It stands for the ids the query gives,
   // not for ids added or removed by hand afterwards.
@@ -221,7 +228,7 @@ private:
   // Removes the given number of first occurrences of each id in one pass.
   void removeOccurrences(const QHash<qint64, qint64>& toRemove);
   void applyRemovalToCursor(qint64 newCount);
-  QString keyColumnForQueries();
+  RecordNames recordNamesIn(const QRXTable& table) const;
 
   // The names of this selection's queries as SQL writes them on its
   // database; false when the model does not know one of them.
@@ -231,7 +238,7 @@ private:
     QString alias;      // as the table text gives it; empty without one
     QString from;       // the table, then its alias when it has one
     QString qualifier;  // what prefixes its columns: the alias, else the table
-    QString key;        // the key column
+    RecordNames names;  // how the ids name its rows
   };
   bool queryNames(QueryNames* names);
   // A column of this selection's table (as "name", "table.name" or

@@ -1,13 +1,17 @@
 // RecordCopy: the one routine that copies records inside a database, used by
 // QRXDatabase's Duplicate… functions and by the record list's duplication.
 //
-// A copy is a new record: it gets a new primary key, a new _uuid and new
-// creation and modification dates (unless the rules give a value for
-// them), and the current user in __last_user_id; every other column keeps
-// the source's value, NULL staying NULL. The rows linked to the record
-// one-to-many (one level) are copied with their link column already holding
-// the new record's id, so no copy ever points at the source, not even for
-// a moment.
+// A copy is a new record: it gets a new _uuid and new creation and
+// modification dates (unless the rules give a value for them), and the
+// current user in __last_user_id; a key of one integer column is left to
+// the engine, which gives the copy a new one; every other column keeps the
+// source's value, NULL staying NULL, the columns of any other key too (the
+// rules give the copy new values for them, else the engine refuses the
+// repeated key in words and nothing is copied: never a copy without a
+// key). The rows linked to the record one-to-many (one level) are copied
+// with their link column already holding the new record's value of the
+// column the link names, so no copy ever points at the source, not even
+// for a moment.
 //
 // One copy is one transaction (a savepoint when the caller has one open):
 // it is committed whole, or at its first error rolled back and the error
@@ -16,6 +20,8 @@
 // may refuse a row, who changes a value, whether binary columns are copied)
 // comes in the rules.
 #pragma once
+
+#include "db/RecordNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,14 +92,17 @@ public:
 private:
   struct Columns {
     std::shared_ptr<QRXTable> table;
-    std::shared_ptr<QRXField> key;
-    std::vector<std::shared_ptr<QRXField>> fields;  // every column but the key, in model order
+    RecordNames names;
+    std::vector<std::shared_ptr<QRXField>> fields;  // the columns copied, in model order
     QString selectList() const;
   };
   bool begin();
   bool finish();
   qint64 copyRow(const QString& table, qint64 rowID);
-  bool copyLinkedRows(const QRXLink& link, qint64 sourceID, qint64 newID);
+  bool copyLinkedRows(const QString& table, const QRXLink& link, qint64 sourceID, qint64 newID);
+  // The value of the column a link names in the record of the id; none
+  // when it cannot be read.
+  std::optional<QVariant> linkValue(const QString& table, const QString& column, qint64 rowID);
   std::optional<Columns> columnsOf(const QString& table);
   // The copy's values from the current row of the result, the columns
   // starting at firstColumn (1-based).

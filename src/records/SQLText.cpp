@@ -174,38 +174,35 @@ QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids
 
 namespace {
 
-QString subSelectCondition(const QString& keyColumn, const QString& subSelect) {
-  return keyColumn + QStringLiteral(" IN (") + subSelect + QLatin1Char(')');
-}
-
 bool hasMissingIds(const std::vector<qint64>& ids) {
   return std::any_of(ids.begin(), ids.end(), [](qint64 id) { return id < 0; });
 }
 
 }  // namespace
 
-QString SQLRestrictionToRows(const QString& keyColumn, const std::vector<qint64>& ids, const QString& subSelect) {
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, const std::vector<qint64>& ids,
+                             const QString& subSelect) {
   if (static_cast<qint64>(ids.size()) <= kMaxWrittenRowIDs || subSelect.isEmpty())
-    return SQLIdListCondition(keyColumn, ids);
-  return subSelectCondition(keyColumn, subSelect);
+    return names.condition(ids, qualifier);
+  return names.subSelectCondition(subSelect, qualifier);
 }
 
-QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection) {
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, QRXSelection& selection) {
   const std::vector<qint64>& ids = selection.ToListOfIntegers();
-  if (!selection.isSQLBasedSelection || ids.empty()) return SQLIdListCondition(keyColumn, ids);
+  if (!selection.isSQLBasedSelection || ids.empty()) return names.condition(ids, qualifier);
   if (selection.Count() <= kMaxWrittenRowIDs) {
     if (hasMissingIds(ids)) selection.FillRowIDListWithValues(true);
     // An id a failed fetch left missing is never written as a row.
-    if (!hasMissingIds(ids)) return SQLIdListCondition(keyColumn, ids);
+    if (!hasMissingIds(ids)) return names.condition(ids, qualifier);
   }
   const QString subSelect = selection.keySubSelect();
-  return subSelect.isEmpty() ? QStringLiteral("1=0") : subSelectCondition(keyColumn, subSelect);
+  return subSelect.isEmpty() ? QStringLiteral("1=0") : names.subSelectCondition(subSelect, qualifier);
 }
 
-QString SQLRestrictionToRows(const QString& keyColumn, qint64 rowCount,
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, qint64 rowCount,
                              const std::function<std::vector<qint64>()>& readIds, const QString& subSelect) {
-  if (rowCount > kMaxWrittenRowIDs && !subSelect.isEmpty()) return subSelectCondition(keyColumn, subSelect);
-  return SQLRestrictionToRows(keyColumn, readIds(), subSelect);
+  if (rowCount > kMaxWrittenRowIDs && !subSelect.isEmpty()) return names.subSelectCondition(subSelect, qualifier);
+  return SQLRestrictionToRows(names, qualifier, readIds(), subSelect);
 }
 
 qint64 RowIDValue(RecordSet& recordSet, const QString& column) {

@@ -115,24 +115,27 @@ QString SQLIdListCondition(const QString& column, const std::vector<qint64>& ids
 // the rows are given by the query that selects them.
 constexpr qint64 kMaxWrittenRowIDs = 1000;
 
-// The condition that restricts keyColumn to a list's rows: its ids written
-// out ("key IN (4,9,12)") while there are at most kMaxWrittenRowIDs of them,
-// or when no sub-select is given; beyond that "key IN (<subSelect>)"; "1=0"
-// for no row. subSelect is the program's own SQL selecting exactly those
-// rows' keys in one column (a list's filter), appended as it is.
-QString SQLRestrictionToRows(const QString& keyColumn, const std::vector<qint64>& ids, const QString& subSelect);
+// The condition that restricts a table, named by the qualifier, to a
+// list's rows (db/RecordNames.h writes each form): their ids written out
+// ("key IN (4,9,12)", "(a,b) IN ((1,2),(2,1))") while there are at most
+// kMaxWrittenRowIDs of them, or when no sub-select is given; beyond that
+// "key IN (<subSelect>)"; "1=0" for no row. subSelect is the program's own
+// SQL selecting exactly those rows' keyColumns (a list's filter), appended
+// as it is.
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, const std::vector<qint64>& ids,
+                             const QString& subSelect);
 // The same for a selection, never reading every id of a long one: a plain
 // selection writes the ids it holds; an SQL-based one (a list's filter,
 // filled lazily) writes its ids while it holds at most kMaxWrittenRowIDs
 // (fetching the missing ones in one query), and beyond that is restricted
 // by its own query (QRXSelection::keySubSelect), or to no row ("1=0") when
 // that query cannot be written.
-QString SQLRestrictionToRows(const QString& keyColumn, QRXSelection& selection);
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, QRXSelection& selection);
 // The same when the number of rows is known beforehand (a list's count):
 // the ids are read (readIds) only while there are at most
 // kMaxWrittenRowIDs of them, else the sub-select is written without
 // reading any.
-QString SQLRestrictionToRows(const QString& keyColumn, qint64 rowCount,
+QString SQLRestrictionToRows(const RecordNames& names, const QString& qualifier, qint64 rowCount,
                              const std::function<std::vector<qint64>()>& readIds, const QString& subSelect);
 
 // The integer value of the named column of the record set's current row.

@@ -160,20 +160,19 @@ QString QRXSelection::columnSQL(const QString& reference, const QString& otherTa
 QRXSelectionPtr QRXSelection::joinWith(const QString& destination, const QString& condition) {
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
   const std::shared_ptr<QRXTable> target = database != nullptr ? database->GetTable(destination) : nullptr;
-  const std::shared_ptr<QRXField> targetKey = target != nullptr ? target->GetPrimaryKey() : nullptr;
   QueryNames names;
-  if (targetKey == nullptr || !queryNames(&names) || condition.isEmpty()) return nullptr;
+  if (target == nullptr || !target->Names().namesRows() || !queryNames(&names) || condition.isEmpty()) return nullptr;
   // The related rows of no row are none: without this an empty selection
   // would join every row of its table.
   if (Count() == 0) return std::make_shared<QRXSelection>(destination, mDbIndex);
   fetchEverythingUnfetched();
-  // The key comes back under the model's name, which the selection reads.
-  const QString sql = QStringLiteral("SELECT ") + target->SQLName() + QLatin1Char('.') + targetKey->SQLName() +
-                      QStringLiteral(" AS ") + qrxschema::quoteIdentifier(names.engine, targetKey->ColumnName) +
-                      QStringLiteral(" FROM ") + target->SQLName() + QStringLiteral(" JOIN ") + names.from + condition +
-                      QStringLiteral(" WHERE ") +
-                      SQLIdListCondition(names.qualifier + QLatin1Char('.') + names.key, mRowIDList);
+  // The ids come back as rowid, which the selection reads.
+  const RecordNames& targetNames = target->Names();
+  const QString sql = QStringLiteral("SELECT ") + targetNames.idExpression(target->SQLName()) +
+                      QStringLiteral(" AS rowid FROM ") + target->SQLName() + QStringLiteral(" JOIN ") + names.from +
+                      condition + QStringLiteral(" WHERE ") + names.names.condition(mRowIDList, names.qualifier);
   RecordSetPtr rows = database->SQLSelect(sql);
   if (rows == nullptr) return nullptr;
+  targetNames.nameRows(*rows, 1);
   return std::make_shared<QRXSelection>(rows, destination, QString(), mDbIndex);
 }

@@ -37,7 +37,9 @@ QRXPageWindow::QRXPageWindow(const QRXDatabasePtr& database, const QString& tabl
   constructFor(database, tableName);
   if (database == nullptr)
     throw platform::NilObjectError(QStringLiteral("QRXPageWindow: no database for table ") + tableName);
-  mPrimaryKeyFieldName = database->GetPrimaryKeyForTable(tableName);
+  // The key field shows the id only where the id is the key's value.
+  const QString firstKey = database->GetPrimaryKeyForTable(tableName);  // alerts an unknown table
+  mPrimaryKeyFieldName = database->RecordNamesOf(tableName).idIsKeyValue() ? firstKey : QString();
   mRowID = rowID;
   mAddingNewRecord = rowID == 0;  // a negative row id is kept as it is and is no new record
   mReturnRowIDtoControl = QRXPageControlRef(returnControl);
@@ -234,7 +236,10 @@ std::vector<CCQRXList*> QRXPageWindow::GetCCQRXListsDeLaPage() const {
 
 void QRXPageWindow::SetWindowTitle() {
   const QString suffix = Hook_AppendToWindowTitle();
-  const QString row = QStringLiteral(" (") + QString::number(mRowID) + QLatin1Char(')');
+  // The record as its table names it: its id, or its key's values.
+  const QString named = mDatabase != nullptr && mRowID > 0 ? mDatabase->RecordNamesOf(mTableName).describe(mRowID)
+                                                           : QString();
+  const QString row = QStringLiteral(" (") + (named.isEmpty() ? QString::number(mRowID) : named) + QLatin1Char(')');
   if (mSavedOriginalWindowTitle == QLatin1String("-"))
     setWindowTitle(kQRXPageWindowTitle() + mTableName + row + suffix);
   else

@@ -375,6 +375,9 @@ private:
   // SaveChanges' paths (QRXPageWindow_saving.cpp).
   enum class SaveVariant { Insert, Update, HandOver };
   std::vector<QRXPageControlInterface*> writingControls(SaveVariant variant);
+  // The field is a column of the page table's primary key (every column
+  // of a key of several), which a stored record keeps.
+  bool isKeyField(const QString& field) const;
   void collectControls(DatabaseRecord& record, SaveVariant variant);
   bool refusesTypedText(SaveVariant variant);
   void stampModification(DatabaseRecord& record);
@@ -416,9 +419,9 @@ private:
   // PopulateFromRecordset's cases (QRXPageWindow_fields.cpp).
   enum class JoinKind { None, Placeholder, Key };
   static JoinKind joinKind(const QString& joinClause);
-  void fillControl(QRXPageControlInterface& control, RecordSet* recordSet, const QString& pageKey);
+  void fillControl(QRXPageControlInterface& control, RecordSet* recordSet);
   void fillFromPlaceholderJoin(QRXPageControlInterface& control, RecordSet* recordSet, bool ownTable);
-  void fillFromKeyJoin(QRXPageControlInterface& control, const QString& pageKey);
+  void fillFromKeyJoin(QRXPageControlInterface& control);
   void fillFromQuery(QRXPageControlInterface& control, const QString& sql);
   bool isHiddenByRights(const QRXPageControlInterface* control) const;
   // Names as the schema model writes them in SQL; as given when the model

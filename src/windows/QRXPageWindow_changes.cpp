@@ -45,11 +45,9 @@ bool sameEntry(const DatabaseRecord::Entry& a, const DatabaseRecord::Entry& b) {
 }  // namespace
 
 QString QRXPageWindow::rowQuery(QRXDatabase& database) const {
-  const QString key = database.GetPrimaryKeyForTable(mTableName);
   const QString table = sqlTableName(database, mTableName);
-  return QStringLiteral("select * from ") + table + QStringLiteral(" where ") + table + QLatin1Char('.') +
-         (key.isEmpty() ? QString() : sqlFieldName(database, mTableName, key)) + QLatin1Char('=') +
-         QString::number(mRowID);
+  return QStringLiteral("select * from ") + table + QStringLiteral(" where ") +
+         database.RecordNamesOf(mTableName).condition(mRowID, table);
 }
 
 // The page's row as stored now; none when it is gone or cannot be read.

@@ -161,14 +161,11 @@ void QRXPageWindow::showKeyAsStored() {
     mKeyShownOnly.clear();
     return;
   }
-  const QString key = mDatabase != nullptr ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
-  if (key.isEmpty()) return;
   for (const QRXPageControlRef& ref : qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
     QWidget* widget = ref.widget();
     if (control == nullptr || widget == nullptr || !control->GetJoinClause().isEmpty() ||
-        control->GetFieldName().compare(key, Qt::CaseInsensitive) != 0 ||
-        control->GetTableName().compare(mTableName, Qt::CaseInsensitive) != 0)
+        !isKeyField(control->GetFieldName()) || control->GetTableName().compare(mTableName, Qt::CaseInsensitive) != 0)
       continue;
     // The field itself, or the editor inside its container.
     QList<QLineEdit*> editors = widget->findChildren<QLineEdit*>();

@@ -64,18 +64,17 @@ void QRXPageWindow::PopulateFromRecordset(RecordSet* recordSet) {
     Utilitaires::Alerte(QStringLiteral("PopulateFromRecordset: mDatabase is nil !"), QString(), false);
     return;
   }
-  const QString pageKey = mDatabase->GetPrimaryKeyForTable(mTableName);
   // A control may run code of its own while it is filled: walk a copy.
   const std::vector<QRXPageControlRef> controls = qrxcontrols;
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     QRXPageControlInterface* control = it->get();
     // A field the user may not read is not shown at all.
     if (control == nullptr || isHiddenByRights(control)) continue;
-    fillControl(*control, recordSet, pageKey);
+    fillControl(*control, recordSet);
   }
 }
 
-void QRXPageWindow::fillControl(QRXPageControlInterface& control, RecordSet* recordSet, const QString& pageKey) {
+void QRXPageWindow::fillControl(QRXPageControlInterface& control, RecordSet* recordSet) {
   const QString field = control.GetFieldName();
   if (sameName(field, QStringLiteral("__LIST__"))) {
     control.PopulateFromRecordSet(recordSet);
@@ -101,7 +100,7 @@ void QRXPageWindow::fillControl(QRXPageControlInterface& control, RecordSet* rec
       return;
     }
     case JoinKind::Placeholder: fillFromPlaceholderJoin(control, recordSet, false); return;
-    case JoinKind::Key: fillFromKeyJoin(control, pageKey); return;
+    case JoinKind::Key: fillFromKeyJoin(control); return;
   }
 }
 
@@ -128,20 +127,18 @@ void QRXPageWindow::fillFromPlaceholderJoin(QRXPageControlInterface& control, Re
                              QLatin1Char(' ') + clause);
 }
 
-void QRXPageWindow::fillFromKeyJoin(QRXPageControlInterface& control, const QString& pageKey) {
+void QRXPageWindow::fillFromKeyJoin(QRXPageControlInterface& control) {
   const QString table = control.GetTableName();
   const QString key = mDatabase->GetPrimaryKeyForTable(table);
   const QString t = sqlTableName(*mDatabase, table);
   const QString page = sqlTableName(*mDatabase, mTableName);
   // The clause must join the control's table to the page's table: the row
-  // is found by the page's key.
+  // is found by the page's record.
   const QString sql = QStringLiteral("select ") + t + QLatin1Char('.') +
                       sqlFieldName(*mDatabase, table, control.GetFieldName()) + QLatin1Char(',') + t +
                       QLatin1Char('.') + (key.isEmpty() ? QString() : sqlFieldName(*mDatabase, table, key)) +
                       QStringLiteral(" from ") + t + QLatin1Char(' ') + control.GetJoinClause() +
-                      QStringLiteral(" where ") + page + QLatin1Char('.') +
-                      (pageKey.isEmpty() ? QString() : sqlFieldName(*mDatabase, mTableName, pageKey)) +
-                      QLatin1Char('=') + QString::number(mRowID);
+                      QStringLiteral(" where ") + mDatabase->RecordNamesOf(mTableName).condition(mRowID, page);
   fillFromQuery(control, sql);
 }
 

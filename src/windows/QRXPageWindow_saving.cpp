@@ -22,6 +22,7 @@
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
 #include "db/WriteRefusals.h"
 #include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
@@ -87,9 +88,16 @@ bool QRXPageWindow::isPendingSon() const {
   return pFatherCCQRXList && integerValue(pFatherCCQRXList->mFatherValue) == 0 && pFatherCCQRXList->IsIncludedList();
 }
 
+bool QRXPageWindow::isKeyField(const QString& field) const {
+  if (mDatabase == nullptr) return false;
+  const RecordNames names = mDatabase->RecordNamesOf(mTableName);
+  for (const std::shared_ptr<QRXField>& key : names.keyFields())
+    if (sameName(field, key->ColumnName)) return true;
+  return false;
+}
+
 std::vector<QRXPageControlInterface*> QRXPageWindow::writingControls(SaveVariant variant) {
   std::vector<QRXPageControlInterface*> writing;
-  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
   // An administrator writes every field, as the page showed every field.
   const bool admin = mDatabase->IsCurrentUserAdmin();
   for (const QRXPageControlRef& ref : qrxcontrols) {
@@ -97,8 +105,9 @@ std::vector<QRXPageControlInterface*> QRXPageWindow::writingControls(SaveVariant
     if (control == nullptr) continue;
     if (variant == SaveVariant::HandOver) control->SetDatabase(mDatabase);
     const QString field = control->GetFieldName();
-    if (sameName(field, key)) {
-      // A user may type the key of a new record; a stored row keeps its key.
+    if (sameName(control->GetTableName(), mTableName) && control->GetJoinClause().isEmpty() && isKeyField(field)) {
+      // A user may type the key of a new record; a stored row keeps its
+      // whole key.
       if (variant != SaveVariant::Update && !control->GetValue().isEmpty()) writing.push_back(control);
       continue;
     }

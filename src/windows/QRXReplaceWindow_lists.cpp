@@ -102,9 +102,8 @@ ListEditing::EngineLiterals QRXReplaceWindow::engineLiterals() const {
 QString QRXReplaceWindow::rowRestriction() {
   if (!mRestriction) {
     const std::shared_ptr<QRXTable> table = mDatabase ? mDatabase->GetTable(mTableName) : nullptr;
-    const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
-    if (!key || !mSelection) return QString();
-    mRestriction = QRXDatabaseModule::SQLRestrictionToRows(key->SQLName(), *mSelection);
+    if (!table || !table->Names().namesRows() || !mSelection) return QString();
+    mRestriction = QRXDatabaseModule::SQLRestrictionToRows(table->Names(), QString(), *mSelection);
   }
   return *mRestriction;
 }
@@ -113,7 +112,7 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   if (fieldName.isEmpty() || !mDatabase) return;
   const std::shared_ptr<QRXTable> table = mDatabase->GetTable(mTableName);
   const std::shared_ptr<QRXField> field = table ? table->GetField(fieldName) : nullptr;
-  if (!field || !table->GetPrimaryKey()) return;
+  if (!field || !table->Names().namesRows()) return;
   if (!mayRead(field->ColumnName)) {
     ListValues()->DeleteAllRows();
     return;

@@ -107,14 +107,16 @@ void QRXToolbarNavigation::okAndNext(QRXPageWindow& page) {
   if (!page.SaveChanges(QString(), QString())) return;
   QRXDatabaseModule::QRXTraceCurrentUser(page.mTableName, page.mRowID, kUserHitsOkAndNext(), false);
   if (page.mDatabase == nullptr) return;
-  const QString key = page.mDatabase->GetPrimaryKeyForTable(page.mTableName);
   // Without the stored row there is nothing to offer again: the page stays
   // on the record it stored.
-  RecordSetPtr row = storedRowForNext(page, key);
+  RecordSetPtr row = storedRowForNext(page);
   if (row == nullptr) return;
   const QStringList keep = page.GetOkNextFieldToKeep().value_or(QStringList());
   QStringList erase = page.GetOkNextFieldToErase().value_or(QStringList());
-  erase << key << QStringLiteral("_creationdate") << QStringLiteral("_modificationdate");
+  // The new record is typed a key of its own, every column of it.
+  const RecordNames names = page.mDatabase->RecordNamesOf(page.mTableName);
+  for (const std::shared_ptr<QRXField>& key : names.keyFields()) erase << key->ColumnName;
+  erase << QStringLiteral("_creationdate") << QStringLiteral("_modificationdate");
   eraseForNext(*row, keep, erase);
   page.PopulateFromRecordset(row.get());
   emptyErasedControls(page, keep, erase);
@@ -125,16 +127,15 @@ void QRXToolbarNavigation::okAndNext(QRXPageWindow& page) {
   page.SetContentsChanged(false);
 }
 
-RecordSetPtr QRXToolbarNavigation::storedRowForNext(QRXPageWindow& page, const QString& key) {
-  if (key.isEmpty() || page.mRowID <= 0) return nullptr;
+RecordSetPtr QRXToolbarNavigation::storedRowForNext(QRXPageWindow& page) {
+  if (page.mRowID <= 0) return nullptr;
   QRXDatabase& database = *page.mDatabase;
   const std::shared_ptr<QRXTable> table = database.GetTable(page.mTableName);
-  const std::shared_ptr<QRXField> field = database.GetField(page.mTableName, key);
-  const QString t = table != nullptr ? table->SQLName() : page.mTableName;
-  const QString k = field != nullptr ? field->SQLName() : key;
-  RecordSetPtr row = database.SQLSelect(QStringLiteral("select * from ") + t + QStringLiteral(" where ") + t +
-                                            QLatin1Char('.') + k + QLatin1Char('=') + QString::number(page.mRowID),
-                                        false);
+  if (table == nullptr || !table->Names().namesRows()) return nullptr;
+  const QString t = table->SQLName();
+  RecordSetPtr row = database.SQLSelect(
+      QStringLiteral("select * from ") + t + QStringLiteral(" where ") + table->Names().condition(page.mRowID, t),
+      false);
   if (row == nullptr || row->IsEOF()) return nullptr;
   return row;
 }

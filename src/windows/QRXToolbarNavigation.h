@@ -55,7 +55,7 @@ private:
   QRX_TEXT(QRXToolbarNavigation, kUserHitsOkAndNext, "User hits OK and next");
 
   void okAndNext(QRXPageWindow& page);
-  RecordSetPtr storedRowForNext(QRXPageWindow& page, const QString& key);
+  RecordSetPtr storedRowForNext(QRXPageWindow& page);
   static void eraseForNext(RecordSet& row, const QStringList& keep, const QStringList& erase);
   static void emptyErasedControls(QRXPageWindow& page, const QStringList& keep, const QStringList& erase);
 

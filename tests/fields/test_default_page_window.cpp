@@ -236,9 +236,18 @@ TEST_P(DefaultPage, ANewRecordGetsEveryColumnAndTwoWindowsTheirOwnControls) {
 }
 
 TEST_P(DefaultPage, PagesThatStayEmpty) {
-  // A table without a key and a table the model does not know: no
-  // container, sizes left at 0; the unknown table is alerted.
+  // A table whose rows nothing names (no key on a server) and a table the
+  // model does not know: no container, sizes left at 0; the unknown table
+  // is alerted. SQLite names the rows of a table without a key by their
+  // rowid: its page shows every column.
+  if (!isPostgres()) {
+    QRXWindowPageDefaut* page = open(q("nokey"), 1);
+    QStringList bound;
+    for (CCQRXControl* c : page->generatedControls()) bound << c->GetFieldName();
+    EXPECT_EQ(bound, (QStringList{q("code"), q("label")}));
+  }
   for (const char* table : {"nokey", "no_such_table"}) {
+    if (!isPostgres() && qstrcmp(table, "nokey") == 0) continue;
     SCOPED_TRACE(table);
     QRXWindowPageDefaut* page = open(q(table), 1);
     EXPECT_TRUE(page->generatedControls().empty());

@@ -18,7 +18,7 @@ using QRXDatabaseModule::dbSQLite;
 namespace {
 
 ListQueries::DuplicateSearch track(int engine, std::vector<ListQueries::DuplicateField> fields) {
-  return {q("Track"), q("TrackId"), std::move(fields), engine};
+  return {q("Track"), RecordNames::byColumn(engine, q("TrackId")), std::move(fields), engine};
 }
 
 const ListQueries::DuplicateField kName{q("Name"), true, true};
@@ -69,7 +69,8 @@ TEST(DuplicateQueries, TextsPerEngine) {
     EXPECT_EQ(ListQueries::equalDuplicatesQuery(c.search), c.equal);
   }
   // As a sub-select the key comes alone.
-  EXPECT_EQ(ListQueries::equalDuplicatesQuery({q("Artist"), q("ArtistId"), {kName}, dbSQLite}, true),
+  EXPECT_EQ(ListQueries::equalDuplicatesQuery(
+                {q("Artist"), RecordNames::byColumn(dbSQLite, q("ArtistId")), {kName}, dbSQLite}, true),
             q("select L1.ArtistId from Artist L1 JOIN Artist L2 ON L1.Name=L2.Name COLLATE NOCASE AND "
               "L1.ArtistId!=L2.ArtistId"));
   EXPECT_EQ(ListQueries::probableDuplicatesQuery(track(dbSQLite, {kName}), true),
@@ -399,19 +400,22 @@ TEST_P(ListDuplicates, NoDuplicateShowsNoRecord) {
 }
 
 TEST_P(ListDuplicates, NoKeyNoFieldOrARefusedQuery) {
-  // No primary key: the alert names the table, nothing is asked or sent.
-  makeList(q("nokey"), q("nokey.code,nokey.label"));
-  list->setListOwner(&searching);
-  list->RedrawListbox(true, false);
-  searching.events.clear();
-  qrxtest::doubles().dialogs->messages.clear();  // the list's own warning when it opened
-  list->FindDuplicateRecords();
-  list->FindDuplicateRecords0();
-  EXPECT_EQ(alerts(), (QStringList{q("No rowid for table nokey"), q("No rowid for table nokey")}));
-  EXPECT_TRUE(searching.events.filter(q("FieldsForFindDuplicates")).isEmpty());
-  EXPECT_TRUE(searches().isEmpty());
-  delete list;
-  list = nullptr;
+  // Nothing names a row (a server table without a key; on SQLite the rowid
+  // names them): the alert names the table, nothing is asked or sent.
+  if (isPostgres()) {
+    makeList(q("nokey"), q("nokey.code,nokey.label"));
+    list->setListOwner(&searching);
+    list->RedrawListbox(true, false);
+    searching.events.clear();
+    qrxtest::doubles().dialogs->messages.clear();  // the list's own notice when it opened
+    list->FindDuplicateRecords();
+    list->FindDuplicateRecords0();
+    EXPECT_EQ(alerts(), (QStringList{q("No rowid for table nokey"), q("No rowid for table nokey")}));
+    EXPECT_TRUE(searching.events.filter(q("FieldsForFindDuplicates")).isEmpty());
+    EXPECT_TRUE(searches().isEmpty());
+    delete list;
+    list = nullptr;
+  }
 
   // No field, from no handler or an empty array: nothing sent, the list as
   // it was.
@@ -428,11 +432,12 @@ TEST_P(ListDuplicates, NoKeyNoFieldOrARefusedQuery) {
   // A field the table lacks: the probable search stays silent, the exact
   // one shows the database's error; the list keeps its records.
   searching.fields = QStringList{q("missing")};
+  const qsizetype earlier = alerts().size();
   l.FindDuplicateRecords();
-  EXPECT_EQ(alerts().size(), 2);
+  EXPECT_EQ(alerts().size(), earlier);
   l.FindDuplicateRecords0();
-  ASSERT_EQ(alerts().size(), 3);
-  EXPECT_TRUE(alerts()[2].startsWith(q("Database Error: "))) << alerts()[2].toStdString();
+  ASSERT_EQ(alerts().size(), earlier + 1);
+  EXPECT_TRUE(alerts().last().startsWith(q("Database Error: "))) << alerts().last().toStdString();
   EXPECT_EQ(l.mActualRecordCount, 60);
 }
 

@@ -146,7 +146,8 @@ TEST(CellLiteral, CheckBoxesByEngineAndColumnKind) {
 }
 
 TEST(ListOrderLines, NumbersFromOneWithAGapAfterTheCurrentRow) {
-  const QString table = q("Track t"), key = q("TrackId");
+  const QString table = q("Track t");
+  const RecordNames key = RecordNames::byColumn(5, q("TrackId"));
   const ListOrder::Renumbering middle = ListOrder::renumberingLines(table, key, {7, 3, 9}, 1);
   EXPECT_EQ(middle.lines, q("UPDATE Track t SET __list_order=1 WHERE TrackId=7;\n"
                             "UPDATE Track t SET __list_order=2 WHERE TrackId=3;\n"

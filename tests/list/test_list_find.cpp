@@ -124,7 +124,7 @@ TEST_P(ListFind, ShowSelectedKeepsTheSearchShowAllDropsEverything) {
   l.mSelectedRowIDs->AddElement(12);
   l.mSelectedRowIDs->AddElement(30);  // selected earlier, not found now
   EXPECT_TRUE(l._EditionShowSelectedMenu_Action());
-  EXPECT_EQ(l.mWhereRowIDClause, q("artist.artistid in (11,12,30)"));
+  EXPECT_EQ(l.mWhereRowIDClause, q("artist.artistid IN (11,12,30)"));
   EXPECT_EQ(l.mActualRecordCount, 2);
   EXPECT_EQ(l.mSelectedRowIDs->Count(), 0);
   // Nothing selected: a restriction that selects nothing, never "in ()".
@@ -154,7 +154,7 @@ TEST_P(ListFind, InvertShowsWhatWasNotShownAndTwiceGivesItBack) {
   EXPECT_EQ(inverting.before, 10);
   EXPECT_EQ(l.mActualRecordCount, 50);
   EXPECT_TRUE(l.mWhereParameters.isEmpty());
-  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("artist.artistid not in (")));
+  EXPECT_TRUE(l.mWhereRowIDClause.startsWith(q("NOT (artist.artistid IN (")));
   EXPECT_TRUE(l._EditInvertSelection_Action());
   EXPECT_EQ(l.mActualRecordCount, 10);
   // Inverting a list that shows nothing restricts nothing.

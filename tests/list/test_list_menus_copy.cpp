@@ -77,7 +77,7 @@ TEST_P(ListCopy, WithoutASelectionTheWholeFilterInTheListsOrder) {
   EXPECT_TRUE(copy());
   EXPECT_EQ(lines(), (QStringList{q("ID\tTitle\t\t"), q("80\tTitle 80\tArtist 00\t"), q("61\tTitle 61\tArtist 00\t"),
                                   q("33\tTitle 33\tArtist 32\t"), q("5\tTitle 05\tArtist 04\t"), q("")}));
-  EXPECT_EQ(l.mWhereRowIDClause, q("al.albumid in (5,80,33,61)"));
+  EXPECT_EQ(l.mWhereRowIDClause, q("al.albumid IN (5,80,33,61)"));
 
   l.RestrictRows(q("1=0"));
   EXPECT_TRUE(copy());

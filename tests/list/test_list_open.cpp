@@ -111,6 +111,7 @@ protected:
     list = new CCQRXList(&window);
     list->setListOwner(&owner);
   }
+  bool isPostgres() const { return GetParam() == Engine::PostgreSQL; }
   void TearDown() override {
     Utilitaires::mLocalPreferences = savedPreferences;
     Utilitaires::SetPreferenceExistsFunction(nullptr);
@@ -302,11 +303,15 @@ TEST_P(ListOpen, NoManualOrderWhenNotIncludedOrAliased) {
 
 // ------------------------------------------------------------ key and alerts
 
-TEST_P(ListOpen, TheKeyIsTheFlaggedOneElseIdElseRowid) {
+// The column the ids are read from: the flagged key; on SQLite the rowid
+// of a table without one (named otherwise where a column takes its name);
+// on a server an integer column named id; none where nothing names a row.
+TEST_P(ListOpen, TheIdColumnIsTheFlaggedKeyElseTheRowidElseId) {
+  const bool lite = !isPostgres();
   const struct {
     const char* table;
     const char* key;
-  } cases[] = {{"artist", "artistid"}, {"genre", "id"}, {"o'dd;t", "rowid"}};
+  } cases[] = {{"artist", "artistid"}, {"genre", lite ? "rowid" : "id"}, {"o'dd;t", lite ? "_rowid_" : ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
     CCQRXList keyed(&window);
@@ -315,23 +320,36 @@ TEST_P(ListOpen, TheKeyIsTheFlaggedOneElseIdElseRowid) {
     keyed.Event_Open();
     EXPECT_EQ(keyed.mPrimaryKeyFieldForTable, q(c.key));
   }
-  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+  if (lite) EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
-TEST_P(ListOpen, ATableWithoutKeyIsReportedAndTheListStillOpens) {
+// A table none of whose rows can be named (a server table without a key)
+// opens read only, with one notice saying why; on SQLite its rowid names
+// its rows and nothing is said.
+TEST_P(ListOpen, ATableWithoutKeyOpensReadOnlyWhereNothingNamesItsRows) {
   list->mTableName = q("nokey");
+  list->mEditableColumns = q("T,T");
   list->Event_Open();
-  EXPECT_TRUE(list->mPrimaryKeyFieldForTable.isEmpty());
-  EXPECT_EQ(alerts(), QStringList({q("CCQRXList: Warning No primary key on Table :\nnokey")}));
   EXPECT_EQ(owner.events.last(), q("Open"));
+  if (!isPostgres()) {
+    EXPECT_EQ(list->mPrimaryKeyFieldForTable, q("rowid"));
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+    EXPECT_TRUE(list->mCanAddRecord && list->mCanDeleteRecord && list->mCanEditRecord);
+    return;
+  }
+  EXPECT_TRUE(list->mPrimaryKeyFieldForTable.isEmpty());
+  EXPECT_EQ(alerts(), QStringList({RecordNames::kNoKeyNamesOneRow() + q("\nnokey")}));
   EXPECT_EQ(list->SQLBuildSortClause(false), QString());
+  EXPECT_FALSE(list->mCanAddRecord || list->mCanDeleteRecord || list->mCanEditRecord || list->mCanDuplicate ||
+               list->mCanMerge || list->mCanDragRows || list->mCanFindDuplicates);
+  EXPECT_TRUE(list->mEditableColumns.isEmpty());
+  EXPECT_FALSE(list->PlusBtn()->isEnabled());
 }
 
-TEST_P(ListOpen, AnUnknownTableGivesBothAlertsInOrder) {
+TEST_P(ListOpen, AnUnknownTableIsAlertedOnce) {
   list->mTableName = q("missing m");
   list->Event_Open();
-  EXPECT_EQ(alerts(), QStringList({q("CCQRXList: Unknown Table :\nmissing"),
-                                   q("CCQRXList: Warning No primary key on Table :\nmissing")}));
+  EXPECT_EQ(alerts(), QStringList({q("CCQRXList: Unknown Table :\nmissing")}));
   EXPECT_EQ(list->mColumnFields, q("*"));
   EXPECT_EQ(owner.events.last(), q("Open"));
 }

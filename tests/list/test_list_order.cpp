@@ -37,7 +37,9 @@ TEST(ListOrderRules, AMovedRowTakesItsPlaceAndTheOthersKeepTheOrderShown) {
     EXPECT_EQ(ListOrder::reorderedIds(shown, c.moved, c.pageStart, c.newPosition), c.expected) << c.name;
 
   // The text for D dropped on the first row: one line per row, D first.
-  EXPECT_EQ(ListOrder::renumberingLines(q("album a"), q("albumid"), ListOrder::reorderedIds(shown, {4}, 0, 0)).lines,
+  EXPECT_EQ(ListOrder::renumberingLines(q("album a"), RecordNames::byColumn(5, q("albumid")),
+                                        ListOrder::reorderedIds(shown, {4}, 0, 0))
+                .lines,
             q("UPDATE album a SET __list_order=1 WHERE albumid=4;\n"
               "UPDATE album a SET __list_order=2 WHERE albumid=1;\n"
               "UPDATE album a SET __list_order=3 WHERE albumid=2;\n"

@@ -42,7 +42,7 @@ QString where(ListQueries::Filter f, const ListQueries::Hooks& hooks = {}) {
 TEST(ListQueries, ArtistListWindow) {
   ListQueries::Filter f = artistList();
   EXPECT_EQ(where(f), QString());
-  EXPECT_EQ(ListQueries::sortClause({q("Artist"), QString(), q("ArtistId"), false}, false),
+  EXPECT_EQ(ListQueries::sortClause({q("Artist"), QString(), {q("ArtistId")}, false}, false),
             q(" order by Artist.ArtistId"));
   EXPECT_EQ(ListQueries::limitClause(20, 0), q(" limit 20 offset 0"));
 
@@ -71,7 +71,7 @@ TEST(ListQueries, AlbumListOfTheArtistPage) {
 }
 
 TEST(ListQueries, InvoiceListWindow) {
-  EXPECT_EQ(ListQueries::sortClause({q("Invoice"), q("invoice.invoicedate desc"), q("InvoiceId"), false}, false),
+  EXPECT_EQ(ListQueries::sortClause({q("Invoice"), q("invoice.invoicedate desc"), {q("InvoiceId")}, false}, false),
             q(" order by invoice.invoicedate desc,Invoice.InvoiceId"));
   ListQueries::Filter f;
   f.tableText = q("Invoice");
@@ -87,9 +87,9 @@ TEST(ListQueries, InvoiceListWindow) {
 }
 
 TEST(ListQueries, PlaylistListWindow) {
-  EXPECT_EQ(ListQueries::sortClause({q("Playlist tPL"), QString(), q("PlaylistId"), false}, false),
+  EXPECT_EQ(ListQueries::sortClause({q("Playlist tPL"), QString(), {q("PlaylistId")}, false}, false),
             q(" order by tPL.PlaylistId"));
-  const ListQueries::Sort byName{q("Playlist tPL"), q("tPL.Name desc"), q("PlaylistId"), false};
+  const ListQueries::Sort byName{q("Playlist tPL"), q("tPL.Name desc"), {q("PlaylistId")}, false};
   EXPECT_EQ(ListQueries::sortClause(byName, false), q(" order by tPL.Name desc,tPL.PlaylistId"));
   EXPECT_EQ(ListQueries::sortClause(byName, true), q(" order by Playlist.Name desc,Playlist.PlaylistId"));
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(
@@ -121,7 +121,7 @@ TEST(ListQueries, AnAliasInsideASortExpressionIsWrittenAsItsExpression) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sort);
-    ListQueries::Sort sort{q("Playlist tPL"), q(c.sort), q("PlaylistId"), false, columns};
+    ListQueries::Sort sort{q("Playlist tPL"), q(c.sort), {q("PlaylistId")}, false, columns};
     EXPECT_EQ(ListQueries::sortClause(sort, false), q(" order by ") + c.expected + q(",tPL.PlaylistId"));
   }
 }
@@ -246,17 +246,19 @@ TEST(ListQueries, OutputColumnsAndTheirAliases) {
 }
 
 TEST(ListQueries, ManualOrderOfAnIncludedList) {
-  EXPECT_EQ(ListQueries::sortClause({q("Track"), QString(), q("TrackId"), true}, false),
+  EXPECT_EQ(ListQueries::sortClause({q("Track"), QString(), {q("TrackId")}, true}, false),
             q(" order by __list_order asc,Track.TrackId asc"));
-  EXPECT_EQ(ListQueries::sortClause({q("Track"), q("Track.Name desc"), q("TrackId"), true}, false),
+  EXPECT_EQ(ListQueries::sortClause({q("Track"), q("Track.Name desc"), {q("TrackId")}, true}, false),
             q(" order by __list_order asc,Track.Name desc,Track.TrackId"));
 }
 
 // ------------------------------------------------------------ sort edge cases
 
 TEST(ListQueries, SortItemsOfOtherTablesKeepTheirPlace) {
-  const ListQueries::Sort sort{q("Playlist tPL"), q("tPL.Name,Track.Name asc,length(tPL.Name) desc,TPL.PlaylistId asc"),
-                               q("PlaylistId"), false};
+  const ListQueries::Sort sort{q("Playlist tPL"),
+                               q("tPL.Name,Track.Name asc,length(tPL.Name) desc,TPL.PlaylistId asc"),
+                               {q("PlaylistId")},
+                               false};
   EXPECT_EQ(ListQueries::sortClause(sort, true),
             q(" order by Playlist.Name ,Track.Name asc,length(tPL.Name) desc,Playlist.PlaylistId asc,"
               "Playlist.PlaylistId"));
@@ -265,10 +267,12 @@ TEST(ListQueries, SortItemsOfOtherTablesKeepTheirPlace) {
 }
 
 TEST(ListQueries, WithoutAKeyThereIsNoTieBreak) {
-  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), false}, false), QString());
-  EXPECT_EQ(ListQueries::sortClause({q("Album"), q("Album.Title"), QString(), false}, false),
-            q(" order by Album.Title"));
-  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), QString(), true}, false), q(" order by __list_order asc"));
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), {}, false}, false), QString());
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), q("Album.Title"), {}, false}, false), q(" order by Album.Title"));
+  EXPECT_EQ(ListQueries::sortClause({q("Album"), QString(), {}, true}, false), q(" order by __list_order asc"));
+  // A key of two columns breaks ties by both, in the key's order.
+  EXPECT_EQ(ListQueries::sortClause({q("pairs p"), q("p.label"), {q("a"), q("\"b c\"")}, false}, false),
+            q(" order by p.label,p.a,p.\"b c\""));
 }
 
 // ------------------------------------------------------------ where branches
@@ -641,6 +645,7 @@ TEST(ListQueriesOfAList, SortAndColumnsOfAList) {
   CCQRXList list;
   list.mTableName = q("Playlist as tPL");
   list.mPrimaryKeyFieldForTable = q("PlaylistId");
+  list.mRecordNames = RecordNames::byColumn(5, q("PlaylistId"));
   list.mSortClause = q("tPL.Name desc");
   EXPECT_EQ(list.SQLBuildSortClause(false), q(" order by tPL.Name desc,tPL.PlaylistId"));
   EXPECT_EQ(list.SQLBuildSortClause(true), q(" order by Playlist.Name desc,Playlist.PlaylistId"));

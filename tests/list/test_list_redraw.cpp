@@ -151,18 +151,22 @@ TEST_P(ListRedraw, LineColoursAreReadWithThePage) {
   EXPECT_EQ(grid().gridModel().rowTexts(0).last(), QString());
 }
 
-TEST_P(ListRedraw, AKeylessTableIsReadWholeRowsAndKeepsItsHeldCount) {
+// Every column under its own heading, whatever names the rows: the rowid
+// on SQLite, nothing on a server (the rows are then told apart by their
+// place, for the grid's selection alone).
+TEST_P(ListRedraw, AKeylessTableShowsEveryColumnUnderItsHeadingAndKeepsItsHeldCount) {
   CCQRXList& l = makeList(q("nokey"), q("nokey.code,nokey.label"));
-  EXPECT_TRUE(l.mPrimaryKeyFieldForTable.isEmpty());
   qrxtest::doubles().dialogs->messages.clear();
-  l.mTypedSearch = q("a");  // no key: no jump, no error
+  l.mTypedSearch = q("a");  // a jump by the typed letters, or none without ids
   l.RedrawListbox(true, false);
-  EXPECT_EQ(l.mLastSQLSearchString, q("select * from nokey") + q(" limit %1 offset 0").arg(l.mNumberOfVisibleRows()));
+  const QString id = isPostgres() ? q("NULL") : q("nokey.rowid");
+  EXPECT_TRUE(l.mLastSQLSearchString.startsWith(q("Select ") + id + q(" as rowid,nokey.code,nokey.label from nokey")))
+      << l.mLastSQLSearchString.toStdString();
   EXPECT_EQ(l.mActualRecordCount, 3);
-  // The table's first column stands in the row id's place and is not shown.
-  EXPECT_EQ(column(0), QStringList({q("two"), q("one"), q("three")}));
-  EXPECT_EQ(rowTag(0), -1);
-  l.mCanFind = true;  // the one-statement count without a key
+  EXPECT_EQ(column(0), QStringList({q("b"), q("a"), q("c")}));
+  EXPECT_EQ(column(1), QStringList({q("two"), q("one"), q("three")}));
+  EXPECT_EQ(QList<qint64>({rowTag(0), rowTag(1), rowTag(2)}), QList<qint64>({1, 2, 3}));
+  l.mCanFind = true;  // the one-statement count
   l.RedrawListbox(true, false);
   EXPECT_EQ(l.mActualRecordCount, 3);
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();

@@ -126,7 +126,7 @@ TEST_P(ListSelection, SetSelectionRestrictsTheListToTheIds) {
   EXPECT_EQ(list->mActualRecordCount, 90);
   EXPECT_EQ(held(), std::vector<qint64>({2}));
   list->SetSelection(std::vector<qint64>{5, 9, 2});
-  EXPECT_EQ(list->mWhereRowIDClause, q("album.albumid in (5,9,2)"));
+  EXPECT_EQ(list->mWhereRowIDClause, q("album.albumid IN (5,9,2)"));
   EXPECT_EQ(list->mActualRecordCount, 3);  // recounted through the restriction
   EXPECT_TRUE(held().empty());
   EXPECT_EQ(column(0), QStringList({q("Title 02"), q("Title 05"), q("Title 09")}));

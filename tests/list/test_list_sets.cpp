@@ -161,7 +161,7 @@ TEST_P(ListSets, ViewCurrentRestrictsTheListOfANewListWindow) {
   EXPECT_TRUE(l._EditViewOneSet_Action());
   EXPECT_EQ(asked, QStringList({q("1 album chosen")}));
   ASSERT_NE(shownList, nullptr);
-  EXPECT_EQ(shownList->mWhereRowIDClause, q("album.albumid in (9,3)"));
+  EXPECT_EQ(shownList->mWhereRowIDClause, q("album.albumid IN (9,3)"));
   EXPECT_EQ(shownList->mActualRecordCount, 2);
   EXPECT_EQ(l.mSelectedRowIDs->Count(), 2);  // kept
   EXPECT_EQ(l.mActualRecordCount, 90);

@@ -16,8 +16,9 @@
 using namespace listtest;
 
 TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
-  const QRXBasculerVersMenuItem::JoinNames names{q("album"),          q("albumid"),  q("albumid"),
-                                                 q("\"Big Artist\""), q("artistid"), q("code")};
+  const QRXBasculerVersMenuItem::JoinNames names{
+      q("album"), q("albumid"), q("\"Big Artist\""), q("\"Big Artist\".artistid"), q("\"Big Artist\".artistid"),
+      q("code")};
   EXPECT_EQ(QRXBasculerVersMenuItem::relatedQuery(names, names.sourceJoinKey, q("album.albumid IN (5,61)")),
             q("SELECT DISTINCT \"Big Artist\".artistid,\"Big Artist\".code FROM \"Big Artist\" JOIN album "
               "USING (albumid) WHERE album.albumid IN (5,61)"));
@@ -28,8 +29,9 @@ TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
 // Each link is one sub-select over the source table, in a scope of its
 // own: a table linked to itself (an employee's manager) reads right.
 TEST(SwitchToQueries, TheLinkedQueryTakesEveryLinkInASubSelectOfItsOwn) {
-  const QRXBasculerVersMenuItem::JoinNames names{q("employee"), q("EmployeeId"), q("EmployeeId"),
-                                                 q("employee"), q("EmployeeId"), q("EmployeeId")};
+  const QRXBasculerVersMenuItem::JoinNames names{
+      q("employee"),  q("EmployeeId"), q("employee"), q("employee.EmployeeId"), q("employee.EmployeeId"),
+      q("EmployeeId")};
   EXPECT_EQ(QRXBasculerVersMenuItem::linkedQuery(names,
                                                  {{q("ReportsTo"), q("EmployeeId")}, {q("EmployeeId"), q("ReportsTo")}},
                                                  q("employee.EmployeeId IN (2)")),

@@ -54,8 +54,6 @@ const Text kTexts[] = {
     {&CCQRXList::kNothingHasBeenStoredInTheCurrentSet, "kNothingHasBeenStoredInTheCurrentSet",
      "Nothing has been stored in the current Set !"},
     {&CCQRXList::kTableInconnue, "kTableInconnue", ": Unknown Table :"},
-    {&CCQRXList::kAttentionPasDePrimarykeySurLaTable, "kAttentionPasDePrimarykeySurLaTable",
-     ": Warning No primary key on Table :"},
     {&CCQRXList::kSetValueToSelection, "kSetValueToSelection", "Set Value to Selection"},
     {&CCQRXList::kSetThe, "kSetThe", "Set the "},
     {&CCQRXList::kSelectedItemsTheValue, "kSelectedItemsTheValue", " selected item(s) the value "},
@@ -74,7 +72,7 @@ public:
 };
 
 TEST(ListTexts, EachTextHasItsKeyAndItsExactEnglishDefault) {
-  EXPECT_EQ(std::size(kTexts), 37u);
+  EXPECT_EQ(std::size(kTexts), 36u);
   for (const Text& text : kTexts) {
     SCOPED_TRACE(text.name);
     EXPECT_EQ(text.read(), QString::fromUtf8(text.english));

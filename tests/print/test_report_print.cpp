@@ -82,7 +82,9 @@ protected:
     return rows;
   }
   // The report's statements among those sent.
-  QStringList reportStatements() const { return db->statements.filter(q(" as rowid,")).filter(q(" in (")); }
+  QStringList reportStatements() const {
+    return db->statements.filter(q(" as rowid,")).filter(q(" in ("), Qt::CaseInsensitive);
+  }
   QStringList alerts() const { return printtest::dialogs().shownTexts(); }
 
   // Name, album title and composer of track t.
@@ -158,9 +160,9 @@ TEST_P(ReportQueryText, EachFormRunsOnTheEngine) {
     const QString real = ListNaming::modelName(ListNaming::word(startTable, 1));
     const qrxprint::ReportColumns columns = qrxprint::resolveReportColumns(*db, startTable, c.keys);
     ASSERT_TRUE(columns.ok()) << columns.refusedKey.toStdString();
-    const auto key = db->GetField(real, QRXDatabaseModule::QRXGetPrimaryKeyForTable(1, real));
-    ASSERT_TRUE(key);
-    const QString text = qrxprint::reportQueryText(startTable, key->SQLName(), columns.sql, q(c.join), c.ids);
+    const RecordNames names = db->RecordNamesOf(real);
+    ASSERT_TRUE(names.namesRows());
+    const QString text = qrxprint::reportQueryText(startTable, names, columns.sql, q(c.join), c.ids);
     EXPECT_EQ(text.toLower(), q(c.expected).toLower());
     EXPECT_EQ(db->mDatabase->SQLSelect(text) != nullptr, c.runs) << db->mDatabase->ErrorMessage().toStdString();
   }
@@ -308,7 +310,8 @@ TEST_P(ReportPrint, SelectedIdsGoInStatementsOfAThousandAndTheWholeFilterInOne) 
     for (const QString& sql : statements) {
       // Every statement keeps the list's order.
       ASSERT_TRUE(sql.endsWith(sort)) << sql.toStdString();
-      const QString ids = sql.chopped(sort.size()).section(q(" in ("), 1).chopped(1);
+      const QString ids =
+          sql.chopped(sort.size()).section(q(" in ("), 1, 1, QString::SectionCaseInsensitiveSeps).chopped(1);
       if (c.selected.empty()) {
         EXPECT_TRUE(ids.startsWith(q("select "))) << sql.toStdString();
         continue;

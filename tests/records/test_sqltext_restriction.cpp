@@ -13,23 +13,27 @@ using namespace recordstest;
 using namespace QRXDatabaseModule;
 
 TEST(SQLRestrictionToRows, IdsUpToTheLimitThenTheSubSelect) {
+  const RecordNames names = RecordNames::byColumn(5, QStringLiteral("\"Track Id\""));
+  const QString t = QStringLiteral("t");
   const QString key = QStringLiteral("t.\"Track Id\"");
   const QString sub = QStringLiteral("select t.\"Track Id\" from \"Track;List\" t where genre = 'rock'");
   std::vector<qint64> many(static_cast<size_t>(kMaxWrittenRowIDs));
   for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<qint64>(i) + 1;
 
-  EXPECT_EQ(SQLRestrictionToRows(key, {}, sub), QStringLiteral("1=0"));
-  EXPECT_EQ(SQLRestrictionToRows(key, {4, 9, 12}, sub), key + QStringLiteral(" IN (4,9,12)"));
-  const QString atLimit = SQLRestrictionToRows(key, many, sub);
+  EXPECT_EQ(SQLRestrictionToRows(names, t, {}, sub), QStringLiteral("1=0"));
+  EXPECT_EQ(SQLRestrictionToRows(names, t, {4, 9, 12}, sub), key + QStringLiteral(" IN (4,9,12)"));
+  const QString atLimit = SQLRestrictionToRows(names, t, many, sub);
   EXPECT_TRUE(atLimit.startsWith(key + QStringLiteral(" IN (1,2,3,")));
   EXPECT_TRUE(atLimit.endsWith(QStringLiteral(",1000)")));
   many.push_back(1001);
-  EXPECT_EQ(SQLRestrictionToRows(key, many, sub), key + QStringLiteral(" IN (") + sub + QStringLiteral(")"));
+  EXPECT_EQ(SQLRestrictionToRows(names, t, many, sub), key + QStringLiteral(" IN (") + sub + QStringLiteral(")"));
   // Without a query standing for them, the ids are all there is.
-  EXPECT_TRUE(SQLRestrictionToRows(key, many, QString()).endsWith(QStringLiteral(",1000,1001)")));
+  EXPECT_TRUE(SQLRestrictionToRows(names, t, many, QString()).endsWith(QStringLiteral(",1000,1001)")));
 }
 
 TEST(SQLRestrictionToRows, AKnownLongCountWritesTheSubSelectWithoutReadingIds) {
+  const RecordNames names = RecordNames::byColumn(5, QStringLiteral("id"));
+  const QString t = QStringLiteral("t");
   const QString key = QStringLiteral("t.id");
   const QString sub = QStringLiteral("select t.id from t where x = 1");
   int reads = 0;
@@ -37,11 +41,12 @@ TEST(SQLRestrictionToRows, AKnownLongCountWritesTheSubSelectWithoutReadingIds) {
     ++reads;
     return std::vector<qint64>{3, 5};
   };
-  EXPECT_EQ(SQLRestrictionToRows(key, kMaxWrittenRowIDs + 1, ids, sub), key + QStringLiteral(" IN (") + sub + u')');
+  EXPECT_EQ(SQLRestrictionToRows(names, t, kMaxWrittenRowIDs + 1, ids, sub),
+            key + QStringLiteral(" IN (") + sub + u')');
   EXPECT_EQ(reads, 0);
-  EXPECT_EQ(SQLRestrictionToRows(key, 2, ids, sub), key + QStringLiteral(" IN (3,5)"));
+  EXPECT_EQ(SQLRestrictionToRows(names, t, 2, ids, sub), key + QStringLiteral(" IN (3,5)"));
   // A count that grew stale still writes what the ids are.
-  EXPECT_EQ(SQLRestrictionToRows(key, kMaxWrittenRowIDs + 1, ids, QString()), key + QStringLiteral(" IN (3,5)"));
+  EXPECT_EQ(SQLRestrictionToRows(names, t, kMaxWrittenRowIDs + 1, ids, QString()), key + QStringLiteral(" IN (3,5)"));
   EXPECT_EQ(reads, 2);
 }
 
@@ -81,6 +86,7 @@ protected:
     ASSERT_EQ(scratch.count(QStringLiteral("\"Track;List\"")), 1500);
   }
 
+  RecordNames names() { return db->RecordNamesOf(QStringLiteral("Track;List")); }
   // The rows of the table that the condition keeps.
   qint64 kept(const QString& condition) { return scratch.count(QStringLiteral("\"Track;List\""), condition); }
 
@@ -97,7 +103,7 @@ protected:
 TEST_P(Restriction, ALongFilterBecomesItsOwnQueryUnread) {
   const std::shared_ptr<QRXSelection> rock = filter(QStringLiteral("rock"));
   ASSERT_EQ(rock->Count(), 1200);
-  const QString condition = SQLRestrictionToRows(QStringLiteral("\"Track Id\""), *rock);
+  const QString condition = SQLRestrictionToRows(names(), QString(), *rock);
   EXPECT_TRUE(condition.startsWith(QStringLiteral("\"Track Id\" IN (select ")));
   EXPECT_FALSE(condition.contains(QStringLiteral("order by")));
   EXPECT_EQ(kept(condition), 1200);
@@ -110,7 +116,7 @@ TEST_P(Restriction, ALongFilterBecomesItsOwnQueryUnread) {
 TEST_P(Restriction, AShortFilterAndHeldIdsAreWrittenOut) {
   const std::shared_ptr<QRXSelection> jazz = filter(QStringLiteral("jazz"));
   ASSERT_EQ(jazz->Count(), 300);
-  const QString condition = SQLRestrictionToRows(QStringLiteral("\"Track Id\""), *jazz);
+  const QString condition = SQLRestrictionToRows(names(), QString(), *jazz);
   EXPECT_TRUE(condition.startsWith(QStringLiteral("\"Track Id\" IN (1500,1495,")));  // fetched, in the list's order
   EXPECT_FALSE(condition.contains(QStringLiteral("select")));
   EXPECT_EQ(kept(condition), 300);
@@ -120,12 +126,12 @@ TEST_P(Restriction, AShortFilterAndHeldIdsAreWrittenOut) {
   std::vector<qint64> picked;
   for (qint64 id = 2; id <= 2400; id += 2) picked.push_back(id);  // 1,200 ids, 450 of no row
   QRXSelection held(QStringLiteral("Track;List"), picked, 1);
-  const QString heldCondition = SQLRestrictionToRows(QStringLiteral("\"Track Id\""), held);
+  const QString heldCondition = SQLRestrictionToRows(names(), QString(), held);
   EXPECT_FALSE(heldCondition.contains(QStringLiteral("select")));
   EXPECT_EQ(kept(heldCondition), 750);
 
   QRXSelection none(QStringLiteral("Track;List"), 1);
-  EXPECT_EQ(kept(SQLRestrictionToRows(QStringLiteral("\"Track Id\""), none)), 0);
+  EXPECT_EQ(kept(SQLRestrictionToRows(names(), QString(), none)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Restriction, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -192,11 +192,16 @@ TEST_P(PageEditing, ATableWithoutSystemColumnsHasNoInformation) {
 TEST_P(PageEditing, ALoadFailureIsReportedAndLeavesTheWindowReadOnly) {
   std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(
       db, q("nokey"), 5, [](TestPage& p) { new TestField(p.area, q("code"), q("nokey"), q("code")); }));
+  // Dropped behind the model's back: the record's query is refused.
+  ASSERT_TRUE(scratch.exec(q("DROP TABLE nokey")));
   page->BeforeEditing();
   const QStringList shown = alerts();
   ASSERT_EQ(shown.size(), 2) << shown.join(q(" | ")).toStdString();
   EXPECT_TRUE(shown[0].startsWith(q("Database Error: "))) << shown[0].toStdString();
-  EXPECT_EQ(shown[1], q("QRXPageWindow.BeforeEditing: mRecordSet is nil !\nselect * from nokey where nokey.=5"));
+  // SQLite names the rows of a table without a key by their rowid; a
+  // server's such table names none.
+  EXPECT_EQ(shown[1], q("QRXPageWindow.BeforeEditing: mRecordSet is nil !\nselect * from nokey where ") +
+                          (isPostgres() ? q("1=0") : q("nokey.rowid=5")));
   EXPECT_EQ(page->mRecordSet, nullptr);
   EXPECT_TRUE(page->IsReadOnly());
   EXPECT_FALSE(page->findChild<QLineEdit*>(q("code"))->isEnabled());
@@ -207,11 +212,10 @@ TEST_P(PageEditing, AnUnknownTableIsReportedBeforeItsLoadFails) {
   std::unique_ptr<TestPage> page(QRXPageWindow::make<TestPage>(db, q("nosuch"), 1));
   page->BeforeEditing();
   const QStringList shown = alerts();
-  ASSERT_EQ(shown.size(), 4) << shown.join(q(" | ")).toStdString();
+  ASSERT_EQ(shown.size(), 3) << shown.join(q(" | ")).toStdString();
   EXPECT_EQ(shown[0], q("Table nosuch does not exist !"));  // construction
-  EXPECT_EQ(shown[1], q("Table nosuch does not exist !"));
-  EXPECT_TRUE(shown[2].startsWith(q("Database Error: ")));
-  EXPECT_EQ(shown[3], q("QRXPageWindow.BeforeEditing: mRecordSet is nil !\nselect * from nosuch where nosuch.=1"));
+  EXPECT_TRUE(shown[1].startsWith(q("Database Error: ")));
+  EXPECT_EQ(shown[2], q("QRXPageWindow.BeforeEditing: mRecordSet is nil !\nselect * from nosuch where 1=0"));
 }
 
 // A failed load keeps the previous record's values on screen: the window

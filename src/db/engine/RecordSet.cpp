@@ -83,6 +83,22 @@ void RecordSet::settleColumnTypes() {
     if (info.typeFromValues && info.type != FieldTypes::kUnknown) info.typeFromValues = false;
 }
 
+void RecordSet::replaceColumnTexts(int index1, const std::function<qint64(const QString&)>& integerOf) {
+  const int column = index1 - 1;
+  if (column < 0 || column >= FieldCount()) return;
+  const size_t columns = mColumns.size();
+  for (qint64 row = 0; row < mRowCount; ++row) {
+    Cell& cell = cells()[static_cast<size_t>(row) * columns + static_cast<size_t>(column)];
+    if (cell.kind != kText) continue;
+    const qint64 value = integerOf(textOf(cell));
+    cell.kind = kInt;
+    cell.size = 0;
+    cell.i = value;
+  }
+  mColumns[static_cast<size_t>(column)].type = FieldTypes::kInt64;
+  mColumns[static_cast<size_t>(column)].typeFromValues = false;
+}
+
 void RecordSet::setEditTarget(const QString& tableSql, const std::vector<int>& keyColumns) {
   mEditTable = tableSql;
   mKeyColumns = keyColumns;

@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -183,6 +184,12 @@ public:
   std::shared_ptr<RecordSet> emptyCopy() const;
   // Columns typed by their first value keep the type found so far.
   void settleColumnTypes();
+
+  // Replaces the texts of one column (1-based), row by row, by the integer
+  // the function gives for each: a query's key values made the records' ids
+  // (db/RecordNames.h). Other cells of the column stay as they are; the
+  // column then reads as a 64-bit integer column.
+  void replaceColumnTexts(int index1, const std::function<qint64(const QString&)>& integerOf);
 
   // Set by the connection when it resolves the edit target: the table as
   // SQL text (quoted, schema-qualified when needed) and the key columns.
