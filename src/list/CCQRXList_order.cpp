@@ -34,8 +34,8 @@ bool CCQRXList::inListbox_DragReorderRows(CommonListBox&, qint64 newPosition, qi
   if (moved.empty()) return false;
   const std::vector<qint64> shown = GetActualListOfRowID();
   const std::vector<qint64> order = ListOrder::reorderedIds(shown, moved, inVScrollBar()->value(), newPosition);
-  const bool written = ListOrder::runRenumbering(
-      *mDatabase, modelTableName(), ListOrder::renumberingLines(mTableName, mRecordNames, order).lines);
+  const bool written = ListOrder::runRenumbering(*mDatabase, modelTableName(),
+                                                 ListOrder::renumberingLines(mTableName, mRecordNames, order).lines);
   // The moved rows stay selected, at the places the database now gives
   // them (their old places when the order could not be written).
   mSelectedRowIDs->RemoveAllElements();

@@ -91,17 +91,17 @@ std::optional<CCQRXList::RestrictedFather> fatherOf(QRXDatabase& database, CCQRX
   std::shared_ptr<QRXField> referring = tie->mDestinationField.lock();
   if (!referring) referring = destinationTable->GetField(tie->mDestinationFieldName);
   const RecordNames& names = source.mRecordNames;
-  const std::shared_ptr<QRXField> key =
-      names.idIsKeyValue() ? sourceTable->GetField(ListNaming::modelName(source.mPrimaryKeyFieldForTable)) : nullptr;
+  const std::shared_ptr<QRXField> key = names.idIsKeyValue() ? sourceTable->GetField(ListNaming::modelName(
+                                                                   source.mPrimaryKeyFieldForTable))
+                                                             : nullptr;
   const std::vector<qint64> ids = rows->ToListOfIntegers();
   if (!referred || !referring || !names.namesRows() || ids.size() != 1) return std::nullopt;
   const QString field = destinationTable->TableName + u'.' + referring->ColumnName;
   if (key != nullptr && referred == key) return CCQRXList::RestrictedFather{field, QString::number(ids.front())};
   // Another column than a key the id is the value of: its value, read once.
-  const RecordSetPtr row =
-      database.SQLSelect(QStringLiteral("select ") + referred->SQLName() + QStringLiteral(" from ") +
-                         sourceTable->SQLName() + QStringLiteral(" where ") +
-                         names.condition(ids.front(), sourceTable->SQLName()));
+  const RecordSetPtr row = database.SQLSelect(
+      QStringLiteral("select ") + referred->SQLName() + QStringLiteral(" from ") + sourceTable->SQLName() +
+      QStringLiteral(" where ") + names.condition(ids.front(), sourceTable->SQLName()));
   if (row == nullptr || row->RecordCount() != 1 || row->IdxField(1).IsNull()) return std::nullopt;
   return CCQRXList::RestrictedFather{field, row->IdxField(1).StringValue()};
 }
@@ -273,8 +273,8 @@ bool QRXBasculerVersMenuItem::action() {
     Utilitaires::Alerte(kNoDestinationList(), QString(), false);
     return false;
   }
-  const QString restricted =
-      destinationRestriction(*database, list->mRecordNames, list->mAliasTableName(), related->query, related->keys);
+  const QString restricted = destinationRestriction(*database, list->mRecordNames, list->mAliasTableName(),
+                                                    related->query, related->keys);
   if (const std::optional<CCQRXList::RestrictedFather> father = fatherOf(*database, *source, destination, rows,
                                                                          selected))
     list->RestrictRowsToFather(restricted, *father);
