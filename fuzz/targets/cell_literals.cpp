@@ -48,21 +48,38 @@ void check(const QString& text, int type, const ListEditing::EngineLiterals& eng
   const QRXField field = fieldOf(type);
   const std::optional<QString> literal = ListEditing::cellLiteral(field, text, engine);
   const QString where = QStringLiteral("%1 in type %2 on %3").arg(fuzz::shown(text)).arg(type).arg(engine.engine);
+  const bool moment = type == FieldTypes::kDate || type == FieldTypes::kTime;
   if (!literal) {
-    FUZZ_CHECK(field.IsaNumber() || field.IsaBoolean(), where + QStringLiteral(" refused in a text column"));
+    FUZZ_CHECK(field.IsaNumber() || field.IsaBoolean() || moment, where + QStringLiteral(" refused in a text column"));
+    return;
+  }
+  // No text at all is no value, in every kind of column that takes NULL.
+  QString typed = text;
+  typed.remove(QChar(0));
+  if (*literal == QLatin1String("NULL") && !field.IsaNumber() && !field.IsaBoolean()) {
+    FUZZ_CHECK(typed.trimmed().isEmpty() || typed.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0,
+               where + QStringLiteral(" written as NULL"));
     return;
   }
   if (field.IsaNumber()) {
     static const platform::Regex plain(QStringLiteral("^(NULL|-?(0|[1-9][0-9]*)(\\.[0-9]+)?(e-?[0-9]{1,4})?)$"));
     FUZZ_CHECK(plain.match(*literal).hasMatch(), where + QStringLiteral(" written as ") + fuzz::shown(*literal));
-    if (field.IsaCurrency() && *literal != QLatin1String("NULL"))
-      FUZZ_CHECK(literal->size() > 5 && literal->at(literal->size() - 5) == u'.',
+    // An amount keeps at most the four decimals the framework stores.
+    if (field.IsaCurrency() && literal->contains(u'.') && !literal->contains(u'e'))
+      FUZZ_CHECK(literal->size() - literal->indexOf(u'.') - 1 <= 4,
                  where + QStringLiteral(" amount written as ") + *literal);
     return;
   }
   if (field.IsaBoolean()) {
     FUZZ_CHECK(*literal == engine.trueText || *literal == engine.falseText || *literal == QLatin1String("NULL"),
                where + QStringLiteral(" written as ") + fuzz::shown(*literal));
+    return;
+  }
+  if (moment) {
+    // A date or a time is written in its column's form, whatever form it
+    // was typed in.
+    static const platform::Regex columnForm(QStringLiteral("^'[0-9][0-9:. +-]*'$"));
+    FUZZ_CHECK(columnForm.match(*literal).hasMatch(), where + QStringLiteral(" written as ") + fuzz::shown(*literal));
     return;
   }
   checkQuoted(text, *literal, where);

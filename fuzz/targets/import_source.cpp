@@ -97,6 +97,8 @@ std::vector<ReadRecord> readByCharacters(const QByteArray& text, char field, con
       state = state == Closed ? Closed : Plain;
     }
   }
+  // A record separator at the very end ends the last record and starts none.
+  if (rawFrom == text.size() && !records.empty()) return records;
   current.fields << value;
   current.raw = text.mid(rawFrom);
   records.push_back(current);
@@ -193,7 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(read.ok(), fuzz::shown(file) + QStringLiteral(": ") + read.reason);
   FUZZ_CHECK(!text.contains('\0'), fuzz::shown(file));
   cutter.finish(take);
-  FUZZ_CHECK(records.join(separators.recordBytes()) == text, fuzz::shown(text));
+  // A final record separator ends the last record and starts none (one
+  // inside a quote never closed belongs to its value).
+  const QByteArray recordEnd = separators.recordBytes();
+  const QByteArray joined = records.join(recordEnd);
+  FUZZ_CHECK(joined == text || (text.endsWith(recordEnd) && joined + recordEnd == text), fuzz::shown(text));
   FUZZ_CHECK(!text.isEmpty() || records.isEmpty(), fuzz::shown(file));
 
   // The values of each record: cut at the field separator, or read with
@@ -223,8 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray recordText = separators.recordBytes();
     if (!values.empty() && (recordText == "\r" || recordText == "\n" || recordText == "\r\n")) {
       std::vector<Record> again = readByCutters(writeQuoted(values, field, recordText), separators, blockSize);
-      FUZZ_CHECK(!again.empty() && again.back() == Record{QByteArray()}, shownRecords(again));
-      again.pop_back();  // the empty record after the last separator
+      // The separator after the last record starts no empty one.
       FUZZ_CHECK(again == values, shownRecords(values) + QStringLiteral(" came back as ") + shownRecords(again));
     }
   }
@@ -249,13 +254,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(explored.records == tally.records && explored.fields == widest, fuzz::shown(text));
   const RecordSetPtr rows = database->SQLSelect(QStringLiteral("select * from source order by id"));
   FUZZ_CHECK(rows != nullptr, database->ErrorMessage());
+  // Each stored record is named by the line it starts on: in the file's
+  // order, one name each.
   qint64 id = 0;
+  qint64 lastLine = 0;
   for (size_t r = 0; r < values.size(); ++r) {
     const QByteArray& record = records[qsizetype(r)];
     if (record.isEmpty()) continue;
     ++id;
     FUZZ_CHECK(!rows->IsEOF(), fuzz::shown(record));
-    FUZZ_CHECK(rows->IdxField(1).StringValue().toLongLong() == id, fuzz::shown(record));
+    const qint64 line = rows->IdxField(1).StringValue().toLongLong();
+    FUZZ_CHECK(line > lastLine, fuzz::shown(record));
+    lastLine = line;
     Record fields;
     for (int c = 2; c <= rows->FieldCount() && !rows->IdxField(c).IsNull(); ++c)
       fields << rows->IdxField(c).StringValue().toUtf8();

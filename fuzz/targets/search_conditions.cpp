@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ownText().match(skeleton(composed.condition, &literals)).hasMatch(), fuzz::shown(composed.condition));
     qsizetype conditions = 0;
     for (const SearchRow& row : rows) {
-      bool unreadable = false;
+      std::optional<TypedValues::Refusal> unreadable;
       const QString condition = qrxsearch::fieldCondition(row, list, &unreadable);
       if (condition.isEmpty()) continue;
       ++conditions;
