@@ -18,6 +18,7 @@
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
 #include "db/WriteRefusals.h"
 #include "list/CCQRXList.h"
 #include "platform/DateTime.h"
@@ -93,6 +94,9 @@ std::vector<QRXPageControlInterface*> QRXPageWindow::writingControls(SaveVariant
     if (control == nullptr) continue;
     if (variant == SaveVariant::HandOver) control->SetDatabase(mDatabase);
     const QString field = control->GetFieldName();
+    // The engine gives a generated column its values.
+    if (const std::shared_ptr<QRXField> column = mDatabase->GetField(mTableName, field); column && column->Generated)
+      continue;
     if (sameName(field, key)) {
       // A user may type the key of a new record; a stored row keeps its key.
       if (variant != SaveVariant::Update && !control->GetValue().isEmpty()) writing.push_back(control);
