@@ -129,28 +129,30 @@ TEST_P(ImportOwnKinds, ValuesOfNoDeclaredTypeComeBackInTheirOwnKinds) {
 // engine giving the generated values (and the identity keys) again.
 TEST_P(ImportOwnKinds, TimesWithOffsetsComeBackAndGeneratedColumnsAreNeverWritten) {
   const bool lite = !isPostgres();
-  ASSERT_TRUE(scratch.exec(q(R"(CREATE TABLE "Stamped Rows" (
+  ASSERT_TRUE(
+      scratch.exec(q(R"(CREATE TABLE "Stamped Rows" (
   id %1,
   "Taken At" %2,
   qty INTEGER,
   doubled INTEGER GENERATED ALWAYS AS (qty * 2) STORED,
   note TEXT
 ))")
-                               .arg(lite ? q("INTEGER PRIMARY KEY") : q("INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
-                                    lite ? q("TIMESTAMP") : q("timestamptz"))));
+                       .arg(lite ? q("INTEGER PRIMARY KEY") : q("INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+                            lite ? q("TIMESTAMP") : q("timestamptz"))));
   ASSERT_TRUE(scratch.exec(q("INSERT INTO \"Stamped Rows\" (\"Taken At\", qty, note) VALUES "
                              "('2024-05-01 10:00:00+02:00', 3, 'a'), ('2024-01-15 23:30:00-05:00', 4, 'b'), "
                              "(NULL, 5, 'c')")));
   db->Refresh(true);
-  const QString moments = lite ? q("SELECT note, strftime('%s', \"Taken At\"), doubled FROM \"Stamped Rows\" ORDER BY note")
-                               : q("SELECT note, extract(epoch FROM \"Taken At\")::bigint, doubled FROM \"Stamped Rows\" "
-                                   "ORDER BY note");
+  const QString moments =
+      lite ? q("SELECT note, strftime('%s', \"Taken At\"), doubled FROM \"Stamped Rows\" ORDER BY note")
+           : q("SELECT note, extract(epoch FROM \"Taken At\")::bigint, doubled FROM \"Stamped Rows\" "
+               "ORDER BY note");
   const QStringList stored = rowsOf(moments);
   ASSERT_EQ(stored, (QStringList{q("a|1714550400|6"), q("b|1705379400|8"), q("c|<null>|10")}));
 
   CCQRXList& list = listOf(q("\"Stamped Rows\""), {q("id"), q("\"Taken At\""), q("qty"), q("doubled"), q("note")});
-  const QString file = exportList(list, q("id|Taken At|qty|doubled|note"), FileTypesExportText::TextTabSeparatedValues(),
-                                  q("stamped"));
+  const QString file = exportList(list, q("id|Taken At|qty|doubled|note"),
+                                  FileTypesExportText::TextTabSeparatedValues(), q("stamped"));
   ASSERT_FALSE(file.isEmpty());
   ASSERT_TRUE(scratch.exec(q("DELETE FROM \"Stamped Rows\"")));
 
@@ -179,8 +181,8 @@ TEST_P(ImportOwnKinds, TimesWithOffsetsComeBackAndGeneratedColumnsAreNeverWritte
   w.BtnFillAuto_Action();
   QStringList filled;
   for (int r = 0; r < 5; ++r) filled << w.ListMappings()->Cell(r, 1);
-  EXPECT_EQ(filled, (QStringList{key, q("Stamped Rows.Taken At"), q("Stamped Rows.qty"), QString(),
-                                 q("Stamped Rows.note")}));
+  EXPECT_EQ(filled,
+            (QStringList{key, q("Stamped Rows.Taken At"), q("Stamped Rows.qty"), QString(), q("Stamped Rows.note")}));
   w.OKButton()->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(rowsOf(moments), stored) << dialogs().shownTexts().join(u'\n').toStdString();
