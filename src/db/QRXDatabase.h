@@ -316,6 +316,9 @@ public:
   qint64 postgresFindFieldsPrecision(const QString& field, const QString& table);
   // The column's type as the catalogue names it ("int4", "timestamptz").
   QString postgresFindFieldsDataType(const QString& field, const QString& table);
+  // The server gives the column its values: a generated column, or an
+  // identity column GENERATED ALWAYS.
+  bool postgresFindFieldsIsGenerated(const QString& field, const QString& table);
   virtual qint64 postgresFindFieldsType(const QString& field, const QString& table, const QString& schema);
   virtual QString postgresFindFieldsDefaut(const QString& table, const QString& field, const QString& schema);
   virtual QStringList postgresGetIndexDefinitionForTable(const QString& table);
@@ -349,6 +352,7 @@ public:
   QStringList postgresField_table_name, postgresField_column_name, postgresField_ordinal_position,
       postgresField_data_type, postgresField_is_nullable, postgresField_character_maximum_length,
       postgresField_column_default, postgresField_numeric_scale, postgresField_numeric_precision;
+  QList<bool> postgresField_generated;
   QStringList postgresTriggerTable, postgresTriggerDefinition;
 
   QStringList mysqlField_table_name, mysqlField_column_name, mysqlField_ordinal_position, mysqlField_data_type,

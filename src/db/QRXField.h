@@ -109,6 +109,12 @@ public:
   // none, an empty one for a MySQL default of the empty text.
   QString DefaultValue;
   bool AutoIncrement = false;
+  // The column declares no type (SQLite): each value keeps a kind of its
+  // own (DatabaseField::ValueType), whatever the others are.
+  bool Untyped = false;
+  // The engine gives the column its values (a generated column, an
+  // identity column generated always): shown, never written.
+  bool Generated = false;
   QString postgres_sequence_name;
   // The column's name as the catalogue gives it.
   QString mCatalogueName;

@@ -1,8 +1,9 @@
 // Loading a table's fields per engine.
 //
-// SQLite: one query on pragma_table_info gives each column's name, declared
-// type, NOT NULL flag, default and key position; the declared type goes
-// through the engine layer's type map. AUTOINCREMENT is read from the
+// SQLite: one query on pragma_table_xinfo gives each column's name, declared
+// type, NOT NULL flag, default, key position and whether it is generated
+// (the hidden columns of a virtual table are left out); the declared type
+// goes through the engine layer's type map. AUTOINCREMENT is read from the
 // column's own definition in the engine's CREATE text, which the table keeps
 // so that a later Refresh still sees it.
 //
@@ -38,7 +39,9 @@ void QRXTable::PopulateFields() {
 
 void QRXTable::populateSQLiteFields() {
   RecordSetPtr rs = qrxschema::selectBound(
-      *mParent, QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)"),
+      *mParent,
+      QStringLiteral(
+          "select name, type, \"notnull\", dflt_value, pk, hidden from pragma_table_xinfo(?) where hidden <> 1"),
       {mCatalogueName.isEmpty() ? TableName : mCatalogueName});
   if (!rs || rs->RecordCount() <= 0) return;
   const QHash<QString, QString> definitions = qrxschema::sqliteColumnDefinitions(mEngineDefinition);
@@ -61,6 +64,8 @@ void QRXTable::populateSQLiteFields() {
     const QString bare = FieldTypes::bareTypeName(declared);
     field->WithTimeZone = type == FieldTypes::kTimestamp &&
                           (bare == QLatin1String("TIMESTAMPTZ") || bare == QLatin1String("TIMESTAMP WITH TIME ZONE"));
+    field->Untyped = type == FieldTypes::kUnknown;
+    field->Generated = rs->IdxField(6).IntegerValue() >= 2;  // 2 virtual, 3 stored
     const auto def = definitions.constFind(name.toCaseFolded());
     field->AutoIncrement = def != definitions.constEnd() && qrxschema::hasAutoIncrement(*def);
     Fields.push_back(field);
@@ -125,6 +130,7 @@ void QRXTable::populatePostgresFields() {
         field->Precision = mParent->postgresFindFieldsPrecision(name, table);
     }
     field->WithTimeZone = field->DeclaredType == QLatin1String("timestamptz");
+    field->Generated = mParent->postgresFindFieldsIsGenerated(name, table);
     QString sequence;
     if (drawsFromSequence(def, &sequence)) {
       field->AutoIncrement = true;

@@ -3,8 +3,7 @@
 #include "export/QRXExportRecords.h"
 
 #include "appbase/Alerts.h"
-#include "db/engine/FieldTypes.h"
-#include "db/engine/ValueText.h"
+#include "export/FileValueText.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
 #include "platform/PrivateTemp.h"
@@ -22,11 +21,10 @@ namespace {
 // UTF-8, and their UTF-8 reading loses them).
 void appendValue(QByteArray& bytes, RecordSet& block, int column1, DatabaseField::NativeScratch& scratch) {
   const DatabaseField field = block.IdxField(column1);
-  if (FieldTypes::isBinary(block.ColumnType(column1 - 1))) {
-    if (!field.IsNull()) bytes += ValueText::binaryText(field.NativeValue()).toLatin1();
-    return;
-  }
-  bytes += field.NativeBytes(scratch);
+  if (const std::optional<QByteArray> text = qrxexport::fileValueText(field))
+    bytes += *text;
+  else
+    bytes += field.NativeBytes(scratch);
 }
 
 // The heading of the file: the title, then the name of every result column.

@@ -6,6 +6,7 @@
 #include "db/engine/ValueText.h"
 #include "export/ExportFiles.h"
 #include "export/FileTypesExportText.h"
+#include "export/FileValueText.h"
 #include "export/SeparatedTextWriter.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
@@ -30,14 +31,15 @@ void replaceBooleanText(QString& text) {
     text = Utilitaires::kFalse();
 }
 
-// A binary column's text is its bytes in the hex form every text export
-// writes, not the list's reading of them as text, which loses them.
+// Bytes are written in the hex form every text export writes, not as the
+// list's reading of them as text, which loses them.
 void binaryInHexForm(RecordSet& block, qint64 first, QStringList& texts) {
   for (qsizetype i = 0; i < texts.size(); ++i) {
     const int column1 = int(first + i);
-    if (column1 > block.FieldCount() || !FieldTypes::isBinary(block.ColumnType(column1 - 1))) continue;
+    if (column1 > block.FieldCount()) continue;
     const DatabaseField field = block.IdxField(column1);
-    texts[i] = field.IsNull() ? QString() : ValueText::binaryText(field.NativeValue());
+    if (!FieldTypes::isBinary(field.ValueType())) continue;
+    texts[i] = field.IsNull() ? QString() : QString::fromLatin1(qrxexport::fileValueText(field).value_or(QByteArray()));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
+#include "export/FileValueText.h"
 #include "util/Numbers.h"
 #include "util/SeparatedValues.h"
 #include "util/Strings.h"
@@ -64,6 +65,7 @@ QString SeparatedTextWriter::currencyText(const QString& fieldText, const QLocal
 }
 
 SeparatedTextWriter::Kind SeparatedTextWriter::kindOf(const RecordSet& records, int column0) {
+  if (records.columnInfo(column0).untyped) return Kind::OwnKind;
   const int type = records.ColumnType(column0);
   if (FieldTypes::isBinary(type)) return Kind::Binary;
   switch (type) {
@@ -83,11 +85,16 @@ void SeparatedTextWriter::appendValue(const DatabaseField& field, Kind kind) {
     case Kind::Float:
       if (!field.IsNull()) mFloats.append(field.DoubleValue(), mBuffer);
       break;
-    // Bytes in their hex form: the file stays UTF-8 and the import reads
-    // the same bytes back.
+    // Bytes in their hex form, and each value of a column of no declared
+    // type by its own kind: the file stays UTF-8 and the import reads the
+    // same values back.
     case Kind::Binary:
-      if (!field.IsNull()) append(mBuffer, ValueText::binaryText(field.NativeValue()).toLatin1());
-      break;
+    case Kind::OwnKind:
+      if (const std::optional<QByteArray> text = fileValueText(field)) {
+        append(mBuffer, *text);
+        break;
+      }
+      [[fallthrough]];
     // The stored UTF-8 of a text as it is; the text of any other value.
     case Kind::Other: {
       DatabaseField::NativeScratch scratch;

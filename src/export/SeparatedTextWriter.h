@@ -57,7 +57,7 @@ public:
   bool ok() const { return mOk; }
 
 private:
-  enum class Kind { Currency, Float, Binary, Other };
+  enum class Kind { Currency, Float, Binary, OwnKind, Other };
   static Kind kindOf(const RecordSet& records, int column0);
   // The column's value text at the end of the buffer.
   void appendValue(const DatabaseField& field, Kind kind);

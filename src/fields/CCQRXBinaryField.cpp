@@ -2,6 +2,7 @@
 #include "fields/CCQRXBinaryField.h"
 
 #include "appbase/ControlGeometry.h"
+#include "records/ValueFormats.h"
 
 using namespace WksUITools;
 
@@ -11,7 +12,7 @@ QRXBinarySizeField::QRXBinarySizeField(QWidget* parent) : QRXTextField(parent) {
   mNoDataDrop = true;
 }
 
-QString QRXBinarySizeField::sizeText(qint64 bytes) { return bytes == 1 ? kOneByte() : kBytes().arg(bytes); }
+QString QRXBinarySizeField::sizeText(qint64 bytes) { return QRXDatabaseModule::QRXBinarySizeText(bytes); }
 
 void QRXBinarySizeField::PopulateFromRecordSet(RecordSet* recordSet) {
   if (recordSet == nullptr) return;

@@ -13,15 +13,13 @@ class QRXBinarySizeField : public QRXTextField {
   Q_OBJECT
 
 public:
-  QRX_TEXT(QRXBinarySizeField, kBytes, "(%1 bytes)");
-  QRX_TEXT(QRXBinarySizeField, kOneByte, "(1 byte)");
-
   explicit QRXBinarySizeField(QWidget* parent = nullptr);
 
   void PopulateFromRecordSet(RecordSet* recordSet) override;
   void SaveToDatabaseRecord(DatabaseRecord&) override {}
   std::optional<RefusedText> refusedText() override { return std::nullopt; }
 
+  // QRXDatabaseModule::QRXBinarySizeText.
   static QString sizeText(qint64 bytes);
 };
 

@@ -106,8 +106,15 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
   const DatabaseField column = recordSet->Field(mFieldName);
   if (!column.isValid()) return;
   const bool isNull = column.IsNull();
-  mLoadedType = column.Type();
-  SetValue(isNull ? QString() : column.StringValue());
+  mLoadedType = column.ValueType();
+  mLoadedValue = column.IsUntyped() ? column.Value() : QVariant();
+  // Bytes in a column of no declared type are no text to edit.
+  const bool bytes = !isNull && column.IsUntyped() && FieldTypes::isBinary(mLoadedType);
+  if (bytes != mShowsBytes) setReadOnly(bytes);
+  mShowsBytes = bytes;
+  SetValue(column.IsUntyped() ? QRXDatabaseModule::QRXUntypedValueText(column)
+           : isNull           ? QString()
+                              : column.StringValue());
   if (mAllowRemoteSearch && IsForeignTable()) {
     setEnabled(isNull);
     setReadOnly(!isNull);
@@ -125,9 +132,14 @@ void QRXTextField::SaveToDatabaseRecord(DatabaseRecord& record) {
     TextFieldRules::savePassword(record, mFieldName, text(), mPasswordTyped);
     return;
   }
+  if (mShowsBytes) return;
   const QRXPageWindow* page = GetPageWindow();
   const qint64 rowID = page ? page->mRowID : -1;
   const std::shared_ptr<QRXField> field = boundField();
+  if (field && field->Untyped) {
+    TextFieldRules::saveUntyped(record, mFieldName, text(), mPreviousValue, mLoadedValue, rowID);
+    return;
+  }
   if (field && TextFieldRules::takesTypedValue(*field)) {
     const TextFieldRules::NumberToSave typed = TextFieldRules::typedToSave(*field, text(), mPreviousValue, mGivenValue);
     TextFieldRules::saveTyped(record, *field, mFieldName, typed, rowID);

@@ -170,6 +170,10 @@ private:
   bool mOpened = false;
   bool mLockSetByLoad = false;  // a load has locked or unlocked the remote-search field
   int mLoadedType = 0;          // the type the database gave the last value loaded (FieldTypes)
+  // In a column of no declared type: the value last loaded, in its own
+  // kind, and whether it is bytes, shown as their size and never written.
+  QVariant mLoadedValue;
+  bool mShowsBytes = false;
   bool mPasswordColumn = false;
   bool mPasswordTyped = false;  // the user edited the password column since its last value
   // Receives the row id of a record created from the field.

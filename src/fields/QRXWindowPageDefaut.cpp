@@ -131,6 +131,13 @@ void QRXWindowPageDefaut::PopulateCCQRXPage() {
     // empty and writes a hash only when typed in.
     if (auto* text = qobject_cast<CCQRXTextField*>(control); text && TextFieldRules::isPasswordColumn(mTableName, name))
       text->inTextField->SetPasswordColumn(true);
+    // A column the engine gives its values is shown, not typed into.
+    if (field->Generated) {
+      if (auto* text = qobject_cast<CCQRXTextField*>(control))
+        text->inTextField->setReadOnly(true);
+      else
+        control->setEnabled(false);
+    }
     // The container keeps its designed height.
     control->resize(controlWidth, control->height());
     mPage->EmbedWithin(control, kControlLeft, int(kRowTop + kRowStep * i));

@@ -105,6 +105,24 @@ void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fie
   }
 }
 
+void saveUntyped(DatabaseRecord& record, const QString& fieldName, const QString& text, const QString& shown,
+                 const QVariant& loaded, qint64 pageRowID) {
+  if (text.isEmpty()) {
+    saveValue(record, nullptr, fieldName, text, pageRowID);
+    return;
+  }
+  const QVariant value = text == shown && !loaded.isNull() ? loaded : ValueText::fromUntypedText(text);
+  const QMetaType kind = value.metaType();
+  if (kind == QMetaType::fromType<qint64>())
+    record.Int64Column(fieldName, value.toLongLong());
+  else if (kind == QMetaType::fromType<double>())
+    record.DoubleColumn(fieldName, value.toDouble());
+  else if (kind == QMetaType::fromType<QByteArray>())
+    record.BlobColumn(fieldName, value.toByteArray());
+  else
+    record.Column(fieldName, value.toString());
+}
+
 bool takesTypedValue(const QRXField& field) { return field.IsaNumber() || field.IsaDate() || field.IsaTime(); }
 
 NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {

@@ -46,6 +46,14 @@ QString valueFromText(const QRXField* field, const QString& text);
 void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
                qint64 pageRowID);
 
+// Writes the text of a field bound to a column of no declared type, where
+// each value keeps a kind of its own: the value loaded, in its kind, while
+// the text is still the one shown for it; else the typed text in the kind
+// its form shows (ValueText::fromUntypedText: "42" an integer, "2.5" a
+// real, "007" a text). An empty text follows saveValue's rule.
+void saveUntyped(DatabaseRecord& record, const QString& fieldName, const QString& text, const QString& shown,
+                 const QVariant& loaded, qint64 pageRowID);
+
 // What a save does with the text of a field bound to a column of a typed
 // kind (a number, amount, date, date-time or time: takesTypedValue). A
 // text the user did not touch (it is still what the field displayed for

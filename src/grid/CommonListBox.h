@@ -366,7 +366,14 @@ public:
   // Every row, Tab between cells, LF between rows, none after the last;
   // withRowCount puts the row count on a first line of its own.
   virtual QString ToText(bool withRowCount) const;
+  // Each column as wide as its heading and the widest of its cells shown
+  // (GridDecisions::shownCellLine), a cell counting for 1000 pixels at most.
   virtual void AutoSizeColumns();
+  // Widens each column whose cells in rows first..last need more room
+  // than its width gives, measured as AutoSizeColumns measures them, to at
+  // most maxWidth; no column is made narrower. Rows read after the widths
+  // were set are shown whole where they can be.
+  void WidenColumnsToRows(qint64 first, qint64 last, qint64 maxWidth);
   // The width of a column for a total width (-1: the grid's own) from the
   // column-widths setting and the holder's ColumnPrintWidth.
   virtual qint64 WidthOfColumn(qint64 column, qint64 totalWidth);

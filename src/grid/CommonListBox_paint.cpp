@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kTextPadding = CommonListBox::kCellTextPadding;
+constexpr qsizetype kHelpTagCharacters = 2000;
 
 QColor colourOf(GridColor c) { return QColor::fromRgb(static_cast<QRgb>(c | 0xFF000000u)); }
 
@@ -163,12 +164,8 @@ bool CommonListBox::paintCellText(QPainter& painter, const QRect& rect, qint64 r
     flags |= Qt::AlignLeft;
 
   // One line is shown; what does not fit ends in an ellipsis.
-  QString text = Cell(row, column);
-  const qsizetype cr = text.indexOf(QLatin1Char('\r'));
-  const qsizetype lf = text.indexOf(QLatin1Char('\n'));
-  const qsizetype lineEnd = (cr >= 0 && lf >= 0) ? std::min(cr, lf) : std::max(cr, lf);
-  if (lineEnd >= 0) text = text.left(lineEnd) + QChar(0x2026);
-  text = metrics.elidedText(text, Qt::ElideRight, std::max(0, textRect.width()));
+  const QString text = metrics.elidedText(GridDecisions::shownCellLine(Cell(row, column)), Qt::ElideRight,
+                                          std::max(0, textRect.width()));
 
   painter.setFont(font);
   painter.setPen(colourOf(colour));
@@ -180,11 +177,17 @@ void CommonListBox::UpdateShowContentofCellinHelptag(const QFontMetrics& metrics
                                                      qint64 column) {
   if (!showContentOfCellInHelptag) return;
   const QString text = Cell(row, column);
-  const bool cut = Utilitaires::CountLines(text) >= 2 || metrics.horizontalAdvance(text) > width;
+  bool shortened = false;
+  const QString shown = GridDecisions::shownCellLine(text, &shortened);
+  const bool cut = shortened || metrics.horizontalAdvance(shown) > width;
   const bool editing = mRowEditCell >= 0 || mColumnEditCell >= 0;
   if (cut && !editing) {
-    if (CellHelpTag(row, column).isEmpty())
-      setCellHelpTag(row, column, Utilitaires::WrapText(text, 80, true, Utilitaires::DetectEndOfLine(text)));
+    if (CellHelpTag(row, column).isEmpty()) {
+      // A tag of some lines, not the whole of a long text.
+      QString tagged = text.left(kHelpTagCharacters);
+      if (tagged.size() < text.size()) tagged += QChar(0x2026);
+      setCellHelpTag(row, column, Utilitaires::WrapText(tagged, 80, true, Utilitaires::DetectEndOfLine(tagged)));
+    }
     return;
   }
   setCellHelpTag(row, column, QString());

@@ -10,11 +10,15 @@
 #include "appbase/Alerts.h"
 #include "appbase/Exceptions.h"
 #include "db/engine/RecordSet.h"
+#include "grid/GridDecisions.h"
 #include "platform/TextCodec.h"
 #include "util/Dates.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <array>
 #include <cmath>
+#include <optional>
 
 using Utilitaires::Currency;
 
@@ -244,35 +248,73 @@ void CommonListBox::PopulateListboxGrandTotal() {
 
 // ------------------------------------------------------------ widths
 
-void CommonListBox::AutoSizeColumns() {
-  const qint64 columns = ColumnCount();
-  std::vector<qint64> widths(columns, 0);
-  // One set of metrics per style: bold, italic and underline make eight.
-  std::array<std::optional<QFontMetrics>, 8> metrics;
-  auto metricsFor = [&](bool bold, bool italic, bool underline) -> const QFontMetrics& {
+namespace {
+
+// The room a cell's shown text takes, with one set of metrics per style
+// (bold, italic and underline make eight).
+class CellMeasure {
+public:
+  explicit CellMeasure(const QFont& font) : mFont(font) {}
+  qint64 heading(const QString& text) { return metrics(false, false, false).horizontalAdvance(text) + 10; }
+  qint64 cell(const GridCellProps& p, const QString& text) {
+    return std::min<qint64>(
+               metrics(p.bold, p.italic, p.underline).horizontalAdvance(GridDecisions::shownCellLine(text)), 1000) +
+           10;
+  }
+
+private:
+  const QFontMetrics& metrics(bool bold, bool italic, bool underline) {
     const int key = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
-    if (!metrics[key]) {
-      QFont f = font();
+    if (!mMetrics[key]) {
+      QFont f = mFont;
       f.setBold(bold);
       f.setItalic(italic);
       f.setUnderline(underline);
-      metrics[key].emplace(f);
+      mMetrics[key].emplace(f);
     }
-    return *metrics[key];
-  };
+    return *mMetrics[key];
+  }
+  QFont mFont;
+  std::array<std::optional<QFontMetrics>, 8> mMetrics;
+};
+
+}  // namespace
+
+void CommonListBox::AutoSizeColumns() {
+  const qint64 columns = ColumnCount();
+  std::vector<qint64> widths(columns, 0);
+  CellMeasure measure(font());
   for (qint64 c = 0; c < columns; ++c) {
     // The heading counts even when headings are hidden.
-    widths[c] = std::max<qint64>(widths[c], metricsFor(false, false, false).horizontalAdvance(Heading(c)) + 10);
-    for (qint64 row = 0; row < RowCount(); ++row) {
-      const GridCellProps& p = mModel->props(row, c);
-      const qint64 w = std::min<qint64>(metricsFor(p.bold, p.italic, p.underline).horizontalAdvance(Cell(row, c)),
-                                        1000);
-      widths[c] = std::max(widths[c], w + 10);
-    }
+    widths[c] = std::max<qint64>(widths[c], measure.heading(Heading(c)));
+    for (qint64 row = 0; row < RowCount(); ++row)
+      widths[c] = std::max(widths[c], measure.cell(mModel->props(row, c), Cell(row, c)));
   }
   QStringList entries;
   for (qint64 w : widths) entries.append(QString::number(w));
   setColumnWidths(entries.join(QLatin1Char(',')));
+}
+
+void CommonListBox::WidenColumnsToRows(qint64 first, qint64 last, qint64 maxWidth) {
+  const qint64 columns = ColumnCount();
+  first = std::max<qint64>(first, 0);
+  last = std::min(last, RowCount() - 1);
+  if (columns == 0 || first > last) return;
+  QStringList entries = ColumnWidths().split(QLatin1Char(','));
+  CellMeasure measure(font());
+  bool widened = false;
+  for (qint64 c = 0; c < columns && c < entries.size(); ++c) {
+    bool fixed = false;
+    const qint64 width = entries.at(c).trimmed().toLongLong(&fixed);
+    if (!fixed || width >= maxWidth) continue;  // a share or a percentage follows the grid, not its cells
+    qint64 needed = width;
+    for (qint64 row = first; row <= last && needed < maxWidth; ++row)
+      needed = std::max(needed, measure.cell(mModel->props(row, c), Cell(row, c)));
+    if (needed <= width) continue;
+    entries[c] = QString::number(std::min(needed, maxWidth));
+    widened = true;
+  }
+  if (widened) setColumnWidths(entries.join(QLatin1Char(',')));
 }
 
 qint64 CommonListBox::WidthOfColumn(qint64 column, qint64 totalWidth) {

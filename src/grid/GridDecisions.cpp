@@ -15,6 +15,21 @@ std::optional<int> alignmentFromCode(const QString& code) {
   return std::nullopt;
 }
 
+QString shownCellLine(const QString& text, bool* cut) {
+  // Only the characters that can be shown are looked at.
+  const QStringView head = QStringView(text).left(kShownCharacters + 1);
+  qsizetype end = head.size();
+  for (qsizetype i = 0; i < head.size(); ++i)
+    if (head[i] == u'\r' || head[i] == u'\n') {
+      end = i;
+      break;
+    }
+  const bool shortened = end < text.size();
+  if (cut) *cut = shortened;
+  if (!shortened) return text;
+  return head.left(std::min(end, kShownCharacters)).toString() + QChar(0x2026);
+}
+
 bool isDoubleClick(qint64 now, qint64 lastClickTime, qint64 interval, qint64 row, qint64 column, qint64 lastClickRow,
                    qint64 lastClickColumn) {
   return now - lastClickTime < interval && row == lastClickRow && column == lastClickColumn;

@@ -22,6 +22,13 @@ namespace GridDecisions {
 // unknown code, which leaves the column as laid out.
 std::optional<int> alignmentFromCode(const QString& code);
 
+// What a cell shows of its text, and all a paint or a width measures: the
+// first line, cut to kShownCharacters, so that a cell holding a megabyte
+// costs what one line does. A text cut at a line end or at the limit ends
+// in "…" (cut says so).
+constexpr qsizetype kShownCharacters = 400;
+QString shownCellLine(const QString& text, bool* cut = nullptr);
+
 // ---------------------------------------------------------------- clicks
 
 // A click is the second of a double click when it comes within the interval

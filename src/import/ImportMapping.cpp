@@ -30,19 +30,25 @@ void tagFields(platform::MenuItem& item, const QRXDatabaseModule::LinkedFieldMen
     tagFields(item.children[i], from.children[i]);
 }
 
-bool isPassword(const platform::MenuItem& item) {
+// A password column (an import would store a password in clear) or one the
+// engine gives its values: no destination.
+bool takesNoImport(const platform::MenuItem& item) {
   const std::shared_ptr<QRXField> field = taggedField(item.tag);
-  return field && TextFieldRules::isPasswordColumn(field->TableName(), field->ColumnName);
+  return field && !importsInto(*field);
 }
 
-void dropPasswords(std::vector<platform::MenuItem>& items) {
-  std::erase_if(items, isPassword);
-  for (platform::MenuItem& item : items) dropPasswords(item.children);
+void dropNonDestinations(std::vector<platform::MenuItem>& items) {
+  std::erase_if(items, takesNoImport);
+  for (platform::MenuItem& item : items) dropNonDestinations(item.children);
 }
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
+
+bool importsInto(const QRXField& field) {
+  return !field.Generated && !TextFieldRules::isPasswordColumn(field.TableName(), field.ColumnName);
+}
 
 QVariant fieldTag(const std::shared_ptr<QRXField>& field) { return QVariant::fromValue(field); }
 
@@ -57,7 +63,7 @@ std::vector<platform::MenuItem> destinationMenu(const QRXDatabasePtr& database, 
   platform::MenuItem menu = fields.toMenuItem();
   tagFields(menu, fields);
   std::vector<platform::MenuItem> items = std::move(menu.children);
-  dropPasswords(items);
+  dropNonDestinations(items);
   items.push_back(separator());
   items.push_back(entry(WindowImportTabuledText::kIgnore()));
   return items;
@@ -128,12 +134,11 @@ MappingCell applyMenuChoice(MappingCell cell, const platform::MenuItem& chosen, 
 }
 
 QString autoFillDestination(QRXDatabase& database, const QString& table, const QString& shown, const QString& current) {
-  const QString plain = Utilitaires::ReplaceDiacritics(shown);
-  if (database.FieldExists(shown) || database.FieldExists(plain)) return plain.toLower();
-  const QString qualified = table + QLatin1Char('.') + shown;
-  if (database.FieldExists(qualified) || database.FieldExists(Utilitaires::ReplaceDiacritics(qualified)))
-    return table + QLatin1Char('.') + plain.toLower();
-  return current;
+  std::shared_ptr<QRXField> field;
+  for (const QString& name : {shown, table + QLatin1Char('.') + shown})
+    for (const QString& spelling : {name, Utilitaires::ReplaceDiacritics(name)})
+      if (!field) field = database.GetField(spelling);
+  return field && importsInto(*field) ? field->TableFieldName() : current;
 }
 
 bool isLastClickEditableField(qint64 lastRowClick, qint64 numberOfSourceFields, qint64 selectedRow) {

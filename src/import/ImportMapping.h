@@ -29,6 +29,12 @@ class QRXField;
 
 namespace qrximport {
 
+// A column an import may write: none the engine gives its values (a
+// generated column, an identity column generated always) and no password
+// column of the users and groups tables, which an import would store in
+// clear.
+bool importsInto(const QRXField& field);
+
 // A field as a menu entry's or a row's tag, and back (none for any other
 // tag).
 QVariant fieldTag(const std::shared_ptr<QRXField>& field);
@@ -37,10 +43,9 @@ std::shared_ptr<QRXField> taggedField(const QVariant& tag);
 // The destination menu: the fields of the table with their type texts,
 // each followed by the menus of the tables its many-to-one links reach (as
 // deep as the application's link level, or 5), then "-" and "Ignore". A
-// field entry is named by its table.field and tagged with its field. The
-// password columns of the users and groups tables are left out: an import
-// would store a password in clear. An unknown table gives "-" and
-// "Ignore" only.
+// field entry is named by its table.field and tagged with its field. A
+// column no import writes (importsInto) is left out. An unknown table gives
+// "-" and "Ignore" only.
 std::vector<platform::MenuItem> destinationMenu(const QRXDatabasePtr& database, const QString& table);
 
 // The registered options that may be attached to the field, in
@@ -78,10 +83,11 @@ struct MappingCell {
 MappingCell applyMenuChoice(MappingCell cell, const platform::MenuItem& chosen, qint64 column, bool optionDown);
 
 // The destination the automatic fill gives a row whose source cell shows
-// shown, for the destination table: the shown text itself when it names a
-// field (table.field), else the table and the shown text when that names
-// one (accents replaced, the field part in lower case); current when
-// neither matches.
+// shown, for the destination table: the field the shown text names
+// (table.field), else the field of the table it names, accents replaced
+// when the text itself names none, written table.field as the schema model
+// spells both names; current when neither matches or the field takes no
+// import (importsInto).
 QString autoFillDestination(QRXDatabase& database, const QString& table, const QString& shown, const QString& current);
 
 // Whether the last click was on a calculated row while a row is selected.

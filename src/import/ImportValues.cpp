@@ -132,6 +132,7 @@ RowOptions rowOptions(const QString& optionsText) {
 }
 
 ValueKind valueKindOf(const QRXField& field) {
+  if (field.Untyped) return ValueKind::OwnKind;
   if (FieldTypes::isBinary(field.FieldType)) return ValueKind::Binary;
   if (field.IsaDate()) return ValueKind::Date;
   if (field.IsaInteger()) return ValueKind::Integer;
@@ -154,6 +155,7 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
     case ValueKind::Currency: value.currency = toCurrency(text); break;
     case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
     case ValueKind::Binary: value.bytes = ValueText::fromBinaryText(text).value_or(text.toUtf8()); break;
+    case ValueKind::OwnKind: value.own = ValueText::fromUntypedText(text); break;
     case ValueKind::Text: break;
   }
   return value;
@@ -207,6 +209,9 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
         const auto date = withTimePart(held ? *held : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) setDate(record, target, *date);
       } else if (!value.date) {
+        // A date-time naming its offset ("2024-05-01 10:00:00+02", as a
+        // timestamptz is exported) goes as written: the write keeps the offset.
+        if (ValueText::toDate(valueText)) record.Column(column, valueText);
         return;
       } else if (options.onlyDatePart) {
         const std::optional<platform::DateTime> held = stored();
@@ -233,6 +238,18 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
       return;
     case ValueKind::Boolean: record.BooleanColumn(column, value.boolean); return;
     case ValueKind::Binary: record.BlobColumn(column, value.bytes); return;
+    case ValueKind::OwnKind: {
+      const QMetaType kind = value.own.metaType();
+      if (kind == QMetaType::fromType<qint64>())
+        record.Int64Column(column, value.own.toLongLong());
+      else if (kind == QMetaType::fromType<double>())
+        record.DoubleColumn(column, value.own.toDouble());
+      else if (kind == QMetaType::fromType<QByteArray>())
+        record.BlobColumn(column, value.own.toByteArray());
+      else
+        record.Column(column, valueText);
+      return;
+    }
     case ValueKind::Text: record.Column(column, valueText); return;
   }
 }
@@ -252,6 +269,7 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
         const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) field.DateValue(*date);  // the record set knows a date column
       } else if (!value.date) {
+        if (ValueText::toDate(valueText)) field.StringValue(valueText);
         return;
       } else if (options.onlyDatePart) {
         field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);
@@ -271,6 +289,7 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
       return;
     case ValueKind::Boolean: field.BooleanValue(value.boolean); return;
     case ValueKind::Binary: field.NativeValue(value.bytes); return;
+    case ValueKind::OwnKind: field.Value(value.own); return;
     case ValueKind::Text: field.StringValue(valueText); return;
   }
 }

@@ -41,10 +41,11 @@ struct RowOptions {
 RowOptions rowOptions(const QString& optionsText);
 
 // The kind that decides a value's conversion and write, tested in this
-// order: binary columns, dates (date and timestamp), integers, floats
-// (decimals included), currency, Booleans; everything else is written as
-// text.
-enum class ValueKind { Binary, Date, Integer, Float, Currency, Boolean, Text };
+// order: columns of no declared type (each value takes the kind its text
+// shows: ValueText::fromUntypedText), binary columns, dates (date and
+// timestamp), integers, floats (decimals included), currency, Booleans;
+// everything else is written as text.
+enum class ValueKind { OwnKind, Binary, Date, Integer, Float, Currency, Boolean, Text };
 ValueKind valueKindOf(const QRXField& field);
 
 // Where a value goes: the column as records and record sets name it, its
@@ -67,6 +68,8 @@ struct ConvertedValue {
   // Binary: the bytes of a text in the hex form the exports write
   // (ValueText::binaryText), else the text's own UTF-8 bytes.
   QByteArray bytes;
+  // OwnKind: a qint64, a double, bytes or the text.
+  QVariant own;
 };
 ConvertedValue convertValue(const QString& text, ValueKind kind);
 

@@ -1,6 +1,9 @@
 // The built-in import module (see QRXImportTabuledText.h).
 #include "import/QRXImportTabuledText.h"
 
+#include "db/QRXDatabase.h"
+#include "db/QRXTable.h"
+#include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "list/CCQRXList.h"
 
@@ -18,9 +21,15 @@ void QRXImportTabuledText::RunImport(const QString& path, const QString& table) 
   if (!list || path.isEmpty()) return;
   auto* window = new WindowImportTabuledText;
   window->Constructor(mShowCreateFieldFromHeader);
-  window->setWindowTitle(window->windowTitle() + table);
   window->mDatabase = list->mDatabase ? list->mDatabase : list->GetDatabase();
-  window->mDestinationTable = table;
+  // A list names its table as SQL writes it ("\"Order Lines\""): the window
+  // shows, and the run compares, the name as the schema model spells it.
+  QString destination = qrxschema::unquoteIdentifier(table);
+  if (window->mDatabase)
+    if (const std::shared_ptr<QRXTable> known = window->mDatabase->GetTable(destination))
+      destination = known->TableName;
+  window->setWindowTitle(window->windowTitle() + destination);
+  window->mDestinationTable = destination;
   window->mParent = list;
   window->inputFile = path;
   window->SearchInputEncodings();

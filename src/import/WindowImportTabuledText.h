@@ -138,6 +138,8 @@ public:
   QRX_TEXT(WindowImportTabuledText, kModelDestinationsNotFound,
            "These destinations of the import model are not fields of the database; their rows were left empty:");
   QRX_TEXT(WindowImportTabuledText, kErrorNoWriteRight, "You may not write into the field ");
+  QRX_TEXT(WindowImportTabuledText, kErrorGeneratedColumn,
+           "The database gives its values to the field, which an import cannot write: ");
 
   static constexpr int kWidth = 761;
   static constexpr int kHeight = 621;

@@ -50,6 +50,10 @@ bool WindowImportTabuledText::VerifyMappings() {
       const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(piece) : nullptr;
       if (!field) continue;
       const QString table = field->TableName();
+      if (field->Generated) {
+        Utilitaires::Alerte(kErrorGeneratedColumn() + field->TableFieldName(), QString(), false);
+        return false;
+      }
       if (TextFieldRules::isPasswordColumn(table, field->ColumnName) ||
           (!admin && !QRXDatabaseModule::QRXcanUserWriteTableField(table, field->ColumnName))) {
         Utilitaires::Alerte(kErrorNoWriteRight() + field->TableFieldName(), QString(), false);

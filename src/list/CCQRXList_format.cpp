@@ -12,6 +12,7 @@
 #include "platform/TextCodec.h"
 #include "records/PageWindowFunctions.h"
 #include "records/SQLText.h"
+#include "records/ValueFormats.h"
 
 CCQRXList::FormattingRun::FormattingRun(CCQRXList& list) : mList(list) { ++mList.mFormattingRuns; }
 
@@ -66,7 +67,10 @@ void CCQRXList::FormatLine(RecordSet& recordSet, qint64 row, qint64 first, qint6
     } else {
       const DatabaseField value = recordSet.IdxField(static_cast<int>(i));
       values << value.Value();
-      text = windowsAnsi ? platform::TextCodec::decode(value.NativeValue(), "CP1252") : value.StringValue();
+      if (value.IsUntyped())
+        text = QRXDatabaseModule::QRXUntypedValueText(value);
+      else
+        text = windowsAnsi ? platform::TextCodec::decode(value.NativeValue(), "CP1252") : value.StringValue();
     }
     if (column.kind == ListColumnFormats::Kind::Owner) {
       const std::optional<QString> answer = owner().FormatRawCell(*this, recordSet, row - 1, col, text, column.code);

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
+#include <unordered_map>
 
 namespace DatabaseCopy {
 
@@ -29,6 +30,8 @@ namespace {
 constexpr int kPostgreSQL = 6;
 
 using TablePtr = std::shared_ptr<QRXTable>;
+// Each table's plan, made once per copy.
+using Plans = std::unordered_map<const QRXTable*, ColumnPlan>;
 
 QString statementOf(const QString& verb, const QString& name) { return verb + ServerName(name); }
 
@@ -165,9 +168,10 @@ bool dropReferringKeys(Database& server, const QRXTable& table, const QSet<QStri
 }
 
 // The structure of one table, whole or not at all.
-StepOutcome copyStructure(Database& server, const QRXTable& table, const QSet<QString>& copied, QStringList* leftOut) {
+StepOutcome copyStructure(Database& server, const QRXTable& table, const ColumnPlan& plan, const QSet<QString>& copied,
+                          QStringList* leftOut) {
   QStringList defaultsLeftOut;
-  const QString create = CreateTableStatement(table, &defaultsLeftOut);
+  const QString create = CreateTableStatement(table, plan, &defaultsLeftOut);
   const StepOutcome outcome = inSavepoint(
       server, QStringLiteral("qrx_table"),
       [&] {
@@ -187,7 +191,8 @@ StepOutcome copyStructure(Database& server, const QRXTable& table, const QSet<QS
 // (added to when the server refuses one). None when the transaction
 // itself failed (alerted).
 std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std::vector<TablePtr>& tables,
-                                                    std::vector<TablePtr>* refused, QStringList* defaultsLeftOut) {
+                                                    const Plans& plans, std::vector<TablePtr>* refused,
+                                                    QStringList* defaultsLeftOut) {
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(static_cast<double>(tables.size()));
@@ -198,7 +203,7 @@ std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std:
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
-    switch (copyStructure(server, *table, copied, defaultsLeftOut)) {
+    switch (copyStructure(server, *table, plans.at(table.get()), copied, defaultsLeftOut)) {
       case StepOutcome::Taken: accepted.push_back(table); break;
       case StepOutcome::Refused: refused->push_back(table); break;
       case StepOutcome::Broken: thermo.close(); return std::nullopt;
@@ -225,18 +230,17 @@ bool followSequence(Database& server, const QRXTable& table) {
 enum class RowsOutcome { Copied, Refused, Stopped, Lost };
 
 // The rows of one table in one COPY, read from the source a block at a time.
-RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, Thermo& thermo,
-                     qint64* copiedRows) {
+RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, const ColumnPlan& plan,
+                     Thermo& thermo, qint64* copiedRows) {
   if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
   QStringList sourceColumns;
   QStringList serverColumns;
-  std::vector<int> types;
   for (const std::shared_ptr<QRXField>& field : table.Fields) {
     sourceColumns << field->SQLName();
     serverColumns << ServerName(field->ColumnName);
-    // A long text goes as the text its server column holds, not as bytes.
-    types.push_back(field->FieldType == FieldTypes::kLongText ? FieldTypes::kText : static_cast<int>(field->FieldType));
   }
+  // Each column's values are written as its server type reads them.
+  const std::vector<int>& types = plan.copyTypes;
   bool stopped = false;
   bool ok = server.BeginCopy(ServerName(table.TableName), serverColumns);
   if (ok) {
@@ -268,14 +272,14 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   if (stopped) return RowsOutcome::Stopped;
   if (ok) return RowsOutcome::Copied;
   if (server.ConnectionLost()) return RowsOutcome::Lost;
-  alertRefusal(server, server.ErrorCode(), server.ErrorMessage(), kOnTable(), CreateTableStatement(table));
+  alertRefusal(server, server.ErrorCode(), server.ErrorMessage(), kOnTable(), CreateTableStatement(table, plan));
   return RowsOutcome::Refused;
 }
 
 // The rows of every accepted table. Stopped or the first table whose rows
 // the server refused (then in *refused); Copied when all went in.
 RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
-                     const std::vector<TablePtr>& accepted, TablePtr* refused, qint64* copiedRows) {
+                     const Plans& plans, const std::vector<TablePtr>& accepted, TablePtr* refused, qint64* copiedRows) {
   double total = 0;
   for (const TablePtr& table : tables) total += static_cast<double>(std::max<qint64>(0, table->CountRecords(false)));
   Thermo thermo{QString()};
@@ -288,7 +292,7 @@ RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std:
       thermo.Increment(std::max<qint64>(0, table->CountRecords(false)));
       continue;
     }
-    outcome = copyRows(source, server, *table, thermo, copiedRows);
+    outcome = copyRows(source, server, *table, plans.at(table.get()), thermo, copiedRows);
     if (outcome == RowsOutcome::Refused) *refused = table;
     if (outcome != RowsOutcome::Copied) break;
   }
@@ -514,14 +518,18 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   Summary local;
   Summary& done = summary ? *summary : local;
   const std::vector<TablePtr> tables = tablesToCopy(source);
-  // A table holding a value its server type would change is refused before
+  // A table holding a value no server type would keep is refused before
   // anything of it is sent: its earlier server table stays whole.
   std::vector<TablePtr> refused;
+  Plans plans;
   for (const TablePtr& table : tables) {
-    if (const std::optional<QString> changed = ValueTheServerWouldChange(*table)) {
-      Utilitaires::Alerte(kError() + kOnTable().mid(1) + CreateTableStatement(*table) + u']', *changed, false);
+    ColumnPlan plan = PlanColumns(*table);
+    if (plan.refusal) {
+      Utilitaires::Alerte(kError() + kOnTable().mid(1) + CreateTableStatement(*table, plan) + u']', *plan.refusal,
+                          false);
       refused.push_back(table);
     }
+    plans.emplace(table.get(), std::move(plan));
   }
   // A table whose rows the server refuses was already dropped and created
   // again in this transaction: everything goes back and the copy runs once
@@ -530,12 +538,12 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   for (;;) {
     done = Summary();
     if (!server.BeginTransaction()) return server.ConnectionLost() ? cutShort(server, done) : alertServerError(server);
-    const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, &refused,
+    const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, plans, &refused,
                                                                          &done.defaultsLeftOut);
     if (server.ConnectionLost()) return cutShort(server, done);
     if (!accepted) return abandoned(server);
     TablePtr refusedRows;
-    const RowsOutcome outcome = rowPhase(source, server, tables, *accepted, &refusedRows, &done.records);
+    const RowsOutcome outcome = rowPhase(source, server, tables, plans, *accepted, &refusedRows, &done.records);
     if (outcome == RowsOutcome::Copied) {
       const bool keys = keyPhase(source, server, *accepted, &done);
       if (server.ConnectionLost()) return cutShort(server, done);

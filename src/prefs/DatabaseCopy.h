@@ -43,10 +43,19 @@
 //
 // Column types follow the source's declared type as closely as the server
 // can hold its values unchanged: NUMERIC(10,2) stays numeric(10,2), DATE is
-// date, BIGINT bigint, LONGTEXT text, every float double precision. A
-// table holding a value its server type would change (more decimals than
-// its scale keeps, a time of day in a date column) is refused before
-// anything of it is sent, so the server never rounds a value silently.
+// date, BIGINT bigint, LONGTEXT text, every float double precision, an
+// amount numeric with its scale (four decimals unless it declares others;
+// money keeps two). One scan of each table then reads what its values ask
+// for (PlanColumns): an integer column grows to bigint for a value past
+// its width, a timestamp column whose times name their offset becomes
+// timestamptz, a CHAR(n) column holding shorter texts varchar(n) (char
+// would pad them), and a column of no declared type takes bytea when it
+// holds bytes, text for texts, numeric for numbers. A table holding a
+// value no server type would keep (more decimals than its scale keeps, a
+// time of day in a date column, a text in a number column, times with and
+// without their offset, texts and numbers in a column of no type) is
+// refused before anything of it is sent, its alert naming the column and
+// the value, so the server never changes a value silently.
 //
 // Defaults are the source's text, so they are parsed, never pasted: a
 // number, a quoted text (quoted again for the server), TRUE/FALSE, a blob
@@ -108,6 +117,14 @@ QRX_MODULE_TEXT(DatabaseCopy, kDefaultsLeftOut, "Defaults the server was not giv
 // [1] the column, [2] the value, [3] the server type.
 QRX_MODULE_TEXT(DatabaseCopy, kValueWouldChange,
                 "Column [1] holds [2], which the server's [3] would not keep as it is.");
+// [1] the column, [2] a text it holds, [3] a number it holds.
+QRX_MODULE_TEXT(DatabaseCopy, kTextsAndNumbers,
+                "Column [1] declares no type and holds both texts ([2]) and numbers ([3]), which no one server type "
+                "keeps as they are.");
+// [1] the column, [2] a time it holds with its offset, [3] one without.
+QRX_MODULE_TEXT(DatabaseCopy, kOffsetsAndNone,
+                "Column [1] holds times with their offset ([2]) and times without one ([3]), which no one server "
+                "type keeps as they are.");
 
 // The password the copy used to have built in: the last default of the
 // stored server password, for this copy only.
@@ -179,14 +196,24 @@ QString ColumnTypeText(const QRXField& field, bool serialKey, const QString& dec
 // not one the server can be given as the source would store it. An
 // absent or NULL default gives the empty text.
 std::optional<QString> DefaultExpression(const QString& sourceDefault, const QString& serverType);
-// The CREATE TABLE statement of a table on the server, with the types and
-// defaults of its source columns (read from the source's catalogue when
-// the table's database is an SQLite file). Each default left out is added
-// to *leftOut as "table.column DEFAULT text".
+// The server column of each source column: its type from the declaration
+// (ColumnTypeText) as the values it holds refine it, the field type code
+// its values are copied as, and the alert text for the first value no
+// server type would keep as it is. The values are read in one scan when
+// the table's database is an SQLite file; elsewhere the declarations stand.
+struct ColumnPlan {
+  QStringList types;  // each ending in one blank
+  std::vector<int> copyTypes;
+  std::optional<QString> refusal;
+};
+ColumnPlan PlanColumns(const QRXTable& table);
+// The CREATE TABLE statement of a table on the server, with the types of
+// its plan and the defaults of its source columns. Each default left out
+// is added to *leftOut as "table.column DEFAULT text". The first form
+// plans the table itself.
 QString CreateTableStatement(const QRXTable& table, QStringList* leftOut = nullptr);
-// The alert text for the first value of the table that its column's server
-// type would not keep as it is; none when every value fits (or the table
-// is on no SQLite file).
+QString CreateTableStatement(const QRXTable& table, const ColumnPlan& plan, QStringList* leftOut = nullptr);
+// The plan's refusal.
 std::optional<QString> ValueTheServerWouldChange(const QRXTable& table);
 // The source's foreign keys between the given tables, as the server's
 // ALTER TABLE statements write them (made once the rows are in).

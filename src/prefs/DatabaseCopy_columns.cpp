@@ -26,12 +26,20 @@ std::optional<std::pair<int, int>> decimalSize(const QString& declared) {
   return std::make_pair(int(size->first), int(size->second));
 }
 
+// The decimals an amount keeps on the server: its declared scale, else the
+// four the framework keeps; as many whole digits as the framework's 64-bit
+// count of ten-thousandths has.
+int amountScale(const QRXField& field) { return field.Scale >= 0 ? int(field.Scale) : 4; }
+QString amountType(const QRXField& field) {
+  return QStringLiteral("numeric(%1,%2) ").arg(15 + amountScale(field)).arg(amountScale(field));
+}
+
 // The declared type of each column of an SQLite table, by folded name.
 QHash<QString, QString> declaredTypes(const QRXTable& table) {
   QHash<QString, QString> types;
   if (!table.mParent || !table.mParent->isSQLite()) return types;
   const RecordSetPtr rows = qrxschema::selectBound(
-      *table.mParent, QStringLiteral("select name, type from pragma_table_info(?)"),
+      *table.mParent, QStringLiteral("select name, type from pragma_table_xinfo(?) where hidden <> 1"),
       {table.mCatalogueName.isEmpty() ? table.TableName : table.mCatalogueName});
   for (; rows && !rows->IsEOF(); rows->MoveNext())
     types.insert(rows->IdxField(1).StringValue().toCaseFolded(), rows->IdxField(2).StringValue());
@@ -292,7 +300,7 @@ QString ColumnTypeText(const QRXField& field, bool serialKey, const QString& dec
   if (field.IsaBlob()) return QStringLiteral("bytea ");
   if (field.FieldType == 8) return QStringLiteral("date ");
   if (field.IsaDate()) return QStringLiteral("timestamp ");
-  if (field.IsaCurrency()) return QStringLiteral("money ");
+  if (field.IsaCurrency()) return amountType(field);
   if (field.FieldType == 13) {
     const std::optional<std::pair<int, int>> size = decimalSize(declared);
     if (!size) return QStringLiteral("numeric ");
@@ -320,16 +328,273 @@ std::shared_ptr<QRXField> SerialKey(const QRXTable& table) {
   return key && key->IsaInteger() ? key : nullptr;
 }
 
-QString CreateTableStatement(const QRXTable& table, QStringList* leftOut) {
+namespace {
+
+// ---------------------------------------------------------------- values
+
+// How a column's values are checked, by the kind its declaration gives
+// (tested in ColumnTypeText's order).
+enum class Kind {
+  Untyped,
+  Integer,
+  Boolean,
+  Text,
+  Bytes,
+  Date,
+  Timestamp,
+  Currency,
+  Decimal,
+  Float,
+  FixedText,
+  Time,
+  Other
+};
+
+Kind kindOf(const QRXField& field) {
+  if (field.Untyped) return Kind::Untyped;
+  if (field.IsaInteger()) return Kind::Integer;
+  if (field.IsaBoolean()) return Kind::Boolean;
+  if (field.FieldType == FieldTypes::kLongText) return Kind::Text;
+  if (field.IsaBlob()) return Kind::Bytes;
+  if (field.FieldType == FieldTypes::kDate) return Kind::Date;
+  if (field.IsaDate()) return Kind::Timestamp;
+  if (field.IsaCurrency()) return Kind::Currency;
+  if (field.FieldType == FieldTypes::kDecimal) return Kind::Decimal;
+  if (field.IsaFloat()) return Kind::Float;
+  if (field.FieldType == FieldTypes::kFixedChar) return Kind::FixedText;
+  if (field.IsaString()) return Kind::Text;
+  if (field.IsaTime()) return Kind::Time;
+  return Kind::Other;
+}
+
+// The aggregates of one column in the table's one scan, written over the
+// column's SQL name ("%1" in a condition).
+class Probes {
+public:
+  explicit Probes(QString column) : mColumn(std::move(column)) {}
+
+  // The smallest of the values the condition holds for, as a message names
+  // it: bytes in their literal form, a long text cut.
+  int sample(const QString& condition) {
+    return add(QStringLiteral("min(CASE WHEN %1 IS NOT NULL AND (%2) THEN CASE typeof(%1) WHEN 'blob' THEN "
+                              "'X''' || hex(substr(%1, 1, 24)) || '''' ELSE substr(CAST(%1 AS TEXT), 1, 80) END END)")
+                   .arg(mColumn, QString(condition).replace(QLatin1String("%1"), mColumn)));
+  }
+  int aggregate(const QString& expression) { return add(QString(expression).replace(QLatin1String("%1"), mColumn)); }
+  const QStringList& expressions() const { return mExpressions; }
+
+private:
+  int add(const QString& expression) {
+    mExpressions << expression;
+    return int(mExpressions.size()) - 1;
+  }
+  QString mColumn;
+  QStringList mExpressions;
+};
+
+// A date-time text naming its offset: "…+02:00", "… +0200", "…-05", "…Z".
+const QString& zoned() {
+  static const QString condition = QStringLiteral(
+      "(%1 GLOB '*:*[+-][0-9][0-9]' OR %1 GLOB '*:*[+-][0-9][0-9]:[0-9][0-9]' OR "
+      "%1 GLOB '*:*[+-][0-9][0-9][0-9][0-9]' OR %1 GLOB '*:*[0-9]Z')");
+  return condition;
+}
+// A text that does not begin with a date in SQL's form.
+const QString& noSqlDay() {
+  static const QString condition = QStringLiteral(
+      "typeof(%1) <> 'text' OR NOT %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
+  return condition;
+}
+
+// One column's checks: the probes it adds to the table's scan, and what
+// their answers make of its server type.
+struct ColumnCheck {
+  const QRXField* field = nullptr;
+  Kind kind = Kind::Other;
+  QString declaredType;  // ColumnTypeText of the declaration
+  std::vector<int> at;   // the probes' places in the scan's row
+
+  void addProbes(Probes& probes) {
+    const auto sample = [&](const QString& condition) { at.push_back(probes.sample(condition)); };
+    switch (kind) {
+      case Kind::Untyped:
+        at.push_back(probes.aggregate(QStringLiteral("sum(typeof(%1) = 'blob')")));
+        sample(QStringLiteral("typeof(%1) = 'text'"));
+        sample(QStringLiteral("typeof(%1) IN ('integer', 'real')"));
+        break;
+      case Kind::Integer:
+        at.push_back(probes.aggregate(QStringLiteral("min(CASE WHEN typeof(%1) = 'integer' THEN %1 END)")));
+        at.push_back(probes.aggregate(QStringLiteral("max(CASE WHEN typeof(%1) = 'integer' THEN %1 END)")));
+        sample(QStringLiteral("typeof(%1) <> 'integer'"));
+        break;
+      case Kind::Boolean: sample(QStringLiteral("typeof(%1) <> 'integer' OR %1 NOT IN (0, 1)")); break;
+      case Kind::Float: sample(QStringLiteral("typeof(%1) NOT IN ('integer', 'real')")); break;
+      case Kind::Decimal: {
+        QString condition = QStringLiteral("typeof(%1) NOT IN ('integer', 'real')");
+        // The server rounds a number to its column's scale.
+        if (const std::optional<std::pair<int, int>> size = decimalSize(declaredType.trimmed()))
+          condition += QStringLiteral(" OR (typeof(%1) = 'real' AND round(%1, ") +
+                       QString::number(std::max(size->second, 0)) + QStringLiteral(") <> %1)");
+        sample(condition);
+        break;
+      }
+      case Kind::Currency:
+        sample(QStringLiteral("typeof(%1) NOT IN ('integer', 'real') OR round(%1, ") +
+               QString::number(amountScale(*field)) + QStringLiteral(") <> %1 OR abs(%1) >= 1e15"));
+        break;
+      case Kind::Date:
+        // A date column keeps no time of day, and reads no other form.
+        sample(noSqlDay() +
+               QStringLiteral(" OR date(substr(%1, 1, 10)) IS NULL OR strftime('%H:%M:%f', %1) <> '00:00:00.000'"));
+        break;
+      case Kind::Timestamp:
+        sample(noSqlDay() + QStringLiteral(" OR datetime(substr(%1, 1, 19)) IS NULL"));
+        sample(zoned());
+        sample(QStringLiteral("NOT ") + zoned());
+        break;
+      case Kind::Time: sample(QStringLiteral("typeof(%1) <> 'text' OR time(%1) IS NULL")); break;
+      case Kind::FixedText:
+        sample(QStringLiteral("typeof(%1) = 'blob'"));
+        at.push_back(probes.aggregate(QStringLiteral("sum(length(%1) <> ") + QString::number(field->Length) + u')'));
+        break;
+      case Kind::Text: sample(QStringLiteral("typeof(%1) = 'blob'")); break;
+      case Kind::Bytes:
+      case Kind::Other: break;
+    }
+  }
+
+  // The server type the values ask for and the field type code they are
+  // copied as, or the refusal that names one of them.
+  struct Outcome {
+    QString type;
+    int copyType = FieldTypes::kText;
+    std::optional<QString> refusal;
+  };
+  Outcome decide(RecordSet& row) const {
+    const auto value = [&](size_t i) { return row.IdxField(at[i] + 1); };
+    const auto refused = [&](const DatabaseField& sampled) {
+      return Outcome{declaredType, copyTypeOf(),
+                     Fill(kValueWouldChange(), {field->ColumnName, sampled.StringValue(), declaredType.trimmed()})};
+    };
+    Outcome out{declaredType, copyTypeOf(), std::nullopt};
+    switch (kind) {
+      case Kind::Untyped:
+        if (value(0).IntegerValue() > 0) return {QStringLiteral("bytea "), FieldTypes::kBinary, std::nullopt};
+        if (!value(1).IsNull() && !value(2).IsNull())
+          return {QStringLiteral("text "), FieldTypes::kText,
+                  Fill(kTextsAndNumbers(), {field->ColumnName, value(1).StringValue(), value(2).StringValue()})};
+        // Numbers go as their digits: no double stands between.
+        if (!value(2).IsNull()) return {QStringLiteral("numeric "), FieldTypes::kText, std::nullopt};
+        return {QStringLiteral("text "), FieldTypes::kText, std::nullopt};
+      case Kind::Integer:
+        if (!value(2).IsNull()) return refused(value(2));
+        out.type = widenedInteger(value(0), value(1));
+        return out;
+      case Kind::Timestamp:
+        if (!value(0).IsNull()) return refused(value(0));
+        if (value(1).IsNull()) return out;
+        if (!value(2).IsNull())
+          return {declaredType, FieldTypes::kText,
+                  Fill(kOffsetsAndNone(), {field->ColumnName, value(1).StringValue(), value(2).StringValue()})};
+        out.type = QStringLiteral("timestamptz ");
+        return out;
+      case Kind::FixedText:
+        if (!value(0).IsNull()) return refused(value(0));
+        // char(n) pads a shorter text with blanks: such values go to varchar(n).
+        if (value(1).IntegerValue() > 0) out.type = QStringLiteral("varchar(%1) ").arg(field->Length);
+        return out;
+      case Kind::Bytes:
+      case Kind::Other: return out;
+      default:
+        if (!value(0).IsNull()) return refused(value(0));
+        return out;
+    }
+  }
+
+  // An integer type as wide as the values (smallint, integer, bigint and
+  // their serial forms), never narrower than declared.
+  QString widenedInteger(const DatabaseField& least, const DatabaseField& most) const {
+    const bool serial = declaredType.contains(QLatin1String("serial"));
+    int width = declaredType.startsWith(QLatin1String("small")) ? 16
+                : declaredType.startsWith(QLatin1String("big")) ? 64
+                                                                : 32;
+    const auto fits = [&](int bits) {
+      if (bits == 64) return true;
+      const qint64 limit = (qint64(1) << (bits - 1)) - 1;
+      return (least.IsNull() || least.IntegerValue() >= -limit - 1) && (most.IsNull() || most.IntegerValue() <= limit);
+    };
+    while (!fits(width)) width *= 2;
+    if (serial)
+      return width == 16   ? QStringLiteral("smallserial ")
+             : width == 32 ? QStringLiteral("serial ")
+                           : QStringLiteral("bigserial ");
+    return width == 16   ? QStringLiteral("smallint ")
+           : width == 32 ? QStringLiteral("integer ")
+                         : QStringLiteral("bigint ");
+  }
+
+  int copyTypeOf() const {
+    switch (kind) {
+      case Kind::Integer: return FieldTypes::kInt64;
+      case Kind::Boolean: return FieldTypes::kBoolean;
+      case Kind::Bytes: return FieldTypes::kBinary;
+      case Kind::Currency: return FieldTypes::kCurrency;
+      case Kind::Float: return FieldTypes::kDouble;
+      // A decimal's digits as stored: a double would cut a long one.
+      default: return FieldTypes::kText;
+    }
+  }
+};
+
+}  // namespace
+
+ColumnPlan PlanColumns(const QRXTable& table) {
+  ColumnPlan plan;
   const std::shared_ptr<QRXField> serial = SerialKey(table);
   const QHash<QString, QString> declared = declaredTypes(table);
+  std::vector<ColumnCheck> checks;
+  QStringList expressions;
+  for (const std::shared_ptr<QRXField>& field : table.Fields) {
+    ColumnCheck check;
+    check.field = field.get();
+    check.kind = kindOf(*field);
+    check.declaredType = ColumnTypeText(*field, field == serial, declared.value(field->ColumnName.toCaseFolded()));
+    Probes probes(field->SQLName());
+    check.addProbes(probes);
+    for (int& place : check.at) place += int(expressions.size());
+    expressions << probes.expressions();
+    checks.push_back(std::move(check));
+  }
+  // One scan of an SQLite file's table answers for every column; elsewhere
+  // the declared types stand.
+  RecordSetPtr row;
+  if (table.mParent && table.mParent->isSQLite() && !expressions.isEmpty())
+    row = table.mParent->SQLSelect(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM ") + table.SQLName());
+  for (const ColumnCheck& check : checks) {
+    ColumnCheck::Outcome outcome{check.declaredType, check.copyTypeOf(), std::nullopt};
+    if (row && !row->IsEOF()) outcome = check.decide(*row);
+    if (outcome.refusal && !plan.refusal) plan.refusal = outcome.refusal;
+    plan.types << outcome.type;
+    plan.copyTypes.push_back(outcome.copyType);
+  }
+  return plan;
+}
+
+QString CreateTableStatement(const QRXTable& table, QStringList* leftOut) {
+  return CreateTableStatement(table, PlanColumns(table), leftOut);
+}
+
+QString CreateTableStatement(const QRXTable& table, const ColumnPlan& plan, QStringList* leftOut) {
+  const std::shared_ptr<QRXField> serial = SerialKey(table);
   QStringList keys;
   for (const std::shared_ptr<QRXField>& field : table.Fields)
     if (field->IsPrimary) keys << ServerName(field->ColumnName);
   const bool oneKey = keys.size() == 1;
   QString sql = QStringLiteral("CREATE TABLE ") + ServerName(table.TableName) + QStringLiteral("( ");
-  for (const std::shared_ptr<QRXField>& field : table.Fields) {
-    const QString type = ColumnTypeText(*field, field == serial, declared.value(field->ColumnName.toCaseFolded()));
+  for (size_t i = 0; i < table.Fields.size(); ++i) {
+    const std::shared_ptr<QRXField>& field = table.Fields[i];
+    const QString type = plan.types.value(qsizetype(i));
     sql += ServerName(field->ColumnName) + u' ' + type;
     if (field->IsPrimary && oneKey) sql += QStringLiteral(" PRIMARY KEY ");
     if (field->NotNull) sql += QStringLiteral(" NOT NULL ");
@@ -349,31 +614,6 @@ QString CreateTableStatement(const QRXTable& table, QStringList* leftOut) {
   return sql + u')';
 }
 
-std::optional<QString> ValueTheServerWouldChange(const QRXTable& table) {
-  if (!table.mParent || !table.mParent->isSQLite()) return std::nullopt;
-  QRXDatabase& source = *table.mParent;
-  const std::shared_ptr<QRXField> serial = SerialKey(table);
-  const QHash<QString, QString> declared = declaredTypes(table);
-  for (const std::shared_ptr<QRXField>& field : table.Fields) {
-    const QString type = ColumnTypeText(*field, field == serial, declared.value(field->ColumnName.toCaseFolded()));
-    const QString column = field->SQLName();
-    QString condition;
-    // The server rounds a number to its column's scale.
-    const std::optional<std::pair<int, int>> size = type.startsWith(QLatin1String("numeric(")) ? decimalSize(type)
-                                                                                               : std::nullopt;
-    if (size)
-      condition = QStringLiteral("typeof(%1) = 'real' AND round(%1, %2) <> %1")
-                      .arg(column, QString::number(std::max(size->second, 0)));
-    // A date column keeps no time of day.
-    else if (type == QLatin1String("date "))
-      condition = QStringLiteral("typeof(%1) = 'text' AND strftime('%H:%M:%f', %1) <> '00:00:00.000'").arg(column);
-    if (condition.isEmpty()) continue;
-    const RecordSetPtr rows = source.SQLSelect(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(column, table.SQLName(), condition));
-    if (rows && !rows->IsEOF())
-      return Fill(kValueWouldChange(), {field->ColumnName, rows->IdxField(1).StringValue(), type.trimmed()});
-  }
-  return std::nullopt;
-}
+std::optional<QString> ValueTheServerWouldChange(const QRXTable& table) { return PlanColumns(table).refusal; }
 
 }  // namespace DatabaseCopy

@@ -70,7 +70,7 @@ enum class WriteKind { Insert, Update };
 // The value to write for one field of a record, decided by the field's
 // kind in the schema model. Null QVariant: SQL NULL.
 struct FieldValue {
-  QVariant value;         // QString, QByteArray or null
+  QVariant value;         // QString, QByteArray or null; a number for a column of no declared type
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
   bool inColumnForm = false;  // a date already in its column's form
@@ -243,6 +243,12 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     const QByteArray bytes = entry.value.toByteArray();
     out.binary = true;
     if (!bytes.isEmpty() || kind == WriteKind::Insert) out.value = bytes;
+    return out;
+  }
+  // A column of no declared type keeps each number in the kind it is given.
+  if (field.Untyped && (entry.value.metaType() == QMetaType::fromType<qint64>() ||
+                        entry.value.metaType() == QMetaType::fromType<double>())) {
+    out.value = entry.value;
     return out;
   }
   const QString text = DatabaseRecord::textOf(entry.type, entry.value);

@@ -277,6 +277,7 @@ DatabaseRecord RecordCopy::recordOf(const Columns& columns, RecordSet& rows, int
       continue;  // InsertRecord fills it anew
     }
     if (FieldTypes::isBinary(field->FieldType) && !mRules.copyBinaries) continue;
+    if (field->Generated) continue;  // the engine gives the copy its own
     // A time column read back as a date and time keeps its time.
     if (field->IsaTime() && !value.isNull()) {
       const QString text = value.toString();

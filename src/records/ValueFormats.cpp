@@ -6,6 +6,8 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/FieldTypes.h"
+#include "db/engine/ValueText.h"
+#include "platform/Localization.h"
 #include "platform/Services.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
@@ -162,6 +164,19 @@ TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& tex
 
 TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text) {
   return TypedValues::read(text, QRXTypedColumn(field), QLocale::c());
+}
+
+QString QRXBinarySizeText(qint64 bytes) {
+  return bytes == 1 ? platform::localized("QRXBinarySizeField", "kOneByte", "(1 byte)")
+                    : platform::localized("QRXBinarySizeField", "kBytes", "(%1 bytes)").arg(bytes);
+}
+
+QString QRXUntypedValueText(const DatabaseField& value) {
+  if (value.IsNull()) return QString();
+  const int kind = value.ValueType();
+  if (FieldTypes::isBinary(kind)) return QRXBinarySizeText(value.NativeValue().size());
+  if (kind == FieldTypes::kDouble) return ValueText::untypedRealText(value.DoubleValue());
+  return value.StringValue();
 }
 
 QString postgresTimezoneOffsetAt(const platform::DateTime& moment) {

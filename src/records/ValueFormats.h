@@ -19,6 +19,7 @@
 // (platform::desktop().locale()), which tests pin.
 #pragma once
 
+#include "db/engine/RecordSet.h"
 #include "platform/DateTime.h"
 #include "util/TypedValues.h"
 
@@ -63,6 +64,13 @@ TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& tex
 // A value the database gave for the field, read back the same way in its
 // own form (the C locale), as a value left untouched is written again.
 TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text);
+// Bytes as lists and pages show them, never read as text: their count,
+// "(276 bytes)", "(1 byte)".
+QString QRXBinarySizeText(qint64 bytes);
+// A value of a column of no declared type (each value of its own kind) as
+// lists and pages show it: bytes by their size, a real so that it reads
+// as one ("2.0", ValueText::untypedRealText), any other value as its text.
+QString QRXUntypedValueText(const DatabaseField& value);
 
 // The UTC offset of the client's local time zone at the current moment, as
 // "+HH:MM" ("+00:00" for UTC, "+05:30" for India). PostgreSQL timestamps

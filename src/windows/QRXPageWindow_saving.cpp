@@ -105,6 +105,9 @@ std::vector<QRXPageControlInterface*> QRXPageWindow::writingControls(SaveVariant
     if (control == nullptr) continue;
     if (variant == SaveVariant::HandOver) control->SetDatabase(mDatabase);
     const QString field = control->GetFieldName();
+    // The engine gives a generated column its values.
+    if (const std::shared_ptr<QRXField> column = mDatabase->GetField(mTableName, field); column && column->Generated)
+      continue;
     if (sameName(control->GetTableName(), mTableName) && control->GetJoinClause().isEmpty() && isKeyField(field)) {
       // A user may type the key of a new record; a stored row keeps its
       // whole key.

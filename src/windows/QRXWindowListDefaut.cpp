@@ -3,11 +3,13 @@
 
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
+#include "grid/GridModel.h"
 #include "list/CCQRXList.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -53,6 +55,8 @@ void QRXWindowListDefaut::Hook_Open() { fitColumnsToFirstPage(); }
 
 // The grid measures its heading and its rows as they are shown; the cap
 // keeps one long text from pushing every other column out of sight.
+// Rows read later (a scroll, a find, an edit) widen a column their values
+// need more room in, never narrowing one.
 void QRXWindowListDefaut::fitColumnsToFirstPage() {
   CommonListBox* grid = mList->inListbox();
   if (grid == nullptr || grid->ColumnCount() == 0) return;
@@ -61,6 +65,23 @@ void QRXWindowListDefaut::fitColumnsToFirstPage() {
   for (QString& width : widths) width = QString::number(std::min(width.toInt(), kMaxColumnWidth));
   grid->setColumnWidths(widths.join(QLatin1Char(',')));
   mList->RedrawScrollBars();
+  if (mFollowsRows) return;
+  mFollowsRows = true;
+  GridModel* model = &grid->gridModel();
+  const QPointer<CommonListBox> shown(grid);
+  const auto widen = [this, shown](qint64 first, qint64 last) {
+    if (!shown) return;
+    const QString before = shown->ColumnWidths();
+    shown->WidenColumnsToRows(first, last, kMaxColumnWidth);
+    if (shown->ColumnWidths() != before) mList->RedrawScrollBars();
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, [widen, shown] {
+    if (shown) widen(0, shown->RowCount() - 1);
+  });
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [widen](const QModelIndex& from, const QModelIndex& to) { widen(from.row(), to.row()); });
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [widen](const QModelIndex&, int first, int last) { widen(first, last); });
 }
 
 void QRXWindowListDefaut::Layout() {

@@ -51,4 +51,5 @@ private:
   void _CreateControls0();
 
   CCQRXList* mList = nullptr;
+  bool mFollowsRows = false;  // rows read later widen the columns
 };

@@ -551,4 +551,98 @@ TEST_P(DefaultPage, FileCloseClosesThePage) {
 INSTANTIATE_TEST_SUITE_P(Engines, DefaultPage, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
 
+// A column the engine gives its values (a generated column, and on
+// PostgreSQL an identity key generated always) is shown and not typed
+// into; no save, of a stored record or of a new one, writes it.
+TEST_P(DefaultPage, GeneratedColumnsAreShownAndNeverWritten) {
+  ASSERT_TRUE(scratch.exec(
+      q(R"(CREATE TABLE "Generated Rows" (
+  id %1,
+  qty INTEGER,
+  doubled INTEGER GENERATED ALWAYS AS (qty * 2) STORED,
+  note TEXT
+);
+INSERT INTO "Generated Rows" (qty, note) VALUES (3, 'a');)")
+          .arg(isPostgres() ? q("INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY") : q("INTEGER PRIMARY KEY"))));
+  db->Refresh();
+  const QString table = q("Generated Rows");
+  QRXWindowPageDefaut* page = open(table, 1);
+  page->BeforeEditing();
+  CCQRXTextField* doubled = textOf(page, q("doubled"));
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_EQ(doubled->inTextField->text(), q("6"));
+  EXPECT_TRUE(doubled->inTextField->isReadOnly());
+  textOf(page, q("qty"))->inTextField->setText(q("4"));
+  page->SetContentsChanged(true);
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  EXPECT_EQ(scratch.count(q("\"Generated Rows\""), q("id = 1 AND qty = 4 AND doubled = 8")), 1);
+
+  QRXWindowPageDefaut* fresh = open(table, 0);
+  fresh->BeforeEditing();
+  textOf(fresh, q("qty"))->inTextField->setText(q("5"));
+  textOf(fresh, q("note"))->inTextField->setText(q("new"));
+  fresh->SetContentsChanged(true);
+  ASSERT_TRUE(fresh->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  EXPECT_EQ(scratch.count(q("\"Generated Rows\""), q("id = %1 AND doubled = 10 AND note = 'new'").arg(fresh->mRowID)),
+            1);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
+// A column of no declared type (SQLite keeps each of its values in a kind
+// of its own): bytes show their size and cannot be typed into; a save of
+// another field keeps every value in its kind; a text typed is stored in
+// the kind its form shows, and "007" stays a text.
+class UntypedPage : public DefaultPage {};
+
+TEST_P(UntypedPage, BytesShowTheirSizeAndEveryValueKeepsItsKind) {
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE loose (\n  id INTEGER PRIMARY KEY,\n  raw,\n  note TEXT\n);\n"
+                             "INSERT INTO loose VALUES (1, X'00FF10', 'a'), (2, 'plain text', 'b'), (3, 42, 'c'), "
+                             "(4, 2.0, 'd'), (5, '42', 'e'), (6, NULL, 'f');")));
+  db->Refresh();
+  const auto stored = [&](qint64 id) {
+    RecordSetPtr row = scratch.query(q("SELECT typeof(raw) || ' ' || quote(raw) FROM loose WHERE id = %1").arg(id));
+    return row && !row->IsEOF() ? row->IdxField(1).StringValue() : q("<none>");
+  };
+  const struct {
+    qint64 id;
+    const char* shown;
+    const char* kept;
+  } rows[] = {{1, "(3 bytes)", "blob X'00FF10'"},
+              {2, "plain text", "text 'plain text'"},
+              {3, "42", "integer 42"},
+              {4, "2.0", "real 2.0"},
+              {5, "42", "text '42'"},
+              {6, "", "null NULL"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    QRXWindowPageDefaut* page = open(q("loose"), row.id);
+    page->BeforeEditing();
+    CCQRXTextField* raw = textOf(page, q("raw"));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->inTextField->text(), q(row.shown));
+    EXPECT_EQ(raw->inTextField->isReadOnly(), row.id == 1);
+    textOf(page, q("note"))->inTextField->setText(q("edited"));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(scratch.count(q("loose"), q("note = 'edited' AND id = %1").arg(row.id)), 1);
+    EXPECT_EQ(stored(row.id), q(row.kept));
+  }
+  const struct {
+    qint64 id;
+    const char* typed;
+    const char* stored;
+  } typed[] = {{2, "43", "integer 43"}, {3, "007", "text '007'"}, {4, "-0.5", "real -0.5"}, {5, "x y", "text 'x y'"}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.typed);
+    QRXWindowPageDefaut* page = open(q("loose"), t.id);
+    page->BeforeEditing();
+    textOf(page, q("raw"))->inTextField->setText(q(t.typed));
+    page->SetContentsChanged(true);
+    ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+    EXPECT_EQ(stored(t.id), q(t.stored));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, UntypedPage, testing::Values(Engine::SQLite), recordstest::engineName);
+
 }  // namespace

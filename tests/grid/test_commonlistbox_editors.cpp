@@ -439,6 +439,13 @@ TEST_F(PaintTest, CutTextsGetTheirWholeTextAsHelpTag) {
   EXPECT_EQ(grid->CellHelpTag(2, 0), QString(60, QLatin1Char('w')));
   EXPECT_EQ(grid->gridModel().data(grid->gridModel().index(2, 0), Qt::ToolTipRole).toString(),
             QString(60, QLatin1Char('w')));
+  // A megabyte of text is tagged with its beginning, not whole.
+  grid->setCell(3, 0, QStringLiteral("begins here ") + QString(1 << 20, QLatin1Char('m')));
+  grab();
+  const QString tag = grid->CellHelpTag(3, 0);
+  EXPECT_TRUE(tag.startsWith(QStringLiteral("begins here "))) << tag.left(40).toStdString();
+  EXPECT_TRUE(tag.endsWith(QChar(0x2026)));
+  EXPECT_LT(tag.size(), 2100);
 
   // A tag already set is kept while the cell stays cut; while a cell is
   // being edited every painted cell loses its tag.

@@ -183,6 +183,34 @@ TEST(GridDecisions, AlignmentCodes) {
   EXPECT_EQ(alignmentFromCode("middle"), std::nullopt);
 }
 
+// A cell shows, and a paint or a width measures, its first line cut to the
+// characters a cell can show, whatever the length of the whole text.
+TEST(GridDecisions, ACellShowsItsFirstLineCutToWhatItCanShow) {
+  const QString limit(kShownCharacters, u'w');
+  const QString ellipsis(QChar(0x2026));
+  const struct {
+    QString text;
+    QString shown;
+    bool cut;
+  } cases[] = {
+      {QString(), QString(), false},
+      {QStringLiteral("one line"), QStringLiteral("one line"), false},
+      {limit, limit, false},
+      {limit + u'x', limit + ellipsis, true},
+      {QString(1 << 20, u'z'), QString(kShownCharacters, u'z') + ellipsis, true},
+      {QStringLiteral("first\nsecond"), QStringLiteral("first") + ellipsis, true},
+      {QStringLiteral("first\r\nsecond"), QStringLiteral("first") + ellipsis, true},
+      {QStringLiteral("\rstarts with an end"), ellipsis, true},
+      {QStringLiteral("ends with one\n"), QStringLiteral("ends with one") + ellipsis, true},
+      {limit + QStringLiteral("\nmore"), limit + ellipsis, true},
+  };
+  for (const auto& c : cases) {
+    bool cut = !c.cut;
+    EXPECT_EQ(shownCellLine(c.text, &cut), c.shown) << c.text.left(20).toStdString();
+    EXPECT_EQ(cut, c.cut) << c.text.left(20).toStdString();
+  }
+}
+
 TEST(GridDecisions, DoubleClickNeedsTheIntervalAndTheSameCell) {
   EXPECT_TRUE(isDoubleClick(110, 100, 30, 2, 1, 2, 1));
   EXPECT_FALSE(isDoubleClick(130, 100, 30, 2, 1, 2, 1));

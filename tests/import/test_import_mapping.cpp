@@ -205,7 +205,8 @@ TEST_P(Mapping, TheAutomaticFillNamesFieldsWithOrWithoutTheTable) {
       {"album", "Café", "", "album.cafe"},
       {"album", "Track.Name", "album.title", "track.name"},
       {"album", "", "album.title", "album.title"},
-      {"Music Genre", "Name; Label", "", "Music Genre.name; label"},
+      {"Music Genre", "Name; Label", "", "Music Genre.Name; Label"},
+      {"Music Genre", "name; label", "", "Music Genre.Name; Label"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -78,6 +78,23 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
   EXPECT_EQ(format(q("al.title"), q("al.title"), q("RAW")).first, QString());
 }
 
+// SQLite gives a value of no declared type (an expression, a column
+// declared without a type) its own kind: bytes show their size, never
+// their reading as text; the value itself goes to the values.
+TEST_P(ListFormat, BytesOfNoDeclaredTypeShowTheirSize) {
+  if (isPostgres()) GTEST_SKIP() << "every PostgreSQL value has its column's type";
+  makeList(q("album al"), q("al.title"));
+  expectShown({
+      {"raw", "x'00ff10' as raw", "", "(3 bytes)"},
+      {"raw", "x'ff' as raw", "", "(1 byte)"},
+      {"raw", "x'' as raw", "", "(0 bytes)"},
+      {"raw", "42 as raw", "", "42"},
+      {"raw", "2.0 as raw", "", "2.0"},
+      {"raw", "'plain' as raw", "", "plain"},
+  });
+  EXPECT_EQ(format(q("raw"), q("x'00ff10' as raw"), QString()).second.toByteArray(), QByteArray::fromHex("00ff10"));
+}
+
 TEST_P(ListFormat, AnUtf8DatabaseHoldsWindowsAnsiBytes) {
   makeList(q("album"), q("album.title"));
   ASSERT_TRUE(scratch.exec(q("UPDATE album SET title='caf\u00e9' WHERE albumid=1")));

@@ -435,7 +435,7 @@ TEST_F(DatabaseCopyTest, EveryKindOfColumnAndNamesThatNeedQuotesArriveAsTheyWere
   EXPECT_EQ(serverTables(), (QStringList{odd, q("plain")}));
   EXPECT_EQ(serverColumns(odd),
             (QStringList{q("Order No integer not null"), q("line integer not null"), q("at time without time zone"),
-                         q("picture bytea"), q("paid boolean"), q("amount money"), q("ratio double precision"),
+                         q("picture bytea"), q("paid boolean"), q("amount numeric(19,4)"), q("ratio double precision"),
                          q("born date"), q("stamp timestamp without time zone"), q("code character(3)"),
                          q("User character varying(80) not null")}));
   EXPECT_EQ(primaryKey(odd), (QStringList{q("Order No"), q("line")}));
@@ -665,6 +665,78 @@ TEST_F(DatabaseCopyTest, AValueTheServerTypeWouldChangeRefusesItsTable) {
   EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM priced")), q("9old"));
   EXPECT_EQ(value(q("SELECT string_agg(amount || ' ' || born, ',' ORDER BY id) FROM exact")),
             q("7.25 2024-02-29,0.10 2024-03-01"));
+}
+
+// Each column takes a server type that holds every value it has, read
+// from the values where the declaration does not tell: no declared type
+// (bytes, texts or numbers), amounts with their four decimals, times with
+// their offsets, integers past the declared width, fixed texts shorter
+// than their width. A table holding a value no server type keeps is
+// refused before anything of it is sent, its alert naming the column and
+// the value.
+TEST_F(DatabaseCopyTest, EveryValueArrivesAsItWasOrItsTableIsRefusedInWords) {
+  source(q(R"(CREATE TABLE loose (id INTEGER PRIMARY KEY, raw);
+INSERT INTO loose VALUES (1, X'00FF10'), (2, 'plain text'), (3, 42), (4, NULL);
+CREATE TABLE words (id INTEGER PRIMARY KEY, raw);
+INSERT INTO words VALUES (1, 'a'), (2, '007');
+CREATE TABLE numbers (id INTEGER PRIMARY KEY, raw);
+INSERT INTO numbers VALUES (1, 42), (2, 2.5), (3, 1234567890123456789);
+CREATE TABLE mixed (id INTEGER PRIMARY KEY, raw);
+INSERT INTO mixed VALUES (1, 'plain'), (2, 42);
+CREATE TABLE priced (id INTEGER PRIMARY KEY, price CURRENCY);
+INSERT INTO priced VALUES (1, 1234.5678), (2, 0.1), (3, -7);
+CREATE TABLE overpriced (id INTEGER PRIMARY KEY, price CURRENCY);
+INSERT INTO overpriced VALUES (1, 0.12345);
+CREATE TABLE stamps (id INTEGER PRIMARY KEY, at TIMESTAMP);
+INSERT INTO stamps VALUES (1, '2024-05-01 10:00:00+02:00'), (2, '2024-01-15 23:30:00 -05:00'), (3, NULL);
+CREATE TABLE halfzoned (id INTEGER PRIMARY KEY, at TIMESTAMP);
+INSERT INTO halfzoned VALUES (1, '2024-05-01 10:00:00+02:00'), (2, '2024-05-01 10:00:00');
+CREATE TABLE counts (id INTEGER PRIMARY KEY, n INTEGER, s SMALLINT);
+INSERT INTO counts VALUES (3000000000, 3000000000, 70000);
+CREATE TABLE wrongs (id INTEGER PRIMARY KEY, n INTEGER);
+INSERT INTO wrongs VALUES (1, 'twelve');
+CREATE TABLE flags (id INTEGER PRIMARY KEY, f BOOLEAN);
+INSERT INTO flags VALUES (1, 2);
+CREATE TABLE codes (id INTEGER PRIMARY KEY, code CHAR(3), whole CHAR(2));
+INSERT INTO codes VALUES (1, 'ab', 'xy');)"));
+  copy();
+  const QStringList texts = shown();
+  const auto alertFor = [&](const QString& table) {
+    for (const QString& text : texts)
+      if (text.contains(q("on table [CREATE TABLE %1(").arg(table))) return text.section(u'\n', 1);
+    return q("<no alert>");
+  };
+  EXPECT_EQ(alertFor(q("mixed")), q("Column raw declares no type and holds both texts (plain) and numbers (42), "
+                                    "which no one server type keeps as they are."));
+  EXPECT_EQ(alertFor(q("overpriced")),
+            q("Column price holds 0.12345, which the server's numeric(19,4) would not keep as it is."));
+  EXPECT_EQ(alertFor(q("halfzoned")),
+            q("Column at holds times with their offset (2024-05-01 10:00:00+02:00) and times without one "
+              "(2024-05-01 10:00:00), which no one server type keeps as they are."));
+  EXPECT_EQ(alertFor(q("wrongs")), q("Column n holds twelve, which the server's integer would not keep as it is."));
+  EXPECT_EQ(alertFor(q("flags")), q("Column f holds 2, which the server's boolean would not keep as it is."));
+  EXPECT_EQ(serverTables(),
+            (QStringList{q("codes"), q("counts"), q("loose"), q("numbers"), q("priced"), q("stamps"), q("words")}))
+      << texts.join(q(" | ")).toStdString();
+
+  EXPECT_EQ(serverColumns(q("loose")), (QStringList{q("id integer not null"), q("raw bytea")}));
+  EXPECT_EQ(value(q("SELECT string_agg(coalesce(encode(raw, 'hex'), 'null'), ',' ORDER BY id) FROM loose")),
+            q("00ff10,706c61696e2074657874,3432,null"));
+  EXPECT_EQ(serverColumns(q("words")), (QStringList{q("id integer not null"), q("raw text")}));
+  EXPECT_EQ(value(q("SELECT string_agg(raw, ',' ORDER BY id) FROM words")), q("a,007"));
+  EXPECT_EQ(serverColumns(q("numbers")), (QStringList{q("id integer not null"), q("raw numeric")}));
+  EXPECT_EQ(value(q("SELECT string_agg(raw::text, ',' ORDER BY id) FROM numbers")), q("42,2.5,1234567890123456789"));
+  EXPECT_EQ(serverColumns(q("priced")), (QStringList{q("id integer not null"), q("price numeric(19,4)")}));
+  EXPECT_EQ(value(q("SELECT string_agg(price::text, ',' ORDER BY id) FROM priced")), q("1234.5678,0.1000,-7.0000"));
+  EXPECT_EQ(serverColumns(q("stamps")), (QStringList{q("id integer not null"), q("at timestamp with time zone")}));
+  EXPECT_EQ(value(q("SELECT string_agg(coalesce(extract(epoch FROM at)::bigint::text, 'null'), ',' ORDER BY id) "
+                    "FROM stamps")),
+            q("1714550400,1705379400,null"));
+  EXPECT_EQ(serverColumns(q("counts")), (QStringList{q("id bigint not null"), q("n bigint"), q("s integer")}));
+  EXPECT_EQ(value(q("SELECT id || ' ' || n || ' ' || s FROM counts")), q("3000000000 3000000000 70000"));
+  EXPECT_EQ(serverColumns(q("codes")),
+            (QStringList{q("id integer not null"), q("code character varying(3)"), q("whole character(2)")}));
+  EXPECT_EQ(value(q("SELECT '[' || code || '][' || whole || ']' FROM codes")), q("[ab][xy]"));
 }
 
 // ---------------------------------------------------------------- refusals

@@ -181,6 +181,41 @@ TEST_P(ListWindowTest, ColumnsAreWideEnoughForTheirHeadingsAndValues) {
   EXPECT_EQ(grid->ColumnActualWidth(company), QRXWindowListDefaut::kMaxColumnWidth);
 }
 
+// Rows read after the window opened (a find, a scroll) widen a column
+// their values need more room in, up to the window's maximum; no column is
+// made narrower.
+TEST_P(ListWindowTest, RowsReadLaterWidenTheColumnsTheyNeed) {
+  QRXWindowListDefaut* window = open(q("customer"));
+  window->resize(1400, 600);
+  CCQRXList* list = window->CCQRXList1();
+  CommonListBox* grid = list->inListbox();
+  QStringList fields = list->mColumnFields.split(u',');
+  for (QString& field : fields) field = field.section(u'.', -1);
+  const qint64 company = fields.indexOf(QRegularExpression(q("company"), QRegularExpression::CaseInsensitiveOption));
+  ASSERT_GE(company, 0);
+  std::vector<qint64> before;
+  for (qint64 c = 0; c < grid->ColumnCount(); ++c) before.push_back(grid->ColumnActualWidth(c));
+  ASSERT_LT(before[company] + 60, QRXWindowListDefaut::kMaxColumnWidth);
+
+  const QFontMetrics metrics(grid->font());
+  QString wider = q("Wider ");
+  while (metrics.horizontalAdvance(wider) < before[company] + 40) wider += u'm';
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='%1' WHERE CustomerId=4").arg(wider)));
+  list->FindRows(wider);
+  ASSERT_EQ(grid->RowCount(), 1);
+  EXPECT_GT(grid->ColumnActualWidth(company), metrics.horizontalAdvance(wider));
+  for (qint64 c = 0; c < grid->ColumnCount(); ++c)
+    EXPECT_GE(grid->ColumnActualWidth(c), before[c]) << grid->Heading(c).toStdString();
+
+  // A value wider than the maximum takes the maximum, and a megabyte costs
+  // no more than the line a cell shows.
+  const QString huge = isPostgres() ? q("repeat('w', 1048576)") : q("printf('%.*c', 1048576, 'w')");
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='Huge ' || %1 WHERE CustomerId=5").arg(huge)));
+  list->FindRows(q("Huge w"));
+  ASSERT_EQ(grid->RowCount(), 1);
+  EXPECT_EQ(grid->ColumnActualWidth(company), QRXWindowListDefaut::kMaxColumnWidth);
+}
+
 TEST_P(ListWindowTest, ListFollowsTheWindowOnAllFourSides) {
   QRXWindowListDefaut* window = open(q("invoice"));
   CCQRXList* list = window->CCQRXList1();

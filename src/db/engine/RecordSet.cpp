@@ -378,6 +378,25 @@ QString DatabaseField::Name() const { return mSet ? mSet->ColumnName(mColumn) : 
 
 int DatabaseField::Type() const { return mSet ? mSet->ColumnType(mColumn) : FieldTypes::kNone; }
 
+bool DatabaseField::IsUntyped() const {
+  return isValid() && mColumn < mSet->FieldCount() && mSet->columnInfo(mColumn).untyped;
+}
+
+int DatabaseField::ValueType() const {
+  if (!isValid() || mColumn >= mSet->FieldCount()) return FieldTypes::kNone;
+  const int columnType = mSet->ColumnType(mColumn);
+  if (!mSet->columnInfo(mColumn).untyped) return columnType;
+  const RecordSet::Cell* cell = mSet->currentCell(mColumn);
+  switch (cell ? cell->kind : RecordSet::kNull) {
+    case RecordSet::kInt: return FieldTypes::kInt64;
+    case RecordSet::kDouble: return FieldTypes::kDouble;
+    case RecordSet::kText: return FieldTypes::kText;
+    case RecordSet::kBlob: return FieldTypes::kBinary;
+    case RecordSet::kNull: break;
+  }
+  return columnType;
+}
+
 bool DatabaseField::IsNull() const {
   const RecordSet::Cell* cell = mSet ? mSet->currentCell(mColumn) : nullptr;
   return !cell || cell->kind == RecordSet::kNull;

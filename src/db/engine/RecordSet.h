@@ -49,6 +49,12 @@ public:
   bool isValid() const { return mSet != nullptr && mColumn >= 0; }
   QString Name() const;
   int Type() const;  // field type code of the column
+  // The field type code of the value itself: in a column that declares no
+  // type, the kind the value was stored as (kInt64, kDouble, kText or
+  // kBinary; the column's type for NULL); elsewhere the column's type.
+  int ValueType() const;
+  // The column declares no type (ColumnInfo::untyped).
+  bool IsUntyped() const;
 
   // ---- reads; a NULL value reads as "", 0, 0.0, false, no date
   bool IsNull() const;
@@ -99,7 +105,10 @@ public:
     QString name;
     int type = FieldTypes::kUnknown;
     bool typeFromValues = false;  // no declared type: take the first value's kind
-    QString sourceSchema;         // where the value came from, when the engine says
+    // The column declares no type (SQLite), so each value keeps a kind of
+    // its own: an integer, a real, a text or bytes, whatever the others are.
+    bool untyped = false;
+    QString sourceSchema;  // where the value came from, when the engine says
     QString sourceTable;
     QString sourceColumn;
     unsigned int sourceTableOid = 0;  // PostgreSQL: the table's OID and column number

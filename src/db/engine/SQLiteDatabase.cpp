@@ -439,6 +439,7 @@ void SQLiteDatabase::describeColumns(sqlite3_stmt* statement, RecordSet& rows) {
     const char* declared = sqlite3_column_decltype(statement, c);
     info.type = declared ? FieldTypes::fromSQLiteDeclaration(QString::fromUtf8(declared)) : FieldTypes::kUnknown;
     info.typeFromValues = info.type == FieldTypes::kUnknown;
+    info.untyped = info.typeFromValues;
     if (const char* table = sqlite3_column_table_name(statement, c)) {
       info.sourceSchema = QString::fromUtf8(sqlite3_column_database_name(statement, c));
       info.sourceTable = QString::fromUtf8(table);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -269,6 +270,45 @@ std::optional<QByteArray> fromBinaryText(const QString& text) {
     bytes.append(char(high * 16 + low));
   }
   return bytes;
+}
+
+QString untypedRealText(double value) {
+  QString text = fromDouble(value);
+  const bool readsAsInteger = std::all_of(text.cbegin(), text.cend(),
+                                          [](QChar c) { return c == u'-' || isAsciiDigit(c); });
+  if (readsAsInteger) text += QLatin1String(".0");
+  return text;
+}
+
+namespace {
+
+// An integer as QString::number prints it: a minus only before a digit
+// other than 0, no leading zero, ASCII digits, within 64 bits.
+std::optional<qint64> printedInteger(const QString& text) {
+  const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+  const qsizetype digits = text.size() - sign;
+  if (digits < 1 || digits > 19 || (text.at(sign) == u'0' && (digits > 1 || sign == 1))) return std::nullopt;
+  for (qsizetype i = sign; i < text.size(); ++i)
+    if (!isAsciiDigit(text.at(i))) return std::nullopt;
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+}  // namespace
+
+QVariant fromUntypedText(const QString& text) {
+  if (std::optional<QByteArray> bytes = fromBinaryText(text)) return QVariant(*bytes);
+  if (const std::optional<qint64> integer = printedInteger(text)) return QVariant::fromValue(*integer);
+  const bool realForm = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return isAsciiDigit(c) || c == u'-' || c == u'+' || c == u'.' || c == u'e';
+  });
+  if (realForm) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && untypedRealText(value) == text) return QVariant(value);
+  }
+  return QVariant(text);
 }
 
 bool holdsDateTime(const QVariant& value) {

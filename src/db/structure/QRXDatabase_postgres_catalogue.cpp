@@ -55,6 +55,7 @@ void QRXDatabase::ResetPostgresProperties() {
     list->clear();
   postgresIndexUnique.clear();
   postgresIndexPrimary.clear();
+  postgresField_generated.clear();
   mPostgresPositions = CataloguePositions();
 }
 
@@ -63,7 +64,8 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
   RecordSetPtr rs = qrxschema::selectBound(
       *this,
       QStringLiteral("SELECT table_name,column_name,ordinal_position,data_type,is_nullable,"
-                     "character_maximum_length,udt_name,column_default,numeric_scale,numeric_precision "
+                     "character_maximum_length,udt_name,column_default,numeric_scale,numeric_precision,"
+                     "is_generated,identity_generation "
                      "FROM information_schema.columns "
                      "WHERE table_schema = ? ORDER BY table_name,ordinal_position ASC"),
       {schema});
@@ -81,6 +83,8 @@ void QRXDatabase::postgresLoadFieldSchema(bool force, const QString& schema) {
     postgresField_column_default << rs->IdxField(8).StringValue();
     postgresField_numeric_scale << (rs->IdxField(9).IsNull() ? QString() : rs->IdxField(9).StringValue());
     postgresField_numeric_precision << (rs->IdxField(10).IsNull() ? QString() : rs->IdxField(10).StringValue());
+    postgresField_generated << (rs->IdxField(11).StringValue() == QLatin1String("ALWAYS") ||
+                                rs->IdxField(12).StringValue() == QLatin1String("ALWAYS"));
   }
   mPostgresPositions.valid = false;
 }

@@ -90,6 +90,13 @@ QString QRXDatabase::postgresFindFieldsDataType(const QString& field, const QStr
   return QString();
 }
 
+bool QRXDatabase::postgresFindFieldsIsGenerated(const QString& field, const QString& table) {
+  const auto& p = postgresPositions();
+  for (int i : p.rows.value(table.toCaseFolded()))
+    if (qrxschema::sameName(postgresField_column_name.at(i), field)) return postgresField_generated.value(i);
+  return false;
+}
+
 qint64 QRXDatabase::postgresFindFieldsType(const QString& field, const QString& table, const QString&) {
   const auto& p = postgresPositions();
   for (int i : p.rows.value(table.toCaseFolded())) {

@@ -93,6 +93,27 @@ TEST_P(EngineSuite, DecimalsAndBytesKeepTheirValues) {
   EXPECT_EQ(rows->IdxField(2).NativeValue(), bytes);
 }
 
+// SQLite keeps each value of a column that declares no type in its own
+// kind, and the record set says which; the servers have no such column:
+// there every value is of its column's type.
+TEST_P(EngineSuite, ValuesOfAColumnOfNoDeclaredTypeKeepTheirOwnKinds) {
+  const bool lite = GetParam() == Engine::SQLite;
+  exec(QStringLiteral("CREATE TABLE loose (id INTEGER PRIMARY KEY, raw %1)")
+           .arg(lite ? QString() : mTest->type("varchar(40)")));
+  exec(QStringLiteral("INSERT INTO loose VALUES (1, %1), (2, 'plain text'), (3, 42), (4, 2.5), (5, NULL)")
+           .arg(lite ? QStringLiteral("X'00FF10'") : QStringLiteral("'bytes'")));
+  RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT raw FROM loose ORDER BY id"));
+  ASSERT_TRUE(rows);
+  const int column = rows->ColumnType(0);
+  const int kinds[] = {FieldTypes::kBinary, FieldTypes::kText, FieldTypes::kInt64, FieldTypes::kDouble, column};
+  for (const int kind : kinds) {
+    ASSERT_FALSE(rows->IsEOF());
+    EXPECT_EQ(rows->IdxField(1).ValueType(), lite ? kind : column) << rows->IdxField(1).StringValue().toStdString();
+    rows->MoveNext();
+  }
+  EXPECT_EQ(column, lite ? FieldTypes::kBinary : FieldTypes::kText);  // the first value's kind names an untyped column
+}
+
 TEST_P(EngineSuite, NullIsDistinctFromTheEmptyText) {
   exec(QStringLiteral("CREATE TABLE notes (a VARCHAR(10), b VARCHAR(10), n INTEGER)"));
   exec(QStringLiteral("INSERT INTO notes VALUES (NULL, '', NULL)"));

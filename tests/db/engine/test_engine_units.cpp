@@ -277,6 +277,37 @@ TEST(ValueTextForms, BinaryTextsReadBackToTheSameBytes) {
     EXPECT_EQ(ValueText::fromBinaryText(QString::fromLatin1(notBytes)), std::nullopt) << notBytes;
 }
 
+// A column of no declared type: each kind's text reads back to the same
+// kind and value; a text that only looks like a number stays a text.
+TEST(ValueTextForms, UntypedValuesReadBackToTheirOwnKinds) {
+  const QVariant values[] = {QVariant::fromValue(qint64(42)),
+                             QVariant::fromValue(qint64(-7)),
+                             QVariant::fromValue(qint64(0)),
+                             QVariant::fromValue(std::numeric_limits<qint64>::min()),
+                             QVariant(2.0),
+                             QVariant(-0.5),
+                             QVariant(0.1 + 0.2),
+                             QVariant(1e20),
+                             QVariant(-1e-300),
+                             QVariant(QByteArray::fromHex("00ff10")),
+                             QVariant(QByteArray()),
+                             QVariant(QStringLiteral("plain text"))};
+  for (const QVariant& value : values) {
+    const QMetaType kind = value.metaType();
+    const QString text = kind == QMetaType::fromType<double>()       ? ValueText::untypedRealText(value.toDouble())
+                         : kind == QMetaType::fromType<QByteArray>() ? ValueText::binaryText(value.toByteArray())
+                                                                     : value.toString();
+    const QVariant back = ValueText::fromUntypedText(text);
+    EXPECT_EQ(back.metaType(), kind) << text.toStdString();
+    EXPECT_EQ(back, value) << text.toStdString();
+  }
+  EXPECT_EQ(ValueText::untypedRealText(2.0), QStringLiteral("2.0"));
+  EXPECT_EQ(ValueText::untypedRealText(-3.0), QStringLiteral("-3.0"));
+  for (const char* text : {"007", "+7", "-0", "0.50", "2.", ".5", "1e5", "99999999999999999999", " 42", "42 ", "1,5",
+                           "\\x0", "", "-", "e"})
+    EXPECT_EQ(ValueText::fromUntypedText(QString::fromLatin1(text)), QVariant(QString::fromLatin1(text))) << text;
+}
+
 TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {
   int count = 0;
   EXPECT_EQ(
