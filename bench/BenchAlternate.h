@@ -2,14 +2,19 @@
 // both see the same moments of a busy machine: when the load moves, it moves
 // for both, and their ratio keeps still where two benchmarks run one after
 // the other would each meet another load. The benchmark gives each side's
-// time per iteration as its counters "ours" and "raw", which
-// RatioReporter::printCounterRatio compares.
+// time per iteration as its counters "ours" and "raw", and every timed
+// iteration's times go to a log that RatioReporter takes once the
+// benchmark's repetitions are reported: printCounterRatio counts the pair
+// by the median of its per-iteration ratios, so that each ratio compares two
+// sides that met the same load.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace benchalternate {
@@ -53,35 +58,63 @@ struct Side {
   std::function<void(benchmark::State&, SideClock&)> run;
 };
 
+// The sides timed in turn by the benchmark running now, over all its
+// repetitions: their names, each timed iteration's seconds per side (in the
+// sides' order), and where the rotation of their order stands.
+struct InTurnLog {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> iterations;
+  size_t rotation = 0;
+};
+
+inline InTurnLog& pendingLog() {
+  static InTurnLog log;
+  return log;
+}
+
+// The log of the benchmark whose repetitions have all run, taken by the
+// reporter; the next benchmark starts a log and a rotation of its own.
+inline InTurnLog takeLog() { return std::exchange(pendingLog(), InTurnLog{}); }
+
 // Runs every side in every iteration, in an order that rotates by one from
-// each iteration to the next (and from one repetition of the benchmark to
-// the next, which matters where a repetition runs one iteration), so that
-// no side always finds the caches another left. One round before the timed
-// ones warms every side: the first window of a kind, the first statement on
-// a connection, load what every later one finds ready; the first side runs
-// first in it (a later side may replay what the first did). Each side's time
-// per iteration becomes the counter of its name. The benchmark's time is all
-// sides' time on the clock given, CPU time unless said (UseManualTime).
+// each iteration to the next and from one repetition of the benchmark to
+// the next (which matters where a repetition runs one iteration), so that
+// no side always finds the caches another left. The rotation is the
+// benchmark's own and starts with its first side, so a later side may
+// replay what the first did in the benchmark's first round. One round
+// before the timed ones of each repetition, in the order its first timed
+// round takes, warms every side: the first window of a kind, the first
+// statement on a connection, load what every later one finds ready. Each
+// side's time per iteration becomes the counter of its name. The
+// benchmark's time is all sides' time on the clock given, CPU time unless
+// said (UseManualTime).
 inline void inTurn(benchmark::State& state, const std::vector<Side>& sides, TimeSource now = processCpuSeconds) {
+  InTurnLog& log = pendingLog();
+  std::vector<std::string> names;
+  for (const Side& side : sides) names.emplace_back(side.name);
+  if (log.names != names) log = InTurnLog{names, {}, 0};
+  const size_t count = sides.size();
   SideClock warmUp(now);
-  for (const Side& side : sides) side.run(state, warmUp);
-  std::vector<SideClock> clocks(sides.size(), SideClock(now));
-  // Shared by every benchmark of the program: the rotation goes on where
-  // the last repetition left it.
-  static size_t first = 0;
+  for (size_t k = 0; k < count; ++k) sides[(log.rotation + k) % count].run(state, warmUp);
+  std::vector<SideClock> clocks(count, SideClock(now));
   for (auto _ : state) {
-    double before = 0;
-    for (const SideClock& clock : clocks) before += clock.seconds();
-    for (size_t k = 0; k < sides.size(); ++k) {
-      const size_t i = (first + k) % sides.size();
+    std::vector<double> before(count);
+    for (size_t i = 0; i < count; ++i) before[i] = clocks[i].seconds();
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = (log.rotation + k) % count;
       sides[i].run(state, clocks[i]);
     }
-    first = (first + 1) % sides.size();
-    double after = 0;
-    for (const SideClock& clock : clocks) after += clock.seconds();
-    state.SetIterationTime(after - before);
+    log.rotation = (log.rotation + 1) % count;
+    std::vector<double> spent(count);
+    double all = 0;
+    for (size_t i = 0; i < count; ++i) {
+      spent[i] = clocks[i].seconds() - before[i];
+      all += spent[i];
+    }
+    log.iterations.push_back(std::move(spent));
+    state.SetIterationTime(all);
   }
-  for (size_t i = 0; i < sides.size(); ++i)
+  for (size_t i = 0; i < count; ++i)
     state.counters[sides[i].name] = benchmark::Counter(clocks[i].seconds() * 1e3, benchmark::Counter::kAvgIterations);
 }
 

@@ -13,14 +13,19 @@
 //
 // Two sides timed in turn inside one benchmark's loop (so that both see the
 // same moments of a busy machine) are compared through that benchmark's
-// counters: printCounterRatio.
+// counters: printCounterRatio, which counts the pair by the median of its
+// per-iteration ratios (each side's best taken on its own would compare
+// moments the machine treated differently).
 #pragma once
+
+#include "BenchAlternate.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,14 @@ public:
       : mClock(clock), mFastest(fastestRepetition) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
+    // The sides a benchmark timed in turn, logged over all its repetitions,
+    // which are reported together.
+    benchalternate::InTurnLog log = benchalternate::takeLog();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate || log.iterations.empty()) continue;
+      mInTurn[run.benchmark_name()] = std::move(log);
+      log = {};
+    }
     for (const Run& run : runs) {
       if (run.iterations <= 0 || run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const double iterations = static_cast<double>(run.iterations);
@@ -57,13 +70,24 @@ public:
     return printRuns(ours + " / " + raw, runsOf(ours, clock), runsOf(raw, clock), goal, clock);
   }
 
-  // The ratio of two counters of one benchmark, each the time of one side
-  // per iteration on that clock (the benchmark sets them, averaged over its
-  // iterations): "benchmark: ours / raw".
+  // The ratio of two sides of one benchmark timed in turn: the median of
+  // their ratios in each timed iteration, with the spread of those ratios
+  // (bench/BenchAlternate.h logs them). A benchmark that set the two
+  // counters some other way is compared through them, each the time of one
+  // side per iteration on that clock: "benchmark: ours / raw".
   bool printCounterRatio(const std::string& benchmark, const std::string& ours, const std::string& raw, double goal,
                          Clock clock) {
-    return printRuns(benchmark + ": " + ours + " / " + raw, countersOf(benchmark, ours), countersOf(benchmark, raw),
-                     goal, clock);
+    const std::string what = benchmark + ": " + ours + " / " + raw;
+    if (const std::optional<Runs> ratios = pairedRatios(benchmark, ours, raw))
+      return printRatioOf(what, median(*ratios), spreadOf(*ratios, "iteration"), goal, clock);
+    return printRuns(what, countersOf(benchmark, ours), countersOf(benchmark, raw), goal, clock);
+  }
+
+  // The counted ratio of two sides timed in turn, as printCounterRatio
+  // counts it; 0 when they were not measured.
+  double counterRatioOf(const std::string& benchmark, const std::string& ours, const std::string& raw) const {
+    if (const std::optional<Runs> ratios = pairedRatios(benchmark, ours, raw)) return median(*ratios);
+    return ratioOfRuns(countersOf(benchmark, ours), countersOf(benchmark, raw));
   }
 
   // A counter's counted value over the runs (as a ratio counts it); 0 when
@@ -121,16 +145,37 @@ private:
   }
 
   bool printRuns(const std::string& what, const Runs& ours, const Runs& raw, double goal, Clock clock) {
-    const double ratio = ratioOfRuns(ours, raw);
+    return printRatioOf(what, ratioOfRuns(ours, raw), spreadText(ours, raw), goal, clock);
+  }
+
+  bool printRatioOf(const std::string& what, double ratio, const std::string& spread, double goal, Clock clock) {
     if (ratio <= 0) {
       std::printf("ratio %s: not measured\n", what.c_str());
       mUnmeasured = true;
       return false;
     }
     std::printf("ratio %s = %.2f on %s time (goal <= %.2f; %s): %s\n", what.c_str(), ratio,
-                clock == Clock::Cpu ? "CPU" : "wall", goal, spreadText(ours, raw).c_str(),
-                ratio <= goal ? "met" : "NOT MET");
+                clock == Clock::Cpu ? "CPU" : "wall", goal, spread.c_str(), ratio <= goal ? "met" : "NOT MET");
     return ratio <= goal;
+  }
+
+  // The ratios of two logged sides, one per timed iteration in which both
+  // were measured; none when the benchmark logged no such sides.
+  std::optional<Runs> pairedRatios(const std::string& benchmark, const std::string& ours,
+                                   const std::string& raw) const {
+    const auto found = mInTurn.find(benchmark);
+    if (found == mInTurn.end()) return std::nullopt;
+    const benchalternate::InTurnLog& log = found->second;
+    const auto a = std::find(log.names.begin(), log.names.end(), ours);
+    const auto b = std::find(log.names.begin(), log.names.end(), raw);
+    if (a == log.names.end() || b == log.names.end()) return std::nullopt;
+    const size_t i = size_t(a - log.names.begin());
+    const size_t j = size_t(b - log.names.begin());
+    Runs ratios;
+    for (const std::vector<double>& seconds : log.iterations)
+      if (seconds[i] > 0 && seconds[j] > 0) ratios.push_back(seconds[i] / seconds[j]);
+    if (ratios.empty()) return std::nullopt;
+    return ratios;
   }
 
   const Runs& runsOf(const std::string& name, Clock clock) const {
@@ -160,10 +205,15 @@ private:
     Runs ratios;
     for (size_t i = 0; i < paired; ++i)
       if (b[i] > 0) ratios.push_back(a[i] / b[i]);
-    if (ratios.size() < 2) return "one repetition";
+    return spreadOf(ratios, "repetition");
+  }
+
+  // "spread 1.10-1.30 over 9 iterations", of the ratios of each unit.
+  static std::string spreadOf(const Runs& ratios, const char* unit) {
+    if (ratios.size() < 2) return std::string("one ") + unit;
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
     char text[96];
-    std::snprintf(text, sizeof text, "spread %.2f-%.2f over %zu repetitions", *low, *high, ratios.size());
+    std::snprintf(text, sizeof text, "spread %.2f-%.2f over %zu %ss", *low, *high, ratios.size(), unit);
     return text;
   }
 
@@ -172,6 +222,7 @@ private:
   std::map<std::string, Runs> mCpuSeconds;
   std::map<std::string, Runs> mWallSeconds;
   std::map<std::string, Runs> mCounters;
+  std::map<std::string, benchalternate::InTurnLog> mInTurn;  // by benchmark
   bool mUnmeasured = false;
 };
 

@@ -3,9 +3,12 @@
 // From OK of an advanced search on two fields (the name contains "ra" and
 // the length is at least 300000 ms) to the list's first page painted: the
 // dialog composes the condition, the list applies it, counts and reads its
-// page. Against the same count and page statements, as the list sent them,
-// prepared and stepped with the raw sqlite3 C API, the two timed in turn on
-// CPU time. Goal: at most 1.3 times the raw statements.
+// page. Against the SQL a person would write for the same search (a count,
+// and the page of the same number of rows in the list's order) stepped
+// with the raw sqlite3 C API, the two timed in turn on CPU time. Both keep
+// their statements compiled from one search to the next: the list keeps
+// its recent queries, the raw side its two prepared statements. Goal: at
+// most 1.3 times the raw statements.
 //
 // A search in the records shown after it: the list restricts the new
 // search to the earlier filter without reading its ids (the filter holds
@@ -15,7 +18,6 @@
 #include "BenchDatabases.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
-#include "TrackReads.h"
 
 #include "appbase/Alerts.h"
 #include "grid/CommonListBox.h"
@@ -26,7 +28,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -103,13 +107,25 @@ void twoFieldSearch(QRXFindWindow& dialog) {
          QStringLiteral("300000"));
 }
 
-QStringList& statementsOfTheSearch() {
-  static QStringList sent;
-  return sent;
+// The same search as a person writes it in SQL: the count, then the first
+// page in the list's order.
+constexpr char kRawCondition[] = " FROM track WHERE Name LIKE '%ra%' AND Milliseconds >= 300000";
+
+// A statement prepared once and stepped again for every search, every
+// column of every row read as text; the rows it gave.
+qint64 stepKept(sqlite3_stmt* statement) {
+  const int columns = sqlite3_column_count(statement);
+  qint64 rows = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+    ++rows;
+  }
+  sqlite3_reset(statement);
+  return rows;
 }
 
-// The search from OK to the first page painted, and the statements it sent
-// stepped raw, timed in turn (bench/BenchAlternate.h) on CPU time.
+// The search from OK to the first page painted, and the same search written
+// by hand stepped raw, timed in turn (bench/BenchAlternate.h) on CPU time.
 void BM_FindAdvancedToFirstPage(benchmark::State& state) {
   database();
   TrackList tracks;
@@ -122,6 +138,14 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
     state.SkipWithError("cannot open the file");
     return;
   }
+  const QByteArray count = QByteArray("SELECT count(*)") + kRawCondition;
+  const QByteArray page = QByteArray("SELECT TrackId, Name, Milliseconds") + kRawCondition +
+                          " ORDER BY TrackId LIMIT " + QByteArray::number(tracks.list->mNumberOfVisibleRows());
+  sqlite3_stmt* countStatement = nullptr;
+  sqlite3_stmt* pageStatement = nullptr;
+  sqlite3_prepare_v2(db, count.constData(), -1, &countStatement, nullptr);
+  sqlite3_prepare_v2(db, page.constData(), -1, &pageStatement, nullptr);
+  qint64 found = 0;
   const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     tracks.list->_EditionShowAllMenu_Action();
     timing = &clock;  // the dialog starts it at OK
@@ -131,17 +155,22 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
     if (!tracks.list->mWhereClauseIsComposed || tracks.list->mActualRecordCount <= 1000 ||
         tracks.list->inListbox()->RowCount() == 0)
       s.SkipWithError("the search did not apply");
-    statementsOfTheSearch() = database()->sent;
+    found = tracks.list->mActualRecordCount;
   };
   const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     clock.start();
-    const bool stepped = !statementsOfTheSearch().isEmpty() &&
-                         benchdb::stepSqliteStatements(db, statementsOfTheSearch());
+    qint64 counted = -1;
+    if (countStatement && sqlite3_step(countStatement) == SQLITE_ROW) counted = sqlite3_column_int64(countStatement, 0);
+    if (countStatement) sqlite3_reset(countStatement);
+    const qint64 rows = pageStatement ? stepKept(pageStatement) : 0;
     clock.stop();
-    if (!stepped) s.SkipWithError("the search's statements did not run raw");
+    if (counted != found || rows != std::min(counted, tracks.list->mNumberOfVisibleRows()))
+      s.SkipWithError("the hand-written search found other records than the list");
   };
   benchalternate::alternate(state, ours, raw);
   CCQRXList::setFindDialogFactory({});
+  sqlite3_finalize(countStatement);
+  sqlite3_finalize(pageStatement);
   sqlite3_close(db);
 }
 

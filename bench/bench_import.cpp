@@ -1,22 +1,21 @@
-// The import run writing 1,000,000 source rows of five kinds (text,
-// integer, real, amount, timestamp) into a table of those kinds, each row's
-// texts converted by their field's kind, in one transaction:
-//   SQLite: the import window's run from the explored "source" (the mapping
-//   checked, "source" read a block at a time, each text converted and set
-//   on the row's record, the record inserted through the kept INSERT of the
-//   table, the report answered OK) against the sqlite3 command-line tool's
-//   ".import" of the same Tab-separated file into the same table, the tool
-//   started as bench_list_open starts it, the two timed in turn. Goal: at
-//   most 3 times the tool, on wall time (the tool is another process). The
-//   exploration of the file plus the run is printed beside it.
-//   PostgreSQL: the run with grouped inserts against raw libpq sending the
-//   same converted rows as INSERT texts 1000 to a batch in one transaction.
-//   Goal: at most 2 times raw, on wall time (the server does the work). A
-//   COPY of the same rows is printed for information.
+// The whole import of a Tab-separated file of 1,000,000 rows of five kinds
+// (text, integer, real, amount, timestamp), as the user waits for it: from
+// choosing the file to the report. The import window opens on the file
+// (its encoding and separators guessed), explores it, each column is mapped
+// to its field, Import is pressed, and the report's OK commits the rows,
+// each text converted by its field's kind:
+//   SQLite: against the sqlite3 command-line tool's ".import" of the same
+//   file into the same table, the tool started as bench_list_open starts
+//   it. Goal: at most 3 times the tool.
+//   PostgreSQL: against psql's "\copy" of the same file into the same
+//   table. Goal: at most 3 times psql.
+// Each pair is timed in turn on wall time (the tools are other processes,
+// the server does much of the work; bench/BenchAlternate.h).
 //
 // Beside the ratios the program prints how much the process's peak
-// resident size grew during a run, at 100,000 and at 1,000,000 rows: the
-// run keeps nothing per row, so it must stay under 32 MB at both sizes.
+// resident size grew during a run (from Import to the report, the explored
+// file already in memory), at 100,000 rows and at 1,000,000 rows on each
+// engine: the run keeps nothing per row, so it must stay under 32 MB.
 #include "BenchAlternate.h"
 #include "BenchDatabases.h"
 #include "BenchMain.h"
@@ -36,15 +35,12 @@
 #include <QFile>
 #include <QProcess>
 #include <array>
-#include <cstdlib>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr qint64 kRows = 1000000;
 constexpr qint64 kSmallRows = 100000;
-constexpr int kBatch = 1000;
 constexpr int kFields = 5;
 const char* const kColumns[kFields] = {"note", "qty", "ratio", "amount", "stamp"};
 
@@ -139,12 +135,29 @@ public:
   platform::MessageAnswer message(const platform::MessageRequest&) override { return 1; }
 };
 
-qint64 peakResidentKb() {
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+qint64 statusKb(const char* figure) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    if (line.startsWith(figure)) return line.mid(qsizetype(qstrlen(figure))).trimmed().split(' ').first().toLongLong();
   return 0;
+}
+
+// The peak resident size starts again from the present size, so that each
+// run's growth is its own whatever ran before it.
+void resetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// The peak resident growth in KiB (at least 1) of a piece of work.
+template <class Work>
+qint64 peakGrowthKb(Work work) {
+  resetPeak();
+  const qint64 before = statusKb("VmRSS:");
+  work();
+  return std::max<qint64>(statusKb("VmHWM:") - before, 1);
 }
 
 // An import window into "imported" of the database, each source column
@@ -165,7 +178,7 @@ void mapColumns(WindowImportTabuledText& window) {
 }
 
 // One press of Import on the explored source; answers the peak resident
-// growth in KiB (at least 1).
+// growth in KiB.
 qint64 runImport(const QRXDatabasePtr& database, const QString& source, bool group) {
   WindowImportTabuledText* window = importWindow(database, group);
   std::shared_ptr<SQLiteDatabase> rows = SQLiteDatabase::create(source);
@@ -173,10 +186,27 @@ qint64 runImport(const QRXDatabasePtr& database, const QString& source, bool gro
   window->mSourceDB = rows;
   window->mNumberOfSourceFields = kFields;
   mapColumns(*window);
-  const qint64 before = peakResidentKb();
-  window->DoImport();
+  const qint64 growth = peakGrowthKb([window] { window->DoImport(); });
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return std::max<qint64>(peakResidentKb() - before, 1);
+  return growth;
+}
+
+// The whole import of the file, as the user goes through it: the window
+// opened on the file (as the list's Import opens it), the columns mapped,
+// Import pressed, the report answered OK. *growthKb: the run's peak
+// resident growth. False when the exploration failed.
+bool importWholeFile(const QRXDatabasePtr& database, const QString& file, qint64* growthKb) {
+  WindowImportTabuledText* window = importWindow(database, false);
+  window->inputFile = file;
+  window->SearchInputEncodings();
+  if (!window->InputFileToSourceDB() || window->mNumberOfSourceFields != kFields) {
+    delete window;
+    return false;
+  }
+  mapColumns(*window);
+  *growthKb = peakGrowthKb([window] { window->DoImport(); });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return true;
 }
 
 qint64 countImported(Database& db, const char* where = nullptr) {
@@ -188,6 +218,7 @@ qint64 countImported(Database& db, const char* where = nullptr) {
 struct Figures {
   qint64 growthSmallKb = 0;
   qint64 growthLargeKb = 0;
+  qint64 growthPostgresKb = 0;
 };
 Figures& figures() {
   static Figures f;
@@ -216,7 +247,7 @@ bool convertedRows(Database& db, qint64 rows) {
          rows;
 }
 
-// The run of 100,000 rows, for its memory figure.
+// The run of 100,000 rows from the explored file, for its memory figure.
 void BM_ImportRunSQLite(benchmark::State& state) {
   const qint64 rows = state.range(0);
   const QString source = sourceFile(rows);
@@ -224,29 +255,27 @@ void BM_ImportRunSQLite(benchmark::State& state) {
     state.PauseTiming();
     emptySQLite();
     state.ResumeTiming();
-    const qint64 growth = runImport(sqliteDestination(), source, false);
-    // The first run: later ones start from the peak it left.
-    if (figures().growthSmallKb == 0) figures().growthSmallKb = growth;
+    figures().growthSmallKb = std::max(figures().growthSmallKb, runImport(sqliteDestination(), source, false));
   }
   if (!convertedRows(*sqliteDestination()->mDatabase, rows)) state.SkipWithError("wrong rows");
 }
 
-// The run of 1,000,000 rows and the command-line tool's ".import" of the same
-// file into the same table (a fresh file, from the tool's start to its
-// exit), timed in turn on the wall clock (bench/BenchAlternate.h): the run's
-// pace and the tool's both move with the machine's memory traffic, and in
-// turn they meet the same.
+// The whole import of the 1,000,000-row file and the command-line tool's
+// ".import" of the same file into the same table (a fresh file, from the
+// tool's start to its exit), timed in turn on the wall clock.
 void BM_ImportSQLiteInTurn(benchmark::State& state) {
-  const QString source = sourceFile(kRows);
   const QString file = importFile();
   const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     emptySQLite();
+    qint64 growth = 0;
     clock.start();
-    const qint64 growth = runImport(sqliteDestination(), source, false);
+    const bool imported = importWholeFile(sqliteDestination(), file, &growth);
     clock.stop();
-    // The first run: later ones start from the peak it left.
-    if (figures().growthLargeKb == 0) figures().growthLargeKb = growth;
-    if (!convertedRows(*sqliteDestination()->mDatabase, kRows)) s.SkipWithError("wrong rows");
+    figures().growthLargeKb = std::max(figures().growthLargeKb, growth);
+    if (!imported)
+      s.SkipWithError("the exploration failed");
+    else if (!convertedRows(*sqliteDestination()->mDatabase, kRows))
+      s.SkipWithError("wrong rows");
   };
   const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     sqliteDestination()->mDatabase->Close();
@@ -268,28 +297,6 @@ void BM_ImportSQLiteInTurn(benchmark::State& state) {
   benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
 }
 
-// The exploration of the file into "source", then the run.
-void BM_ExploreAndRunSQLite(benchmark::State& state) {
-  const QString file = importFile();
-  for (auto _ : state) {
-    state.PauseTiming();
-    emptySQLite();
-    state.ResumeTiming();
-    WindowImportTabuledText* window = importWindow(sqliteDestination(), false);
-    window->inputFile = file;
-    window->SearchInputEncodings();
-    if (!window->InputFileToSourceDB() || window->mNumberOfSourceFields != kFields) {
-      state.SkipWithError("the exploration failed");
-      delete window;
-      break;
-    }
-    mapColumns(*window);
-    window->DoImport();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  if (!convertedRows(*sqliteDestination()->mDatabase, kRows)) state.SkipWithError("wrong rows");
-}
-
 // ------------------------------------------------------------ PostgreSQL
 
 benchserver::ScratchDatabase* gServer = nullptr;
@@ -309,116 +316,49 @@ QRXDatabasePtr& postgresDestination() {
 
 void emptyPostgres() { postgresDestination()->mDatabase->SQLExecute(QStringLiteral("truncate imported")); }
 
-void BM_ImportRunPostgres(benchmark::State& state) {
+// The whole import of the 1,000,000-row file and psql's "\copy" of the
+// same file into the same table (from psql's start to its exit), timed in
+// turn on the wall clock.
+void BM_ImportPostgresInTurn(benchmark::State& state) {
   if (!gServer || !gServer->ok) {
     state.SkipWithError("no PostgreSQL test server (QRX_TEST_PG)");
     return;
   }
-  const QString source = sourceFile(kRows);
-  for (auto _ : state) {
-    state.PauseTiming();
+  const QString file = importFile();
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     emptyPostgres();
-    state.ResumeTiming();
-    runImport(postgresDestination(), source, true);
-  }
-  if (countImported(*postgresDestination()->mDatabase, "stamp is not null and qty is not null") != kRows)
-    state.SkipWithError("wrong row count");
-}
-
-// The raw side's conversion of a source row, as plain C does it: the note
-// quoted, the numbers read and written back, the stamp quoted.
-void appendConverted(QByteArray& out, sqlite3_stmt* read, bool copy) {
-  const auto text = [&](int column) {
-    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(read, column)),
-                      sqlite3_column_bytes(read, column));
+    qint64 growth = 0;
+    clock.start();
+    const bool imported = importWholeFile(postgresDestination(), file, &growth);
+    clock.stop();
+    figures().growthPostgresKb = std::max(figures().growthPostgresKb, growth);
+    if (!imported)
+      s.SkipWithError("the exploration failed");
+    else if (countImported(*postgresDestination()->mDatabase, "stamp is not null and qty is not null") != kRows)
+      s.SkipWithError("wrong rows");
   };
-  const QByteArray note = text(1);
-  const long long qty = std::strtoll(reinterpret_cast<const char*>(sqlite3_column_text(read, 2)), nullptr, 10);
-  const double ratio = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(read, 3)), nullptr);
-  const double amount = std::strtod(reinterpret_cast<const char*>(sqlite3_column_text(read, 4)), nullptr);
-  const QByteArray stamp = text(5);
-  if (copy) {
-    out += note + '\t' + QByteArray::number(qty) + '\t' + QByteArray::number(ratio, 'g', 17) + '\t' +
-           QByteArray::number(amount, 'f', 4) + '\t' + stamp + '\n';
-    return;
-  }
-  QByteArray quoted = note;
-  quoted.replace('\'', "''");
-  out += "INSERT INTO imported (note, qty, ratio, amount, stamp) VALUES ('" + quoted + "', " + QByteArray::number(qty) +
-         ", " + QByteArray::number(ratio, 'g', 17) + ", '" + QByteArray::number(amount, 'f', 4) + "', '" + stamp +
-         "');\r";
-}
-
-template <class Send>
-void rawPostgres(benchmark::State& state, bool copy, Send send) {
-  if (!gServer || !gServer->ok) {
-    state.SkipWithError("no PostgreSQL test server (QRX_TEST_PG)");
-    return;
-  }
-  const QString source = sourceFile(kRows);
-  PGconn* conn = PQconnectdb(gServer->conninfo().toUtf8().constData());
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     emptyPostgres();
-    state.ResumeTiming();
-    sqlite3* from = nullptr;
-    sqlite3_open(source.toUtf8().constData(), &from);
-    sqlite3_stmt* read = nullptr;
-    sqlite3_prepare_v2(from, "select * from source order by id", -1, &read, nullptr);
-    PQclear(PQexec(conn, "BEGIN"));
-    send(conn, read, copy);
-    PQclear(PQexec(conn, "COMMIT"));
-    sqlite3_finalize(read);
-    sqlite3_close(from);
-  }
-  PQfinish(conn);
-  if (countImported(*postgresDestination()->mDatabase) != kRows) state.SkipWithError("wrong row count in the raw form");
-}
-
-void BM_RawLibpqBatches(benchmark::State& state) {
-  rawPostgres(state, false, [&](PGconn* conn, sqlite3_stmt* read, bool) {
-    QByteArray batch;
-    int queued = 0;
-    const auto send = [&] {
-      PGresult* result = PQexec(conn, batch.constData());
-      if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
-      PQclear(result);
-      batch.clear();
-      queued = 0;
-    };
-    while (sqlite3_step(read) == SQLITE_ROW) {
-      appendConverted(batch, read, false);
-      if (++queued == kBatch) send();
-    }
-    if (queued > 0) send();
-  });
-}
-
-void BM_RawLibpqCopy(benchmark::State& state) {
-  rawPostgres(state, true, [&](PGconn* conn, sqlite3_stmt* read, bool) {
-    PQclear(PQexec(conn, "COPY imported (note, qty, ratio, amount, stamp) FROM STDIN"));
-    QByteArray block;
-    while (sqlite3_step(read) == SQLITE_ROW) {
-      appendConverted(block, read, true);
-      if (block.size() > (1 << 16)) {
-        PQputCopyData(conn, block.constData(), int(block.size()));
-        block.clear();
-      }
-    }
-    PQputCopyData(conn, block.constData(), int(block.size()));
-    PQputCopyEnd(conn, nullptr);
-    PGresult* result = PQgetResult(conn);
-    if (PQresultStatus(result) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(result));
-    PQclear(result);
-  });
+    clock.start();
+    QProcess tool;
+    tool.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-d"), gServer->conninfo(), QStringLiteral("-c"),
+                QStringLiteral("\\copy imported (note, qty, ratio, amount, stamp) from '") + file + u'\''});
+    const bool imported = tool.waitForFinished(600000) && tool.exitStatus() == QProcess::NormalExit &&
+                          tool.exitCode() == 0;
+    clock.stop();
+    if (!imported)
+      s.SkipWithError("psql failed");
+    else if (countImported(*postgresDestination()->mDatabase) != kRows)
+      s.SkipWithError("wrong row count in psql");
+  };
+  benchalternate::alternate(state, ours, raw, benchalternate::wallSeconds);
 }
 
 BENCHMARK(BM_ImportRunSQLite)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSQLiteInTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
-BENCHMARK(BM_ExploreAndRunSQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ImportRunPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_RawLibpqBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_RawLibpqCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportPostgresInTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 
@@ -428,26 +368,19 @@ int main(int argc, char** argv) {
   benchserver::ScratchDatabase server(QStringLiteral("bench_import"));
   if (server.ok) benchserver::ScratchDatabase::run(server.conninfo(), QString::fromLatin1(kPostgresTable));
   gServer = &server;
-  // Runs repeated count by their fastest: the machine disturbed them least.
-  benchratio::RatioReporter reporter(benchratio::Clock::Wall, true);
+  benchratio::RatioReporter reporter(benchratio::Clock::Wall);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string inTurn = "BM_ImportSQLiteInTurn/iterations:1/repeats:3/manual_time";
-  reporter.printCounterRatio(inTurn, "ours", "raw", 3.0, benchratio::Clock::Wall);
-  const double tool = reporter.counterOf(inTurn, "raw") / 1e3;
-  const double explored = tool > 0 ? reporter.secondsOf("BM_ExploreAndRunSQLite/iterations:1/real_time",
-                                                        benchratio::Clock::Wall) /
-                                         tool
-                                   : 0;
-  std::printf("exploration plus run / the tool's .import = %.2f on wall time (for information)\n", explored);
-  reporter.printRatio("BM_ImportRunPostgres/iterations:1/real_time", "BM_RawLibpqBatches/iterations:1/real_time", 2.0);
-  const double copy = reporter.ratioOf("BM_ImportRunPostgres/iterations:1/real_time",
-                                       "BM_RawLibpqCopy/iterations:1/real_time", benchratio::Clock::Wall);
-  std::printf("the run / a COPY of the converted rows = %.2f on wall time (for information)\n", copy);
+  reporter.printCounterRatio("BM_ImportSQLiteInTurn/iterations:1/repeats:3/manual_time", "ours", "raw", 3.0,
+                             benchratio::Clock::Wall);
+  reporter.printCounterRatio("BM_ImportPostgresInTurn/iterations:1/repeats:3/manual_time", "ours", "raw", 3.0,
+                             benchratio::Clock::Wall);
   const double limitKb = 32 * 1024;
   reporter.printFigureRatio("peak resident growth of a run of 100,000 rows / 32 MiB", double(figures().growthSmallKb),
                             limitKb, "KiB", 1.0);
   reporter.printFigureRatio("peak resident growth of a run of 1,000,000 rows / 32 MiB", double(figures().growthLargeKb),
                             limitKb, "KiB", 1.0);
+  reporter.printFigureRatio("peak resident growth of a PostgreSQL run of 1,000,000 rows / 32 MiB",
+                            double(figures().growthPostgresKb), limitKb, "KiB", 1.0);
   postgresDestination().reset();
   sqliteDestination().reset();
   benchmark::Shutdown();

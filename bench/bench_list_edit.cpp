@@ -7,9 +7,10 @@
 //  - adding a record after the current row of an included list of 10,000
 //    rows in manual order (AddRecord: the ids query, the renumbering in one
 //    transaction, the insert and the recounted redraw), against the same
-//    ids query and the same renumbering text sent raw in one transaction.
-//    Goal: at most 1.5×.
+//    ids query and the same renumbering text sent raw in one transaction,
+//    the two timed in turn (bench/BenchAlternate.h). Goal: at most 1.5×.
 // The added records are removed outside the timed part.
+#include "BenchAlternate.h"
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "ListEditingBench.h"
@@ -62,7 +63,6 @@ bool stepAll(sqlite3* db, const std::string& sql, std::vector<qint64>* firstColu
 // and its ids query.
 struct ListTexts {
   std::string pageQuery;
-  std::string idsQuery;
 };
 ListTexts gTexts;
 
@@ -109,7 +109,10 @@ void BM_RawCellEdit(benchmark::State& state) {
 
 const char kRemoveAdded[] = "DELETE FROM item WHERE id > 1000000";
 
-void BM_ListAddAfterCurrent(benchmark::State& state) {
+// The list's add after the current row and the same ids query and
+// renumbering sent raw, timed in turn on CPU time: both sides renumber the
+// same 10,000 rows, and meet the same moments of a busy machine.
+void BM_AddAfterCurrentInTurn(benchmark::State& state) {
   const QRXDatabasePtr database = listbench::openSQLite(sqliteFile());
   if (!database) {
     state.SkipWithError("cannot open the database");
@@ -125,55 +128,51 @@ void BM_ListAddAfterCurrent(benchmark::State& state) {
     state.SkipWithError("the included list is not in manual order");
     return;
   }
-  gTexts.idsQuery = (QStringLiteral("select item.id as rowid from item") + w.list->SQLBuildJoinAndWhereClause() +
-                     w.list->SQLBuildSortClause(false))
-                        .toStdString();
-  for (auto _ : state) {
-    state.PauseTiming();
-    database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
-    w.list->RedrawListbox(true, false);
-    w.list->inListbox()->setListIndex(kCurrentRow);
-    state.ResumeTiming();
-    const qint64 id = w.list->AddRecord(true, true);
-    if (id <= kRows) {
-      state.SkipWithError("no record was added");
-      break;
-    }
-  }
-  database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
-}
-
-void BM_RawAddAfterCurrent(benchmark::State& state) {
+  const std::string idsQuery = (QStringLiteral("select item.id as rowid from item") +
+                                w.list->SQLBuildJoinAndWhereClause() + w.list->SQLBuildSortClause(false))
+                                   .toStdString();
   sqlite3* db = nullptr;
-  if (sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK || gTexts.idsQuery.empty()) {
-    state.SkipWithError("cannot open the database, or no ids query");
+  if (sqlite3_open(sqliteFile().toUtf8().constData(), &db) != SQLITE_OK) {
+    state.SkipWithError("cannot open the database");
     sqlite3_close(db);
     return;
   }
-  for (auto _ : state) {
+  const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
+    w.list->RedrawListbox(true, false);
+    w.list->inListbox()->setListIndex(kCurrentRow);
+    clock.start();
+    const qint64 id = w.list->AddRecord(true, true);
+    clock.stop();
+    if (id <= kRows) s.SkipWithError("no record was added");
+  };
+  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+    clock.start();
     std::vector<qint64> ids;
     ids.reserve(kIncluded + 1);
-    if (!stepAll(db, gTexts.idsQuery, &ids)) {
-      state.SkipWithError(sqlite3_errmsg(db));
-      break;
+    bool done = stepAll(db, idsQuery, &ids);
+    if (done) {
+      std::string text = "BEGIN TRANSACTION;\n";
+      qint64 counter = 1;
+      for (size_t i = 0; i < ids.size(); ++i) {
+        text += "UPDATE item SET __list_order=" + std::to_string(counter++) + " WHERE id=" + std::to_string(ids[i]) +
+                ";\n";
+        if (static_cast<qint64>(i) == kCurrentRow) ++counter;
+      }
+      text += "END TRANSACTION;\n";
+      done = sqliteExec(db, text);
     }
-    std::string text = "BEGIN TRANSACTION;\n";
-    qint64 counter = 1;
-    for (size_t i = 0; i < ids.size(); ++i) {
-      text += "UPDATE item SET __list_order=" + std::to_string(counter++) + " WHERE id=" + std::to_string(ids[i]) +
-              ";\n";
-      if (static_cast<qint64>(i) == kCurrentRow) ++counter;
-    }
-    text += "END TRANSACTION;\n";
-    if (!sqliteExec(db, text)) state.SkipWithError(sqlite3_errmsg(db));
-  }
+    clock.stop();
+    if (!done) s.SkipWithError(sqlite3_errmsg(db));
+  };
+  benchalternate::alternate(state, ours, raw);
   sqlite3_close(db);
+  database->mDatabase->SQLExecute(QString::fromLatin1(kRemoveAdded));
 }
 
 BENCHMARK(BM_ListCellEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RawCellEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_ListAddAfterCurrent)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_RawAddAfterCurrent)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddAfterCurrentInTurn)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace
 
@@ -185,7 +184,8 @@ int main(int argc, char** argv) {
   benchratio::RatioReporter reporter(benchratio::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ListCellEdit/iterations:200", "BM_RawCellEdit/iterations:200", 2.0);
-  reporter.printRatio("BM_ListAddAfterCurrent/iterations:20", "BM_RawAddAfterCurrent/iterations:20", 1.5);
+  reporter.printCounterRatio("BM_AddAfterCurrentInTurn/iterations:20/manual_time", "ours", "raw", 1.5,
+                             benchratio::Clock::Cpu);
   benchmark::Shutdown();
   return reporter.exitStatus();
 }

@@ -110,12 +110,19 @@ void ImportRun::fieldWork() {
                                               kNotHexBytes()};
         continue;
       }
-      const qrximport::ConvertedValue value = qrximport::convertValue(valueText, destination.target.kind);
+      const qrximport::ReadValue read = qrximport::readValue(*destination.field, destination.target, valueText,
+                                                             row.options);
+      if (read.outcome == qrximport::ReadValue::Outcome::Refused) {
+        if (!mRowRefusal)
+          mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText, read.reason};
+        continue;
+      }
+      if (read.outcome == qrximport::ReadValue::Outcome::Null) continue;
       if (createDestinationRecord && destinationDR) {
-        qrximport::assignNewRecord(*destinationDR, destination.target, valueText, value, row.options);
+        qrximport::assignNewRecord(*destinationDR, destination.target, read.text, read.value, row.options);
       } else if (modifyDestinationRecord && destinationRS) {
-        qrximport::assignFoundRecord(destinationRS->Field(destination.target.column), destination.target, valueText,
-                                     value, row.options);
+        qrximport::assignFoundRecord(destinationRS->Field(destination.target.column), destination.target, read.text,
+                                     read.value, row.options);
       }
     }
   }

@@ -361,8 +361,15 @@ void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDes
     linkedRowIDValue = QString::number(rowID);
     return;
   }
-  qrximport::writeFieldByKind(field, destination.target, valueText,
-                              qrximport::convertValue(valueText, destination.target.kind), options);
+  const qrximport::ReadValue read = qrximport::readValue(*destination.field, destination.target, valueText, options);
+  if (read.outcome == qrximport::ReadValue::Outcome::Refused) {
+    refusedValue = true;
+    if (!mRowRefusal)
+      mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText, read.reason};
+    return;
+  }
+  if (read.outcome == qrximport::ReadValue::Outcome::Null) return;
+  qrximport::writeFieldByKind(field, destination.target, read.text, read.value, options);
 }
 
 // ------------------------------------------------------------ the destination's links

@@ -5,7 +5,10 @@
 #include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
 #include "import/WindowImportTabuledText.h"
+#include "platform/Services.h"
+#include "records/ValueFormats.h"
 #include "util/Dates.h"
+#include "util/TypedValues.h"
 
 #include <charconv>
 #include <cmath>
@@ -159,6 +162,47 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
     case ValueKind::Text: break;
   }
   return value;
+}
+
+ReadValue readValue(const QRXField& field, const FieldTarget& target, const QString& text, const RowOptions& options) {
+  ReadValue read;
+  read.text = text;
+  TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(field);
+  if (target.kind == ValueKind::Text || target.kind == ValueKind::Binary || options.appendWithTab ||
+      column.kind == TypedValues::Kind::Text) {
+    read.value = convertValue(text, target.kind);
+    return read;
+  }
+  column.name = field.TableFieldName();
+  const bool timePart = target.kind == ValueKind::Date && options.onlyTimePart;
+  if (timePart) column.kind = TypedValues::Kind::Time;
+  const TypedValues::Reading reading = TypedValues::read(text, column, platform::desktop().locale());
+  if (reading.isRefused()) {
+    read.outcome = ReadValue::Outcome::Refused;
+    read.reason = reading.refusal.message();
+    return read;
+  }
+  if (reading.isNull()) {
+    read.outcome = ReadValue::Outcome::Null;
+    return read;
+  }
+  // The plain form the reader wrote, read back for the kind.
+  read.text = reading.value;
+  switch (target.kind) {
+    case ValueKind::Date:
+      // A time of day alone joins the stored day (withTimePart).
+      if (!timePart)
+        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(reading.value))
+          read.value.date = moment->localWallClock();
+      break;
+    case ValueKind::Integer: read.value.integer = reading.value.toLongLong(); break;
+    case ValueKind::Float: read.value.real = reading.value.toDouble(); break;
+    case ValueKind::Currency: read.value.currency = toCurrency(reading.value); break;
+    case ValueKind::Boolean: read.value.boolean = reading.value == QLatin1String("1"); break;
+    case ValueKind::Binary:
+    case ValueKind::Text: break;
+  }
+  return read;
 }
 
 bool readsAsBinary(const QString& text) {

@@ -4,12 +4,12 @@
 // into a new record (a DatabaseRecord the row will insert) or into the
 // field of a found record (a record set in edit mode).
 //
-// The conversions never fail: a text they cannot read gives no date, 0,
-// 0.0 or false, and "Set to NULL if zero or empty" is how a user keeps such
-// zeros out. The one value a run refuses is a binary one written in the
-// hex form whose digits are not hex (readsAsBinary): its row is passed
-// over and counted, never stored as the bytes of its text. Every option compares the whole options text, letter case
-// ignored, nothing trimmed: several options joined by "," set none.
+// A run reads each value through readValue (the one reader of typed
+// values); convertValue alone never fails (a text it cannot read gives no
+// date, 0, 0.0 or false) and serves texts the program wrote itself. A
+// binary value written in the hex form whose digits are not hex
+// (readsAsBinary) is refused too, never stored as the bytes of its text. Every option compares the whole options text,
+// letter case ignored, nothing trimmed: several options joined by "," set none.
 //
 // Values reach SQL only through the record writes, bound or as parsed
 // literals; nothing here builds SQL.
@@ -72,6 +72,22 @@ struct ConvertedValue {
   QVariant own;
 };
 ConvertedValue convertValue(const QString& text, ValueKind kind);
+
+// A value text read for its destination field by the one reader of typed
+// values (util/TypedValues.h, in the user's locale) and converted for the
+// field's kind: a value (text: what the assignments below take as the value
+// text), no value (blanks alone: nothing written), or refused, in words
+// naming the field and the text (reason: the row is then skipped). Text and
+// binary destinations, and an appended value, take the text as it is; the
+// time-part option reads it as a time of day.
+struct ReadValue {
+  enum class Outcome { Value, Null, Refused };
+  Outcome outcome = Outcome::Value;
+  QString text;
+  ConvertedValue value;
+  QString reason;
+};
+ReadValue readValue(const QRXField& field, const FieldTarget& target, const QString& text, const RowOptions& options);
 
 // Whether a text gives a binary column its bytes: a text in the hex form
 // ("\x" or "\X", then pairs of hex digits) does when its digits are whole

@@ -161,6 +161,51 @@ TEST_P(ImportRunFields, APlugInOptionGivesTheValueOfEveryDestination) {
   EXPECT_EQ(three->calls, 0);
 }
 
+// Each value is read in the user's locale by the reader of typed values: a
+// text that is no value of its column skips its row, named in the report
+// with the reader's reason; the same text reads in a locale whose marks it
+// uses; blanks alone are no value.
+TEST_P(ImportRunFields, EachValueIsReadInTheUsersLocaleOrItsRowIsNamedSkipped) {
+  struct Case {
+    QLocale locale;
+    const char* column;
+    const char* text;
+    const char* stored;  // nullptr: the row is skipped
+  };
+  const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+  const Case cases[] = {
+      {us, "qty", "1.234", nullptr},      {de, "qty", "1.234", "1234"},         {us, "qty", "1,234", "1234"},
+      {us, "price", "1.234,56", nullptr}, {de, "price", "1.234,56", "1234.56"}, {us, "price", "12.345", "12.35"},
+      {us, "day", "abc", nullptr},        {us, "day", "31/02/2016", nullptr},   {de, "day", "15.03.16", "2016-03-15"},
+      {us, "flag", "maybe", nullptr},     {us, "flag", "yes", "true"},          {us, "qty", "   ", "NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.text + " " + c.locale.name().toStdString());
+    qrxtest::doubles().desktop->pinnedLocale = c.locale;
+    qrxtest::doubles().dialogs->messages.clear();
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM \"stock item\" WHERE itemid > 3")));
+    prepare(kStock, 2, {{q("50"), q(c.text)}, {q("51"), q("kept")}},
+            {{q("stock item.itemid"), {}, {}}, {q("stock item.") + q(c.column), {}, {}}});
+    if (std::string(c.column) != "note") {
+      // the second row's text is no value of most columns: give it none
+      ASSERT_TRUE(window->mSourceDB->SQLExecute(q("UPDATE source SET field2 = '' WHERE field1 = '51'")));
+    }
+    pressImport();
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+    EXPECT_EQ(stored(51, q("itemid")), q("51"));
+    if (c.stored) {
+      EXPECT_EQ(reportHeading(), kReport);
+      EXPECT_EQ(stored(50, q(c.column)), q(c.stored));
+    } else {
+      EXPECT_EQ(reportHeading(), q("1") + WindowImportTabuledText::kImportRowsSkipped());
+      EXPECT_TRUE(report().contains(q("\rLine 1, stock item.%1, \"%2\": ").arg(q(c.column), q(c.text))))
+          << report().toStdString();
+      EXPECT_EQ(stored(50, q("itemid")), q("no row"));
+    }
+  }
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndNamesItSkipped) {
   prepare(kStock, 2, {{q("0"), q("a")}, {q("abc"), q("b")}, {q("100"), q("c")}, {q("12abc"), q("d")}},
           {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}});
