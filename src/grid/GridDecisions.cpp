@@ -24,7 +24,7 @@ QString shownCellLine(const QString& text, bool* cut) {
       end = i;
       break;
     }
-  const bool shortened = end < text.size();
+  const bool shortened = end < text.size() || end > kShownCharacters;
   if (cut) *cut = shortened;
   if (!shortened) return text;
   return head.left(std::min(end, kShownCharacters)).toString() + QChar(0x2026);

@@ -443,7 +443,9 @@ TEST_F(PaintTest, CutTextsGetTheirWholeTextAsHelpTag) {
   grid->setCell(3, 0, QStringLiteral("begins here ") + QString(1 << 20, QLatin1Char('m')));
   grab();
   const QString tag = grid->CellHelpTag(3, 0);
-  EXPECT_TRUE(tag.startsWith(QStringLiteral("begins here "))) << tag.left(40).toStdString();
+  // Wrapped into lines of 80 characters: the blank became the first line end.
+  ASSERT_TRUE(tag.startsWith(QStringLiteral("begins here"))) << tag.left(40).toStdString();
+  EXPECT_TRUE(tag.at(11) == u'\r' || tag.at(11) == u'\n');
   EXPECT_TRUE(tag.endsWith(QChar(0x2026)));
   EXPECT_LT(tag.size(), 2100);
 
