@@ -491,6 +491,11 @@ private:
   void applyColumnWidths();
   void endCellEditing();
   bool editorKey(QWidget* editor, QKeyEvent* event);
+  // Paste into the open single-line editor of a text holding a line end:
+  // the editor closes without writing what it held and the lines go down
+  // the column from its cell (HandlePasteArray, the holder first), never
+  // joined into one line. False (the editor's own paste) otherwise.
+  bool pasteLinesIntoEditor(QWidget* editor);
   QModelIndex cellIndex(qint64 row, qint64 column) const;
   bool mouseOverCutHeading(qint64 x, qint64 y, qint64* column) const;
   bool overInCellEditor(const QPoint& inViewport) const;

@@ -1,7 +1,8 @@
 // CommonListBox: Paste Array, the paste of tabular clipboard text that the
 // window base offers while a cell of the grid is being edited. The text is
 // spread from the edited cell rightwards and downwards; rows are appended
-// as the lines need them, columns never.
+// as the lines need them, columns never. A text of several lines pasted
+// into an open single-line editor goes the same way from the edited cell.
 #include "grid/CommonListBox.h"
 
 #include <QClipboard>
@@ -52,4 +53,16 @@ void CommonListBox::HandlePasteArray(const Utilitaires::CellCoordinates& cell) {
     }
   }
   holder().AfterPasteArray(*this, r0, c0, text);
+}
+
+bool CommonListBox::pasteLinesIntoEditor(QWidget* editor) {
+  if (qobject_cast<QLineEdit*>(editor) == nullptr || editor != mCellEditor || !mEditingIndex.isValid()) return false;
+  const QString text = QGuiApplication::clipboard()->text();
+  if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return false;
+  const Utilitaires::CellCoordinates cell{mEditingIndex.row(), mEditingIndex.column()};
+  // What the editor held is not written: the first line replaces it.
+  closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+  setFocus();
+  HandlePasteArray(cell);
+  return true;
 }

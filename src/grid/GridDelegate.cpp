@@ -1,6 +1,7 @@
 // Item delegate of the grid (see GridDelegate.h).
 #include "grid/GridDelegate.h"
 
+#include "appbase/MenuModel.h"
 #include "grid/CommonListBox.h"
 
 #include <QKeyEvent>
@@ -27,6 +28,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* line = new QLineEdit(parent);
     line->setFrame(false);
     editor = line;
+    // Edit > Paste of several lines: the grid's, before the line's own.
+    CommonListBox* grid = mGrid;
+    MenuCommands::bind(line, QStringLiteral("EditPaste"), [grid, line] { return grid->pasteLinesIntoEditor(line); });
   }
   editor->setFont(option.font);
   editor->setObjectName(QStringLiteral("CommonListBoxCellEditor"));
@@ -51,7 +55,9 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
   // Tab, Return and Escape); what it leaves goes the standard way.
   if (event->type() == QEvent::KeyPress) {
     auto* editor = qobject_cast<QWidget*>(object);
-    if (editor && mGrid->editorKey(editor, static_cast<QKeyEvent*>(event))) return true;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (editor && key->matches(QKeySequence::Paste) && mGrid->pasteLinesIntoEditor(editor)) return true;
+    if (editor && mGrid->editorKey(editor, key)) return true;
   }
   return QStyledItemDelegate::eventFilter(object, event);
 }

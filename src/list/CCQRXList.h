@@ -52,10 +52,12 @@
 #include "grid/GridTypes.h"
 #include "list/CCQRXListOwner.h"
 #include "list/ListDrag.h"
+#include "list/ListEditing.h"
 #include "platform/Localization.h"
 #include "platform/Services.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
+#include "util/GridGeometry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -136,6 +138,13 @@ public:
   // no value of its field (the field and the text follow).
   QRX_TEXT(CCQRXList, kAddingRecordNotHandledYet, "Ajout de fiche non pris en compte pour l'instant");
   QRX_TEXT(CCQRXList, kNotAValueOfTheField, "The text is not a value of the field ");
+  // Pasting lines down a column: nothing is written when a line is refused
+  // or has no row (the lines follow, "Line 2: " and the refusal).
+  QRX_TEXT(CCQRXList, kPasteWroteNothing, "Nothing was pasted: every line must be a value of the column.");
+  QRX_TEXT(CCQRXList, kPasteLine, "Line %1: %2");
+  QRX_TEXT(CCQRXList, kPasteInProgress, "Pasting the lines…");
+  QRX_TEXT(CCQRXList, kPasteLinesWithoutRow,
+           "%1 of the %2 lines would fall below the last row: select a row higher up or paste fewer lines.");
   // The rest of the list's own texts: questions, buttons, menu items, alerts.
   QRX_TEXT(CCQRXList, kDeleteRecordConfirmation, "Delete the selected Record ?");
   QRX_TEXT(CCQRXList, kDeleteRecordsConfirmation, "Delete the ");
@@ -730,6 +739,24 @@ public:
   // Always true (the grid's own copy never runs).
   virtual bool inListbox_DoCopyTheList(CommonListBox& grid);
 
+  // ============================================================= paste
+  // Lines pasted into an editable column (Edit > Paste with a row of the
+  // list current, or a text of several lines pasted into an open cell
+  // editor) fill the column from that row down, one line per row. Every
+  // line is read as a typed cell value first; a line refused, or one with
+  // no row left below, writes nothing and one alert lists them all.
+  // Otherwise the rows are written in one transaction, each as an edited
+  // cell is (CCQRXList_paste.cpp).
+  virtual bool inListbox_DoPasteArray(CommonListBox& grid, qint64 row, qint64 column, const QString& text);
+  bool _EditPaste_Action();
+  // The grid row and column Edit > Paste fills from: the current row, when
+  // selected, in the current column, when it is an editable text column
+  // the user may write; none otherwise.
+  std::optional<Utilitaires::CellCoordinates> pasteCell();
+  // False when nothing was written (refused, or the database failed), the
+  // alert shown.
+  bool pasteIntoColumn(qint64 row, qint64 column, const QString& text);
+
   // ============================================ the inner controls' events
   // Scrolling.
   virtual void inVScrollBar_ValueChanged(QScrollBar& bar);
@@ -889,6 +916,13 @@ private:
   CellKind cellKind(qint64 column);
   QString cellValue(qint64 row, qint64 column, CellKind kind);
   bool writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind);
+  // The one write of a cell's literal: its record's UPDATE, which stamps
+  // the system columns; the caller shows an error and announces the change.
+  bool executeCellWrite(const CellTarget& target, qint64 rowID, const QString& literal);
+  ListEditing::EngineLiterals engineLiterals();
+  // The row ids of count rows of the list from a position on, in the
+  // list's order (one query); fewer where the list ends.
+  std::optional<std::vector<qint64>> rowIDsFrom(qint64 position, qint64 count);
   bool mCellWriteRefused = false;
   // Duplicating (CCQRXList_duplicate.cpp).
   bool mayDuplicate() const;

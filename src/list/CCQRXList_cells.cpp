@@ -179,9 +179,7 @@ QString CCQRXList::cellValue(qint64 row, qint64 column, CellKind kind) {
 // refused the write), the alert shown.
 bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString& value, CellKind kind) {
   const QRXField& field = *target.field;
-  QRXDatabase& database = *mDatabase;
-  const ListEditing::EngineLiterals engine{database.Engine(), database.ValueTrueForCurrentDatabase(),
-                                           database.ValueFalseForCurrentDatabase()};
+  const ListEditing::EngineLiterals engine = engineLiterals();
   TypedValues::Refusal refusal;
   const std::optional<QString> literal = kind == CellKind::CheckBox
                                              ? ListEditing::checkBoxLiteral(field, value == QLatin1String("1"), engine)
@@ -190,11 +188,21 @@ bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
     Utilitaires::Alerte(refusal.message(), QString(), false);
     return false;
   }
-  const bool written = database.SQLExecute(
-      ListEditing::updateStatement(*target.table, field, *literal, rowID, database.Engine()));
-  database.ShowLastError();
+  const bool written = executeCellWrite(target, rowID, *literal);
+  mDatabase->ShowLastError();
   if (written) announceTableChange(target.table->TableName, true);
   return written;
+}
+
+bool CCQRXList::executeCellWrite(const CellTarget& target, qint64 rowID, const QString& literal) {
+  QRXDatabase& database = *mDatabase;
+  return database.SQLExecute(
+      ListEditing::updateStatement(*target.table, *target.field, literal, rowID, database.Engine()));
+}
+
+ListEditing::EngineLiterals CCQRXList::engineLiterals() {
+  QRXDatabase& database = *mDatabase;
+  return {database.Engine(), database.ValueTrueForCurrentDatabase(), database.ValueFalseForCurrentDatabase()};
 }
 
 void CCQRXList::inListbox_CellAction(CommonListBox& grid, qint64 row, qint64 column) {

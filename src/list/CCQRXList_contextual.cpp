@@ -284,8 +284,7 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
   if (!self || value.isEmpty()) return;
   if (!QRXcanUserWriteTableField(modelTableName(), field->ColumnName)) return;
   const QRXDatabasePtr database = mDatabase;
-  const ListEditing::EngineLiterals engine{database->Engine(), database->ValueTrueForCurrentDatabase(),
-                                           database->ValueFalseForCurrentDatabase()};
+  const ListEditing::EngineLiterals engine = engineLiterals();
   TypedValues::Refusal refusal;
   const std::optional<QString> literal = ListEditing::cellLiteral(*field, value, engine, &refusal);
   if (!literal) {

@@ -162,6 +162,10 @@ public:
   // Copy. The grid's EnableMenuItems is not forwarded: the list's enabling
   // runs once per pass from its window scope, after the grid's own.
   bool DoCopyTheList(CommonListBox& grid) override { return mList.inListbox_DoCopyTheList(grid); }
+  // Lines pasted into an open cell editor go down the column.
+  bool DoPasteArray(CommonListBox& grid, qint64 row, qint64 column, const QString& text) override {
+    return mList.inListbox_DoPasteArray(grid, row, column, text);
+  }
   // The contextual menu.
   bool ConstructContextualMenu(CommonListBox& grid, std::vector<platform::MenuItem>& base, qint64 x,
                                qint64 y) override {

@@ -27,6 +27,7 @@
 #include "db/structure/SchemaSupport.h"
 #include "grid/CommonListBox.h"
 #include "list/ListDrag.h"
+#include "list/ListWriteProgress.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
@@ -305,32 +306,11 @@ private:
   PreparedStatementPtr mCopy;
 };
 
-// The progress of a drop, which the user may stop: polled before each
-// record, and shown once the drop has run long enough for the user to wait
-// on it (a quick drop flashes no window). The bar moves only once shown:
-// each move lets the event loop run, which a hidden window does not need.
-class DropProgress {
+// A drop's progress: list/ListWriteProgress.h.
+class DropProgress : public ListWriteProgress {
 public:
   DropProgress(size_t records, QWidget* window)
-      : mThermo(ListDropTexts::kDropInProgress(), static_cast<double>(records), true, window),
-        mStarted(platform::clock().microseconds()) {}
-  bool stopped() {
-    if (!mShown && platform::clock().microseconds() - mStarted >= kShownAfterMicroseconds) {
-      mThermo.show();
-      mThermo.SetValue(static_cast<double>(mDone));
-      mShown = true;
-    }
-    ++mDone;
-    if (mShown) mThermo.Increment(1);
-    return Utilitaires::gUserCanceled;
-  }
-
-private:
-  static constexpr qint64 kShownAfterMicroseconds = 500000;
-  Thermo mThermo;
-  qint64 mStarted;
-  qint64 mDone = 0;
-  bool mShown = false;
+      : ListWriteProgress(ListDropTexts::kDropInProgress(), records, window) {}
 };
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "records/PageWindowFunctions.h"
 #include "records/Rights.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 
 using namespace QRXDatabaseModule;
@@ -51,6 +53,7 @@ std::vector<CCQRXList::MenuHandler> CCQRXList::menuHandlers() {
       {QStringLiteral("EditFindDuplicates"), handler(&CCQRXList::_EditFindDuplicates_Action)},
       {QStringLiteral("FichierImprimer"), handler(&CCQRXList::_FichierImprimer_Action)},
       {QStringLiteral("EditReplace"), handler(&CCQRXList::_EditReplace_Action)},
+      {QStringLiteral("EditPaste"), handler(&CCQRXList::_EditPaste_Action)},
       {QStringLiteral("EditInvertSelection"), handler(&CCQRXList::_EditInvertSelection_Action)},
       {QStringLiteral("EditSaveOneSet"), handler(&CCQRXList::_EditSaveOneSet_Action)},
       {QStringLiteral("EditLoadOneSet"), handler(&CCQRXList::_EditLoadOneSet_Action)},
@@ -173,6 +176,8 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   state("EditionTrier", mActualRecordCount > 1);
   state("EditSelectAll", HasDisplayedRecords());
   state("EditInvertSelection", HasRecords());
+  enableWhen("EditPaste", gridHoldsFocus() && !inListbox()->isEditingCell() &&
+                              !QGuiApplication::clipboard()->text().isEmpty() && pasteCell().has_value());
 
   if (mCanAddRecord && canAddRecordsIn(modelTableName())) {
     if (const MenuItem::Ptr add = item("EditionAddRecord")) {

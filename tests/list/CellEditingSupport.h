@@ -102,6 +102,17 @@ VALUES ('Rock',5,1.5,2.5,%1,0,'%2','2020-01-05','10:30:00',1),
                    lite ? q("1") : q("true"))};
 }
 
+// A CellListFixture whose database holds the kinds table too.
+class KindsListFixture : public CellListFixture {
+protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const QString& sql : kindsSchema(GetParam())) ASSERT_TRUE(scratch.exec(sql)) << sql.toStdString();
+    db->Refresh(true);
+  }
+};
+
 // Text of a column of a row of the kinds table read on the probe connection.
 inline QString kindValue(recordstest::ScratchDatabase& scratch, const QString& column, qint64 id) {
   const RecordSetPtr rows = scratch.query(q("select %1 from \"Genre; Mix\" where \"Genre Id\"=%2").arg(column).arg(id));

@@ -19,15 +19,8 @@ namespace {
 const char* kColumns = "g.\"Genre Id\",g.name,g.rating,g.score,g.price,g.active,g.flag,g.flagtext,g.released,"
                        "g.playtime,g.artistid";
 
-class CellEditing : public CellListFixture {
+class CellEditing : public KindsListFixture {
 protected:
-  void SetUp() override {
-    ListFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    for (const QString& sql : kindsSchema(GetParam())) ASSERT_TRUE(scratch.exec(sql)) << sql.toStdString();
-    db->Refresh(true);
-  }
-
   // The kinds table in id order, drawn, the events so far forgotten.
   CCQRXList& kinds(const QString& editable, const QString& format = QString(), const QString& columns = q(kColumns)) {
     CCQRXList& l = makeList(q("\"Genre; Mix\" g"), columns, q("g.\"Genre Id\" asc"), [&](CCQRXList& l) {

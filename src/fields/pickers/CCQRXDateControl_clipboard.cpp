@@ -1,18 +1,37 @@
 // The date field's Edit menu: Copy, Paste, Clear and their enabling. A
-// copied date travels as its SQL date-time text twice: as plain text for
-// other programs and under the private raw type, by which Paste tells a
-// date copied from a field from any other program's text.
+// copied date travels as its SQL date-time text, as plain text for other
+// programs and under the private raw type. Paste reads the clipboard's
+// text as a typed date is read (util/TypedValues.h: the user's short date,
+// a date with the month's name, the SQL form, a time of day after it), so
+// a date copied from anywhere pastes; Paste is disabled for any other text.
 #include "fields/pickers/CCQRXDateControl.h"
 
 #include "appbase/MenuModel.h"
 #include "fields/FieldWindows.h"
+#include "platform/Services.h"
 #include "util/Files.h"
+#include "util/TypedValues.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace Rules = DateFieldRules;
+
+namespace {
+
+// The clipboard's text read as a date with an optional time of day, in its
+// plain SQL form; none when it is no date.
+std::optional<QString> clipboardDate() {
+  TypedValues::Column column;
+  column.kind = TypedValues::Kind::DateTime;
+  const TypedValues::Reading reading = TypedValues::read(QGuiApplication::clipboard()->text(), column,
+                                                         platform::desktop().locale());
+  if (!reading.isValue()) return std::nullopt;
+  return reading.value;
+}
+
+}  // namespace
 
 void CCQRXDateControl::AddMenuHandlers() {
   MenuCommands::bind(this, QStringLiteral("EditCopy"), [this] { return EditCopy(); });
@@ -28,7 +47,7 @@ void CCQRXDateControl::AddMenuHandlers() {
   });
 }
 
-bool CCQRXDateControl::canPaste() { return Utilitaires::ItemDataAvailable(clipboardType()); }
+bool CCQRXDateControl::canPaste() { return clipboardDate().has_value(); }
 
 bool CCQRXDateControl::EditCopy() {
   if (!canCopy() || !mState.date) return false;
@@ -41,12 +60,11 @@ bool CCQRXDateControl::EditCopy() {
 }
 
 bool CCQRXDateControl::EditPaste() {
-  if (!canPaste()) return false;
+  const std::optional<QString> text = clipboardDate();
+  if (!text) return false;
   DatePicker_Open();
-  const QString text = QGuiApplication::clipboard()->text();
-  // Only another program can pair the raw type with text that is no date;
-  // the field then stays as it was.
-  const std::optional<platform::DateTime> date = Rules::readValue(text, true, Rules::heldDate(mState));
+  // The time of day travels with the date, as a copied one does.
+  const std::optional<platform::DateTime> date = Rules::readValue(*text, true, Rules::heldDate(mState));
   if (!date) return false;
   Rules::forgetTyped(mState);
   mState.date = *date;

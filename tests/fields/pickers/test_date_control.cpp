@@ -473,26 +473,41 @@ TEST_P(DateControlWidget, CopyAndPasteCarryDateAndTimeBetweenFields) {
   EXPECT_TRUE(page->ContentsChanged());  // a pasted date is saved like a typed one
 }
 
-TEST_P(DateControlWidget, OtherProgramsTextIsNotPasted) {
+// Any program's text pastes when it reads as a typed date does (the user's
+// short date, a month's name, the SQL form); other text leaves the field
+// as it was and Paste disabled, whatever type the clipboard claims.
+TEST_P(DateControlWidget, PasteReadsTheClipboardAsATypedDate) {
   showPage();
-  birth->SetValue(q("2024-03-15"));
+  const QLocale pinned = qrxtest::doubles().desktop->pinnedLocale;
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
   const struct {
     const char* text;
     bool rawType;
-  } boards[] = {{"2020-01-01", false}, {"not a date", true}};
+    const char* stored;  // empty: not pasted
+  } boards[] = {{"2020-01-01", false, "2020-01-01"},
+                {"15.03.16", false, "2016-03-15"},
+                {" 7. März 2019 ", false, "2019-03-07"},
+                {"2019-03-07 10:11:12", false, "2019-03-07"},
+                {"31.02.2016", false, ""},
+                {"1.2.\n3.4.2020", false, ""},
+                {"not a date", true, ""},
+                {"", false, ""}};
   for (const auto& b : boards) {
     SCOPED_TRACE(b.text);
+    birth->SetValue(q("2024-03-15"));
     auto* data = new QMimeData;
     data->setText(q(b.text));
     if (b.rawType)
       data->setData(Utilitaires::MimeTypeForClipboardType(CCQRXDateControl::clipboardType()), QByteArray(b.text));
     QGuiApplication::clipboard()->setMimeData(data);
-    EXPECT_EQ(CCQRXDateControl::canPaste(), b.rawType);
+    const bool pastes = *b.stored != 0;
+    EXPECT_EQ(CCQRXDateControl::canPaste(), pastes);
     page->SetContentsChanged(false);
     birth->EditPaste();
-    EXPECT_EQ(birth->GetValue(), q("2024-03-15"));
-    EXPECT_FALSE(page->ContentsChanged());
+    EXPECT_EQ(birth->GetValue(), pastes ? q(b.stored) : q("2024-03-15"));
+    EXPECT_EQ(page->ContentsChanged(), pastes);
   }
+  qrxtest::doubles().desktop->pinnedLocale = pinned;
   // An undefined field copies nothing.
   birth->ClearDate();
   QGuiApplication::clipboard()->setText(q("kept"));
@@ -509,7 +524,7 @@ TEST_P(DateControlWidget, TheEditMenuFollowsTheFocusedFieldAndItsCommandsGoOn) {
   const auto enabled = [&](const char* name) { return bar->child(q(name))->isEnabled(); };
 
   focusWith(signedAt, q("2021-06-30 23:15:42"));
-  QGuiApplication::clipboard()->setText(q("2020-01-01 00:00:00"));  // another program's text
+  QGuiApplication::clipboard()->setText(q("no date"));
   MenuCommands::runEnablingPass(bar.get());
   EXPECT_TRUE(enabled("EditCopy"));
   EXPECT_FALSE(enabled("EditPaste"));
