@@ -56,6 +56,7 @@
 #include "platform/Services.h"
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
+#include "util/TypedValues.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -373,6 +374,10 @@ public:
   // andTermFollows: the caller appends " and …" to the clause.
   QString SQLBuildWhereClause(bool andTermFollows = false);
   QString SQLReplaceMWhereClause();
+  // The find's typed text searched through the list's configured template:
+  // the reader's refusal when the template takes it only as a number or a
+  // date and one of its columns cannot read it (ListQueries), else none.
+  std::optional<TypedValues::Refusal> unreadableSearchText(const QString& typed);
   QString SQLBuildJoinAndWhereClause(bool andTermFollows = false);
   QString SQLBuildSortClause(bool useRealTableName) const;
   QString SQLBuildLimitClause() const;
@@ -568,6 +573,8 @@ public:
   // the text (a whole number also finds its key, as with every template).
   // "" when the list shows no such column.
   QString textColumnsTemplate() const;
+  // The model's column a search template names (CCQRXList_queries.cpp).
+  std::optional<TypedValues::Column> typedColumn(const QString& operand) const;
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();
