@@ -32,23 +32,6 @@ QString currencyText(Currency amount) {
   return raw < 0 ? QLatin1Char('-') + text : text;
 }
 
-// An amount as the lists show it (the user's locale, two decimals or up
-// to four); none for a value that is no amount or has more decimals than
-// four, which is then shown as the database gave it rather than rounded.
-std::optional<QString> amountText(const QString& value) {
-  if (value.trimmed().isEmpty()) return QString();
-  const std::optional<qint64> amount = ValueText::parseCurrency(value);
-  if (!amount) return std::nullopt;
-  const qsizetype point = value.indexOf(QLatin1Char('.'));
-  if (point >= 0) {
-    QString fraction;
-    for (qsizetype i = point + 1; i < value.size() && value.at(i).isDigit(); ++i) fraction += value.at(i);
-    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-    if (fraction.size() > 4) return std::nullopt;
-  }
-  return Utilitaires::localeAmountText(Currency::fromRaw(*amount));
-}
-
 }  // namespace
 
 Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType) {
@@ -58,12 +41,11 @@ Display displayText(const QRXField* field, const QString& value, const QString& 
   if (field->IsaDate())
     return {QRXDatabaseModule::QRXFormatDate(value, format.isEmpty() ? QStringLiteral("DD/MM/YYYY") : format)};
   if (field->IsaCurrency()) {
-    if (format.isEmpty()) return {amountText(value).value_or(value), true};
+    if (format.isEmpty()) return {QRXDatabaseModule::QRXAmountText(value), true};
     return {Utilitaires::ToFormat(Utilitaires::ToCurrency(value).toDouble(), format), true};
   }
-  const bool decimal = field->FieldType == FieldTypes::kDecimal ||
-                       (field->IsaFloat() && valueType == FieldTypes::kDecimal);
-  if (format.isEmpty() && decimal) return {amountText(value).value_or(value), true};
+  if (format.isEmpty() && QRXDatabaseModule::QRXHoldsAmounts(*field, valueType))
+    return {QRXDatabaseModule::QRXAmountText(value), true};
   if (field->IsaNumber() && value.isEmpty()) return {value};
   if (format.isEmpty()) return {value};
   return {Utilitaires::ToFormat(Utilitaires::ToDouble(value), format)};

@@ -58,6 +58,7 @@
 #include "records/QRXPageControlInterface.h"
 #include "records/QRXSelection.h"
 #include "util/GridGeometry.h"
+#include "util/TypedValues.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -382,6 +383,10 @@ public:
   // andTermFollows: the caller appends " and …" to the clause.
   QString SQLBuildWhereClause(bool andTermFollows = false);
   QString SQLReplaceMWhereClause();
+  // The find's typed text searched through the list's configured template:
+  // the reader's refusal when the template takes it only as a number or a
+  // date and one of its columns cannot read it (ListQueries), else none.
+  std::optional<TypedValues::Refusal> unreadableSearchText(const QString& typed);
   QString SQLBuildJoinAndWhereClause(bool andTermFollows = false);
   QString SQLBuildSortClause(bool useRealTableName) const;
   QString SQLBuildLimitClause() const;
@@ -577,6 +582,8 @@ public:
   // the text (a whole number also finds its key, as with every template).
   // "" when the list shows no such column.
   QString textColumnsTemplate() const;
+  // The model's column a search template names (CCQRXList_queries.cpp).
+  std::optional<TypedValues::Column> typedColumn(const QString& operand) const;
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();

@@ -90,6 +90,13 @@ bool CCQRXList::_EditionChercher_Action() {
   // changes it.
   const QString shownBefore = dialog->cbSearchInSelection ? restrictionToRowsShown() : QString();
   const bool composed = !dialog->mSQLSearchString.isEmpty();
+  // A number or a date the template cannot read is said, and nothing is
+  // searched (the find window refuses it first; another may not).
+  if (const std::optional<TypedValues::Refusal> refusal = composed ? std::nullopt
+                                                                   : unreadableSearchText(dialog->FindFieldText)) {
+    Utilitaires::Alerte(refusal->message(), QString(), false);
+    return true;
+  }
   const QString parameters = QRXDatabaseModule::SQLFriendlyString(dialog->FindFieldText);
   const bool held = tryListChange([&] {
     if (composed) {

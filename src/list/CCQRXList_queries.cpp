@@ -4,8 +4,11 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
+#include "list/ListNaming.h"
 #include "list/ListQueries.h"
 #include "list/ListReading.h"
+#include "records/SQLText.h"
+#include "records/ValueFormats.h"
 
 #include <QScrollBar>
 
@@ -31,6 +34,7 @@ ListQueries::Filter filterOf(const CCQRXList& list) {
   // A typed whole number finds the record of that key: a key the user sees.
   filter.primaryKey = list.mRecordNames.idIsKeyValue() ? list.mPrimaryKeyFieldForTable : QString();
   filter.engine = list.mDatabase ? list.mDatabase->Engine() : 0;
+  filter.locale = platform::desktop().locale();
   return filter;
 }
 
@@ -44,8 +48,8 @@ ListQueries::Hooks hooksOf(CCQRXList& list, CCQRXListOwner& owner) {
     return owner.ComposeSQLSearch(list, w, p);
   };
   hooks.replacePermanent = [&list, &owner](const QString& k) { return owner.ReplacePermanentWhereClause(list, k); };
-  hooks.notYet = [](const QString& name) { Utilitaires::NotYet(name); };
   hooks.readableCondition = [&list](const QString& c) { return list.columnReading().condition(c); };
+  hooks.typedColumn = [&list](const QString& operand) { return list.typedColumn(operand); };
   return hooks;
 }
 
@@ -55,6 +59,32 @@ QString CCQRXList::SQLBuildJoinClause() const { return ListQueries::joinClause(m
 
 QString CCQRXList::SQLReplaceMWhereClause() {
   return ListQueries::searchCondition(filterOf(*this), hooksOf(*this, owner()));
+}
+
+std::optional<TypedValues::Refusal> CCQRXList::unreadableSearchText(const QString& typed) {
+  ListQueries::Filter filter = filterOf(*this);
+  filter.whereClause = mSavedWhereClause;
+  filter.whereClauseIsComposed = false;
+  filter.whereParameters = QRXDatabaseModule::SQLFriendlyString(typed);
+  return ListQueries::unreadableSearchText(filter, hooksOf(*this, owner()), typed);
+}
+
+// A column of the model named as a template writes it: "invoice.Total",
+// "Total" (the list's table), the alias of the list's table included.
+std::optional<TypedValues::Column> CCQRXList::typedColumn(const QString& operand) const {
+  if (mDatabase == nullptr || operand.isEmpty()) return std::nullopt;
+  const QString written = ListNaming::tablePart(operand);
+  const QString named = ListNaming::modelName(written);
+  const auto isListTable = [&] {
+    return written.isEmpty() || named.compare(ListNaming::modelName(mAliasTableName()), Qt::CaseInsensitive) == 0 ||
+           named.compare(modelTableName(), Qt::CaseInsensitive) == 0;
+  };
+  const QString table = isListTable() ? modelTableName() : mDatabase->TableExists(named) ? named : QString();
+  if (table.isEmpty()) return std::nullopt;
+  const QString name = ListNaming::modelName(written.isEmpty() ? operand : ListNaming::fieldPart(operand));
+  const std::shared_ptr<QRXField> field = mDatabase->GetField(table, name);
+  if (field == nullptr) return std::nullopt;
+  return QRXDatabaseModule::QRXTypedColumn(*field);
 }
 
 QString CCQRXList::SQLBuildWhereClause(bool andTermFollows) {

@@ -47,10 +47,9 @@ Kind knownFieldKind(const QRXField& field, const QString& code) {
   if (is(code, "COLOR") || is(code, "GRAW") || is(code, "PICT") || is(code, "SMALLPICT")) return Kind::Text;
   if (is(code, "MOVE")) return Kind::Move;
   if (isAmountCode(code) && field.IsaNumber()) return Kind::LocaleAmount;
-  if (field.IsaCurrency()) {
-    if (is(code, "NOZERO") || is(code, "MONEY")) return Kind::MoneyNoZero;
-    return code.isEmpty() ? Kind::Money : Kind::CurrencyMask;
-  }
+  // Amounts without a code are shown as every window shows them.
+  if (code.isEmpty() && QRXDatabaseModule::QRXHoldsAmounts(field)) return Kind::LocaleAmount;
+  if (field.IsaCurrency()) return is(code, "NOZERO") || is(code, "MONEY") ? Kind::MoneyNoZero : Kind::CurrencyMask;
   if (field.IsaNumber()) {
     if (is(code, "CHECK")) return Kind::Text;
     if (is(code, "NOZERO")) return Kind::NoZero;
@@ -121,9 +120,7 @@ QString ListColumnFormats::displayText(const Column& column, const QString& text
     case Kind::Move: return QStringLiteral("≣");
     case Kind::NoZero: return zeroValue(text) ? QString() : text;
     case Kind::MoneyNoZero: return Utilitaires::FormatMontantSansZero(Utilitaires::ToCurrency(text));
-    case Kind::Money: return Utilitaires::FormatMontant(Utilitaires::ToCurrency(text));
-    case Kind::LocaleAmount:
-      return text.isEmpty() ? text : Utilitaires::localeAmountText(Utilitaires::ToCurrency(text));
+    case Kind::LocaleAmount: return QRXDatabaseModule::QRXAmountText(text);
     case Kind::CurrencyMask: return Utilitaires::formatNumber(Utilitaires::ToCurrency(text).toDouble(), column.code);
     case Kind::NumberMask: return QRXDatabaseModule::QRXFormatNumber(text, column.code);
     case Kind::Date: return QRXDatabaseModule::QRXFormatDate(text, column.code);

@@ -25,8 +25,7 @@ public:
     Move,          // the drag handle
     NoZero,        // "" for zero
     MoneyNoZero,   // an amount, "" for zero
-    Money,         // an amount
-    LocaleAmount,  // an amount as the user's locale writes it, "" for none
+    LocaleAmount,  // an amount as every window shows it (QRXAmountText), "" for none
     CurrencyMask,  // an amount by the number mask
     NumberMask,    // a number by the number mask
     Date,          // by the date format name

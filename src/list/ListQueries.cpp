@@ -66,19 +66,63 @@ QString filledTemplate(const QString& base, const Filter& filter) {
   return r.isEmpty() ? test : r + QStringLiteral(" or ") + test;
 }
 
-// "§i§" and "§d§" take the search text only when it is written exactly as
-// the number it reads as.
-void fillNumbers(QString& r, const Filter& filter) {
-  const QString& W = filter.whereClause;
-  const QString& P = filter.whereParameters;
-  if (holds(W, kInteger)) {
-    const QString text = QString::number(Utilitaires::ToInteger(P));
-    r.replace(kInteger, text == P ? text : kNotANumber, Qt::CaseInsensitive);
+// The placeholders of numbers and dates, with the kind of value each takes.
+struct TypedPlaceholder {
+  const QString& mark;
+  TypedValues::Kind kind;
+};
+const TypedPlaceholder kTypedPlaceholders[] = {
+    {kInteger, TypedValues::Kind::Integer}, {kNumber, TypedValues::Kind::Decimal}, {kDate, TypedValues::Kind::Date}};
+
+// The operand of the comparison a placeholder at `at` stands in: before
+// it ("invoice.Total >= §d§", "d = '§dt§'") or after it ("§i§=id"); "" for
+// none.
+QString comparedOperand(const QString& text, qsizetype at, qsizetype size);
+
+// The column the search text is read for at a placeholder: the hook's
+// column of the operand with the placeholder's kind (an amount stays one),
+// else a column of that kind named by the operand.
+TypedValues::Column placeholderColumn(const TypedPlaceholder& placeholder, const QString& operand, const Hooks& hooks) {
+  TypedValues::Column column;
+  if (const std::optional<TypedValues::Column> known = hooks.typedColumn ? hooks.typedColumn(operand) : std::nullopt)
+    column = *known;
+  else
+    column.name = operand.isEmpty() ? placeholder.mark : ListNaming::modelName(ListNaming::fieldPart(operand));
+  const bool amount = column.kind == TypedValues::Kind::Amount && placeholder.kind == TypedValues::Kind::Decimal;
+  column.kind = amount ? TypedValues::Kind::Amount : placeholder.kind;
+  return column;
+}
+
+// Every typed placeholder of the filled template r (those the template W
+// holds): the reading of the search text for its column.
+template <class Each>
+void forEachTypedPlaceholder(const QString& r, const Filter& filter, const Hooks& hooks, Each each) {
+  for (const TypedPlaceholder& placeholder : kTypedPlaceholders) {
+    if (!holds(filter.whereClause, placeholder.mark)) continue;
+    for (qsizetype at = r.indexOf(placeholder.mark, 0, Qt::CaseInsensitive); at >= 0;
+         at = r.indexOf(placeholder.mark, at + placeholder.mark.size(), Qt::CaseInsensitive)) {
+      const TypedValues::Column column = placeholderColumn(placeholder, comparedOperand(r, at, placeholder.mark.size()),
+                                                           hooks);
+      if (!each(at, placeholder.mark.size(), TypedValues::read(filter.whereParameters, column, filter.locale))) return;
+    }
   }
-  if (holds(W, kNumber)) {
-    const QString text = Utilitaires::numberText(Utilitaires::ToDouble(P));
-    r.replace(kNumber, text == P ? text : kNotANumber, Qt::CaseInsensitive);
-  }
+}
+
+// "§i§", "§d§" and "§dt§" take the search text in the plain form it reads
+// as, or "-10" when it does not read as one.
+void fillTypedPlaceholders(QString& r, const Filter& filter, const Hooks& hooks) {
+  struct Fill {
+    qsizetype at;
+    qsizetype size;
+    QString text;
+  };
+  std::vector<Fill> fills;
+  forEachTypedPlaceholder(r, filter, hooks, [&fills](qsizetype at, qsizetype size, const TypedValues::Reading& read) {
+    fills.push_back({at, size, read.isValue() ? read.value : kNotANumber});
+    return true;
+  });
+  std::sort(fills.begin(), fills.end(), [](const Fill& a, const Fill& b) { return a.at > b.at; });
+  for (const Fill& fill : fills) r.replace(fill.at, fill.size, fill.text);
 }
 
 // The conditions of the search field and of the owner, joined.
@@ -104,7 +148,7 @@ QString includedWhere(Filter& filter, const Hooks& hooks) {
   const QString& W = filter.whereClause;
   if (!W.isEmpty() && filter.canFind) {
     const QString c = searchCondition(filter, hooks);
-    const QString t = !c.isEmpty() ? c : (holds(W, kText) ? QString() : W);
+    const QString t = !c.isEmpty() ? c : (waitsForSearchText(W) ? QString() : W);
     if (!t.isEmpty()) appendIncludedTerm(w, t);
   } else if (!W.isEmpty()) {
     w += w.isEmpty() ? QStringLiteral(" WHERE (") + W + QLatin1Char(')')
@@ -135,7 +179,7 @@ QString searchingWhere(const Filter& filter, const Hooks& hooks, bool andTermFol
     return c.isEmpty() ? QString() : alone(c);
   }
   if (!filter.whereParameters.isEmpty() || !c.isEmpty()) return R.isEmpty() ? alone(c) : withRowIDs(c);
-  if (holds(W, kText)) return R.isEmpty() ? QString() : QStringLiteral(" where ") + R;
+  if (waitsForSearchText(W)) return R.isEmpty() ? QString() : QStringLiteral(" where ") + R;
   return R.isEmpty() ? alone(W) : withRowIDs(W);
 }
 
@@ -163,6 +207,70 @@ qsizetype quotedEnd(const QString& text, qsizetype start) {
 qsizetype blanksBefore(const QString& text, qsizetype at) {
   while (at > 0 && text.at(at - 1).isSpace()) --at;
   return at;
+}
+
+bool isComparison(QChar c) {
+  return c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!');
+}
+
+bool isNameQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('`'); }
+
+// Where the operand that ends just before `end` begins: words, dots and
+// quoted names ("artist.\"Year Born\"").
+qsizetype operandStart(const QString& text, qsizetype end) {
+  qsizetype i = end;
+  while (i > 0) {
+    const QChar c = text.at(i - 1);
+    if (isNameQuote(c)) {
+      const qsizetype open = text.lastIndexOf(c, i - 2);
+      if (open < 0) break;
+      i = open;
+    } else if (isWordCharacter(c) || c == QLatin1Char('.')) {
+      --i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// Where the operand that begins at `start` ends.
+qsizetype operandEnd(const QString& text, qsizetype start) {
+  qsizetype j = start;
+  while (j < text.size()) {
+    const QChar c = text.at(j);
+    if (isNameQuote(c)) {
+      const qsizetype close = text.indexOf(c, j + 1);
+      if (close < 0) break;
+      j = close + 1;
+    } else if (isWordCharacter(c) || c == QLatin1Char('.')) {
+      ++j;
+    } else {
+      break;
+    }
+  }
+  return j;
+}
+
+QString comparedOperand(const QString& text, qsizetype at, qsizetype size) {
+  const QChar quote = QLatin1Char('\'');
+  qsizetype i = at > 0 && text.at(at - 1) == quote ? at - 1 : at;
+  i = blanksBefore(text, i);
+  const qsizetype operatorEnd = i;
+  while (i > 0 && isComparison(text.at(i - 1))) --i;
+  if (i < operatorEnd) {
+    const qsizetype end = blanksBefore(text, i);
+    const qsizetype start = operandStart(text, end);
+    if (start < end) return text.mid(start, end - start);
+  }
+  qsizetype j = at + size;
+  if (j < text.size() && text.at(j) == quote) ++j;
+  while (j < text.size() && text.at(j).isSpace()) ++j;
+  const qsizetype operatorStart = j;
+  while (j < text.size() && isComparison(text.at(j))) ++j;
+  if (j == operatorStart) return QString();
+  while (j < text.size() && text.at(j).isSpace()) ++j;
+  return text.mid(j, operandEnd(text, j) - j);
 }
 
 // LIKE or ILIKE ends just before at.
@@ -304,9 +412,30 @@ QString searchCondition(const Filter& filter, const Hooks& hooks) {
   if (filter.whereClauseIsComposed) return readable(c.isEmpty() ? filter.whereClause : c);
   if (filter.whereParameters.isEmpty() && c.isEmpty()) return QString();
   QString r = (c.isEmpty() || holds(c, kText)) ? filledTemplate(c.isEmpty() ? filter.whereClause : c, filter) : c;
-  fillNumbers(r, filter);
-  if (holds(filter.whereClause, kDate) && hooks.notYet) hooks.notYet(QStringLiteral("Date search in mWhereClause"));
+  fillTypedPlaceholders(r, filter, hooks);
   return readable(r);
+}
+
+bool waitsForSearchText(const QString& whereClause) {
+  return holds(whereClause, kText) || holds(whereClause, kInteger) || holds(whereClause, kNumber) ||
+         holds(whereClause, kDate);
+}
+
+std::optional<TypedValues::Refusal> unreadableSearchText(const Filter& filter, const Hooks& hooks,
+                                                         const QString& typed) {
+  if (filter.whereClauseIsComposed || filter.whereParameters.isEmpty() || holds(filter.whereClause, kText))
+    return std::nullopt;
+  std::optional<TypedValues::Refusal> refusal;
+  forEachTypedPlaceholder(filter.whereClause, filter, hooks,
+                          [&](qsizetype, qsizetype, const TypedValues::Reading& read) {
+                            if (read.isValue()) return true;
+                            refusal = read.refusal;
+                            // No value (blanks alone) reads as none: it is no number either.
+                            if (!read.isRefused()) refusal->reason = TypedValues::Refusal::Reason::NotANumber;
+                            refusal->text = typed;
+                            return false;
+                          });
+  return refusal;
 }
 
 QString whereClause(Filter& filter, const Hooks& hooks, bool andTermFollows) {

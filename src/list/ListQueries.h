@@ -19,12 +19,14 @@
 //
 // These are plain functions: the events a list raises on the way (the
 // owner's and the search field's conditions, the replacement of the
-// permanent condition, the "not yet" note) are passed in as hooks, so that
+// permanent condition, the columns a template names) are passed in as hooks, so that
 // the rules are tested without a list.
 #pragma once
 
 #include "db/RecordNames.h"
+#include "util/TypedValues.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +50,7 @@ struct Filter {
   QString permanentWhereClause;        // mPermanentWHereClause
   QString primaryKey;                  // the key column whose value a typed whole number finds; "" for none
   int engine = 0;                      // the database engine, for the father literal
+  QLocale locale = QLocale::c();       // the user's: the search text is read in it for "§i§", "§d§", "§dt§"
 };
 
 // The events raised while a condition is built. An unset hook counts as an
@@ -59,11 +62,14 @@ struct Hooks {
   std::function<QString(const QString& whereClause, const QString& parameters)> ownerCondition;
   // The owner's ReplacePermanentWhereClause.
   std::function<QString(const QString& clause)> replacePermanent;
-  // The "not yet" note (Utilitaires::NotYet).
-  std::function<void(const QString& name)> notYet;
   // The search condition as the user may search it: the list's read
   // rights (ListReading::condition). Unset: the condition as composed.
   std::function<QString(const QString& condition)> readableCondition;
+  // The column a template compares "§i§", "§d§" or "§dt§" with, as the
+  // template writes it ("invoice.Total"), to the reader of typed values:
+  // its name and bounds. Unset, or none: a column of the placeholder's
+  // kind named by the text.
+  std::function<std::optional<TypedValues::Column>(const QString& operand)> typedColumn;
 };
 
 // " " + the join text; "" for none.
@@ -71,11 +77,25 @@ QString joinClause(const QString& join);
 
 // The search condition without WHERE, "" for none: the search field's or
 // the owner's condition, or the template filled with the search text
-// ("§§" the text, "§i§" an integer, "§d§" a number, "-10" when the text is
-// not one), or the find dialog's condition as it stands. A whole-number
-// search text also finds the record of that key. The readableCondition
-// hook has the last word on it.
+// ("§§" the text; "§i§" an integer, "§d§" a number, "§dt§" a date, each
+// read by the reader of typed values in the filter's locale for the
+// column the template compares it with, and written in its plain form,
+// "-10" when the text is not one), or the find dialog's condition as it
+// stands. A whole-number search text also finds the record of that key.
+// The readableCondition hook has the last word on it.
 QString searchCondition(const Filter& filter, const Hooks& hooks);
+
+// The template holds a placeholder of the search text ("§§", "§i§", "§d§",
+// "§dt§"): without a search text it adds no condition.
+bool waitsForSearchText(const QString& whereClause);
+
+// A template that takes the search text only as a number or a date (it
+// holds "§i§", "§d§" or "§dt§" and no "§§") cannot search a text one of
+// its columns does not read: the reader's refusal, naming the column and
+// the text as typed; none when the text can be searched. The find checks
+// it before anything is searched.
+std::optional<TypedValues::Refusal> unreadableSearchText(const Filter& filter, const Hooks& hooks,
+                                                         const QString& typed);
 
 // The where clause, "" for none. An included list's empty father value is
 // written back as "0". A list that cannot search takes no search condition,

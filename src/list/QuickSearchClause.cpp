@@ -77,7 +77,7 @@ QString ComposeSQLSearch(const Search& search, const HolderCondition& holder) {
   // "|" inside a quoted name stays in its column.
   const QStringList columns = ListQueries::columnExpressions(search.columns);
   // A template waiting for the find's value leads only while a find is active.
-  const bool waiting = search.parameters.isEmpty() && search.whereTemplate.contains(QStringLiteral("§§"));
+  const bool waiting = search.parameters.isEmpty() && ListQueries::waitsForSearchText(search.whereTemplate);
   const QString lead = waiting ? QString() : search.whereTemplate;
   switch (search.mode) {
     case WholeText: return wholeText(lead, columns, patternText(search.text, search.engine));

@@ -7,8 +7,9 @@
 // (" not like … and" for an excluded word); a group of pieces per word is
 // put in parentheses and the groups are joined by " and (" (all words) or
 // " or (" (any word). The list's find template leads the condition when a
-// find is active; a template waiting for its "§§" value is dropped while
-// none is, and the list fills "§§" afterwards (ListQueries).
+// find is active; a template waiting for its value ("§§", "§i§", "§d§",
+// "§dt§") is dropped while none is, and the list fills it afterwards
+// (ListQueries).
 //
 // Trust: the searched columns and the holder's own condition are the
 // program's SQL, set in the layout or by the window, and are written as

@@ -166,6 +166,24 @@ TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& te
   return TypedValues::read(text, QRXTypedColumn(field), QLocale::c());
 }
 
+bool QRXHoldsAmounts(const QRXField& field, int valueType) {
+  return QRXAmountDecimals(field) >= 0 || (field.IsaFloat() && valueType == FieldTypes::kDecimal);
+}
+
+QString QRXAmountText(const QString& stored) {
+  if (stored.trimmed().isEmpty()) return stored;
+  const std::optional<qint64> amount = ValueText::parseCurrency(stored);
+  if (!amount) return stored;
+  const qsizetype point = stored.indexOf(QLatin1Char('.'));
+  if (point >= 0) {
+    qsizetype last = point;  // the last significant decimal
+    for (qsizetype i = point + 1; i < stored.size() && stored.at(i).isDigit(); ++i)
+      if (stored.at(i) != QLatin1Char('0')) last = i;
+    if (last - point > 4) return stored;
+  }
+  return Utilitaires::localeAmountText(Utilitaires::Currency::fromRaw(*amount));
+}
+
 QString QRXBinarySizeText(qint64 bytes) {
   return bytes == 1 ? platform::localized("QRXBinarySizeField", "kOneByte", "(1 byte)")
                     : platform::localized("QRXBinarySizeField", "kBytes", "(%1 bytes)").arg(bytes);

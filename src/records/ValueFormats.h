@@ -64,6 +64,16 @@ TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& tex
 // A value the database gave for the field, read back the same way in its
 // own form (the C locale), as a value left untouched is written again.
 TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text);
+// Amounts as every window shows them (lists, included lists, pages, the
+// Replace window's value list): the field holds amounts when it is a
+// currency or decimal column (valueType: the type a value of a float
+// column came with, FieldTypes::kDecimal for PostgreSQL's numeric), and a
+// stored amount is written in the user's locale with two decimals, up to
+// four when it has them (Utilitaires::localeAmountText): "1.234,50" in
+// German. A value that is no amount, or has more than four decimals, is
+// shown as the database gave it rather than rounded; "" stays "".
+bool QRXHoldsAmounts(const QRXField& field, int valueType = 0);
+QString QRXAmountText(const QString& stored);
 // Bytes as lists and pages show them, never read as text: their count,
 // "(276 bytes)", "(1 byte)".
 QString QRXBinarySizeText(qint64 bytes);

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -103,6 +104,7 @@ void QRXFindWindow::connectHandlers() {
   connect(DisclosureAdvanced(), &QToolButton::toggled, this,
           [this] { SimpleApplication::guard([this] { DisclosureAdvanced_Action(); }); });
   Label1()->installEventFilter(this);
+  ListboxAdvancedSearch()->viewport()->installEventFilter(this);
   const auto bind = [this](QToolButton* button, void (QRXFindWindow::*action)()) {
     connect(button, &QToolButton::clicked, this,
             [this, action] { SimpleApplication::guard([this, action] { (this->*action)(); }); });
@@ -202,6 +204,15 @@ void QRXFindWindow::OKButton_Action() {
                         kUnreadableValueInRow() + QString::number(composed.unreadableRow + 1) + u'.', false);
     return;
   }
+  // The typed text, when the list's template takes it only as a number
+  // or a date, is read for those columns first.
+  const std::optional<TypedValues::Refusal> typed = composed.condition.isEmpty() && mParentCCQRXList
+                                                        ? mParentCCQRXList->unreadableSearchText(FindField()->text())
+                                                        : std::nullopt;
+  if (typed) {
+    Utilitaires::Alerte(typed->message(), kNothingWasSearched(), false);
+    return;
+  }
   mSQLSearchString = composed.condition;
   FindFieldText = FindField()->text();
   cbSearchInSelection = cbSearchInSelectionBox()->isChecked();
@@ -232,6 +243,14 @@ bool QRXFindWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label1() && event->type() == QEvent::MouseButtonPress) {
     SimpleApplication::guard([this] { Label1_MouseDown(); });
     return true;
+  }
+  CommonListBox* grid = ListboxAdvancedSearch();
+  if (watched == grid->viewport() && event->type() == QEvent::MouseButtonRelease && mValueCellPressed >= 0) {
+    const qint64 row = std::exchange(mValueCellPressed, -1);
+    const QModelIndex at = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    // The grid then ends its click as usual: a cell being edited stays so.
+    if (at.row() == row && at.column() == 3 && !grid->isEditingCell())
+      SimpleApplication::guard([grid, row] { grid->EditCell(row, 3); });
   }
   return QDialog::eventFilter(watched, event);
 }

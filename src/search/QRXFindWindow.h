@@ -79,6 +79,7 @@ public:
   // that would show every record: the reader's sentence, then this with
   // the row's number as the explanation.
   QRX_TEXT(QRXFindWindow, kUnreadableValueInRow, "Nothing was searched: correct the value in row ");
+  QRX_TEXT(QRXFindWindow, kNothingWasSearched, "Nothing was searched: correct the value typed.");
   // Shown where the dialog is a window of its own (Linux has no sheets).
   QRX_TEXT(QRXFindWindow, kWindowTitle, "Find");
   // The .search files' own failures; the file's path is the explanation.
@@ -242,6 +243,8 @@ private:
   QString mAliasStartTable;
   bool mAdvancedMode = false;
   bool mHasRecentSearches = false;
+  // The row whose value cell was pressed, until the release; -1 for none.
+  qint64 mValueCellPressed = -1;
   // The field menu, built on first need: the schema does not change while
   // the dialog is open.
   std::optional<std::vector<platform::MenuItem>> mFieldMenu;

@@ -45,10 +45,15 @@ void QRXFindWindow::ListboxAdvancedSearch_Change() {
   MoinsBtn()->setEnabled(ListboxAdvancedSearch()->ListIndex() >= 0);
 }
 
-// A click on a cell of the selected row opens the menu of its column; any
-// other click is the grid's (it selects the row, or edits the value).
+// A press on a value cell is the grid's (it selects the row, or starts
+// dragging it); its release on the same cell opens the cell's editor at
+// once (eventFilter), where the grid alone would wait for a second, slow
+// click on a selected row. A click on another cell of the selected row
+// opens the menu of its column; any other click is the grid's.
 bool QRXFindWindow::ListboxAdvancedSearch_CellClick(qint64 row, qint64 column, qint64, qint64) {
-  if (row != ListboxAdvancedSearch()->ListIndex() || column == 3) return false;
+  CommonListBox* grid = ListboxAdvancedSearch();
+  mValueCellPressed = column == 3 ? row : -1;
+  if (row != grid->ListIndex() || column == 3) return false;
   std::vector<platform::MenuItem> items;
   if (column == 0 && row > 0)
     items = connectorMenu();

@@ -149,6 +149,9 @@ public:
   bool mayRead(const QString& fieldName) const;
   // The value list's row that stands for NULL.
   bool isNullRow(qint64 row) const;
+  // The value a row of the value list stands for, as stored (its text is
+  // an amount in the user's locale for an amount field).
+  QString storedValue(qint64 row) const;
 
 protected:
   // CommonListBoxOwner

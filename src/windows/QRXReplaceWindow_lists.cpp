@@ -11,6 +11,7 @@
 #include "list/ReplaceStatements.h"
 #include "records/Rights.h"
 #include "records/SQLText.h"
+#include "records/ValueFormats.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -21,7 +22,9 @@
 
 namespace {
 
-// The row tag that marks the value list's row of NULL.
+// The row tag that marks the value list's row of NULL. A row whose value
+// is shown otherwise than stored (an amount in the user's locale) holds
+// the stored text as its tag, as a list of one text.
 const QString kNullRowTag = QStringLiteral("NULL");
 
 // Fills the value list as the read hands its rows over, in one batch of
@@ -29,7 +32,9 @@ const QString kNullRowTag = QStringLiteral("NULL");
 // over the former ones, whose memory serves again.
 class ValueRows {
 public:
-  explicit ValueRows(GridModel& list) : mList(list) { mTexts.resize(2); }
+  // amounts: the field's values are amounts, shown as every window shows
+  // them (QRXAmountText).
+  ValueRows(GridModel& list, bool amounts) : mList(list), mAmounts(amounts) { mTexts.resize(2); }
 
   // Takes the rows of one block, from the row it stands on. The list's
   // former rows give way when the first block comes: a read that fails
@@ -40,10 +45,13 @@ public:
     const DatabaseField count = block.IdxField(2);
     for (; !block.IsEOF(); block.MoveNext()) {
       const bool null = value.IsNull();
-      mTexts[0] = null ? QString() : value.StringValue();
+      const QString stored = null ? QString() : value.StringValue();
+      mTexts[0] = mAmounts ? QRXDatabaseModule::QRXAmountText(stored) : stored;
+      const bool shownOtherwise = mTexts[0] != stored;
       mTexts[1] = countText(count.IntegerValue());
       mList.refillRow(mRows, mTexts);
       if (null) mList.setRowTag(mRows, kNullRowTag);
+      if (shownOtherwise) mList.setRowTag(mRows, QStringList{stored});
       ++mRows;
     }
   }
@@ -68,6 +76,7 @@ private:
 
   static constexpr qint64 kSharedCounts = 1024;
   GridModel& mList;
+  bool mAmounts = false;
   std::optional<GridModel::BatchScope> mBatch;
   QStringList mTexts;  // one row's texts, handed over to the list
   qint64 mRows = 0;
@@ -87,7 +96,15 @@ bool QRXReplaceWindow::mayRead(const QString& fieldName) const {
   return mDatabase != nullptr && QRXDatabaseModule::QRXFieldReader(*mDatabase).canRead(mTableName, fieldName);
 }
 
-bool QRXReplaceWindow::isNullRow(qint64 row) const { return ListValues()->RowTag(row).toString() == kNullRowTag; }
+bool QRXReplaceWindow::isNullRow(qint64 row) const {
+  const QVariant tag = ListValues()->RowTag(row);
+  return tag.typeId() == QMetaType::QString && tag.toString() == kNullRowTag;
+}
+
+QString QRXReplaceWindow::storedValue(qint64 row) const {
+  const QVariant tag = ListValues()->RowTag(row);
+  return tag.typeId() == QMetaType::QStringList ? tag.toStringList().value(0) : ListValues()->Cell(row, 0);
+}
 
 // An emptied selection leaves the value list as it was.
 void QRXReplaceWindow::ListFields_Change() {
@@ -121,7 +138,7 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
 
   // A field may hold as many values as the records: they are read a block
   // at a time straight into the list's rows.
-  ValueRows rows(ListValues()->gridModel());
+  ValueRows rows(ListValues()->gridModel(), QRXDatabaseModule::QRXHoldsAmounts(*field));
   const bool read = mDatabase->SQLSelectInBlocks(ReplaceStatements::valueQuery(*table, *field, rowRestriction()),
                                                  [&rows](const RecordSetPtr& block) {
                                                    rows.take(*block);

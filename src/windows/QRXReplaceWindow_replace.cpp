@@ -33,7 +33,7 @@ void QRXReplaceWindow::gatherSearch() {
     if (isNullRow(row))
       mNullChosen = true;
     else
-      origValues << values->Cell(row, 0);
+      origValues << storedValue(row);
   }
   possibleValues = ReplaceStatements::shownValues(origValues, mNullChosen);
 }

@@ -97,6 +97,58 @@ TEST_P(ListFind, ASimpleFindDoublesQuotesAndNarrowsWithinTheRecordsShown) {
   EXPECT_EQ(l.mActualRecordCount, 1);
 }
 
+// A template that takes the typed text as a number or a date reads it in
+// the user's locale for the column it compares; a text the column cannot
+// read is said once, naming the field and the text, and the list keeps
+// its search.
+TEST_P(ListFind, ASimpleFindReadsNumbersAndDatesInTheUsersLocale) {
+  const auto albums = [this](const char* where) -> CCQRXList& {
+    CCQRXList& l = makeList(q("album al"), q("al.albumid,al.title,al.price"), q("al.albumid asc"),
+                            [where](CCQRXList& list) {
+                              list.mWhereClause = q(where);
+                              list.mCanFind = true;
+                            });
+    l.RedrawListbox(true, false);
+    return l;
+  };
+  const struct {
+    const char* locale;
+    const char* where;
+    const char* typed;
+    qint64 found;  // -1: refused
+  } cases[] = {
+      {"C", "al.price >= §d§", "-1,000.00", 81},  // every price but the NULL ones
+      {"C", "al.price >= §d§", "80.5", 9},        // 81.50 … 89.50
+      {"de_DE", "al.price >= §d§", "80,5", 9},
+      {"de_DE", "al.price >= §d§", "-1.000", 81},
+      {"C", "al.released = '§dt§'", "2020-01-05", 4},  // albums 4, 32, 60, 88
+      {"de_DE", "al.released = '§dt§'", "5.1.20", 4},
+      {"C", "al.price >= §d§", "ten", -1},
+      {"de_DE", "al.price >= §d§", "1,2,3", -1},
+      {"de_DE", "al.released = '§dt§'", "31.2.2020", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.where + " " + c.typed);
+    qrxtest::doubles().desktop->pinnedLocale = QLocale(QString::fromLatin1(c.locale));
+    CCQRXList& l = albums(c.where);
+    ASSERT_EQ(l.mActualRecordCount, 90);
+    const qsizetype alertsBefore = alerts().size();
+    EXPECT_TRUE(find(l, {true, QString(), q(c.typed), false}));
+    if (c.found >= 0) {
+      EXPECT_EQ(l.mActualRecordCount, c.found);
+      EXPECT_EQ(alerts().size(), alertsBefore) << alerts().join(q("|")).toStdString();
+      continue;
+    }
+    ASSERT_EQ(alerts().size(), alertsBefore + 1);
+    const QString field = QString::fromLatin1(c.where).contains(q("price")) ? q("price") : q("released");
+    EXPECT_TRUE(alerts().last().contains(q("\"%1\"").arg(field))) << alerts().last().toStdString();
+    EXPECT_TRUE(alerts().last().contains(q("\"%1\"").arg(q(c.typed)))) << alerts().last().toStdString();
+    EXPECT_TRUE(l.mWhereParameters.isEmpty());
+    EXPECT_EQ(l.mActualRecordCount, 90);
+  }
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 TEST_P(ListFind, AnAdvancedFindComposesTheConditionAndKeepsTheSearchText) {
   CCQRXList& l = searchable();
   ASSERT_TRUE(find(l, {true, QString(), q("Artist 2"), false}));

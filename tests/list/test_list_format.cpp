@@ -126,8 +126,10 @@ TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
 }
 
 // "CURRENCY" is the amount in the user's locale, for number and currency
-// fields and for columns the schema model does not know; a NULL shows
-// nothing. The other amount codes keep their fixed form.
+// fields and for columns the schema model does not know, and so is a
+// currency or decimal field without a code (as pages show it, in every
+// list, included ones too); a NULL shows nothing. The other amount codes
+// keep their fixed form.
 TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
   ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN cost ") + (isPostgres() ? q("money") : q("CURRENCY"))));
   ASSERT_TRUE(scratch.exec(q("UPDATE album SET cost=1234.5 WHERE albumid=1")));
@@ -138,12 +140,16 @@ TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
       {"al.cost", "al.cost", "currency", "1,234.50"},        // a currency field
       {"total", "1234.5 as total", "CURRENCY", "1,234.50"},  // no field
       {"al.price", "al.__list_line_color", "CURRENCY", ""},  // NULL
-      {"al.cost", "al.cost", "", "1234,50"},                 // no code
+      {"al.cost", "al.cost", "", "1,234.50"},                // no code
+      {"al.price", "al.price", "", "1.50"},
+      {"al.price", "al.__list_line_color", "", ""},
       {"al.cost", "al.cost", "MONEY", "1234,50"},
       {"al.title", "al.title", "CURRENCY", "Title 01"},  // a text field keeps its text
   });
   qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
   EXPECT_EQ(format(q("al.cost"), q("al.cost"), q("CURRENCY")).first, q("1.234,50"));
+  EXPECT_EQ(format(q("al.cost"), q("al.cost"), QString()).first, q("1.234,50"));
+  EXPECT_EQ(format(q("al.price"), q("al.price"), QString()).first, q("1,50"));
   qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
 

@@ -426,31 +426,84 @@ TEST(ListQueries, PermanentConditionReplacedByTheOwner) {
 
 // ------------------------------------------------------------ search condition
 
-TEST(ListQueries, PlaceholdersOfNumbers) {
+// "§i§", "§d§" and "§dt§" take the search text as the reader of typed
+// values reads it in the user's locale, in its plain form; "-10" where it
+// reads as no such value.
+TEST(ListQueries, PlaceholdersOfNumbersAndDates) {
   struct Case {
+    const char* locale;
     const char* whereClause;
     const char* parameters;
     const char* expected;
   };
   const Case cases[] = {
-      {"§i§=id", "12", "12=id or Artist.ArtistId=12"},
-      {"§i§=id", "12.5", "-10=id"},
-      {"§i§=id", "abc", "-10=id"},
-      {"§i§=id", "012", "-10=id or Artist.ArtistId=12"},  // not written as the integer it reads as
-      {"§I§=id", "7", "7=id or Artist.ArtistId=7"},       // placeholders ignore case
-      {"price=§d§", "1.5", "price=1.5"},
-      {"price=§d§", "1,5", "price=-10"},
-      {"price=§d§", "3", "price=3 or Artist.ArtistId=3"},
-      {"price=§d§", "x", "price=-10"},
-      {"name like '§§%' and §i§>0", "4", "name like '4%' and 4>0 or Artist.ArtistId=4"},
+      {"C", "§i§=id", "12", "12=id or Artist.ArtistId=12"},
+      {"C", "§i§=id", "12.5", "-10=id"},
+      {"C", "§i§=id", "abc", "-10=id"},
+      {"C", "§i§=id", "012", "12=id or Artist.ArtistId=12"},
+      {"C", "§I§=id", "7", "7=id or Artist.ArtistId=7"},  // placeholders ignore case
+      {"C", "§i§=id", "1,000", "1000=id"},
+      {"de_DE", "§i§=id", "1.000", "1000=id"},
+      {"C", "price=§d§", "1.5", "price=1.5"},
+      {"C", "price=§d§", "-1,000.00", "price=-1000"},
+      {"de_DE", "price=§d§", "10,5", "price=10.5"},
+      {"de_DE", "price=§d§", "-1.000,25", "price=-1000.25"},
+      {"C", "price=§d§", "3", "price=3 or Artist.ArtistId=3"},
+      {"C", "price=§d§", "x", "price=-10"},
+      {"C", "price=§d§", "1 or 1=1", "price=-10"},
+      {"C", "born='§dt§'", "2020-03-07", "born='2020-03-07'"},
+      {"de_DE", "born = '§dt§'", "7.3.20", "born = '2020-03-07'"},
+      {"C", "name like '§§%' and §i§>0", "4", "name like '4%' and 4>0 or Artist.ArtistId=4"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.whereClause) + " / " + c.parameters);
+    SCOPED_TRACE(std::string(c.locale) + " " + c.whereClause + " / " + c.parameters);
     ListQueries::Filter f = artistList();
+    f.locale = QLocale(QString::fromLatin1(c.locale));
     f.whereClause = q(c.whereClause);
     f.whereParameters = q(c.parameters);
     EXPECT_EQ(ListQueries::searchCondition(f, {}), q(c.expected));
   }
+}
+
+// A template that takes the text only as numbers or dates refuses one its
+// columns cannot read, naming the column the template compares it with
+// (the hook's, else as written) and the text as typed.
+TEST(ListQueries, ATextNoTypedPlaceholderReadsIsRefusedBeforeAnySearch) {
+  ListQueries::Hooks hooks;
+  QStringList operands;
+  hooks.typedColumn = [&operands](const QString& operand) -> std::optional<TypedValues::Column> {
+    operands << operand;
+    if (operand.compare(q("invoice.Total"), Qt::CaseInsensitive) != 0) return std::nullopt;
+    TypedValues::Column total;
+    total.name = q("Total");
+    total.kind = TypedValues::Kind::Amount;
+    total.scale = 2;
+    return total;
+  };
+  ListQueries::Filter f = artistList();
+  f.whereClause = q("invoice.Total >= §d§");
+  f.whereParameters = q("1,000.00");
+  EXPECT_FALSE(ListQueries::unreadableSearchText(f, hooks, f.whereParameters));
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("invoice.Total >= 1000"));
+  f.locale = QLocale(QStringLiteral("de_DE"));
+  f.whereParameters = q("10,555");
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("invoice.Total >= 10.56"));  // rounded as a page rounds
+  f.whereParameters = q("ten");
+  std::optional<TypedValues::Refusal> refusal = ListQueries::unreadableSearchText(f, hooks, q("ten"));
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->field, q("Total"));
+  EXPECT_EQ(refusal->text, q("ten"));
+  // An operand the hook does not know names the column as written.
+  f.whereClause = q("§i§ = artist.\"Year Born\"");
+  refusal = ListQueries::unreadableSearchText(f, hooks, q("ten"));
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(operands.last(), q("artist.\"Year Born\""));
+  EXPECT_EQ(refusal->field, q("Year Born"));
+  EXPECT_TRUE(refusal->message().contains(q("\"ten\""))) << refusal->message().toStdString();
+  // A template that also searches the text takes any text.
+  f.whereClause = q("name like '%§§%' or id=§i§");
+  EXPECT_FALSE(ListQueries::unreadableSearchText(f, hooks, q("ten")));
+  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("name like '%ten%' or id=-10"));
 }
 
 // The search text stands in a LIKE pattern as a pattern of the engine: on
@@ -547,20 +600,6 @@ TEST(ListQueries, TheFindDialogsConditionIsUsedAsItStands) {
   EXPECT_EQ(where(f), q(" where artist.name = '12' or artist.rating>§i§"));
 }
 
-TEST(ListQueries, DateSearchShowsTheNotYetNoteEachTime) {
-  QStringList notes;
-  ListQueries::Hooks hooks;
-  hooks.notYet = [&notes](const QString& name) { notes << name; };
-  ListQueries::Filter f = artistList();
-  f.whereClause = q("born=§dt§");
-  EXPECT_EQ(ListQueries::searchCondition(f, hooks), QString());  // no text: returns before the note
-  EXPECT_TRUE(notes.isEmpty());
-  f.whereParameters = q("2020");
-  EXPECT_EQ(ListQueries::searchCondition(f, hooks), q("born=§dt§ or Artist.ArtistId=2020"));
-  EXPECT_EQ(where(f, hooks), q(" where born=§dt§ or Artist.ArtistId=2020"));
-  EXPECT_EQ(notes, QStringList({q("Date search in mWhereClause"), q("Date search in mWhereClause")}));
-}
-
 TEST(ListQueries, CommasThatSeparateColumns) {
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("t.x,coalesce(t.a,t.b) as c")), q("t.x|coalesce(t.a,t.b) as c"));
   EXPECT_EQ(ListQueries::columnFieldsWithPipes(q("f(a,(b))")), q("f(a|(b))"));
@@ -628,17 +667,17 @@ TEST(ListQueriesOfAList, TheListRaisesItsEventsAndKeepsTheFatherValue) {
   EXPECT_EQ(albums.SQLBuildWhereClause(), q(" where Album.ArtistId='5'"));
 }
 
-TEST(ListQueriesOfAList, TheNotYetNoteReachesTheUser) {
+// A list reads its search text in the desktop's locale.
+TEST(ListQueriesOfAList, ADateTemplateTakesTheDateReadInTheUsersLocale) {
   CCQRXList list;
   list.mTableName = q("Artist");
   list.mCanFind = true;
-  list.mWhereClause = q("born=§dt§");
+  list.mWhereClause = q("born='§dt§'");
+  list.mWhereParameters = q("3/7/20");  // en_US: month first
+  EXPECT_EQ(list.SQLBuildWhereClause(), q(" where born='2020-03-07'"));
   list.mWhereParameters = q("x");
-  EXPECT_EQ(list.SQLBuildWhereClause(), q(" where born=§dt§"));
-  const QStringList shown = qrxtest::doubles().dialogs->shownTexts();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown.first().startsWith(q("Date search in mWhereClause: \nThis function is not yet implemented.")))
-      << shown.first().toStdString();
+  EXPECT_EQ(list.SQLBuildWhereClause(), q(" where born='-10'"));
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty());
 }
 
 TEST(ListQueriesOfAList, SortAndColumnsOfAList) {

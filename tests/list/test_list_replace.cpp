@@ -630,6 +630,34 @@ TEST_P(Replacing, ANumberFieldWhoseNameNeedsQuoting) {
   EXPECT_TRUE(messages()[0].endsWith(q("This will replace 5 records."))) << messages()[0].toStdString();
 }
 
+// The value list shows amounts as the lists show them, in the user's
+// locale; the values chosen are still the ones stored.
+TEST_P(Replacing, TheValueListShowsAmountsInTheUsersLocale) {
+  for (const char* locale : {"C", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    const bool german = QString::fromLatin1(locale) == QLatin1String("de_DE");
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM \"Track; Sale\"")));
+    ASSERT_TRUE(scratch.exec(replaceData(GetParam())));
+    qrxtest::doubles().desktop->pinnedLocale = QLocale(QString::fromLatin1(locale));
+    QRXReplaceWindow& w = replaceWindow(sales());
+    w.QDialog::show();
+    chooseField(w, q("Unit Price"));
+    const QString cheap = german ? q("0,99") : q("0.99");
+    ASSERT_GE(valueRow(w, cheap), 0);
+    ASSERT_GE(valueRow(w, german ? q("1,29") : q("1.29")), 0);
+    EXPECT_GE(valueRow(w, QString()), 0);
+    chooseValues(w, {cheap});
+    replace(w, german ? q("2,56") : q("2.56"));
+    EXPECT_EQ(column(q("\"Unit Price\""), q("\"Unit Price\" = 2.56")).size(), 5);  // 1, 3, 7, 9, 11
+    EXPECT_TRUE(column(q("\"Unit Price\""), q("\"Unit Price\" = 0.99")).isEmpty());
+    // Read again, the value list shows the amount written.
+    chooseField(w, q("composer"));
+    chooseField(w, q("Unit Price"));
+    EXPECT_GE(valueRow(w, german ? q("2,56") : q("2.56")), 0);
+  }
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 TEST_P(Replacing, ALongListIsRestrictedByItsOwnQuery) {
   // 2,400 more sales, half of them in the list's filter.
   ASSERT_TRUE(scratch.exec(q("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "

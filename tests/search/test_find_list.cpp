@@ -147,6 +147,40 @@ TEST_P(FindList, ADateTheDialogCannotReadKeepsItOpenAndAppliesNothing) {
   EXPECT_TRUE(owner.events.isEmpty());
 }
 
+// A template that takes the typed text as an amount reads it in the
+// user's locale; a text it cannot read keeps the dialog open, said once
+// with the field and the text, and nothing is searched.
+TEST_P(FindList, ASimpleSearchOfAnAmountReadsItInTheUsersLocale) {
+  albums();
+  list->mWhereClause = list->mSavedWhereClause = q("al.price >= §d§");
+  for (const char* locale : {"C", "de_DE"}) {
+    SCOPED_TRACE(locale);
+    const bool german = QString::fromLatin1(locale) == QLatin1String("de_DE");
+    qrxtest::doubles().desktop->pinnedLocale = QLocale(QString::fromLatin1(locale));
+    findText(german ? q("-1.000,00") : q("-1,000.00"));
+    EXPECT_EQ(list->mActualRecordCount, 4);  // every album with a price
+    findText(german ? q("9,99") : q("9.99"));
+    EXPECT_EQ(list->mActualRecordCount, 2);  // 9.99 and 12.50
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+
+    owner.events.clear();
+    bool stayedOpen = false;
+    find([&](QRXFindWindow& dialog) {
+      dialog.FindField()->setText(german ? q("9.99.9") : q("9,99,9"));
+      dialog.OKButton()->click();
+      stayedOpen = dialog.isVisible();
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts()[0].contains(q("\"price\""))) << alerts()[0].toStdString();
+    EXPECT_TRUE(alerts()[0].contains(german ? q("\"9.99.9\"") : q("\"9,99,9\""))) << alerts()[0].toStdString();
+    EXPECT_EQ(list->mActualRecordCount, 2);
+    EXPECT_TRUE(owner.events.isEmpty());
+    qrxtest::doubles().dialogs->messages.clear();
+  }
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 TEST_P(FindList, ASearchInTheRecordsShownWritesTheirIdsWhileTheyAreFew) {
   albums();
   findText(q("ro"));

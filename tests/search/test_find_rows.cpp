@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace findrows;
@@ -115,6 +118,39 @@ TEST_F(FindRows, OnlyAClickOnTheSelectedRowOpensAMenu) {
   const size_t shown = menus().shown.size();
   click(1, 3);
   EXPECT_EQ(menus().shown.size(), shown);
+}
+
+// The value cell takes typing on the first click, whether its row is
+// selected or not: its editor opens on the cell with the caret in it, and
+// what is typed stays in the cell when the editor closes or OK is clicked.
+TEST_F(FindRows, TheFirstClickOnAValueCellOpensItsEditor) {
+  makeList(q("track"), q("name"));
+  openDialog(false);
+  w->Expand();
+  w->PlusBtn()->click();
+  w->PlusBtn()->click();  // row 1 selected
+  const auto openEditor = [this]() -> QLineEdit* {
+    for (QLineEdit* line : grid().findChildren<QLineEdit*>(q("CommonListBoxCellEditor")))
+      if (line->isVisible() && grid().isEditingCell()) return line;
+    return nullptr;
+  };
+  for (const qint64 row : {qint64(0), qint64(1)}) {
+    SCOPED_TRACE(row);
+    click(row, 3);
+    EXPECT_EQ(grid().ListIndex(), row);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(w->focusWidget(), editor);  // the caret is in it
+    const QRect cell = grid().visualRect(grid().model()->index(int(row), 3));
+    EXPECT_TRUE(QRect(grid().viewport()->mapToGlobal(cell.topLeft()), cell.size())
+                    .contains(editor->mapToGlobal(editor->rect().center())));
+    QTest::keyClicks(editor, row == 0 ? q("1,5") : q("Sak"));
+  }
+  // Typing into row 1 closed row 0's editor with its text kept.
+  EXPECT_EQ(grid().Cell(0, 3), q("1,5"));
+  EXPECT_TRUE(menus().shown.empty());
+  w->OKButton()->click();
+  EXPECT_EQ(grid().Cell(1, 3), q("Sak"));
 }
 
 TEST_F(FindRows, TheFieldMenuReachesAsManyLinksAsTheApplicationSays) {
