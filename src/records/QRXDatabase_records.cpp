@@ -31,6 +31,7 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/FieldValueKinds.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/TableChanges.h"
@@ -228,12 +229,6 @@ std::optional<QString> columnDateForm(const QRXField& field, const QString& text
   return std::move(date->text);
 }
 
-// An empty text is no value in a column of a kind other than text: it is
-// written as NULL, never as an empty text no date, number or linked key is.
-bool emptyIsNull(const QRXField& field) {
-  return field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() || field.IsaBoolean();
-}
-
 FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
   FieldValue out;
   // A value the caller set to NULL stays NULL; only a text left empty
@@ -258,7 +253,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     return out;
   }
   if (text.isEmpty()) {
-    if (kind == WriteKind::Insert && !emptyIsNull(field)) out.value = QStringLiteral("");
+    if (!qrxschema::emptyTextIsNull(field)) out.value = QStringLiteral("");
     return out;
   }
   if (database.Engine() == dbSQLite) {
@@ -381,68 +376,6 @@ bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) 
   if (database.mDatabase) database.mDatabase->setError(code, message);
   database.ShowLastError();
   return false;
-}
-
-// The texts of a record for SQLite number and currency columns, checked
-// before the engine stores them as texts.
-// The fields are the record's, column by column (none for a column the
-// model does not know).
-bool sqliteNumbersAreNumbers(QRXDatabase& database, const std::vector<const QRXField*>& fields,
-                             const DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!fields[i]) continue;
-    if (const std::optional<QString> refusal = sqliteNumberRefusal(*fields[i], entries[i]))
-      return refuseAsEngine(database, kInvalidTextRepresentation, *refusal);
-  }
-  return true;
-}
-
-// Whether a date text already has the shape of its column's form (the
-// engine judges the digits, as it does for any date written).
-bool inColumnShape(const QRXField& field, const QString& text) {
-  const auto at = [&text](qsizetype i, char16_t c) { return text.at(i) == QChar(c); };
-  const bool date = text.size() >= 10 && at(4, u'-') && at(7, u'-');
-  if (!field.IsaTimeStamp()) return date && text.size() == 10;
-  return date && text.size() == 19 && at(10, u' ') && at(13, u':') && at(16, u':');
-}
-
-// SQLite inserts skip the per-value rules of the other engines: an empty
-// text in a column of another kind is made NULL here, as valueFor makes
-// it, in place in the record.
-void sqliteEmptyTextsAsNull(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const DatabaseRecord::Entry& entry = entries[i];
-    // Only a text can be empty: other values are passed over at once.
-    if (entry.value.typeId() != QMetaType::QString || !entry.value.toString().isEmpty()) continue;
-    if (fields[i] && emptyIsNull(*fields[i])) record.setColumn(QString(entry.name), entry.type, QVariant());
-  }
-}
-
-// SQLite inserts skip the per-value rules of the other engines: a date
-// given in another form than its column's is put in that form here (see
-// columnDateForm), in place in the record.
-void sqliteDatesInColumnForm(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const QRXField* field = fields[i];
-    if (!field || !field->IsaDate()) continue;
-    const DatabaseRecord::Entry& entry = entries[i];
-    if (entry.value.isNull() || FieldTypes::isBinary(entry.type)) continue;
-    const QString text = DatabaseRecord::textOf(entry.type, entry.value);
-    if (text.isEmpty()) continue;
-    if (inColumnShape(*field, text)) {
-      // A date held as a date is bound as this very text: it is worked
-      // out once, here.
-      if (entry.value.metaType() != QMetaType::fromType<QString>())
-        record.setColumn(QString(entry.name), entry.type, text);
-      continue;
-    }
-    // The same name replaces the value in place: the entries stay where they are.
-    if (const std::optional<QString> form = columnDateForm(*field, text))
-      record.setColumn(QString(entry.name), FieldTypes::kText, *form);
-  }
 }
 
 // The fields of the record checked against the table's model. An unknown
@@ -753,19 +686,23 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   switch (Engine()) {
     case dbSQLite: {
       if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
-      if (!sqliteNumbersAreNumbers(*this, plan.fields, record)) {
+      // Every value written as an update or a server insert writes it.
+      std::vector<Assignment> assignments;
+      if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) {
         mLastTableInsert.clear();
         return -1;
       }
-      sqliteEmptyTextsAsNull(plan.fields, record);
-      sqliteDatesInColumnForm(plan.fields, record);
+      DatabaseRecord written;
+      const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+      for (size_t i = 0; i < entries.size(); ++i)
+        written.setColumn(QString(entries[i].name), entries[i].type, assignments[i].value.value);
       if (plan.catalogueNames.empty()) {
-        mDatabase->InsertRecord(plan.tableName, record);
+        mDatabase->InsertRecord(plan.tableName, written);
       } else {
         DatabaseRecord named;
-        const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-        for (size_t i = 0; i < entries.size(); ++i)
-          named.setColumn(plan.catalogueNames[i], entries[i].type, entries[i].value);
+        const std::vector<DatabaseRecord::Entry>& values = written.columns();
+        for (size_t i = 0; i < values.size(); ++i)
+          named.setColumn(plan.catalogueNames[i], values[i].type, values[i].value);
         mDatabase->InsertRecord(plan.tableName, named);
       }
       if (ErrorCode() != 0) {
@@ -773,7 +710,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         return -1;
       }
       mLastTableInsert = table;
-      const qint64 id = sqliteInsertedID(*this, *t, record);
+      const qint64 id = sqliteInsertedID(*this, *t, written);
       tLastRowID.insert(table, id);
       TableChanges::announce(*this, *t);  // duplicates come through here too
       return id;

@@ -491,10 +491,12 @@ Reading readBoolean(const QString& text, const Column& column) {
 
 // ----------------------------------------------------------------- read
 
+bool emptyIsNull(Kind kind, bool nullable) { return kind != Kind::Text || nullable; }
+
 Reading read(const QString& text, const Column& column, const QLocale& locale) {
   if (column.kind == Kind::Text) {
     if (!text.isEmpty()) return valueOf(text);
-    return column.nullable ? Reading() : valueOf(QString(""));
+    return emptyIsNull(column.kind, column.nullable) ? Reading() : valueOf(QString(""));
   }
   if (QStringView(text).trimmed().isEmpty()) return Reading();
   switch (column.kind) {
