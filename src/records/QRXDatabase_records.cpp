@@ -47,6 +47,7 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Files.h"
+#include "util/TypedValues.h"
 
 #include <algorithm>
 #include <optional>
@@ -99,35 +100,6 @@ QString postgresTypeName(const QRXField& field) {
   }
 }
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-
-// A plain decimal number in ASCII: an optional sign, digits with at most one
-// point (at least one digit before or after it), and an optional exponent
-// of one to four digits.
-bool isPlainDecimal(QStringView t) {
-  qsizetype i = 0;
-  const qsizetype n = t.size();
-  const auto digits = [&] {
-    const qsizetype from = i;
-    while (i < n && isAsciiDigit(t[i])) ++i;
-    return i - from;
-  };
-  if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
-  qsizetype mantissa = digits();
-  if (i < n && t[i] == u'.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-    ++i;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
-    const qsizetype exponent = digits();
-    if (exponent < 1 || exponent > 4) return false;
-  }
-  return i == n;
-}
-
 bool parseNumber(const QString& text, bool integer, QString* printed) {
   const QString t = text.trimmed();
   bool ok = false;
@@ -137,7 +109,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
   } else {
     // Kept digit for digit once it reads as a plain decimal number: going
     // through a double would cut the digits of a wide numeric column.
-    ok = isPlainDecimal(t);
+    ok = TypedValues::readPlainNumber(t).has_value();
     if (ok) *printed = t;
   }
   return ok;
@@ -158,18 +130,12 @@ std::optional<QString> sqliteNumberRefusal(const QRXField& field, const Database
          text + u'"';
 }
 
-// A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
-// as PostgreSQL gives a timestamptz back.
-bool hasZone(const QString& text) {
-  static const platform::Regex zone(QStringLiteral("(Z|[+-][0-9]{2}(:?[0-9]{2})?)$"));
-  return text.size() > 10 && zone.match(text.mid(10)).hasMatch();
-}
-
 bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
 
 // A date in the one form its column's kind gives every date it holds:
 // "2023-02-15" in a date column, "2023-02-15 00:00:00" in a date-time or
-// timestamp column (a fraction of a second and an offset kept as written).
+// timestamp column (a fraction of a second kept as written, an offset as
+// "+02:00").
 // SQLite keeps texts as given, so a date written in another form than the
 // column's other rows would compare and sort apart from the same date
 // there. None when the text reads as no date.
@@ -179,47 +145,17 @@ struct ColumnDate {
   bool zoned = false;         // the text named its offset, kept in the form
 };
 
-// "2023-02-15" or "2023-02-15 10:30:00" in ASCII digits: a text without a
-// fraction or an offset and without blanks around it, as most dates come.
-bool isPlainSqlDate(const QString& text) {
-  const qsizetype n = text.size();
-  if (n != 10 && n != 19) return false;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t separator = i == 4 || i == 7 ? u'-' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : 0;
-    if (separator ? text.at(i) != QChar(separator) : !isAsciiDigit(text.at(i))) return false;
-  }
-  return true;
-}
-
 std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {
-  static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
-  static const platform::Regex trailingFraction(QStringLiteral(":[0-9]{2}(\\.[0-9]+)$"));
-  QString datePart;
-  QString zone;
-  QString fraction;
-  if (isPlainSqlDate(text)) {
-    datePart = text;  // nothing to trim, no offset, no fraction
-  } else {
-    datePart = text.trimmed();
-    if (datePart.size() > 10) {
-      const platform::RegexMatch m = trailingZone.match(datePart, 10);
-      if (m.hasMatch()) {
-        zone = m.captured(1);
-        datePart = datePart.left(m.capturedStart()).trimmed();
-      }
-      const platform::RegexMatch f = trailingFraction.match(datePart, 10);
-      if (f.hasMatch()) fraction = f.captured(1);
-    }
-  }
-  const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
-  if (!date) return std::nullopt;
-  ColumnDate out{QString(), *date, !zone.isEmpty()};
+  const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text);
+  // A year before Christ goes to the engine as written.
+  if (!moment || moment->wallClock.year() < 1) return std::nullopt;
+  ColumnDate out{QString(), moment->wallClock, moment->offsetSeconds.has_value()};
   if (!field.IsaTimeStamp()) {
-    out.text = date->sqlDate();
+    out.text = moment->wallClock.sqlDate();
     return out;
   }
-  out.text = date->sqlDateTime() + fraction;
-  if (!zone.isEmpty()) out.text += u' ' + zone;
+  out.text = moment->wallClock.sqlDateTime() + moment->fraction;
+  if (out.zoned) out.text += u' ' + moment->offsetText();
   return out;
 }
 
@@ -268,7 +204,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     // own refusal.
     std::optional<ColumnDate> date = readColumnDate(field, text);
     QString written = date ? std::move(date->text) : text;
-    if (field.IsaTimeStamp() && postgres && !(date ? date->zoned : hasZone(written))) {
+    if (field.IsaTimeStamp() && postgres && !(date && date->zoned)) {
       // The offset of the moment written, not of now: a winter date written
       // in summer keeps its own offset.
       written += u' ' + (date ? postgresTimezoneOffsetAt(date->moment) : postgresGetLocalTimezone(&database));
