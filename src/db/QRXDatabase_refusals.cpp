@@ -356,4 +356,18 @@ Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& rec
   return why;
 }
 
+QString linkedTableOf(QRXDatabase& db, const QString& table, const QString& column) {
+  const std::shared_ptr<QRXTable> t = db.GetTable(table);
+  if (!t) return {};
+  QRXDatabase::SilentErrors quiet(db);
+  for (const ReferringKey& key : ownKeys(db, *t)) {
+    for (const QString& keyColumn : key.columns) {
+      if (!qrxschema::sameName(keyColumn, column)) continue;
+      const std::shared_ptr<QRXTable> linked = db.GetTable(key.table);
+      return linked ? linked->TableName : key.table;
+    }
+  }
+  return {};
+}
+
 }  // namespace WriteRefusals
