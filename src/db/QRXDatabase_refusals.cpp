@@ -14,6 +14,7 @@
 // (WriteRefusals.h): the table's own foreign keys are read, and the first
 // whose key, as the record writes it, no record of the linked table has is
 // named, with that key.
+#include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
@@ -181,12 +182,11 @@ bool refersTo(QRXDatabase& db, const ReferringKey& key, const QRXTable& table, c
   return rows && !rows->IsEOF();
 }
 
-// A value the engine stores as NULL: none, or a text left empty (the
-// record writes turn an empty text into NULL wherever a NOT NULL column
-// can refuse it).
-bool writesNull(const DatabaseRecord::Entry& entry) {
-  return entry.value.isNull() ||
-         (!FieldTypes::isBinary(entry.type) && DatabaseRecord::textOf(entry.type, entry.value).isEmpty());
+// A value the engine stores as NULL: none, or a text left empty where the
+// record writes make it NULL (qrxschema::emptyTextIsNull).
+bool writesNull(const QRXField& field, const DatabaseRecord::Entry& entry) {
+  return entry.value.isNull() || (!FieldTypes::isBinary(entry.type) && qrxschema::emptyTextIsNull(field) &&
+                                  DatabaseRecord::textOf(entry.type, entry.value).isEmpty());
 }
 
 const DatabaseRecord::Entry* entryNamed(const DatabaseRecord& record, const QString& column) {
@@ -223,7 +223,7 @@ QString columnWithoutValue(const QRXTable& table, const DatabaseRecord& record, 
   }
   for (const DatabaseRecord::Entry& entry : record.columns()) {
     const std::shared_ptr<QRXField> field = table.GetField(entry.name);
-    if (field && field->NotNull && writesNull(entry)) return entry.name;
+    if (field && field->NotNull && writesNull(*field, entry)) return entry.name;
   }
   return {};
 }
@@ -327,9 +327,10 @@ Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& rec
       QStringList shown;
       for (qsizetype i = 0; i < key.columns.size(); ++i) {
         const DatabaseRecord::Entry* entry = entryNamed(record, key.columns.at(i));
+        const std::shared_ptr<QRXField> from = t->GetField(key.columns.at(i));
         const std::shared_ptr<QRXField> to = linked->GetField(key.referencedColumns.at(i));
         // A key the record does not write whole, or leaves NULL, links nothing.
-        if (entry == nullptr || writesNull(*entry) || !to) {
+        if (entry == nullptr || !from || writesNull(*from, *entry) || !to) {
           values.clear();
           break;
         }
@@ -353,6 +354,20 @@ Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& rec
   // The look-ups leave the refusal as the last error, for the caller.
   if (db.mDatabase) db.mDatabase->setError(code, message);
   return why;
+}
+
+QString linkedTableOf(QRXDatabase& db, const QString& table, const QString& column) {
+  const std::shared_ptr<QRXTable> t = db.GetTable(table);
+  if (!t) return {};
+  QRXDatabase::SilentErrors quiet(db);
+  for (const ReferringKey& key : ownKeys(db, *t)) {
+    for (const QString& keyColumn : key.columns) {
+      if (!qrxschema::sameName(keyColumn, column)) continue;
+      const std::shared_ptr<QRXTable> linked = db.GetTable(key.table);
+      return linked ? linked->TableName : key.table;
+    }
+  }
+  return {};
 }
 
 }  // namespace WriteRefusals

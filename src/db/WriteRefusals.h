@@ -33,4 +33,10 @@ bool isMissingLink(const QRXDatabase& db, qint64 code, const QString& message);
 Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& record, qint64 code,
                 const QString& message);
 
+// The table a column of the table links to through one of the table's own
+// foreign keys, as the schema model names it (the table explain names);
+// empty for a column in no foreign key. Asked only for a value refused
+// before it is written: one query of the catalogue, silent.
+QString linkedTableOf(QRXDatabase& db, const QString& table, const QString& column);
+
 }  // namespace WriteRefusals

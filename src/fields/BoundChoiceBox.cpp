@@ -1,6 +1,7 @@
 // The bound choice controls' shared rows, codes, values and focus notices.
 #include "fields/BoundChoiceBox.h"
 
+#include "db/FieldValueKinds.h"
 #include "db/QRXField.h"
 #include "fields/ChoiceRows.h"
 #include "fields/FieldWindows.h"
@@ -265,7 +266,7 @@ bool BoundChoiceBox::EmptyIsNull() const {
   if (IsCodeMode()) return true;
   const QRXDatabasePtr database = PageDatabase();
   const std::shared_ptr<QRXField> field = database ? database->GetField(mTableName, mFieldName) : nullptr;
-  return field != nullptr && (!field->IsaString() || !field->NotNull);
+  return field != nullptr && qrxschema::emptyTextIsNull(*field);
 }
 
 // ------------------------------------------------------------------ focus

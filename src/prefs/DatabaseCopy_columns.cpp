@@ -9,6 +9,7 @@
 #include "db/engine/Database.h"
 #include "db/engine/FieldTypes.h"
 #include "db/structure/SchemaSupport.h"
+#include "util/TypedValues.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -76,11 +77,7 @@ bool enclosed(const QString& e) {
   return false;
 }
 
-const QRegularExpression& numberPattern() {
-  static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-  return pattern;
-}
-bool isNumber(const QString& text) { return numberPattern().match(text).hasMatch(); }
+bool isNumber(const QString& text) { return TypedValues::readPlainNumber(text).has_value(); }
 bool isWhole(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d+$"));
   return pattern.match(text).hasMatch();
@@ -160,13 +157,11 @@ std::optional<QString> wholeNumber(const std::optional<QString>& number, int bit
 
 // A number that numeric(precision, scale) keeps as it is.
 bool fitsDecimal(const QString& number, int precision, int scale) {
-  if (number.contains(u'e') || number.contains(u'E')) return false;
-  QString digits = number;
-  if (digits.startsWith(u'-') || digits.startsWith(u'+')) digits.remove(0, 1);
-  const qsizetype point = digits.indexOf(u'.');
-  QString whole = point < 0 ? digits : digits.left(point);
-  QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-  while (whole.startsWith(u'0')) whole.remove(0, 1);
+  const std::optional<TypedValues::PlainNumber> n = TypedValues::readPlainNumber(number);
+  if (!n || n->hasExponent) return false;
+  QStringView whole = n->whole;
+  QStringView fraction = n->fraction;
+  while (whole.startsWith(u'0')) whole = whole.mid(1);
   while (fraction.endsWith(u'0')) fraction.chop(1);
   return fraction.size() <= std::max(scale, 0) && whole.size() <= precision - std::max(scale, 0);
 }

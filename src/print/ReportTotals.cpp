@@ -2,6 +2,7 @@
 #include "print/ReportTotals.h"
 
 #include "db/engine/ValueText.h"
+#include "util/TypedValues.h"
 
 #include <cmath>
 
@@ -36,32 +37,20 @@ void ColumnSum::add(QStringView value) {
   mFloating += number;
 }
 
-// A plain decimal: a sign, digits, and perhaps a point and more digits.
+// A plain decimal without an exponent (TypedValues::readPlainNumber).
 // False, leaving the sum as it was, for any other text and for a value the
 // exact sum cannot take.
 bool ColumnSum::addDecimal(QStringView value) {
-  qsizetype i = 0;
-  const bool negative = value.at(0) == u'-';
-  if (value.at(0) == u'-' || value.at(0) == u'+') ++i;
+  const std::optional<TypedValues::PlainNumber> n = TypedValues::readPlainNumber(value);
+  if (!n || n->hasExponent || n->fraction.size() > kMaxScale) return false;
   __int128 units = 0;
-  int scale = 0;
-  bool digits = false;
-  bool point = false;
-  for (; i < value.size(); ++i) {
-    const QChar c = value.at(i);
-    if (c == u'.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < u'0' || c > u'9') return false;
-    digits = true;
-    if (point && ++scale > kMaxScale) return false;
-    if (__builtin_mul_overflow(units, static_cast<__int128>(10), &units) ||
-        __builtin_add_overflow(units, static_cast<__int128>(c.unicode() - u'0'), &units))
-      return false;
-  }
-  if (!digits) return false;
-  if (negative) units = -units;
+  const int scale = int(n->fraction.size());
+  for (const QStringView digits : {n->whole, n->fraction})
+    for (const QChar c : digits)
+      if (__builtin_mul_overflow(units, static_cast<__int128>(10), &units) ||
+          __builtin_add_overflow(units, static_cast<__int128>(c.unicode() - u'0'), &units))
+        return false;
+  if (n->negative) units = -units;
   __int128 sum = mUnits;
   int sumScale = mScale;
   if (scale > sumScale) {

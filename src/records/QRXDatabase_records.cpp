@@ -31,6 +31,7 @@
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
+#include "db/FieldValueKinds.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/TableChanges.h"
@@ -46,6 +47,7 @@
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/Files.h"
+#include "util/TypedValues.h"
 
 #include <algorithm>
 #include <optional>
@@ -98,35 +100,6 @@ QString postgresTypeName(const QRXField& field) {
   }
 }
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-
-// A plain decimal number in ASCII: an optional sign, digits with at most one
-// point (at least one digit before or after it), and an optional exponent
-// of one to four digits.
-bool isPlainDecimal(QStringView t) {
-  qsizetype i = 0;
-  const qsizetype n = t.size();
-  const auto digits = [&] {
-    const qsizetype from = i;
-    while (i < n && isAsciiDigit(t[i])) ++i;
-    return i - from;
-  };
-  if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
-  qsizetype mantissa = digits();
-  if (i < n && t[i] == u'.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-    ++i;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
-    const qsizetype exponent = digits();
-    if (exponent < 1 || exponent > 4) return false;
-  }
-  return i == n;
-}
-
 bool parseNumber(const QString& text, bool integer, QString* printed) {
   const QString t = text.trimmed();
   bool ok = false;
@@ -136,7 +109,7 @@ bool parseNumber(const QString& text, bool integer, QString* printed) {
   } else {
     // Kept digit for digit once it reads as a plain decimal number: going
     // through a double would cut the digits of a wide numeric column.
-    ok = isPlainDecimal(t);
+    ok = TypedValues::readPlainNumber(t).has_value();
     if (ok) *printed = t;
   }
   return ok;
@@ -157,18 +130,12 @@ std::optional<QString> sqliteNumberRefusal(const QRXField& field, const Database
          text + u'"';
 }
 
-// A date-time text that already names its offset ("…+02", "… +02:00", "…Z"),
-// as PostgreSQL gives a timestamptz back.
-bool hasZone(const QString& text) {
-  static const platform::Regex zone(QStringLiteral("(Z|[+-][0-9]{2}(:?[0-9]{2})?)$"));
-  return text.size() > 10 && zone.match(text.mid(10)).hasMatch();
-}
-
 bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
 
 // A date in the one form its column's kind gives every date it holds:
 // "2023-02-15" in a date column, "2023-02-15 00:00:00" in a date-time or
-// timestamp column (a fraction of a second and an offset kept as written).
+// timestamp column (a fraction of a second kept as written, an offset as
+// "+02:00").
 // SQLite keeps texts as given, so a date written in another form than the
 // column's other rows would compare and sort apart from the same date
 // there. None when the text reads as no date.
@@ -178,47 +145,17 @@ struct ColumnDate {
   bool zoned = false;         // the text named its offset, kept in the form
 };
 
-// "2023-02-15" or "2023-02-15 10:30:00" in ASCII digits: a text without a
-// fraction or an offset and without blanks around it, as most dates come.
-bool isPlainSqlDate(const QString& text) {
-  const qsizetype n = text.size();
-  if (n != 10 && n != 19) return false;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t separator = i == 4 || i == 7 ? u'-' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : 0;
-    if (separator ? text.at(i) != QChar(separator) : !isAsciiDigit(text.at(i))) return false;
-  }
-  return true;
-}
-
 std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {
-  static const platform::Regex trailingZone(QStringLiteral("\\s?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)$"));
-  static const platform::Regex trailingFraction(QStringLiteral(":[0-9]{2}(\\.[0-9]+)$"));
-  QString datePart;
-  QString zone;
-  QString fraction;
-  if (isPlainSqlDate(text)) {
-    datePart = text;  // nothing to trim, no offset, no fraction
-  } else {
-    datePart = text.trimmed();
-    if (datePart.size() > 10) {
-      const platform::RegexMatch m = trailingZone.match(datePart, 10);
-      if (m.hasMatch()) {
-        zone = m.captured(1);
-        datePart = datePart.left(m.capturedStart()).trimmed();
-      }
-      const platform::RegexMatch f = trailingFraction.match(datePart, 10);
-      if (f.hasMatch()) fraction = f.captured(1);
-    }
-  }
-  const std::optional<platform::DateTime> date = ValueText::toDate(datePart);
-  if (!date) return std::nullopt;
-  ColumnDate out{QString(), *date, !zone.isEmpty()};
+  const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text);
+  // A year before Christ goes to the engine as written.
+  if (!moment || moment->wallClock.year() < 1) return std::nullopt;
+  ColumnDate out{QString(), moment->wallClock, moment->offsetSeconds.has_value()};
   if (!field.IsaTimeStamp()) {
-    out.text = date->sqlDate();
+    out.text = moment->wallClock.sqlDate();
     return out;
   }
-  out.text = date->sqlDateTime() + fraction;
-  if (!zone.isEmpty()) out.text += u' ' + zone;
+  out.text = moment->wallClock.sqlDateTime() + moment->fraction;
+  if (out.zoned) out.text += u' ' + moment->offsetText();
   return out;
 }
 
@@ -226,12 +163,6 @@ std::optional<QString> columnDateForm(const QRXField& field, const QString& text
   std::optional<ColumnDate> date = readColumnDate(field, text);
   if (!date) return std::nullopt;
   return std::move(date->text);
-}
-
-// An empty text is no value in a column of a kind other than text: it is
-// written as NULL, never as an empty text no date, number or linked key is.
-bool emptyIsNull(const QRXField& field) {
-  return field.IsaDate() || field.IsaTime() || field.IsaCurrency() || field.IsaNumber() || field.IsaBoolean();
 }
 
 FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
@@ -258,7 +189,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     return out;
   }
   if (text.isEmpty()) {
-    if (kind == WriteKind::Insert && !emptyIsNull(field)) out.value = QStringLiteral("");
+    if (!qrxschema::emptyTextIsNull(field)) out.value = QStringLiteral("");
     return out;
   }
   if (database.Engine() == dbSQLite) {
@@ -273,7 +204,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     // own refusal.
     std::optional<ColumnDate> date = readColumnDate(field, text);
     QString written = date ? std::move(date->text) : text;
-    if (field.IsaTimeStamp() && postgres && !(date ? date->zoned : hasZone(written))) {
+    if (field.IsaTimeStamp() && postgres && !(date && date->zoned)) {
       // The offset of the moment written, not of now: a winter date written
       // in summer keeps its own offset.
       written += u' ' + (date ? postgresTimezoneOffsetAt(date->moment) : postgresGetLocalTimezone(&database));
@@ -381,68 +312,6 @@ bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) 
   if (database.mDatabase) database.mDatabase->setError(code, message);
   database.ShowLastError();
   return false;
-}
-
-// The texts of a record for SQLite number and currency columns, checked
-// before the engine stores them as texts.
-// The fields are the record's, column by column (none for a column the
-// model does not know).
-bool sqliteNumbersAreNumbers(QRXDatabase& database, const std::vector<const QRXField*>& fields,
-                             const DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!fields[i]) continue;
-    if (const std::optional<QString> refusal = sqliteNumberRefusal(*fields[i], entries[i]))
-      return refuseAsEngine(database, kInvalidTextRepresentation, *refusal);
-  }
-  return true;
-}
-
-// Whether a date text already has the shape of its column's form (the
-// engine judges the digits, as it does for any date written).
-bool inColumnShape(const QRXField& field, const QString& text) {
-  const auto at = [&text](qsizetype i, char16_t c) { return text.at(i) == QChar(c); };
-  const bool date = text.size() >= 10 && at(4, u'-') && at(7, u'-');
-  if (!field.IsaTimeStamp()) return date && text.size() == 10;
-  return date && text.size() == 19 && at(10, u' ') && at(13, u':') && at(16, u':');
-}
-
-// SQLite inserts skip the per-value rules of the other engines: an empty
-// text in a column of another kind is made NULL here, as valueFor makes
-// it, in place in the record.
-void sqliteEmptyTextsAsNull(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const DatabaseRecord::Entry& entry = entries[i];
-    // Only a text can be empty: other values are passed over at once.
-    if (entry.value.typeId() != QMetaType::QString || !entry.value.toString().isEmpty()) continue;
-    if (fields[i] && emptyIsNull(*fields[i])) record.setColumn(QString(entry.name), entry.type, QVariant());
-  }
-}
-
-// SQLite inserts skip the per-value rules of the other engines: a date
-// given in another form than its column's is put in that form here (see
-// columnDateForm), in place in the record.
-void sqliteDatesInColumnForm(const std::vector<const QRXField*>& fields, DatabaseRecord& record) {
-  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const QRXField* field = fields[i];
-    if (!field || !field->IsaDate()) continue;
-    const DatabaseRecord::Entry& entry = entries[i];
-    if (entry.value.isNull() || FieldTypes::isBinary(entry.type)) continue;
-    const QString text = DatabaseRecord::textOf(entry.type, entry.value);
-    if (text.isEmpty()) continue;
-    if (inColumnShape(*field, text)) {
-      // A date held as a date is bound as this very text: it is worked
-      // out once, here.
-      if (entry.value.metaType() != QMetaType::fromType<QString>())
-        record.setColumn(QString(entry.name), entry.type, text);
-      continue;
-    }
-    // The same name replaces the value in place: the entries stay where they are.
-    if (const std::optional<QString> form = columnDateForm(*field, text))
-      record.setColumn(QString(entry.name), FieldTypes::kText, *form);
-  }
 }
 
 // The fields of the record checked against the table's model. An unknown
@@ -753,19 +622,23 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
   switch (Engine()) {
     case dbSQLite: {
       if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
-      if (!sqliteNumbersAreNumbers(*this, plan.fields, record)) {
+      // Every value written as an update or a server insert writes it.
+      std::vector<Assignment> assignments;
+      if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) {
         mLastTableInsert.clear();
         return -1;
       }
-      sqliteEmptyTextsAsNull(plan.fields, record);
-      sqliteDatesInColumnForm(plan.fields, record);
+      DatabaseRecord written;
+      const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+      for (size_t i = 0; i < entries.size(); ++i)
+        written.setColumn(QString(entries[i].name), entries[i].type, assignments[i].value.value);
       if (plan.catalogueNames.empty()) {
-        mDatabase->InsertRecord(plan.tableName, record);
+        mDatabase->InsertRecord(plan.tableName, written);
       } else {
         DatabaseRecord named;
-        const std::vector<DatabaseRecord::Entry>& entries = record.columns();
-        for (size_t i = 0; i < entries.size(); ++i)
-          named.setColumn(plan.catalogueNames[i], entries[i].type, entries[i].value);
+        const std::vector<DatabaseRecord::Entry>& values = written.columns();
+        for (size_t i = 0; i < values.size(); ++i)
+          named.setColumn(plan.catalogueNames[i], values[i].type, values[i].value);
         mDatabase->InsertRecord(plan.tableName, named);
       }
       if (ErrorCode() != 0) {
@@ -773,7 +646,7 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         return -1;
       }
       mLastTableInsert = table;
-      const qint64 id = sqliteInsertedID(*this, *t, record);
+      const qint64 id = sqliteInsertedID(*this, *t, written);
       tLastRowID.insert(table, id);
       TableChanges::announce(*this, *t);  // duplicates come through here too
       return id;

@@ -2,6 +2,7 @@
 // literals. See ValueFormats.h.
 #include "records/ValueFormats.h"
 
+#include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
@@ -132,28 +133,19 @@ TypedValues::Column QRXTypedColumn(const QRXField& field) {
   TypedValues::Column column;
   column.name = field.ColumnName;
   column.nullable = !field.NotNull;
+  column.kind = qrxschema::valueKind(field);
   const std::shared_ptr<QRXTable> table = field.mParent.lock();
   const bool postgres = table && table->mParent && table->mParent->Engine() == dbPostgreSQL;
-  if (field.IsaInteger()) {
-    column.kind = Kind::Integer;
+  if (column.kind == Kind::Integer) {
     const QString type = postgres ? field.DeclaredType : QString();
     const qint64 bits = type == QLatin1String("int2") ? 16 : type == QLatin1String("int4") ? 32 : 64;
     if (bits < 64) {
       column.maximum = (qint64(1) << (bits - 1)) - 1;
       column.minimum = -column.maximum - 1;
     }
-  } else if (field.IsaCurrency() || field.IsaFloat()) {
-    column.kind = field.IsaCurrency() ? Kind::Amount : Kind::Decimal;
+  } else if (column.kind == Kind::Amount || column.kind == Kind::Decimal) {
     column.scale = QRXAmountDecimals(field);
     if (postgres) column.precision = int(field.Precision);
-  } else if (field.IsaBoolean()) {
-    column.kind = Kind::Boolean;
-  } else if (field.IsaTime()) {
-    column.kind = Kind::Time;
-  } else if (field.IsaTimeStamp()) {
-    column.kind = field.WithTimeZone ? Kind::DateTimeWithOffset : Kind::DateTime;
-  } else if (field.IsaDate()) {
-    column.kind = Kind::Date;
   }
   return column;
 }

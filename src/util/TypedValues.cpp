@@ -375,8 +375,16 @@ struct Offset {
 std::optional<Offset> trailingOffset(QStringView text) {
   if (text.endsWith(u'Z') || text.endsWith(u'z')) return Offset{0, text.size() - 1};
   // Scanned from the end: two digits of minutes (perhaps after ":"), then
-  // two of hours and a sign.
+  // two of hours and a sign. PostgreSQL writes the seconds of an offset
+  // that has them, a local mean time before time zones: "+00:09:21".
   qsizetype end = text.size();
+  int seconds = 0;
+  const auto digitsAt = [&text](qsizetype at) { return isDigit(text.at(at)) && isDigit(text.at(at + 1)); };
+  if (end >= 9 && digitsAt(end - 2) && text.at(end - 3) == u':' && digitsAt(end - 5) && text.at(end - 6) == u':' &&
+      digitsAt(end - 8) && (text.at(end - 9) == u'+' || text.at(end - 9) == u'-')) {
+    seconds = (text.at(end - 2).unicode() - u'0') * 10 + (text.at(end - 1).unicode() - u'0');
+    end -= 3;
+  }
   int minutes = 0;
   if (end >= 5 && isDigit(text.at(end - 1)) && isDigit(text.at(end - 2))) {
     const qsizetype before = end - 2;
@@ -393,8 +401,8 @@ std::optional<Offset> trailingOffset(QStringView text) {
   if (sign != u'+' && sign != u'-') return std::nullopt;
   const int hours = (text.at(end - 2).unicode() - u'0') * 10 + (text.at(end - 1).unicode() - u'0');
   if (hours > 15 || minutes > 59) return std::nullopt;
-  const qint32 seconds = (hours * 60 + minutes) * 60;
-  return Offset{sign == u'-' ? -seconds : seconds, end - 3};
+  const qint32 east = (hours * 60 + minutes) * 60 + seconds;
+  return Offset{sign == u'-' ? -east : east, end - 3};
 }
 
 // A date typed: its wall-clock fields, whether a time of day was typed,
@@ -491,10 +499,12 @@ Reading readBoolean(const QString& text, const Column& column) {
 
 // ----------------------------------------------------------------- read
 
+bool emptyIsNull(Kind kind, bool nullable) { return kind != Kind::Text || nullable; }
+
 Reading read(const QString& text, const Column& column, const QLocale& locale) {
   if (column.kind == Kind::Text) {
     if (!text.isEmpty()) return valueOf(text);
-    return column.nullable ? Reading() : valueOf(QString(""));
+    return emptyIsNull(column.kind, column.nullable) ? Reading() : valueOf(QString(""));
   }
   if (QStringView(text).trimmed().isEmpty()) return Reading();
   switch (column.kind) {

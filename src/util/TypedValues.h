@@ -122,6 +122,11 @@ struct Reading {
   bool isRefused() const { return outcome == Outcome::Refused; }
 };
 
+// The empty-text rule alone, for writers that hold a value already read:
+// whether the empty text written for a column of the kind is NULL (true),
+// or the empty text (a text column that must have a value).
+bool emptyIsNull(Kind kind, bool nullable);
+
 // The text read for the column in the locale (the desktop's, for what
 // users type; QLocale::c() for the database's own texts).
 Reading read(const QString& text, const Column& column, const QLocale& locale);

@@ -137,7 +137,19 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
     if (!refused) continue;
     TypedValues::Refusal shown = refused->refusal;
     shown.field = fieldLabel(refused->field, control->GetFieldName());
-    Utilitaires::Alerte(shown.message(), kRecordNotSaved(), false);
+    // A key beyond its column's numbers is a key no linked record has: named
+    // by its link, as the engine's refusal of such a key is, the range told
+    // below it.
+    const QString linked = shown.reason == TypedValues::Refusal::Reason::OutOfRange
+                               ? WriteRefusals::linkedTableOf(*mDatabase, mTableName, control->GetFieldName())
+                               : QString();
+    if (linked.isEmpty())
+      Utilitaires::Alerte(shown.message(), kRecordNotSaved(), false);
+    else
+      Utilitaires::Alerte(kNoRecordHasTheKey()
+                              .replace(QLatin1String("[2]"), linked)
+                              .replace(QLatin1String("[3]"), shown.text.trimmed()),
+                          shown.message() + u'\n' + kRecordNotSaved(), false);
     if (refused->field != nullptr) {
       refused->field->setFocus(Qt::OtherFocusReason);
       if (auto* line = qobject_cast<QLineEdit*>(refused->field)) line->selectAll();

@@ -503,6 +503,8 @@ TEST(DatabaseCopyDefaults, ADefaultIsParsedNeverPasted) {
       {"1e3", "numeric(10,2) ", none},
       {"1e3", "double precision ", "1e3"},
       {"1e3", "numeric ", "1e3"},
+      // An exponent of five digits is no number the engines write.
+      {"1e12345", "double precision ", none},
       {"'abc'", "double precision ", none},
       {"2.5", "money ", "2.5"},
       {"TRUE", "boolean ", "TRUE"},

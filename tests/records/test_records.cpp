@@ -286,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, RecordWrites, testing::Values(Engine::SQLite, 
 
 class PostgresRecordWrites : public BothEngines {};
 
-TEST_P(PostgresRecordWrites, EmptyTextsAreEmptyStringsForTextAndNullForTheRest) {
+// The one empty-text rule: NULL, a text column that accepts NULL included
+// (a text column that must have a value takes the empty text, see
+// RecordValues.AnInsertWritesEveryValueAsAnUpdateDoes).
+TEST_P(PostgresRecordWrites, EmptyTextsAreNullInColumnsThatAcceptIt) {
   DatabaseRecord record;
   for (const char* name : {"name", "rating", "price", "active", "born", "seen"})
     record.Column(QString::fromLatin1(name), QString());
@@ -296,9 +299,7 @@ TEST_P(PostgresRecordWrites, EmptyTextsAreEmptyStringsForTextAndNullForTheRest) 
       QStringLiteral("select name, rating, price, active, born, seen from artist where id_artist=") +
       QString::number(id));
   ASSERT_TRUE(row && row->RecordCount() == 1);
-  EXPECT_FALSE(row->IdxField(1).IsNull());
-  EXPECT_EQ(row->IdxField(1).StringValue(), QString());
-  for (int c = 2; c <= 6; ++c) EXPECT_TRUE(row->IdxField(c).IsNull()) << c;
+  for (int c = 1; c <= 6; ++c) EXPECT_TRUE(row->IdxField(c).IsNull()) << c;
 }
 
 TEST_P(PostgresRecordWrites, TypedValuesAndTheDefaultValuesForm) {

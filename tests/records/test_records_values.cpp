@@ -270,6 +270,71 @@ TEST_P(RecordValues, ADateIsWrittenInTheFormOfItsColumn) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 
+// An insert writes each value as an update writes it, on SQLite too (its
+// inserts once skipped the shared value writing): times in their one form,
+// date-times in their column's, and the one empty-text rule, NULL but in a
+// text column that must have a value.
+TEST_P(RecordValues, AnInsertWritesEveryValueAsAnUpdateDoes) {
+  ASSERT_TRUE(scratch.exec(isPostgres() ? QStringLiteral("CREATE TABLE shift (\n"
+                                                         "  id serial PRIMARY KEY,\n"
+                                                         "  starts time,\n"
+                                                         "  planned timestamp,\n"
+                                                         "  note varchar,\n"
+                                                         "  \"badge code\" varchar NOT NULL DEFAULT 'x',\n"
+                                                         "  hours int4\n"
+                                                         ")")
+                                        : QStringLiteral("CREATE TABLE shift (\n"
+                                                         "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                                         "  starts TIME,\n"
+                                                         "  planned DATETIME,\n"
+                                                         "  note TEXT,\n"
+                                                         "  \"badge code\" TEXT NOT NULL DEFAULT 'x',\n"
+                                                         "  hours INTEGER\n"
+                                                         ")")));
+  db->Refresh(true);
+  // Every column as the engine holds it, NULL as the word.
+  const auto stored = [&](qint64 id) {
+    const QString columns = isPostgres()
+                                ? QStringLiteral("quote_nullable(starts::text), quote_nullable(planned::text), "
+                                                 "quote_nullable(note), quote_nullable(\"badge code\"), "
+                                                 "quote_nullable(hours::text)")
+                                : QStringLiteral("quote(starts), quote(planned), quote(note), "
+                                                 "quote(\"badge code\"), quote(hours)");
+    RecordSetPtr row = scratch.query(QStringLiteral("select ") + columns + QStringLiteral(" from shift where id=") +
+                                     QString::number(id));
+    QStringList texts;
+    for (int i = 1; row && row->RecordCount() == 1 && i <= 5; ++i) texts << row->IdxField(i).StringValue();
+    return texts.join(QStringLiteral(" | "));
+  };
+  const struct {
+    const char *starts, *planned, *note, *badge;
+    const char* expected;  // SQLite's; PostgreSQL's differ only by quoted numbers
+  } cases[] = {
+      {"7:05", "2023-02-15T13:14:15", "", "", "'07:05' | '2023-02-15 13:14:15' | NULL | '' | 12"},
+      {"13:14:15", "2023-02-15", "a note", "B-7", "'13:14:15' | '2023-02-15 00:00:00' | 'a note' | 'B-7' | 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.starts);
+    DatabaseRecord record;
+    record.Column(QStringLiteral("starts"), QString::fromLatin1(c.starts));
+    record.Column(QStringLiteral("planned"), QString::fromLatin1(c.planned));
+    record.Column(QStringLiteral("note"), QString::fromLatin1(c.note));
+    record.Column(QStringLiteral("badge code"), QString::fromLatin1(c.badge));
+    record.IntegerColumn(QStringLiteral("hours"), 12);
+    const qint64 inserted = db->InsertRecord(QStringLiteral("shift"), record);
+    ASSERT_GT(inserted, 0) << db->ErrorMessage().toStdString();
+    DatabaseRecord blank;
+    blank.IntegerColumn(QStringLiteral("hours"), 1);
+    const qint64 updated = db->InsertRecord(QStringLiteral("shift"), blank);
+    ASSERT_GT(updated, 0) << db->ErrorMessage().toStdString();
+    db->UpdateRecord(QStringLiteral("shift"), record, updated);
+    ASSERT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(stored(inserted), stored(updated));
+    if (!isPostgres()) EXPECT_EQ(stored(inserted), QString::fromLatin1(c.expected));
+  }
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 // ------------------------------------------------------------ PostgreSQL

@@ -483,6 +483,12 @@ TEST(TypedValues, SqlMoments) {
     EXPECT_EQ(m->localWallClock().sqlDateTime(), QLatin1String(c.local));
     EXPECT_EQ(m->fraction, QLatin1String(c.fraction));
   }
+  // PostgreSQL writes an offset's seconds where it has them (a local mean
+  // time): the moment is read, to the second.
+  const std::optional<TypedValues::SqlMoment> old = TypedValues::readSqlMoment(u"1850-01-01 00:00:00+00:09:21");
+  ASSERT_TRUE(old.has_value());
+  EXPECT_EQ(old->wallClock.sqlDateTime(), QLatin1String("1850-01-01 00:00:00"));
+  EXPECT_EQ(old->offsetSeconds, std::optional<qint32>(9 * 60 + 21));
 }
 
 }  // namespace

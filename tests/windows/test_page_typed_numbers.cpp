@@ -22,9 +22,12 @@ namespace {
 
 QString trackTable(bool postgres) {
   return postgres ? q(R"(
+CREATE TABLE album (AlbumId serial PRIMARY KEY, Title varchar(160) NOT NULL);
+INSERT INTO album (Title) VALUES ('Let There Be Rock');
 CREATE TABLE track (
   TrackId serial PRIMARY KEY,
   Name varchar(200) NOT NULL,
+  AlbumId int4 REFERENCES album (AlbumId),
   Milliseconds int4 NOT NULL DEFAULT 0,
   UnitPrice money,
   Rating float8,
@@ -35,9 +38,12 @@ INSERT INTO track (Name, Milliseconds, UnitPrice, Rating, _modificationdate)
 INSERT INTO track (Name, Milliseconds, UnitPrice, Rating) VALUES ('Free', 0, 0, 0.5);
 )")
                   : q(R"(
+CREATE TABLE album (AlbumId INTEGER PRIMARY KEY AUTOINCREMENT, Title NVARCHAR(160) NOT NULL);
+INSERT INTO album (Title) VALUES ('Let There Be Rock');
 CREATE TABLE track (
   TrackId INTEGER PRIMARY KEY AUTOINCREMENT,
   Name NVARCHAR(200) NOT NULL,
+  AlbumId INTEGER REFERENCES album (AlbumId),
   Milliseconds INTEGER NOT NULL DEFAULT 0,
   UnitPrice CURRENCY,
   Rating DOUBLE,
@@ -69,6 +75,7 @@ public:
           labelled(p, 1, "Milliseconds", "Milliseconds");
           labelled(p, 2, "Unit Price:", "UnitPrice");
           labelled(p, 3, "Rating", "Rating");
+          labelled(p, 4, "Album Id", "AlbumId");
         }) {}
   QRXTextField* field(const char* column) const { return findChild<QRXTextField*>(q("QRXTFtrack_") + q(column)); }
 };
@@ -150,6 +157,55 @@ TEST_P(PageTypedNumbers, ATextThatIsNoNumberStopsTheSaveBeforeAnyWrite) {
     type(p->field(c.column), q("7"));
     EXPECT_TRUE(p->SaveChanges(QString(), QString()));
     EXPECT_EQ(stored(1).value(0), q("Changed"));
+    p->ReleaseRecordLock();
+  }
+}
+
+// A number beyond its column's integer type: on PostgreSQL (int4) one
+// alert naming the field and its range, nothing sent, the window open; a
+// foreign key so typed named by its link, as the engine's refusal of a key
+// no record has is, the range below. SQLite stores any integer as typed.
+TEST_P(PageTypedNumbers, ANumberBeyondItsColumnIsRefusedWithItsRange) {
+  startTracedSession();
+  const struct {
+    const char* column;
+    const char* alert;  // on PostgreSQL
+  } cases[] = {
+      {"Milliseconds",
+       "The value of \"Milliseconds\" is beyond the numbers the field holds (-2147483648 to 2147483647): "
+       "\"2147483648\"\n"},
+      {"AlbumId",
+       "No record of \"album\" has the key 2147483648\nThe value of \"Album Id\" is beyond the numbers the field "
+       "holds (-2147483648 to 2147483647): \"2147483648\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    qrxtest::doubles().dialogs->messages.clear();
+    const QStringList before = stored(1);
+    const qsizetype logged = userLog().size();
+    auto p = page(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    type(p->field(c.column), q("2147483648"));
+    p->field("Name")->setFocus();
+
+    p->okAndClose();
+
+    if (!isPostgres()) {
+      // The number is stored as typed (the key is the engine's to refuse,
+      // where its foreign keys are on).
+      if (q(c.column) != q("Milliseconds")) continue;
+      EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+      RecordSetPtr row = scratch.query(q("select ") + q(c.column) + q(" from track where TrackId=1"));
+      ASSERT_TRUE(row && !row->IsEOF());
+      EXPECT_EQ(row->IdxField(1).StringValue(), q("2147483648"));
+      continue;
+    }
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(alerts(), QStringList{q(c.alert) + QRXPageWindow::kRecordNotSaved()});
+    EXPECT_EQ(QApplication::focusWidget(), p->field(c.column));
+    EXPECT_EQ(stored(1), before);
+    // Nothing was sent: no refusal of the engine reached the user log.
+    for (const QString& line : userLog().mid(logged)) EXPECT_FALSE(line.contains(q("22003"))) << line.toStdString();
     p->ReleaseRecordLock();
   }
 }

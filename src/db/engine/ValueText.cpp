@@ -2,6 +2,7 @@
 #include "db/engine/ValueText.h"
 
 #include "util/Numbers.h"
+#include "util/TypedValues.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -210,21 +211,10 @@ std::optional<qint64> parseCurrency(const QString& text) { return AmountReader(t
 qint64 toCurrency(const QString& text) { return parseCurrency(text).value_or(0); }
 
 std::optional<platform::DateTime> toDate(const QString& text) {
-  QString t = text.trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  // A zone suffix ("+00", "+02:00", "Z") after a time: the wall-clock
-  // fields are kept as written.
-  const qsizetype timeAt = t.indexOf(u':');
-  if (timeAt > 0) {
-    for (qsizetype i = timeAt; i < t.size(); ++i) {
-      const QChar c = t.at(i);
-      if (c == u'+' || c == u'Z' || (c == u'-' && i > timeAt)) {
-        t.truncate(i);
-        break;
-      }
-    }
-  }
-  return platform::DateTime::fromSql(t);
+  // An offset after the time ("+00", "+02:00", "Z") is read and set aside:
+  // the wall-clock fields are kept as written.
+  if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text)) return moment->wallClock;
+  return platform::DateTime::fromSql(text);
 }
 
 QString fromCurrency(qint64 tenThousandths) {

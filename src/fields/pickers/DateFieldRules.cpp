@@ -1,6 +1,7 @@
 // The date field's rules: value text, selection, stepping, keys and digits.
 #include "fields/pickers/DateFieldRules.h"
 
+#include "db/engine/ValueText.h"
 #include "grid/CommonListBox.h"
 
 #include <QKeyEvent>
@@ -125,32 +126,6 @@ TypedDate shownWithZeros(const DateFieldState& state) {
   return t;
 }
 
-// The parts of an SQL date or date-time text that DateTime reads: the zone
-// suffix (+01, -05:30, Z) and PostgreSQL's " BC" are taken off first.
-std::optional<DateTime> readSqlText(const QString& input) {
-  QString text = input.trimmed();
-  const bool beforeChrist = text.endsWith(QLatin1String(" BC"), Qt::CaseInsensitive);
-  if (beforeChrist) text.chop(3);
-  qsizetype split = -1;
-  for (qsizetype i = 1; i < text.size() && split < 0; ++i)
-    if (text.at(i) == u' ' || text.at(i) == u'T') split = i;
-  QString sql = text;
-  if (split > 0) {
-    QString time = text.mid(split + 1).trimmed();
-    for (qsizetype i = 5; i < time.size(); ++i) {
-      const QChar c = time.at(i);
-      if (c == u'+' || c == u'-' || c == u'Z' || c == u' ') {
-        time.truncate(i);
-        break;
-      }
-    }
-    sql = text.left(split) + QLatin1Char(' ') + time;
-  }
-  std::optional<DateTime> date = DateTime::fromSql(sql);
-  if (date && beforeChrist) date->setYear(1 - date->year());
-  return date;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ the held date
@@ -233,7 +208,9 @@ QString typedDateText(const DateFieldState& state, const QString& separator) {
 // ------------------------------------------------------------- value text
 
 std::optional<DateTime> readValue(const QString& text, bool showHours, const DateTime& held) {
-  const std::optional<DateTime> read = readSqlText(text);
+  // The wall-clock fields as written: an offset set aside, PostgreSQL's
+  // " BC" a year before 1.
+  const std::optional<DateTime> read = ValueText::toDate(text);
   if (!read || showHours) return read;
   DateTime date = held;
   date.setDate(read->year(), read->month(), read->day());

@@ -122,6 +122,11 @@ TEST(ValueTextForms, NumbersBooleansCurrencyAndDates) {
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07 10:11:12+02")), platform::DateTime(2024, 3, 7, 10, 11, 12));
   EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07")), platform::DateTime(2024, 3, 7));
   EXPECT_FALSE(ValueText::toDate(QStringLiteral("yesterday")));
+  // As PostgreSQL writes moments: an offset with its seconds, "Z", a year
+  // before Christ.
+  EXPECT_EQ(ValueText::toDate(QStringLiteral("1850-01-01 00:00:00+00:09:21")), platform::DateTime(1850, 1, 1));
+  EXPECT_EQ(ValueText::toDate(QStringLiteral("2024-03-07T10:11:12Z")), platform::DateTime(2024, 3, 7, 10, 11, 12));
+  EXPECT_EQ(ValueText::toDate(QStringLiteral("0044-03-15 BC")), platform::DateTime(-43, 3, 15));
 }
 
 // A number read from the bytes of a text is bit for bit the number read
