@@ -153,8 +153,11 @@ void QRXFindWindow::show(CCQRXList& parentList, QWidget* window) {
 
 void QRXFindWindow::Expand() {
   if (mAdvancedMode) return;
+  // The height is taken before the new minimum, which may already make
+  // the window taller.
+  const int target = height() + kAdvancedExtra;
   setMinimumHeight(kHeight + kAdvancedExtra);
-  resize(width(), height() + kAdvancedExtra);
+  resize(width(), target);
   // Set before the triangle changes, so that its action finds the mode
   // already matching.
   mAdvancedMode = true;

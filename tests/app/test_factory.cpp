@@ -122,7 +122,7 @@ protected:
 
 const QString kArtists = QStringLiteral("the artists; all");
 
-TEST_F(FactoryTest, TheProgramsListWindowGetsTheLowerCasedNameAndTheCallersNameIsLogged) {
+TEST_F(FactoryTest, TheProgramsListWindowGetsTheLowerCasedNameAndTheLogNamesTheTableAsItsModelDoes) {
   registerWindowDoubles(made);
   FakeListWindow mine(QStringLiteral("WindowListeArtists"), 1, kArtists);
   program->listHook = [&mine](const QRXDatabasePtr& db, const QString& table, qint64 index) -> QWidget* {
@@ -138,7 +138,8 @@ TEST_F(FactoryTest, TheProgramsListWindowGetsTheLowerCasedNameAndTheCallersNameI
   EXPECT_EQ(other->table, "__Groups");
   EXPECT_EQ(other->beforeEditing, 1);
   EXPECT_TRUE(alerts().isEmpty());
-  EXPECT_EQ(logRows(), (QStringList{"THE ARTISTS; ALL|-1|Open List Window|2", "__Groups|-1|Open List Window|2"}));
+  // The log names a table as its schema model does, whatever the caller wrote.
+  EXPECT_EQ(logRows(), (QStringList{"the artists; all|-1|Open List Window|2", "__groups|-1|Open List Window|2"}));
 }
 
 TEST_F(FactoryTest, UnknownTablesAndForcedDefaults) {
@@ -160,7 +161,7 @@ TEST_F(FactoryTest, UnknownTablesAndForcedDefaults) {
             "WindowListUserLogs");
   EXPECT_EQ(asList(program->GetWindowListForTableName(1, QStringLiteral("__user_logs"), true))->kind,
             "QRXWindowListDefaut");
-  EXPECT_EQ(logRows(), (QStringList{"ghosts|-1|Open List Window|2", "__USER_LOGS|-1|Open List Window|2",
+  EXPECT_EQ(logRows(), (QStringList{"ghosts|-1|Open List Window|2", "__user_logs|-1|Open List Window|2",
                                     "__user_logs|-1|Open List Window|2"}));
 }
 
@@ -213,7 +214,7 @@ TEST_F(FactoryTest, PageWindowsByTableName) {
   EXPECT_TRUE(alerts().isEmpty());
   const QStringList rows = logRows();
   EXPECT_EQ(rows.size(), 7);
-  EXPECT_EQ(rows.first(), "__USERS|7|Open Page Window|2");
+  EXPECT_EQ(rows.first(), "__users|7|Open Page Window|2");  // as the schema model names it
   EXPECT_EQ(rows.last(), "Album|3|Open Page Window|2");
 }
 

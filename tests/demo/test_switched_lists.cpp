@@ -42,7 +42,8 @@ protected:
     QRXBasculerVersMenuItem(q("album"), &list).action();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* opened = qobject_cast<DesignedListWindow*>(widget);
-      if (opened != nullptr && !before.contains(widget) && opened->CCQRXList1()->modelTableName() == q("album"))
+      if (opened != nullptr && !before.contains(widget) &&
+          opened->CCQRXList1()->modelTableName().compare(q("album"), Qt::CaseInsensitive) == 0)
         return opened->CCQRXList1();
     }
     return nullptr;

@@ -341,12 +341,15 @@ TEST_P(ImportRunTest, RowsTheDatabaseRefusesAreSkippedAndNamedTheOthersKept) {
 TEST_P(ImportRunTest, AFailedGroupedBatchEndsTheRun) {
   if (!isPostgres()) GTEST_SKIP() << "grouping acts on server databases only";
   app->AddImportOption(std::make_shared<SameTextOption>());
-  WindowImportTabuledText& w = prepare(q("ticket"), 2, lines(3), {{q("ticket.sold"), {}, q("same")}});
+  // Values every reader takes, which the server refuses only once the
+  // batch reaches it: the same code twice in a unique column.
+  WindowImportTabuledText& w = prepare(q("ticket"), 2, {{q("a"), q("5")}, {q("b"), q("5")}, {q("c"), q("6")}},
+                                       {{}, {q("ticket.code"), {}, q("same")}});
   w.cbGroupInsert()->setChecked(true);
   pressImport();
   const QStringList alerts = shown();
   ASSERT_GE(alerts.size(), 1);
-  EXPECT_TRUE(alerts[0].startsWith(q("Database Error: ")));
+  EXPECT_TRUE(alerts[0].startsWith(q("Database Error: "))) << alerts.join(u'|').toStdString();
   EXPECT_FALSE(alerts.join(u'|').contains(kReportQuestion));
   EXPECT_EQ(scratch.count(q("ticket")), 0);
   EXPECT_TRUE(windowClosed());

@@ -103,20 +103,26 @@ TEST_P(ImportRunFields, EachDestinationOfARowTakesItsOwnKind) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
   // (The report also lists " stock item" and "nowhere", as the mapping
   // names them.)
-  EXPECT_TRUE(report().startsWith(counts(3, 0, 0))) << report().toStdString();
+  // "7,4" and "xyz" are no whole numbers: their rows are skipped and named,
+  // never stored as 7 or 0.
+  EXPECT_TRUE(report().startsWith(counts(1, 0, 2))) << report().toStdString();
+  EXPECT_TRUE(report().endsWith(
+      skipped({q("Line 2, stock item.qty, \"7,4\": The value of \"stock item.qty\" is not a whole number: \"7,4\""),
+               q("Line 3, stock item.qty, \"xyz\": The value of \"stock item.qty\" is not a number: \"xyz\"")})))
+      << report().toStdString();
   struct Expected {
     const char* column;
     QString values[3];
   };
   const Expected expected[] = {
-      {"qty", {q("12"), q("7"), q("0")}},
-      {"label; text", {q("12"), q("7,4"), q("xyz")}},
-      {"ratio", {q("12"), q("7.4"), q("0")}},
-      {"flag", {q("true"), q("true"), q("false")}},
-      {"stamp", {q("2024-06-30 10:20:30"), q("2023-12-31 00:00:00"), q("NULL")}},
-      {"big", {q("NULL"), q("NULL"), q("NULL")}},
-      {"price", {q("0"), q("0"), q("0")}},
-      {"note", {q("N/A; \"as is\""), q("N/A; \"as is\""), q("N/A; \"as is\"")}},
+      {"qty", {q("12"), q("no row"), q("no row")}},
+      {"label; text", {q("12"), q("no row"), q("no row")}},
+      {"ratio", {q("12"), q("no row"), q("no row")}},
+      {"flag", {q("true"), q("no row"), q("no row")}},
+      {"stamp", {q("2024-06-30 10:20:30"), q("no row"), q("no row")}},
+      {"big", {q("NULL"), q("no row"), q("no row")}},
+      {"price", {q("0"), q("no row"), q("no row")}},
+      {"note", {q("N/A; \"as is\""), q("no row"), q("no row")}},
   };
   for (const Expected& e : expected)
     for (int row = 0; row < 3; ++row) EXPECT_EQ(stored(4 + row, q(e.column)), e.values[row]) << e.column << " " << row;
@@ -211,15 +217,20 @@ TEST_P(ImportRunFields, TheKeyGuardKeepsOutACreatingRowAndNamesItSkipped) {
           {{q("stock item.itemid"), {}, {}}, {q("stock item.note"), {}, {}}});
   pressImport();
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
-  EXPECT_EQ(reportHeading(), q("2") + WindowImportTabuledText::kImportRowsSkipped());
-  EXPECT_EQ(report(), counts(2, 0, 2) + skipped({q("Line 1, stock item.itemid, \"0\": a primary key is a number other "
-                                                   "than 0."),
-                                                 q("Line 2, stock item.itemid, \"abc\": a primary key is a number "
-                                                   "other than 0.")}));
-  EXPECT_EQ(scratch.count(q("\"stock item\"")), 5);
+  EXPECT_EQ(reportHeading(), q("3") + WindowImportTabuledText::kImportRowsSkipped());
+  // "12abc" is no number: skipped and named, never the key 12.
+  EXPECT_TRUE(report().startsWith(counts(1, 0, 3) +
+                                  skipped({q("Line 1, stock item.itemid, \"0\": a primary key is a number other "
+                                             "than 0."),
+                                           q("Line 2, stock item.itemid, \"abc\": a primary key is a number "
+                                             "other than 0."),
+                                           q("Line 4, stock item.itemid, \"12abc\": ")})
+                                      .chopped(1)))
+      << report().toStdString();
+  EXPECT_EQ(scratch.count(q("\"stock item\"")), 4);
   EXPECT_EQ(stored(100, q("note")), q("c"));
-  EXPECT_EQ(stored(12, q("note")), q("d"));
-  EXPECT_EQ(scratch.count(q("\"stock item\""), q("note IN ('a','b')")), 0);
+  EXPECT_EQ(stored(12, q("itemid")), q("no row"));
+  EXPECT_EQ(scratch.count(q("\"stock item\""), q("note IN ('a','b','d')")), 0);
 }
 
 TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {

@@ -916,8 +916,8 @@ TEST_F(DatabaseCopyEarlyEnds, StopDuringTheRowsLeavesTheServerAsItWas) {
   EXPECT_EQ(shown().last(), q("The copy was stopped: nothing was changed on the server."));
 }
 
-// The copy's own connection cut while it makes the structure: the
-// savepoint the server cannot set ends the copy with one alert, not one
+// The copy's own connection cut while it makes the structure: the lost
+// connection ends the copy with one alert saying it was cut short, not one
 // per table and phase, and the server keeps what it had.
 TEST_F(DatabaseCopyEarlyEnds, ATransactionThatFailsEndsTheCopyWithOneAlert) {
   QTimer cutter;
@@ -937,7 +937,8 @@ TEST_F(DatabaseCopyEarlyEnds, ATransactionThatFailsEndsTheCopyWithOneAlert) {
   cutter.stop();
   ASSERT_TRUE(cut) << server->ErrorMessage().toStdString();
   ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();  // the confirmation, one alert
-  EXPECT_TRUE(shown().last().startsWith(DatabaseCopy::kError())) << shown().last().toStdString();
+  EXPECT_TRUE(shown().last().startsWith(DatabaseCopy::kCopyCutShort().section(u'[', 0, 0)))
+      << shown().last().toStdString();
   expectServerAsBefore();
 }
 

@@ -73,6 +73,7 @@ TEST_P(RecordLocksWindow, AnAdministratorSeesTheLocksAndReleasesOne) {
   for (qint64 r = 0; r < list.inListbox()->RowCount(); ++r)
     if (list.inListbox()->Cell(r, 1) == q("boss"))
       list.mSelectedRowIDs->AddElement(list.inListbox()->RowTag(r).toLongLong());
+  qrxtest::doubles().dialogs->messageAnswers.push_back(2);  // the question's confirming button
   list.DeleteSelectedRecords();
   EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='album'")), 0);
   EXPECT_EQ(scratch.count(q("__qrxlocks")), 1);

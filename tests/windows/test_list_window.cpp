@@ -181,7 +181,7 @@ TEST_P(ListWindowTest, ColumnsAreWideEnoughForTheirHeadingsAndValues) {
   EXPECT_EQ(grid->ColumnActualWidth(company), QRXWindowListDefaut::kMaxColumnWidth);
 }
 
-// Rows read after the window opened (a find, a scroll) widen a column
+// Rows read after the window opened (a selection, a find, a scroll) widen a column
 // their values need more room in, up to the window's maximum; no column is
 // made narrower.
 TEST_P(ListWindowTest, RowsReadLaterWidenTheColumnsTheyNeed) {
@@ -200,8 +200,8 @@ TEST_P(ListWindowTest, RowsReadLaterWidenTheColumnsTheyNeed) {
   const QFontMetrics metrics(grid->font());
   QString wider = q("Wider ");
   while (metrics.horizontalAdvance(wider) < before[company] + 40) wider += u'm';
-  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='%1' WHERE CustomerId=4").arg(wider)));
-  list->FindRows(wider);
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='%1' WHERE CustomerId=2").arg(wider)));
+  window->SetSelection({2});
   ASSERT_EQ(grid->RowCount(), 1);
   EXPECT_GT(grid->ColumnActualWidth(company), metrics.horizontalAdvance(wider));
   for (qint64 c = 0; c < grid->ColumnCount(); ++c)
@@ -210,8 +210,8 @@ TEST_P(ListWindowTest, RowsReadLaterWidenTheColumnsTheyNeed) {
   // A value wider than the maximum takes the maximum, and a megabyte costs
   // no more than the line a cell shows.
   const QString huge = isPostgres() ? q("repeat('w', 1048576)") : q("printf('%.*c', 1048576, 'w')");
-  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='Huge ' || %1 WHERE CustomerId=5").arg(huge)));
-  list->FindRows(q("Huge w"));
+  ASSERT_TRUE(scratch.exec(q("UPDATE customer SET Company='Huge ' || %1 WHERE CustomerId=3").arg(huge)));
+  window->SetSelection({3});
   ASSERT_EQ(grid->RowCount(), 1);
   EXPECT_EQ(grid->ColumnActualWidth(company), QRXWindowListDefaut::kMaxColumnWidth);
 }

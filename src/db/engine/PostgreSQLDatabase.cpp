@@ -495,9 +495,14 @@ void PostgreSQLDatabase::noticeLostSession() {
 // leaves the session as it was); a closed session is then libpq's bad status.
 bool PostgreSQLDatabase::lostWhileIdle() {
   if (mConn == nullptr || mInCopy) return false;
-  pollfd socket{PQsocket(mConn), POLLIN, 0};
-  if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) return false;
-  if (PQconsumeInput(mConn) == 1 && PQstatus(mConn) == CONNECTION_OK) return false;
+  // A read that brought bytes (the server's last words) does not look
+  // further: the closed socket is seen by the next read, so the socket is
+  // looked at again while it stays ready.
+  for (int look = 0; look < 4; ++look) {
+    pollfd socket{PQsocket(mConn), POLLIN, 0};
+    if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) return false;
+    if (PQconsumeInput(mConn) != 1 || PQstatus(mConn) != CONNECTION_OK) break;
+  }
   if (PQstatus(mConn) != CONNECTION_BAD) return false;
   noteSessionLost(mKnownTransaction, QString::fromUtf8(PQerrorMessage(mConn)).trimmed());
   return true;
