@@ -48,7 +48,7 @@ private:
 
 QString searchText(bool probable, int engine, const QString& field) {
   const ListQueries::DuplicateSearch search{
-      QStringLiteral("item"), QStringLiteral("id"), {{field, true, true}}, engine};
+      QStringLiteral("item"), RecordNames::byColumn(engine, QStringLiteral("id")), {{field, true, true}}, engine};
   // The text the list runs: the key alone.
   return probable ? ListQueries::probableDuplicatesQuery(search, true)
                   : ListQueries::equalDuplicatesQuery(search, true);
