@@ -157,25 +157,30 @@ bool QRXApplication::_changeuserpassword_Action() {
   return true;
 }
 
+namespace {
+
+// An administrators' list of the users-and-groups database: the program's
+// own window when it registered one, else the default list of the table.
+void showAdministrationList(QRXApplication& app, const std::function<QWidget*()>& make, const QString& table) {
+  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return;
+  if (make) {
+    if (QWidget* window = make()) window->show();
+    return;
+  }
+  app.GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), table, true);
+}
+
+}  // namespace
+
 // The log shows every user's actions: administrators only, whoever put the
 // item in the menu.
 bool QRXApplication::_showuserslogs_Action() {
-  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return true;
-  if (const auto& make = framework().newUserLogsListWindow) {
-    if (QWidget* window = make()) window->show();
-    return true;
-  }
-  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__user_logs"), true);
+  showAdministrationList(*this, framework().newUserLogsListWindow, QStringLiteral("__user_logs"));
   return true;
 }
 
 // Every user's locks, and their release: administrators only.
 bool QRXApplication::_showrecordlocks_Action() {
-  if (!QRXDatabaseModule::QRXIsCurrentUserAdmin()) return true;
-  if (const auto& make = framework().newRecordLocksWindow) {
-    if (QWidget* window = make()) window->show();
-    return true;
-  }
-  GetWindowListForTableName(QRXDatabaseModule::QRXGetDatabaseUserAndGroupIndex(), QStringLiteral("__qrxlocks"), true);
+  showAdministrationList(*this, framework().newRecordLocksWindow, QStringLiteral("__qrxlocks"));
   return true;
 }
