@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,19 +125,30 @@ TEST(Services, TheQtSaveDialogTellsItsFilterAndGivesItsExtension) {
     platform::FileRequest request;
     request.directory = folder.path();
     request.nameFilters = filters;
-    // Answered once the dialog is up, as a user would.
+    // Answered once the dialog is up, as a user would: the name typed into
+    // its name field (selectFile leaves a field that has the focus alone).
+    // A dialog that will not take the answer is closed after a while, so
+    // the test fails instead of waiting for ever.
     QTimer answer;
     answer.setInterval(10);
+    int tries = 0;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr) return;
-      answer.stop();
+      if (++tries > 300) {
+        dialog->reject();
+        return;
+      }
       dialog->selectNameFilter(filters[c.filter]);
-      dialog->selectFile(QString::fromUtf8(c.typed));
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QString::fromUtf8(c.typed));
+      else
+        dialog->selectFile(QString::fromUtf8(c.typed));
       static_cast<QDialog*>(dialog)->accept();  // as its Save button does
     });
     answer.start();
     const platform::SavedFile saved = platform::dialogs().saveFileOfType(request);
+    answer.stop();
     EXPECT_EQ(saved.path.toStdString(), QDir(folder.path()).filePath(QString::fromUtf8(c.written)).toStdString());
     EXPECT_EQ(saved.nameFilter.toStdString(), filters[c.filter].toStdString());
   }
