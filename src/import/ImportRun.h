@@ -408,6 +408,7 @@ private:
   bool mStopRequested = false;
   End mEnd = End::NotStarted;
   int mUncaughtAtStart = 0;
+  TypedValues::Reader mReader;  // in the user's locale as the run started: every value is read by it
   std::unique_ptr<ImportKeyLookup> mKeyLookup;
   QVariant mFoundKey;      // the found record's key as read
   QVariant mFoundPrimary;  // and its primary key, where a key table follows them

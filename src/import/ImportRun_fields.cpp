@@ -110,8 +110,7 @@ void ImportRun::fieldWork() {
                                               kNotHexBytes()};
         continue;
       }
-      const qrximport::ReadValue read = qrximport::readValue(*destination.field, destination.target, valueText,
-                                                             row.options);
+      const qrximport::ReadValue read = qrximport::readValue(destination.target, valueText, row.options, mReader);
       if (read.outcome == qrximport::ReadValue::Outcome::Refused) {
         if (!mRowRefusal)
           mRowRefusal = qrximport::SkippedRow{rowLine(), destination.field->TableFieldName(), valueText, read.reason};

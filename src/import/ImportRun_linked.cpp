@@ -361,7 +361,7 @@ void ImportRun::linkedField(size_t /*mappingRow*/, FieldRow& row, const FieldDes
     linkedRowIDValue = QString::number(rowID);
     return;
   }
-  const qrximport::ReadValue read = qrximport::readValue(*destination.field, destination.target, valueText, options);
+  const qrximport::ReadValue read = qrximport::readValue(destination.target, valueText, options, mReader);
   if (read.outcome == qrximport::ReadValue::Outcome::Refused) {
     refusedValue = true;
     if (!mRowRefusal)

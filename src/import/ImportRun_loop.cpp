@@ -24,7 +24,8 @@ ImportRun::ImportRun(WindowImportTabuledText& window)
     : mWindow(window),
       mWindowAlive(&window),
       mDestination(window.mDatabase),
-      mUncaughtAtStart(std::uncaught_exceptions()) {}
+      mUncaughtAtStart(std::uncaught_exceptions()),
+      mReader(platform::desktop().locale()) {}
 
 ImportRun::~ImportRun() {
   if (std::uncaught_exceptions() > mUncaughtAtStart) unwind();

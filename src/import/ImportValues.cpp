@@ -1,5 +1,6 @@
 #include "import/ImportValues.h"
 
+#include "db/FieldValueKinds.h"
 #include "db/QRXField.h"
 #include "db/engine/DatabaseRecords.h"
 #include "db/engine/FieldTypes.h"
@@ -137,16 +138,28 @@ RowOptions rowOptions(const QString& optionsText) {
 ValueKind valueKindOf(const QRXField& field) {
   if (field.Untyped) return ValueKind::OwnKind;
   if (FieldTypes::isBinary(field.FieldType)) return ValueKind::Binary;
-  if (field.IsaDate()) return ValueKind::Date;
-  if (field.IsaInteger()) return ValueKind::Integer;
-  if (field.IsaFloat()) return ValueKind::Float;
-  if (field.IsaCurrency()) return ValueKind::Currency;
-  if (field.IsaBoolean()) return ValueKind::Boolean;
+  // The reader's kind of the column, as the write takes it: a time of day
+  // alone is written as the text the reader made of it.
+  using TypedValues::Kind;
+  switch (qrxschema::valueKind(field)) {
+    case Kind::Date:
+    case Kind::DateTime:
+    case Kind::DateTimeWithOffset: return ValueKind::Date;
+    case Kind::Integer: return ValueKind::Integer;
+    case Kind::Decimal: return ValueKind::Float;
+    case Kind::Amount: return ValueKind::Currency;
+    case Kind::Boolean: return ValueKind::Boolean;
+    case Kind::Time:
+    case Kind::Text: return ValueKind::Text;
+  }
   return ValueKind::Text;
 }
 
 FieldTarget fieldTarget(const QRXField& field) {
-  return {field.ColumnName, valueKindOf(field), static_cast<int>(field.FieldType)};
+  FieldTarget target{field.ColumnName, valueKindOf(field), static_cast<int>(field.FieldType),
+                     QRXDatabaseModule::QRXTypedColumn(field)};
+  target.reading.name = field.TableFieldName();
+  return target;
 }
 
 ConvertedValue convertValue(const QString& text, ValueKind kind) {
@@ -164,19 +177,22 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
   return value;
 }
 
-ReadValue readValue(const QRXField& field, const FieldTarget& target, const QString& text, const RowOptions& options) {
+ReadValue readValue(const FieldTarget& target, const QString& text, const RowOptions& options,
+                    const TypedValues::Reader& reader) {
   ReadValue read;
   read.text = text;
-  TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(field);
-  if (target.kind == ValueKind::Text || target.kind == ValueKind::Binary || options.appendWithTab ||
-      column.kind == TypedValues::Kind::Text) {
+  if (target.kind == ValueKind::Binary || target.kind == ValueKind::OwnKind || options.appendWithTab ||
+      target.reading.kind == TypedValues::Kind::Text) {
     read.value = convertValue(text, target.kind);
     return read;
   }
-  column.name = field.TableFieldName();
   const bool timePart = target.kind == ValueKind::Date && options.onlyTimePart;
-  if (timePart) column.kind = TypedValues::Kind::Time;
-  const TypedValues::Reading reading = TypedValues::read(text, column, platform::desktop().locale());
+  std::optional<TypedValues::Column> timeOfDay;
+  if (timePart) {
+    timeOfDay = target.reading;
+    timeOfDay->kind = TypedValues::Kind::Time;
+  }
+  const TypedValues::Reading reading = reader.read(text, timeOfDay ? *timeOfDay : target.reading);
   if (reading.isRefused()) {
     read.outcome = ReadValue::Outcome::Refused;
     read.reason = reading.refusal.message();
@@ -196,11 +212,12 @@ ReadValue readValue(const QRXField& field, const FieldTarget& target, const QStr
           read.value.date = moment->localWallClock();
       break;
     case ValueKind::Integer: read.value.integer = reading.value.toLongLong(); break;
-    case ValueKind::Float: read.value.real = reading.value.toDouble(); break;
+    case ValueKind::Float: read.value.real = TypedValues::plainDouble(reading.value).value_or(0.0); break;
     case ValueKind::Currency: read.value.currency = toCurrency(reading.value); break;
     case ValueKind::Boolean: read.value.boolean = reading.value == QLatin1String("1"); break;
     case ValueKind::Binary:
-    case ValueKind::Text: break;
+    case ValueKind::OwnKind:
+    case ValueKind::Text: break;  // a time of day: the reader's text
   }
   return read;
 }

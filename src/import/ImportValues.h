@@ -19,6 +19,7 @@
 #include "db/engine/RecordSet.h"
 #include "platform/DateTime.h"
 #include "util/Numbers.h"
+#include "util/TypedValues.h"
 
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,9 @@ struct FieldTarget {
   QString column;
   ValueKind kind = ValueKind::Text;
   int typeCode = 0;
+  // The column to the reader of typed values, named "table.field" in its
+  // refusals: worked out once for all the values a run reads into it.
+  TypedValues::Column reading;
 };
 FieldTarget fieldTarget(const QRXField& field);
 
@@ -87,7 +91,8 @@ struct ReadValue {
   ConvertedValue value;
   QString reason;
 };
-ReadValue readValue(const QRXField& field, const FieldTarget& target, const QString& text, const RowOptions& options);
+ReadValue readValue(const FieldTarget& target, const QString& text, const RowOptions& options,
+                    const TypedValues::Reader& reader);
 
 // Whether a text gives a binary column its bytes: a text in the hex form
 // ("\x" or "\X", then pairs of hex digits) does when its digits are whole

@@ -50,6 +50,7 @@
 #include "util/TypedValues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -176,9 +177,15 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     if (!bytes.isEmpty() || kind == WriteKind::Insert) out.value = bytes;
     return out;
   }
-  // A column of no declared type keeps each number in the kind it is given.
-  if (field.Untyped && (entry.value.metaType() == QMetaType::fromType<qint64>() ||
-                        entry.value.metaType() == QMetaType::fromType<double>())) {
+  // A column of no declared type keeps each number in the kind it is given,
+  // and an SQLite number column takes a number given as one as it is: the
+  // engine stores it as it would store the number's text.
+  const QMetaType meta = entry.value.metaType();
+  const bool integer = meta == QMetaType::fromType<qint64>();
+  const bool real = meta == QMetaType::fromType<double>() &&
+                    std::isfinite(*static_cast<const double*>(entry.value.constData()));
+  if ((integer || real) &&
+      (field.Untyped || (database.Engine() == dbSQLite && (field.IsaInteger() || field.IsaFloat())))) {
     out.value = entry.value;
     return out;
   }

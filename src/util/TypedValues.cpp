@@ -15,6 +15,8 @@
 #include "util/Dates.h"
 #include "util/Numbers.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace TypedValues {
@@ -95,12 +97,12 @@ struct NumberParts {
 
 class NumberReader {
 public:
-  NumberReader(bool exponentAllowed, const QLocale& locale)
+  NumberReader(bool exponentAllowed, const NumberMarks& marks)
       : mExponentAllowed(exponentAllowed),
-        mDecimal(single(locale.decimalPoint())),
-        mGroup(single(locale.groupSeparator())),
-        mMinus(locale.negativeSign()),
-        mPlus(locale.positiveSign()) {}
+        mDecimal(marks.decimal),
+        mGroup(marks.group),
+        mMinus(marks.minus),
+        mPlus(marks.plus) {}
 
   std::optional<NumberParts> read(const QString& typed) {
     QString text = withoutSign(typed.trimmed());
@@ -202,9 +204,38 @@ std::optional<NumberParts> plainDigits(const QString& typed) {
   return parts;
 }
 
-std::optional<NumberParts> numberParts(const QString& text, bool exponentAllowed, const QLocale& locale) {
+// A sign, ASCII digits, a "." and ASCII digits: a decimal in every locale
+// (the reader takes a lone "." that groups nothing as the decimal mark),
+// but for one to three digits, "." and three digits ("1.234"), which groups
+// thousands where "." is the locale's group separator. The locale is asked
+// for nothing.
+std::optional<NumberParts> plainDecimal(const QString& typed) {
+  const QStringView t = QStringView(typed).trimmed();
+  qsizetype i = 0;
+  NumberParts parts;
+  if (!t.isEmpty() && (t.at(0) == u'-' || t.at(0) == u'+')) {
+    parts.negative = t.at(0) == u'-';
+    ++i;
+  }
+  const qsizetype wholeStart = i;
+  while (i < t.size() && isDigit(t.at(i))) ++i;
+  const qsizetype wholeEnd = i;
+  if (wholeEnd == wholeStart || i == t.size() || t.at(i) != u'.') return std::nullopt;
+  const qsizetype fractionStart = ++i;
+  while (i < t.size() && isDigit(t.at(i))) ++i;
+  if (i != t.size() || i == fractionStart) return std::nullopt;
+  if (t.size() - fractionStart == 3 && wholeEnd - wholeStart <= 3) return std::nullopt;
+  qsizetype first = wholeStart;
+  while (first + 1 < wholeEnd && t.at(first) == u'0') ++first;
+  parts.whole = t.sliced(first, wholeEnd - first).toString();
+  parts.fraction = t.sliced(fractionStart).toString();
+  return parts;
+}
+
+std::optional<NumberParts> numberParts(const QString& text, bool exponentAllowed, const Reader& reader) {
   if (std::optional<NumberParts> plain = plainDigits(text)) return plain;
-  return NumberReader(exponentAllowed, locale).read(text);
+  if (std::optional<NumberParts> decimal = plainDecimal(text)) return decimal;
+  return NumberReader(exponentAllowed, reader.marks()).read(text);
 }
 
 // The whole part as a number, when it has at most 38 digits.
@@ -252,11 +283,11 @@ std::optional<Reading> beyondPrecision(const QString& plain, const Column& colum
                 Texts::kDigitsBeforeMark().replace(QStringLiteral("[1]"), QString::number(before)));
 }
 
-Reading readInteger(const QString& text, const Column& column, const QLocale& locale) {
-  const std::optional<NumberParts> parts = numberParts(text, false, locale);
+Reading readInteger(const QString& text, const Column& column, const Reader& reader) {
+  const std::optional<NumberParts> parts = numberParts(text, false, reader);
   if (!parts) {
     // "1.5e3" is a number, not a whole one as typed.
-    const bool number = NumberReader(true, locale).read(text).has_value();
+    const bool number = NumberReader(true, reader.marks()).read(text).has_value();
     return refuse(number ? Refusal::Reason::NotAWholeNumber : Refusal::Reason::NotANumber, column, text);
   }
   if (!allZeros(parts->fraction)) return refuse(Refusal::Reason::NotAWholeNumber, column, text);
@@ -273,13 +304,11 @@ bool roundingChanges(const PlainNumber& n, int decimals) {
   return kept < n.fraction.size() && !allZeros(n.fraction.mid(kept));
 }
 
-Reading readDecimal(const QString& text, const Column& column, const QLocale& locale) {
-  const std::optional<NumberParts> parts = numberParts(text, true, locale);
+Reading readDecimal(const QString& text, const Column& column, const Reader& reader) {
+  const std::optional<NumberParts> parts = numberParts(text, true, reader);
   if (!parts) return refuse(Refusal::Reason::NotANumber, column, text);
   QString plain = parts->plain();
-  bool ok = false;
-  if (!std::isfinite(plain.toDouble(&ok)) || !ok)
-    return refuse(Refusal::Reason::OutOfRange, column, text, Texts::kFiniteNumber());
+  if (!plainDouble(plain)) return refuse(Refusal::Reason::OutOfRange, column, text, Texts::kFiniteNumber());
   bool rounded = false;
   if (column.scale >= 0) {
     const std::optional<PlainNumber> n = readPlainNumber(plain);
@@ -290,8 +319,8 @@ Reading readDecimal(const QString& text, const Column& column, const QLocale& lo
   return valueOf(plain, rounded);
 }
 
-Reading readAmount(const QString& text, const Column& column, const QLocale& locale) {
-  const std::optional<NumberParts> parts = numberParts(text, false, locale);
+Reading readAmount(const QString& text, const Column& column, const Reader& reader) {
+  const std::optional<NumberParts> parts = numberParts(text, false, reader);
   if (!parts) return refuse(Refusal::Reason::NotAnAmount, column, text);
   const QString exact = parts->plain();
   // The framework holds amounts in ten-thousandths.
@@ -502,15 +531,27 @@ Reading readBoolean(const QString& text, const Column& column) {
 bool emptyIsNull(Kind kind, bool nullable) { return kind != Kind::Text || nullable; }
 
 Reading read(const QString& text, const Column& column, const QLocale& locale) {
+  return Reader(locale).read(text, column);
+}
+
+const NumberMarks& Reader::marks() const {
+  if (!mMarks)
+    mMarks = NumberMarks{single(mLocale.decimalPoint()), single(mLocale.groupSeparator()), mLocale.negativeSign(),
+                         mLocale.positiveSign()};
+  return *mMarks;
+}
+
+Reading Reader::read(const QString& text, const Column& column) const {
+  const QLocale& locale = mLocale;
   if (column.kind == Kind::Text) {
     if (!text.isEmpty()) return valueOf(text);
     return emptyIsNull(column.kind, column.nullable) ? Reading() : valueOf(QString(""));
   }
   if (QStringView(text).trimmed().isEmpty()) return Reading();
   switch (column.kind) {
-    case Kind::Integer: return readInteger(text, column, locale);
-    case Kind::Decimal: return readDecimal(text, column, locale);
-    case Kind::Amount: return readAmount(text, column, locale);
+    case Kind::Integer: return readInteger(text, column, *this);
+    case Kind::Decimal: return readDecimal(text, column, *this);
+    case Kind::Amount: return readAmount(text, column, *this);
     case Kind::Boolean: return readBoolean(text, column);
     case Kind::Date: return readDate(text, column, locale);
     case Kind::Time: return readTime(text, column, locale);
@@ -584,6 +625,28 @@ std::optional<PlainNumber> readPlainNumber(QStringView t) {
   }
   if (i != size) return std::nullopt;
   return n;
+}
+
+std::optional<double> plainDouble(QStringView plain) {
+  // ASCII copied into a buffer for std::from_chars, which reads exactly as
+  // QString::toDouble does; a text it does not read whole (a "+", a value
+  // beyond the doubles or below their least) is left to toDouble.
+  std::array<char, 64> buffer;
+  if (plain.size() <= qsizetype(buffer.size())) {
+    qsizetype n = 0;
+    bool ascii = true;
+    for (QChar c : plain) {
+      ascii = ascii && c.unicode() < 128;
+      buffer[size_t(n++)] = char(c.unicode());
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + n, value);
+    if (ascii && error == std::errc() && end == buffer.data() + n && std::isfinite(value)) return value;
+  }
+  bool ok = false;
+  const double value = plain.toString().toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 QString roundedToDecimals(const QString& plain, int decimals) {

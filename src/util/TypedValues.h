@@ -131,6 +131,30 @@ bool emptyIsNull(Kind kind, bool nullable);
 // users type; QLocale::c() for the database's own texts).
 Reading read(const QString& text, const Column& column, const QLocale& locale);
 
+// The marks numbers are written with in a locale.
+struct NumberMarks {
+  QChar decimal;  // null when the locale's is not one character
+  QChar group;
+  QString minus;
+  QString plus;
+};
+
+// The reader of many texts in one locale, as read() above reads one: the
+// locale's number marks are asked for once, at the first number that
+// needs them (asking the user's system locale calls into the platform
+// each time). An import reads all its values through one.
+class Reader {
+public:
+  explicit Reader(QLocale locale) : mLocale(std::move(locale)) {}
+  Reading read(const QString& text, const Column& column) const;
+  const QLocale& locale() const { return mLocale; }
+  const NumberMarks& marks() const;
+
+private:
+  QLocale mLocale;
+  mutable std::optional<NumberMarks> mMarks;
+};
+
 // --------------------------------------------------------- shared pieces
 
 // The two-digit-year rule: the year a date written with `digits` digits
@@ -151,6 +175,9 @@ struct PlainNumber {
   bool hasExponent = false;
 };
 std::optional<PlainNumber> readPlainNumber(QStringView text);
+// The finite double a number in the reader's plain form stands for; none
+// when it reads as no double or lies beyond the doubles.
+std::optional<double> plainDouble(QStringView plain);
 
 // A plain number rounded half away from zero to `decimals` decimals
 // ("-1234.567" to 2: "-1234.57"; an exponent is worked into the digits,

@@ -27,6 +27,7 @@ CREATE TABLE "stock item" (
   day DATE,
   stamp %4,
   note TEXT,
+  opens TIME,
   genreid INTEGER REFERENCES "Music Genre" (genreid)
 );
 INSERT INTO "stock item" ("label; text", qty, big, ratio, price, cash, flag, day, stamp, genreid)

@@ -184,6 +184,7 @@ TEST_P(ImportRunFields, EachValueIsReadInTheUsersLocaleOrItsRowIsNamedSkipped) {
       {us, "price", "1.234,56", nullptr}, {de, "price", "1.234,56", "1234.56"}, {us, "price", "12.345", "12.35"},
       {us, "day", "abc", nullptr},        {us, "day", "31/02/2016", nullptr},   {de, "day", "15.03.16", "2016-03-15"},
       {us, "flag", "maybe", nullptr},     {us, "flag", "yes", "true"},          {us, "qty", "   ", "NULL"},
+      {us, "opens", "9:05", "09:05:00"},  {de, "opens", "25:99", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " " + c.text + " " + c.locale.name().toStdString());

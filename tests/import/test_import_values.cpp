@@ -286,7 +286,7 @@ TEST_P(ImportValues, EachFieldTakesTheKindOfItsColumn) {
   const std::pair<const char*, K> cases[] = {
       {"itemid", K::Integer}, {"label; text", K::Text}, {"qty", K::Integer},   {"big", K::Integer},
       {"ratio", K::Float},    {"price", K::Float},      {"cash", K::Currency}, {"flag", K::Boolean},
-      {"day", K::Date},       {"stamp", K::Date},       {"note", K::Text},
+      {"day", K::Date},       {"stamp", K::Date},       {"note", K::Text},     {"opens", K::Text},
   };
   for (const auto& [column, kind] : cases) {
     const std::shared_ptr<QRXField> field = stockField(q(column));
