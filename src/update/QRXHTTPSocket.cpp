@@ -170,7 +170,11 @@ void QRXHTTPSocket::onFinished() {
   }
   mHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QNetworkReply::NetworkError error = reply->error();
-  reply->deleteLater();
+  // The reply stays with its manager, which goes with the socket: this may
+  // run inside an event loop the reply's own signal started (the progress
+  // window lets events through), and a reply deleted there would go on
+  // signalling from freed memory once the loop returns.
+  reply->disconnect(this);
   mReply = nullptr;
   if (mRefused) return fail(mErrorString);
   if (!written) return fail(mErrorString);
@@ -207,8 +211,7 @@ bool QRXHTTPSocket::commit() {
 void QRXHTTPSocket::fail(const QString& why) {
   if (mReply) {
     mReply->disconnect(this);
-    mReply->abort();
-    mReply->deleteLater();
+    mReply->abort();  // left to its manager, as in onFinished
     mReply = nullptr;
   }
   mFile.reset();
