@@ -146,18 +146,51 @@ struct ColumnDate {
   bool zoned = false;         // the text named its offset, kept in the form
 };
 
-std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {
-  const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text);
+std::optional<ColumnDate> columnDate(const QRXField& field, const TypedValues::SqlMoment& moment) {
   // A year before Christ goes to the engine as written.
-  if (!moment || moment->wallClock.year() < 1) return std::nullopt;
-  ColumnDate out{QString(), moment->wallClock, moment->offsetSeconds.has_value()};
+  if (moment.wallClock.year() < 1) return std::nullopt;
+  ColumnDate out{QString(), moment.wallClock, moment.offsetSeconds.has_value()};
   if (!field.IsaTimeStamp()) {
-    out.text = moment->wallClock.sqlDate();
+    out.text = moment.wallClock.sqlDate();
     return out;
   }
-  out.text = moment->wallClock.sqlDateTime() + moment->fraction;
-  if (out.zoned) out.text += u' ' + moment->offsetText();
+  out.text = moment.wallClock.sqlDateTime() + moment.fraction;
+  if (out.zoned) out.text += u' ' + moment.offsetText();
   return out;
+}
+
+std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {
+  const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(text);
+  if (!moment) return std::nullopt;
+  return columnDate(field, *moment);
+}
+
+// A date given as a date, in its column's form: as its text
+// (DatabaseRecord::textOf) would be read, without writing and reading it.
+std::optional<ColumnDate> typedColumnDate(const QRXField& field, const DatabaseRecord::Entry& entry) {
+  if (entry.type == FieldTypes::kTime || entry.value.metaType() != QMetaType::fromType<platform::DateTime>())
+    return std::nullopt;
+  qint64 seconds = static_cast<const platform::DateTime*>(entry.value.constData())->totalSeconds();
+  // A date column's text names the day alone.
+  if (entry.type == FieldTypes::kDate) seconds -= ((seconds % 86400) + 86400) % 86400;
+  TypedValues::SqlMoment moment;
+  moment.wallClock = platform::DateTime::fromTotalSeconds(seconds);
+  return columnDate(field, moment);
+}
+
+// A date for its column: the column's form where it reads as one (a
+// timestamp without an offset takes PostgreSQL's offset at the moment),
+// else the text as it is, for the engine's own refusal.
+void writeDate(QRXDatabase& database, const QRXField& field, std::optional<ColumnDate> date, const QString& text,
+               FieldValue& out) {
+  QString written = date ? std::move(date->text) : text;
+  if (field.IsaTimeStamp() && database.Engine() == dbPostgreSQL && !(date && date->zoned)) {
+    // The offset of the moment written, not of now: a winter date written
+    // in summer keeps its own offset.
+    written += u' ' + (date ? postgresTimezoneOffsetAt(date->moment) : postgresGetLocalTimezone(&database));
+  }
+  out.value = written;
+  out.inColumnForm = date.has_value();
 }
 
 std::optional<QString> columnDateForm(const QRXField& field, const QString& text) {
@@ -189,6 +222,11 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     out.value = entry.value;
     return out;
   }
+  if (field.IsaDate())
+    if (std::optional<ColumnDate> date = typedColumnDate(field, entry)) {
+      writeDate(database, field, std::move(date), QString(), out);
+      return out;
+    }
   const QString text = DatabaseRecord::textOf(entry.type, entry.value);
   const bool postgres = database.Engine() == dbPostgreSQL;
   if (postgres && text.contains(QChar(u'\0'))) {
@@ -207,17 +245,7 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     }
   }
   if (field.IsaDate()) {
-    // A text that reads as no date goes to the engine as it is, for its
-    // own refusal.
-    std::optional<ColumnDate> date = readColumnDate(field, text);
-    QString written = date ? std::move(date->text) : text;
-    if (field.IsaTimeStamp() && postgres && !(date && date->zoned)) {
-      // The offset of the moment written, not of now: a winter date written
-      // in summer keeps its own offset.
-      written += u' ' + (date ? postgresTimezoneOffsetAt(date->moment) : postgresGetLocalTimezone(&database));
-    }
-    out.value = written;
-    out.inColumnForm = date.has_value();
+    writeDate(database, field, readColumnDate(field, text), text, out);
   } else if (field.IsaTime()) {
     out.value = Utilitaires::ToTime(text);
   } else if (field.IsaCurrency()) {

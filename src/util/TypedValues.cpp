@@ -207,9 +207,8 @@ std::optional<NumberParts> plainDigits(const QString& typed) {
 // A sign, ASCII digits, a "." and ASCII digits: a decimal in every locale
 // (the reader takes a lone "." that groups nothing as the decimal mark),
 // but for one to three digits, "." and three digits ("1.234"), which groups
-// thousands where "." is the locale's group separator. The locale is asked
-// for nothing.
-std::optional<NumberParts> plainDecimal(const QString& typed) {
+// thousands where "." is the locale's group separator: the reader's.
+std::optional<NumberParts> plainDecimal(const QString& typed, QChar group) {
   const QStringView t = QStringView(typed).trimmed();
   qsizetype i = 0;
   NumberParts parts;
@@ -224,7 +223,7 @@ std::optional<NumberParts> plainDecimal(const QString& typed) {
   const qsizetype fractionStart = ++i;
   while (i < t.size() && isDigit(t.at(i))) ++i;
   if (i != t.size() || i == fractionStart) return std::nullopt;
-  if (t.size() - fractionStart == 3 && wholeEnd - wholeStart <= 3) return std::nullopt;
+  if (group == u'.' && t.size() - fractionStart == 3 && wholeEnd - wholeStart <= 3) return std::nullopt;
   qsizetype first = wholeStart;
   while (first + 1 < wholeEnd && t.at(first) == u'0') ++first;
   parts.whole = t.sliced(first, wholeEnd - first).toString();
@@ -234,8 +233,9 @@ std::optional<NumberParts> plainDecimal(const QString& typed) {
 
 std::optional<NumberParts> numberParts(const QString& text, bool exponentAllowed, const Reader& reader) {
   if (std::optional<NumberParts> plain = plainDigits(text)) return plain;
-  if (std::optional<NumberParts> decimal = plainDecimal(text)) return decimal;
-  return NumberReader(exponentAllowed, reader.marks()).read(text);
+  const NumberMarks& marks = reader.marks();
+  if (std::optional<NumberParts> decimal = plainDecimal(text, marks.group)) return decimal;
+  return NumberReader(exponentAllowed, marks).read(text);
 }
 
 // The whole part as a number, when it has at most 38 digits.

@@ -120,6 +120,12 @@ TEST(TypedValues, NumbersInEachLocale) {
       {"fr_FR", D, "1 234,5", "1234.5"},
       {"fr_FR", D, "-0,5", "-0.5"},
       {"fr_FR", D, "1.5", "1.5"},
+      // Three decimals after at most three digits: grouping only where "."
+      // is the group separator.
+      {"C", D, "-0.125", "-0.125"},
+      {"en_US", D, "12.345", "12.345"},
+      {"fr_FR", D, "1.234", "1.234"},
+      {"de_DE", D, "12.345", "12345"},
       {"en_GB", D, "12345678901234567890.123456789", "12345678901234567890.123456789"},
       // Amounts: as the lists show them in each locale, and "2,50" as the
       // framework writes amounts everywhere; ten-thousandths.
