@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace qrximport {
 
@@ -192,7 +193,7 @@ ReadValue readValue(const FieldTarget& target, const QString& text, const RowOpt
     timeOfDay = target.reading;
     timeOfDay->kind = TypedValues::Kind::Time;
   }
-  const TypedValues::Reading reading = reader.read(text, timeOfDay ? *timeOfDay : target.reading);
+  TypedValues::Reading reading = reader.read(text, timeOfDay ? *timeOfDay : target.reading);
   if (reading.isRefused()) {
     read.outcome = ReadValue::Outcome::Refused;
     read.reason = reading.refusal.message();
@@ -203,18 +204,19 @@ ReadValue readValue(const FieldTarget& target, const QString& text, const RowOpt
     return read;
   }
   // The plain form the reader wrote, read back for the kind.
-  read.text = reading.value;
+  read.text = std::move(reading.value);
+  const QString& plain = read.text;
   switch (target.kind) {
     case ValueKind::Date:
       // A time of day alone joins the stored day (withTimePart).
       if (!timePart)
-        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(reading.value))
+        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(plain))
           read.value.date = moment->localWallClock();
       break;
-    case ValueKind::Integer: read.value.integer = reading.value.toLongLong(); break;
-    case ValueKind::Float: read.value.real = TypedValues::plainDouble(reading.value).value_or(0.0); break;
-    case ValueKind::Currency: read.value.currency = toCurrency(reading.value); break;
-    case ValueKind::Boolean: read.value.boolean = reading.value == QLatin1String("1"); break;
+    case ValueKind::Integer: read.value.integer = plain.toLongLong(); break;
+    case ValueKind::Float: read.value.real = TypedValues::plainDouble(plain).value_or(0.0); break;
+    case ValueKind::Currency: read.value.currency = toCurrency(plain); break;
+    case ValueKind::Boolean: read.value.boolean = plain == QLatin1String("1"); break;
     case ValueKind::Binary:
     case ValueKind::OwnKind:
     case ValueKind::Text: break;  // a time of day: the reader's text
