@@ -15,7 +15,10 @@
 //  - a date's year has four digits (1 to 9999), and a date-time's offset
 //    is one of a real zone;
 //  - an SQL moment read from the text reads back the same from the text it
-//    writes.
+//    writes;
+//  - digits, a "." and digits read as the same number as with the locale's
+//    own decimal mark in place of the ".", where the "." cannot be the
+//    locale's grouping of thousands.
 #include "support/FuzzSupport.h"
 
 #include "platform/Regex.h"
@@ -112,6 +115,22 @@ void sqlMoment(const QString& text) {
              fuzz::shown(text) + QStringLiteral(" written as ") + written);
 }
 
+// "12.5" in de_DE reads as "12,5" does; "1.234" there groups thousands.
+void pointAsTheLocalesMark(const QString& text, const Column& column, const QLocale& locale) {
+  static const platform::Regex plain(QStringLiteral("^[+-]?([0-9]+)\\.([0-9]+)$"));
+  const platform::RegexMatch m = plain.match(text);
+  if (!m.hasMatch() || locale.decimalPoint() == QStringLiteral(".")) return;
+  if (locale.groupSeparator() == QStringLiteral(".") && m.captured(1).size() <= 3 && m.captured(2).size() == 3) return;
+  QString marked = text;
+  marked.replace(u'.', locale.decimalPoint());
+  const TypedValues::Reading a = TypedValues::read(text, column, locale);
+  const TypedValues::Reading b = TypedValues::read(marked, column, locale);
+  FUZZ_CHECK(a.outcome == b.outcome && a.value == b.value,
+             fuzz::shown(text) + QStringLiteral(" in ") + locale.name() + QStringLiteral(": ") +
+                 (a.isValue() ? a.value : a.refusal.message()) + QStringLiteral(" but ") + fuzz::shown(marked) +
+                 QStringLiteral(": ") + (b.isValue() ? b.value : b.refusal.message()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -135,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Kind::DateTime, Kind::DateTimeWithOffset}) {
     column.kind = kind;
     check(text, column, locale);
+    if (kind == Kind::Decimal || kind == Kind::Amount) pointAsTheLocalesMark(text, column, locale);
   }
   sqlMoment(text);
   return 0;

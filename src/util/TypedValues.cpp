@@ -467,7 +467,8 @@ std::optional<TypedMoment> readTypedMoment(const QString& typed, const QLocale& 
   std::optional<platform::DateTime> date = platform::DateTime::parse(text, locale, yearDigits);
   if (!date) return std::nullopt;
   const std::optional<qint64> year = yearOfThisEra(date->year(), yearDigits);
-  if (!year) return std::nullopt;
+  // The years SQL writes, as above: "7.7.0000" names no day.
+  if (!year || *year < 1 || *year > 9999) return std::nullopt;
   // A year of two digits names a leap year exactly when the year of this
   // era does, so the day read stays a day of the calendar.
   date->setYear(*year);

@@ -195,6 +195,7 @@ TEST(TypedValues, DatesFollowTheUsersOrderAndTheTwoDigitYearRule) {
       {"C", T, "2016-03-15", "2016-03-15"},
       {"C", T, "2016-3-5", "2016-03-05"},
       refused("C", T, "0000-01-01", Reason::NotADate),
+      refused("de_DE", T, "7.7.0000", Reason::NotADate),  // no year 0, however typed
       {"C", T, " ", kNull},
   };
   for (const Case& c : cases) expectReading(c);
