@@ -186,29 +186,13 @@ private:
   NumberParts mParts;
 };
 
-// A sign and ASCII digits alone, as most numbers come: read the same in
-// every locale, without taking the text apart.
-std::optional<NumberParts> plainDigits(const QString& typed) {
-  const QStringView t = QStringView(typed).trimmed();
-  qsizetype i = 0;
-  NumberParts parts;
-  if (!t.isEmpty() && (t.at(0) == u'-' || t.at(0) == u'+')) {
-    parts.negative = t.at(0) == u'-';
-    ++i;
-  }
-  if (i == t.size()) return std::nullopt;
-  for (qsizetype k = i; k < t.size(); ++k)
-    if (!isDigit(t.at(k))) return std::nullopt;
-  while (i + 1 < t.size() && t.at(i) == u'0') ++i;
-  parts.whole = t.mid(i).toString();
-  return parts;
-}
-
-// A sign, ASCII digits, a "." and ASCII digits: a decimal in every locale
-// (the reader takes a lone "." that groups nothing as the decimal mark),
+// A sign, ASCII digits and perhaps a "." and more ASCII digits, as most
+// numbers come: read the same in every locale (the reader takes a lone "."
+// that groups nothing as the decimal mark) without taking the text apart,
 // but for one to three digits, "." and three digits ("1.234"), which groups
-// thousands where "." is the locale's group separator: the reader's.
-std::optional<NumberParts> plainDecimal(const QString& typed, QChar group) {
+// thousands where "." is the locale's group separator: only then is the
+// locale asked.
+std::optional<NumberParts> plainNumber(const QString& typed, const Reader& reader) {
   const QStringView t = QStringView(typed).trimmed();
   qsizetype i = 0;
   NumberParts parts;
@@ -219,23 +203,25 @@ std::optional<NumberParts> plainDecimal(const QString& typed, QChar group) {
   const qsizetype wholeStart = i;
   while (i < t.size() && isDigit(t.at(i))) ++i;
   const qsizetype wholeEnd = i;
-  if (wholeEnd == wholeStart || i == t.size() || t.at(i) != u'.') return std::nullopt;
-  const qsizetype fractionStart = ++i;
-  while (i < t.size() && isDigit(t.at(i))) ++i;
-  if (i != t.size() || i == fractionStart) return std::nullopt;
-  if (group == u'.' && t.size() - fractionStart == 3 && wholeEnd - wholeStart <= 3) return std::nullopt;
+  if (wholeEnd == wholeStart) return std::nullopt;
+  if (i < t.size()) {
+    if (t.at(i) != u'.') return std::nullopt;
+    const qsizetype fractionStart = ++i;
+    while (i < t.size() && isDigit(t.at(i))) ++i;
+    if (i != t.size() || i == fractionStart) return std::nullopt;
+    if (t.size() - fractionStart == 3 && wholeEnd - wholeStart <= 3 && reader.marks().group == u'.')
+      return std::nullopt;
+    parts.fraction = t.sliced(fractionStart).toString();
+  }
   qsizetype first = wholeStart;
   while (first + 1 < wholeEnd && t.at(first) == u'0') ++first;
   parts.whole = t.sliced(first, wholeEnd - first).toString();
-  parts.fraction = t.sliced(fractionStart).toString();
   return parts;
 }
 
 std::optional<NumberParts> numberParts(const QString& text, bool exponentAllowed, const Reader& reader) {
-  if (std::optional<NumberParts> plain = plainDigits(text)) return plain;
-  const NumberMarks& marks = reader.marks();
-  if (std::optional<NumberParts> decimal = plainDecimal(text, marks.group)) return decimal;
-  return NumberReader(exponentAllowed, marks).read(text);
+  if (std::optional<NumberParts> plain = plainNumber(text, reader)) return plain;
+  return NumberReader(exponentAllowed, reader.marks()).read(text);
 }
 
 // The whole part as a number, when it has at most 38 digits.
