@@ -116,14 +116,19 @@ const char* const kPostgresTable =
     "create table imported (importedid serial primary key, note varchar(40), qty integer, ratio double precision, "
     "amount money, stamp timestamp)";
 
+// A new destination file holding the empty table.
+void writeDestination(const QString& file) {
+  QFile::remove(file);
+  sqlite3* db = nullptr;
+  sqlite3_open(file.toUtf8().constData(), &db);
+  sqlite3_exec(db, kSQLiteTable, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
 QString destinationFile() {
   static const QString path = [] {
     const QString file = benchdb::buildFolderFile(QStringLiteral("bench_import_destination.sqlite"));
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, kSQLiteTable, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    writeDestination(file);
     return file;
   }();
   return path;
@@ -240,6 +245,16 @@ QRXDatabasePtr& sqliteDestination() {
 
 void emptySQLite() { sqliteDestination()->mDatabase->SQLExecute(QStringLiteral("delete from imported")); }
 
+// The destination as the tool's side starts from: a new file with the empty
+// table (an emptied one keeps its pages on the free list, and reusing them
+// costs journal writes the tool's side never meets). The connection is
+// closed while the file is replaced.
+void freshSQLite() {
+  sqliteDestination()->mDatabase->Close();
+  writeDestination(destinationFile());
+  sqliteDestination()->mDatabase->Connect();
+}
+
 // The rows hold their converted values: numbers as numbers, the stamp as
 // SQL date-time text.
 bool convertedRows(Database& db, qint64 rows) {
@@ -261,12 +276,13 @@ void BM_ImportRunSQLite(benchmark::State& state) {
 }
 
 // The whole import of the 1,000,000-row file and the command-line tool's
-// ".import" of the same file into the same table (a fresh file, from the
-// tool's start to its exit), timed in turn on the wall clock.
+// ".import" of the same file into the same table (each side from a fresh
+// file holding the empty table; the tool from its start to its exit), timed
+// in turn on the wall clock.
 void BM_ImportSQLiteInTurn(benchmark::State& state) {
   const QString file = importFile();
   const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
-    emptySQLite();
+    freshSQLite();
     qint64 growth = 0;
     clock.start();
     const bool imported = importWholeFile(sqliteDestination(), file, &growth);
@@ -279,8 +295,7 @@ void BM_ImportSQLiteInTurn(benchmark::State& state) {
   };
   const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     sqliteDestination()->mDatabase->Close();
-    QFile::remove(destinationFile());
-    QProcess::execute(QStringLiteral("sqlite3"), {destinationFile(), QString::fromLatin1(kSQLiteTable)});
+    writeDestination(destinationFile());
     clock.start();
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {destinationFile(), QStringLiteral(".mode tabs"),

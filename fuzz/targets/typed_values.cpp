@@ -98,6 +98,11 @@ void check(const QString& text, const Column& column, const QLocale& locale) {
   if (column.kind == Kind::Date || column.kind == Kind::DateTime || column.kind == Kind::DateTimeWithOffset) {
     const int year = r.value.left(r.value.indexOf(u'-', 1)).toInt();
     FUZZ_CHECK(year >= 1 && year <= 9999, where + QStringLiteral(" = ") + r.value);
+    // The moment handed beside the plain form is that form read again.
+    const std::optional<TypedValues::SqlMoment> plain = TypedValues::readSqlMoment(r.value);
+    FUZZ_CHECK(plain && r.moment && plain->wallClock == r.moment->wallClock && plain->fraction == r.moment->fraction &&
+                   plain->offsetSeconds == r.moment->offsetSeconds && plain->hasTime == r.moment->hasTime,
+               where + QStringLiteral(" = ") + r.value + QStringLiteral(", its moment differs"));
   }
   const TypedValues::Reading again = TypedValues::read(r.value, column, QLocale::c());
   FUZZ_CHECK(again.isValue() && again.value == r.value, where + QStringLiteral(" = ") + r.value +

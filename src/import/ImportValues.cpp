@@ -209,9 +209,7 @@ ReadValue readValue(const FieldTarget& target, const QString& text, const RowOpt
   switch (target.kind) {
     case ValueKind::Date:
       // A time of day alone joins the stored day (withTimePart).
-      if (!timePart)
-        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(plain))
-          read.value.date = moment->localWallClock();
+      if (!timePart && reading.moment) read.value.date = reading.moment->localWallClock();
       break;
     case ValueKind::Integer: read.value.integer = plain.toLongLong(); break;
     case ValueKind::Float: read.value.real = TypedValues::plainDouble(plain).value_or(0.0); break;

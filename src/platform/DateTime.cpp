@@ -533,6 +533,8 @@ int DateTime::daysInMonth() const {
   return daysIn(f.year, f.month);
 }
 
+int DateTime::daysInMonth(qint64 year, int month) { return daysIn(year, month); }
+
 // --------------------------------------------------------------- time zone
 
 double DateTime::gmtOffset() const {

@@ -55,9 +55,10 @@ public:
   void setDate(qint64 year, qint64 month, qint64 day);      // keeps the time of day
   void setTime(qint64 hour, qint64 minute, qint64 second);  // keeps the date
 
-  int dayOfWeek() const;    // 1 Sunday ... 7 Saturday
-  int dayOfYear() const;    // 1 to 366
-  int daysInMonth() const;  // 28 to 31
+  int dayOfWeek() const;                           // 1 Sunday ... 7 Saturday
+  int dayOfYear() const;                           // 1 to 366
+  int daysInMonth() const;                         // 28 to 31
+  static int daysInMonth(qint64 year, int month);  // of a month 1 to 12 of the proleptic calendar
 
   // Seconds of wall-clock time since 1904-01-01 00:00:00.
   qint64 totalSeconds() const { return seconds_; }

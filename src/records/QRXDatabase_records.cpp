@@ -455,6 +455,9 @@ struct InsertPlan {
   std::vector<QString> columns;
   std::vector<const QRXField*> fields;
   std::vector<QString> catalogueNames;
+  // On SQLite: the record of the columns' values as written, its values
+  // replaced at each insert of these columns.
+  DatabaseRecord written;
   QString tableName;
   QString modelTableNames[2];
   // On a server: "INSERT INTO t (a,b) VALUES (", or "INSERT INTO t DEFAULT
@@ -507,6 +510,7 @@ struct InsertPlan {
     columns.clear();
     fields.clear();
     catalogueNames.clear();
+    written.Clear();
     serverHead.clear();
   }
 
@@ -522,10 +526,12 @@ struct InsertPlan {
     columns.clear();
     fields.clear();
     catalogueNames.clear();
+    written.Clear();
     serverHead.clear();
     bool renamed = false;
     for (const DatabaseRecord::Entry& entry : record.columns()) {
       const std::shared_ptr<QRXField> field = t.GetField(entry.name);
+      written.setColumn(entry.name, entry.type, QVariant());
       columns.push_back(entry.name);
       fields.push_back(field.get());
       catalogueNames.push_back(field ? catalogueName(field->mCatalogueName, field->ColumnName) : entry.name);
@@ -663,10 +669,10 @@ qint64 QRXDatabase::InsertRecord(const QString& table, DatabaseRecord& record) {
         mLastTableInsert.clear();
         return -1;
       }
-      DatabaseRecord written;
+      DatabaseRecord& written = plan.written;
       const std::vector<DatabaseRecord::Entry>& entries = record.columns();
       for (size_t i = 0; i < entries.size(); ++i)
-        written.setColumn(QString(entries[i].name), entries[i].type, assignments[i].value.value);
+        written.setColumnAt(int(i), entries[i].type, std::move(assignments[i].value.value));
       if (plan.catalogueNames.empty()) {
         mDatabase->InsertRecord(plan.tableName, written);
       } else {

@@ -444,7 +444,7 @@ std::optional<qint32> takeOffset(QString& text) {
 std::optional<TypedMoment> readTypedMoment(const QString& typed, const QLocale& locale) {
   if (const std::optional<SqlMoment> sql = readSqlMoment(typed)) {
     // Years SQL writes with four digits, as every engine takes them.
-    if (sql->wallClock.year() < 1 || sql->wallClock.year() > 9999) return std::nullopt;
+    if (const int year = sql->wallClock.year(); year < 1 || year > 9999) return std::nullopt;
     return TypedMoment{sql->wallClock, sql->hasTime, sql->fraction, sql->offsetSeconds};
   }
   QString text = typed.trimmed();
@@ -472,21 +472,29 @@ Reading readDate(const QString& text, const Column& column, const QLocale& local
       (moment->hasTime &&
        (moment->wallClock.sqlTime() != QLatin1String("00:00:00") || !allZeros(QStringView(moment->fraction).mid(1)))))
     return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
-  return valueOf(moment->wallClock.sqlDate());
+  Reading r = valueOf(moment->wallClock.sqlDate());
+  r.moment.emplace().wallClock = moment->wallClock;  // midnight, as the plain form reads
+  return r;
 }
 
 Reading readDateTime(const QString& text, const Column& column, const QLocale& locale) {
   const std::optional<TypedMoment> moment = readTypedMoment(text, locale);
   if (!moment) return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
   QString value = moment->wallClock.sqlDateTime() + moment->fraction;
-  if (moment->offsetSeconds) {
-    value += offsetText(*moment->offsetSeconds);
-  } else if (column.kind == Kind::DateTimeWithOffset) {
-    // The offset of the user's zone at that moment, not of now: a winter
-    // date typed in summer keeps its own.
-    value += offsetText(qint32(std::lround(moment->wallClock.gmtOffset() * 3600)));
-  }
-  return valueOf(value);
+  std::optional<qint32> offset = moment->offsetSeconds;
+  // The offset of the user's zone at that moment, not of now: a winter
+  // date typed in summer keeps its own.
+  if (!offset && column.kind == Kind::DateTimeWithOffset)
+    offset = qint32(std::lround(moment->wallClock.gmtOffset() * 3600));
+  if (offset) value += offsetText(*offset);
+  Reading r = valueOf(std::move(value));
+  SqlMoment& read = r.moment.emplace();
+  read.wallClock = moment->wallClock;
+  read.fraction = moment->fraction;
+  read.hasTime = true;
+  // The offset as the plain form writes it, in whole minutes.
+  if (offset) read.offsetSeconds = *offset / 60 * 60;
+  return r;
 }
 
 Reading readTime(const QString& text, const Column& column, const QLocale& locale) {
@@ -729,7 +737,7 @@ std::optional<SqlMoment> readSqlMoment(QStringView input) {
   }
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const qint64 shownYear = beforeChrist ? 1 - qint64(year) : year;
-  if (day > platform::DateTime(shownYear, month, 1).daysInMonth()) return std::nullopt;
+  if (day > platform::DateTime::daysInMonth(shownYear, month)) return std::nullopt;
   m.wallClock = platform::DateTime(shownYear, month, day, hour, minute, second);
   return m;
 }

@@ -110,12 +110,36 @@ struct Refusal {
   QString message() const;
 };
 
+// A date-time as databases and exports write it: "YYYY-MM-DD", optionally
+// " " or "T" and "HH:MM" or "HH:MM:SS" with a fraction of a second, then
+// optionally a UTC offset ("Z", "+02", "+0200", "+02:00", a blank before
+// it allowed) and PostgreSQL's " BC". This is the one reading of an
+// offset in a stored value.
+struct SqlMoment {
+  platform::DateTime wallClock;         // the fields as written (before Christ: year 1 - n)
+  QString fraction;                     // ".5" as written, or empty
+  std::optional<qint32> offsetSeconds;  // east of UTC, when written
+  bool hasTime = false;
+
+  // The same moment on the user's wall clock: the fields as written when
+  // no offset is, else converted from that offset to the local zone's.
+  platform::DateTime localWallClock() const;
+  // "+02:00", "-05:30", "+00:00"; empty without an offset.
+  QString offsetText() const;
+};
+std::optional<SqlMoment> readSqlMoment(QStringView text);
+// An offset east of UTC written as "+HH:MM".
+QString offsetText(qint32 offsetSeconds);
+
 struct Reading {
   enum class Outcome { Value, Null, Refused };
   Outcome outcome = Outcome::Null;
   QString value;         // the plain form, for Outcome::Value
   bool rounded = false;  // a decimal or amount rounded to its column's decimals
   Refusal refusal;       // for Outcome::Refused
+  // A date's or date-time's value as the moment the plain form writes, so
+  // that a writer of the moment need not read the plain form again.
+  std::optional<SqlMoment> moment;
 
   bool isValue() const { return outcome == Outcome::Value; }
   bool isNull() const { return outcome == Outcome::Null; }
@@ -185,27 +209,6 @@ std::optional<double> plainDouble(QStringView plain);
 // text as it came when it has no more decimals than that or is no plain
 // number.
 QString roundedToDecimals(const QString& plain, int decimals);
-
-// A date-time as databases and exports write it: "YYYY-MM-DD", optionally
-// " " or "T" and "HH:MM" or "HH:MM:SS" with a fraction of a second, then
-// optionally a UTC offset ("Z", "+02", "+0200", "+02:00", a blank before
-// it allowed) and PostgreSQL's " BC". This is the one reading of an
-// offset in a stored value.
-struct SqlMoment {
-  platform::DateTime wallClock;         // the fields as written (before Christ: year 1 - n)
-  QString fraction;                     // ".5" as written, or empty
-  std::optional<qint32> offsetSeconds;  // east of UTC, when written
-  bool hasTime = false;
-
-  // The same moment on the user's wall clock: the fields as written when
-  // no offset is, else converted from that offset to the local zone's.
-  platform::DateTime localWallClock() const;
-  // "+02:00", "-05:30", "+00:00"; empty without an offset.
-  QString offsetText() const;
-};
-std::optional<SqlMoment> readSqlMoment(QStringView text);
-// An offset east of UTC written as "+HH:MM".
-QString offsetText(qint32 offsetSeconds);
 
 // ------------------------------------------------------------- numbers
 

@@ -63,6 +63,15 @@ void expectReading(const Case& c, const Column& base = Column()) {
   } else {
     ASSERT_TRUE(r.isValue()) << r.refusal.message().toStdString();
     EXPECT_EQ(r.value, QString::fromUtf8(c.value));
+    // A date's moment, handed beside its plain form, is that form read again.
+    if (c.kind == Kind::Date || c.kind == Kind::DateTime || c.kind == Kind::DateTimeWithOffset) {
+      const std::optional<TypedValues::SqlMoment> plain = TypedValues::readSqlMoment(r.value);
+      ASSERT_TRUE(plain && r.moment);
+      EXPECT_EQ(r.moment->wallClock.sqlDateTime(), plain->wallClock.sqlDateTime());
+      EXPECT_EQ(r.moment->fraction, plain->fraction);
+      EXPECT_EQ(r.moment->offsetSeconds, plain->offsetSeconds);
+      EXPECT_EQ(r.moment->hasTime, plain->hasTime);
+    }
   }
 }
 

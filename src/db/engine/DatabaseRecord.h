@@ -40,6 +40,12 @@ public:
   void NullColumn(const QString& name, int type = FieldTypes::kText);
   // Any value with an explicit code; the generic setter the others use.
   void setColumn(const QString& name, int type, const QVariant& value);
+  // The value and code of the column at index (0 to FieldCount() - 1), for
+  // a writer that fills the same columns record after record.
+  void setColumnAt(int index, int type, QVariant value) {
+    mColumns[size_t(index)].type = type;
+    mColumns[size_t(index)].value = std::move(value);
+  }
 
   // ---- getters by column name; an absent column reads as empty / 0 / false
   QString Column(const QString& name) const;
