@@ -6,8 +6,21 @@
 #include "db/QRXTable.h"
 #include "list/ListNaming.h"
 #include "records/Rights.h"
+#include "records/ValueFormats.h"
 
 namespace qrxprint {
+
+namespace {
+
+// The column as the report selects it: a PostgreSQL money value in the
+// plain decimal form, whatever the server's lc_monetary.
+QString selectedColumn(const QRXDatabase& model, const QRXField& field, const QString& column) {
+  if (model.isPostgreSql() && field.IsaCurrency())
+    return QStringLiteral("CAST(") + column + QStringLiteral(" AS numeric)");
+  return column;
+}
+
+}  // namespace
 
 ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable) {
   const qsizetype close = key.indexOf(u']');
@@ -27,10 +40,12 @@ ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable
     if (!table || !reader.canRead(table->TableName, field->ColumnName)) {
       columns.refusedKey = key;
       columns.sql.clear();
+      columns.amounts.clear();
       return columns;
     }
     const bool ofStartTable = table->TableName.compare(realTable, Qt::CaseInsensitive) == 0;
-    columns.sql << (ofStartTable ? alias : table->SQLName()) + u'.' + field->SQLName();
+    columns.sql << selectedColumn(model, *field, (ofStartTable ? alias : table->SQLName()) + u'.' + field->SQLName());
+    columns.amounts.push_back(QRXDatabaseModule::QRXHoldsAmounts(*field));
   }
   return columns;
 }

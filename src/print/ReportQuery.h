@@ -13,6 +13,12 @@
 // column k + 1 report column k, so two report fields of the same name in
 // two tables keep their own values.
 //
+// Every value comes back as a plain text the report can read without the
+// server's locale: a PostgreSQL money column is selected cast to numeric
+// ("1234.50"), where its own text follows the server's lc_monetary
+// ("$1,234.50", "1.234,50 €"). The report shows an amount as the lists do
+// and sums it exactly from that plain form.
+//
 // The start table and the join clause are the list's own configuration
 // (trusted program text) and are written as given.
 #pragma once
@@ -32,7 +38,10 @@ namespace qrxprint {
 inline constexpr int kReportIdsPerStatement = 1000;
 
 struct ReportColumns {
-  QStringList sql;     // one qualified column per key, in key order
+  QStringList sql;  // one qualified column per key, in key order
+  // Whether each column holds amounts (QRXDatabaseModule::QRXHoldsAmounts),
+  // which every window shows in the user's locale (QRXAmountText).
+  std::vector<bool> amounts;
   QString refusedKey;  // the first key refused, empty when all resolved
   bool ok() const { return refusedKey.isNull(); }
 };
@@ -47,7 +56,8 @@ ColumnKeyParts splitColumnKey(const QString& key, const QString& realStartTable)
 
 // Resolves every key in the model of the report's database. startTable is
 // the list's table text (table, or table and alias). A field the user may
-// not read (QRXFieldReader of that database) is refused.
+// not read (QRXFieldReader of that database) is refused; a refusal leaves
+// sql and amounts empty.
 ReportColumns resolveReportColumns(QRXDatabase& model, const QString& startTable, const QStringList& keys);
 
 // What qualifies the start table's key in the select list and the where

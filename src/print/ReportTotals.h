@@ -1,7 +1,8 @@
 // The total an automatic report prints under a column whose footer asks
 // for a sum: the sum of the column's printed values that read as numbers.
 //
-// Values come as the database writes them as text. Plain decimals ("12",
+// Values come as the database writes them as text (a PostgreSQL money
+// value as a plain numeric, ReportQuery.h). Plain decimals ("12",
 // "-3.50", "0.99": what every engine writes for integers and numerics, and
 // for most floating values) add exactly, so a column of prices sums to the
 // cent, and the total keeps as many decimals as the most precise value.

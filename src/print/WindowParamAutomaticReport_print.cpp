@@ -16,9 +16,14 @@
 // ends with the list's sort, and selected ids go out in the order of their
 // places in the list, so that statement after statement continues it.
 //
+// A column of amounts (a currency or decimal field) prints each value as
+// the record lists show it in the user's locale (QRXAmountText: "1.234,50"
+// in German); other values print as the database gives them as text.
+//
 // A column whose footer asks for a sum gets its total, in bold under a
 // rule, in the row place after the last row (on a new page when the last
-// page is full): the sum of the values printed in that column.
+// page is full): the exact sum of the column's values as the database gave
+// them (ReportTotals.h), an amount column's written as its values are.
 #include "print/WindowParamAutomaticReport.h"
 
 #include "appbase/Alerts.h"
@@ -34,6 +39,7 @@
 #include "print/ReportTotals.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXSelection.h"
+#include "records/ValueFormats.h"
 #include "util/PrinterSetup.h"
 
 #include <QPrinter>
@@ -95,6 +101,12 @@ QStringList WindowParamAutomaticReport::reportColumnKeys() const {
 
 qint64 WindowParamAutomaticReport::reportColumnCount() const { return ListReport()->ColumnCount() - 1; }
 
+std::vector<bool> WindowParamAutomaticReport::amountColumns() const {
+  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(mDBIndex);
+  if (!database) return {};
+  return qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys()).amounts;
+}
+
 std::vector<bool> WindowParamAutomaticReport::summedColumns() const {
   const CommonListBox* grid = ListReport();
   std::vector<bool> summed;
@@ -120,15 +132,22 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
   };
   frame();
   const std::vector<bool> summed = summedColumns();
+  // Empty when a key is refused: readReportRows then alerts and reads nothing.
+  const std::vector<bool> amounts = amountColumns();
+  const auto holdsAmounts = [&](qsizetype k) { return k < qsizetype(amounts.size()) && amounts[size_t(k)]; };
   std::vector<qrxprint::ColumnSum> sums(summed.size());
   const qint64 n = NumberOfRowsToPrint();
   qint64 j = 0;
   bool pageRefused = false;
+  QStringList shown;
   const bool read = readReportRows([&](const QStringList& values) {
     if (j >= n) return false;
     ++j;
+    shown = values;
+    for (qsizetype k = 0; k < shown.size(); ++k)
+      if (holdsAmounts(k)) shown[k] = QRXDatabaseModule::QRXAmountText(values[k]);
     const double y = kTopMargin + kRowHeight * static_cast<double>((j - 1) % perPage);
-    DoPrintBody(g, y, y + kRowHeight, values);
+    DoPrintBody(g, y, y + kRowHeight, shown);
     for (qsizetype k = 0; k < values.size() && k < qsizetype(summed.size()); ++k)
       if (summed[size_t(k)]) sums[size_t(k)].add(values[k]);
     if (j % perPage == 0 && j < n && !newPage()) {
@@ -141,7 +160,12 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
   if (read && !pageRefused && std::find(summed.begin(), summed.end(), true) != summed.end()) {
     if (j % perPage != 0 || j == 0 || newPage()) {
       QStringList totals;
-      for (size_t k = 0; k < summed.size(); ++k) totals << (summed[k] ? sums[k].text() : QString());
+      for (size_t k = 0; k < summed.size(); ++k) {
+        if (!summed[k])
+          totals << QString();
+        else
+          totals << (holdsAmounts(qsizetype(k)) ? QRXDatabaseModule::QRXAmountText(sums[k].text()) : sums[k].text());
+      }
       DoPrintTotals(g, kTopMargin + kRowHeight * static_cast<double>(j % perPage), totals);
     }
   }

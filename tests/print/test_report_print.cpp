@@ -567,6 +567,101 @@ TEST_P(ReportPrint, ASumChosenInAFooterEndsTheReportUnderItsColumn) {
   EXPECT_TRUE(alerts().isEmpty());
 }
 
+// ------------------------------------------------------------- amounts
+
+// A ledger beside the music store, in a German desktop: a decimal column of
+// prices, a currency column (PostgreSQL's money, whose own text follows the
+// server's lc_monetary: "$1,234.50") and a whole number.
+class ReportAmounts : public ReportPrint {
+protected:
+  void SetUp() override {
+    ReportPrint::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const QString currency = GetParam() == Engine::PostgreSQL ? q("money") : q("CURRENCY");
+    ASSERT_TRUE(db->mDatabase->SQLExecute(q("CREATE TABLE ledger (entryid INTEGER PRIMARY KEY, price NUMERIC(10,2), "
+                                            "cost %1, quantity INTEGER)")
+                                              .arg(currency)))
+        << db->mDatabase->ErrorMessage().toStdString();
+    db->Refresh(true);
+    qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  }
+  void insert(const char* values) {
+    ASSERT_TRUE(db->mDatabase->SQLExecute(q("INSERT INTO ledger (entryid, price, cost, quantity) ") + q(values)))
+        << db->mDatabase->ErrorMessage().toStdString();
+  }
+  // A list of the ledger's price, cost and quantity, drawn.
+  CCQRXList& ledgerList() {
+    CCQRXList& ledger = listOf(q("ledger l"), q("entryid"));
+    ledger.mColumnFields = q("l.price,l.cost,l.quantity");
+    ledger.mColumnsCount = 3;
+    ledger.RedrawListbox(true, false);
+    return ledger;
+  }
+  // A report of price, cost and quantity over the list, each summed.
+  std::unique_ptr<WindowParamAutomaticReport> ledgerReport(CCQRXList& ledger) {
+    auto w = window(q("ledger l"), &ledger);
+    LRPiedProperties sum;
+    sum.sum = true;
+    for (const char* key : {"price", "cost", "quantity"}) {
+      w->AppendColumn(q(key));
+      w->ListReport()->setCellTag(WindowParamAutomaticReport::kFooterRow, w->ListReport()->ColumnCount() - 1,
+                                  sum.toTag());
+    }
+    return w;
+  }
+  static QStringList totalsOf(const RecordingReportPage& g) {
+    QStringList totals;
+    for (const auto& mark : g.marks)
+      if (mark.kind == Kind::Text && mark.bold && mark.rect.y() > 40) totals << mark.text;
+    return totals;
+  }
+};
+
+// Each amount prints as the list shows it, in the user's locale; a whole
+// number and a NULL print as they are; the totals are the amounts' exact
+// sums, written the same way (money included, whatever its own text).
+TEST_P(ReportAmounts, AmountsPrintAsTheListShowsThemAndTheirTotalsAddUp) {
+  insert("VALUES (1, 1234.5, 1234.5, 1234), (2, 2.56, 0.05, 2), (3, -7, -1000000.25, -7), (4, NULL, NULL, NULL)");
+  CCQRXList& ledger = ledgerList();
+  const CommonListBox& cells = *ledger.inListbox();
+  ASSERT_EQ(cells.RowCount(), 4);
+  std::vector<QStringList> shown;
+  for (qint64 row = 0; row < cells.RowCount(); ++row)
+    shown.push_back({cells.Cell(row, 0), cells.Cell(row, 1), cells.Cell(row, 2)});
+  auto w = ledgerReport(ledger);
+  RecordingReportPage g(600, 400);
+  w->DoPrint(g);
+  std::vector<QStringList> printed;
+  for (const PrintedRow& row : bodyRows(g)) printed.push_back(row.texts);
+  EXPECT_EQ(printed, shown);
+  const std::multiset<QStringList> expected{{q("1.234,50"), q("1.234,50"), q("1234")},
+                                            {q("2,56"), q("0,05"), q("2")},
+                                            {q("-7,00"), q("-1.000.000,25"), q("-7")},
+                                            {QString(), QString(), QString()}};
+  EXPECT_EQ(printedSet(g), expected);
+  const QString sum = q("\u2211 ");
+  EXPECT_EQ(totalsOf(g), (QStringList{sum + q("1.230,06"), sum + q("-998.765,70"), sum + q("1229")}));
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
+// A thousand amounts add to the cent: 0.10 a thousand times is 100,00, and
+// 987654321.09 a thousand times is 987.654.321.090,00 where a floating sum
+// ends at 987654321089.9915.
+TEST_P(ReportAmounts, AThousandAmountsSumExactly) {
+  insert("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "SELECT i, 0.10, 987654321.09, 1 FROM n");
+  CCQRXList& ledger = ledgerList();
+  ASSERT_EQ(ledger.GetWorkingNumberOfRows(), 1000);
+  auto w = ledgerReport(ledger);
+  RecordingReportPage g(600, 20100);  // 1,002 rows a page
+  w->DoPrint(g);
+  ASSERT_EQ(bodyRows(g).size(), 1000u);
+  EXPECT_EQ(bodyRows(g).front().texts, (QStringList{q("0,10"), q("987.654.321,09"), q("1")}));
+  const QString sum = q("\u2211 ");
+  EXPECT_EQ(totalsOf(g), (QStringList{sum + q("100,00"), sum + q("987.654.321.090,00"), sum + q("1000")}));
+  EXPECT_TRUE(alerts().isEmpty());
+}
+
 // ------------------------------------------------------------- into PDFs
 
 class ReportPdf : public ReportPrint {
@@ -797,6 +892,7 @@ TEST_P(ReportPdf, ASumMovedByDragIsTotalledUnderItsColumnAndRowsFollowTheListsSo
 INSTANTIATE_TEST_SUITE_P(Engines, ReportQueryText, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ReportPrint, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ReportPaging, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReportAmounts, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ReportPdf, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace
