@@ -66,13 +66,17 @@ QRect freeArea(const QRect& screenArea, const QRect& palette) {
   return areaOf(*largest) > 0 ? *largest : screenArea;
 }
 
-QRect newWindowFrame(const QSize& frameSize, const QRect& screenArea, const QRect& palette,
+QSize fittedSize(const QSize& frameSize, const QSize& room, const QSize& least) {
+  return frameSize.boundedTo(room).expandedTo(least);
+}
+
+QRect newWindowFrame(const QSize& frameSize, const QSize& least, const QRect& screenArea, const QRect& palette,
                      const std::vector<QPoint>& taken) {
-  if (std::optional<QPoint> at = cascadeIn(freeArea(screenArea, palette), frameSize, taken))
-    return QRect(*at, frameSize);
+  const QSize size = fittedSize(frameSize, screenArea.size(), least);
+  if (std::optional<QPoint> at = cascadeIn(freeArea(screenArea, palette), size, taken)) return QRect(*at, size);
   // Too large for the room beside the palette: over it, but on the screen.
-  if (std::optional<QPoint> at = cascadeIn(screenArea, frameSize, taken)) return QRect(*at, frameSize);
-  return QRect(screenArea.topLeft(), frameSize);
+  if (std::optional<QPoint> at = cascadeIn(screenArea, size, taken)) return QRect(*at, size);
+  return QRect(screenArea.topLeft(), size);
 }
 
 bool titleBarWithinReach(const QRect& frame, const QRect& screenArea) {
@@ -81,13 +85,8 @@ bool titleBarWithinReach(const QRect& frame, const QRect& screenArea) {
   return reached.height() == strip.height() && reached.width() >= std::min(frame.width(), kReachableWidth);
 }
 
-QRect onScreen(const QRect& frame, const std::vector<QRect>& screenAreas, int fallbackScreen) {
-  if (screenAreas.empty()) return frame;
-  qint64 shown = 0;
-  for (const QRect& area : screenAreas) shown += areaOf(area.intersected(frame));
-  const bool mostlyShown = 2 * shown >= areaOf(frame);
-  for (const QRect& area : screenAreas)
-    if (mostlyShown && titleBarWithinReach(frame, area)) return frame;
+int screenOverlappedMost(const QRect& frame, const std::vector<QRect>& screenAreas, int fallbackScreen) {
+  if (screenAreas.empty()) return -1;
   int best = std::clamp(fallbackScreen, 0, int(screenAreas.size()) - 1);
   qint64 bestOverlap = 0;
   for (size_t i = 0; i < screenAreas.size(); ++i) {
@@ -97,7 +96,30 @@ QRect onScreen(const QRect& frame, const std::vector<QRect>& screenAreas, int fa
       best = int(i);
     }
   }
-  return clampedInto(frame, screenAreas[size_t(best)]);
+  return best;
+}
+
+QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>& screenAreas, int fallbackScreen) {
+  if (screenAreas.empty()) return frame;
+  qint64 shown = 0;
+  for (const QRect& area : screenAreas) shown += areaOf(area.intersected(frame));
+  const QRect& home = screenAreas[size_t(screenOverlappedMost(frame, screenAreas, fallbackScreen))];
+  const bool larger = frame.width() > home.width() || frame.height() > home.height();
+  // Larger than its screen, its bottom or right part is out of reach;
+  // stretched over screens that show it whole, it is the user's choice.
+  if (larger && shown < areaOf(frame))
+    return clampedInto(QRect(frame.topLeft(), fittedSize(frame.size(), home.size(), least)), home);
+  const bool mostlyShown = 2 * shown >= areaOf(frame);
+  for (const QRect& area : screenAreas)
+    if (mostlyShown && titleBarWithinReach(frame, area)) return frame;
+  return clampedInto(frame, home);
+}
+
+QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least) {
+  if (frame.top() >= top) return frame;
+  const int bottom = std::max(area.bottom(), frame.bottom());
+  const int height = std::max(least.height(), std::min(frame.height(), bottom - top + 1));
+  return QRect(frame.left(), std::max(frame.top(), std::min(top, bottom - height + 1)), frame.width(), height);
 }
 
 namespace {
@@ -126,11 +148,31 @@ QMargins frameMargins() {
   return knownFrameMargins().value_or(QMargins());
 }
 
+namespace {
+
+std::vector<QRect> screenAreas() {
+  std::vector<QRect> areas;
+  for (const QScreen* s : QGuiApplication::screens()) areas.push_back(s->availableGeometry());
+  return areas;
+}
+
+// Not made yet, a window moved by its frame's corner is placed so by the
+// window manager once it draws the frame, whatever the frame's size.
+void setFrameByCorner(QWidget& window, const QRect& frame, const QMargins& margins) {
+  if (window.testAttribute(Qt::WA_WState_Created)) {
+    window.setGeometry(frame.marginsRemoved(margins));
+    return;
+  }
+  window.resize(frame.marginsRemoved(margins).size());
+  window.move(frame.topLeft());
+}
+
+}  // namespace
+
 void placeAtOpening(QWidget& window, bool keepPlace) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
-  std::vector<QRect> areas;
-  for (const QScreen* s : screens) areas.push_back(s->availableGeometry());
+  const std::vector<QRect> areas = screenAreas();
 
   const bool isPalette = window.windowType() == Qt::Tool;
   QRect palette;
@@ -149,18 +191,28 @@ void placeAtOpening(QWidget& window, bool keepPlace) {
 
   const QMargins margins = frameMargins();
   const QRect frame = window.geometry().marginsAdded(margins);
+  const QSize least = window.minimumSize().grownBy(margins);
   if (keepPlace) {
-    const QRect moved = onScreen(frame, areas, home);
+    const QRect moved = onScreen(frame, least, areas, home);
     if (moved != frame) window.setGeometry(moved.marginsRemoved(margins));
     return;
   }
-  const QRect placed = newWindowFrame(frame.size(), areas[size_t(home)], isPalette ? QRect() : palette, taken);
-  // Not made yet, a window moved by its frame's corner is placed so by the
-  // window manager once it draws the frame, whatever the frame's size.
-  if (window.testAttribute(Qt::WA_WState_Created))
-    window.setGeometry(placed.marginsRemoved(margins));
-  else
-    window.move(placed.topLeft());
+  const QRect placed = newWindowFrame(frame.size(), least, areas[size_t(home)], isPalette ? QRect() : palette, taken);
+  setFrameByCorner(window, placed, margins);
+}
+
+void keepInsideBelow(QWidget& window, int top) {
+  const std::vector<QRect> areas = screenAreas();
+  if (areas.empty()) return;
+  const QMargins margins = frameMargins();
+  // Not made yet, the window stands by its frame's corner (its place in the
+  // cascade).
+  const QRect frame = window.testAttribute(Qt::WA_WState_Created)
+                          ? window.geometry().marginsAdded(margins)
+                          : QRect(window.geometry().topLeft(), window.size().grownBy(margins));
+  const QRect& area = areas[size_t(screenOverlappedMost(frame, areas, 0))];
+  const QRect lowered = loweredTo(frame, top - margins.top(), area, window.minimumSize().grownBy(margins));
+  if (lowered != frame) setFrameByCorner(window, lowered, margins);
 }
 
 }  // namespace WindowPlacement

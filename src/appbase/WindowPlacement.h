@@ -9,8 +9,17 @@
 //    its title bar can be reached on a screen and at least half of it shows
 //    (a window the user left hanging a little past a screen's edge stays
 //    so); any other is moved wholly onto the screen it overlaps most (the
-//    palette's when it overlaps none).
-// A window larger than the room keeps its size and shows its top left.
+//    palette's when it overlaps none);
+//  - a window larger than the available area of its screen (its saved size
+//    taken on a larger screen, or a design larger than this screen) is made
+//    as large as that area, never smaller than its minimum size, and stands
+//    wholly in it: its title bar and the buttons at its bottom right are on
+//    the screen, and its content scrolls (a designed window's content area
+//    keeps the design's size inside a scroller). A window stretched by the
+//    user over two screens and shown whole on them keeps its size.
+// A window moved down at its opening (a page keeping clear of the menu bar)
+// keeps its bottom where it was or on the screen: it is shortened, then
+// raised, as far as needed.
 //
 // The rectangles are frames, title bar included. Before a window is first
 // shown the window manager has not told its frame yet: the margins of a
@@ -40,21 +49,40 @@ constexpr int kReachableWidth = 100;
 // whole area when there is no palette on it.
 QRect freeArea(const QRect& screenArea, const QRect& palette);
 
-// The frame of a new window of frameSize: the first cascade step from the
-// free area's top left that stands apart from every frame position in
-// taken and leaves the window wholly in the free area. When none does, the
-// first step; when the window does not fit beside the palette, the screen's
-// top left, kept on the screen.
-QRect newWindowFrame(const QSize& frameSize, const QRect& screenArea, const QRect& palette,
+// A frame size no larger than room, and no smaller than least (the frame
+// of the window's minimum size), which wins where the two disagree.
+QSize fittedSize(const QSize& frameSize, const QSize& room, const QSize& least);
+
+// The frame of a new window of frameSize, fitted to the screen's area (not
+// below least): the first cascade step from the free area's top left that
+// stands apart from every frame position in taken and leaves the window
+// wholly in the free area. When none does, the first step; when the window
+// does not fit beside the palette, the first such step on the whole screen
+// area, over the palette; at the least size larger than the screen, the
+// screen's top left.
+QRect newWindowFrame(const QSize& frameSize, const QSize& least, const QRect& screenArea, const QRect& palette,
                      const std::vector<QPoint>& taken);
 
 bool titleBarWithinReach(const QRect& frame, const QRect& screenArea);
 
-// The frame itself when its title bar is within reach on one of the
-// screens' areas and at least half of it lies on them; otherwise moved
-// wholly onto the one it overlaps most, or onto fallbackScreen (an index
-// in screenAreas) when it overlaps none.
-QRect onScreen(const QRect& frame, const std::vector<QRect>& screenAreas, int fallbackScreen);
+// The screen area (an index in screenAreas) the frame overlaps most;
+// fallbackScreen when it overlaps none.
+int screenOverlappedMost(const QRect& frame, const std::vector<QRect>& screenAreas, int fallbackScreen);
+
+// A frame larger than the area of the screen it overlaps most (of
+// fallbackScreen, an index in screenAreas, when it overlaps none) and not
+// shown whole on the screens: fitted to that area (not below least) and
+// moved wholly into it. Any other frame: itself when its title bar is
+// within reach on one of the screens' areas and at least half of it lies on
+// them; otherwise moved wholly onto the one it overlaps most, or onto
+// fallbackScreen when it overlaps none.
+QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>& screenAreas, int fallbackScreen);
+
+// The frame moved down so that its top is at top or below, its bottom kept
+// no lower than the area's bottom or its own, whichever is lower:
+// shortened as far as least allows, then raised as far as that needs, never
+// above where it stood.
+QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least);
 
 // The frame margins of the window manager: those of a window shown with a
 // frame, the last known, or none before any was shown.
@@ -63,5 +91,9 @@ QMargins frameMargins();
 // Places a window that is about to be shown for the first time (see above).
 // keepPlace: its position was restored or set by its code.
 void placeAtOpening(QWidget& window, bool keepPlace);
+
+// Moves an open window down so that its inside starts at top or below, on
+// the screen it stands on most (loweredTo).
+void keepInsideBelow(QWidget& window, int top);
 
 }  // namespace WindowPlacement

@@ -154,16 +154,10 @@ void QRXPageWindow::keepClearOfMenuBar() {
   if (screens.isEmpty()) return;
   // Room for the menu bar and the toolbar under the main screen's top.
   const int limit = screens.first()->availableGeometry().top() + 30;
-  const QRect frame = geometry();
-  if (frame.top() >= limit) return;
-  if (testAttribute(Qt::WA_WState_Created)) {
-    setGeometry(frame.left(), limit + 5, frame.width(), frame.height());
-    return;
-  }
-  // Not made yet, the window may stand by its frame's corner (its place in
-  // the cascade beside the palette): that corner moves down only, so that
-  // the inside starts at the limit.
-  move(x(), limit + 5 - WindowPlacement::frameMargins().top());
+  if (geometry().top() >= limit) return;
+  // Moved down, the window keeps its bottom (its OK and Cancel) on the
+  // screen: shortened, its content scrolling, where it would pass it.
+  WindowPlacement::keepInsideBelow(*this, limit + 5);
 }
 
 void QRXPageWindow::EnableToolbarItems() {

@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -180,6 +182,81 @@ TEST_F(WindowTest, NewWindowsCascadeBesideThePaletteAndSavedPlacesOffTheScreensC
   near.preferenceName = QStringLiteral("near");
   near.show();
   EXPECT_EQ(near.geometry(), QRect(200, 150, 300, 200));
+}
+
+// A window with OK at its bottom right, where a dialog-like window holds it.
+class WindowWithOK : public NamedWindow {
+public:
+  WindowWithOK() {
+    auto* content = new QWidget(this);
+    auto* grid = new QGridLayout(content);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    ok = new QPushButton(QStringLiteral("OK"), content);
+    grid->addWidget(ok, 1, 1);
+    setCentralWidget(content);
+  }
+  QPushButton* ok = nullptr;
+};
+
+TEST_F(WindowTest, AWindowLargerThanTheScreenOpensFittedToItWithItsBottomRightButtonWithinReach) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // As in the program, the palette is open: the window manager's frame is
+  // known.
+  PositionSavingWindow palette(nullptr, Qt::Tool);
+  palette.resize(130, 280);
+  palette.show();
+  const QRect p = palette.frameGeometry(), inside = palette.geometry();
+  const QSize frameOf(inside.left() - p.left() + p.right() - inside.right(),
+                      inside.top() - p.top() + p.bottom() - inside.bottom());
+  const QSize larger = area.size() + QSize(300, 200);
+  const QPoint besidePalette(p.right() + 1, area.top());
+  const struct {
+    const char* name;
+    QSize size;
+    QSize minimum;
+    bool saved;
+    QRect expected;  // the frame; invalid: the window's own size
+  } cases[] = {
+      {"larger than the screen", larger, QSize(64, 64), false, area},
+      {"taller than the screen", QSize(300, area.height() + 90), QSize(64, 64), false,
+       QRect(besidePalette, QSize(300 + frameOf.width(), area.height()))},
+      // Saved on a larger screen, at a place that lies on this one.
+      {"saved larger than the screen", larger, QSize(64, 64), true, area},
+      // Its minimum size wins: the title bar and the left stay at hand.
+      {"minimum height larger than the screen", larger, QSize(64, area.height() + 40), false,
+       QRect(area.topLeft(), QSize(area.width(), area.height() + 40 + frameOf.height()))},
+      {"smaller than the screen", QSize(320, 240), QSize(64, 64), false, QRect()},
+      {"saved smaller than the screen", QSize(320, 240), QSize(64, 64), true, QRect()},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowWithOK w;
+    w.preferenceName = QStringLiteral("fitted%1").arg(++n);
+    w.setMinimumSize(c.minimum);
+    if (c.saved) storeGeometry(w.preferenceName, area.left() + 40, area.top() + 30, c.size.width(), c.size.height());
+    w.resize(c.size);
+    w.show();
+    QCoreApplication::processEvents();
+    const QRect frame = w.frameGeometry();
+    if (!c.expected.isValid()) {
+      EXPECT_EQ(w.size(), c.size);
+      if (c.saved) EXPECT_EQ(w.geometry().topLeft(), QPoint(area.left() + 40, area.top() + 30));
+      EXPECT_TRUE(area.contains(frame));
+      continue;
+    }
+    EXPECT_EQ(frame, c.expected);
+    if (c.minimum.height() > area.height()) {
+      EXPECT_TRUE(WindowPlacement::titleBarWithinReach(frame, area));
+      continue;
+    }
+    EXPECT_TRUE(area.contains(frame));
+    // OK is on the screen and nothing of the window covers it.
+    const QRect ok(w.ok->mapToGlobal(QPoint(0, 0)), w.ok->size());
+    EXPECT_TRUE(area.contains(ok));
+    EXPECT_EQ(w.childAt(w.mapFromGlobal(ok.center())), w.ok);
+  }
 }
 
 TEST_F(WindowTest, SizeOnlyWindowsHiddenToolbarsAndSharedNames) {

@@ -1,6 +1,8 @@
 // Where windows open: the room beside the palette, the cascade of new
-// windows in it, and the way back onto a screen for a frame that lies off
-// them, on screens of 1600 × 1000 (and a second one beside it).
+// windows in it, the way back onto a screen for a frame that lies off
+// them, a frame larger than its screen fitted to it, and a frame moved
+// down that keeps its bottom on the screen, on screens of 1600 × 1000 (and
+// a second one beside it).
 #include "appbase/WindowPlacement.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ using namespace WindowPlacement;
 const QRect kScreen(0, 0, 1600, 1000);
 const QRect kRightScreen(1600, 0, 1280, 1024);
 const QRect kPalette(0, 0, 137, 299);  // at the top left, as it opens first
+const QSize kLeast(64, 64);            // the least frame of a designed window
 
 std::string text(const QRect& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -45,6 +48,8 @@ TEST(WindowPlacement, NewWindowsCascadeBesideThePaletteFromTheFirstFreeStep) {
     QSize size;
     std::vector<QPoint> taken;
     QPoint at;
+    QSize placedSize = QSize();  // the size when not the window's own
+    QSize least = kLeast;
   } cases[] = {
       {"the first window", size, {}, QPoint(137, 0)},
       {"the second", size, {QPoint(137, 0)}, QPoint(159, 22)},
@@ -58,19 +63,23 @@ TEST(WindowPlacement, NewWindowsCascadeBesideThePaletteFromTheFirstFreeStep) {
       // Wider than the room beside the palette: over it, but on the screen.
       {"too wide for the room", QSize(1500, 500), {}, QPoint(0, 0)},
       {"too wide, first step taken", QSize(1500, 500), {QPoint(0, 0)}, QPoint(22, 22)},
-      {"larger than the screen", QSize(2000, 1200), {}, QPoint(0, 0)},
+      // Larger than the screen: as large as the screen, wholly on it, never
+      // below the least size.
+      {"larger than the screen", QSize(2000, 1200), {}, QPoint(0, 0), QSize(1600, 1000)},
+      {"taller than the screen", QSize(700, 1200), {}, QPoint(137, 0), QSize(700, 1000)},
+      {"taller, first step taken", QSize(700, 1200), {QPoint(137, 0)}, QPoint(137, 0), QSize(700, 1000)},
+      {"wider than the screen", QSize(1800, 400), {}, QPoint(0, 0), QSize(1600, 400)},
+      {"least larger than the screen", QSize(2000, 1200), {}, QPoint(0, 0), QSize(1700, 1000), QSize(1700, 300)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QRect placed = newWindowFrame(c.size, kScreen, kPalette, c.taken);
-    EXPECT_EQ(text(placed), text(QRect(c.at, c.size)));
-    if (c.size.width() <= 1463 && c.size.height() <= 1000) {
-      EXPECT_FALSE(placed.intersects(kPalette));
-      EXPECT_TRUE(kScreen.contains(placed));
-    }
+    const QRect placed = newWindowFrame(c.size, c.least, kScreen, kPalette, c.taken);
+    EXPECT_EQ(text(placed), text(QRect(c.at, c.placedSize.isValid() ? c.placedSize : c.size)));
+    if (placed.width() <= 1463 && placed.height() <= 1000) EXPECT_FALSE(placed.intersects(kPalette));
+    if (c.least.width() <= 1600) EXPECT_TRUE(kScreen.contains(placed));
   }
   // With no palette the cascade starts at the screen's top left.
-  EXPECT_EQ(newWindowFrame(size, kScreen, QRect(), {}).topLeft(), QPoint(0, 0));
+  EXPECT_EQ(newWindowFrame(size, kLeast, kScreen, QRect(), {}).topLeft(), QPoint(0, 0));
 }
 
 TEST(WindowPlacement, AFrameWhoseTitleBarIsOutOfReachIsMovedOntoTheScreenItOverlapsMost) {
@@ -93,14 +102,49 @@ TEST(WindowPlacement, AFrameWhoseTitleBarIsOutOfReachIsMovedOntoTheScreenItOverl
       {"less than 100 pixels on the screen", QRect(-620, 100, 700, 500), QRect(0, 100, 700, 500)},
       {"title bar on no screen, mostly on the second", QRect(1500, 1010, 700, 500), QRect(1600, 524, 700, 500)},
       {"off every screen", QRect(5000, -900, 700, 500), QRect(900, 0, 700, 500)},
-      {"larger than its screen", QRect(-50, -50, 2000, 1200), QRect(0, 0, 2000, 1200)},
+      // Larger than the screen it stands on most (saved on a larger one):
+      // fitted to it and wholly on it, its bottom right within reach.
+      {"larger than its screen", QRect(-50, -50, 2000, 1200), QRect(0, 0, 1600, 1000)},
+      {"taller than its screen", QRect(300, 100, 700, 1100), QRect(300, 0, 700, 1000)},
+      {"taller than the second screen", QRect(2000, 40, 700, 1100), QRect(2000, 0, 700, 1024)},
+      {"wider than its screen, title bar at hand", QRect(-100, 200, 1700, 500), QRect(0, 200, 1600, 500)},
+      // Stretched by the user over both screens, which show it whole.
+      {"across both screens, shown whole", QRect(500, 0, 2000, 900), QRect(500, 0, 2000, 900)},
+      {"across both screens, its bottom off", QRect(500, 200, 2000, 900), QRect(0, 100, 1600, 900)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(text(onScreen(c.frame, screens, 0)), text(c.expected));
+    EXPECT_EQ(text(onScreen(c.frame, kLeast, screens, 0)), text(c.expected));
   }
   // Off every screen, the fallback screen takes it.
-  EXPECT_EQ(text(onScreen(QRect(5000, -900, 700, 500), screens, 1)), text(QRect(2180, 0, 700, 500)));
+  EXPECT_EQ(text(onScreen(QRect(5000, -900, 700, 500), kLeast, screens, 1)), text(QRect(2180, 0, 700, 500)));
+  // Never smaller than the least size, which then shows the top left.
+  EXPECT_EQ(text(onScreen(QRect(-50, -50, 2000, 1200), QSize(1700, 1100), screens, 0)), text(QRect(0, 0, 1700, 1100)));
+}
+
+TEST(WindowPlacement, AFrameMovedDownKeepsItsBottomOnTheScreen) {
+  const struct {
+    const char* name;
+    QRect frame;
+    QSize least;
+    QRect expected;
+  } cases[] = {
+      {"already low enough", QRect(100, 40, 700, 500), kLeast, QRect(100, 40, 700, 500)},
+      {"room below", QRect(100, 0, 700, 500), kLeast, QRect(100, 35, 700, 500)},
+      // As tall as the screen: shortened by the move, its bottom kept.
+      {"as tall as the screen", QRect(100, 0, 700, 1000), kLeast, QRect(100, 35, 700, 965)},
+      {"nearly as tall", QRect(100, 10, 700, 980), kLeast, QRect(100, 35, 700, 965)},
+      // Its least height forbids the shortening: lowered only as far as its
+      // bottom allows.
+      {"least nearly as tall as the screen", QRect(100, 0, 700, 1000), QSize(64, 980), QRect(100, 20, 700, 980)},
+      {"least as tall as the screen", QRect(100, 0, 700, 1000), QSize(64, 1000), QRect(100, 0, 700, 1000)},
+      // A bottom left hanging past the screen's edge goes no lower.
+      {"bottom already past the edge", QRect(100, 0, 700, 1100), kLeast, QRect(100, 35, 700, 1065)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text(loweredTo(c.frame, 35, kScreen, c.least)), text(c.expected));
+  }
 }
 
 }  // namespace

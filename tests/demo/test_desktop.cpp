@@ -3,7 +3,8 @@
 // bar and through its shortcuts; the program gives its icon, so no dialog
 // asks for one; the date fields of the pages show their dates whole without
 // covering their neighbours; a locked linked name looks the same on every
-// record.
+// record; a page larger than the screen opens within it, its content
+// scrolling, and a smaller one opens at its design.
 #include "DemoTestSupport.h"
 
 #include "demo/DesignedListWindows.h"
@@ -15,10 +16,15 @@
 #include "update/QRXWindowDownloadAndUpdate.h"
 #include "users/UsersControlClasses.h"
 #include "users/WindowLogin.h"
+#include "windows/DesignLayout.h"
+#include "windows/QRXToolbarNavigation.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -194,6 +200,57 @@ TEST_F(DemoTest, TheLockedArtistNameLooksTheSameOnTheFirstRecordAndTheNext) {
   EXPECT_FALSE(artist->isEnabled());
   EXPECT_EQ(artist->palette().color(artist->foregroundRole()), firstColour);
   EXPECT_EQ(artist->palette().color(QPalette::Base), firstGround);
+}
+
+TEST_F(DemoTest, APageLargerThanTheScreenOpensWithinItAndScrollsToItsLastControls) {
+  startApp();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* table;
+    qint64 id;
+    const char* lastControl;  // the control nearest the design's bottom right
+  } cases[] = {{"invoice", 45, "QRXTFInvoice_Total"}, {"artist", 1, "CCQRXListAlbums"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    DesignedPageWindow* page = shownPage(c.table, c.id);
+    ASSERT_TRUE(page);
+    QCoreApplication::processEvents();
+    QWidget* content = qrxwindows::scrolledContentOf(*page);
+    ASSERT_TRUE(content);
+    auto* scroller = qobject_cast<QScrollArea*>(page->centralWidget());
+    ASSERT_TRUE(scroller);
+    const musicstore::PageWindowDesign& design = musicstore::pageWindowDesign(page->objectName());
+    const QSize designed(design.width, design.height);
+    // Wholly on the screen, title bar and bottom included, even though the
+    // page moved down under the menu bar.
+    EXPECT_TRUE(area.contains(page->frameGeometry()));
+    auto* bar = page->findChild<QRXToolbarNavigation*>();
+    ASSERT_TRUE(bar);
+    QWidget* ok = bar->widgetForAction(bar->ToolItemOk);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+    // The content keeps its design: its controls never overlap.
+    EXPECT_EQ(content->size(), designed);
+    const bool larger = designed.height() + bar->height() + page->menuBar()->height() > area.height();
+    if (!larger) {
+      EXPECT_EQ(scroller->viewport()->size(), designed) << "a page the screen holds opens at its design";
+      EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+      continue;
+    }
+    // The screen holds less than the design: scrolled to its end, the
+    // content shows its last control, bottom right corner included (the
+    // whole control where the window is as large as it), on the screen.
+    EXPECT_LT(scroller->viewport()->height(), designed.height());
+    QWidget* last = content->findChild<QWidget*>(q(c.lastControl));
+    ASSERT_TRUE(last);
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    const QRect shown(scroller->viewport()->mapToGlobal(QPoint(0, 0)), scroller->viewport()->size());
+    const QRect lastOnScreen(last->mapToGlobal(QPoint(0, 0)), last->size());
+    EXPECT_TRUE(shown.contains(lastOnScreen.bottomRight()));
+    EXPECT_TRUE(area.contains(shown));
+    if (last->width() <= shown.width() && last->height() <= shown.height()) EXPECT_TRUE(shown.contains(lastOnScreen));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "records/test_records_fixture.h"
 #include "search/SearchComposition.h"
 #include "support/AdministrationFixture.h"
+#include "windows/DesignLayout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,7 +162,11 @@ TEST_P(ReportWindow, AppendColumnKeepsTheModelsInvariants) {
 TEST_P(ReportWindow, ControlsKeepTheirPlacesAndLocksWhenTheWindowGrows) {
   auto w = window(q("track"), nullptr);
   w->show();
-  QWidget* area = w->centralWidget();
+  // The controls stand in the window's scrolled content area, which is
+  // never smaller than the design: a window the screen cannot hold at its
+  // design opens smaller and scrolls it.
+  QWidget* area = qrxwindows::scrolledContentOf(*w);
+  ASSERT_NE(area, nullptr);
   const auto expectPlaces = [&] {
     const int dW = area->width() - WindowParamAutomaticReport::kWidth;
     const int dH = area->height() - WindowParamAutomaticReport::kHeight;
@@ -182,6 +187,9 @@ TEST_P(ReportWindow, ControlsKeepTheirPlacesAndLocksWhenTheWindowGrows) {
   expectPlaces();
   w->resize(w->width() + 120, w->height() + 70);
   QApplication::processEvents();
+  // Grown past its design both ways, the area follows the window.
+  ASSERT_GT(area->width(), WindowParamAutomaticReport::kWidth);
+  ASSERT_GT(area->height(), WindowParamAutomaticReport::kHeight);
   expectPlaces();
   EXPECT_EQ(w->minimumSize(), QSize(64, 64));
 }

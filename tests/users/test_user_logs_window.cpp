@@ -14,10 +14,12 @@
 #include "records/UserLog.h"
 #include "users/LoginCheck.h"
 #include "users/WindowListUserLogs.h"
+#include "windows/DesignLayout.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QSysInfo>
 #include <QToolBar>
 
@@ -92,7 +94,18 @@ TEST_P(UserLogsWindow, DesignAndConfiguration) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), q("Users Log List"));
-  EXPECT_EQ(window->size(), QSize(960, 495));
+  // The content keeps the design's size, scrolled in a window that the
+  // screen's room cannot hold at it; a screen that holds it opens it so.
+  const QSize design(960, 495);
+  QWidget* content = qrxwindows::scrolledContentOf(*window);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->size(), design);
+  const QRect room = window->screen()->availableGeometry();
+  const QSize designFrame = design + (window->frameGeometry().size() - window->size());
+  if (designFrame.width() <= room.width() && designFrame.height() <= room.height())
+    EXPECT_EQ(window->size(), design);
+  else
+    EXPECT_TRUE(room.contains(window->frameGeometry()));
   CCQRXList* list = window->CCQRXList1();
   EXPECT_EQ(list->geometry(), QRect(0, 0, 960, 495));
   EXPECT_EQ(list->mColumnNames, q("ID\tDate & time\tGroup Name\tUser Name\tTable\tRecord ID\tAction"));

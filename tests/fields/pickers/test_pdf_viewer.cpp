@@ -291,6 +291,9 @@ TEST(ViewerDocuments, DamagedPDFsAreNotShown) {
 TEST(ViewerCanvas, ZoomWheelAndScroll) {
   QRXWindowPDFViewer viewer;
   viewer.SetPicture(twoColours(QSize(2000, 2000)), QString());
+  // The maxima below are those of the window at its design size, which a
+  // screen lower than the design does not give it at its opening.
+  viewer.resize(QRXWindowPDFViewer::kDesignWidth, QRXWindowPDFViewer::kDesignHeight);
   viewer.ZoomPlusButton()->click();
   EXPECT_EQ(viewer.zoomFactor, 2);
   viewer.ZoomMinusButton()->click();
