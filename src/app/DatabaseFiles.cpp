@@ -1,6 +1,7 @@
 // Whether a database file can serve the program (see DatabaseFiles.h).
 #include "app/DatabaseFiles.h"
 
+#include "db/QRXDatabase.h"
 #include "db/engine/SQLiteFileCheck.h"
 
 #include <QDir>
@@ -55,10 +56,12 @@ std::optional<Problem> problemOf(const QString& path, const QStringList& applica
     case SQLiteFileCheck::State::Damaged: return there(kDamaged().arg(shown), kDamagedWhy(), check.detail);
     case SQLiteFileCheck::State::Usable: break;
   }
-  if (applicationTables.isEmpty() || !check.tablesRead) return std::nullopt;
-  const QString missing = missingTables(applicationTables, check.tables);
-  if (missing.isEmpty()) return std::nullopt;
-  return there(kNotThisApplication().arg(shown), kMissingTables().arg(missing));
+  if (!applicationTables.isEmpty() && check.tablesRead) {
+    const QString missing = missingTables(applicationTables, check.tables);
+    if (!missing.isEmpty()) return there(kNotThisApplication().arg(shown), kMissingTables().arg(missing));
+  }
+  if (check.writing == SQLiteFileCheck::Writing::Allowed) return std::nullopt;
+  return Problem{QRXDatabase::ReadOnlyFileText(path), QRXDatabase::ReadOnlyReasonText(check.writing), true};
 }
 
 }  // namespace DatabaseFiles

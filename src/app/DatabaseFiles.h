@@ -6,6 +6,11 @@
 // missing, a folder, unreadable, empty, no database, damaged, and, for a
 // program that names its tables, a database that lacks them ("not this
 // application's database": another program's file, an empty one).
+// A database the program may read but not change (the file, its folder or
+// its medium read-only) can still serve for looking at its records: that
+// is said in the database's own words (QRXDatabase::ReadOnlyFileText, the
+// words every refused write repeats), and the connection opens it for
+// reading only.
 #pragma once
 
 #include "platform/Localization.h"
@@ -35,11 +40,15 @@ QRX_MODULE_TEXT(DatabaseFiles, kLeftAsItWas, "The file was left as it is.");
 struct Problem {
   QString message;      // what is wrong, naming the file
   QString explanation;  // why, in more words, and that a file there was left as it is
+  // The file serves for reading only: it may be opened so, though no change
+  // can be saved.
+  bool readOnly = false;
 };
 
-// None when the SQLite file at path is a database that can be read and,
-// when applicationTables is not empty, holds every one of them (names
-// compared without regard to letter case).
+// None when the SQLite file at path is a database that can be read and
+// written and, when applicationTables is not empty, holds every one of
+// them (names compared without regard to letter case). One that lacks
+// nothing but the right to be written is a read-only Problem.
 std::optional<Problem> problemOf(const QString& path, const QStringList& applicationTables);
 
 }  // namespace DatabaseFiles

@@ -62,6 +62,7 @@ public:
   QRX_TEXT(QRXApplication, kDatabaseNotFoundPleaseChooseOne, "Database not found ! please choose one:");
   QRX_TEXT(QRXApplication, kChooseAnotherDatabase, "Choose Another…");
   QRX_TEXT(QRXApplication, kQuit, "Quit");
+  QRX_TEXT(QRXApplication, kOpenReadOnly, "Open Read-Only");
   QRX_TEXT(QRXApplication, kPleaseProvideAnApplicationIcon, "Please provide an Application Icon");
   QRX_TEXT(QRXApplication, kServerUnreachableOnLocalAndRemoteIpAddressIMustQuit,
            "Server unreachable on local and remote IP address. I must quit.");

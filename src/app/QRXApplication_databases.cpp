@@ -145,15 +145,20 @@ void QRXApplication::definePreferenceDatabases() {
 
 namespace {
 
-// The first registered database file that cannot serve: database 1 must
-// also hold the program's tables. Server databases are not files.
-std::optional<DatabaseFiles::Problem> firstFileProblem(const QStringList& applicationTables) {
+// The first registered database file that cannot serve, or serves for
+// reading only and was not yet accepted so (its path then in *file):
+// database 1 must also hold the program's tables. Server databases are
+// not files.
+std::optional<DatabaseFiles::Problem> firstFileProblem(const QStringList& applicationTables,
+                                                       const QStringList& acceptedReadOnly, QString* file) {
   for (qint64 i = 1; i <= QRXDatabaseModule::QRXCountDatabases() + 1; ++i) {
     const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(i);
-    const auto file = database ? std::dynamic_pointer_cast<SQLiteDatabase>(database->mDatabase) : nullptr;
-    if (!file || file->DatabaseFile() == QLatin1String(":memory:")) continue;
-    if (auto problem = DatabaseFiles::problemOf(file->DatabaseFile(), i == 1 ? applicationTables : QStringList()))
-      return problem;
+    const auto sqlite = database ? std::dynamic_pointer_cast<SQLiteDatabase>(database->mDatabase) : nullptr;
+    if (!sqlite || sqlite->DatabaseFile() == QLatin1String(":memory:")) continue;
+    auto problem = DatabaseFiles::problemOf(sqlite->DatabaseFile(), i == 1 ? applicationTables : QStringList());
+    if (!problem || (problem->readOnly && acceptedReadOnly.contains(sqlite->DatabaseFile()))) continue;
+    *file = sqlite->DatabaseFile();
+    return problem;
   }
   return std::nullopt;
 }
@@ -164,12 +169,31 @@ std::optional<DatabaseFiles::Problem> firstFileProblem(const QStringList& applic
 // One that cannot serve is said in words, once, and the user chooses:
 // another location (the location window, after which the databases are
 // defined again and looked at again), a new database where the program
-// offers one, or Quit. Nothing here stays for the next start: it looks
-// again and offers again.
+// offers one, or Quit. One that can be read but not written is said the
+// same way, and the user may open it read-only (the connection then reads
+// only, and every write is refused in the same words), choose another or
+// quit. Nothing here stays for the next start: it looks again and offers
+// again.
 bool QRXApplication::usableDatabaseFiles() {
+  QStringList acceptedReadOnly;
   for (;;) {
-    const std::optional<DatabaseFiles::Problem> problem = firstFileProblem(Hook_ApplicationTables());
+    QString file;
+    const std::optional<DatabaseFiles::Problem> problem = firstFileProblem(Hook_ApplicationTables(), acceptedReadOnly,
+                                                                           &file);
     if (!problem) return true;
+    if (problem->readOnly) {
+      const qint64 answer = Utilitaires::ShowMessageDialog(nullptr, QStringLiteral("caution"), kOpenReadOnly(), kQuit(),
+                                                           kChooseAnotherDatabase(), problem->message,
+                                                           problem->explanation);
+      if (answer == 1) {
+        acceptedReadOnly << file;
+        continue;
+      }
+      if (answer != 3 || !showDatabaseLocationWindow()) return false;
+      QRXDatabaseModule::theQrxDatabases.clear();
+      DefineDatabases();
+      continue;
+    }
     const qint64 answer = Utilitaires::ShowMessageDialog(nullptr, QStringLiteral("stop"), kChooseAnotherDatabase(),
                                                          kQuit(), Hook_NewDatabaseOffer(), problem->message,
                                                          problem->explanation);

@@ -26,6 +26,7 @@
 #include "db/engine/Database.h"
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
+#include "db/engine/SQLiteFileCheck.h"
 #include "db/structure/DatabaseError.h"
 #include "db/structure/MysqlTableInfos.h"
 #include "db/structure/TableDictionary.h"
@@ -97,6 +98,8 @@ public:
   bool connectWithPostgresApp = false;
   QString databaseEncoding = QStringLiteral("Nil");  // EngineEncoding at the last Connect
   QString mDisplayedName;
+  // Writes are not made here: registered so, or an SQLite file opened for
+  // reading only because it cannot be written (set at Connect).
   bool mDatabaseIsReadOnly = false;
 
   // Settings of the wrapped connection; "" and no effect without one.
@@ -222,6 +225,33 @@ public:
   // when given), the engine's message as the detail; the outage counts as
   // told.
   void TellOutage(qint64 code, const QString& message, const QString& consequence = QString());
+  // ---- a database that cannot be written         (QRXDatabase_refusals.cpp)
+  // An SQLite file the program may not change (the file, its folder or
+  // its medium read-only) is opened for reading (SQLiteDatabase), and
+  // mDatabaseIsReadOnly is set at Connect. The start-up says so before it
+  // opens the file, and every write the engine refuses for it is told in
+  // the same words, once for each refused action, instead of the engine's
+  // code: the file named, what keeps it from being written, the engine's
+  // text as the detail.
+  QRX_TEXT(QRXDatabase, kFileCannotBeWritten,
+           "The database file \u201c[1]\u201d cannot be written (read-only): you can look at its records, but no "
+           "change can be saved.");
+  QRX_TEXT(QRXDatabase, kFileIsReadOnly,
+           "The file itself may not be changed: its permissions or attributes forbid it.");
+  QRX_TEXT(QRXDatabase, kFolderIsReadOnly,
+           "Its folder may not be written to, so the journal that keeps a change safe cannot be made there.");
+  QRX_TEXT(QRXDatabase, kMediumIsReadOnly, "It lies on a disk or medium that is read-only.");
+  QRX_TEXT(QRXDatabase, kOpenedForReading, "The database engine could open it only for reading.");
+  // The words for the file at path, and what keeps it from being written.
+  static QString ReadOnlyFileText(const QString& path);
+  static QString ReadOnlyReasonText(SQLiteFileCheck::Writing writing);
+  // Whether an error is the engine refusing a write to a database it reads
+  // only (SQLite's SQLITE_READONLY and its extended codes).
+  bool IsReadOnlyRefusal(qint64 code) const;
+  // One alert in those words for this database's file, the engine's
+  // message (when given) after the reason.
+  void TellReadOnly(const QString& message = QString());
+
   virtual QString ValueFalseForCurrentDatabase();
   virtual QString ValueTrueForCurrentDatabase();
   virtual QString ValueBooleanForCurrentDatabase(bool value);

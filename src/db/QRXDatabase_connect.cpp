@@ -70,6 +70,9 @@ bool QRXDatabase::Connect() {
   }
   mIsSSL = mDatabase->IsSSL();
   IsOpened = true;
+  // A file that cannot be written stays so for this connection: locks and
+  // the user log, which would write, are then not kept.
+  if (mDatabase->IsReadOnly()) mDatabaseIsReadOnly = true;
   tLastRowID.clear();
   databaseEncoding = EngineEncoding();
   if (Engine() == QRXDatabaseModule::dbSQLite) {

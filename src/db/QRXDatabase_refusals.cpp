@@ -14,16 +14,24 @@
 // (WriteRefusals.h): the table's own foreign keys are read, and the first
 // whose key, as the record writes it, no record of the linked table has is
 // named, with that key.
+//
+// A write refused because the database is read only (an SQLite file the
+// program may not change, opened for reading) is told in words naming the
+// file and what keeps it from being written: the same words the start-up
+// says before it opens such a file.
 #include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/SQLiteForeignKeys.h"
 #include "db/WriteRefusals.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "db/structure/SchemaSupport.h"
 
 #include "appbase/Alerts.h"
 #include "platform/Regex.h"
+
+#include <QDir>
 
 namespace {
 
@@ -40,6 +48,8 @@ constexpr qint64 kMariaColumnCannotBeNull = 1048;
 constexpr qint64 kMariaNoDefaultValue = 1364;
 constexpr qint64 kMariaNoReferencedRow = 1452;
 constexpr qint64 kMariaNoReferencedRowOld = 1216;
+// SQLite's primary code of a write to a database it reads only.
+constexpr qint64 kSQLiteReadOnly = 8;
 
 // One foreign key of a table that refers to another: its columns and the
 // referenced columns, in key order. A table's own key is named by the
@@ -240,6 +250,35 @@ QVariant keyValue(const QRXField* referenced, const DatabaseRecord::Entry& entry
 }
 
 }  // namespace
+
+QString QRXDatabase::ReadOnlyFileText(const QString& path) {
+  return kFileCannotBeWritten().replace(QLatin1String("[1]"), QDir::toNativeSeparators(path));
+}
+
+QString QRXDatabase::ReadOnlyReasonText(SQLiteFileCheck::Writing writing) {
+  switch (writing) {
+    case SQLiteFileCheck::Writing::FileReadOnly: return kFileIsReadOnly();
+    case SQLiteFileCheck::Writing::FolderReadOnly: return kFolderIsReadOnly();
+    case SQLiteFileCheck::Writing::ReadOnlyMedium: return kMediumIsReadOnly();
+    case SQLiteFileCheck::Writing::OpenedForReading: return kOpenedForReading();
+    case SQLiteFileCheck::Writing::Allowed: break;
+  }
+  return QString();
+}
+
+bool QRXDatabase::IsReadOnlyRefusal(qint64 code) const { return isSQLite() && (code & 0xff) == kSQLiteReadOnly; }
+
+void QRXDatabase::TellReadOnly(const QString& message) {
+  const auto file = std::dynamic_pointer_cast<SQLiteDatabase>(mDatabase);
+  const QString path = file ? file->DatabaseFile() : mFolderItem;
+  // The connection knows why it reads only; a file opened for writing that
+  // the engine still refused is said by the engine's words alone.
+  QStringList why;
+  if (file) why << ReadOnlyReasonText(file->writing());
+  why << message;
+  why.removeAll(QString());
+  Utilitaires::Alerte(ReadOnlyFileText(path), why.join(u'\n'));
+}
 
 QString QRXDatabase::ErrorCodeText(qint64 code) const {
   return mDatabase ? mDatabase->ErrorCodeText(code) : QString::number(code);

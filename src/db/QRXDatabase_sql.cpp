@@ -122,6 +122,10 @@ void QRXDatabase::ShowError(qint64 code, const QString& message) {
     if (mDatabase && mToldOutages != mDatabase->Outages()) TellOutage(code, message);
     return;
   }
+  if (IsReadOnlyRefusal(code)) {
+    TellReadOnly(message);
+    return;
+  }
   Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);
 }
 

@@ -214,10 +214,12 @@ QString QRXGetDatabaseErrorMessage(qint64 i) {
 void QRXShowLastError(qint64 i) {
   const qint64 code = QRXGetDatabaseErrorCode(i);
   if (code == 0) return;
-  const QRXDatabasePtr database = QRXGetDatabase(i);
-  Utilitaires::Alerte(
-      QStringLiteral("Database Error: ") + (database ? database->ErrorCodeText(code) : QString::number(code)),
-      QRXGetDatabaseErrorMessage(i));
+  // Told as the database tells its errors: an outage or a file that cannot
+  // be written in words, any other by its code.
+  if (const QRXDatabasePtr database = QRXGetDatabase(i))
+    database->ShowError(code, database->ErrorMessage());
+  else
+    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), QString());
 }
 
 // ----------------------------------------------------- tables and fields

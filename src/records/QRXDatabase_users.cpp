@@ -265,6 +265,9 @@ QString loggedTableName(const QString& table) {
 
 void QRXDatabaseModule::QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID,
                                      const QString& action) {
+  // A database that cannot be written keeps no log: the start-up said that
+  // no change can be saved, and each action would otherwise be refused.
+  if (const QRXDatabasePtr database = QRXGetDatabase(1); database && database->mDatabaseIsReadOnly) return;
   DatabaseRecord record;
   record.DateColumn(QStringLiteral("log_date_time"), platform::DateTime::now());
   record.Column(QStringLiteral("table_involved"), loggedTableName(table));

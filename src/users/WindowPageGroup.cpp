@@ -420,7 +420,7 @@ void WindowPageGroup::insertAllTables() {
       if (code == 0) code = -1;
     }
   }
-  if (code != 0) Utilitaires::Alerte(QStringLiteral("Database Error: ") + database->ErrorCodeText(code), message);
+  if (code != 0) database->ShowError(code, message);
 }
 
 // ------------------------------------------------------------ the title

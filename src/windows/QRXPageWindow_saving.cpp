@@ -225,11 +225,16 @@ QWidget* QRXPageWindow::fieldOfColumn(const QString& column) const {
 
 // One alert for a refused write: in words where the refusal says which
 // field has no value or which link names no record (the field then takes
-// the focus), the engine's text as the detail; the error code otherwise.
+// the focus), or that the database cannot be written, the engine's text as
+// the detail; the error code otherwise.
 void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QString& message,
                                 const DatabaseRecord* record) {
   if (mDatabase->IsOutage(code)) {
     mDatabase->TellOutage(code, message);
+    return;
+  }
+  if (mDatabase->IsReadOnlyRefusal(code)) {
+    mDatabase->TellReadOnly(message);
     return;
   }
   const WriteRefusals::Refusal why = record != nullptr

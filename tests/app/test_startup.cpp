@@ -4,6 +4,8 @@
 // asked for before the event loop, and the order of the shutdown.
 #include "AppTestSupport.h"
 
+#include "support/ImmutableFiles.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -450,6 +452,67 @@ TEST_F(DatabaseFileStartup, AFileThatCannotServeIsSaidInWordsAndAnotherOffered) 
     program.Event_Close();
     app.reset();
     theQrxDatabases.clear();
+  }
+}
+
+// A database the program may read but not change (the file, or its folder,
+// where no journal can be made) is said at start in words naming the file
+// and what stops the writing, once, with the choice of opening it
+// read-only, choosing another or quitting. Opened, it connects for reading
+// only; whatever the answer, the file is left exactly as it was.
+TEST_F(DatabaseFileStartup, AFileThatCannotBeWrittenIsSaidAndOpensReadOnlyWhenTheUserAgrees) {
+  struct Case {
+    const char* name;
+    bool folderFrozen;  // else the file itself
+    QString reason;
+    platform::MessageAnswer answer;  // 1 open read-only, 2 quit, 3 choose another
+  };
+  const std::vector<Case> cases = {
+      {"file, opened", false, QRXDatabase::kFileIsReadOnly(), 1},
+      {"folder, opened", true, QRXDatabase::kFolderIsReadOnly(), 1},
+      {"file, quit", false, QRXDatabase::kFileIsReadOnly(), 2},
+      {"folder, another chosen", true, QRXDatabase::kFolderIsReadOnly(), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxtest::installFreshDoubles();
+    showings = 0;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(c.name)));
+    const QString path = sqliteFile(QString::fromUtf8(c.name) + QStringLiteral("/store.sqlite"));
+    storeFile(path);
+    const FileState before = fileState(path);
+    qrxtest::ImmutableFlag frozen(c.folderFrozen ? QFileInfo(path).path() : path);
+    if (!frozen.isSet()) GTEST_SKIP() << frozen.refused().toStdString();
+
+    apptest::ScriptedApp& program = programOn(path);
+    qrxtest::doubles().dialogs->messageAnswers = {c.answer};
+    program.Event_Open();
+    const auto& messages = qrxtest::doubles().dialogs->messages;
+    ASSERT_EQ(messages.size(), 1u) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
+    EXPECT_EQ(messages[0].message,
+              QStringLiteral("The database file \u201c%1\u201d cannot be written (read-only): you can look at its "
+                             "records, but no change can be saved.")
+                  .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(messages[0].explanation, c.reason);
+    EXPECT_EQ(messages[0].actionCaption, QStringLiteral("Open Read-Only"));
+    EXPECT_EQ(messages[0].cancelCaption, QStringLiteral("Quit"));
+    EXPECT_EQ(messages[0].alternateCaption, QStringLiteral("Choose Another\u2026"));
+    const bool opened = c.answer == 1;
+    EXPECT_EQ(showings, c.answer == 3 ? 1 : 0);  // the location window, which the user cancels
+    EXPECT_EQ(program.events.contains(QStringLiteral("Open")), opened) << program.events.join(",").toStdString();
+    EXPECT_EQ(program.pendingQuit(), opened ? std::nullopt : std::optional<int>(0));
+    if (opened) {
+      const QRXDatabasePtr database = QRXGetDatabase(1);
+      ASSERT_TRUE(database);
+      EXPECT_TRUE(database->IsOpened);
+      EXPECT_TRUE(database->mDatabaseIsReadOnly);
+      EXPECT_TRUE(database->TableExists(QStringLiteral("artist")));
+    }
+    program.Event_Close();
+    app.reset();
+    theQrxDatabases.clear();
+    EXPECT_EQ(fileState(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
   }
 }
 

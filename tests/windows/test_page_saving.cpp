@@ -1,12 +1,16 @@
 // Storing a page's record on an SQLite file and a PostgreSQL database, rows
 // read back from a second connection: the control pass, the update with its
 // system columns, the insert paths, refused writes rolled back, the early
-// insert and its deletion on cancel, and a read-only page writing nothing.
+// insert and its deletion on cancel, a read-only page writing nothing, and
+// a database file that cannot be written refusing every save in words.
 #include "WindowsTestSupport.h"
 
 #include "db/QRXTable.h"
 #include "records/Session.h"
+#include "support/ImmutableFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <memory>
 
@@ -580,6 +584,55 @@ TEST_P(PendingSons, ASonRefusedByTheDatabaseRollsTheFatherBack) {
   ASSERT_TRUE(father->SaveChanges(QString(), QString()));
   EXPECT_EQ(scratch.count(q("invoice"), q("CustomerId=") + QString::number(father->mRowID)), 1);
 }
+
+// A database file that cannot be written, opened again for reading: the
+// page shows its record, and a save, an update or an insert, is refused in
+// the words the start-up says, once each, with nothing tried on the way (no
+// lock, no row of the user log), the page's values kept and the file
+// exactly as it was. Only a file can be made read-only this way.
+class ReadOnlyFilePage : public PageSaving {};
+
+TEST_P(ReadOnlyFilePage, ASaveIsRefusedInWordsAndTheFileStaysAsItWas) {
+  startTracedSession();
+  const QString path = scratch.path();
+  const auto bytes = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  qrxtest::ImmutableFlag frozen(path);
+  if (!frozen.isSet()) GTEST_SKIP() << frozen.refused().toStdString();
+  ASSERT_TRUE(db->Connect());
+  ASSERT_TRUE(db->mDatabaseIsReadOnly);
+  const QString said = QRXDatabase::ReadOnlyFileText(path) + u'\n' + QRXDatabase::kFileIsReadOnly() + u'\n';
+
+  auto page = customerPage(2);
+  page->BeforeEditing();
+  EXPECT_EQ(field(page.get(), "last")->text(), q("Kohler"));
+  field(page.get(), "last")->setText(q("Changed"));
+  page->SetContentsChanged(true);
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said)) << alerts()[0].toStdString();
+  EXPECT_TRUE(page->ContentsChanged());
+  EXPECT_EQ(field(page.get(), "last")->text(), q("Changed"));
+
+  auto added = customerPage(0);
+  added->BeforeEditing();
+  field(added.get(), "first")->setText(q("Ana"));
+  field(added.get(), "last")->setText(q("Lopes"));
+  EXPECT_FALSE(added->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 2) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[1].startsWith(said)) << alerts()[1].toStdString();
+
+  EXPECT_EQ(customer(2).value(1), q("Kohler"));
+  EXPECT_EQ(scratch.count(q("customer"), q("LastName='Lopes'")), 0);
+  EXPECT_TRUE(userLog().isEmpty()) << userLog().join(u'|').toStdString();
+  EXPECT_EQ(bytes(), before);
+  EXPECT_FALSE(QFileInfo::exists(path + q("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyFilePage, testing::Values(Engine::SQLite), recordstest::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, PendingSons, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);

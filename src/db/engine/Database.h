@@ -80,6 +80,9 @@ public:
   virtual void Close() = 0;
   virtual bool IsConnected() const = 0;
   virtual bool IsSSL() const { return false; }  // the live connection is encrypted
+  // The connection reads only: its engine refuses every write before it
+  // touches the database (an SQLite file the program may not change).
+  virtual bool IsReadOnly() const { return false; }
 
   // ---- a session that goes away
   // A server that stops or restarts ends the session under the program. An

@@ -313,8 +313,14 @@ bool SQLiteDatabase::open(bool create) {
     setError(SQLITE_CANTOPEN, QStringLiteral("No database file."));
     return false;
   }
+  // A file that may not be changed is opened for reading: a connection
+  // open for writing would fail only at the first write, and in a folder
+  // where no journal can be made with a misleading "unable to open".
+  mWriting = SQLiteFileCheck::writingOf(mFile);
+  const bool reading = mWriting != SQLiteFileCheck::Writing::Allowed;
   // A connection belongs to one thread: SQLite need not lock it on every call.
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
+                    SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(mFile.toUtf8().constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -323,6 +329,7 @@ bool SQLiteDatabase::open(bool create) {
     return false;
   }
   mDb = db;
+  if (!reading && sqlite3_db_readonly(mDb, "main") == 1) mWriting = SQLiteFileCheck::Writing::OpenedForReading;
   sqlite3_busy_handler(mDb, ::waitWhileBusy, this);
   int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               foldText, nullptr, nullptr, nullptr);

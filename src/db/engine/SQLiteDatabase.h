@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/engine/Database.h"
+#include "db/engine/SQLiteFileCheck.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -23,10 +24,17 @@ public:
 
   // Opens an existing file (Connect) or creates it when it is missing
   // (CreateDatabaseFile). Foreign keys follow the schema loader's choice.
+  // A file the program may not change (SQLiteFileCheck::writingOf) is
+  // opened for reading only, and so is one SQLite itself could open only
+  // for reading: every write is then refused with SQLITE_READONLY before
+  // anything, a journal included, is made.
   bool Connect() override;
   bool CreateDatabaseFile();
   void Close() override;
   bool IsConnected() const override { return mDb != nullptr; }
+  bool IsReadOnly() const override { return mDb != nullptr && mWriting != SQLiteFileCheck::Writing::Allowed; }
+  // What keeps the open connection from writing; Allowed when nothing does.
+  SQLiteFileCheck::Writing writing() const { return mDb ? mWriting : SQLiteFileCheck::Writing::Allowed; }
   // qrx_lower, registered on every connection.
   QString FoldFunction() const override { return QStringLiteral("qrx_lower"); }
 
@@ -117,6 +125,7 @@ private:
 
   QString mFile;
   sqlite3* mDb = nullptr;
+  SQLiteFileCheck::Writing mWriting = SQLiteFileCheck::Writing::Allowed;
   // A busy file: when this statement began waiting, and when the last wait
   // was given up (clock ticks), which opens an outage.
   QElapsedTimer mBusyWait;

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +90,24 @@ SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
   return check;
 }
 
+// Whether this process may write at path: 0, else the system's errno.
+int writeRefusal(const QString& path) {
+  if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0) return 0;
+  return errno;
+}
+
 }  // namespace
+
+SQLiteFileCheck::Writing SQLiteFileCheck::writingOf(const QString& path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile()) return Writing::Allowed;
+  if (const int refusal = writeRefusal(info.absoluteFilePath()))
+    return refusal == EROFS ? Writing::ReadOnlyMedium : Writing::FileReadOnly;
+  // The journal (or the write-ahead log) is made beside the file.
+  if (const int refusal = writeRefusal(info.absolutePath()))
+    return refusal == EROFS ? Writing::ReadOnlyMedium : Writing::FolderReadOnly;
+  return Writing::Allowed;
+}
 
 SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {
   const QFileInfo info(path);
@@ -105,5 +125,7 @@ SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {
   // file holds every page its header counts.
   const qint64 expected = lengthInHeader(header);
   if (expected > size && !QFileInfo::exists(path + QStringLiteral("-wal"))) return answer(State::Damaged);
-  return readWithSQLite(path, size);
+  SQLiteFileCheck check = readWithSQLite(path, size);
+  if (check.state == State::Usable) check.writing = writingOf(path);
+  return check;
 }

@@ -13,6 +13,13 @@
 // reasons other than the file (another program's lock, a journal left to
 // roll back) says nothing against the file: it counts as usable, and the
 // connection meets it as usual.
+//
+// A usable file is also asked whether the program may change it
+// (writingOf): SQLite writes the file itself and, while it writes, a
+// journal beside it, so a file that may not be written, a folder where no
+// file may be made, or a medium mounted read-only each leave the database
+// readable but unchangeable. The connection opens such a file for reading
+// only (SQLiteDatabase), and the start-up says so before it opens.
 #pragma once
 
 #include <QString>
@@ -21,12 +28,22 @@
 struct SQLiteFileCheck {
   enum class State { Usable, Missing, Folder, NoPermission, Empty, NotADatabase, Damaged };
 
+  // Whether the program may change the file, and what stops it when not:
+  // the file itself, its folder (no journal can be made there), the medium
+  // it lies on, or SQLite, which could open it only for reading.
+  enum class Writing { Allowed, FileReadOnly, FolderReadOnly, ReadOnlyMedium, OpenedForReading };
+
   State state = State::Usable;
-  QString detail;           // the system's or SQLite's own words, when they say more
-  QStringList tables;       // a usable file's tables (SQLite's own left out)
-  bool tablesRead = false;  // false when SQLite could not be asked (a lock)
+  Writing writing = Writing::Allowed;  // of a usable file
+  QString detail;                      // the system's or SQLite's own words, when they say more
+  QStringList tables;                  // a usable file's tables (SQLite's own left out)
+  bool tablesRead = false;             // false when SQLite could not be asked (a lock)
 
   static constexpr qint64 kQuickCheckBytes = 64LL * 1024 * 1024;
 
   static SQLiteFileCheck of(const QString& path);
+  // What stops the program from changing the file at path, as the system
+  // answers for this process (its effective user): Allowed when nothing
+  // does, or when there is no file there to ask about.
+  static Writing writingOf(const QString& path);
 };
