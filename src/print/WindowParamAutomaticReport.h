@@ -270,16 +270,15 @@ private:
   qint64 reportColumnCount() const;
   // Whether each report column's footer asks for a sum, grid order.
   std::vector<bool> summedColumns() const;
-  // Whether each report column holds amounts (qrxprint::ReportColumns),
-  // grid order; empty when a key is refused.
-  std::vector<bool> amountColumns() const;
   // The list's selected ids in the list's order.
   std::vector<qint64> selectedIdsInListOrder() const;
   // Hands each result row's report values, as the database gives them as
   // text (ReportQuery.h), to drawRow until it answers false or the rows
   // end; false after an alert (a refused key, an unknown table, a failed
-  // statement).
-  bool readReportRows(const std::function<bool(const QStringList&)>& drawRow);
+  // statement). *amounts is set, before any row, to whether each report
+  // column holds amounts (qrxprint::ReportColumns), grid order; empty when
+  // a key is refused.
+  bool readReportRows(const std::function<bool(const QStringList&)>& drawRow, std::vector<bool>* amounts);
 
   qrxexport::LinkedFieldTree mFieldTree;
 

@@ -101,12 +101,6 @@ QStringList WindowParamAutomaticReport::reportColumnKeys() const {
 
 qint64 WindowParamAutomaticReport::reportColumnCount() const { return ListReport()->ColumnCount() - 1; }
 
-std::vector<bool> WindowParamAutomaticReport::amountColumns() const {
-  const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(mDBIndex);
-  if (!database) return {};
-  return qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys()).amounts;
-}
-
 std::vector<bool> WindowParamAutomaticReport::summedColumns() const {
   const CommonListBox* grid = ListReport();
   std::vector<bool> summed;
@@ -132,30 +126,33 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
   };
   frame();
   const std::vector<bool> summed = summedColumns();
-  // Empty when a key is refused: readReportRows then alerts and reads nothing.
-  const std::vector<bool> amounts = amountColumns();
+  // Set by readReportRows before its first row; empty when a key is
+  // refused (it then alerts and reads nothing).
+  std::vector<bool> amounts;
   const auto holdsAmounts = [&](qsizetype k) { return k < qsizetype(amounts.size()) && amounts[size_t(k)]; };
   std::vector<qrxprint::ColumnSum> sums(summed.size());
   const qint64 n = NumberOfRowsToPrint();
   qint64 j = 0;
   bool pageRefused = false;
   QStringList shown;
-  const bool read = readReportRows([&](const QStringList& values) {
-    if (j >= n) return false;
-    ++j;
-    shown = values;
-    for (qsizetype k = 0; k < shown.size(); ++k)
-      if (holdsAmounts(k)) shown[k] = QRXDatabaseModule::QRXAmountText(values[k]);
-    const double y = kTopMargin + kRowHeight * static_cast<double>((j - 1) % perPage);
-    DoPrintBody(g, y, y + kRowHeight, shown);
-    for (qsizetype k = 0; k < values.size() && k < qsizetype(summed.size()); ++k)
-      if (summed[size_t(k)]) sums[size_t(k)].add(values[k]);
-    if (j % perPage == 0 && j < n && !newPage()) {
-      pageRefused = true;
-      return false;
-    }
-    return true;
-  });
+  const bool read = readReportRows(
+      [&](const QStringList& values) {
+        if (j >= n) return false;
+        ++j;
+        shown = values;
+        for (qsizetype k = 0; k < shown.size(); ++k)
+          if (holdsAmounts(k)) shown[k] = QRXDatabaseModule::QRXAmountText(values[k]);
+        const double y = kTopMargin + kRowHeight * static_cast<double>((j - 1) % perPage);
+        DoPrintBody(g, y, y + kRowHeight, shown);
+        for (qsizetype k = 0; k < values.size() && k < qsizetype(summed.size()); ++k)
+          if (summed[size_t(k)]) sums[size_t(k)].add(values[k]);
+        if (j % perPage == 0 && j < n && !newPage()) {
+          pageRefused = true;
+          return false;
+        }
+        return true;
+      },
+      &amounts);
   // After a failure the rows printed are not the report's: no total.
   if (read && !pageRefused && std::find(summed.begin(), summed.end(), true) != summed.end()) {
     if (j % perPage != 0 || j == 0 || newPage()) {
@@ -215,9 +212,15 @@ void WindowParamAutomaticReport::DoPrintLines(ReportPage& g, double top, double 
 
 // ------------------------------------------------------------------- rows
 
-bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const QStringList&)>& drawRow) {
+bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const QStringList&)>& drawRow,
+                                                std::vector<bool>* amounts) {
+  amounts->clear();
   const QRXDatabasePtr database = QRXDatabaseModule::QRXGetDatabase(mDBIndex);
   if (!database || !mCCQRXList) return false;
+  // The columns come from the schema model: an empty report still writes
+  // its totals as its columns' values would be written.
+  const qrxprint::ReportColumns columns = qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys());
+  *amounts = columns.amounts;
   // Nothing to print asks nothing of the database.
   if (NumberOfRowsToPrint() <= 0) return true;
   const QString realTable = realStartTable();
@@ -227,7 +230,6 @@ bool WindowParamAutomaticReport::readReportRows(const std::function<bool(const Q
   }
   const RecordNames names = database->RecordNamesOf(realTable);
   if (!names.namesRows()) return false;
-  const qrxprint::ReportColumns columns = qrxprint::resolveReportColumns(*database, startTable, reportColumnKeys());
   if (!columns.ok()) {
     Utilitaires::Alerte(kReportColumnRefused() + columns.refusedKey, QString(), false);
     return false;
