@@ -219,6 +219,32 @@ std::optional<NumberParts> plainNumber(const QString& typed, const Reader& reade
   return parts;
 }
 
+// The text is already the plain form its reading writes ("-12.5": a minus
+// perhaps, ASCII digits without leading zeros, perhaps a "." and digits not
+// ending in 0, no negative zero), and reads as it stands in the reader's
+// locale (not "1.234" where "." groups thousands): its reading is the text
+// itself, so it is kept rather than taken apart and written again. Most
+// values of a file or a database come so.
+bool isPlainForm(QStringView t, const Reader& reader) {
+  const qsizetype size = t.size();
+  const bool negative = size > 0 && t.at(0) == u'-';
+  qsizetype i = negative ? 1 : 0;
+  const qsizetype wholeStart = i;
+  while (i < size && isDigit(t.at(i))) ++i;
+  const qsizetype wholeDigits = i - wholeStart;
+  if (wholeDigits == 0 || (wholeDigits > 1 && t.at(wholeStart) == u'0')) return false;
+  bool zero = wholeDigits == 1 && t.at(wholeStart) == u'0';
+  if (i < size) {
+    if (t.at(i) != u'.') return false;
+    const qsizetype fractionStart = ++i;
+    while (i < size && isDigit(t.at(i))) ++i;
+    if (i != size || i == fractionStart || t.at(size - 1) == u'0') return false;
+    if (size - fractionStart == 3 && wholeDigits <= 3 && reader.marks().group == u'.') return false;
+    zero = false;  // its last digit is not 0
+  }
+  return !(negative && zero);
+}
+
 std::optional<NumberParts> numberParts(const QString& text, bool exponentAllowed, const Reader& reader) {
   if (std::optional<NumberParts> plain = plainNumber(text, reader)) return plain;
   return NumberReader(exponentAllowed, reader.marks()).read(text);
@@ -270,6 +296,20 @@ std::optional<Reading> beyondPrecision(const QString& plain, const Column& colum
 }
 
 Reading readInteger(const QString& text, const Column& column, const Reader& reader) {
+  // Up to 18 digits in the plain form: the value without taking the text apart.
+  if (text.size() <= 19 && !text.contains(u'.') && isPlainForm(text, reader)) {
+    const bool negative = text.at(0) == u'-';
+    const qsizetype first = negative ? 1 : 0;
+    if (text.size() - first <= 18) {
+      qint64 value = 0;
+      for (qsizetype i = first; i < text.size(); ++i) value = value * 10 + (text.at(i).unicode() - u'0');
+      if (negative) value = -value;
+      if (value < column.minimum || value > column.maximum)
+        return refuse(Refusal::Reason::OutOfRange, column, text,
+                      rangeText(QString::number(column.minimum), QString::number(column.maximum)));
+      return valueOf(text);
+    }
+  }
   const std::optional<NumberParts> parts = numberParts(text, false, reader);
   if (!parts) {
     // "1.5e3" is a number, not a whole one as typed.
@@ -291,9 +331,14 @@ bool roundingChanges(const PlainNumber& n, int decimals) {
 }
 
 Reading readDecimal(const QString& text, const Column& column, const Reader& reader) {
-  const std::optional<NumberParts> parts = numberParts(text, true, reader);
-  if (!parts) return refuse(Refusal::Reason::NotANumber, column, text);
-  QString plain = parts->plain();
+  QString plain;
+  if (isPlainForm(text, reader)) {
+    plain = text;
+  } else {
+    const std::optional<NumberParts> parts = numberParts(text, true, reader);
+    if (!parts) return refuse(Refusal::Reason::NotANumber, column, text);
+    plain = parts->plain();
+  }
   if (!plainDouble(plain)) return refuse(Refusal::Reason::OutOfRange, column, text, Texts::kFiniteNumber());
   bool rounded = false;
   if (column.scale >= 0) {
@@ -306,9 +351,14 @@ Reading readDecimal(const QString& text, const Column& column, const Reader& rea
 }
 
 Reading readAmount(const QString& text, const Column& column, const Reader& reader) {
-  const std::optional<NumberParts> parts = numberParts(text, false, reader);
-  if (!parts) return refuse(Refusal::Reason::NotAnAmount, column, text);
-  const QString exact = parts->plain();
+  QString exact;
+  if (isPlainForm(text, reader)) {
+    exact = text;
+  } else {
+    const std::optional<NumberParts> parts = numberParts(text, false, reader);
+    if (!parts) return refuse(Refusal::Reason::NotAnAmount, column, text);
+    exact = parts->plain();
+  }
   // The framework holds amounts in ten-thousandths.
   const int decimals = column.scale < 0 ? 4 : std::min(column.scale, 4);
   const std::optional<PlainNumber> n = readPlainNumber(exact);
@@ -427,6 +477,7 @@ struct TypedMoment {
   bool hasTime = false;
   QString fraction;
   std::optional<qint32> offsetSeconds;
+  bool sqlForm = false;  // read as SQL writes dates (readSqlMoment)
 };
 
 // The offset typed after a time of day, taken off the text.
@@ -445,7 +496,7 @@ std::optional<TypedMoment> readTypedMoment(const QString& typed, const QLocale& 
   if (const std::optional<SqlMoment> sql = readSqlMoment(typed)) {
     // Years SQL writes with four digits, as every engine takes them.
     if (const int year = sql->wallClock.year(); year < 1 || year > 9999) return std::nullopt;
-    return TypedMoment{sql->wallClock, sql->hasTime, sql->fraction, sql->offsetSeconds};
+    return TypedMoment{sql->wallClock, sql->hasTime, sql->fraction, sql->offsetSeconds, true};
   }
   QString text = typed.trimmed();
   const std::optional<qint32> offset = takeOffset(text);
@@ -461,6 +512,19 @@ std::optional<TypedMoment> readTypedMoment(const QString& typed, const QLocale& 
   return TypedMoment{*date, text.contains(u':'), QString(), offset};
 }
 
+// "2024-05-01" (dateTime false) or "2024-05-01 10:00:00" (true): the plain
+// form of a date or date-time as SQL writes it. Read as SQL writes dates
+// (readSqlMoment, which takes only real days and times), such a text is
+// the plain form its reading writes, and is kept rather than written again.
+bool isSqlForm(QStringView t, bool dateTime) {
+  static constexpr char16_t kPattern[] = u"dddd-dd-dd dd:dd:dd";
+  const qsizetype size = dateTime ? 19 : 10;
+  if (t.size() != size) return false;
+  for (qsizetype i = 0; i < size; ++i)
+    if (kPattern[i] == u'd' ? !isDigit(t.at(i)) : t.at(i) != QChar(kPattern[i])) return false;
+  return true;
+}
+
 // A day written in the user's date format, as the refusals show one.
 QString exampleDate(const QLocale& locale) {
   return locale.toString(QDate(2024, 12, 31), Utilitaires::NumericDateFormat(locale));
@@ -472,7 +536,7 @@ Reading readDate(const QString& text, const Column& column, const QLocale& local
       (moment->hasTime &&
        (moment->wallClock.sqlTime() != QLatin1String("00:00:00") || !allZeros(QStringView(moment->fraction).mid(1)))))
     return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
-  Reading r = valueOf(moment->wallClock.sqlDate());
+  Reading r = valueOf(moment->sqlForm && isSqlForm(text, false) ? text : moment->wallClock.sqlDate());
   r.moment.emplace().wallClock = moment->wallClock;  // midnight, as the plain form reads
   return r;
 }
@@ -480,8 +544,10 @@ Reading readDate(const QString& text, const Column& column, const QLocale& local
 Reading readDateTime(const QString& text, const Column& column, const QLocale& locale) {
   const std::optional<TypedMoment> moment = readTypedMoment(text, locale);
   if (!moment) return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
-  QString value = moment->wallClock.sqlDateTime() + moment->fraction;
   std::optional<qint32> offset = moment->offsetSeconds;
+  QString value = moment->sqlForm && !offset && moment->fraction.isEmpty() && isSqlForm(text, true)
+                      ? text
+                      : moment->wallClock.sqlDateTime() + moment->fraction;
   // The offset of the user's zone at that moment, not of now: a winter
   // date typed in summer keeps its own.
   if (!offset && column.kind == Kind::DateTimeWithOffset)

@@ -19,6 +19,7 @@
 #include "db/engine/SQLiteDatabase.h"
 
 #include "db/engine/SQLiteIdSet.h"
+#include "db/engine/SQLiteLibrary.h"
 #include "db/engine/Utf8Text.h"
 #include "db/engine/ValueText.h"
 #include "platform/Services.h"
@@ -317,6 +318,7 @@ bool SQLiteDatabase::open(bool create) {
   // open for writing would fail only at the first write, and in a folder
   // where no journal can be made with a misleading "unable to open".
   mWriting = SQLiteFileCheck::writingOf(mFile);
+  sqlitelibrary::configure();
   const bool reading = mWriting != SQLiteFileCheck::Writing::Allowed;
   // A connection belongs to one thread: SQLite need not lock it on every call.
   const int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |

@@ -1,6 +1,8 @@
 // The check of a file offered as an SQLite database (see SQLiteFileCheck.h).
 #include "db/engine/SQLiteFileCheck.h"
 
+#include "db/engine/SQLiteLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -50,6 +52,7 @@ State stateOf(int resultCode) {
 // connection of the check's own.
 SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
   sqlite3* db = nullptr;
+  sqlitelibrary::configure();
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   SQLiteFileCheck check;
   // An answer against the file replaces what was found; any other keeps it.
