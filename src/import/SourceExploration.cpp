@@ -632,11 +632,15 @@ public:
   // last field; the bytes are read in place (or from the cutter, for a
   // quoted value), the statement running before the block they lie in is
   // read over.
+  // A line that follows the last one inserted takes the id SQLite gives a
+  // row without one, the largest so far plus one: the same number, without
+  // the search of the key a given id costs.
   bool insert(qint64 line, const char* record, qsizetype size) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, line).ptr;
     mPieces.clear();  // its room stays
-    mPieces.push_back(QByteArrayView(digits, end - digits));
+    mPieces.push_back(line == mLastLine + 1 ? QByteArrayView() : QByteArrayView(digits, end - digits));
+    mLastLine = std::max(mLastLine, line);
     mCutter.cut(record, size, [this](QByteArrayView piece) { mPieces.push_back(piece); });
     // More fields than columns: the columns first.
     if (qint64(mPieces.size()) - 1 > mFields && !widen(qint64(mPieces.size()) - 1)) return false;
@@ -662,6 +666,7 @@ private:
   SQLiteDatabase& mDatabase;
   FieldCutter mCutter;
   qint64 mFields = 0;
+  qint64 mLastLine = 0;  // the largest id inserted
   PreparedStatementPtr mInsert;
   std::vector<QByteArrayView> mPieces;  // of the record being inserted
   QString mError;
