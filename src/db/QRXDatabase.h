@@ -541,6 +541,17 @@ public:
     std::vector<qsizetype> ends;  // where each field's value ends in text
   };
   bool CopyRowForInsert(const QString& table, DatabaseRecord& record, CopyRow* row);
+  // The same for SQLite: the record made ready as InsertRecord makes it,
+  // and the statement InsertRecord would run with the values it would bind
+  // (field types and values, in the statement's order), for a writer that
+  // binds them elsewhere (records/BulkInsert.h). False as above, or when the
+  // engine is not SQLite.
+  struct BoundRow {
+    QString sql;
+    std::vector<int> types;
+    std::vector<QVariant> values;
+  };
+  bool BoundRowForInsert(const QString& table, DatabaseRecord& record, BoundRow* row);
   struct createRecordFieldsStructure {
     QString aFieldName;
     qint64 aFieldValue = 0;

@@ -51,14 +51,15 @@
 // handled and repaints, its Stop button is read, and nothing else can reach
 // the import window, which the application-modal progress window shields.
 //
-// The bulk path (ImportRun_bulk.cpp): on PostgreSQL, a run whose rows only
-// add records to the destination table (no other table involved, no Key
-// Field, no plug-in option, which may run statements of its own) sends its
-// records through COPY (records/BulkInsert.h), a batch per time slice, each
-// batch ended before the run yields or sends any other statement. Every
-// value still goes through the field work and the records layer's writer;
-// a row the server refuses is skipped and named in the report, as a row
-// the writer refuses is.
+// The bulk path (ImportRun_bulk.cpp): a run whose rows only add records to
+// the destination table (no other table involved, no Key Field, no plug-in
+// option, which may run statements of its own) sends its records through
+// records/BulkInsert.h: COPY on PostgreSQL, on SQLite a writer's thread
+// that inserts a batch while the run makes the next one. Every batch is
+// ended before the run yields or sends any other statement. Every value
+// still goes through the field work and the records layer's writer; a row
+// the engine refuses is skipped and named in the report, as a row the
+// writer refuses is.
 #pragma once
 
 #include "db/engine/DatabaseRecord.h"

@@ -1,6 +1,7 @@
-// The import run's bulk path: on PostgreSQL, the new records of a run that
-// only adds records to its destination table go through COPY (see
-// ImportRun.h and records/BulkInsert.h).
+// The import run's bulk path: the new records of a run that only adds
+// records to its destination table go through COPY on PostgreSQL, and on
+// SQLite to a writer's thread that inserts them while the run makes the
+// next ones (see ImportRun.h and records/BulkInsert.h).
 #include "import/ImportRun.h"
 
 #include "db/QRXDatabase.h"
@@ -11,7 +12,7 @@ void ImportRun::startBulk() {
   mBulk.reset();
   WindowImportTabuledText& w = mWindow;
   QRXDatabase& db = *mDestination;
-  if (!db.isPostgreSql() || !keyField.isEmpty()) return;
+  if (!(db.isPostgreSql() || db.isSQLite()) || !keyField.isEmpty()) return;
   if (w.tablesInvolved.size() != 1 || w.tablesInvolved[0].compare(w.mDestinationTable, Qt::CaseInsensitive) != 0)
     return;
   for (const FieldRow& row : fieldRows)

@@ -8,6 +8,7 @@
 
 #include "db/QRXDatabase.h"
 #include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
@@ -88,12 +89,7 @@ bool refusesTheRow(const QRXDatabase& db) {
     const QString state = PostgreSQLDatabase::stateOfCode(code);
     return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23"));
   }
-  if (db.isSQLite()) {
-    // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE and
-    // their extended codes.
-    const qint64 primary = code & 0xff;
-    return primary == 18 || primary == 19 || primary == 20 || primary == 25;
-  }
+  if (db.isSQLite()) return SQLiteDatabase::refusesTheRow(int(code));
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/engine/PostgreSQLDatabase.h"
+#include "db/engine/SQLiteDatabase.h"
 
 #include <algorithm>
 
@@ -26,13 +27,19 @@ BulkInsert::BulkInsert(QRXDatabase& database, QString table, qsizetype batchRows
       mTable(std::move(table)),
       mBatchRows(std::clamp<qsizetype>(batchRows, 1, kBatchRows)) {
   if (const std::shared_ptr<QRXTable> t = mDatabase.GetTable(mTable)) mTableSql = t->SQLName();
+  if (auto sqlite = std::dynamic_pointer_cast<SQLiteDatabase>(database.mDatabase)) {
+    mWriter = std::make_unique<SQLiteRowWriter>(std::move(sqlite));
+    mBatchRows = std::min(mBatchRows, kThreadBatchRows);
+  }
 }
 
+// The writer waits for the batch it is writing; the caller rolls back.
 BulkInsert::~BulkInsert() {
   if (open() && mServer) mServer->EndCopy(false);
 }
 
 BulkInsert::Added BulkInsert::add(DatabaseRecord& record, qint64 line, QString* why) {
+  if (mWriter) return addToWriter(record, line, why);
   if (!mServer || mTableSql.isEmpty()) {
     if (mDatabase.mDatabase)
       mDatabase.mDatabase->setError(Database::kUnsupported, QStringLiteral("No PostgreSQL table ") + mTable);
@@ -101,7 +108,47 @@ bool BulkInsert::sendPending() {
   return true;
 }
 
+BulkInsert::Added BulkInsert::addToWriter(DatabaseRecord& record, qint64 line, QString* why) {
+  if (mTableSql.isEmpty()) {
+    mDatabase.mDatabase->setError(Database::kUnsupported, QStringLiteral("No table ") + mTable);
+    return Added::Failed;
+  }
+  if (!mDatabase.BoundRowForInsert(mTable, record, &mBound)) {
+    if (why) *why = mDatabase.ErrorMessage();
+    return Added::Refused;
+  }
+  // A batch is one statement whose parameters keep their types.
+  if (mBatch.rows() > 0 && (mBound.sql != mBatch.sql || mBound.types != mBatch.types) && !handOver())
+    return Added::Failed;
+  if (mBatch.rows() == 0) {
+    mBatch.sql = mBound.sql;
+    mBatch.types = mBound.types;
+  }
+  mBatch.lines.push_back(line);
+  for (QVariant& value : mBound.values) mBatch.values.push_back(std::move(value));
+  if (mBatch.rows() >= mBatchRows && !handOver()) return Added::Failed;
+  return Added::Yes;
+}
+
+// False when the writer failed earlier: its error is then set.
+bool BulkInsert::handOver() {
+  const bool handed = mWriter->write(std::exchange(mBatch, {}));
+  mHandedOver = true;
+  return handed || mWriter->wait();
+}
+
+bool BulkInsert::flushWriter() {
+  const bool handed = mBatch.rows() == 0 || mWriter->write(std::exchange(mBatch, {}));
+  const bool written = mWriter->wait() && handed;
+  mHandedOver = false;
+  for (SQLiteRowWriter::Refusal& refusal : mWriter->takeRefusals())
+    mRefusals.push_back({refusal.line, std::move(refusal.message)});
+  mWritten = mWriter->written();
+  return written;
+}
+
 bool BulkInsert::flush() {
+  if (mWriter) return flushWriter();
   if (!open()) return true;
   const bool sent = sendPending();
   if (mServer->EndCopy(sent)) {

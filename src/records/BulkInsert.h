@@ -3,6 +3,12 @@
 // transaction. A million records cost the server a few dozen statements
 // and the network one stream, where inserts would cost a round trip each.
 //
+// On SQLite the records go to an SQLiteRowWriter (db/engine): each made
+// ready here (QRXDatabase::BoundRowForInsert, the insert's own writer), a
+// batch of them inserted by the writer's thread while the caller makes the
+// next ones. A row SQLite refuses for what it holds is told as a row the
+// server refuses is; the others stay.
+//
 // Each record is made ready and written by the records layer's one writer
 // (QRXDatabase::CopyRowForInsert: the system columns filled, every value
 // as an insert would bind it), so a record copied is the record an insert
@@ -24,13 +30,16 @@
 #pragma once
 
 #include "db/QRXDatabase.h"
+#include "db/engine/SQLiteRowWriter.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class PostgreSQLDatabase;
 class QRXField;
+class SQLiteRowWriter;
 
 class BulkInsert {
 public:
@@ -46,6 +55,10 @@ public:
   // the batch keeps.
   static constexpr qsizetype kBatchRows = 20000;
   static constexpr qsizetype kBatchBytes = 8 << 20;
+  // On SQLite a batch is handed to the writer's thread at this many rows:
+  // enough to pay for the hand-over, few enough that the caller and the
+  // thread work side by side between two flushes.
+  static constexpr qsizetype kThreadBatchRows = 1000;
 
   // Into a table of a PostgreSQL database's schema model.
   BulkInsert(QRXDatabase& database, QString table, qsizetype batchRows = kBatchRows);
@@ -66,14 +79,17 @@ public:
   // by row (see above). False when the connection failed or a statement the
   // copy needs was refused; the error is then on the connection.
   bool flush();
-  // True while a batch is open.
-  bool open() const { return !mColumns.empty(); }
+  // True while a batch is open (on SQLite: rows not yet written).
+  bool open() const { return !mColumns.empty() || mBatch.rows() > 0 || mHandedOver; }
   // The rows the server refused since the last call, in line order.
   std::vector<Refusal> takeRefusals() { return std::exchange(mRefusals, {}); }
   // The rows the server kept.
   qint64 written() const { return mWritten; }
 
 private:
+  Added addToWriter(DatabaseRecord& record, qint64 line, QString* why);
+  bool handOver();
+  bool flushWriter();
   bool begin(const QRXDatabase::CopyRow& row);
   // The record's row in the order of the batch's columns, appended to the
   // batch; false when its columns cannot join it.
@@ -103,4 +119,9 @@ private:
   QRXDatabase::CopyRow mRow;  // the record being added, its room kept
   std::vector<Refusal> mRefusals;
   qint64 mWritten = 0;
+  // SQLite: the writer, the batch being made and the record being added.
+  std::unique_ptr<SQLiteRowWriter> mWriter;
+  SQLiteRowWriter::Batch mBatch;
+  QRXDatabase::BoundRow mBound;
+  bool mHandedOver = false;  // a batch was handed to the writer since the last flush
 };

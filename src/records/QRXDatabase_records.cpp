@@ -458,6 +458,7 @@ struct InsertPlan {
   // On SQLite: the record of the columns' values as written, its values
   // replaced at each insert of these columns.
   DatabaseRecord written;
+  QString sqliteInsert;  // the statement of these columns, once a writer asked for it
   QString tableName;
   QString modelTableNames[2];
   // On a server: "INSERT INTO t (a,b) VALUES (", or "INSERT INTO t DEFAULT
@@ -511,6 +512,7 @@ struct InsertPlan {
     fields.clear();
     catalogueNames.clear();
     written.Clear();
+    sqliteInsert.clear();
     serverHead.clear();
   }
 
@@ -527,6 +529,7 @@ struct InsertPlan {
     fields.clear();
     catalogueNames.clear();
     written.Clear();
+    sqliteInsert.clear();
     serverHead.clear();
     bool renamed = false;
     for (const DatabaseRecord::Entry& entry : record.columns()) {
@@ -791,6 +794,41 @@ bool QRXDatabase::CopyRowForInsert(const QString& table, DatabaseRecord& record,
       PostgreSQLDatabase::appendCopyText(row->text, value.value.toString());
     row->fields.push_back(assignments[i].field);
     row->ends.push_back(row->text.size());
+  }
+  return true;
+}
+
+bool QRXDatabase::BoundRowForInsert(const QString& table, DatabaseRecord& record, BoundRow* row) {
+  row->types.clear();
+  row->values.clear();
+  if (!mDatabase || Engine() != dbSQLite) {
+    if (mDatabase) mDatabase->setError(Database::kUnsupported, QStringLiteral("Not an SQLite database."));
+    return false;
+  }
+  const std::shared_ptr<QRXTable> t = prepareInsert(table, record);
+  if (!t) {
+    mDatabase->setError(Database::kBadParameter, QStringLiteral("No table ") + table);
+    return false;
+  }
+  InsertPlan& plan = tInsertPlan;
+  if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
+  std::vector<Assignment> assignments;
+  if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) return false;
+  if (plan.sqliteInsert.isEmpty()) {
+    // The columns as InsertRecord names them: the engine's names where
+    // they differ from the record's.
+    DatabaseRecord named;
+    const std::vector<DatabaseRecord::Entry>& entries = plan.written.columns();
+    for (size_t i = 0; i < entries.size(); ++i)
+      named.setColumn(plan.catalogueNames.empty() ? entries[i].name : plan.catalogueNames[i], entries[i].type,
+                      QVariant());
+    plan.sqliteInsert = mDatabase->insertText(plan.tableName, named);
+  }
+  row->sql = plan.sqliteInsert;
+  const std::vector<DatabaseRecord::Entry>& entries = record.columns();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    row->types.push_back(entries[i].type);
+    row->values.push_back(std::move(assignments[i].value.value));
   }
   return true;
 }

@@ -1,12 +1,15 @@
-// The bulk insert through PostgreSQL's COPY: a record copied is the record
-// an insert stores, columns a record leaves out are NULL or their default,
-// a refused batch is sent again row by row so that each refused row is
-// named by its line, and a value the writer refuses never reaches the
-// server.
+// The bulk insert, through PostgreSQL's COPY and SQLite's writer thread: a
+// record copied is the record an insert stores, columns a record leaves out
+// are NULL or their default, each row refused is named by its line (on
+// PostgreSQL its refused batch sent again row by row) while the others
+// stay, a value the writer refuses never reaches the engine, and a failure
+// of the file itself ends the writing with its error.
 #include "test_records_fixture.h"
 
 #include "db/engine/DatabaseRecord.h"
 #include "records/BulkInsert.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +55,11 @@ TEST_P(BulkInserts, ACopiedRecordIsTheRecordAnInsertStores) {
       {{"name", q("")}, {"rating", q("")}, {"price", q("")}, {"active", q("false")}, {"born", q("")}},
       {{"name", QVariant()}, {"seen", q("2024-01-15 08:00:00+05")}},
   };
-  const QString columns = q("name, rating, price::numeric, active, born, seen, encode(picture, 'hex')");
+  const QString columns = isPostgres() ? q("name, rating, price::numeric, active, born, seen, encode(picture, 'hex')")
+                                       : q("name, rating, price, active, born, seen, hex(picture)");
+  const QString systemColumns = isPostgres()
+                                    ? q("count(*) FILTER (WHERE _uuid IS NOT NULL AND _creationdate IS NOT NULL)")
+                                    : q("count(_uuid IS NOT NULL AND _creationdate IS NOT NULL OR NULL)");
   BulkInsert bulk(*db, q("artist"));
   for (size_t i = 0; i < records.size(); ++i) {
     DatabaseRecord inserted, copied;
@@ -73,9 +80,7 @@ TEST_P(BulkInserts, ACopiedRecordIsTheRecordAnInsertStores) {
     ASSERT_TRUE(bulk.flush()) << db->ErrorMessage().toStdString();
     EXPECT_EQ(row(q("artist"), columns, id + 1, q("id_artist")), row(q("artist"), columns, id, q("id_artist")))
         << "record " << i;
-    EXPECT_EQ(row(q("artist"), q("count(*) FILTER (WHERE _uuid IS NOT NULL AND _creationdate IS NOT NULL)"), id + 1,
-                  q("id_artist")),
-              QStringList{q("1")});
+    EXPECT_EQ(row(q("artist"), systemColumns, id + 1, q("id_artist")), QStringList{q("1")});
   }
   EXPECT_TRUE(bulk.takeRefusals().empty());
   EXPECT_EQ(bulk.written(), qint64(records.size()));
@@ -85,8 +90,9 @@ TEST_P(BulkInserts, ACopiedRecordIsTheRecordAnInsertStores) {
 // insert without it leaves it; one with a default takes its default,
 // the rows keeping their order.
 TEST_P(BulkInserts, AColumnLeftOutIsNullOrItsDefault) {
-  ASSERT_TRUE(db->SQLExecute(
-      q("CREATE TABLE noted (id serial PRIMARY KEY, label varchar, \"the tag\" varchar DEFAULT 'fresh; \"new\"')")));
+  ASSERT_TRUE(db->SQLExecute(q("CREATE TABLE noted (id %1 PRIMARY KEY, label varchar, \"the tag\" varchar DEFAULT "
+                               "'fresh; \"new\"')")
+                                 .arg(isPostgres() ? q("serial") : q("integer"))));
   db->Refresh(true);
   BulkInsert bulk(*db, q("noted"));
   const std::vector<std::vector<std::pair<const char*, const char*>>> records = {
@@ -123,7 +129,8 @@ TEST_P(BulkInserts, ARefusedBatchIsSentAgainRowByRowNamingEachRefusedRow) {
   ASSERT_EQ(refusals.size(), 2u);
   EXPECT_EQ(refusals[0].line, 13);
   EXPECT_EQ(refusals[1].line, 17);
-  EXPECT_TRUE(refusals[0].reason.startsWith(q("23505"))) << refusals[0].reason.toStdString();
+  EXPECT_TRUE(refusals[0].reason.startsWith(isPostgres() ? q("23505") : q("UNIQUE constraint failed")))
+      << refusals[0].reason.toStdString();
   EXPECT_EQ(bulk.written(), 23);
   EXPECT_EQ(scratch.count(q("plain")), 0);  // nothing is seen before the commit
   const RecordSetPtr kept = db->SQLSelect(q("select count(*), count(distinct code) from plain"));
@@ -153,12 +160,14 @@ TEST_P(BulkInserts, AValueTheWriterRefusesNeverReachesTheServer) {
   }
   EXPECT_EQ(answers, (std::vector<BulkInsert::Added>{BulkInsert::Added::Yes, BulkInsert::Added::Refused,
                                                      BulkInsert::Added::Yes}));
-  EXPECT_TRUE(why.contains(q("price"))) << why.toStdString();
+  // PostgreSQL's words name the field; SQLite's, as PostgreSQL's error, the text.
+  EXPECT_TRUE(why.contains(isPostgres() ? q("price") : q("\"twelve\""))) << why.toStdString();
   ASSERT_TRUE(bulk.flush());
   const RecordSetPtr rows = db->SQLSelect(
-      q("select string_agg(price::numeric::text, ',' order by id_artist) from artist"));
+      isPostgres() ? q("select string_agg(price::numeric::text, ',' order by id_artist) from artist")
+                   : q("select group_concat(price, ',') from (select price from artist order by id_artist)"));
   ASSERT_NE(rows, nullptr);
-  EXPECT_EQ(rows->IdxField(1).StringValue(), q("1.50,2.25"));
+  EXPECT_EQ(rows->IdxField(1).StringValue(), isPostgres() ? q("1.50,2.25") : q("1.5,2.25"));
   EXPECT_TRUE(alerts().isEmpty());
 }
 
@@ -180,6 +189,68 @@ TEST_P(BulkInserts, AnOpenBatchIsAbandonedWithItsObject) {
   EXPECT_EQ(answer->IdxField(1).IntegerValue(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, BulkInserts, testing::Values(Engine::PostgreSQL), engineName);
+// SQLite's writer thread: rows past many hand-overs, each refused one named
+// by its line in order whichever batch it lay in, rows of other columns in
+// a batch of their own; the rows the thread wrote read back in order.
+class WriterThread : public BulkInserts {};
+
+TEST_P(WriterThread, ManyBatchesKeepTheirOrderAndNameEveryRefusedRow) {
+  BulkInsert bulk(*db, q("plain"));
+  const std::vector<int> refused = {7, 999, 1000, 1001, 2500};
+  for (int line = 1; line <= 2600; ++line) {
+    DatabaseRecord record;
+    record.Column(q("label"), q("line %1").arg(line));
+    const bool repeats = std::find(refused.begin(), refused.end(), line) != refused.end();
+    // Every 300th row leaves its code out: a statement of other columns.
+    if (line % 300 != 0) record.Column(q("code"), repeats ? q("c1") : q("c%1").arg(line));
+    QString why;
+    ASSERT_EQ(bulk.add(record, line, &why), BulkInsert::Added::Yes) << why.toStdString();
+  }
+  EXPECT_TRUE(bulk.open());
+  ASSERT_TRUE(bulk.flush()) << db->ErrorMessage().toStdString();
+  EXPECT_FALSE(bulk.open());
+  std::vector<qint64> lines;
+  for (const BulkInsert::Refusal& refusal : bulk.takeRefusals()) lines.push_back(refusal.line);
+  EXPECT_EQ(lines, (std::vector<qint64>{7, 999, 1000, 1001, 2500}));
+  EXPECT_EQ(bulk.written(), 2595);
+  EXPECT_EQ(scratch.count(q("plain")), 0);  // nothing is seen before the commit
+  const RecordSetPtr rows = db->SQLSelect(q("select count(*) from plain where code is null"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->IdxField(1).IntegerValue(), 8);  // lines 300, 600 … 2400
+  const RecordSetPtr order = db->SQLSelect(q("select group_concat(label, ',') from (select label from plain "
+                                             "where id_plain in (1, 2, 7, 999, 1000) order by id_plain)"));
+  ASSERT_NE(order, nullptr);
+  // Line 7 repeated line 1's code: id 7 is line 8; three more lines
+  // refused before id 999.
+  EXPECT_EQ(order->IdxField(1).StringValue(), q("line 1,line 2,line 8,line 1003,line 1004"));
+  db->Commit();
+  EXPECT_EQ(scratch.count(q("plain")), 2595);
+}
+
+// The file full while the thread writes (SQLite's page limit): the writing
+// ends there, the error is the connection's, nothing more is written, and
+// the rollback leaves the table as it was.
+TEST_P(WriterThread, AFullFileEndsTheWritingWithItsError) {
+  const RecordSetPtr pages = db->SQLSelect(q("pragma page_count"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(db->SQLExecute(q("pragma max_page_count = %1").arg(pages->IdxField(1).IntegerValue() + 3)));
+  BulkInsert bulk(*db, q("plain"));
+  BulkInsert::Added added = BulkInsert::Added::Yes;
+  const QString filler(2000, u'x');
+  for (int line = 1; line <= 5000 && added == BulkInsert::Added::Yes; ++line) {
+    DatabaseRecord record;
+    record.Column(q("label"), filler);
+    QString why;
+    added = bulk.add(record, line, &why);
+  }
+  EXPECT_FALSE(added == BulkInsert::Added::Yes && bulk.flush());
+  EXPECT_EQ(db->ErrorCode(), 13) << db->ErrorMessage().toStdString();  // SQLITE_FULL
+  EXPECT_LT(bulk.written(), 5000);
+  db->Rollback();
+  EXPECT_EQ(scratch.count(q("plain")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BulkInserts, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(SQLite, WriterThread, testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

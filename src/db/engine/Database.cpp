@@ -147,6 +147,21 @@ bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) 
   return statement->SQLExecute();
 }
 
+QString Database::insertText(const QString& table, const DatabaseRecord& record) const {
+  const std::vector<DatabaseRecord::Entry>& columns = record.columns();
+  QStringList names;
+  QStringList marks;
+  for (const DatabaseRecord::Entry& entry : columns) {
+    names << QuoteIdentifier(entry.name);
+    marks << QStringLiteral("?");
+  }
+  const QString values = columns.empty()
+                             ? (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES"))
+                             : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") +
+                                   marks.join(u',') + u')';
+  return QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + values;
+}
+
 PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseRecord& record) {
   // A repeated insert is known by its names, before any SQL is written.
   const std::vector<DatabaseRecord::Entry>& columns = record.columns();
@@ -158,19 +173,9 @@ PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseR
     shape.kept->lastUse = ++mKeptUses;
     return shape.kept->statement.get();
   }
-  QStringList names;
-  QStringList marks;
-  for (const DatabaseRecord::Entry& entry : columns) {
-    names << QuoteIdentifier(entry.name);
-    marks << QStringLiteral("?");
-  }
   // A record without columns takes every default (an import row before its
   // fields are mapped): kept as well, since it too repeats row after row.
-  const QString values = columns.empty()
-                             ? (Engine() == 2 ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES"))
-                             : QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") +
-                                   marks.join(u',') + u')';
-  const QString sql = QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + values;
+  const QString sql = insertText(table, record);
   if (!PrepareKept(sql)) return nullptr;
   KeptStatement& kept = mKept.at(sql);
   InsertShape shape{table, {}, &kept};

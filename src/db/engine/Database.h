@@ -132,6 +132,9 @@ public:
   // INSERT of the record's columns, each bound as a parameter, through the
   // kept statement of the table and its column list.
   bool InsertRecord(const QString& table, const DatabaseRecord& record);
+  // The statement InsertRecord runs for a record of these columns: every
+  // column a parameter, in the record's order.
+  QString insertText(const QString& table, const DatabaseRecord& record) const;
 
   // ---- kept statements
   // The statement of this text, compiled on the first call and the same

@@ -186,36 +186,8 @@ private:
   // over pays no copy of its values.
   int bindOne(int i) {
     const size_t at = static_cast<size_t>(i);
-    if (at < mValues.size()) {
-      const Bound& bound = mValues[at];
-      const QVariant& held = bound.value;
-      if (bound.type == Utf8Text::kType)
-        return held.isNull() ? sqlite3_bind_null(mStatement, i + 1) : bindText(at, held.toByteArray());
-      const QMetaType meta = held.metaType();
-      if (meta == QMetaType::fromType<QString>())
-        return bindText(at, static_cast<const QString*>(held.constData())->toUtf8());
-      if (bound.type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
-        return sqlite3_bind_int64(mStatement, i + 1, *static_cast<const qint64*>(held.constData()));
-      if (meta == QMetaType::fromType<double>())
-        return sqlite3_bind_double(mStatement, i + 1, *static_cast<const double*>(held.constData()));
-    }
-    const QVariant value = boundValue(at);
-    const QMetaType meta = value.metaType();
-    if (value.isNull()) return sqlite3_bind_null(mStatement, i + 1);
-    if (meta == QMetaType::fromType<qint64>()) return sqlite3_bind_int64(mStatement, i + 1, value.toLongLong());
-    if (meta == QMetaType::fromType<double>()) return sqlite3_bind_double(mStatement, i + 1, value.toDouble());
-    if (meta == QMetaType::fromType<QByteArray>()) {
-      const QByteArray& bytes = mBuffers[at] = value.toByteArray();
-      return sqlite3_bind_blob64(mStatement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                 SQLITE_STATIC);
-    }
-    return bindText(at, value.toString().toUtf8());
-  }
-
-  int bindText(size_t at, QByteArray text) {
-    const QByteArray& kept = mBuffers[at] = std::move(text);
-    return sqlite3_bind_text64(mStatement, static_cast<int>(at) + 1, kept.constData(),
-                               static_cast<sqlite3_uint64>(kept.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (at >= mValues.size()) return sqlite3_bind_null(mStatement, i + 1);
+    return SQLiteDatabase::bindValue(mStatement, i, mValues[at].type, mValues[at].value, mBuffers[at]);
   }
 
   bool finish(int rc) {
@@ -387,10 +359,54 @@ void SQLiteDatabase::noteBusy() {
 }
 
 void SQLiteDatabase::setErrorFromHandle(int resultCode) {
+  setErrorOf(resultCode, mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(resultCode)));
+}
+
+void SQLiteDatabase::setErrorOf(int resultCode, const QString& message) {
   const int code = resultCode & 0xff;
   if (code == SQLITE_BUSY) noteBusy();
-  setError(code == SQLITE_OK ? SQLITE_ERROR : code,
-           mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(resultCode)));
+  setError(code == SQLITE_OK ? SQLITE_ERROR : code, message);
+}
+
+namespace {
+
+int bindText(sqlite3_stmt* statement, int i, QByteArray text, QByteArray& buffer) {
+  const QByteArray& kept = buffer = std::move(text);
+  return sqlite3_bind_text64(statement, i + 1, kept.constData(), static_cast<sqlite3_uint64>(kept.size()),
+                             SQLITE_STATIC, SQLITE_UTF8);
+}
+
+}  // namespace
+
+int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
+  if (type == Utf8Text::kType)
+    return value.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(statement, i, value.toByteArray(), buffer);
+  const QMetaType meta = value.metaType();
+  if (meta == QMetaType::fromType<QString>())
+    return bindText(statement, i, static_cast<const QString*>(value.constData())->toUtf8(), buffer);
+  if (type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
+    return sqlite3_bind_int64(statement, i + 1, *static_cast<const qint64*>(value.constData()));
+  if (meta == QMetaType::fromType<double>())
+    return sqlite3_bind_double(statement, i + 1, *static_cast<const double*>(value.constData()));
+  const QVariant bound = PreparedSQLStatement::bindable(type, value);
+  const QMetaType boundMeta = bound.metaType();
+  if (bound.isNull()) return sqlite3_bind_null(statement, i + 1);
+  if (boundMeta == QMetaType::fromType<qint64>()) return sqlite3_bind_int64(statement, i + 1, bound.toLongLong());
+  if (boundMeta == QMetaType::fromType<double>()) return sqlite3_bind_double(statement, i + 1, bound.toDouble());
+  if (boundMeta == QMetaType::fromType<QByteArray>()) {
+    const QByteArray& bytes = buffer = bound.toByteArray();
+    return sqlite3_bind_blob64(statement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                               SQLITE_STATIC);
+  }
+  return bindText(statement, i, bound.toString().toUtf8(), buffer);
+}
+
+bool SQLiteDatabase::refusesTheRow(int resultCode) {
+  // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE and
+  // their extended codes.
+  const int primary = resultCode & 0xff;
+  return primary == SQLITE_TOOBIG || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_RANGE;
 }
 
 bool SQLiteDatabase::AttachDatabase(const QString& filePath, const QString& schemaName) {

@@ -65,6 +65,17 @@ public:
   // For the engine's own helpers (record-set filling and statements).
   sqlite3* handle() const { return mDb; }
   void setErrorFromHandle(int resultCode);
+  // The same for a result and message read earlier (by a statement run on
+  // another thread, SQLiteRowWriter).
+  void setErrorOf(int resultCode, const QString& message);
+  // Binds parameter i (0-based) of a statement to a value of a field type
+  // as every statement of the connection binds it: a text, bytes, a
+  // number, NULL; a text or bytes from buffer, which must outlive the run.
+  static int bindValue(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer);
+  // A result that refuses the row a statement writes, for what the row
+  // holds (a constraint, a value too big or of the wrong kind), rather than
+  // a failure of the connection or the file.
+  static bool refusesTheRow(int resultCode);
   // What a statement run again keeps of its columns: reading their types and
   // origins costs more than a short result's rows.
   struct DescribedColumns {
