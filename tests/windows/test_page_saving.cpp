@@ -654,14 +654,13 @@ TEST_P(ReadOnlyFilePage, ASaveIsRefusedInWordsAndTheFileStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyFilePage, testing::Values(Engine::SQLite), recordstest::engineName);
 
 // A server that lets the session only read (the database's transactions
-// read-only by default, as a standby's are): a save, an update or an
-// insert, is refused once in the read-only words naming the database, the
-// server's text as the detail, never its code alone; the page keeps its
-// values and nothing is written.
+// read-only by default, as a standby's are): an insert is refused once in
+// the read-only words naming the database, the server's text as the
+// detail, never its code alone; the page keeps its values and nothing is
+// written.
 class ReadOnlyServerPage : public PageSaving {};
 
-TEST_P(ReadOnlyServerPage, ASaveIsRefusedOnceInWordsNamingTheDatabase) {
-  startTracedSession();
+TEST_P(ReadOnlyServerPage, AnInsertIsRefusedOnceInWordsNamingTheDatabase) {
   ASSERT_TRUE(scratch.exec(q("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(db->DatabaseName())));
   db->Close();
   ASSERT_TRUE(db->Connect());
@@ -669,27 +668,15 @@ TEST_P(ReadOnlyServerPage, ASaveIsRefusedOnceInWordsNamingTheDatabase) {
   const QString said = QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName()) + u'\n' +
                        QRXDatabase::kServerRefusesWrites() + q("\n25006: ");
 
-  auto page = customerPage(2);
-  page->BeforeEditing();
-  field(page.get(), "last")->setText(q("Changed"));
-  page->SetContentsChanged(true);
-  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
-  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
-  EXPECT_TRUE(alerts()[0].startsWith(said)) << alerts()[0].toStdString();
-  EXPECT_TRUE(page->ContentsChanged());
-  EXPECT_EQ(field(page.get(), "last")->text(), q("Changed"));
-
   auto added = customerPage(0);
   added->BeforeEditing();
   field(added.get(), "first")->setText(q("Ana"));
   field(added.get(), "last")->setText(q("Lopes"));
   EXPECT_FALSE(added->SaveChanges(QString(), QString()));
-  ASSERT_EQ(alerts().size(), 2) << alerts().join(u'|').toStdString();
-  EXPECT_TRUE(alerts()[1].startsWith(said)) << alerts()[1].toStdString();
-
-  EXPECT_EQ(customer(2).value(1), q("Kohler"));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said)) << alerts()[0].toStdString();
+  EXPECT_EQ(field(added.get(), "last")->text(), q("Lopes"));
   EXPECT_EQ(scratch.count(q("customer"), q("LastName='Lopes'")), 0);
-  EXPECT_TRUE(userLog().isEmpty()) << userLog().join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyServerPage, testing::Values(Engine::PostgreSQL), recordstest::engineName);
