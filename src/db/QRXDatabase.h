@@ -175,6 +175,10 @@ public:
   // shows the current one, for a caller that put things back before telling
   // the user.
   void ShowError(qint64 code, const QString& message);
+  // Shows the last error of a connection that no QRXDatabase holds (an
+  // import's own source file) as ShowError shows a database's: in words
+  // where they apply, by its code otherwise.
+  static void ShowConnectionError(const DatabasePtr& connection);
   // A code as the engine writes it: PostgreSQL's SQLSTATE ("42P01"), any
   // other engine's number (QRXDatabase_refusals.cpp).
   QString ErrorCodeText(qint64 code) const;
@@ -232,7 +236,9 @@ public:
   // opens the file, and every write the engine refuses for it is told in
   // the same words, once for each refused action, instead of the engine's
   // code: the file named, what keeps it from being written, the engine's
-  // text as the detail.
+  // text as the detail. A PostgreSQL server that lets the session only
+  // read (SQLSTATE 25006: a database or role whose transactions are
+  // read-only, a standby) is told in the same way, naming the database.
   QRX_TEXT(QRXDatabase, kFileCannotBeWritten,
            "The database file \u201c[1]\u201d cannot be written (read-only): you can look at its records, but no "
            "change can be saved.");
@@ -242,14 +248,28 @@ public:
            "Its folder may not be written to, so the journal that keeps a change safe cannot be made there.");
   QRX_TEXT(QRXDatabase, kMediumIsReadOnly, "It lies on a disk or medium that is read-only.");
   QRX_TEXT(QRXDatabase, kOpenedForReading, "The database engine could open it only for reading.");
+  QRX_TEXT(QRXDatabase, kServerDatabaseCannotBeWritten,
+           "The database \u201c[1]\u201d cannot be written (read-only): you can look at its records, but no change "
+           "can be saved.");
+  QRX_TEXT(QRXDatabase, kServerRefusesWrites,
+           "Its server lets this connection only read: the database, the user or the server itself is set to "
+           "read-only.");
   // The words for the file at path, and what keeps it from being written.
   static QString ReadOnlyFileText(const QString& path);
   static QString ReadOnlyReasonText(SQLiteFileCheck::Writing writing);
   // Whether an error is the engine refusing a write to a database it reads
-  // only (SQLite's SQLITE_READONLY and its extended codes).
+  // only: SQLite's SQLITE_READONLY and its extended codes, PostgreSQL's
+  // 25006.
   bool IsReadOnlyRefusal(qint64 code) const;
-  // One alert in those words for this database's file, the engine's
-  // message (when given) after the reason.
+  // Makes a write the program does not make, because the database is not
+  // to be written (mDatabaseIsReadOnly), the last error as the engine
+  // would refuse it (its read-only code, which IsReadOnlyRefusal knows),
+  // the operation named in the message. Shows nothing: the caller tells it
+  // (ShowLastError) as it tells the engine's refusals.
+  void RefuseReadOnlyWrite(const QString& operation);
+  // One alert in those words for this database's file, or for the
+  // database on its server, the engine's message (when given) after the
+  // reason.
   void TellReadOnly(const QString& message = QString());
 
   virtual QString ValueFalseForCurrentDatabase();
@@ -569,7 +589,11 @@ public:
   virtual void UpdateRecord(const QString& table, const QString& setClause, const QString& fromClause,
                             const QString& whereClause);
   // Row id -1 deletes every row of the table (callers must never hand on
-  // the -1 of a failed insert). Also removes the record's lock rows.
+  // the -1 of a failed insert). Also removes the record's lock rows. A
+  // delete the engine refuses is shown as ShowDeleteError shows it; on a
+  // database not to be written (mDatabaseIsReadOnly) nothing is sent and
+  // the refusal is made and shown as the engine's read-only refusal
+  // (RefuseReadOnlyWrite). Either stays the last error for the caller.
   virtual void DeleteRecord(const QString& table, qint64 rowID);
   // Update grouping (server databases only): statements of UpdateRecord
   // are sent 1000 at a time. False when the batch they sent failed or a

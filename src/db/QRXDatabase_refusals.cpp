@@ -18,7 +18,12 @@
 // A write refused because the database is read only (an SQLite file the
 // program may not change, opened for reading) is told in words naming the
 // file and what keeps it from being written: the same words the start-up
-// says before it opens such a file.
+// says before it opens such a file. A PostgreSQL server that lets the
+// session only read (a database or role set to read-only transactions, a
+// standby) refuses every write with SQLSTATE 25006; it is told in the same
+// words, naming the database rather than a file. A database the program is
+// not to write (mDatabaseIsReadOnly) refuses a write itself with the
+// engine's own code, so that it is told the same way.
 #include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
@@ -48,8 +53,10 @@ constexpr qint64 kMariaColumnCannotBeNull = 1048;
 constexpr qint64 kMariaNoDefaultValue = 1364;
 constexpr qint64 kMariaNoReferencedRow = 1452;
 constexpr qint64 kMariaNoReferencedRowOld = 1216;
-// SQLite's primary code of a write to a database it reads only.
+// SQLite's primary code of a write to a database it reads only;
+// PostgreSQL's "read-only SQL transaction".
 constexpr qint64 kSQLiteReadOnly = 8;
+constexpr qint64 kPostgresReadOnlyTransaction = 25006;
 
 // One foreign key of a table that refers to another: its columns and the
 // referenced columns, in key order. A table's own key is named by the
@@ -266,18 +273,39 @@ QString QRXDatabase::ReadOnlyReasonText(SQLiteFileCheck::Writing writing) {
   return QString();
 }
 
-bool QRXDatabase::IsReadOnlyRefusal(qint64 code) const { return isSQLite() && (code & 0xff) == kSQLiteReadOnly; }
+bool QRXDatabase::IsReadOnlyRefusal(qint64 code) const {
+  if (isSQLite()) return (code & 0xff) == kSQLiteReadOnly;
+  if (isPostgreSql()) return code == kPostgresReadOnlyTransaction;
+  return false;
+}
+
+void QRXDatabase::RefuseReadOnlyWrite(const QString& operation) {
+  if (!mDatabase) return;
+  const qint64 code = isSQLite()       ? kSQLiteReadOnly
+                      : isPostgreSql() ? kPostgresReadOnlyTransaction
+                                       : Database::kUnsupported;
+  mDatabase->setError(code, operation + QStringLiteral(": the database is read-only"));
+}
 
 void QRXDatabase::TellReadOnly(const QString& message) {
   const auto file = std::dynamic_pointer_cast<SQLiteDatabase>(mDatabase);
-  const QString path = file ? file->DatabaseFile() : mFolderItem;
   // The connection knows why it reads only; a file opened for writing that
-  // the engine still refused is said by the engine's words alone.
+  // the engine still refused is said by the engine's words alone. A server
+  // that refused is said to let the session only read; a server database
+  // the program itself keeps from writes is said by the refusal's words.
   QStringList why;
-  if (file) why << ReadOnlyReasonText(file->writing());
+  QString text;
+  if (file || isSQLite()) {
+    text = ReadOnlyFileText(file ? file->DatabaseFile() : mFolderItem);
+    if (file) why << ReadOnlyReasonText(file->writing());
+  } else {
+    const QString name = DatabaseName().isEmpty() ? mDisplayedName : DatabaseName();
+    text = kServerDatabaseCannotBeWritten().replace(QLatin1String("[1]"), name);
+    if (!mDatabaseIsReadOnly) why << kServerRefusesWrites();
+  }
   why << message;
   why.removeAll(QString());
-  Utilitaires::Alerte(ReadOnlyFileText(path), why.join(u'\n'));
+  Utilitaires::Alerte(text, why.join(u'\n'));
 }
 
 QString QRXDatabase::ErrorCodeText(qint64 code) const {

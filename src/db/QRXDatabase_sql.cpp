@@ -129,6 +129,16 @@ void QRXDatabase::ShowError(qint64 code, const QString& message) {
   Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);
 }
 
+void QRXDatabase::ShowConnectionError(const DatabasePtr& connection) {
+  if (!connection) return;
+  // A holder for this telling only: what it knows of the engine and of
+  // the connection's outages is the connection's own.
+  QRXDatabase holder;
+  holder.mDatabase = connection;
+  holder.IsLocale = holder.isSQLite();
+  holder.ShowError(connection->ErrorCode(), connection->ErrorMessage());
+}
+
 QString QRXDatabase::ValueFalseForCurrentDatabase() {
   switch (Engine()) {
     case QRXDatabaseModule::dbSQLite: return QStringLiteral("0");

@@ -90,8 +90,8 @@ bool ImportRun::renumberColumn(qint64 column, const QString& destination) {
   const qint64 maximum = db.MaximumForTableField(1, first);
   if (db.ShowLastError(false) != 0) return false;
   const qint64 minimum = w.MinimumForImportField(column);
-  if (const qint64 code = w.mSourceDB->ErrorCode(); code != 0) {
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), w.mSourceDB->ErrorMessage(), false);
+  if (w.mSourceDB->ErrorCode() != 0) {
+    QRXDatabase::ShowConnectionError(w.mSourceDB);
     return false;
   }
   qint64 difference = 0;
@@ -288,8 +288,7 @@ std::optional<qint64> ImportRun::largestKeyToWrite(const std::shared_ptr<QRXFiel
     if (mIgnoreFirstLine) sql += QStringLiteral(" where id > (select min(id) from source)");
     const RecordSetPtr rows = source.SQLSelect(sql);
     if (!rows || source.ErrorCode() != 0) {
-      Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(source.ErrorCode()),
-                          source.ErrorMessage(), false);
+      QRXDatabase::ShowConnectionError(mWindow.mSourceDB);
       return std::nullopt;
     }
     if (!rows->IsEOF() && !rows->IdxField(1).IsNull()) largest = std::max(largest, rows->IdxField(1).IntegerValue());

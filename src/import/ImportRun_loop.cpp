@@ -190,9 +190,7 @@ bool ImportRun::readRows() {
       {}, kSourceBlockRows);
   if (!read && handledAll) {
     // The read of "source" itself failed: shown as a database error.
-    const qint64 code = mWindow.mSourceDB->ErrorCode();
-    Utilitaires::Alerte(QStringLiteral("Database Error: ") + QString::number(code), mWindow.mSourceDB->ErrorMessage(),
-                        false);
+    QRXDatabase::ShowConnectionError(mWindow.mSourceDB);
     return false;
   }
   return true;

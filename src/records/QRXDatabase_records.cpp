@@ -997,8 +997,14 @@ bool QRXDatabase::sendGroupedBatch(const QString& batch) {
 // ------------------------------------------------------------------ delete
 
 void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
-  if (mDatabaseIsReadOnly) return;
   if (table.isEmpty() || !(rowID > 0 || rowID == -1)) return;
+  if (mDatabaseIsReadOnly) {
+    // Refused as the engine refuses a write to a database it reads only:
+    // the caller sees the failure, the user the read-only words.
+    RefuseReadOnlyWrite(QStringLiteral("DeleteRecord"));
+    ShowLastError();
+    return;
+  }
   if (namesRecord(*this, table, rowID, "DeleteRecord")) {
     const std::shared_ptr<QRXTable> t = GetTable(table);
     QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
@@ -1011,6 +1017,9 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
       if (rowID != -1) locks += QStringLiteral(" and lock_rowid=") + QString::number(rowID);
       SQLExecute(locks);
     }
+    // The engine's refusal is told as a list's refused delete is (records
+    // referring to the row named, a read-only database in its words).
+    if (ErrorCode() != 0) ShowDeleteError(table, rowID == -1 ? std::vector<qint64>{} : std::vector<qint64>{rowID});
   }
   // A refused delete is not logged as done, and its error stays for the
   // caller to read (the log's own write would clear it).

@@ -77,6 +77,25 @@ TEST(ReadOnlyDatabase, ARefusedWriteIsToldInWordsOnceAndTheFileStaysAsItWas) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].message, QRXDatabase::ReadOnlyFileText(path));
 
+    // The records layer's delete sends nothing, answers the refusal as its
+    // last error and tells it itself, once, in the same words.
+    db->DeleteRecord(q("item"), 1);
+    EXPECT_TRUE(db->IsReadOnlyRefusal(db->ErrorCode())) << db->ErrorMessage().toStdString();
+    ASSERT_EQ(messages.size(), 3u) << qrxtest::doubles().dialogs->shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(messages[2].message, QRXDatabase::ReadOnlyFileText(path));
+    EXPECT_TRUE(messages[2].explanation.startsWith(c.reason + u'\n')) << messages[2].explanation.toStdString();
+
+    // A connection no database object holds (an import's own file) is told
+    // in the same words.
+    auto bare = SQLiteDatabase::create(path);
+    ASSERT_TRUE(bare->Connect());
+    EXPECT_FALSE(bare->SQLExecute(q("DELETE FROM item")));
+    QRXDatabase::ShowConnectionError(bare);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].message, QRXDatabase::ReadOnlyFileText(path));
+    EXPECT_TRUE(messages[3].explanation.startsWith(c.reason + u'\n')) << messages[3].explanation.toStdString();
+    bare->Close();
+
     const RecordSetPtr rows = db->SQLSelect(q("SELECT label FROM item"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->RecordCount(), 1);

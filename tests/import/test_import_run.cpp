@@ -391,6 +391,19 @@ TEST_P(ImportRunTest, WritingStartsOnlyAfterASuccessfulBegin) {
   refusedBeforeTheFirstRow("refused BEGIN");
 }
 
+// The file's rows, once counted, cannot be read: the source's error is
+// shown once, as the database shows its own (its code and the engine's
+// text), and nothing is kept.
+TEST_P(ImportRunTest, ASourceThatCannotBeReadIsShownOnceAndKeepsNothing) {
+  WindowImportTabuledText& w = prepare(q("sale"), 2, lines(3), {{q("sale.note"), {}, {}}});
+  // Counting reads no column; the rows are read in the order of "id".
+  ASSERT_TRUE(w.mSourceDB->SQLExecute(q("ALTER TABLE source RENAME COLUMN id TO line")));
+  pressImport();
+  ASSERT_EQ(shown(), QStringList{q("Database Error: 1\nno such column: id")}) << shown().join(u'|').toStdString();
+  EXPECT_EQ(scratch.count(q("sale")), 2);
+  EXPECT_FALSE(db->mDatabase->InTransaction());
+}
+
 TEST_P(ImportRunTest, StopEndsAfterTheCurrentRowRollsBackAndKeepsTheWindow) {
   WindowImportTabuledText& w = prepare(q("sale"), 2, lines(50), {{q("sale.note"), {}, {}}});
   platform::installClock(std::make_shared<SteppingClock>());

@@ -261,13 +261,54 @@ TEST_P(RecordWrites, DeleteOneRowEveryRowOrNothing) {
   db->DeleteRecord(QString(), ids[0]);
   EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
 
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+
+  // A database not to be written refuses the delete as its engine refuses
+  // a write to a database it reads only: the caller reads the failure, the
+  // user is told once in the read-only words, and nothing is sent.
   db->mDatabaseIsReadOnly = true;
   db->DeleteRecord(QStringLiteral("plain"), -1);
   EXPECT_EQ(scratch.count(QStringLiteral("plain")), 2);
+  EXPECT_TRUE(db->IsReadOnlyRefusal(db->ErrorCode())) << db->ErrorCode();
+  EXPECT_EQ(db->mLastErrorCode, db->ErrorCode());
+  const QString words = isPostgres() ? QRXDatabase::kServerDatabaseCannotBeWritten().replace(QStringLiteral("[1]"),
+                                                                                             db->DatabaseName())
+                                     : QRXDatabase::ReadOnlyFileText(scratch.path());
+  EXPECT_EQ(alerts(), QStringList{words + QStringLiteral("\nDeleteRecord: the database is read-only")});
   db->mDatabaseIsReadOnly = false;
 
   db->DeleteRecord(QStringLiteral("plain"), -1);
   EXPECT_EQ(scratch.count(QStringLiteral("plain")), 0);
+  EXPECT_EQ(alerts().size(), 1);
+}
+
+// A delete the engine refuses is told once, naming the table whose records
+// refer to the row, and stays the last error for the caller; while the
+// caller holds the database's alerts back, nothing is shown.
+TEST_P(RecordWrites, ARefusedDeleteIsToldOnceAndStaysTheLastError) {
+  DatabaseRecord artist;
+  artist.Column(QStringLiteral("name"), QStringLiteral("Nina"));
+  const qint64 id = db->InsertRecord(QStringLiteral("artist"), artist);
+  ASSERT_GT(id, 0);
+  DatabaseRecord album;
+  album.Column(QStringLiteral("title"), QStringLiteral("Pastel Blues"));
+  album.Int64Column(QStringLiteral("id_artist"), id);
+  ASSERT_GT(db->InsertRecord(QStringLiteral("album"), album), 0);
+
+  db->DeleteRecord(QStringLiteral("artist"), id);
+  EXPECT_TRUE(db->IsReferenceRefusal(db->ErrorCode(), db->ErrorMessage())) << db->ErrorMessage().toStdString();
+  ASSERT_EQ(alerts().size(), 1);
+  EXPECT_EQ(alerts()[0].section(u'\n', 0, 0),
+            QStringLiteral("The record was not deleted: records of \"album\" refer to it."));
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 1);
+
+  {
+    QRXDatabase::SilentErrors quiet(*db);
+    db->DeleteRecord(QStringLiteral("artist"), id);
+  }
+  EXPECT_NE(db->ErrorCode(), 0);
+  EXPECT_EQ(alerts().size(), 1);
+  EXPECT_EQ(scratch.count(QStringLiteral("artist")), 1);
 }
 
 TEST_P(RecordWrites, CreateNewRecordAndMaximumForTableField) {

@@ -2,7 +2,8 @@
 // read back from a second connection: the control pass, the update with its
 // system columns, the insert paths, refused writes rolled back, the early
 // insert and its deletion on cancel, a read-only page writing nothing, and
-// a database file that cannot be written refusing every save in words.
+// a database file that cannot be written or a server that lets the session
+// only read refusing every save in words.
 #include "WindowsTestSupport.h"
 
 #include "db/QRXTable.h"
@@ -202,6 +203,24 @@ TEST_P(PageSaving, TheEarlyInsertIsCommittedAtOnceAndDeletedOnCancelOnly) {
   EXPECT_EQ(failed->mRowID, -1);
   failed->DeleteRecordIfAddingAndCancel();
   EXPECT_EQ(scratch.count(q("invoice")), 4);
+
+  // On a database not to be written the cancel's delete is refused: said
+  // once, in the read-only words, and the row stays.
+  auto kept = invoicePage();
+  kept->BeforeEditing();
+  kept->StoreForcedRowID(q("invoice.CustomerId"), q("3"));
+  const qint64 keptID = kept->mRowID;
+  ASSERT_GT(keptID, 0);
+  qrxtest::doubles().dialogs->messages.clear();
+  db->mDatabaseIsReadOnly = true;
+  kept->DeleteRecordIfAddingAndCancel();
+  db->mDatabaseIsReadOnly = false;
+  const QString said = isPostgres()
+                           ? QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName())
+                           : QRXDatabase::ReadOnlyFileText(scratch.path());
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said + u'\n')) << alerts()[0].toStdString();
+  EXPECT_EQ(scratch.count(q("invoice"), q("InvoiceId=") + QString::number(keptID)), 1);
 }
 
 // A table whose rows refuse what its constraints forbid, and one whose
@@ -633,6 +652,34 @@ TEST_P(ReadOnlyFilePage, ASaveIsRefusedInWordsAndTheFileStaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyFilePage, testing::Values(Engine::SQLite), recordstest::engineName);
+
+// A server that lets the session only read (the database's transactions
+// read-only by default, as a standby's are): an insert is refused once in
+// the read-only words naming the database, the server's text as the
+// detail, never its code alone; the page keeps its values and nothing is
+// written.
+class ReadOnlyServerPage : public PageSaving {};
+
+TEST_P(ReadOnlyServerPage, AnInsertIsRefusedOnceInWordsNamingTheDatabase) {
+  ASSERT_TRUE(scratch.exec(q("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(db->DatabaseName())));
+  db->Close();
+  ASSERT_TRUE(db->Connect());
+  EXPECT_FALSE(db->mDatabaseIsReadOnly);  // the server refuses; the program did not know
+  const QString said = QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName()) + u'\n' +
+                       QRXDatabase::kServerRefusesWrites() + q("\n25006: ");
+
+  auto added = customerPage(0);
+  added->BeforeEditing();
+  field(added.get(), "first")->setText(q("Ana"));
+  field(added.get(), "last")->setText(q("Lopes"));
+  EXPECT_FALSE(added->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said)) << alerts()[0].toStdString();
+  EXPECT_EQ(field(added.get(), "last")->text(), q("Lopes"));
+  EXPECT_EQ(scratch.count(q("customer"), q("LastName='Lopes'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyServerPage, testing::Values(Engine::PostgreSQL), recordstest::engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, PendingSons, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
