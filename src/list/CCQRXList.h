@@ -942,6 +942,18 @@ private:
   std::optional<std::vector<qint64>> readFoundRowIDs(QRXDatabase& database, const QString& query);
   bool restrictToFoundTable(const QRXDatabasePtr& database, const QString& key, const QString& keyQuery, bool showError,
                             bool keysOnce);
+  // The held ids of a search that a condition of the list still reads; those
+  // ids keyed (FoundRowsTables::key), which the list does before any query
+  // of its filter but a page's read by firstFoundRowsWhere, and at the event
+  // loop's next turn after a search.
+  bool readsFoundRows(const QString& name) const;
+  void keyFoundRows();
+  // The where clause of a page read before the held ids are keyed, when the
+  // list shows them alone in its key's order: their lowest ones
+  // (FoundRowsTables::firstRows). None otherwise.
+  std::optional<QString> firstFoundRowsWhere();
+  // The list's where clause as SQLBuildWhereClause builds it, nothing keyed.
+  QString whereClauseText(bool andTermFollows = false);
   // The contextual menu's commands (CCQRXList_contextual.cpp); the keys of
   // the list's filter as one sub-select.
   QString filterKeySubSelect();

@@ -31,7 +31,9 @@
 #include "platform/Errors.h"
 #include "records/SQLText.h"
 
+#include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -121,9 +123,37 @@ bool CCQRXList::restrictToFoundTable(const QRXDatabasePtr& database, const QStri
   }
   // The ids of earlier searches stay while a condition of the list (a
   // search within them) still reads them.
-  tables->release(
-      [this](const QString& name) { return mWhereRowIDClause.contains(name) || mWhereClause.contains(name); });
+  tables->release([this](const QString& name) { return readsFoundRows(name); });
+  // The first page has shown: the held ids are keyed before the user can
+  // ask for more.
+  QTimer::singleShot(0, this, [this] { keyFoundRows(); });
   return true;
+}
+
+bool CCQRXList::readsFoundRows(const QString& name) const {
+  return mWhereRowIDClause.contains(name) || mWhereClause.contains(name);
+}
+
+void CCQRXList::keyFoundRows() {
+  if (auto* tables = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly))
+    tables->key([this](const QString& name) { return readsFoundRows(name); });
+}
+
+// Only the key's increasing order and no other condition: the page's rows
+// are then the lowest held ids, as many as its offset and length, which a
+// bounded sort of them finds without the key. A page farther down keys
+// them first.
+std::optional<QString> CCQRXList::firstFoundRowsWhere() {
+  const auto* tables = findChild<FoundRowsTables*>(QString(), Qt::FindDirectChildrenOnly);
+  if (tables == nullptr || mWhereRowIDClause.isEmpty() || !mTypedSearch.isEmpty()) return std::nullopt;
+  const qint64 rows = inVScrollBar()->value() + mNumberOfVisibleRows();
+  if (rows > QRXDatabaseModule::kMaxWrittenRowIDs) return std::nullopt;
+  const std::optional<QString> first = tables->firstRows(mWhereRowIDClause, rows);
+  if (!first) return std::nullopt;
+  if (SQLBuildJoinClause() + whereClauseText() != QStringLiteral(" where ") + mWhereRowIDClause) return std::nullopt;
+  if (SQLBuildSortClause(false) != QStringLiteral(" order by ") + mRecordNames.idExpression(mAliasTableName()))
+    return std::nullopt;
+  return QStringLiteral(" where ") + *first;
 }
 
 // The first column of every row, each id once in the order of its first

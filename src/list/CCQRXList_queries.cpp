@@ -87,7 +87,14 @@ std::optional<TypedValues::Column> CCQRXList::typedColumn(const QString& operand
   return QRXDatabaseModule::QRXTypedColumn(*field);
 }
 
+// A query built from the list's filter reads the ids a search holds
+// through their key: they are keyed first, once.
 QString CCQRXList::SQLBuildWhereClause(bool andTermFollows) {
+  keyFoundRows();
+  return whereClauseText(andTermFollows);
+}
+
+QString CCQRXList::whereClauseText(bool andTermFollows) {
   ListQueries::Filter filter = filterOf(*this);
   const QString clause = ListQueries::whereClause(filter, hooksOf(*this, owner()), andTermFollows);
   mFatherValue = filter.fatherValue;

@@ -91,11 +91,20 @@ void CCQRXList::redrawPage(bool recount) {
   if (!mSonFieldName.isEmpty() && mSonRowtagTableAndField.isEmpty())
     Utilitaires::Alerte(QStringLiteral("CCQRXList : ") + windowTitle(),
                         QStringLiteral("mSonFieldName est défini mais pas mSonRowtagTableAndField !"), false);
-  const QString head = pageQueryHead() + SQLBuildJoinAndWhereClause();
+  // Before a search's held ids are keyed, a page of them alone in the key's
+  // order reads their lowest ones; a page that comes short (a record found
+  // has gone since) is read again through the key.
+  const std::optional<QString> firstFound = firstFoundRowsWhere();
+  const QString head = pageQueryHead() + (firstFound ? *firstFound : SQLBuildJoinAndWhereClause());
   if (!mTypedSearch.isEmpty()) typedSearchJump(head);
   mLastSQLSearchString = head + SQLBuildSortClause(false) + SQLBuildLimitClause();
   const qint64 started = platform::clock().microseconds();
-  const RecordSetPtr page = mDatabase->SQLSelect(mLastSQLSearchString);
+  RecordSetPtr page = mDatabase->SQLSelect(mLastSQLSearchString);
+  if (firstFound && page != nullptr && page->RecordCount() < mNumberOfVisibleRows()) {
+    mLastSQLSearchString = pageQueryHead() + SQLBuildJoinAndWhereClause() + SQLBuildSortClause(false) +
+                           SQLBuildLimitClause();
+    page = mDatabase->SQLSelect(mLastSQLSearchString);
+  }
   if (page != nullptr) mRecordNames.nameRows(*page, 1);
   mLastSearchDuration = static_cast<double>(platform::clock().microseconds() - started);
   {
@@ -342,7 +351,7 @@ qint64 CCQRXList::heldTableCount() {
 // known); one with a condition counts what its pages show.
 bool CCQRXList::countsWithHeldTableCount() {
   if (mCanFind || IsIncludedList()) return false;
-  if (!SQLBuildJoinClause().isEmpty() || !SQLBuildWhereClause().isEmpty()) return false;
+  if (!SQLBuildJoinClause().isEmpty() || !whereClauseText().isEmpty()) return false;
   mDBRecordCount = heldTableCount();
   mActualRecordCount = mDBRecordCount;
   return true;
@@ -369,7 +378,7 @@ void CCQRXList::countIncludedRecords() {
 // and the current filter.
 void CCQRXList::countWithOneStatement() {
   const QString base = QStringLiteral("select ") + countExpression() + QStringLiteral(" from ") + mTableName;
-  const QString filtered = base + SQLBuildJoinAndWhereClause();
+  const QString filtered = base + SQLBuildJoinClause() + whereClauseText();
   QString all = base;
   if (!mPermanentWHereClause.isEmpty()) {
     const QString replaced = owner().ReplacePermanentWhereClause(*this, mPermanentWHereClause);
@@ -382,6 +391,8 @@ void CCQRXList::countWithOneStatement() {
   const std::optional<qint64> known = found && filtered == base + QStringLiteral(" where ") + mWhereRowIDClause
                                           ? found->freshCount(mWhereRowIDClause)
                                           : std::nullopt;
+  // Counted, the filter reads the held ids through their key.
+  if (!known) keyFoundRows();
   const bool same = all == filtered || known;
   const QString counts = QStringLiteral("select (") + all +
                          (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')');

@@ -10,10 +10,14 @@
 //
 // PostgreSQL makes its temporary table from the search itself (CREATE
 // TABLE AS, which may run the search in parallel, where an INSERT … SELECT
-// may not), grouping the ids unless the search gives each once; then keys
-// the table by a unique index, so that a page reads its few rows through
-// the key instead of hashing every id, and the planner knows the table's
-// size and that each id comes once.
+// may not), grouping the ids unless the search gives each once. The table
+// is keyed later (key), by a unique index, so that a page reads its few
+// rows through the key instead of hashing every id, and the planner knows
+// the table's size and that each id comes once: over a million ids that
+// build costs a third of the search, and the list's first page does not
+// need it. Until then a page of a list in its key's order reads the lowest
+// ids through one bounded sort of the held ones (firstRows), and any other
+// reading of them is correct, only slower.
 #include "list/FoundRowsTable.h"
 
 #include "db/engine/SQLiteDatabase.h"
@@ -156,17 +160,41 @@ std::optional<FoundRowsTables::Filled> FoundRowsTables::fillTable(const QRXDatab
     mHeld.pop_back();
     return few;
   }
-  // The ids are unique (grouped, or given once by the search): a unique
-  // index tells the planner so, and its build counts the table's rows, which
-  // is all the planner needs to know of it; no ANALYZE. A key column that
-  // repeats a value (a table without a primary key, searched by its id) gets
-  // a plain index and is analysed.
-  const QRXDatabase::SilentErrors quiet(*database);
-  if (!createUniqueIndex(*database, name)) {
-    database->SQLExecute(QStringLiteral("CREATE INDEX ON ") + name + QStringLiteral(" (id)"));
-    database->SQLExecute(QStringLiteral("ANALYZE ") + name);
-  }
+  // Keyed when the list first reads the ids otherwise than by their lowest
+  // ones (key).
+  mHeld.back().keyColumn = keyColumn;
+  mHeld.back().keyed = false;
   return heldBy(tableCondition(keyColumn, name), count);
+}
+
+void FoundRowsTables::key(const std::function<bool(const QString& name)>& inUse) {
+  for (Held& held : mHeld) {
+    if (held.keyed || !inUse(held.name)) continue;
+    held.keyed = true;
+    const QRXDatabasePtr database = held.database.lock();
+    if (database == nullptr || database->mDatabase == nullptr) continue;
+    // The ids are unique (grouped, or given once by the search): a unique
+    // index tells the planner so, and its build counts the table's rows,
+    // which is all the planner needs to know of it; no ANALYZE. A key
+    // column that repeats a value (a table without a primary key, searched
+    // by its id) gets a plain index and is analysed. A table gone with its
+    // connection or its transaction is read by no one any more.
+    const QRXDatabase::SilentErrors quiet(*database);
+    if (!createUniqueIndex(*database, held.name)) {
+      database->SQLExecute(QStringLiteral("CREATE INDEX ON ") + held.name + QStringLiteral(" (id)"));
+      database->SQLExecute(QStringLiteral("ANALYZE ") + held.name);
+    }
+  }
+}
+
+std::optional<QString> FoundRowsTables::firstRows(const QString& condition, qint64 rows) const {
+  if (rows <= 0) return std::nullopt;
+  for (const Held& held : mHeld) {
+    if (held.keyed || tableCondition(held.keyColumn, held.name) != condition) continue;
+    return held.keyColumn + QStringLiteral(" IN (select id from ") + held.name + QStringLiteral(" order by id limit ") +
+           QString::number(rows) + u')';
+  }
+  return std::nullopt;
 }
 
 void FoundRowsTables::release(const std::function<bool(const QString& name)>& inUse) {

@@ -2,7 +2,9 @@
 // connection, so that the list's count and page queries read them instead
 // of running the search again: on SQLite in memory (SQLiteIdSet) when they
 // are many of the table's rows, else in a temporary table whose key the
-// page queries can walk; on PostgreSQL in a temporary table. They belong to
+// page queries can walk; on PostgreSQL in a temporary table, keyed only
+// once the list has shown its first rows (the key's build costs a third of
+// the search over a million ids). They belong to
 // one list (a child object of it): each search holds new ones, those that
 // no condition of the list names any more are let go at the next search,
 // and every one when the list goes. A connection that cannot hold them (a
@@ -43,6 +45,18 @@ public:
                              qint64 tableRows, bool keysOnce = false);
   // Drops every held table for which inUse answers false.
   void release(const std::function<bool(const QString& name)>& inUse);
+  // Keys every held table not keyed yet for which inUse answers true (a
+  // unique index, else a plain one and an ANALYZE): a query that reads the
+  // ids otherwise than firstRows does, through the key the list filters, is
+  // correct without it but hashes or sorts every id.
+  void key(const std::function<bool(const QString& name)>& inUse);
+  // While the table that condition names is not keyed: the same ids cut to
+  // the `rows` lowest, through one bounded sort of the held ids, not a hash
+  // of them. A page of a list in the key's increasing order, that nothing
+  // else filters, whose offset and length add up to rows, reads the same
+  // rows with it as with condition, as long as every id held still names a
+  // record (the caller reads again with condition when the page comes short).
+  std::optional<QString> firstRows(const QString& condition, qint64 rows) const;
 
   // The count of the rows a list is being restricted to, while that
   // restriction's first redraw runs (set around RestrictRows), for the
@@ -67,6 +81,8 @@ private:
     std::weak_ptr<QRXDatabase> database;
     QString name;
     bool inMemory = false;  // an id set of an SQLite connection, not a table
+    QString keyColumn;      // the list's key the condition restricts (a table not keyed yet)
+    bool keyed = true;      // a table whose index is built
   };
   std::optional<Filled> fillOnSQLite(const QRXDatabasePtr& database, const QString& keyColumn, const QString& keyQuery,
                                      qint64 tableRows);

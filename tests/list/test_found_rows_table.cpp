@@ -1,8 +1,10 @@
-// The ids of a long search held by a PostgreSQL connection: keyed by a
-// unique index when each id comes once, by a plain one when the key column
-// repeats a value (a table without a primary key, searched by its "id"
-// column), and in both cases the held ids restrict the table to the rows
-// the search found, inside the caller's transaction as well as outside.
+// The ids of a long search held by a PostgreSQL connection: not keyed when
+// held, and then keyed by a unique index when each id comes once, by a
+// plain one when the key column repeats a value (a table without a primary
+// key, searched by its "id" column); before and after, the held ids
+// restrict the table to the rows the search found, and their lowest ones
+// (firstRows) give a page in the key's order the rows the whole of them
+// give, inside the caller's transaction as well as outside.
 #include "support/TestSupport.h"
 
 #include "db/QRXDatabase.h"
@@ -83,9 +85,32 @@ TEST_F(HeldIds, EachIdOnceOrRepeatedIsKeyedAndRestrictsToTheFoundRows) {
     ASSERT_TRUE(filled);
     EXPECT_FALSE(filled->failed);
     ASSERT_FALSE(filled->condition.isEmpty());
+    EXPECT_EQ(heldIndexIsUnique(), -1);
+    const auto firstPage = [&](const QString& condition) {
+      QStringList rows;
+      const RecordSetPtr page = database->SQLSelect(q("select id, sku from stock_moves where ") + condition +
+                                                    q(" order by id limit 30 offset 10"));
+      for (page->MoveFirst(); !page->IsEOF(); page->MoveNext())
+        rows << page->IdxField(1).StringValue() + u' ' + page->IdxField(2).StringValue();
+      return rows;
+    };
+    const QStringList expected = firstPage(filled->condition);
+    ASSERT_EQ(expected.size(), 30);
+    EXPECT_EQ(value(q("select count(*) from stock_moves where ") + filled->condition), rowsFound);
+    const std::optional<QString> lowest = tables->firstRows(filled->condition, 40);
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(firstPage(*lowest), expected);
+    EXPECT_FALSE(tables->firstRows(q("stock_moves.id IN (select id from qrx_found_0)"), 40));
+
+    // Keyed only where the list still reads the ids.
+    tables->key([](const QString&) { return false; });
+    EXPECT_EQ(heldIndexIsUnique(), -1);
+    tables->key([](const QString&) { return true; });
     EXPECT_EQ(heldIndexIsUnique(), c.unique);
+    EXPECT_FALSE(tables->firstRows(filled->condition, 40));
     // The transaction is still usable, and the held ids select the rows.
     EXPECT_EQ(value(q("select count(*) from stock_moves where ") + filled->condition), rowsFound);
+    EXPECT_EQ(firstPage(filled->condition), expected);
     if (c.inTransaction) {
       database->Commit();
       EXPECT_EQ(database->ErrorCode(), 0);

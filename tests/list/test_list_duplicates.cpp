@@ -306,6 +306,78 @@ TEST_P(ListDuplicates, ALongResultIsHeldByTheConnection) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
 }
 
+// A list in its key's order shows the first page of a long result before
+// PostgreSQL keys the held ids: their lowest ones, through one bounded sort
+// of them. The key is built at the event loop's next turn, or before any
+// other reading of them; a record found that has gone since leaves that
+// page short, and it is read again through the key.
+TEST_P(ListDuplicates, AFirstPageInKeyOrderBeforeTheHeldIdsAreKeyed) {
+  searching.fields = QStringList{q("name")};
+  twins(501);
+  CCQRXList& l = makeList(q("artist"), q("artist.artistid,artist.name"), QString(),
+                          [](CCQRXList& c) { c.mCanFind = true; });
+  l.setListOwner(&searching);
+  l.RedrawListbox(true, false);
+  const auto lowestTwins = [&](qint64 rows) {
+    std::vector<qint64> ids;
+    const RecordSetPtr found = log->SQLSelect(
+        q("select artistid from artist where lower(name) like 'twin %' order by artistid limit %1").arg(rows));
+    for (found->MoveFirst(); !found->IsEOF(); found->MoveNext()) ids.push_back(found->IdxField(1).IntegerValue());
+    return ids;
+  };
+  const auto shown = [&] {
+    std::vector<qint64> ids;
+    for (qint64 r = 0; r < grid().RowCount(); ++r) ids.push_back(rowTag(r));
+    return ids;
+  };
+  // The held tables keyed by a unique index.
+  const auto keyed = [&] {
+    const RecordSetPtr rows = log->SQLSelect(
+        q("select count(*) from pg_indexes where schemaname like 'pg_temp%' and "
+          "tablename like 'qrx_found_%' and indexdef like 'CREATE UNIQUE INDEX%'"));
+    return rows ? rows->IdxField(1).IntegerValue() : -1;
+  };
+
+  l.FindDuplicateRecords0();
+  ASSERT_EQ(l.mActualRecordCount, 1002);
+  const qint64 pageRows = grid().RowCount();
+  ASSERT_GT(pageRows, 2);
+  EXPECT_EQ(shown(), lowestTwins(pageRows));
+  if (isPostgres()) {
+    EXPECT_EQ(keyed(), 0);
+    EXPECT_TRUE(l.mLastSQLSearchString.contains(q(" order by id limit "))) << l.mLastSQLSearchString.toStdString();
+  }
+
+  // The two lowest records found go: the page is as long as before, the
+  // records after them shown.
+  const std::vector<qint64> gone = lowestTwins(2);
+  ASSERT_TRUE(scratch.exec(q("delete from artist where artistid in (%1,%2)").arg(gone[0]).arg(gone[1])));
+  l.RedrawListbox(false, false);
+  EXPECT_EQ(grid().RowCount(), pageRows);
+  EXPECT_EQ(shown(), lowestTwins(pageRows));
+  if (isPostgres()) EXPECT_EQ(keyed(), 1);
+
+  // A new search: keyed at the event loop's next turn; scrolled and sorted
+  // another way, the list shows the same records without searching again.
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Twin x'),('TWIN X')")));
+  l.FindDuplicateRecords0();
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  EXPECT_EQ(shown(), lowestTwins(pageRows));
+  if (isPostgres()) EXPECT_EQ(keyed(), 0);
+  QCoreApplication::processEvents();
+  if (isPostgres()) EXPECT_EQ(keyed(), 1);
+  bar().setValue(990);
+  l.RedrawListbox(false, false);
+  ASSERT_GT(grid().RowCount(), 0);
+  for (const QString& name : column(1))
+    EXPECT_TRUE(name.contains(q("win "), Qt::CaseInsensitive)) << name.toStdString();
+  l.mSortClause = q("artist.name desc");
+  l.RedrawListbox(true, false);
+  EXPECT_EQ(l.mActualRecordCount, 1002);
+  EXPECT_EQ(searches().size(), 2) << searches().join(u'\n').toStdString();
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
 // A long result that is a small part of a large table goes into a
 // temporary table on both engines, which the page queries walk by key. A
 // connection that refuses the table gets the search as a sub-select on
