@@ -1,13 +1,11 @@
-// Windows on a screen smaller than their design. The offscreen platform is
-// given two screens (screens.json): a large primary one at the origin and a
-// small one of 400 × 300 beside it, 100 lower. On the small screen the
+// Windows on a screen smaller than their design (ScreensTestSupport.h:
+// a large primary screen and a small one of 400 × 300). On the small screen the
 // designed dialogs (find, sort, replace, preferences) and the structure
 // window open wholly on it, their content scrolling at the design's size
 // so that OK can be scrolled to; on the large one they keep their design
-// as their size and least size. A page window keeps clear of the menu bar
-// of the screen it stands on, not of the primary screen's.
+// as their size and least size.
+#include "ScreensTestSupport.h"
 #include "list/ReplaceFixture.h"
-#include "windows/WindowsTestSupport.h"
 
 #include "appbase/PositionSavingWindow.h"
 #include "appbase/WindowPlacement.h"
@@ -18,7 +16,6 @@
 #include "search/QRXSortWindow.h"
 #include "search/SearchSheets.h"
 #include "windows/DesignLayout.h"
-#include "windows/QRXToolbarNavigation.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -32,29 +29,9 @@
 
 namespace {
 
-// Set before the test runner makes the application, which reads it.
-const bool kTwoScreens = [] {
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QRX_SCREENS_CONFIG);
-  return true;
-}();
+using namespace screenstest;
 
-const QRect kLarge(0, 0, 1600, 1000);
-const QRect kSmall(1600, 100, 400, 300);
-
-QString q(const char* text) { return QString::fromUtf8(text); }
-
-std::string text(const QRect& r) {
-  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-         std::to_string(r.height());
-}
-
-void expectTwoScreens() {
-  ASSERT_TRUE(kTwoScreens);
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  ASSERT_EQ(screens.size(), 2) << "the offscreen platform did not read " QRX_SCREENS_CONFIG;
-  ASSERT_EQ(screens[0]->availableGeometry(), kLarge);
-  ASSERT_EQ(screens[1]->availableGeometry(), kSmall);
-}
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QScrollArea* scrollerOf(QWidget& window) {
   QWidget* content = qrxwindows::scrolledContentOf(window);
@@ -253,35 +230,5 @@ TEST(SmallScreens, PreferencesAndStructureOpenOnThePalettesScreen) {
     }
   }
 }
-
-// A page standing on the small screen, a little under its top, is moved
-// clear of where that screen's menu bar would be (the primary screen's top
-// is 100 higher).
-class SmallScreensPage : public windowstest::PageTestWithPreferences {};
-
-TEST_P(SmallScreensPage, APageKeepsClearOfTheMenuBarOfItsOwnScreen) {
-  expectTwoScreens();
-  Utilitaires::SetPrefValue(q("ShowToolbarFor:QRXPageWindow"), "1");
-  const struct {
-    const char* name;
-    QRect frame;
-    int top;
-  } cases[] = {{"under the small screen's top", QRect(kSmall.x() + 40, kSmall.top() + 10, 300, 200), kSmall.top() + 35},
-               {"clear of it", QRect(kSmall.x() + 40, kSmall.top() + 40, 300, 200), kSmall.top() + 40},
-               {"under the large screen's top", QRect(40, 10, 640, 400), kLarge.top() + 35}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<windowstest::TestPage> page(
-        QRXPageWindow::make<windowstest::TestPage>(db, q("customer"), 1, [frame = c.frame](windowstest::TestPage& p) {
-          p.setGeometry(frame);
-          new QRXToolbarNavigation(&p);
-        }));
-    page->show();
-    EXPECT_EQ(page->geometry().top(), c.top);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, SmallScreensPage, testing::Values(recordstest::Engine::SQLite),
-                         recordstest::engineName);
 
 }  // namespace
