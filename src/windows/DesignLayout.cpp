@@ -157,6 +157,11 @@ QWidget* scrolledContentArea(QWidget& window, QSize design, const QString& objec
   auto* scroller = new QScrollArea(&window);
   scroller->setObjectName(QLatin1String(kContentScroller));
   scroller->setFrameShape(QFrame::NoFrame);
+  // The viewport was made inside the frame, which is gone; until the
+  // scroller lays it out at the first showing it is put at the origin, so
+  // that the controls stand where the design puts them in the window from
+  // the start.
+  scroller->viewport()->move(scroller->contentsRect().topLeft());
   scroller->setWidgetResizable(true);
   auto* area = new QWidget;
   area->setObjectName(objectName);
