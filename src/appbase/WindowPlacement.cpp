@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -115,6 +117,8 @@ QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>&
   return clampedInto(frame, home);
 }
 
+QSize scrolledLeast(const QSize& design, const QSize& room) { return design.boundedTo(room); }
+
 QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least) {
   if (frame.top() >= top) return frame;
   const int bottom = std::max(area.bottom(), frame.bottom());
@@ -169,6 +173,73 @@ void setFrameByCorner(QWidget& window, const QRect& frame, const QMargins& margi
 
 }  // namespace
 
+namespace {
+
+// Where a window whose content scrolls keeps its design (its size, not its
+// frame).
+const char* const kScrollingDesign = "qrxScrollingDesign";
+
+// A window whose content scrolls takes as least size its design bounded by
+// area (frames compared); any other keeps its own.
+void boundLeastBy(QWidget& window, const QRect& area, const QMargins& margins) {
+  const QVariant design = window.property(kScrollingDesign);
+  if (!design.isValid()) return;
+  window.setMinimumSize(scrolledLeast(design.toSize().grownBy(margins), area.size()).shrunkBy(margins));
+}
+
+// The keepPlace placing: the window stays where it is while it can be
+// reached (onScreen), its least size first bounded by the screen it
+// stands on most.
+void keepOnScreen(QWidget& window, const std::vector<QRect>& areas, int home) {
+  if (areas.empty()) return;
+  const QMargins margins = frameMargins();
+  boundLeastBy(window, areas[size_t(screenOverlappedMost(window.geometry().marginsAdded(margins), areas, home))],
+               margins);
+  // Taken after the least size, which may have grown the window.
+  const QRect frame = window.geometry().marginsAdded(margins);
+  const QRect moved = onScreen(frame, window.minimumSize().grownBy(margins), areas, home);
+  if (moved != frame) window.setGeometry(moved.marginsRemoved(margins));
+}
+
+int primaryScreenIndex() {
+  return std::max(int(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen())), 0);
+}
+
+}  // namespace
+
+void setScrollingDesign(QWidget& window, const QSize& design) {
+  window.setProperty(kScrollingDesign, design);
+  const QRect area = screenAreaOf(window);
+  if (area.isNull())
+    window.setMinimumSize(design);
+  else
+    boundLeastBy(window, area, frameMargins());
+}
+
+void keepOnScreen(QWidget& window) { keepOnScreen(window, screenAreas(), primaryScreenIndex()); }
+
+void placeOver(QWidget& dialog, QWidget* window) {
+  QWidget* top = window != nullptr ? window->window() : nullptr;
+  if (top == nullptr) {
+    keepOnScreen(dialog);
+    return;
+  }
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.winId();
+  top->winId();
+  if (dialog.windowHandle() && top->windowHandle()) dialog.windowHandle()->setTransientParent(top->windowHandle());
+  const QRect area = screenAreaOf(*top);
+  if (area.isNull()) return;
+  const QMargins margins = frameMargins();
+  boundLeastBy(dialog, area, margins);
+  // Its inside's top at the window's, centred across it; placed by code, it
+  // stands wholly on the window's screen.
+  const QSize size = fittedSize(dialog.size().grownBy(margins), area.size(), dialog.minimumSize().grownBy(margins));
+  const QRect over = top->geometry();
+  const QRect frame(QPoint(over.x() + (over.width() - size.width()) / 2, over.y() - margins.top()), size);
+  dialog.setGeometry(clampedInto(frame, area).marginsRemoved(margins));
+}
+
 void placeAtOpening(QWidget& window, bool keepPlace) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
@@ -189,28 +260,41 @@ void placeAtOpening(QWidget& window, bool keepPlace) {
     if (areas[i].contains(palette.center())) home = int(i);
   home = std::max(home, 0);
 
-  const QMargins margins = frameMargins();
-  const QRect frame = window.geometry().marginsAdded(margins);
-  const QSize least = window.minimumSize().grownBy(margins);
   if (keepPlace) {
-    const QRect moved = onScreen(frame, least, areas, home);
-    if (moved != frame) window.setGeometry(moved.marginsRemoved(margins));
+    keepOnScreen(window, areas, home);
     return;
   }
+  const QMargins margins = frameMargins();
+  boundLeastBy(window, areas[size_t(home)], margins);
+  const QRect frame = window.geometry().marginsAdded(margins);
+  const QSize least = window.minimumSize().grownBy(margins);
   const QRect placed = newWindowFrame(frame.size(), least, areas[size_t(home)], isPalette ? QRect() : palette, taken);
   setFrameByCorner(window, placed, margins);
 }
 
-void keepInsideBelow(QWidget& window, int top) {
+namespace {
+
+// The window's frame; not made yet, it stands by its frame's corner (its
+// place in the cascade).
+QRect frameOf(const QWidget& window, const QMargins& margins) {
+  return window.testAttribute(Qt::WA_WState_Created)
+             ? window.geometry().marginsAdded(margins)
+             : QRect(window.geometry().topLeft(), window.size().grownBy(margins));
+}
+
+}  // namespace
+
+QRect screenAreaOf(const QWidget& window) {
   const std::vector<QRect> areas = screenAreas();
-  if (areas.empty()) return;
+  if (areas.empty()) return QRect();
+  return areas[size_t(screenOverlappedMost(frameOf(window, frameMargins()), areas, primaryScreenIndex()))];
+}
+
+void keepInsideBelow(QWidget& window, int top) {
+  const QRect area = screenAreaOf(window);
+  if (area.isNull()) return;
   const QMargins margins = frameMargins();
-  // Not made yet, the window stands by its frame's corner (its place in the
-  // cascade).
-  const QRect frame = window.testAttribute(Qt::WA_WState_Created)
-                          ? window.geometry().marginsAdded(margins)
-                          : QRect(window.geometry().topLeft(), window.size().grownBy(margins));
-  const QRect& area = areas[size_t(screenOverlappedMost(frame, areas, 0))];
+  const QRect frame = frameOf(window, margins);
   const QRect lowered = loweredTo(frame, top - margins.top(), area, window.minimumSize().grownBy(margins));
   if (lowered != frame) setFrameByCorner(window, lowered, margins);
 }

@@ -17,6 +17,12 @@
 //    the screen, and its content scrolls (a designed window's content area
 //    keeps the design's size inside a scroller). A window stretched by the
 //    user over two screens and shown whole on them keeps its size.
+// A window whose content scrolls at its design's size (a designed dialog)
+// is never made smaller than its design on a screen whose available area
+// holds it; on a smaller screen its least size is that area, so that it
+// opens fitted to it and its content scrolls.
+// A dialog run over a window (a sheet) opens centred over that window's
+// top, wholly on that window's screen.
 // A window moved down at its opening (a page keeping clear of the menu bar)
 // keeps its bottom where it was or on the screen: it is shortened, then
 // raised, as far as needed.
@@ -84,6 +90,10 @@ QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>&
 // above where it stood.
 QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least);
 
+// The least frame of a window whose content scrolls at design (its frame
+// included): the design where room holds it, else as much as room holds.
+QSize scrolledLeast(const QSize& design, const QSize& room);
+
 // The frame margins of the window manager: those of a window shown with a
 // frame, the last known, or none before any was shown.
 QMargins frameMargins();
@@ -91,6 +101,27 @@ QMargins frameMargins();
 // Places a window that is about to be shown for the first time (see above).
 // keepPlace: its position was restored or set by its code.
 void placeAtOpening(QWidget& window, bool keepPlace);
+
+// Makes design (the window's size, not its frame) the least size of a
+// window whose content scrolls at that size, bounded by the available area
+// of the screen it stands on now; its opening bounds it again by the area
+// of the screen it opens on. Calling it again changes the design.
+void setScrollingDesign(QWidget& window, const QSize& design);
+
+// Keeps a window placed by its code (or the user) on the screens: the
+// keepPlace placing of placeAtOpening, also for a window already shown.
+void keepOnScreen(QWidget& window);
+
+// Places a dialog about to run over window: modal for window's own window,
+// kept above it, its inside's top at that window's, centred across it, and
+// wholly on the screen that window stands on (fitted to a screen smaller
+// than it). Without a window it is only kept on the screens. Does not show
+// it.
+void placeOver(QWidget& dialog, QWidget* window);
+
+// The available area of the screen the window stands on most (the primary
+// screen's when it stands on none); none without screens.
+QRect screenAreaOf(const QWidget& window);
 
 // Moves an open window down so that its inside starts at top or below, on
 // the screen it stands on most (loweredTo).

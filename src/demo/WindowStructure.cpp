@@ -9,9 +9,9 @@
 #include "appbase/WindowPlacement.h"
 #include "demo/MusicStore.h"
 #include "demo/QRXTransparentButton.h"
+#include "windows/DesignLayout.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -114,8 +114,13 @@ WindowStructure::WindowStructure() {
   bindCloseCommand(this);
   Layout();
   CreateControls();
+  // Exactly its content and its menu bar where the screen holds them; on a
+  // smaller screen as large as the screen, its content scrolling.
+  const QSize design(kWidth, kHeight + menuBar()->sizeHint().height());
+  WindowPlacement::setScrollingDesign(*this, design);
+  setMaximumSize(design);
+  resize(design);
   // Wholly on the palette's screen, beside the palette where there is room.
-  adjustSize();
   WindowPlacement::placeAtOpening(*this, false);
   show();
 }
@@ -125,14 +130,10 @@ void WindowStructure::Layout() {
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   setWindowFlag(Qt::WindowCloseButtonHint, true);
-  // A fixed size: the window is exactly its content and its menu bar.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void WindowStructure::CreateControls() {
-  auto* area = new QWidget(this);
-  area->setFixedSize(kWidth, kHeight);
-  setCentralWidget(area);
+  QWidget* area = qrxwindows::scrolledContentArea(*this, QSize(kWidth, kHeight), QStringLiteral("StructureArea"));
   auto* well = new QLabel(area);
   well->setObjectName(QStringLiteral("ImageWellStructure"));
   well->setPixmap(QPixmap::fromImage(musicstore::drawStructurePicture()));

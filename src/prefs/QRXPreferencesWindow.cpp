@@ -7,6 +7,7 @@
 #include "appbase/CloseCommand.h"
 #include "appbase/MenuModel.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
 #include "prefs/CCPREFControl.h"
 #include "prefs/PrefsControlClasses.h"
@@ -47,15 +48,14 @@ QRXPreferencesWindow::QRXPreferencesWindow(QWidget* parent)
   new MenuBarView(menuBar());
   // Close (Cmd+W) puts the window away as its close box does: nothing saved.
   bindCloseCommand(this);
-  auto* area = new QWidget(this);
-  area->resize(kWidth, kHeight);
-  setCentralWidget(area);
+  QWidget* area = scrolledContentArea(*this, QSize(kWidth, kHeight), QStringLiteral("ContentArea"));
   qrxprefs::registerPrefsControlClasses();
   buildControls(area, preferencesDesign(), nullptr);
-  // Never smaller than the design under the menu bar, whose controls would
-  // overlap.
-  setMinimumSize(kWidth, kHeight + menuBar()->sizeHint().height());
-  resize(kWidth, kHeight + menuBar()->sizeHint().height());
+  // Never smaller than the design under the menu bar where the screen
+  // holds it; on a smaller screen its content scrolls.
+  const QSize design(kWidth, kHeight + menuBar()->sizeHint().height());
+  WindowPlacement::setScrollingDesign(*this, design);
+  resize(design);
   ListboxPrefNames()->setOwner(this);
   ListboxPrefNames()->setColumnCount(1);
   connect(OK(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { OK_Action(); }); });

@@ -5,6 +5,7 @@
 #include "app/QRXApplication.h"
 #include "appbase/Alerts.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
 #include "search/SearchComposition.h"
 #include "search/SearchControlClasses.h"
@@ -65,14 +66,16 @@ QRXFindWindow::QRXFindWindow(const QString& realTable, bool hasRecentSearches, Q
     : QDialog(parent), mRealTable(realTable), mHasRecentSearches(hasRecentSearches) {
   setObjectName(QStringLiteral("QRXFindWindow"));
   setWindowTitle(kWindowTitle());
-  // Never smaller than the design, whose controls would overlap.
-  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
   setSizeGripEnabled(true);
+  QWidget* area = scrolledContentArea(*this, QSize(kWidth, kHeight), QStringLiteral("ContentArea"));
+  // Never smaller than the design where the screen holds it, whose controls
+  // would overlap; on a smaller screen the content scrolls.
+  WindowPlacement::setScrollingDesign(*this, QSize(kWidth, kHeight));
   // Every use starts from the designed size: nothing remembers a geometry.
   resize(kWidth, kHeight);
   qrxsearch::registerSearchControlClasses();
-  buildControls(this, findDesign(), nullptr);
+  buildControls(area, findDesign(), nullptr);
   FindField()->setPlaceholderText(kSearch());
   FindField()->setClearButtonEnabled(false);
   QPalette grey = Label1()->palette();
@@ -156,8 +159,9 @@ void QRXFindWindow::Expand() {
   // The height is taken before the new minimum, which may already make
   // the window taller.
   const int target = height() + kAdvancedExtra;
-  setMinimumHeight(kHeight + kAdvancedExtra);
+  setDesignHeight(kHeight + kAdvancedExtra);
   resize(width(), target);
+  if (isVisible()) WindowPlacement::keepOnScreen(*this);
   // Set before the triangle changes, so that its action finds the mode
   // already matching.
   mAdvancedMode = true;
@@ -166,10 +170,17 @@ void QRXFindWindow::Expand() {
 
 void QRXFindWindow::Shrink() {
   if (!mAdvancedMode) return;
-  setMinimumHeight(kHeight);
+  setDesignHeight(kHeight);
   resize(width(), height() - kAdvancedExtra);
   mAdvancedMode = false;
   DisclosureAdvanced()->setChecked(false);
+}
+
+// The mode's design: the content area is never smaller, the window not
+// where the screen holds it.
+void QRXFindWindow::setDesignHeight(int height) {
+  scrolledContentOf(*this)->setMinimumHeight(height);
+  WindowPlacement::setScrollingDesign(*this, QSize(kWidth, height));
 }
 
 void QRXFindWindow::ExpandOrShrink() {

@@ -214,6 +214,7 @@ private:
   bool appliesAdvancedRows();
   void configureGrid();
   void connectHandlers();
+  void setDesignHeight(int height);
   // The opening steps that need the calling list (the restore of the
   // newest recent search), and the recording of the search the list
   // applied: the recent searches build on these.

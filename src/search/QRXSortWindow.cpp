@@ -5,6 +5,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/NamedPictures.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
 #include "list/ListQueries.h"
 #include "records/QRXDatabaseModule.h"
@@ -65,12 +66,14 @@ QRXSortWindow::QRXSortWindow(QWidget* parent) : QDialog(parent) {
   // Titled by its command where it is a window of its own (Linux has no
   // sheets).
   setWindowTitle(kSort());
-  // Never smaller than the design, whose controls would overlap.
-  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
   setSizeGripEnabled(true);
+  QWidget* area = scrolledContentArea(*this, QSize(kWidth, kHeight), QStringLiteral("ContentArea"));
+  // Never smaller than the design where the screen holds it, whose controls
+  // would overlap; on a smaller screen the content scrolls.
+  WindowPlacement::setScrollingDesign(*this, QSize(kWidth, kHeight));
   resize(kWidth, kHeight);
-  buildControls(this, sortDesign(), nullptr);
+  buildControls(area, sortDesign(), nullptr);
   qrxsearch::makeDefaultButton(*this, OKButton());
   configureGrid();
   connectHandlers();

@@ -2,6 +2,7 @@
 #include "search/SearchSheets.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
@@ -11,20 +12,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWindow>
 
 namespace qrxsearch {
 
 void runAsSheet(QDialog& dialog, QWidget* window) {
-  if (window != nullptr && window->window() != nullptr) {
-    QWidget* top = window->window();
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.winId();
-    top->winId();
-    if (dialog.windowHandle() && top->windowHandle()) dialog.windowHandle()->setTransientParent(top->windowHandle());
-    const QRect over = top->geometry();
-    dialog.move(over.x() + (over.width() - dialog.width()) / 2, over.y());
-  }
+  WindowPlacement::placeOver(dialog, window);
   dialog.exec();
 }
 

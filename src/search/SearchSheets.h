@@ -24,7 +24,8 @@ class QWidget;
 namespace qrxsearch {
 
 // Runs the dialog modal for the window holding window (when there is one)
-// and placed over it; returns when the dialog hides. The dialog is not that
+// and placed over it (WindowPlacement::placeOver: on the screen, fitted to
+// a screen smaller than it); returns when the dialog hides. The dialog is not that
 // window's child: the caller owns it, and it may outlive the window.
 void runAsSheet(QDialog& dialog, QWidget* window);
 

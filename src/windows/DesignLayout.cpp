@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -152,24 +153,35 @@ const char* const kContentScroller = "ContentScroller";
 
 }  // namespace
 
-QWidget* scrolledContentArea(QMainWindow& window, QSize design, const QString& objectName) {
+QWidget* scrolledContentArea(QWidget& window, QSize design, const QString& objectName) {
   auto* scroller = new QScrollArea(&window);
   scroller->setObjectName(QLatin1String(kContentScroller));
   scroller->setFrameShape(QFrame::NoFrame);
+  // The viewport was made inside the frame, which is gone; until the
+  // scroller lays it out at the first showing it is put at the origin, so
+  // that the controls stand where the design puts them in the window from
+  // the start.
+  scroller->viewport()->move(scroller->contentsRect().topLeft());
   scroller->setWidgetResizable(true);
   auto* area = new QWidget;
   area->setObjectName(objectName);
   area->setMinimumSize(design);
   area->resize(design);
   scroller->setWidget(area);
-  window.setCentralWidget(scroller);
+  if (auto* main = qobject_cast<QMainWindow*>(&window)) {
+    main->setCentralWidget(scroller);
+  } else {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroller);
+  }
   return area;
 }
 
-QWidget* scrolledContentOf(const QMainWindow& window) {
-  const auto* scroller = qobject_cast<const QScrollArea*>(window.centralWidget());
-  return scroller != nullptr && scroller->objectName() == QLatin1String(kContentScroller) ? scroller->widget()
-                                                                                          : nullptr;
+QWidget* scrolledContentOf(const QWidget& window) {
+  const auto* scroller = window.findChild<const QScrollArea*>(QLatin1String(kContentScroller),
+                                                              Qt::FindDirectChildrenOnly);
+  return scroller != nullptr ? scroller->widget() : nullptr;
 }
 
 }  // namespace qrxwindows

@@ -149,14 +149,17 @@ QPair<QString, QString> conventionalBinding(const QString& controlName);
 // index. Answers the names of the records that created nothing.
 QStringList buildControls(QWidget* area, const std::vector<ControlRecord>& records, CCQRXListOwner* owner);
 
-// The content area of a designed window, made the window's central widget
-// inside a scroller: the area is never smaller than the design, so that
-// its controls never overlap (their locks keep their distances to its
-// edges when it grows with the window), and a window made smaller than the
-// design scrolls it. The area is named objectName and has the design's
-// size until the window is shown.
-QWidget* scrolledContentArea(QMainWindow& window, QSize design, const QString& objectName);
+// The content area of a designed window, made the window's content inside
+// a scroller (a main window's central widget, else the whole of the
+// window): the area is never smaller than the design, so that its controls
+// never overlap (their locks keep their distances to its edges when it
+// grows with the window), and a window made smaller than the design
+// scrolls it. The area is named objectName and has the design's size until
+// the window is shown. A window that must keep its design as its least
+// size where the screen holds it gives it to
+// WindowPlacement::setScrollingDesign.
+QWidget* scrolledContentArea(QWidget& window, QSize design, const QString& objectName);
 // The scrolled content area of the window, none for a window without one.
-QWidget* scrolledContentOf(const QMainWindow& window);
+QWidget* scrolledContentOf(const QWidget& window);
 
 }  // namespace qrxwindows

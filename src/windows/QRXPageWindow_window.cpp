@@ -21,10 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QToolBar>
 #include <QToolTip>
 
@@ -150,10 +148,11 @@ void QRXPageWindow::keepClearOfMenuBar() {
   // no place to clamp yet (Open clamps it then); moving it now would make
   // an unplaced window count as placed.
   if (!isOpened()) return;
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return;
-  // Room for the menu bar and the toolbar under the main screen's top.
-  const int limit = screens.first()->availableGeometry().top() + 30;
+  const QRect area = WindowPlacement::screenAreaOf(*this);
+  if (area.isNull()) return;
+  // Room for the menu bar and the toolbar under the top of the screen the
+  // window stands on.
+  const int limit = area.top() + 30;
   if (geometry().top() >= limit) return;
   // Moved down, the window keeps its bottom (its OK and Cancel) on the
   // screen: shortened, its content scrolling, where it would pass it.

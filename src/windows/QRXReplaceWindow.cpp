@@ -8,6 +8,7 @@
 #include "appbase/Exceptions.h"
 #include "appbase/QRXWindowSplitter.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
 #include "list/ReplaceStatements.h"
 #include "platform/Services.h"
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QWindow>
 
 using namespace qrxwindows;
 using WksUITools::LockAll;
@@ -92,17 +92,19 @@ QRXReplaceWindow::QRXReplaceWindow(const QRXDatabasePtr& database, const QString
   mCCQRXList = &list;
   setObjectName(QStringLiteral("QRXReplaceWindow"));
   setWindowTitle(kTitle());
-  resize(kWidth, kHeight);
-  // Never smaller than the design, whose controls would overlap.
-  setMinimumSize(kWidth, kHeight);
   setMaximumSize(32000, 32000);
-  const QStringList missing = buildControls(this, replaceDesign(), nullptr);
+  QWidget* area = scrolledContentArea(*this, QSize(kWidth, kHeight), QStringLiteral("ContentArea"));
+  // Never smaller than the design where the screen holds it, whose controls
+  // would overlap; on a smaller screen the content scrolls.
+  WindowPlacement::setScrollingDesign(*this, QSize(kWidth, kHeight));
+  resize(kWidth, kHeight);
+  const QStringList missing = buildControls(area, replaceDesign(), nullptr);
   if (!missing.isEmpty())
     throw NilObjectException(QStringLiteral("QRXReplaceWindow: no control ") + missing.join(QStringLiteral(", ")));
   const QList<QRadioButton*> radios = TabPanelValues()->widget(1)->findChildren<QRadioButton*>(
       QStringLiteral("RBReplaceOnlyValue"));
   for (qsizetype i = 0; i < radios.size() && i < 2; ++i) mRadio[i] = radios[i];
-  WksUITools::KeepLocks(this, QSize(kWidth, kHeight));
+  WksUITools::KeepLocks(area, QSize(kWidth, kHeight));
   applySettings();
   bindEvents();
   Event_Open();
@@ -199,15 +201,7 @@ QRadioButton* QRXReplaceWindow::RBReplaceOnlyValue(int index) const {
 // ------------------------------------------------------------ showing
 
 void QRXReplaceWindow::show(QWidget* window) {
-  if (window != nullptr && window->window() != nullptr) {
-    QWidget* top = window->window();
-    setWindowModality(Qt::WindowModal);
-    winId();
-    top->winId();
-    if (windowHandle() && top->windowHandle()) windowHandle()->setTransientParent(top->windowHandle());
-    const QRect over = top->geometry();
-    move(over.x() + (over.width() - width()) / 2, over.y());
-  }
+  WindowPlacement::placeOver(*this, window);
   exec();
 }
 

@@ -87,7 +87,8 @@ public:
                    CCQRXList& list);
   ~QRXReplaceWindow() override;
 
-  // Runs the window modal for window's top-level window, placed over it;
+  // Runs the window modal for window's top-level window, placed over it
+  // (WindowPlacement::placeOver: fitted to a screen smaller than it);
   // returns when it hides.
   void show(QWidget* window) override;
 

@@ -1,0 +1,234 @@
+// Windows on a screen smaller than their design (ScreensTestSupport.h:
+// a large primary screen and a small one of 400 × 300). On the small screen the
+// designed dialogs (find, sort, replace, preferences) and the structure
+// window open wholly on it, their content scrolling at the design's size
+// so that OK can be scrolled to; on the large one they keep their design
+// as their size and least size.
+#include "ScreensTestSupport.h"
+#include "list/ReplaceFixture.h"
+
+#include "appbase/PositionSavingWindow.h"
+#include "appbase/WindowPlacement.h"
+#include "demo/QRXTransparentButton.h"
+#include "demo/WindowStructure.h"
+#include "prefs/QRXPreferencesWindow.h"
+#include "search/QRXFindWindow.h"
+#include "search/QRXSortWindow.h"
+#include "search/SearchSheets.h"
+#include "windows/DesignLayout.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace screenstest;
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QScrollArea* scrollerOf(QWidget& window) {
+  QWidget* content = qrxwindows::scrolledContentOf(window);
+  return content ? qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget()) : nullptr;
+}
+
+// On the small screen: wholly on it, smaller than the design, the content
+// at the design's size with the button where the design puts it, and the
+// button shown once scrolled to.
+void expectFittedAndScrolling(QWidget& window, QSize contentDesign, QWidget* ok, const QRect& okPlace) {
+  EXPECT_TRUE(kSmall.contains(window.frameGeometry())) << text(window.frameGeometry());
+  QWidget* content = qrxwindows::scrolledContentOf(window);
+  QScrollArea* scroller = scrollerOf(window);
+  ASSERT_TRUE(content && scroller);
+  EXPECT_EQ(content->size(), contentDesign);
+  EXPECT_LT(scroller->viewport()->height(), contentDesign.height());
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(text(ok->geometry()), text(okPlace));
+  EXPECT_FALSE(scroller->viewport()->rect().contains(QRect(ok->mapTo(scroller->viewport(), QPoint()), ok->size())));
+  scroller->ensureWidgetVisible(ok);
+  EXPECT_TRUE(scroller->viewport()->rect().contains(QRect(ok->mapTo(scroller->viewport(), QPoint()), ok->size())));
+}
+
+// On the large screen: the design is the window's size and least size, and
+// nothing scrolls.
+void expectDesign(QWidget& window, QSize windowDesign, QSize contentDesign) {
+  EXPECT_TRUE(kLarge.contains(window.frameGeometry())) << text(window.frameGeometry());
+  EXPECT_EQ(window.size(), windowDesign);
+  EXPECT_EQ(window.minimumSize(), windowDesign);
+  QScrollArea* scroller = scrollerOf(window);
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(qrxwindows::scrolledContentOf(window)->size(), contentDesign);
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+}
+
+// A window of the program standing on the area, which a sheet runs over.
+std::unique_ptr<QWidget> windowOn(const QRect& area) {
+  auto window = std::make_unique<QWidget>();
+  window->setGeometry(area.x() + 20, area.y() + 30, 200, 100);
+  window->show();
+  return window;
+}
+
+// Runs the dialog as the program does (run) and inspects it while it is
+// open, then cancels it.
+void whileRunning(QDialog& dialog, const std::function<void()>& run, const std::function<void()>& inspect) {
+  bool inspected = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QCoreApplication::processEvents();
+    inspect();
+    inspected = true;
+    dialog.reject();
+  });
+  run();
+  EXPECT_TRUE(inspected);
+}
+
+TEST(SmallScreens, FindAndSortSheetsFitTheScreenOfTheirWindow) {
+  expectTwoScreens();
+  for (const QRect& area : {kSmall, kLarge}) {
+    const bool small = area == kSmall;
+    SCOPED_TRACE(small ? "small screen" : "large screen");
+    std::unique_ptr<QWidget> owner = windowOn(area);
+    {
+      SCOPED_TRACE("find");
+      QRXFindWindow find(q("customer"), false);
+      const QSize design(QRXFindWindow::kWidth, QRXFindWindow::kHeight);
+      whileRunning(
+          find, [&] { qrxsearch::runAsSheet(find, owner.get()); },
+          [&] {
+            if (small)
+              expectFittedAndScrolling(find, design, find.OKButton(), QRect(502, 47, 100, 20));
+            else
+              expectDesign(find, design, design);
+          });
+    }
+    {
+      SCOPED_TRACE("sort");
+      QRXSortWindow sort;
+      const QSize design(QRXSortWindow::kWidth, QRXSortWindow::kHeight);
+      whileRunning(
+          sort, [&] { qrxsearch::runAsSheet(sort, owner.get()); },
+          [&] {
+            if (small)
+              expectFittedAndScrolling(sort, design, sort.OKButton(), QRect(426, 228, 100, 20));
+            else
+              expectDesign(sort, design, design);
+          });
+    }
+  }
+}
+
+// The advanced mode's design is taller: on the small screen the window
+// stays on it and its content takes the taller design, on the large one
+// the taller design is its least size.
+TEST(SmallScreens, TheFindSheetsAdvancedModeStaysOnTheScreen) {
+  expectTwoScreens();
+  const QSize advanced(QRXFindWindow::kWidth, QRXFindWindow::kHeight + QRXFindWindow::kAdvancedExtra);
+  for (const QRect& area : {kSmall, kLarge}) {
+    const bool small = area == kSmall;
+    SCOPED_TRACE(small ? "small screen" : "large screen");
+    std::unique_ptr<QWidget> owner = windowOn(area);
+    QRXFindWindow find(q("customer"), false);
+    whileRunning(
+        find, [&] { qrxsearch::runAsSheet(find, owner.get()); },
+        [&] {
+          find.Expand();
+          QCoreApplication::processEvents();
+          if (small)
+            expectFittedAndScrolling(find, advanced, find.OKButton(), QRect(502, 297, 100, 20));
+          else
+            expectDesign(find, advanced, advanced);
+          find.Shrink();
+          QCoreApplication::processEvents();
+          const QSize simple(QRXFindWindow::kWidth, QRXFindWindow::kHeight);
+          EXPECT_EQ(qrxwindows::scrolledContentOf(find)->minimumSize(), simple);
+          if (!small) expectDesign(find, simple, simple);
+        });
+  }
+}
+
+class SmallScreensReplace : public listtest::ReplaceFixture {};
+
+TEST_P(SmallScreensReplace, TheReplaceWindowFitsTheScreenOfItsList) {
+  expectTwoScreens();
+  CCQRXList& list = sales();
+  for (const QRect& area : {kSmall, kLarge}) {
+    const bool small = area == kSmall;
+    SCOPED_TRACE(small ? "small screen" : "large screen");
+    std::unique_ptr<QWidget> owner = windowOn(area);
+    QRXReplaceWindow& window = replaceWindow(list);
+    const QSize design(QRXReplaceWindow::kWidth, QRXReplaceWindow::kHeight);
+    whileRunning(
+        window, [&] { window.show(owner.get()); },
+        [&] {
+          if (small)
+            expectFittedAndScrolling(window, design, window.OKButton(), QRect(562, 396, 100, 20));
+          else
+            expectDesign(window, design, design);
+          // The locks are kept on the content, at the design's size.
+          EXPECT_EQ(text(window.CancelButton()->geometry()), text(QRect(450, 396, 100, 20)));
+        });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SmallScreensReplace, testing::Values(listtest::Engine::SQLite), listtest::engineName);
+
+// New windows open on the palette's screen: one standing on the small
+// screen brings them there.
+class Palette {
+public:
+  explicit Palette(const QRect& area) : window_(nullptr, Qt::Tool) {
+    window_.setGeometry(area.x() + 4, area.y() + 4, 60, 60);
+    window_.show();
+  }
+
+private:
+  PositionSavingWindow window_;
+};
+
+TEST(SmallScreens, PreferencesAndStructureOpenOnThePalettesScreen) {
+  expectTwoScreens();
+  for (const QRect& area : {kSmall, kLarge}) {
+    const bool small = area == kSmall;
+    SCOPED_TRACE(small ? "small screen" : "large screen");
+    Palette palette(area);
+    {
+      SCOPED_TRACE("preferences");
+      QRXPreferencesWindow preferences;
+      WindowPlacement::placeAtOpening(preferences, false);  // as the preferences command does
+      preferences.show();
+      QCoreApplication::processEvents();
+      const QSize design(QRXPreferencesWindow::kWidth, QRXPreferencesWindow::kHeight);
+      if (small)
+        expectFittedAndScrolling(preferences, design, preferences.OK(), QRect(684, 441, 60, 20));
+      else
+        expectDesign(preferences, design + QSize(0, preferences.menuBar()->sizeHint().height()), design);
+    }
+    {
+      SCOPED_TRACE("structure");
+      QPointer<WindowStructure> structure = WindowStructure::instance();
+      QCoreApplication::processEvents();
+      const QSize design(WindowStructure::kWidth, WindowStructure::kHeight);
+      if (small) {
+        QRXTransparentButton* lowest = nullptr;
+        for (const musicstore::StructureZone& zone : musicstore::structureZones())
+          if (!lowest || zone.top > lowest->y()) lowest = structure->Zone(q(zone.name));
+        expectFittedAndScrolling(*structure, design, lowest, lowest ? lowest->geometry() : QRect());
+      } else {
+        const QSize window = design + QSize(0, structure->menuBar()->sizeHint().height());
+        expectDesign(*structure, window, design);
+        EXPECT_EQ(structure->maximumSize(), window);
+      }
+      delete structure.data();
+    }
+  }
+}
+
+}  // namespace
