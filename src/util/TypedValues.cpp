@@ -330,15 +330,20 @@ bool roundingChanges(const PlainNumber& n, int decimals) {
   return kept < n.fraction.size() && !allZeros(n.fraction.mid(kept));
 }
 
+// The plain form of a typed number: the text itself when it is one
+// (isPlainForm), else the number taken apart and written; none when the
+// text is no number.
+std::optional<QString> plainNumberText(const QString& text, bool exponentAllowed, const Reader& reader) {
+  if (isPlainForm(text, reader)) return text;
+  const std::optional<NumberParts> parts = numberParts(text, exponentAllowed, reader);
+  if (!parts) return std::nullopt;
+  return parts->plain();
+}
+
 Reading readDecimal(const QString& text, const Column& column, const Reader& reader) {
-  QString plain;
-  if (isPlainForm(text, reader)) {
-    plain = text;
-  } else {
-    const std::optional<NumberParts> parts = numberParts(text, true, reader);
-    if (!parts) return refuse(Refusal::Reason::NotANumber, column, text);
-    plain = parts->plain();
-  }
+  std::optional<QString> read = plainNumberText(text, true, reader);
+  if (!read) return refuse(Refusal::Reason::NotANumber, column, text);
+  QString plain = std::move(*read);
   if (!plainDouble(plain)) return refuse(Refusal::Reason::OutOfRange, column, text, Texts::kFiniteNumber());
   bool rounded = false;
   if (column.scale >= 0) {
@@ -351,14 +356,9 @@ Reading readDecimal(const QString& text, const Column& column, const Reader& rea
 }
 
 Reading readAmount(const QString& text, const Column& column, const Reader& reader) {
-  QString exact;
-  if (isPlainForm(text, reader)) {
-    exact = text;
-  } else {
-    const std::optional<NumberParts> parts = numberParts(text, false, reader);
-    if (!parts) return refuse(Refusal::Reason::NotAnAmount, column, text);
-    exact = parts->plain();
-  }
+  const std::optional<QString> read = plainNumberText(text, false, reader);
+  if (!read) return refuse(Refusal::Reason::NotAnAmount, column, text);
+  const QString& exact = *read;
   // The framework holds amounts in ten-thousandths.
   const int decimals = column.scale < 0 ? 4 : std::min(column.scale, 4);
   const std::optional<PlainNumber> n = readPlainNumber(exact);
