@@ -145,7 +145,10 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
   sqlite3_stmt* pageStatement = nullptr;
   sqlite3_prepare_v2(db, count.constData(), -1, &countStatement, nullptr);
   sqlite3_prepare_v2(db, page.constData(), -1, &pageStatement, nullptr);
-  qint64 found = 0;
+  // Either side may run first: the two results are compared once both ran.
+  qint64 found = -1;
+  qint64 counted = -1;
+  qint64 read = -1;
   const auto ours = [&](benchmark::State& s, benchalternate::SideClock& clock) {
     tracks.list->_EditionShowAllMenu_Action();
     timing = &clock;  // the dialog starts it at OK
@@ -156,18 +159,24 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
         tracks.list->inListbox()->RowCount() == 0)
       s.SkipWithError("the search did not apply");
     found = tracks.list->mActualRecordCount;
+    if (getenv("SHOWSQL"))
+      for (const QString& q : database()->sent) fprintf(stderr, "SQL: %s\n", qPrintable(q));
   };
-  const auto raw = [&](benchmark::State& s, benchalternate::SideClock& clock) {
+  const auto raw = [&](benchmark::State&, benchalternate::SideClock& clock) {
     clock.start();
-    qint64 counted = -1;
+    counted = -1;
     if (countStatement && sqlite3_step(countStatement) == SQLITE_ROW) counted = sqlite3_column_int64(countStatement, 0);
     if (countStatement) sqlite3_reset(countStatement);
-    const qint64 rows = pageStatement ? stepKept(pageStatement) : 0;
+    read = pageStatement ? stepKept(pageStatement) : 0;
     clock.stop();
-    if (counted != found || rows != std::min(counted, tracks.list->mNumberOfVisibleRows()))
-      s.SkipWithError("the hand-written search found other records than the list");
   };
   benchalternate::alternate(state, ours, raw);
+  if (counted != found || read != std::min(counted, tracks.list->mNumberOfVisibleRows())) {
+    const std::string why = "the hand-written search found other records than the list: " + std::to_string(counted) +
+                            " counted and " + std::to_string(read) + " rows read by hand, " + std::to_string(found) +
+                            " found by the list";
+    state.SkipWithError(why.c_str());
+  }
   CCQRXList::setFindDialogFactory({});
   sqlite3_finalize(countStatement);
   sqlite3_finalize(pageStatement);

@@ -314,6 +314,7 @@ public:
   bool mRecountInPlace = false;     // R
   bool mCountAtActivation = false;  // R: the window was deactivated since the last activation
   quint64 mCountedAfterChange = 0;  // R: TableChanges' serial at the last count
+  QString mTableCountedAt;          // R: the table's count statement and the database's state then
   // Our own addition: mWhereClause is a complete condition composed by the
   // find dialog, used as it stands (no search text is filled in).
   bool mWhereClauseIsComposed = false;  // R
@@ -872,6 +873,7 @@ private:
   void countIncludedRecords();
   QString includedCountQuery();
   void countWithOneStatement();
+  QString databaseStateFor(const QString& tableCount);
   QString countExpression() const;
   bool countsWithHeldTableCount();
   qint64 heldTableCount();

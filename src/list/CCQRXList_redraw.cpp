@@ -394,15 +394,43 @@ void CCQRXList::countWithOneStatement() {
   // Counted, the filter reads the held ids through their key.
   if (!known) keyFoundRows();
   const bool same = all == filtered || known;
-  const QString counts = QStringLiteral("select (") + all +
-                         (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')');
+  // The table's count read last still holds while nothing was written
+  // since: then only the filter is counted (a search does not read the
+  // whole table again to show the same total).
+  const QString state = databaseStateFor(all);
+  const bool tableHeld = !state.isEmpty() && state == mTableCountedAt;
+  if (tableHeld && same) {
+    mActualRecordCount = known ? *known : mDBRecordCount;
+    return;
+  }
+  const QString counts = tableHeld ? QStringLiteral("select (") + filtered + u')'
+                                   : QStringLiteral("select (") + all +
+                                         (same ? QStringLiteral(")") : QStringLiteral("),(") + filtered + u')');
   const RecordSetPtr rows = mDatabase->SQLSelect(counts);
   if (rows == nullptr) {
     noteRefusedQuery(counts);
     return;
   }
-  mDBRecordCount = firstValue(*rows, 1);
-  mActualRecordCount = known ? *known : firstValue(*rows, same ? 1 : 2);
+  if (!tableHeld) {
+    mDBRecordCount = firstValue(*rows, 1);
+    mTableCountedAt = state;
+  }
+  mActualRecordCount = known ? *known : firstValue(*rows, tableHeld || same ? 1 : 2);
+}
+
+// What tells whether a table's count read now still holds later: the
+// count's statement with SQLite's data version (changed by every commit of
+// another connection or program) and its connection's total of changed
+// rows (its own writes, committed or not). Empty where the engine cannot
+// tell, or the question failed: the table is then counted every time.
+QString CCQRXList::databaseStateFor(const QString& tableCount) {
+  if (!mDatabase || mDatabase->Engine() != QRXDatabaseModule::dbSQLite) return QString();
+  const RecordSetPtr rows = mDatabase->SQLSelect(
+      QStringLiteral("select data_version, total_changes() from pragma_data_version"));
+  if (rows == nullptr || rows->IsEOF()) return QString();
+  return QString::number(reinterpret_cast<quintptr>(mDatabase.get())) + u' ' +
+         QString::number(rows->IdxField(1).IntegerValue()) + u' ' + QString::number(rows->IdxField(2).IntegerValue()) +
+         u' ' + tableCount;
 }
 
 // ------------------------------------------------------------ scroll bars and infos

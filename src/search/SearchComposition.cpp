@@ -83,11 +83,17 @@ QString booleanTemplate(const QString& caption, QRXDatabase& database) {
 
 // The column side of a row's condition. PostgreSQL has no LIKE on numbers
 // or dates, so a pattern test compares their text; a date's text is its
-// DATE() form on both engines (YYYY-MM-DD).
-QString prefix(Kind kind, Use use, const QString& ref, bool postgres) {
+// DATE() form on both engines (YYYY-MM-DD). A text is compared upper-cased
+// with the upper-cased value; SQLite's LIKE already matches ASCII letters
+// of either case and its UPPER() changes no other letter, so a pattern
+// there takes the column as it is and finds the same rows without
+// upper-casing every row.
+QString prefix(Kind kind, Use use, const QString& ref, bool postgres, int engine) {
   const bool asText = use == Use::Pattern && postgres;
   switch (kind) {
-    case Kind::Text: return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
+    case Kind::Text:
+      if (use == Use::Pattern && engine == QRXDatabaseModule::dbSQLite) return u'(' + ref + u' ';
+      return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
     case Kind::Number:
       return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
     case Kind::Date:
@@ -206,7 +212,7 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
   const int engine = list.database->Engine();
   if (*kind == Kind::Boolean) {
     const QString end = booleanTemplate(row.test, *list.database);
-    return end.isEmpty() ? QString() : prefix(*kind, Use::None, ref, postgres) + end + u')';
+    return end.isEmpty() ? QString() : prefix(*kind, Use::None, ref, postgres, engine) + end + u')';
   }
   const Test* test = testOf(row.test);
   if (test == nullptr) return QString();
@@ -242,7 +248,7 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
     }
     value = read.value;
   }
-  QString condition = prefix(*kind, test->use, ref, postgres) +
+  QString condition = prefix(*kind, test->use, ref, postgres, engine) +
                       QString::fromUtf8(*kind == Kind::Date ? test->date : test->text) + u')';
   return condition.replace(kValue, value);
 }

@@ -113,6 +113,7 @@ TEST_P(ListFollow, OneCountAndOnePagePerDeliveryAndNoneForOtherTables) {
   ASSERT_EQ(list->mDatabase, log);
   QCoreApplication::processEvents();  // the window's own activation redraws
   log->selects.clear();
+  ASSERT_TRUE(scratch.exec(q("insert into artist (name) values ('Artist 99')")));
   for (int i = 0; i < 50; ++i) TableChanges::announce(*log, q("artist"));
   TableChanges::announce(*log, q("album"));
   TableChanges::announce(*db, q("artist"));  // another connection's table

@@ -125,6 +125,49 @@ TEST_P(ListRedraw, AnIncludedListCountsOnlyItsOwnRecords) {
   }
 }
 
+// A searching list counts its filter at every recount; the whole table is
+// counted again on SQLite only once something was written to the database
+// since its last count, by another connection or by the list's own. A
+// PostgreSQL session cannot tell that cheaply and counts both every time.
+TEST_P(ListRedraw, ASearchCountsTheTableAgainOnlyAfterAWrite) {
+  const auto log = scratch.otherClient<CountLog>();
+  ASSERT_TRUE(log);
+  owner.database = log;
+  CCQRXList& l = makeList(q("artist"), q("artist.name"), q("UPPER(artist.name) asc"));
+  l.mCanFind = true;
+  l.mWhereClause = q("artist.name like '§§%'");
+  const QString filter = q("(select count(*) from artist where artist.name like 'Artist 1%')");
+  const QString both = q("select (select count(*) from artist),") + filter;
+  const QString filterOnly = q("select ") + filter;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool tableCountedOnSQLite;
+    qint64 table;
+  };
+  const std::vector<Step> steps = {
+      {"first count", [] {}, true, 60},
+      {"nothing written", [] {}, false, 60},
+      {"another connection's insert",
+       [&] { ASSERT_TRUE(scratch.exec(q("INSERT INTO artist (name) VALUES ('Late 1')"))); }, true, 61},
+      {"nothing written again", [] {}, false, 61},
+      {"the list's own delete", [&] { ASSERT_TRUE(log->SQLExecute(q("DELETE FROM artist WHERE name = 'Late 1'"))); },
+       true, 60},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    log->counts.clear();
+    l.mWhereParameters = q("Artist 1");
+    l.RedrawListbox(true, false);
+    const bool table = step.tableCountedOnSQLite || isPostgres();
+    ASSERT_EQ(log->counts.size(), 1);
+    EXPECT_EQ(log->counts.front(), table ? both : filterOnly);
+    EXPECT_EQ(l.mDBRecordCount, step.table);
+    EXPECT_EQ(l.mActualRecordCount, 10);
+  }
+}
+
 TEST_P(ListRedraw, AnNNListShowsTheLinkRowsOfItsFather) {
   CCQRXList& l = makeList(q("playlist_track"), q("album.title"), q("UPPER(album.title) asc"));
   l.mJoinClause = q("join album on album.albumid=playlist_track.albumid");

@@ -106,7 +106,9 @@ TEST_P(FindList, AnAdvancedConditionIsUsedAsComposed) {
     addRow(dialog, fieldRow(W::kOu(), q("album.tracks"), W::kEstSupérieurÀ(), q("20")));
     dialog.OKButton()->click();
   });
-  EXPECT_EQ(list->mWhereClause, q("(UPPER(al.title)  LIKE '%RO%') OR (al.tracks >= '20')"));
+  // SQLite's LIKE matches ASCII letters of either case as they are.
+  EXPECT_EQ(list->mWhereClause,
+            (isPostgres() ? q("(UPPER(al.title)") : q("(al.title")) + q("  LIKE '%RO%') OR (al.tracks >= '20')"));
   EXPECT_TRUE(list->mWhereClauseIsComposed);
   EXPECT_EQ(list->mActualRecordCount, 3);
 
@@ -232,7 +234,9 @@ TEST_P(FindList, EachSearchIsLoggedWithItsConditionOrItsText) {
     dialog.OKButton()->click();
   });
   EXPECT_EQ(recordstest::userLogLines(scratch),
-            QStringList({q("album|-1|Search for O''B"), q("album|-1|Search for (UPPER(al.title)  LIKE 'B%')")}));
+            QStringList({q("album|-1|Search for O''B"), q("album|-1|Search for ") +
+                                                            (isPostgres() ? q("(UPPER(al.title)") : q("(al.title")) +
+                                                            q("  LIKE 'B%')")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FindList, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

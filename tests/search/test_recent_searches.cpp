@@ -279,8 +279,8 @@ TEST_F(RecentSearches, TheNewestAdvancedSearchIsShownTaggedInTheListsDatabase) {
   EXPECT_EQ(cells(3), QStringList({"And", "track.name) OR (1=1", "contains", "x"}));
   EXPECT_FALSE(grid().RowTag(3).isValid());
   // The list's query does not join album: its row goes through the link.
-  EXPECT_EQ(w->ComposeSQLSearch(), q("(UPPER(t.name)  LIKE '%RO%') OR (t.albumid IN (SELECT album.albumid FROM album "
-                                     "WHERE (UPPER(album.title)  LIKE 'B%')))"));
+  EXPECT_EQ(w->ComposeSQLSearch(), q("(t.name  LIKE '%RO%') OR (t.albumid IN (SELECT album.albumid FROM album "
+                                     "WHERE (album.title  LIKE 'B%')))"));
   EXPECT_EQ(grid().CellBorderBottom(0, 0), GridCodes::BorderDefault);
   EXPECT_EQ(grid().ListIndex(), -1);
   EXPECT_FALSE(w->MoinsBtn()->isEnabled());

@@ -201,8 +201,9 @@ TEST_P(RefusedSearches, ARowOnALinkedTableTheListDoesNotJoinFindsItsRecordsThrou
   const struct {
     const char* name;
     std::vector<SearchRow> rows;
-    const char* where;      // the same tracks, selected over every join
-    const char* condition;  // how the first row reaches its table
+    const char* where;               // the same tracks, selected over every join
+    const char* condition;           // how the first row reaches its table
+    const char* onSQLite = nullptr;  // where SQLite's differs: its LIKE ignores ASCII case itself
   } cases[] = {
       {"one link: the media type",
        {row("Media Type.Name; Kind", W::kContient(), "video")},
@@ -216,7 +217,8 @@ TEST_P(RefusedSearches, ARowOnALinkedTableTheListDoesNotJoinFindsItsRecordsThrou
       {"except, and a quote in the value",
        {row("track.name", W::kContient(), "1"), row("artist.name", W::kEstEgalA(), "miles o'day", W::kSauf())},
        "track.name LIKE '%1%' AND NOT artist.name = 'Miles O''Day'",
-       "(UPPER(track.name) "},
+       "(UPPER(track.name) ",
+       "(track.name  LIKE"},
       {"a table the query joins is named as it is",
        {row("album.title", W::kEstEgalA(), "album 2")},
        "album.title = 'Album 2'",
@@ -225,7 +227,8 @@ TEST_P(RefusedSearches, ARowOnALinkedTableTheListDoesNotJoinFindsItsRecordsThrou
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     findRows(c.rows);
-    EXPECT_TRUE(list->mWhereClause.startsWith(q(c.condition))) << list->mWhereClause.toStdString();
+    const char* condition = c.onSQLite && GetParam() == recordstest::Engine::SQLite ? c.onSQLite : c.condition;
+    EXPECT_TRUE(list->mWhereClause.startsWith(q(condition))) << list->mWhereClause.toStdString();
     EXPECT_EQ(list->mActualRecordCount, countOf(q(c.where)));
     EXPECT_GT(list->mActualRecordCount, 0);
   }

@@ -42,11 +42,15 @@ protected:
          q("(UPPER(al.title) <> 'ROCK ROAD')"),
          {},
          3},
-        {"text contains", {f("album.title", W::kContient(), "ro")}, q("(UPPER(al.title)  LIKE '%RO%')"), {}, 2},
+        {"text contains",
+         {f("album.title", W::kContient(), "ro")},
+         q("(al.title  LIKE '%RO%')"),
+         q("(UPPER(al.title)  LIKE '%RO%')"),
+         2},
         {"text does not contain",
          {f("album.title", W::kNeContientPas(), "o")},
+         q("(al.title  NOT LIKE '%O%')"),
          q("(UPPER(al.title)  NOT LIKE '%O%')"),
-         {},
          2},
         {"text less, bound included",
          {f("album.title", W::kEstInférieurÀ(), "quiet_night")},
@@ -58,17 +62,25 @@ protected:
          q("(UPPER(al.title) >= 'R')"),
          {},
          2},
-        {"text begins", {f("album.title", W::kCommencePar(), "b")}, q("(UPPER(al.title)  LIKE 'B%')"), {}, 1},
-        {"text ends", {f("album.title", W::kFinitPar(), "night")}, q("(UPPER(al.title)  LIKE '%NIGHT')"), {}, 1},
+        {"text begins",
+         {f("album.title", W::kCommencePar(), "b")},
+         q("(al.title  LIKE 'B%')"),
+         q("(UPPER(al.title)  LIKE 'B%')"),
+         1},
+        {"text ends",
+         {f("album.title", W::kFinitPar(), "night")},
+         q("(al.title  LIKE '%NIGHT')"),
+         q("(UPPER(al.title)  LIKE '%NIGHT')"),
+         1},
         {"a typed backslash matches itself",
          {f("album.title", W::kContient(), "c:\\_")},
-         q("(UPPER(al.title)  LIKE '%C:\\_%')"),
+         q("(al.title  LIKE '%C:\\_%')"),
          q("(UPPER(al.title)  LIKE '%C:\\\\_%')"),
          0},
         {"a typed wildcard keeps its meaning",
          {f("album.title", W::kContient(), "_")},
+         q("(al.title  LIKE '%_%')"),
          q("(UPPER(al.title)  LIKE '%_%')"),
-         {},
          4},
         {"text empty is NULL only",
          {f("album.title", W::kEstVide(), "ignored")},
@@ -78,8 +90,8 @@ protected:
         {"text not empty", {f("album.title", W::kEstNonVide(), "")}, q("(UPPER(al.title)  IS NOT NULL)"), {}, 4},
         {"captions compare without case",
          {f("album.title", q("CONTAINS"), "ro")},
+         q("(al.title  LIKE '%RO%')"),
          q("(UPPER(al.title)  LIKE '%RO%')"),
-         {},
          2},
         {"number more, as typed", {f("album.tracks", W::kEstSupérieurÀ(), "10")}, q("(al.tracks >= '10')"), {}, 3},
         {"number less", {f("album.tracks", W::kEstInférieurÀ(), "8")}, q("(al.tracks <= '8')"), {}, 2},
@@ -183,24 +195,28 @@ protected:
     return {
         {"the first connector is ignored",
          {ro(W::kOu()), long_(W::kOu())},
+         q("(al.title  LIKE '%RO%') OR (al.tracks >= '20')"),
          q("(UPPER(al.title)  LIKE '%RO%') OR (al.tracks >= '20')"),
-         {},
          3},
-        {"And", {ro(QString()), long_(q("and"))}, q("(UPPER(al.title)  LIKE '%RO%') AND (al.tracks >= '20')"), {}, 0},
+        {"And",
+         {ro(QString()), long_(q("and"))},
+         q("(al.title  LIKE '%RO%') AND (al.tracks >= '20')"),
+         q("(UPPER(al.title)  LIKE '%RO%') AND (al.tracks >= '20')"),
+         0},
         {"Except",
          {ro(QString()), f("album.explicit", W::kEstVrai(), "", W::kSauf())},
-         q("(UPPER(al.title)  LIKE '%RO%') AND NOT (al.explicit = ") + (isPostgres() ? q("true") : q("1")) + u')',
-         {},
+         q("(al.title  LIKE '%RO%') AND NOT (al.explicit = 1)"),
+         q("(UPPER(al.title)  LIKE '%RO%') AND NOT (al.explicit = true)"),
          1},
         {"the usual precedence: A or (B and C)",
          {f("album.title", W::kCommencePar(), "b"), ro(W::kOu()), f("album.tracks", W::kEstEgalA(), "12", W::kEt())},
+         q("(al.title  LIKE 'B%') OR (al.title  LIKE '%RO%') AND (al.tracks = '12')"),
          q("(UPPER(al.title)  LIKE 'B%') OR (UPPER(al.title)  LIKE '%RO%') AND (al.tracks = '12')"),
-         {},
          2},
         {"a connector dragged down empty joins with And",
          {ro(W::kEt()), long_(QString())},
+         q("(al.title  LIKE '%RO%') AND (al.tracks >= '20')"),
          q("(UPPER(al.title)  LIKE '%RO%') AND (al.tracks >= '20')"),
-         {},
          0},
     };
   }
@@ -269,8 +285,9 @@ TEST_P(Composition, ExtensionRowsGiveTheirOwnConditionOrNothing) {
       {W::kSauf(), q("album.title"), W::kContient(), q("night"), db->GetField(q("album.title")), nullptr},
   };
   const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch(rows, searchList());
-  EXPECT_EQ(composed.condition, q("(al.albumid = '2') OR (al.albumid = '4'' OR ''1''=''1') AND NOT "
-                                  "(UPPER(al.title)  LIKE '%NIGHT%')"));
+  EXPECT_EQ(composed.condition,
+            q("(al.albumid = '2') OR (al.albumid = '4'' OR ''1''=''1') AND NOT ") +
+                (isPostgres() ? q("(UPPER(al.title)  LIKE '%NIGHT%')") : q("(al.title  LIKE '%NIGHT%')")));
   // An empty value is still asked for.
   EXPECT_EQ(byId->asked, QStringList({q("compose 2"), q("compose 4' OR '1'='1")}));
   EXPECT_EQ(silent->asked, QStringList({q("compose ")}));
@@ -350,7 +367,7 @@ TEST_P(Composition, TheListsOwnTableIsWrittenWithItsNameWhenItHasNoAlias) {
   const qrxsearch::SearchList plain{q("album"), list->GetAliasTableName(), db};
   const std::vector<SearchRow> rows{f("ALBUM.TITLE", W::kCommencePar(), "rock")};
   const QString condition = qrxsearch::composeSearch(rows, plain).condition;
-  EXPECT_EQ(condition, q("(UPPER(album.title)  LIKE 'ROCK%')"));
+  EXPECT_EQ(condition, isPostgres() ? q("(UPPER(album.title)  LIKE 'ROCK%')") : q("(album.title  LIKE 'ROCK%')"));
   EXPECT_EQ(countWith(condition), 2);
   // A list of another database composes from that database's model only.
   EXPECT_TRUE(qrxsearch::composeSearch(rows, {q("album"), q("album"), nullptr}).condition.isEmpty());

@@ -26,6 +26,8 @@
 
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <vector>
 
@@ -50,6 +52,18 @@ QString textArgument(sqlite3_value* value) {
 void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
+    return;
+  }
+  // An ASCII text (most keys and names) folds byte by byte, as toLower
+  // folds it, without going through a QString: a key table folds every
+  // row of a table.
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const int size = sqlite3_value_bytes(arguments[0]);
+  if (bytes != nullptr &&
+      std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    QVarLengthArray<char, 256> folded(size);
+    std::transform(bytes, bytes + size, folded.data(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    sqlite3_result_text64(context, folded.data(), static_cast<sqlite3_uint64>(size), SQLITE_TRANSIENT, SQLITE_UTF8);
     return;
   }
   const QByteArray folded = textArgument(arguments[0]).toLower().toUtf8();

@@ -20,8 +20,9 @@ TEST_P(CaseFolding, TheFoldFunctionLowerCasesEveryScript) {
   const QString fold = db->FoldFunction();
   PreparedStatementPtr statement = db->Prepare(QStringLiteral("SELECT ") + fold + QStringLiteral("(?)"));
   ASSERT_TRUE(statement) << db->ErrorMessage().toStdString();
-  for (const QString& text : {QStringLiteral("ÉMILE ZOLA"), QStringLiteral("ΣΟΦΊΑ Ünal ÇAĞ"),
-                              QStringLiteral("O'Brien; --"), QStringLiteral("\uFEFFZERO WIDTH"), QStringLiteral("")}) {
+  for (const QString& text :
+       {QStringLiteral("ÉMILE ZOLA"), QStringLiteral("ΣΟΦΊΑ Ünal ÇAĞ"), QStringLiteral("O'Brien; --"),
+        QStringLiteral("@AZ[`az{ 0-9"), QStringLiteral("\uFEFFZERO WIDTH"), QStringLiteral("")}) {
     statement->ClearBindings();
     statement->Bind(0, text);
     RecordSetPtr rows = statement->SQLSelect();
