@@ -6,7 +6,9 @@
 #include "appbase/PositionSavingWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -205,10 +207,59 @@ int primaryScreenIndex() {
   return std::max(int(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen())), 0);
 }
 
+// Keeps the least size of a window whose content scrolls bound by the
+// screen it stands on: each time its native window goes to another screen
+// (moved by the user or by code) the least size is bound again by that
+// screen's area, so that a window brought onto a smaller screen can be
+// made to fit it, and one brought back onto a larger screen takes its
+// design again. The native window is made at the first showing (and made
+// anew after a reparenting), so the connection is made then.
+class ScreenFollower : public QObject {
+public:
+  static constexpr const char* kName = "qrxScreenFollower";
+
+  explicit ScreenFollower(QWidget& window) : QObject(&window), window_(window) {
+    setObjectName(QLatin1String(kName));
+    window.installEventFilter(this);
+    follow();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) follow();
+    return false;
+  }
+
+private:
+  void follow() {
+    QWindow* handle = window_.windowHandle();
+    if (handle == followed_) return;
+    disconnect(connection_);
+    followed_ = handle;
+    if (handle == nullptr) return;
+    // Queued: the move that changed the screen finishes first, so that a
+    // window grown to its least size is not set back to the size it was
+    // moved with.
+    connection_ = connect(handle, &QWindow::screenChanged, this, &ScreenFollower::bound, Qt::QueuedConnection);
+  }
+
+  void bound() {
+    const QWindow* handle = window_.windowHandle();
+    if (handle != nullptr && handle->screen() != nullptr)
+      boundLeastBy(window_, handle->screen()->availableGeometry(), frameMargins());
+  }
+
+  QWidget& window_;
+  QPointer<QWindow> followed_;
+  QMetaObject::Connection connection_;
+};
+
 }  // namespace
 
 void setScrollingDesign(QWidget& window, const QSize& design) {
   window.setProperty(kScrollingDesign, design);
+  if (window.findChild<QObject*>(QLatin1String(ScreenFollower::kName), Qt::FindDirectChildrenOnly) == nullptr)
+    new ScreenFollower(window);
   const QRect area = screenAreaOf(window);
   if (area.isNull())
     window.setMinimumSize(design);

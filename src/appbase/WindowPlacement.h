@@ -20,7 +20,8 @@
 // A window whose content scrolls at its design's size (a designed dialog)
 // is never made smaller than its design on a screen whose available area
 // holds it; on a smaller screen its least size is that area, so that it
-// opens fitted to it and its content scrolls.
+// opens fitted to it and its content scrolls. The least size follows the
+// window from screen to screen.
 // A dialog run over a window (a sheet) opens centred over that window's
 // top, wholly on that window's screen.
 // A window moved down at its opening (a page keeping clear of the menu bar)
@@ -105,7 +106,9 @@ void placeAtOpening(QWidget& window, bool keepPlace);
 // Makes design (the window's size, not its frame) the least size of a
 // window whose content scrolls at that size, bounded by the available area
 // of the screen it stands on now; its opening bounds it again by the area
-// of the screen it opens on. Calling it again changes the design.
+// of the screen it opens on, and so does each later move of the window to
+// another screen (the screen its native window reports). Calling it again
+// changes the design.
 void setScrollingDesign(QWidget& window, const QSize& design);
 
 // Keeps a window placed by its code (or the user) on the screens: the

@@ -4,6 +4,7 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "prefs/CCPREFDatabaseLocation.h"
 #include "prefs/PrefsControlClasses.h"
 
@@ -28,9 +29,14 @@ QRXPrefsDatabaseLocationWindow::QRXPrefsDatabaseLocationWindow(QWidget* parent)
   // The window's own title, the same in every language.
   setWindowTitle(QString::fromUtf8("Préférences Base de Données"));
   setModal(true);
-  setFixedSize(kWidth, kHeight);
+  // The design's size where the screen holds it, never larger; on a smaller
+  // screen the window is fitted to it and its content scrolls.
+  const QSize design(kWidth, kHeight);
   qrxprefs::registerPrefsControlClasses();
-  buildControls(this, windowDesign(), nullptr);
+  buildControls(scrolledContentArea(*this, design, QStringLiteral("ContentArea")), windowDesign(), nullptr);
+  WindowPlacement::setScrollingDesign(*this, design);
+  setMaximumSize(design);
+  resize(design);
   BtnOK()->setAutoDefault(false);
   BtnCancel()->setAutoDefault(false);
   connect(BtnOK(), &QPushButton::clicked, this, [this] { SimpleApplication::guard([this] { BtnOK_Action(); }); });
@@ -67,6 +73,13 @@ void QRXPrefsDatabaseLocationWindow::reject() {
     return;
   }
   BtnCancel()->click();
+}
+
+void QRXPrefsDatabaseLocationWindow::showEvent(QShowEvent* event) {
+  // Centred on its screen by the dialog's own placing, then fitted to a
+  // screen smaller than its design.
+  QDialog::showEvent(event);
+  WindowPlacement::keepOnScreen(*this);
 }
 
 void QRXPrefsDatabaseLocationWindow::closeEvent(QCloseEvent* event) {

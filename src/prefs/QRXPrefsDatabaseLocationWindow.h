@@ -1,7 +1,10 @@
 // QRXPrefsDatabaseLocationWindow: the small modal window in which the
 // start-up asks where the database is, before it defines the databases. It
 // holds a database location panel of its own (not the one the preferences
-// window shows; both read and save the same keys) above Cancel and OK.
+// window shows; both read and save the same keys) above Cancel and OK, on a
+// scrolled content area: on a screen smaller than its design it opens
+// fitted to the screen and its content scrolls
+// (WindowPlacement::setScrollingDesign).
 // Opening reads the panel; OK saves it, sets mResult and closes; Cancel
 // (also Escape, and a close by the window manager, as the window has no
 // close button) closes and saves nothing. An error raised by the save
@@ -63,6 +66,7 @@ public slots:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void Event_Open();

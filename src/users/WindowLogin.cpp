@@ -6,6 +6,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/NamedPictures.h"
 #include "appbase/SimpleApplication.h"
+#include "appbase/WindowPlacement.h"
 #include "db/engine/RecordSet.h"
 #include "records/Session.h"
 #include "users/LoginCheck.h"
@@ -50,10 +51,15 @@ WindowLogin::WindowLogin(QWidget* parent)
   setObjectName(QStringLiteral("WindowLogin"));
   // Nobody is logged in yet: no other window's menus may be reached.
   setWindowModality(Qt::ApplicationModal);
-  setFixedSize(kWidth, kHeight);
   setWindowTitle(kLoginWindow());
+  // The design's size where the screen holds it, never larger; on a smaller
+  // screen the window is fitted to it and its content scrolls.
+  const QSize design(kWidth, kHeight);
   qrxusers::registerUsersControlClasses();
-  buildControls(this, loginDesign(), nullptr);
+  buildControls(scrolledContentArea(*this, design, QStringLiteral("ContentArea")), loginDesign(), nullptr);
+  WindowPlacement::setScrollingDesign(*this, design);
+  setMaximumSize(design);
+  resize(design);
   // Return always means OK, whichever button has the focus.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   BtnOK()->setDefault(true);
@@ -178,7 +184,10 @@ bool WindowLogin::CheckUserPassword(QString& refusal) {
 }
 
 void WindowLogin::showEvent(QShowEvent* event) {
+  // Centred on its screen by the dialog's own placing, then fitted to a
+  // screen smaller than its design.
   QDialog::showEvent(event);
+  WindowPlacement::keepOnScreen(*this);
   takeFocus();
   // Once more when the window system has shown it: some managers hand the
   // activation back to the window that had it.

@@ -4,10 +4,12 @@
 // (users/LoginCheck.h), which fills the session globals when they match.
 //
 // Its controls are a layout table (loginDesign) built by the designed
-// windows' builder. The login request (users/UsersLayerRegistration.h)
-// makes one, runs Constructor with the users-and-groups database and shows
-// it application-modal; whether somebody logged in is then read from the
-// session globals.
+// windows' builder on a scrolled content area: the design is its size on a
+// screen that holds it, and on a smaller one it opens fitted to the screen
+// (WindowPlacement::setScrollingDesign), its content scrolling. The login
+// request (users/UsersLayerRegistration.h) makes one, runs Constructor with
+// the users-and-groups database and shows it application-modal; whether
+// somebody logged in is then read from the session globals.
 //
 // How it ends:
 // - OK (or Return) whose check succeeds closes it with the user's session

@@ -17,6 +17,7 @@
 #include "search/SearchSheets.h"
 #include "windows/DesignLayout.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -33,61 +34,12 @@ using namespace screenstest;
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QScrollArea* scrollerOf(QWidget& window) {
-  QWidget* content = qrxwindows::scrolledContentOf(window);
-  return content ? qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget()) : nullptr;
-}
-
-// On the small screen: wholly on it, smaller than the design, the content
-// at the design's size with the button where the design puts it, and the
-// button shown once scrolled to.
-void expectFittedAndScrolling(QWidget& window, QSize contentDesign, QWidget* ok, const QRect& okPlace) {
-  EXPECT_TRUE(kSmall.contains(window.frameGeometry())) << text(window.frameGeometry());
-  QWidget* content = qrxwindows::scrolledContentOf(window);
-  QScrollArea* scroller = scrollerOf(window);
-  ASSERT_TRUE(content && scroller);
-  EXPECT_EQ(content->size(), contentDesign);
-  EXPECT_LT(scroller->viewport()->height(), contentDesign.height());
-  ASSERT_NE(ok, nullptr);
-  EXPECT_EQ(text(ok->geometry()), text(okPlace));
-  EXPECT_FALSE(scroller->viewport()->rect().contains(QRect(ok->mapTo(scroller->viewport(), QPoint()), ok->size())));
-  scroller->ensureWidgetVisible(ok);
-  EXPECT_TRUE(scroller->viewport()->rect().contains(QRect(ok->mapTo(scroller->viewport(), QPoint()), ok->size())));
-}
-
-// On the large screen: the design is the window's size and least size, and
-// nothing scrolls.
-void expectDesign(QWidget& window, QSize windowDesign, QSize contentDesign) {
-  EXPECT_TRUE(kLarge.contains(window.frameGeometry())) << text(window.frameGeometry());
-  EXPECT_EQ(window.size(), windowDesign);
-  EXPECT_EQ(window.minimumSize(), windowDesign);
-  QScrollArea* scroller = scrollerOf(window);
-  ASSERT_NE(scroller, nullptr);
-  EXPECT_EQ(qrxwindows::scrolledContentOf(window)->size(), contentDesign);
-  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
-  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
-}
-
 // A window of the program standing on the area, which a sheet runs over.
 std::unique_ptr<QWidget> windowOn(const QRect& area) {
   auto window = std::make_unique<QWidget>();
   window->setGeometry(area.x() + 20, area.y() + 30, 200, 100);
   window->show();
   return window;
-}
-
-// Runs the dialog as the program does (run) and inspects it while it is
-// open, then cancels it.
-void whileRunning(QDialog& dialog, const std::function<void()>& run, const std::function<void()>& inspect) {
-  bool inspected = false;
-  QTimer::singleShot(0, &dialog, [&] {
-    QCoreApplication::processEvents();
-    inspect();
-    inspected = true;
-    dialog.reject();
-  });
-  run();
-  EXPECT_TRUE(inspected);
 }
 
 TEST(SmallScreens, FindAndSortSheetsFitTheScreenOfTheirWindow) {
@@ -179,19 +131,6 @@ TEST_P(SmallScreensReplace, TheReplaceWindowFitsTheScreenOfItsList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SmallScreensReplace, testing::Values(listtest::Engine::SQLite), listtest::engineName);
-
-// New windows open on the palette's screen: one standing on the small
-// screen brings them there.
-class Palette {
-public:
-  explicit Palette(const QRect& area) : window_(nullptr, Qt::Tool) {
-    window_.setGeometry(area.x() + 4, area.y() + 4, 60, 60);
-    window_.show();
-  }
-
-private:
-  PositionSavingWindow window_;
-};
 
 TEST(SmallScreens, PreferencesAndStructureOpenOnThePalettesScreen) {
   expectTwoScreens();
