@@ -81,18 +81,31 @@ QString booleanTemplate(const QString& caption, QRXDatabase& database) {
   return QString();
 }
 
+// How a text pattern ignores letter case on SQLite, whose LIKE matches
+// ASCII letters of either case by itself and whose UPPER() changes no other
+// letter: an ASCII pattern takes the column as it is (upper-casing every
+// row would find the same rows, slower); a pattern with any other letter
+// ("é") compares both sides folded as the program folds them (qrx_lower).
+enum class SQLitePattern { None, Plain, Folded };
+
+SQLitePattern sqlitePattern(Kind kind, Use use, int engine, const QString& typed) {
+  if (kind != Kind::Text || use != Use::Pattern || engine != QRXDatabaseModule::dbSQLite) return SQLitePattern::None;
+  const bool ascii = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 0x80; });
+  return ascii ? SQLitePattern::Plain : SQLitePattern::Folded;
+}
+
 // The column side of a row's condition. PostgreSQL has no LIKE on numbers
 // or dates, so a pattern test compares their text; a date's text is its
 // DATE() form on both engines (YYYY-MM-DD). A text is compared upper-cased
-// with the upper-cased value; SQLite's LIKE already matches ASCII letters
-// of either case and its UPPER() changes no other letter, so a pattern
-// there takes the column as it is and finds the same rows without
-// upper-casing every row.
-QString prefix(Kind kind, Use use, const QString& ref, bool postgres, int engine) {
+// with the upper-cased value, a pattern on SQLite as sqlitePattern says.
+QString prefix(Kind kind, Use use, const QString& ref, bool postgres, SQLitePattern pattern = SQLitePattern::None) {
   const bool asText = use == Use::Pattern && postgres;
   switch (kind) {
     case Kind::Text:
-      if (use == Use::Pattern && engine == QRXDatabaseModule::dbSQLite) return u'(' + ref + u' ';
+      if (pattern == SQLitePattern::Plain) return u'(' + ref + u' ';
+      if (pattern == SQLitePattern::Folded)
+        return u'(' + QRXDatabaseModule::SQLFoldFunction(QRXDatabaseModule::dbSQLite) + u'(' + ref +
+               QStringLiteral(") ");
       return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
     case Kind::Number:
       return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
@@ -212,12 +225,15 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
   const int engine = list.database->Engine();
   if (*kind == Kind::Boolean) {
     const QString end = booleanTemplate(row.test, *list.database);
-    return end.isEmpty() ? QString() : prefix(*kind, Use::None, ref, postgres, engine) + end + u')';
+    return end.isEmpty() ? QString() : prefix(*kind, Use::None, ref, postgres) + end + u')';
   }
   const Test* test = testOf(row.test);
   if (test == nullptr) return QString();
   QString value;
-  const QString typed = *kind == Kind::Text ? row.value.toUpper() : row.value;
+  const SQLitePattern pattern = sqlitePattern(*kind, test->use, engine, row.value);
+  const QString typed = *kind != Kind::Text                ? row.value
+                        : pattern == SQLitePattern::Folded ? row.value.toLower()
+                                                           : row.value.toUpper();
   if (test->use == Use::Pattern) {
     // The typed "%" and "_" keep their pattern meaning; a backslash is a
     // backslash on every engine.
@@ -248,7 +264,7 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
     }
     value = read.value;
   }
-  QString condition = prefix(*kind, test->use, ref, postgres, engine) +
+  QString condition = prefix(*kind, test->use, ref, postgres, pattern) +
                       QString::fromUtf8(*kind == Kind::Date ? test->date : test->text) + u')';
   return condition.replace(kValue, value);
 }

@@ -271,6 +271,32 @@ TEST_P(Composition, EachRowComposesItsConditionAndTheListsQuerySelectsIt) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
+// Letters beyond ASCII are found in either case on both engines: typed
+// small or capital, a pattern finds the title written either way (SQLite's
+// LIKE and UPPER() know only ASCII's capitals).
+TEST_P(Composition, APatternFindsLettersBeyondASCIIInEitherCase) {
+  albums();
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO album (albumid,title) VALUES (6,'Café Crème'),(7,'ÉTÉ INDIEN')")));
+  const struct {
+    const QString test;
+    const char* value;
+    qint64 count;
+  } cases[] = {
+      {W::kContient(), "é", 2},      {W::kContient(), "É", 2},          {W::kContient(), "crÈme", 1},
+      {W::kCommencePar(), "été", 1}, {W::kFinitPar(), "CAFÉ CRÈME", 1}, {W::kNeContientPas(), "é", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch({f("album.title", c.test, c.value)},
+                                                                        searchList());
+    ASSERT_TRUE(composed.ok());
+    EXPECT_EQ(countWith(composed.condition), c.count) << composed.condition.toStdString();
+  }
+  // Only such a pattern pays for folding every row.
+  EXPECT_EQ(qrxsearch::composeSearch({f("album.title", W::kContient(), "é")}, searchList()).condition,
+            isPostgres() ? q("(UPPER(al.title)  LIKE '%É%')") : q("(qrx_lower(al.title)  LIKE '%é%')"));
+}
+
 TEST_P(Composition, ExtensionRowsGiveTheirOwnConditionOrNothing) {
   albums();
   auto byId = std::make_shared<ScriptedExtension>();
