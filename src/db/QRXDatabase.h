@@ -98,8 +98,9 @@ public:
   bool connectWithPostgresApp = false;
   QString databaseEncoding = QStringLiteral("Nil");  // EngineEncoding at the last Connect
   QString mDisplayedName;
-  // Writes are not made here: registered so, or an SQLite file opened for
-  // reading only because it cannot be written (set at Connect).
+  // Writes are not made here: registered so, an SQLite file opened for
+  // reading only because it cannot be written, or a server session that
+  // may only read (set at Connect).
   bool mDatabaseIsReadOnly = false;
 
   // Settings of the wrapped connection; "" and no effect without one.

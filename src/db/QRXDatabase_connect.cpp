@@ -70,8 +70,10 @@ bool QRXDatabase::Connect() {
   }
   mIsSSL = mDatabase->IsSSL();
   IsOpened = true;
-  // A file that cannot be written stays so for this connection: locks and
-  // the user log, which would write, are then not kept.
+  // A file that cannot be written, or a server session that may only
+  // read, stays so for this connection: locks and the user log, which
+  // would write, are then not kept, and no write is sent only to be
+  // refused (on a server, inside a transaction the refusal would end).
   if (mDatabase->IsReadOnly()) mDatabaseIsReadOnly = true;
   tLastRowID.clear();
   databaseEncoding = EngineEncoding();

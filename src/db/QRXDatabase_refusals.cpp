@@ -21,9 +21,11 @@
 // says before it opens such a file. A PostgreSQL server that lets the
 // session only read (a database or role set to read-only transactions, a
 // standby) refuses every write with SQLSTATE 25006; it is told in the same
-// words, naming the database rather than a file. A database the program is
-// not to write (mDatabaseIsReadOnly) refuses a write itself with the
-// engine's own code, so that it is told the same way.
+// words, naming the database rather than a file. Such a server is asked at
+// connection, so that the database is known not to be written from the
+// start. A database the program is not to write (mDatabaseIsReadOnly)
+// refuses a write itself with the engine's own code, so that it is told
+// the same way.
 #include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
@@ -291,8 +293,9 @@ void QRXDatabase::TellReadOnly(const QString& message) {
   const auto file = std::dynamic_pointer_cast<SQLiteDatabase>(mDatabase);
   // The connection knows why it reads only; a file opened for writing that
   // the engine still refused is said by the engine's words alone. A server
-  // that refused is said to let the session only read; a server database
-  // the program itself keeps from writes is said by the refusal's words.
+  // that refused, or that said at connection that it would, is said to let
+  // the session only read; a server database the program itself keeps
+  // from writes is said by the refusal's words.
   QStringList why;
   QString text;
   if (file || isSQLite()) {
@@ -301,7 +304,7 @@ void QRXDatabase::TellReadOnly(const QString& message) {
   } else {
     const QString name = DatabaseName().isEmpty() ? mDisplayedName : DatabaseName();
     text = kServerDatabaseCannotBeWritten().replace(QLatin1String("[1]"), name);
-    if (!mDatabaseIsReadOnly) why << kServerRefusesWrites();
+    if (!mDatabaseIsReadOnly || (mDatabase && mDatabase->IsReadOnly())) why << kServerRefusesWrites();
   }
   why << message;
   why.removeAll(QString());

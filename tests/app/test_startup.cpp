@@ -342,10 +342,14 @@ FileState fileState(const QString& path) {
 }
 
 // An SQLite file of a few hundred pages: tables "artist" and "album" of
-// the program, rows enough that a file cut in two loses pages.
-void storeFile(const QString& path, const QStringList& tables = {QStringLiteral("artist"), QStringLiteral("album")}) {
+// the program, rows enough that a file cut in two loses pages. In
+// write-ahead-log mode when wal, closed cleanly so that no log or
+// shared-memory file stays beside it.
+void storeFile(const QString& path, const QStringList& tables = {QStringLiteral("artist"), QStringLiteral("album")},
+               bool wal = false) {
   auto db = SQLiteDatabase::create(path);
   ASSERT_TRUE(db->CreateDatabaseFile());
+  if (wal) ASSERT_TRUE(db->SQLExecute(QStringLiteral("PRAGMA journal_mode = WAL")));
   for (const QString& table : tables) {
     ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY,\n  name TEXT)").arg(table)));
     ASSERT_TRUE(db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -466,12 +470,14 @@ TEST_F(DatabaseFileStartup, AFileThatCannotBeWrittenIsSaidAndOpensReadOnlyWhenTh
     bool folderFrozen;  // else the file itself
     QString reason;
     platform::MessageAnswer answer;  // 1 open read-only, 2 quit, 3 choose another
+    bool wal = false;                // a write-ahead-log database with no log beside it
   };
   const std::vector<Case> cases = {
       {"file, opened", false, QRXDatabase::kFileIsReadOnly(), 1},
       {"folder, opened", true, QRXDatabase::kFolderIsReadOnly(), 1},
       {"file, quit", false, QRXDatabase::kFileIsReadOnly(), 2},
       {"folder, another chosen", true, QRXDatabase::kFolderIsReadOnly(), 3},
+      {"folder of a write-ahead-log file, opened", true, QRXDatabase::kFolderIsReadOnly(), 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,7 +485,7 @@ TEST_F(DatabaseFileStartup, AFileThatCannotBeWrittenIsSaidAndOpensReadOnlyWhenTh
     showings = 0;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(c.name)));
     const QString path = sqliteFile(QString::fromUtf8(c.name) + QStringLiteral("/store.sqlite"));
-    storeFile(path);
+    storeFile(path, {QStringLiteral("artist"), QStringLiteral("album")}, c.wal);
     const FileState before = fileState(path);
     qrxtest::ImmutableFlag frozen(c.folderFrozen ? QFileInfo(path).path() : path);
     if (!frozen.isSet()) GTEST_SKIP() << frozen.refused().toStdString();
@@ -507,12 +513,17 @@ TEST_F(DatabaseFileStartup, AFileThatCannotBeWrittenIsSaidAndOpensReadOnlyWhenTh
       EXPECT_TRUE(database->IsOpened);
       EXPECT_TRUE(database->mDatabaseIsReadOnly);
       EXPECT_TRUE(database->TableExists(QStringLiteral("artist")));
+      // Its records can be looked at.
+      const RecordSetPtr rows = database->SQLSelect(QStringLiteral("select count(*) from album"));
+      ASSERT_TRUE(rows && !rows->IsEOF()) << database->ErrorMessage().toStdString();
+      EXPECT_EQ(rows->IdxField(1).IntegerValue(), 2000);
     }
     program.Event_Close();
     app.reset();
     theQrxDatabases.clear();
     EXPECT_EQ(fileState(path), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
   }
 }
 

@@ -1,9 +1,10 @@
 // Editing a record list on a database that cannot be written: an SQLite
 // file made unchangeable, opened again for reading, and a PostgreSQL
 // database whose sessions may only read (its transactions read-only by
-// default, as on a standby), connected again. A cell edit and a delete,
-// of one record or of several, are each refused once in the read-only
-// words, never as the engine's code, and nothing changes.
+// default, as on a standby), connected again, which the connection finds
+// out. A cell edit and a delete, of one record or of several, are each
+// refused once in the read-only words, never as the engine's code, and
+// nothing changes.
 #include "CellEditingSupport.h"
 
 #include "support/ImmutableFiles.h"
@@ -35,11 +36,12 @@ protected:
     return db->Connect();
   }
   // The first line of the alert, and what follows it before the engine's
-  // own text.
+  // own text (or the program's, which no longer sends a write it knows
+  // the server refuses).
   QString said() const {
     if (isPostgres())
       return QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName()) + u'\n' +
-             QRXDatabase::kServerRefusesWrites() + q("\n25006: ");
+             QRXDatabase::kServerRefusesWrites() + u'\n';
     return QRXDatabase::ReadOnlyFileText(scratch.path()) + u'\n' + QRXDatabase::kFileIsReadOnly() + u'\n';
   }
   QString title(qint64 id) {
@@ -53,6 +55,8 @@ protected:
 TEST_P(ReadOnlyList, ACellEditAndADeleteAreEachRefusedOnceInWords) {
   QString why;
   if (!makeReadOnly(&why)) GTEST_SKIP() << why.toStdString();
+  // Known at connection, for a file as for a server session.
+  EXPECT_TRUE(db->mDatabaseIsReadOnly);
   const QString first = title(1);
   const QString before = title(61);
   const qint64 albums = scratch.count(q("album"));
@@ -85,6 +89,7 @@ TEST_P(ReadOnlyList, ACellEditAndADeleteAreEachRefusedOnceInWords) {
     ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
     EXPECT_TRUE(alerts()[0].startsWith(said())) << alerts()[0].toStdString();
     EXPECT_FALSE(alerts()[0].contains(q("Database Error"))) << alerts()[0].toStdString();
+    EXPECT_FALSE(alerts()[0].contains(q("25P02"))) << alerts()[0].toStdString();
   }
   endEditing();
   EXPECT_EQ(title(1), first);

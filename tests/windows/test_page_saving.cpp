@@ -654,19 +654,61 @@ TEST_P(ReadOnlyFilePage, ASaveIsRefusedInWordsAndTheFileStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Engines, ReadOnlyFilePage, testing::Values(Engine::SQLite), recordstest::engineName);
 
 // A server that lets the session only read (the database's transactions
-// read-only by default, as a standby's are): an insert is refused once in
-// the read-only words naming the database, the server's text as the
-// detail, never its code alone; the page keeps its values and nothing is
-// written.
-class ReadOnlyServerPage : public PageSaving {};
+// read-only by default, as a standby's are) is found so at connection: the
+// database is then not to be written, so a page takes no lock and adds no
+// row to the user log. The page still shows its record; a save, of the
+// stored record or of a new one, is refused once each in the read-only
+// words naming the database, never as the server's code of a transaction
+// already aborted; the page keeps its values and nothing is written.
+class ReadOnlyServerPage : public PageSaving {
+protected:
+  QString said() const {
+    return QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName()) + u'\n' +
+           QRXDatabase::kServerRefusesWrites() + u'\n';
+  }
+};
 
-TEST_P(ReadOnlyServerPage, AnInsertIsRefusedOnceInWordsNamingTheDatabase) {
+TEST_P(ReadOnlyServerPage, ASaveOfAStoredOrANewRecordIsRefusedOnceInWords) {
+  startTracedSession();
   ASSERT_TRUE(scratch.exec(q("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(db->DatabaseName())));
   db->Close();
   ASSERT_TRUE(db->Connect());
+  EXPECT_TRUE(db->mDatabaseIsReadOnly);
+
+  auto page = customerPage(2);
+  page->BeforeEditing();
+  EXPECT_EQ(field(page.get(), "last")->text(), q("Kohler"));
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  field(page.get(), "last")->setText(q("Changed"));
+  page->SetContentsChanged(true);
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said())) << alerts()[0].toStdString();
+  EXPECT_FALSE(alerts()[0].contains(q("25P02"))) << alerts()[0].toStdString();
+  EXPECT_TRUE(page->ContentsChanged());
+  EXPECT_EQ(field(page.get(), "last")->text(), q("Changed"));
+
+  auto added = customerPage(0);
+  added->BeforeEditing();
+  field(added.get(), "first")->setText(q("Ana"));
+  field(added.get(), "last")->setText(q("Lopes"));
+  EXPECT_FALSE(added->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 2) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[1].startsWith(said())) << alerts()[1].toStdString();
+  EXPECT_EQ(field(added.get(), "last")->text(), q("Lopes"));
+
+  EXPECT_EQ(customer(2).value(1), q("Kohler"));
+  EXPECT_EQ(scratch.count(q("customer"), q("LastName='Lopes'")), 0);
+  EXPECT_EQ(scratch.count(q("__qrxlocks")), 0);
+  EXPECT_TRUE(userLog().isEmpty()) << userLog().join(u'|').toStdString();
+}
+
+// A session that the server lets only read after it connected is not
+// known to be so: the server's refusal of an insert is told in the same
+// words, its text (with its code) as the detail.
+TEST_P(ReadOnlyServerPage, ASessionMadeReadOnlyAfterConnectingIsToldInTheSameWords) {
+  ASSERT_TRUE(db->SQLExecute(q("SET default_transaction_read_only = on")));
   EXPECT_FALSE(db->mDatabaseIsReadOnly);  // the server refuses; the program did not know
-  const QString said = QRXDatabase::kServerDatabaseCannotBeWritten().replace(q("[1]"), db->DatabaseName()) + u'\n' +
-                       QRXDatabase::kServerRefusesWrites() + q("\n25006: ");
 
   auto added = customerPage(0);
   added->BeforeEditing();
@@ -674,7 +716,7 @@ TEST_P(ReadOnlyServerPage, AnInsertIsRefusedOnceInWordsNamingTheDatabase) {
   field(added.get(), "last")->setText(q("Lopes"));
   EXPECT_FALSE(added->SaveChanges(QString(), QString()));
   ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
-  EXPECT_TRUE(alerts()[0].startsWith(said)) << alerts()[0].toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(said() + q("25006: "))) << alerts()[0].toStdString();
   EXPECT_EQ(field(added.get(), "last")->text(), q("Lopes"));
   EXPECT_EQ(scratch.count(q("customer"), q("LastName='Lopes'")), 0);
 }

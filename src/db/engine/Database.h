@@ -81,7 +81,8 @@ public:
   virtual bool IsConnected() const = 0;
   virtual bool IsSSL() const { return false; }  // the live connection is encrypted
   // The connection reads only: its engine refuses every write before it
-  // touches the database (an SQLite file the program may not change).
+  // touches the database (an SQLite file the program may not change), or
+  // its server said at connection that the session may only read.
   virtual bool IsReadOnly() const { return false; }
 
   // ---- a session that goes away

@@ -111,6 +111,20 @@ void appendValue(RecordSet& rows, CellKind kind, const char* text, int length) {
 
 void ignoreNotice(void*, const char*) {}
 
+// Whether the server lets a new session only read: its transactions start
+// read-only (default_transaction_read_only set for the server, the
+// database or the role), or the server is a standby in recovery, where
+// every transaction is read-only whatever the settings say. A server that
+// cannot answer is taken to let the session write: its refusals, if any,
+// are then told as they come.
+bool sessionOnlyReads(PGconn* conn) {
+  PGresult* result = PQexec(conn, "SELECT current_setting('transaction_read_only') = 'on' OR pg_is_in_recovery()");
+  const bool readOnly = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
+                        std::strcmp(PQgetvalue(result, 0, 0), "t") == 0;
+  PQclear(result);
+  return readOnly;
+}
+
 void describeColumns(const PGresult* result, RecordSet& rows, std::vector<CellKind>* kinds) {
   const int columns = PQnfields(result);
   kinds->clear();
@@ -459,6 +473,7 @@ bool PostgreSQLDatabase::Connect() {
   mConn = conn;
   mKnownTransaction = false;
   forgetLoss();
+  mServerReadOnly = sessionOnlyReads(conn);
   if (mDatabaseName.isEmpty()) mDatabaseName = QString::fromUtf8(PQdb(conn));
   if (mUserName.isEmpty()) mUserName = QString::fromUtf8(PQuser(conn));
   if (mHost.isEmpty()) mHost = QString::fromUtf8(PQhost(conn));

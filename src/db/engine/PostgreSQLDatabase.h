@@ -33,6 +33,11 @@ public:
   // Also while its session is lost: the next statement may renew it.
   bool IsConnected() const override { return mConn != nullptr || ConnectionLost(); }
   bool IsSSL() const override;
+  // The server lets the session only read: its transactions are read-only
+  // by default (the database's or the role's setting, or the server's) or
+  // the server is a standby. Asked at each connection; a session the
+  // server turns read-only later finds out at its first refused write.
+  bool IsReadOnly() const override { return mServerReadOnly; }
 
   bool SQLExecute(const QString& sql) override;
   RecordSetPtr SQLSelect(const QString& sql) override;
@@ -127,6 +132,7 @@ private:
   pg_conn* mConn = nullptr;
   qint64 mRowsAffected = 0;
   bool mKnownTransaction = false;  // a transaction was open after the last answer
+  bool mServerReadOnly = false;    // what the server said of the session at connection
   // The settings a lost session reported, for the session that replaces it.
   std::vector<std::pair<QByteArray, QByteArray>> mLostSettings;
   quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session

@@ -307,10 +307,12 @@ bool SQLiteDatabase::open(bool create) {
   sqlitelibrary::configure();
   const bool reading = mWriting != SQLiteFileCheck::Writing::Allowed;
   // A connection belongs to one thread: SQLite need not lock it on every call.
-  const int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
+  const int flags = (reading ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                             : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
                     SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(mFile.toUtf8().constData(), &db, flags, nullptr);
+  const QByteArray name = reading ? SQLiteFileCheck::readingName(mFile) : mFile.toUtf8();
+  const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     setError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_close(db);

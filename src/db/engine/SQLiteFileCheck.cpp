@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
@@ -53,7 +54,8 @@ State stateOf(int resultCode) {
 SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
   sqlite3* db = nullptr;
   sqlitelibrary::configure();
-  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(SQLiteFileCheck::readingName(path).constData(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   SQLiteFileCheck check;
   // An answer against the file replaces what was found; any other keeps it.
   const auto failed = [&](int code) {
@@ -110,6 +112,25 @@ SQLiteFileCheck::Writing SQLiteFileCheck::writingOf(const QString& path) {
   if (const int refusal = writeRefusal(info.absolutePath()))
     return refusal == EROFS ? Writing::ReadOnlyMedium : Writing::FolderReadOnly;
   return Writing::Allowed;
+}
+
+bool SQLiteFileCheck::readsAsUnchangeable(const QString& path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile() || QFileInfo::exists(path + QStringLiteral("-wal"))) return false;
+  // Bytes 18 and 19 of the header, the versions that write and read the
+  // file: 2 in write-ahead-log mode.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = file.read(20);
+  if (header.size() < 20 || header.at(18) != 2 || header.at(19) != 2) return false;
+  return writeRefusal(info.absolutePath()) != 0;
+}
+
+QByteArray SQLiteFileCheck::readingName(const QString& path) {
+  // A URI path has its own escapes ('%', '?', '#'): QUrl writes them.
+  QByteArray name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+  if (readsAsUnchangeable(path)) name += QByteArrayLiteral("?immutable=1");
+  return name;
 }
 
 SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {

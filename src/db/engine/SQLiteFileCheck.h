@@ -22,6 +22,7 @@
 // only (SQLiteDatabase), and the start-up says so before it opens.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -46,4 +47,18 @@ struct SQLiteFileCheck {
   // answers for this process (its effective user): Allowed when nothing
   // does, or when there is no file there to ask about.
   static Writing writingOf(const QString& path);
+  // The name by which a connection that only reads opens the file at path,
+  // a URI (SQLite is given SQLITE_OPEN_URI with it): the file's own, or,
+  // for a database SQLite could not read otherwise, one that reads it as
+  // unchangeable (readsAsUnchangeable).
+  static QByteArray readingName(const QString& path);
+  // A database in write-ahead-log mode is read through a shared-memory
+  // index that SQLite makes beside it at the first read. With no log
+  // beside it (closed cleanly, or copied without it) every committed page
+  // is in the file itself; in a folder, or on a medium, where no new file
+  // can be made, SQLite would refuse to read it ("unable to open database
+  // file"), and reads it instead as a file nothing changes. No session has
+  // it open in that mode when there is no log; a program that opened it
+  // for writing afterwards would not be seen by this one.
+  static bool readsAsUnchangeable(const QString& path);
 };

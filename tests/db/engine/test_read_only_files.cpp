@@ -29,15 +29,20 @@ QByteArray bytesOf(const QString& path) {
 
 class ReadOnlyFiles : public testing::Test {
 protected:
-  // A database of two rows in a folder of its own.
-  QString storeFile(const QString& folderName) {
+  // A database of two rows in a folder of its own; in write-ahead-log
+  // mode when wal, closed cleanly so that no log or shared-memory file
+  // stays beside it (as when such a file is copied elsewhere).
+  QString storeFile(const QString& folderName, bool wal = false) {
     EXPECT_TRUE(QDir(folder.path()).mkdir(folderName));
     const QString path = folder.filePath(folderName + q("/store.sqlite"));
     auto create = SQLiteDatabase::create(path);
     EXPECT_TRUE(create->CreateDatabaseFile());
+    if (wal) EXPECT_TRUE(create->SQLExecute(q("PRAGMA journal_mode = WAL")));
     EXPECT_TRUE(create->SQLExecute(q("CREATE TABLE t (\n  id INTEGER PRIMARY KEY,\n  name TEXT\n);"
                                      "INSERT INTO t (name) VALUES ('one'), ('two')")));
     create->Close();
+    EXPECT_FALSE(QFileInfo::exists(path + q("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + q("-shm")));
     return path;
   }
 
@@ -52,15 +57,19 @@ TEST_F(ReadOnlyFiles, AFileThatCannotBeWrittenIsSaidAndOpenedForReadingOnly) {
     const char* name;
     Frozen frozen;
     Writing writing;
+    bool wal = false;
   };
   const std::vector<Case> cases = {
       {"writable", Frozen::Nothing, Writing::Allowed},
       {"immutable file", Frozen::File, Writing::FileReadOnly},
       {"immutable folder", Frozen::Folder, Writing::FolderReadOnly},
+      // No shared-memory index can be made beside the file, which SQLite
+      // otherwise needs to read a database in this mode.
+      {"immutable folder, write-ahead log", Frozen::Folder, Writing::FolderReadOnly, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString path = storeFile(q(c.name));
+    const QString path = storeFile(q(c.name), c.wal);
     const QByteArray before = bytesOf(path);
     const QDateTime changed = QFileInfo(path).lastModified();
     std::unique_ptr<qrxtest::ImmutableFlag> frozen;
@@ -103,6 +112,10 @@ TEST_F(ReadOnlyFiles, AFileThatCannotBeWrittenIsSaidAndOpenedForReadingOnly) {
     db->Close();
 
     EXPECT_FALSE(QFileInfo::exists(path + q("-journal")));
+    if (c.wal && readOnly) {
+      EXPECT_FALSE(QFileInfo::exists(path + q("-wal")));
+      EXPECT_FALSE(QFileInfo::exists(path + q("-shm")));
+    }
     if (readOnly) {
       EXPECT_EQ(bytesOf(path), before);
       EXPECT_EQ(QFileInfo(path).lastModified(), changed);
