@@ -159,8 +159,6 @@ void BM_FindAdvancedToFirstPage(benchmark::State& state) {
         tracks.list->inListbox()->RowCount() == 0)
       s.SkipWithError("the search did not apply");
     found = tracks.list->mActualRecordCount;
-    if (getenv("SHOWSQL"))
-      for (const QString& q : database()->sent) fprintf(stderr, "SQL: %s\n", qPrintable(q));
   };
   const auto raw = [&](benchmark::State&, benchalternate::SideClock& clock) {
     clock.start();

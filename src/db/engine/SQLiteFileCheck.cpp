@@ -117,13 +117,15 @@ SQLiteFileCheck::Writing SQLiteFileCheck::writingOf(const QString& path) {
 bool SQLiteFileCheck::readsAsUnchangeable(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.isFile() || QFileInfo::exists(path + QStringLiteral("-wal"))) return false;
+  // The folder first: where a file can be made (every start-up's case) the
+  // file itself is not opened here.
+  if (writeRefusal(info.absolutePath()) == 0) return false;
   // Bytes 18 and 19 of the header, the versions that write and read the
   // file: 2 in write-ahead-log mode.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray header = file.read(20);
-  if (header.size() < 20 || header.at(18) != 2 || header.at(19) != 2) return false;
-  return writeRefusal(info.absolutePath()) != 0;
+  return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
 }
 
 QByteArray SQLiteFileCheck::readingName(const QString& path) {
