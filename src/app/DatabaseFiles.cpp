@@ -1,10 +1,12 @@
 // Whether a database file can serve the program (see DatabaseFiles.h).
 #include "app/DatabaseFiles.h"
 
+#include "appbase/PreferenceFunctions.h"
 #include "db/QRXDatabase.h"
 #include "db/engine/SQLiteFileCheck.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace DatabaseFiles {
@@ -40,12 +42,55 @@ Problem there(const QString& message, const QString& why, const QString& detail 
   return Problem{message, lines({why, detail, kLeftAsItWas()})};
 }
 
+// The stamps of the files last known sound, as pairs: path, stamp.
+const QString kSoundFilesKey = QStringLiteral("soundsqlitefiles");
+constexpr qsizetype kSoundFilesKept = 8;
+
+QStringList soundFilePairs() {
+  const auto& store = Utilitaires::mLocalPreferences;
+  QStringList pairs = store ? store->GetPrefStringArrayValue(kSoundFilesKey) : QStringList();
+  if (pairs.size() % 2 != 0) pairs.removeLast();
+  return pairs;
+}
+
+QByteArray soundStampOf(const QString& path) {
+  const QStringList pairs = soundFilePairs();
+  for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+    if (pairs[i] == path) return pairs[i + 1].toUtf8();
+  return QByteArray();
+}
+
+// The files found sound in this run, by their absolute paths.
+QStringList& foundSound() {
+  static QStringList paths;
+  return paths;
+}
+
 }  // namespace
+
+void rememberSoundFiles() {
+  const auto& store = Utilitaires::mLocalPreferences;
+  if (!store || foundSound().isEmpty()) return;
+  QStringList pairs;
+  for (const QString& path : std::as_const(foundSound())) {
+    const QByteArray stamp = SQLiteFileCheck::stampOf(path);
+    if (!stamp.isEmpty()) pairs << path << QString::fromUtf8(stamp);
+  }
+  const QStringList before = soundFilePairs();
+  for (qsizetype i = 0; i + 1 < before.size() && pairs.size() < 2 * kSoundFilesKept; i += 2)
+    if (!foundSound().contains(before[i])) pairs << before[i] << before[i + 1];
+  foundSound().clear();
+  store->DeletePrefStringArrayValue(kSoundFilesKey);
+  if (!pairs.isEmpty()) store->SetPrefValue(kSoundFilesKey, pairs);
+}
 
 std::optional<Problem> problemOf(const QString& path, const QStringList& applicationTables) {
   if (path.isEmpty()) return Problem{kNoFileChosen(), QString()};
   const QString shown = QDir::toNativeSeparators(path);
-  const SQLiteFileCheck check = SQLiteFileCheck::of(path);
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const SQLiteFileCheck check = SQLiteFileCheck::of(path, soundStampOf(absolute));
+  if (check.state == SQLiteFileCheck::State::Usable && check.wholeChecked && !foundSound().contains(absolute))
+    foundSound() << absolute;
   switch (check.state) {
     case SQLiteFileCheck::State::Missing: return Problem{kMissing().arg(shown), kMissingWhy()};
     case SQLiteFileCheck::State::Folder: return Problem{kFolder().arg(shown), QString()};

@@ -51,4 +51,13 @@ struct Problem {
 // nothing but the right to be written is a read-only Problem.
 std::optional<Problem> problemOf(const QString& path, const QStringList& applicationTables);
 
+// The check reads a small file whole at every start (its quick check),
+// unless the file is exactly as this program left it at its last clean
+// close after finding it sound: each file found sound is remembered for
+// this run, and rememberSoundFiles, called once every connection is
+// closed, keeps their stamps in the preferences (SQLiteFileCheck::stampOf),
+// for the next start. A crash, another program's write, a copy or a
+// restore changes the stamp, and the file is read whole again.
+void rememberSoundFiles();
+
 }  // namespace DatabaseFiles

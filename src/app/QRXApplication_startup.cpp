@@ -11,6 +11,7 @@
 // and run() does not enter the loop (Close still runs).
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
+#include "app/DatabaseFiles.h"
 #include "app/QRXBackupTimer.h"
 #include "app/QRXWindowFilePalette.h"
 
@@ -238,6 +239,9 @@ void QRXApplication::Close() {
   }
   QRXDatabaseModule::QRXTraceCurrentUser(QString(), -1, QStringLiteral("Quit Application"), true);
   QRXDatabaseModule::QRXDisconnect();
+  // Closed cleanly: what was found sound is known so until anything else
+  // touches it.
+  DatabaseFiles::rememberSoundFiles();
   Hook_Close();
 }
 

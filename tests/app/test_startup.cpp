@@ -6,6 +6,8 @@
 
 #include "support/ImmutableFiles.h"
 
+#include "db/engine/SQLiteFileCheck.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -556,6 +558,41 @@ TEST_F(DatabaseFileStartup, AnotherLocationChosenOpensAndQuitAsksNothingMore) {
   EXPECT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
   EXPECT_EQ(showings, 0);
   EXPECT_EQ(again.pendingQuit(), std::optional<int>(0));
+}
+
+// A file the program closed cleanly after finding it sound is known by its
+// stamp at the next start and not read whole again; once anything touches
+// it afterwards (here its pages written over in place, its length kept) it
+// is read whole, and its damage said.
+TEST_F(DatabaseFileStartup, AFileTouchedAfterACleanCloseIsReadWholeAgain) {
+  const QString path = sqliteFile("daily store.sqlite");
+  storeFile(path);
+  for (int start = 0; start < 2; ++start) {
+    qrxtest::installFreshDoubles();
+    apptest::ScriptedApp& program = programOn(path);
+    program.Event_Open();
+    EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty()) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
+    ASSERT_TRUE(program.events.contains(QStringLiteral("Open")));
+    program.Event_Close();
+    EXPECT_EQ(Utilitaires::mLocalPreferences->GetPrefStringArrayValue(QStringLiteral("soundsqlitefiles")),
+              (QStringList{path, QString::fromUtf8(SQLiteFileCheck::stampOf(path))}));
+    app.reset();
+    theQrxDatabases.clear();
+  }
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(4096);
+    file.write(QByteArray(40960, '\x5a'));
+  }
+  qrxtest::installFreshDoubles();
+  apptest::ScriptedApp& program = programOn(path);
+  program.Event_Open();
+  const auto& messages = qrxtest::doubles().dialogs->messages;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, QStringLiteral("The database file \u201c%1\u201d is damaged.").arg(QDir::toNativeSeparators(path)));
+  EXPECT_FALSE(program.events.contains(QStringLiteral("Open")));
+  program.Event_Close();
 }
 
 // A program that offers a new database makes it when asked, and opens it;

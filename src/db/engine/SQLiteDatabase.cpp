@@ -26,7 +26,6 @@
 
 #include <sqlite3.h>
 
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -57,14 +56,28 @@ void foldText(sqlite3_context* context, int, sqlite3_value** arguments) {
   // An ASCII text (most keys and names) folds byte by byte, as toLower
   // folds it, without going through a QString: a key table folds every
   // row of a table.
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  // The folded bytes go to SQLite in a buffer of its own allocator, which it
+  // keeps rather than copies.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sqlite3_value_text(arguments[0]));
   const int size = sqlite3_value_bytes(arguments[0]);
-  if (bytes != nullptr &&
-      std::all_of(bytes, bytes + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    QVarLengthArray<char, 256> folded(size);
-    std::transform(bytes, bytes + size, folded.data(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-    sqlite3_result_text64(context, folded.data(), static_cast<sqlite3_uint64>(size), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return;
+  if (bytes != nullptr) {
+    auto* folded = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+    if (folded == nullptr) {
+      sqlite3_result_error_nomem(context);
+      return;
+    }
+    unsigned char beyondAscii = 0;
+    for (int i = 0; i < size; ++i) {
+      const unsigned char c = bytes[i];
+      beyondAscii |= c;
+      folded[i] = c >= 'A' && c <= 'Z' ? c + 32 : c;
+    }
+    if (beyondAscii < 0x80) {
+      sqlite3_result_text64(context, reinterpret_cast<const char*>(folded), static_cast<sqlite3_uint64>(size),
+                            sqlite3_free, SQLITE_UTF8);
+      return;
+    }
+    sqlite3_free(folded);
   }
   const QByteArray folded = textArgument(arguments[0]).toLower().toUtf8();
   sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT,

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -49,9 +50,9 @@ State stateOf(int resultCode) {
   }
 }
 
-// The schema and, for a small file, the quick check, on a read-only
-// connection of the check's own.
-SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
+// The schema and, when asked, the quick check, on a read-only connection
+// of the check's own.
+SQLiteFileCheck readWithSQLite(const QString& path, bool quickCheck) {
   sqlite3* db = nullptr;
   sqlitelibrary::configure();
   int rc = sqlite3_open_v2(SQLiteFileCheck::readingName(path).constData(), &db,
@@ -77,7 +78,7 @@ SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
   sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) return failed(rc);
   check.tablesRead = true;
-  if (size <= SQLiteFileCheck::kQuickCheckBytes) {
+  if (quickCheck) {
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
     rc = sqlite3_step(statement);
@@ -90,9 +91,20 @@ SQLiteFileCheck readWithSQLite(const QString& path, qint64 size) {
       sqlite3_close(db);
       return answer(State::Damaged, verdict);
     }
+    check.wholeChecked = true;
   }
   sqlite3_close(db);
   return check;
+}
+
+// One file's part of a stamp: "-" when there is none.
+QByteArray statStamp(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QByteArrayLiteral("-");
+  return QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino)) + ':' +
+         QByteArray::number(qint64(status.st_size)) + ':' + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
+         QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(status.st_ctim.tv_sec)) +
+         '.' + QByteArray::number(qint64(status.st_ctim.tv_nsec));
 }
 
 // Whether this process may write at path: 0, else the system's errno.
@@ -135,7 +147,13 @@ QByteArray SQLiteFileCheck::readingName(const QString& path) {
   return name;
 }
 
-SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {
+QByteArray SQLiteFileCheck::stampOf(const QString& path) {
+  const QByteArray file = statStamp(path);
+  if (path.isEmpty() || file == "-") return QByteArray();
+  return file + ' ' + statStamp(path + QStringLiteral("-wal"));
+}
+
+SQLiteFileCheck SQLiteFileCheck::of(const QString& path, const QByteArray& soundStamp) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists()) return answer(State::Missing);
   if (info.isDir()) return answer(State::Folder);
@@ -151,7 +169,10 @@ SQLiteFileCheck SQLiteFileCheck::of(const QString& path) {
   // file holds every page its header counts.
   const qint64 expected = lengthInHeader(header);
   if (expected > size && !QFileInfo::exists(path + QStringLiteral("-wal"))) return answer(State::Damaged);
-  SQLiteFileCheck check = readWithSQLite(path, size);
-  if (check.state == State::Usable) check.writing = writingOf(path);
+  const bool knownSound = !soundStamp.isEmpty() && stampOf(path) == soundStamp;
+  SQLiteFileCheck check = readWithSQLite(path, size <= kQuickCheckBytes && !knownSound);
+  if (check.state != State::Usable) return check;
+  check.wholeChecked = check.wholeChecked || knownSound;
+  check.writing = writingOf(path);
   return check;
 }

@@ -9,7 +9,9 @@
 // count its length cannot hold means the file was cut short), then SQLite
 // itself: a first read of the schema, and PRAGMA quick_check for a file
 // small enough that it costs a moment (kQuickCheckBytes); a larger one is
-// checked by its header and schema alone. An answer SQLite gives for
+// checked by its header and schema alone. The quick check reads every page:
+// a file found sound before and untouched since (its stamp, stampOf, the
+// same as then) is not read whole again. An answer SQLite gives for
 // reasons other than the file (another program's lock, a journal left to
 // roll back) says nothing against the file: it counts as usable, and the
 // connection meets it as usual.
@@ -39,10 +41,21 @@ struct SQLiteFileCheck {
   QString detail;                      // the system's or SQLite's own words, when they say more
   QStringList tables;                  // a usable file's tables (SQLite's own left out)
   bool tablesRead = false;             // false when SQLite could not be asked (a lock)
+  // A usable file whose every page is known sound: the quick check passed,
+  // or its stamp was the one it had when it was last found sound.
+  bool wholeChecked = false;
 
   static constexpr qint64 kQuickCheckBytes = 64LL * 1024 * 1024;
 
-  static SQLiteFileCheck of(const QString& path);
+  // soundStamp: the stamp the file had when it was last known sound (a
+  // clean close after a check); empty when none is known.
+  static SQLiteFileCheck of(const QString& path, const QByteArray& soundStamp = QByteArray());
+  // What changes whenever anything writes, replaces, truncates or moves the
+  // file, or writes a log beside it: the device, inode, size, and
+  // modification and status-change times (to the nanosecond, the status
+  // time being one no program can set back) of the file and of its
+  // write-ahead log. Empty when there is no file at path.
+  static QByteArray stampOf(const QString& path);
   // What stops the program from changing the file at path, as the system
   // answers for this process (its effective user): Allowed when nothing
   // does, or when there is no file there to ask about.
