@@ -99,6 +99,9 @@ std::optional<Problem> problemOf(const QString& path, const QStringList& applica
     case SQLiteFileCheck::State::NotADatabase:
       return there(kNotADatabase().arg(shown), kNotADatabaseWhy(), check.detail);
     case SQLiteFileCheck::State::Damaged: return there(kDamaged().arg(shown), kDamagedWhy(), check.detail);
+    case SQLiteFileCheck::State::LogOutOfReach:
+      return there(kLogOutOfReach().arg(shown),
+                   kLogOutOfReachWhy().arg(QFileInfo(path).fileName() + QStringLiteral("-wal")));
     case SQLiteFileCheck::State::Usable: break;
   }
   if (!applicationTables.isEmpty() && check.tablesRead) {

@@ -33,6 +33,11 @@ QRX_MODULE_TEXT(DatabaseFiles, kNotADatabase, "The file \u201c%1\u201d is not a 
 QRX_MODULE_TEXT(DatabaseFiles, kNotADatabaseWhy, "It is not an SQLite database file.");
 QRX_MODULE_TEXT(DatabaseFiles, kDamaged, "The database file \u201c%1\u201d is damaged.");
 QRX_MODULE_TEXT(DatabaseFiles, kDamagedWhy, "It may have been cut short or written over.");
+QRX_MODULE_TEXT(DatabaseFiles, kLogOutOfReach, "The database file \u201c%1\u201d cannot be read where it is.");
+QRX_MODULE_TEXT(DatabaseFiles, kLogOutOfReachWhy,
+                "Its latest changes are still in the log \u201c%1\u201d beside it, which can be read only in a "
+                "folder where new files may be made. Copy both files to such a folder, or open the database once "
+                "where it may be written, so that the log is merged into it.");
 QRX_MODULE_TEXT(DatabaseFiles, kNotThisApplication, "The database \u201c%1\u201d is not this application's database.");
 QRX_MODULE_TEXT(DatabaseFiles, kMissingTables, "It lacks the tables %1.");
 QRX_MODULE_TEXT(DatabaseFiles, kLeftAsItWas, "The file was left as it is.");

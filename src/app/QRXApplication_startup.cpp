@@ -9,9 +9,9 @@
 // A quit asked for during the start-up goes through requestQuit(): before
 // the event loop runs, Qt's exit() would be lost, so the request is recorded
 // and run() does not enter the loop (Close still runs).
+#include "app/DatabaseFiles.h"
 #include "app/FrameworkRegistry.h"
 #include "app/QRXApplication.h"
-#include "app/DatabaseFiles.h"
 #include "app/QRXBackupTimer.h"
 #include "app/QRXWindowFilePalette.h"
 

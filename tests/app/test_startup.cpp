@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QWidget>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -529,6 +530,51 @@ TEST_F(DatabaseFileStartup, AFileThatCannotBeWrittenIsSaidAndOpensReadOnlyWhenTh
   }
 }
 
+// A write-ahead-log database copied with its log (changes not yet merged)
+// into a folder that takes no new file: SQLite cannot read the log there,
+// so the start says why in words and offers another location; it does not
+// offer to open the file read-only, which would show no tables, and
+// leaves both files as they were.
+TEST_F(DatabaseFileStartup, ADatabaseWhoseLogCannotBeReadWhereItLiesIsSaidAndAnotherOffered) {
+  const QString made = sqliteFile("made.sqlite");
+  storeFile(made, {QStringLiteral("artist"), QStringLiteral("album")}, true);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copied with its log")));
+  const QString path = sqliteFile("copied with its log/store.sqlite");
+  {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(made).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0; INSERT INTO album (name) VALUES ('kept only in the log')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(made, path));
+    ASSERT_TRUE(QFile::copy(made + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    sqlite3_close(writer);
+  }
+  const FileState before = fileState(path);
+  const FileState logBefore = fileState(path + QStringLiteral("-wal"));
+  qrxtest::ImmutableFlag frozen(QFileInfo(path).path());
+  if (!frozen.isSet()) GTEST_SKIP() << frozen.refused().toStdString();
+
+  apptest::ScriptedApp& program = programOn(path);
+  program.Event_Open();
+  const auto& messages = qrxtest::doubles().dialogs->messages;
+  ASSERT_EQ(messages.size(), 1u) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
+  EXPECT_EQ(messages[0].message, QStringLiteral("The database file \u201c%1\u201d cannot be read where it is.")
+                                     .arg(QDir::toNativeSeparators(path)));
+  EXPECT_TRUE(messages[0].explanation.startsWith(
+      QStringLiteral("Its latest changes are still in the log \u201cstore.sqlite-wal\u201d beside it")))
+      << messages[0].explanation.toStdString();
+  EXPECT_EQ(messages[0].actionCaption, QStringLiteral("Choose Another\u2026"));
+  EXPECT_EQ(messages[0].cancelCaption, QStringLiteral("Quit"));
+  EXPECT_EQ(showings, 1);
+  EXPECT_FALSE(program.events.contains(QStringLiteral("Open")));
+  program.Event_Close();
+  EXPECT_EQ(fileState(path), before);
+  EXPECT_EQ(fileState(path + QStringLiteral("-wal")), logBefore);
+  EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+}
+
 // The user picks another location in the window: the databases are defined
 // again and looked at again, and a usable file opens. Quit asks nothing
 // more.
@@ -571,7 +617,8 @@ TEST_F(DatabaseFileStartup, AFileTouchedAfterACleanCloseIsReadWholeAgain) {
     qrxtest::installFreshDoubles();
     apptest::ScriptedApp& program = programOn(path);
     program.Event_Open();
-    EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty()) << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
+    EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty())
+        << qrxtest::doubles().dialogs->shownTexts().join(" / ").toStdString();
     ASSERT_TRUE(program.events.contains(QStringLiteral("Open")));
     program.Event_Close();
     EXPECT_EQ(Utilitaires::mLocalPreferences->GetPrefStringArrayValue(QStringLiteral("soundsqlitefiles")),
@@ -590,7 +637,8 @@ TEST_F(DatabaseFileStartup, AFileTouchedAfterACleanCloseIsReadWholeAgain) {
   program.Event_Open();
   const auto& messages = qrxtest::doubles().dialogs->messages;
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].message, QStringLiteral("The database file \u201c%1\u201d is damaged.").arg(QDir::toNativeSeparators(path)));
+  EXPECT_EQ(messages[0].message,
+            QStringLiteral("The database file \u201c%1\u201d is damaged.").arg(QDir::toNativeSeparators(path)));
   EXPECT_FALSE(program.events.contains(QStringLiteral("Open")));
   program.Event_Close();
 }

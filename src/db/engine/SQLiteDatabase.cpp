@@ -26,7 +26,6 @@
 
 #include <sqlite3.h>
 
-
 #include <algorithm>
 #include <vector>
 

@@ -9,8 +9,8 @@
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -172,6 +172,11 @@ SQLiteFileCheck SQLiteFileCheck::of(const QString& path, const QByteArray& sound
   const bool knownSound = !soundStamp.isEmpty() && stampOf(path) == soundStamp;
   SQLiteFileCheck check = readWithSQLite(path, size <= kQuickCheckBytes && !knownSound);
   if (check.state != State::Usable) return check;
+  // SQLite could not even be asked: a log beside the file, without its
+  // index, where no index can be made, is why.
+  if (!check.tablesRead && QFileInfo::exists(path + QStringLiteral("-wal")) &&
+      !QFileInfo::exists(path + QStringLiteral("-shm")) && writeRefusal(info.absolutePath()) != 0)
+    return answer(State::LogOutOfReach);
   check.wholeChecked = check.wholeChecked || knownSound;
   check.writing = writingOf(path);
   return check;

@@ -29,7 +29,11 @@
 #include <QStringList>
 
 struct SQLiteFileCheck {
-  enum class State { Usable, Missing, Folder, NoPermission, Empty, NotADatabase, Damaged };
+  // LogOutOfReach: a write-ahead-log database whose log is beside it, in a
+  // folder (or on a medium) where SQLite cannot make the shared-memory
+  // index it reads a log through: the file is sound, but cannot be read
+  // where it lies without losing the changes in its log.
+  enum class State { Usable, Missing, Folder, NoPermission, Empty, NotADatabase, Damaged, LogOutOfReach };
 
   // Whether the program may change the file, and what stops it when not:
   // the file itself, its folder (no journal can be made there), the medium

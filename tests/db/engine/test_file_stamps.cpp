@@ -10,10 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -23,9 +23,11 @@ namespace {
 void storeFile(const QString& path) {
   auto db = SQLiteDatabase::create(path);
   ASSERT_TRUE(db->CreateDatabaseFile());
-  ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE \"a table\" (id INTEGER PRIMARY KEY,\n  name TEXT NOT NULL)")));
-  ASSERT_TRUE(db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                            "1500) INSERT INTO \"a table\" (name) SELECT printf('%.300c', 'x') FROM n")));
+  ASSERT_TRUE(
+      db->SQLExecute(QStringLiteral("CREATE TABLE \"a table\" (id INTEGER PRIMARY KEY,\n  name TEXT NOT NULL)")));
+  ASSERT_TRUE(
+      db->SQLExecute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                    "1500) INSERT INTO \"a table\" (name) SELECT printf('%.300c', 'x') FROM n")));
   db->Close();
 }
 
