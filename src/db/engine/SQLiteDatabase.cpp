@@ -141,7 +141,7 @@ public:
   bool ExecuteUtf8(const QByteArrayView* texts, int count) override {
     if (!mStatement) return false;
     mDb->clearError();
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     for (int i = 0; i < mParameterCount; ++i) {
       const int rc = i < count && texts[i].data()
                          ? sqlite3_bind_text64(mStatement, i + 1, texts[i].data(),
@@ -154,6 +154,7 @@ public:
       }
     }
     int rc;
+    mStepped = true;
     while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
     }
     // Nothing was copied to let go of, and every run binds every parameter
@@ -161,14 +162,15 @@ public:
     // of a file would spend much of its time on it).
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     return ok;
   }
 
   RecordSetPtr SQLSelect() override {
     if (!bindAndReset()) return nullptr;
+    mStepped = true;
     RecordSetPtr rows = mDb->readRows(mStatement, &mDescribed);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     dropValues();
     return rows;
   }
@@ -180,7 +182,11 @@ public:
     mHold.reset();
   }
 
-  sqlite3_stmt* handle() const { return mStatement; }
+  // For a caller that steps the statement itself.
+  sqlite3_stmt* handle() {
+    mStepped = true;
+    return mStatement;
+  }
 
   // Resets the statement and binds every parameter (NULL where nothing is
   // bound); false, with the error set, when a value cannot be bound or the
@@ -196,7 +202,7 @@ private:
   bool bindAndReset(const Binder& bind) {
     if (!mStatement) return false;
     mDb->clearError();
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
       const int rc = bind(i);
@@ -221,15 +227,24 @@ private:
   // Steps the bound statement to its end.
   bool run() {
     int rc;
+    mStepped = true;
     while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
     }
     return finish(rc);
   }
 
+  // A statement run to its end was reset already: a row after row of
+  // inserts resets it once per row, as a loop over sqlite3_step would.
+  void resetIfStepped() {
+    if (!mStepped) return;
+    sqlite3_reset(mStatement);
+    mStepped = false;
+  }
+
   bool finish(int rc) {
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     dropValues();
     return ok;
   }
@@ -250,6 +265,7 @@ private:
   SQLiteDatabase* mDb;
   std::shared_ptr<SQLiteDatabase> mHold;
   sqlite3_stmt* mStatement;
+  bool mStepped = false;             // stepped since its last reset
   std::vector<QByteArray> mBuffers;  // the bound texts and bytes, by position
   SQLiteDatabase::DescribedColumns mDescribed;
 };
@@ -434,6 +450,22 @@ int bindString(sqlite3_stmt* statement, int i, const QString& text, QByteArray& 
                              SQLITE_UTF8);
 }
 
+// Every other value, made bindable first; apart, so that the kinds above
+// pay nothing for its temporaries.
+Q_NEVER_INLINE int bindConverted(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
+  const QVariant bound = PreparedSQLStatement::bindable(type, value);
+  const QMetaType boundMeta = bound.metaType();
+  if (bound.isNull()) return sqlite3_bind_null(statement, i + 1);
+  if (boundMeta == QMetaType::fromType<qint64>()) return sqlite3_bind_int64(statement, i + 1, bound.toLongLong());
+  if (boundMeta == QMetaType::fromType<double>()) return sqlite3_bind_double(statement, i + 1, bound.toDouble());
+  if (boundMeta == QMetaType::fromType<QByteArray>()) {
+    const QByteArray& bytes = buffer = bound.toByteArray();
+    return sqlite3_bind_blob64(statement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                               SQLITE_STATIC);
+  }
+  return bindString(statement, i, bound.toString(), buffer);
+}
+
 }  // namespace
 
 int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
@@ -446,17 +478,7 @@ int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QV
     return sqlite3_bind_int64(statement, i + 1, *static_cast<const qint64*>(value.constData()));
   if (meta == QMetaType::fromType<double>())
     return sqlite3_bind_double(statement, i + 1, *static_cast<const double*>(value.constData()));
-  const QVariant bound = PreparedSQLStatement::bindable(type, value);
-  const QMetaType boundMeta = bound.metaType();
-  if (bound.isNull()) return sqlite3_bind_null(statement, i + 1);
-  if (boundMeta == QMetaType::fromType<qint64>()) return sqlite3_bind_int64(statement, i + 1, bound.toLongLong());
-  if (boundMeta == QMetaType::fromType<double>()) return sqlite3_bind_double(statement, i + 1, bound.toDouble());
-  if (boundMeta == QMetaType::fromType<QByteArray>()) {
-    const QByteArray& bytes = buffer = bound.toByteArray();
-    return sqlite3_bind_blob64(statement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                               SQLITE_STATIC);
-  }
-  return bindString(statement, i, bound.toString(), buffer);
+  return bindConverted(statement, i, type, value, buffer);
 }
 
 bool SQLiteDatabase::refusesTheRow(int resultCode) {
