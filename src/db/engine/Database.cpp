@@ -9,6 +9,8 @@
 #include "db/engine/ValueText.h"
 #include "platform/Services.h"
 
+#include <utility>
+
 Database::~Database() = default;
 
 void Database::setError(qint64 code, const QString& message) {
@@ -141,10 +143,7 @@ bool Database::InsertRecord(const QString& table, const DatabaseRecord& record) 
   if (!sessionReady()) return false;  // a new session compiles its statements anew
   PreparedSQLStatement* statement = keptInsert(table, record);
   if (!statement) return false;
-  statement->ClearBindings();
-  int index = 0;
-  for (const DatabaseRecord::Entry& entry : record.columns()) statement->Bind(index++, entry.type, entry.value);
-  return statement->SQLExecute();
+  return statement->ExecuteRecord(record);
 }
 
 QString Database::insertText(const QString& table, const DatabaseRecord& record) const {
@@ -162,13 +161,23 @@ QString Database::insertText(const QString& table, const DatabaseRecord& record)
   return QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + values;
 }
 
+namespace {
+
+// The records of a repeated insert mostly share their names' text with the
+// first one's, which the shape of the insert keeps.
+bool sameName(const QString& a, const QString& b) {
+  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+}  // namespace
+
 PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseRecord& record) {
   // A repeated insert is known by its names, before any SQL is written.
   const std::vector<DatabaseRecord::Entry>& columns = record.columns();
   for (const InsertShape& shape : mInsertShapes) {
-    if (shape.table != table || shape.columns.size() != columns.size()) continue;
+    if (shape.columns.size() != columns.size() || !sameName(shape.table, table)) continue;
     size_t same = 0;
-    while (same < columns.size() && shape.columns[same] == columns[same].name) ++same;
+    while (same < columns.size() && sameName(shape.columns[same], columns[same].name)) ++same;
     if (same < columns.size()) continue;
     shape.kept->lastUse = ++mKeptUses;
     return shape.kept->statement.get();
@@ -354,6 +363,16 @@ bool PreparedSQLStatement::ExecuteUtf8(const QByteArrayView* texts, int count) {
   mValues.resize(size_t(std::max(mParameterCount, count)));
   const bool ran = SQLExecute();
   mValues = kept;
+  return ran;
+}
+
+bool PreparedSQLStatement::ExecuteRecord(const DatabaseRecord& record) {
+  std::vector<Bound> kept = std::exchange(mValues, {});
+  int index = 0;
+  for (const DatabaseRecord::Entry& entry : record.columns()) Bind(index++, entry.type, entry.value);
+  mValues.resize(size_t(std::max(mParameterCount, index)));
+  const bool ran = SQLExecute();
+  mValues = std::move(kept);
   return ran;
 }
 

@@ -400,6 +400,12 @@ public:
   // with Bind are not used, and stay for a later SQLExecute. For writes of
   // many rows of text (Utf8Text.h).
   virtual bool ExecuteUtf8(const QByteArrayView* texts, int count);
+  // Run once with the record's values as the parameters, in order, each
+  // bound for its field type code as Bind(i, type, value) binds it; every
+  // parameter past the record's columns binds NULL. As with ExecuteUtf8,
+  // the values bound with Bind are not used, and stay. InsertRecord runs
+  // its kept statement so, without copying the record's values.
+  virtual bool ExecuteRecord(const DatabaseRecord& record);
   virtual RecordSetPtr SQLSelect() = 0;
 
   struct Bound {

@@ -135,17 +135,25 @@ public:
 
   bool SQLExecute() override {
     if (!bindAndReset()) return false;
-    int rc;
-    while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
-    }
-    return finish(rc);
+    return run();
+  }
+
+  // The record's values bound where they lie, as bindOne binds a value.
+  bool ExecuteRecord(const DatabaseRecord& record) override {
+    const std::vector<DatabaseRecord::Entry>& columns = record.columns();
+    const bool bound = bindAndReset([this, &columns](int i) {
+      const size_t at = static_cast<size_t>(i);
+      if (at >= columns.size()) return sqlite3_bind_null(mStatement, i + 1);
+      return SQLiteDatabase::bindValue(mStatement, i, columns[at].type, columns[at].value, mBuffers[at]);
+    });
+    return bound && run();
   }
 
   // The texts go to SQLite as they lie, nothing converted or copied.
   bool ExecuteUtf8(const QByteArrayView* texts, int count) override {
     if (!mStatement) return false;
     mDb->clearError();
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     for (int i = 0; i < mParameterCount; ++i) {
       const int rc = i < count && texts[i].data()
                          ? sqlite3_bind_text64(mStatement, i + 1, texts[i].data(),
@@ -158,6 +166,7 @@ public:
       }
     }
     int rc;
+    mStepped = true;
     while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
     }
     // Nothing was copied to let go of, and every run binds every parameter
@@ -165,14 +174,15 @@ public:
     // of a file would spend much of its time on it).
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     return ok;
   }
 
   RecordSetPtr SQLSelect() override {
     if (!bindAndReset()) return nullptr;
+    mStepped = true;
     RecordSetPtr rows = mDb->readRows(mStatement, &mDescribed);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     dropValues();
     return rows;
   }
@@ -184,19 +194,30 @@ public:
     mHold.reset();
   }
 
-  sqlite3_stmt* handle() const { return mStatement; }
+  // For a caller that steps the statement itself.
+  sqlite3_stmt* handle() {
+    mStepped = true;
+    return mStatement;
+  }
 
   // Resets the statement and binds every parameter (NULL where nothing is
   // bound); false, with the error set, when a value cannot be bound or the
   // statement was released. Texts and bytes are bound from buffers kept
   // until the run ends, so that SQLite need not copy them.
   bool bindAndReset() {
+    return bindAndReset([this](int i) { return bindOne(i); });
+  }
+
+private:
+  // The same, each parameter bound by bind(i) with its buffer mBuffers[i].
+  template <typename Binder>
+  bool bindAndReset(const Binder& bind) {
     if (!mStatement) return false;
     mDb->clearError();
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     mBuffers.resize(static_cast<size_t>(mParameterCount));
     for (int i = 0; i < mParameterCount; ++i) {
-      const int rc = bindOne(i);
+      const int rc = bind(i);
       if (rc != SQLITE_OK) {
         mDb->setErrorFromHandle(rc);
         return false;
@@ -205,7 +226,6 @@ public:
     return true;
   }
 
-private:
   // One parameter. The kinds nearly every value has (a text, a double, and
   // a 64-bit integer for any column but an amount) bind straight from the
   // value held, as bindable() would give them: a row written many times
@@ -216,23 +236,48 @@ private:
     return SQLiteDatabase::bindValue(mStatement, i, mValues[at].type, mValues[at].value, mBuffers[at]);
   }
 
+  // Steps the bound statement to its end.
+  bool run() {
+    int rc;
+    mStepped = true;
+    while ((rc = sqlite3_step(mStatement)) == SQLITE_ROW) {
+    }
+    return finish(rc);
+  }
+
+  // A statement run to its end was reset already: a row after row of
+  // inserts resets it once per row, as a loop over sqlite3_step would.
+  void resetIfStepped() {
+    if (!mStepped) return;
+    sqlite3_reset(mStatement);
+    mStepped = false;
+  }
+
   bool finish(int rc) {
     const bool ok = rc == SQLITE_DONE;
     if (!ok) mDb->setErrorFromHandle(rc);
-    sqlite3_reset(mStatement);
+    resetIfStepped();
     dropValues();
     return ok;
   }
 
-  // A kept statement would otherwise hold the last picture it wrote.
+  // A kept statement would otherwise hold the last picture it wrote: the
+  // caller's bytes and anything large are let go. The memory of a short
+  // text stays for the next run's text at its place, which a statement run
+  // for row after row then writes without allocating. SQLite copied none
+  // of them, and every run binds every parameter again: the bindings need
+  // no clearing (as for ExecuteUtf8).
   void dropValues() {
-    sqlite3_clear_bindings(mStatement);
-    mBuffers.clear();
+    for (QByteArray& buffer : mBuffers)
+      if (!buffer.isDetached() || buffer.capacity() > kKeptBufferBytes) buffer = QByteArray();
   }
+
+  static constexpr qsizetype kKeptBufferBytes = 4096;
 
   SQLiteDatabase* mDb;
   std::shared_ptr<SQLiteDatabase> mHold;
   sqlite3_stmt* mStatement;
+  bool mStepped = false;             // stepped since its last reset
   std::vector<QByteArray> mBuffers;  // the bound texts and bytes, by position
   SQLiteDatabase::DescribedColumns mDescribed;
 };
@@ -404,18 +449,22 @@ int bindText(sqlite3_stmt* statement, int i, QByteArray text, QByteArray& buffer
                              SQLITE_STATIC, SQLITE_UTF8);
 }
 
-}  // namespace
+// A text made UTF-8 in the buffer, whose memory serves again when it is
+// the buffer's own and large enough (the bytes of a value bound before
+// are not copied into it).
+int bindString(sqlite3_stmt* statement, int i, const QString& text, QByteArray& buffer) {
+  if (text.isEmpty()) return sqlite3_bind_text64(statement, i + 1, "", 0, SQLITE_STATIC, SQLITE_UTF8);
+  if (!buffer.isDetached()) buffer = QByteArray();
+  buffer.resize(Utf8Text::maxBytes(text.size()));
+  char* const start = buffer.data();
+  const char* const end = Utf8Text::encode(text, start);
+  return sqlite3_bind_text64(statement, i + 1, start, static_cast<sqlite3_uint64>(end - start), SQLITE_STATIC,
+                             SQLITE_UTF8);
+}
 
-int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
-  if (type == Utf8Text::kType)
-    return value.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(statement, i, value.toByteArray(), buffer);
-  const QMetaType meta = value.metaType();
-  if (meta == QMetaType::fromType<QString>())
-    return bindText(statement, i, static_cast<const QString*>(value.constData())->toUtf8(), buffer);
-  if (type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
-    return sqlite3_bind_int64(statement, i + 1, *static_cast<const qint64*>(value.constData()));
-  if (meta == QMetaType::fromType<double>())
-    return sqlite3_bind_double(statement, i + 1, *static_cast<const double*>(value.constData()));
+// Every other value, made bindable first; apart, so that the kinds above
+// pay nothing for its temporaries.
+Q_NEVER_INLINE int bindConverted(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
   const QVariant bound = PreparedSQLStatement::bindable(type, value);
   const QMetaType boundMeta = bound.metaType();
   if (bound.isNull()) return sqlite3_bind_null(statement, i + 1);
@@ -426,7 +475,22 @@ int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QV
     return sqlite3_bind_blob64(statement, i + 1, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
                                SQLITE_STATIC);
   }
-  return bindText(statement, i, bound.toString().toUtf8(), buffer);
+  return bindString(statement, i, bound.toString(), buffer);
+}
+
+}  // namespace
+
+int SQLiteDatabase::bindValue(sqlite3_stmt* statement, int i, int type, const QVariant& value, QByteArray& buffer) {
+  if (type == Utf8Text::kType)
+    return value.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(statement, i, value.toByteArray(), buffer);
+  const QMetaType meta = value.metaType();
+  if (meta == QMetaType::fromType<QString>())
+    return bindString(statement, i, *static_cast<const QString*>(value.constData()), buffer);
+  if (type != FieldTypes::kCurrency && meta == QMetaType::fromType<qint64>())
+    return sqlite3_bind_int64(statement, i + 1, *static_cast<const qint64*>(value.constData()));
+  if (meta == QMetaType::fromType<double>())
+    return sqlite3_bind_double(statement, i + 1, *static_cast<const double*>(value.constData()));
+  return bindConverted(statement, i, type, value, buffer);
 }
 
 bool SQLiteDatabase::refusesTheRow(int resultCode) {

@@ -1,9 +1,11 @@
 // Pieces of the engine layer that need no database: the type-code table,
-// the text forms of values, PostgreSQL's numbered parameters, and the
-// record set's cursor and editing guards on rows filled by hand.
+// the text forms of values, the UTF-8 of bound texts, PostgreSQL's
+// numbered parameters, and the record set's cursor and editing guards on
+// rows filled by hand.
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/RecordSet.h"
+#include "db/engine/Utf8Text.h"
 #include "db/engine/ValueText.h"
 #include "platform/Errors.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <mysql.h>
+#include <string>
 
 namespace {
 
@@ -311,6 +314,40 @@ TEST(ValueTextForms, UntypedValuesReadBackToTheirOwnKinds) {
   for (const char* text : {"007", "+7", "-0", "0.50", "2.", ".5", "1e5", "99999999999999999999", " 42", "42 ", "1,5",
                            "\\x0", "", "-", "e"})
     EXPECT_EQ(ValueText::fromUntypedText(QString::fromLatin1(text)), QVariant(QString::fromLatin1(text))) << text;
+}
+
+// The UTF-8 a bound text is written in is byte for byte QString::toUtf8's:
+// ASCII runs around the four-unit steps, two-, three- and four-byte
+// characters, and surrogates without their other half written '?'.
+TEST(Utf8Encoding, TheBytesAreThoseOfToUtf8) {
+  const std::u16string cases[] = {
+      u"",
+      u"a",
+      u"abc",
+      u"abcd",
+      u"abcdefgh\u00e9",
+      u"\u00e9abcdefg",
+      u"Track 12 \u2014 \u00fcn\u00efcode",
+      u"\x7f"
+      u"\x80"
+      u"\u07ff\u0800\uffff\ufffe\ufeff",
+      u"\U0001F600\U0010FFFF\U00010000",
+      u"abc\xD83D",  // a first half at the end
+      u"\xD83D"
+      u"abcd",  // a first half before a letter
+      u"ab\xDE00"
+      u"cdef",                // a second half alone
+      u"\xDE00\xD83D",        // both halves, the wrong way round
+      u"\xD83D\xD83D\xDE00",  // a first half, then a whole pair
+      std::u16string(u"nul\0inside", 11),
+  };
+  for (const std::u16string& units : cases) {
+    const QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+    QByteArray written(Utf8Text::maxBytes(text.size()) + 1, '#');
+    const char* end = Utf8Text::encode(text, written.data());
+    written.truncate(end - written.constData());
+    EXPECT_EQ(written.toHex(' '), text.toUtf8().toHex(' ')) << text.toStdString();
+  }
 }
 
 TEST(PostgresParameters, QuestionMarksOutsideQuotesAndCommentsAreNumbered) {

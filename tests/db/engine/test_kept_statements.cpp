@@ -1,12 +1,15 @@
 // Kept statements (Database::PrepareKept, the statement behind InsertRecord)
 // on SQLite, PostgreSQL and MariaDB: one statement per text for the
 // connection's life, let go when forgotten, closed or crowded out, and
-// still right after the table under it changed.
+// still right after the table under it changed; the records of an insert
+// run through it row after row keep every value as typed.
 #include "EngineTestConnection.h"
 
 #include "db/engine/Database.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 
 using enginetest::Engine;
 
@@ -98,6 +101,98 @@ TEST_P(KeptStatements, AColumnAddedAfterTheFirstInsertIsWrittenByTheNext) {
   EXPECT_EQ(column(QStringLiteral("SELECT %1 FROM grows ORDER BY id").arg(note)),
             (QStringList{QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"),
                          QStringLiteral("again")}));
+}
+
+// Record after record through the one kept statement of their columns,
+// each value as it was typed: texts long and short one after another (a
+// short one right after a long one, the empty text after both), NULL
+// apart from the empty text, 64-bit integers, doubles, bytes and dates.
+// The values a caller bound to the same statement by its text stay for
+// that caller's own run.
+TEST_P(KeptStatements, RecordsOneAfterAnotherKeepEveryValueAsTyped) {
+  exec(QStringLiteral("CREATE TABLE typed (\n  id INTEGER PRIMARY KEY,\n  t TEXT,\n  n BIGINT,\n  d DOUBLE PRECISION,\n"
+                      "  b %1,\n  at %2\n)")
+           .arg(mTest->type("blob"), mTest->type("timestamp")));
+  const QString longText = QStringLiteral("é").repeated(2500) + QStringLiteral("end");  // past 4 KiB in UTF-8
+  const struct {
+    QString text;  // null: NULL
+    qint64 number;
+    double real;
+    QByteArray bytes;  // null: NULL
+  } rows[] = {
+      {longText, std::numeric_limits<qint64>::max(), 0.1, QByteArray("\x00\x01\xff", 3)},
+      {QStringLiteral("Zoë"), std::numeric_limits<qint64>::min(), -1.5e300, QByteArray()},
+      {QStringLiteral(""), (qint64(1) << 53) + 1, 1e-300, QByteArray("", 0)},
+      {QString(), -1, 0.0, QByteArray(5000, '\x7f')},
+      {QStringLiteral("abcd"), 0, 1.0 / 3.0, QByteArray("b", 1)},
+      {QStringLiteral("\u20ac\U0001F600\u4e2d abcdefg"), 42, -0.0, QByteArray("\x00", 1)},
+      {QStringLiteral("abcdefg"), 7, 2.5, QByteArray("\x00\x00", 2)},
+  };
+  const platform::DateTime moment(2024, 2, 29, 23, 59, 58);
+  const QString table = QStringLiteral("typed");
+  qint64 id = 0;
+  for (const auto& row : rows) {
+    id += 10;
+    DatabaseRecord record;
+    record.Int64Column(QStringLiteral("id"), id);
+    if (row.text.isNull())
+      record.NullColumn(QStringLiteral("t"));
+    else
+      record.Column(QStringLiteral("t"), row.text);
+    record.Int64Column(QStringLiteral("n"), row.number);
+    record.DoubleColumn(QStringLiteral("d"), row.real);
+    if (row.bytes.isNull())
+      record.NullColumn(QStringLiteral("b"), FieldTypes::kBinary);
+    else
+      record.BlobColumn(QStringLiteral("b"), row.bytes);
+    record.DateColumn(QStringLiteral("at"), moment);
+    ASSERT_TRUE(db->InsertRecord(table, record)) << id << ": " << db->ErrorMessage().toStdString();
+    if (id == 20) {
+      // Bound by a caller that asked for the same text, then run after an
+      // insert of the record's own values.
+      PreparedStatementPtr same = db->PrepareKept(db->insertText(table, record));
+      ASSERT_TRUE(same) << db->ErrorMessage().toStdString();
+      same->BindAll({qint64(21), QStringLiteral("bound"), qint64(1), 1.0, QVariant(), QVariant()});
+      record.Int64Column(QStringLiteral("id"), 22);
+      ASSERT_TRUE(db->InsertRecord(table, record)) << db->ErrorMessage().toStdString();
+      ASSERT_TRUE(same->SQLExecute()) << db->ErrorMessage().toStdString();
+    }
+  }
+  // The same key again is refused with the engine's error.
+  DatabaseRecord again;
+  again.Int64Column(QStringLiteral("id"), 10);
+  again.Column(QStringLiteral("t"), QStringLiteral("again"));
+  EXPECT_FALSE(db->InsertRecord(table, again));
+  EXPECT_NE(db->ErrorCode(), 0);
+
+  RecordSetPtr read = db->SQLSelect(QStringLiteral("SELECT id, t, n, d, b, at FROM typed ORDER BY id"));
+  ASSERT_TRUE(read) << db->ErrorMessage().toStdString();
+  ASSERT_EQ(read->RecordCount(), qint64(std::size(rows)) + 2);
+  id = 0;
+  for (const auto& row : rows) {
+    id += 10;
+    ASSERT_EQ(read->Field(QStringLiteral("id")).IntegerValue(), id);
+    SCOPED_TRACE(id);
+    EXPECT_EQ(read->Field(QStringLiteral("t")).IsNull(), row.text.isNull());
+    EXPECT_EQ(read->Field(QStringLiteral("t")).StringValue(), row.text);
+    EXPECT_EQ(read->Field(QStringLiteral("n")).IntegerValue(), row.number);
+    EXPECT_EQ(read->Field(QStringLiteral("d")).DoubleValue(), row.real);
+    EXPECT_EQ(read->Field(QStringLiteral("b")).IsNull(), row.bytes.isNull());
+    EXPECT_EQ(read->Field(QStringLiteral("b")).NativeValue(), row.bytes);
+    EXPECT_EQ(read->Field(QStringLiteral("at")).StringValue(), QStringLiteral("2024-02-29 23:59:58"));
+    read->MoveNext();
+    if (id == 20) {
+      EXPECT_EQ(read->Field(QStringLiteral("id")).IntegerValue(), 21);
+      EXPECT_EQ(read->Field(QStringLiteral("t")).StringValue(), QStringLiteral("bound"));
+      EXPECT_TRUE(read->Field(QStringLiteral("at")).IsNull());
+      read->MoveNext();
+      EXPECT_EQ(read->Field(QStringLiteral("id")).IntegerValue(), 22);
+      EXPECT_EQ(read->Field(QStringLiteral("t")).StringValue(), row.text);
+      EXPECT_EQ(read->Field(QStringLiteral("n")).IntegerValue(), row.number);
+      read->MoveNext();
+    }
+  }
+  EXPECT_TRUE(read->IsEOF());
 }
 
 // A query read again with the same text reads the table as it now is: its
@@ -223,6 +318,58 @@ TEST_P(SQLiteSelectRunAgain, TheColumnsFollowTheStatementAsCompiled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, SQLiteSelectRunAgain, ::testing::Values(Engine::SQLite),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return enginetest::engineName(info.param).toStdString();
+                         });
+
+// SQLite: one position of a kept insert given bytes, then texts long and
+// short, then bytes again, in a column of no declared type that keeps
+// each value's own kind.
+class SQLiteRecordsRunAgain : public enginetest::EngineTest {};
+
+TEST_P(SQLiteRecordsRunAgain, EachValueIsWrittenAsItsOwnKind) {
+  exec(QStringLiteral("CREATE TABLE loose (id INTEGER PRIMARY KEY, v)"));
+  const QByteArray picture("\x89PNG\x00\x01", 6);
+  const QString longText = QStringLiteral("\u00e9").repeated(3000);
+  const struct {
+    QVariant value;  // a QByteArray is bytes, a QString text, a null NULL
+    const char* kind;
+  } values[] = {
+      {picture, "blob"},
+      {longText, "text"},
+      {QStringLiteral("Zo\u00eb"), "text"},
+      {QByteArray(9000, 'x'), "blob"},
+      {QStringLiteral("abcd\U0001F600"), "text"},
+      {QStringLiteral(""), "text"},
+      {QVariant(), "null"},
+      {QStringLiteral("a"), "text"},
+  };
+  qint64 id = 0;
+  for (const auto& value : values) {
+    DatabaseRecord record;
+    record.Int64Column(QStringLiteral("id"), ++id);
+    if (value.value.isNull())
+      record.NullColumn(QStringLiteral("v"));
+    else if (value.value.metaType() == QMetaType::fromType<QByteArray>())
+      record.BlobColumn(QStringLiteral("v"), value.value.toByteArray());
+    else
+      record.Column(QStringLiteral("v"), value.value.toString());
+    ASSERT_TRUE(db->InsertRecord(QStringLiteral("loose"), record)) << db->ErrorMessage().toStdString();
+  }
+  RecordSetPtr rows = db->SQLSelect(QStringLiteral("SELECT typeof(v), hex(v) FROM loose ORDER BY id"));
+  ASSERT_TRUE(rows) << db->ErrorMessage().toStdString();
+  ASSERT_EQ(rows->RecordCount(), qint64(std::size(values)));
+  for (const auto& value : values) {
+    const QByteArray bytes = value.value.metaType() == QMetaType::fromType<QByteArray>()
+                                 ? value.value.toByteArray()
+                                 : value.value.toString().toUtf8();
+    EXPECT_EQ(rows->IdxField(1).StringValue(), QLatin1String(value.kind));
+    EXPECT_EQ(rows->IdxField(2).StringValue(), QString::fromLatin1(bytes.toHex().toUpper()));
+    rows->MoveNext();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, SQLiteRecordsRunAgain, ::testing::Values(Engine::SQLite),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            return enginetest::engineName(info.param).toStdString();
                          });
