@@ -368,6 +368,21 @@ TEST_F(MenuTest, ShortcutsAnswerInANewWindowBeforeItsMenusWereOpened) {
   EXPECT_EQ(prints, 3);
   EXPECT_EQ(loads, 2);
 
+  // A menu without a shortcut holds nothing until it opens from the bar,
+  // and then shows its items.
+  auto help = MenuItem::create(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
+  help->append(MenuItem::create(QStringLiteral("HelpAbout"), QStringLiteral("About")));
+  bar->append(help);
+  MenuBarView::syncAll();
+  ASSERT_EQ(two.menuBar()->actions().size(), 2);
+  QMenu* helpMenu = two.menuBar()->actions().at(1)->menu();
+  ASSERT_NE(helpMenu, nullptr);
+  two.menuBar()->setActiveAction(helpMenu->menuAction());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(helpMenu->actions().size(), 1);
+  EXPECT_EQ(helpMenu->actions().at(0)->text(), QStringLiteral("About"));
+  helpMenu->hide();
+
   // A window made once the model changed answers the new shortcut.
   print->setShortcut(QStringLiteral("Cmd+Shift+P"));
   MenuBarView::syncAll();
