@@ -632,10 +632,23 @@ MenuBarView* MenuBarView::of(const QMenuBar* target) {
   return nullptr;
 }
 
-QAction* MenuBarView::actionFor(const MenuItem* item) const {
-  for (const auto& [action, weak] : mActions) {
-    auto p = weak.lock();
-    if (p.get() == item) return action.data();
+QAction* MenuBarView::actionFor(const MenuItem* item) {
+  const auto find = [this, item]() -> QAction* {
+    for (const auto& [action, weak] : mActions)
+      if (weak.lock().get() == item) return action.data();
+    return nullptr;
+  };
+  if (QAction* action = find()) return action;
+  // The item may sit in a menu never opened: its top-level menu is filled.
+  const MenuItem* top = item;
+  while (top != nullptr && top->parent() != nullptr && top->parent() != mBar.lock().get()) top = top->parent();
+  for (ShownMenu& shown : mShown) {
+    const MenuItem::Ptr model = shown.item.lock();
+    if (model && model.get() == top && !shown.filled && shown.menu) {
+      fill(shown, model);
+      collectActions();
+      return find();
+    }
   }
   return nullptr;
 }
@@ -732,52 +745,127 @@ void MenuBarView::rebuild() {
     for (const ShownMenu& gone : previous)
       if (gone.menu) gone.menu->deleteLater();
   }
-  mActions.clear();
-  for (size_t i = 0; i < mShown.size(); ++i) {
-    mActions.emplace_back(mShown[i].menu->menuAction(), topLevel[i]);
-    mActions.insert(mActions.end(), mShown[i].actions.begin(), mShown[i].actions.end());
-  }
   mBar = bar;
+  collectActions();
   mStructureSeen = MenuItem::structureRevision();
   refreshStates();
 }
 
+void MenuBarView::collectActions() {
+  mActions.clear();
+  for (const ShownMenu& shown : mShown) {
+    mActions.emplace_back(shown.menu->menuAction(), shown.item);
+    mActions.insert(mActions.end(), shown.actions.begin(), shown.actions.end());
+  }
+}
+
+// A menu that changed is filled at once only while it is shown or opening;
+// any other waits for its opening, with the actions of its shortcuts alone.
 void MenuBarView::refill(ShownMenu& shown, const MenuItem::Ptr& model) {
   MenuShape shape;
   shapeOf(*model, shape);
   if (sameShape(shape, shown.shape)) return;
-  shown.actions.clear();
-  populate(shown.menu.data(), model, shown.actions);
   shown.shape = std::move(shape);
+  if (shown.menu == mOpening || shown.menu->isVisible())
+    fill(shown, model);
+  else
+    keepShortcutsOnly(shown, model);
 }
 
-void MenuBarView::populate(QMenu* menu, const MenuItem::Ptr& model, ActionList& actions) {
+// Every item in its place; the actions already made for shortcuts are
+// moved there rather than made again.
+void MenuBarView::fill(ShownMenu& shown, const MenuItem::Ptr& model) {
+  const ActionList made = std::move(shown.actions);
+  shown.actions.clear();
+  for (const auto& [action, item] : made)
+    if (action) shown.menu->removeAction(action);
+  clearMenu(shown.menu);
+  for (int i = 0; i < model->count(); ++i) addItem(shown.menu, model->item(i), shown.actions, made);
+  // What was shown and is no longer (separators, items gone); a submenu's
+  // own action goes with its submenu.
+  for (const auto& [action, item] : made)
+    if (action && action->menu() == nullptr && action->associatedObjects().isEmpty()) delete action.data();
+  shown.filled = true;
+}
+
+// Each QAction costs a walk of Qt's shortcut map and a notice to its menu:
+// a window that opens makes, for a menu not yet opened, only the actions
+// whose shortcuts must answer in it, and a menu still closed that changes
+// (a window joining the Window menu) keeps those whose item and keys stay.
+// They live in the top-level menu, whose parent is the bar, so that their
+// triggers reach the bar; their order there matters not, the menu being
+// filled in order when it opens.
+void MenuBarView::keepShortcutsOnly(ShownMenu& shown, const MenuItem::Ptr& model) {
+  ActionList before = std::move(shown.actions);
+  shown.actions.clear();
+  if (shown.filled) {
+    clearMenu(shown.menu);
+    before.clear();
+  }
+  shown.filled = false;
+  const std::function<void(const MenuItem&)> add = [&](const MenuItem& menu) {
+    for (int i = 0; i < menu.count(); ++i) {
+      const MenuItem::Ptr item = menu.item(i);
+      if (item->count() > 0) {
+        add(*item);
+        continue;
+      }
+      if (item->isSeparator() || item->keySequence().isEmpty()) continue;
+      const QList<QKeySequence> keys = item->keySequences();
+      QAction* action = nullptr;
+      for (auto& [kept, weak] : before)
+        if (kept && weak.lock() == item && kept->shortcuts() == keys) {
+          action = kept.data();
+          kept = nullptr;
+          break;
+        }
+      if (action == nullptr) {
+        action = newAction(shown.menu, *item);
+        shown.menu->addAction(action);
+      }
+      shown.actions.emplace_back(action, item);
+    }
+  };
+  add(*model);
+  for (const auto& [gone, weak] : before) delete gone.data();
+}
+
+void MenuBarView::clearMenu(QMenu* menu) {
   menu->clear();
   for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
     sub->setParent(nullptr);
     sub->deleteLater();
   }
-  for (int i = 0; i < model->count(); ++i) addItem(menu, model->item(i), actions);
 }
 
-QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions) {
+QAction* MenuBarView::addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions, const ActionList& made) {
   QAction* action = nullptr;
   if (item->isSeparator()) {
     action = menu->addSeparator();
   } else if (item->count() > 0) {
     QMenu* sub = menu->addMenu(escapeAmpersands(item->text()));
-    for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i), actions);
+    for (int i = 0; i < item->count(); ++i) addItem(sub, item->item(i), actions, made);
     action = sub->menuAction();
   } else {
-    // The action is given its state before the menu takes it, so that the
-    // menu is told of it once rather than of every change; its trigger
-    // reaches the bar (triggered), one connection for all.
-    action = new QAction(escapeAmpersands(item->text()), menu);
-    applyState(action, *item);
-    action->setShortcuts(item->keySequences());
+    for (const auto& [kept, weak] : made)
+      if (kept && weak.lock() == item) action = kept.data();
+    if (action != nullptr)
+      action->setParent(menu);
+    else
+      action = newAction(menu, *item);
     menu->addAction(action);
   }
   actions.emplace_back(action, item);
+  return action;
+}
+
+// The action is given its state before the menu takes it, so that the menu
+// is told of it once rather than of every change; its trigger reaches the
+// bar (triggered), one connection for all.
+QAction* MenuBarView::newAction(QMenu* menu, const MenuItem& item) {
+  auto* action = new QAction(escapeAmpersands(item.text()), menu);
+  applyState(action, item);
+  action->setShortcuts(item.keySequences());
   return action;
 }
 
@@ -817,8 +905,20 @@ void MenuBarView::refreshStates() {
   mStateSeen = MenuItem::stateRevision();
 }
 
+// The enabling pass may change the opening menu (an item it offers): it
+// runs first, then a menu never opened is filled.
 void MenuBarView::aboutToShow() {
+  auto* opening = qobject_cast<QMenu*>(sender());
   mInAboutToShow = true;
+  mOpening = opening;
   MenuCommands::runEnablingPass();
   mInAboutToShow = false;
+  mOpening = nullptr;
+  for (ShownMenu& shown : mShown) {
+    const MenuItem::Ptr model = shown.item.lock();
+    if (shown.menu == opening && model && !shown.filled) {
+      fill(shown, model);
+      collectActions();
+    }
+  }
 }

@@ -227,8 +227,9 @@ public:
   static MenuBarView* of(const QMenuBar* target);
 
   QMenuBar* target() const { return mTarget.data(); }
-  // The QAction showing an item in this view (tests, and keyboard code).
-  QAction* actionFor(const MenuItem* item) const;
+  // The QAction showing an item in this view (tests, and keyboard code);
+  // the menu holding it is filled first when it was never opened.
+  QAction* actionFor(const MenuItem* item);
 
 private:
   using ActionList = std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>>;
@@ -236,19 +237,26 @@ private:
   // separator); a null item closes a submenu's items.
   using MenuShape = std::vector<std::pair<std::weak_ptr<MenuItem>, QString>>;
   // A top-level menu as shown: the item, its QMenu, the shape it was
-  // filled from and the actions of its items.
+  // filled from and the actions of its items. Until it is first opened
+  // (filled false) the QMenu holds only the actions of the items that
+  // have a shortcut, so that the keys work at once.
   struct ShownMenu {
     std::weak_ptr<MenuItem> item;
     QPointer<QMenu> menu;
     MenuShape shape;
     ActionList actions;
+    bool filled = false;
   };
 
   void rebuild();
+  void collectActions();
   void refreshStates();
   void refill(ShownMenu& shown, const MenuItem::Ptr& model);
-  void populate(QMenu* menu, const MenuItem::Ptr& model, ActionList& actions);
-  QAction* addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions);
+  void fill(ShownMenu& shown, const MenuItem::Ptr& model);
+  void keepShortcutsOnly(ShownMenu& shown, const MenuItem::Ptr& model);
+  static void clearMenu(QMenu* menu);
+  QAction* addItem(QMenu* menu, const MenuItem::Ptr& item, ActionList& actions, const ActionList& made);
+  static QAction* newAction(QMenu* menu, const MenuItem& item);
   static void applyState(QAction* action, const MenuItem& item);
   void triggered(QAction* action);
   void aboutToShow();
@@ -260,4 +268,5 @@ private:
   quint64 mStructureSeen = 0;
   quint64 mStateSeen = 0;
   bool mInAboutToShow = false;
+  QMenu* mOpening = nullptr;  // the menu whose aboutToShow is running
 };

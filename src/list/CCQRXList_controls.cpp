@@ -12,6 +12,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/MenuModel.h"
 #include "appbase/NamedPictures.h"
+#include "appbase/PictureIcons.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
@@ -357,7 +358,7 @@ void CCQRXList::setButtonIcon(QToolButton* button, bool plus, bool enabled, bool
   else
     picture = green ? (enabled ? NamedPictures::moinsrouge() : NamedPictures::moinsrougedisabled())
                     : (enabled ? NamedPictures::moins() : NamedPictures::moinsdisabled());
-  button->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
+  button->setIcon(NamedPictures::iconOf(picture));
 }
 
 // The coloured set (green plus, red minus) needs both appearance keys

@@ -11,6 +11,7 @@
 // a page window to that window.
 #include "windows/QRXPageWindow.h"
 
+#include "appbase/PictureIcons.h"
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/WindowPlacement.h"
 #include "platform/Services.h"
@@ -97,7 +98,7 @@ void QRXPageWindow::placeToolbar() {
 void QRXPageWindow::showToolbarIcon(const NamedPictures::Picture& icon) {
   if (icon == nullptr) return;
   if (QRXToolbarNavigation* bar = navigationToolbar()) {
-    bar->ToolItemIcon->setIcon(QIcon(QPixmap::fromImage(*icon)));
+    bar->ToolItemIcon->setIcon(NamedPictures::iconOf(icon));
     bar->showIconItem(true);
   }
 }

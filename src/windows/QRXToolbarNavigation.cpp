@@ -3,6 +3,7 @@
 #include "windows/QRXToolbarNavigation.h"
 
 #include "appbase/NamedPictures.h"
+#include "appbase/PictureIcons.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/structure/SchemaSupport.h"
@@ -15,8 +16,6 @@
 #include <QPixmap>
 
 namespace {
-
-QIcon iconOf(const NamedPictures::Picture& picture) { return picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon(); }
 
 using qrxschema::sameName;
 
@@ -51,13 +50,13 @@ void QRXToolbarNavigation::Event_Open() {
   // "OK && Next" only offers a next record after a new one.
   const bool keepOkNext = page != nullptr && page->mShowOkNextButton && page->IsAddingNewRecord();
   if (!keepOkNext) removeAction(ToolItemOkNext);
-  ToolItemFirst->setIcon(iconOf(NamedPictures::firstrecordactive()));
-  ToolItemNext->setIcon(iconOf(NamedPictures::nextrecordactive()));
-  ToolItemPrec->setIcon(iconOf(NamedPictures::previousrecordactive()));
-  ToolItemLast->setIcon(iconOf(NamedPictures::lastrecordactive()));
-  ToolItemCancel->setIcon(iconOf(NamedPictures::CancelButtonPicture()));
-  ToolItemOk->setIcon(iconOf(NamedPictures::OKButtonPicture()));
-  ToolItemOkNext->setIcon(iconOf(NamedPictures::OKNextButtonPicture()));
+  ToolItemFirst->setIcon(NamedPictures::iconOf(NamedPictures::firstrecordactive()));
+  ToolItemNext->setIcon(NamedPictures::iconOf(NamedPictures::nextrecordactive()));
+  ToolItemPrec->setIcon(NamedPictures::iconOf(NamedPictures::previousrecordactive()));
+  ToolItemLast->setIcon(NamedPictures::iconOf(NamedPictures::lastrecordactive()));
+  ToolItemCancel->setIcon(NamedPictures::iconOf(NamedPictures::CancelButtonPicture()));
+  ToolItemOk->setIcon(NamedPictures::iconOf(NamedPictures::OKButtonPicture()));
+  ToolItemOkNext->setIcon(NamedPictures::iconOf(NamedPictures::OKNextButtonPicture()));
 }
 
 void QRXToolbarNavigation::Event_Action(QAction* item) {

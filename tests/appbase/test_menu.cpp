@@ -198,6 +198,7 @@ TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
   }
   QMenu* fileMenu = one.menuBar()->actions().at(0)->menu();
   ASSERT_NE(fileMenu, nullptr);
+  Q_EMIT fileMenu->aboutToShow();  // what the user opening the menu does
   ASSERT_EQ(fileMenu->actions().size(), 4);
   EXPECT_TRUE(fileMenu->actions().at(1)->isSeparator());
   EXPECT_EQ(fileMenu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -310,6 +311,87 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   PositionSavingWindow two;
   ASSERT_EQ(two.menuBar()->actions().size(), 3);
   EXPECT_EQ(two.menuBar()->actions().at(2)->menu()->actions().size(), 2);
+}
+
+// A window fills a menu when it first opens; the shortcuts of its items,
+// a submenu's too, answer before that in every window, the newest
+// included, and opening the menu neither loses nor doubles them.
+TEST_F(MenuTest, ShortcutsAnswerInANewWindowBeforeItsMenusWereOpened) {
+  load->setShortcut(QStringLiteral("Cmd+L"));
+  int prints = 0;
+  int loads = 0;
+  MenuCommands::bind(nullptr, QStringLiteral("FichierImprimer"), [&] {
+    ++prints;
+    return true;
+  });
+  MenuCommands::bind(nullptr, QStringLiteral("EditLoadOneSet"), [&] {
+    ++loads;
+    return true;
+  });
+  print->setAutoEnable(true);
+  load->setAutoEnable(true);
+  const auto press = [](QWidget& window, Qt::Key key) {
+    QTest::keyClick(&window, key, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+
+  PositionSavingWindow one;
+  activate(one);
+  PositionSavingWindow two;
+  activate(two);
+  MenuCommands::runEnablingPass();
+  press(two, Qt::Key_P);
+  press(two, Qt::Key_L);
+  EXPECT_EQ(prints, 1);
+  EXPECT_EQ(loads, 1);
+  activate(one);
+  press(one, Qt::Key_P);
+  EXPECT_EQ(prints, 2);
+
+  // Opened, the menu shows every item in the model's order, and each key
+  // still runs its command once.
+  activate(two);
+  QMenu* fileMenu = two.menuBar()->actions().at(0)->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  Q_EMIT fileMenu->aboutToShow();
+  ASSERT_EQ(fileMenu->actions().size(), 4);
+  EXPECT_EQ(fileMenu->actions().at(0)->text(), QStringLiteral("Close"));
+  EXPECT_TRUE(fileMenu->actions().at(1)->isSeparator());
+  EXPECT_EQ(fileMenu->actions().at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  QMenu* setsMenu = fileMenu->actions().at(3)->menu();
+  ASSERT_NE(setsMenu, nullptr);
+  ASSERT_EQ(setsMenu->actions().size(), 1);
+  EXPECT_EQ(setsMenu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+  EXPECT_EQ(MenuBarView::of(two.menuBar())->actionFor(load.get()), setsMenu->actions().at(0));
+  press(two, Qt::Key_P);
+  press(two, Qt::Key_L);
+  EXPECT_EQ(prints, 3);
+  EXPECT_EQ(loads, 2);
+
+  // A menu without a shortcut holds nothing until it opens from the bar,
+  // and then shows its items.
+  auto help = MenuItem::create(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
+  help->append(MenuItem::create(QStringLiteral("HelpAbout"), QStringLiteral("About")));
+  bar->append(help);
+  MenuBarView::syncAll();
+  ASSERT_EQ(two.menuBar()->actions().size(), 2);
+  QMenu* helpMenu = two.menuBar()->actions().at(1)->menu();
+  ASSERT_NE(helpMenu, nullptr);
+  two.menuBar()->setActiveAction(helpMenu->menuAction());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(helpMenu->actions().size(), 1);
+  EXPECT_EQ(helpMenu->actions().at(0)->text(), QStringLiteral("About"));
+  helpMenu->hide();
+
+  // A window made once the model changed answers the new shortcut.
+  print->setShortcut(QStringLiteral("Cmd+Shift+P"));
+  MenuBarView::syncAll();
+  PositionSavingWindow three;
+  activate(three);
+  MenuCommands::runEnablingPass();
+  QTest::keyClick(&three, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(prints, 4);
 }
 
 TEST_F(MenuTest, ACloneIsADeepCopyThatKeepsTheItemClass) {

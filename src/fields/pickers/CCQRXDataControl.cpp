@@ -4,6 +4,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/ControlGeometry.h"
 #include "appbase/NamedPictures.h"
+#include "appbase/PictureIcons.h"
 #include "records/PageWindowFunctions.h"
 #include "util/Numbers.h"
 
@@ -19,7 +20,7 @@ QToolButton* makeButton(QWidget* bar, const NamedPictures::Picture& picture) {
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   // A disabled button shows the platform's disabled rendering of the same picture.
-  if (picture != nullptr) button->setIcon(QIcon(QPixmap::fromImage(*picture)));
+  if (picture != nullptr) button->setIcon(NamedPictures::iconOf(picture));
   button->setEnabled(false);
   return button;
 }

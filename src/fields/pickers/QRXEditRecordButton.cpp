@@ -4,6 +4,7 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/NamedPictures.h"
+#include "appbase/PictureIcons.h"
 #include "appbase/PreferenceFunctions.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
@@ -91,7 +92,7 @@ void QRXEditRecordButton::chooseIcon() {
   const bool green = Utilitaires::mLocalPreferences != nullptr && Utilitaires::HasAppearencePrefs() &&
                      Utilitaires::GetPrefIntegerValue(QStringLiteral("AppearenceEditButton")) != 0;
   const NamedPictures::Picture picture = green ? NamedPictures::crayonvert20x20() : NamedPictures::pencilIcon();
-  if (picture) setIcon(QIcon(QPixmap::fromImage(*picture)));
+  if (picture) setIcon(NamedPictures::iconOf(picture));
 }
 
 QPointer<QWidget> QRXEditRecordButton::resolve(const QString& name) {
