@@ -176,6 +176,8 @@ bool ImportKeyLookup::begin() {
     const QString keys = keyTableName();
     mBegun = true;
     mRowidKeys = !mPostgres && primaryIsRowid();
+    if (!mPostgres && !mWideCache)
+      mWideCache = std::make_unique<SQLiteDatabase::WideTemporaryCache>(mDatabase.mDatabase);
     if (mRowidKeys && !buildRowidKeyTable()) {
       // A value the rowid cannot hold after all: the general form.
       if (!db.SQLExecute(QStringLiteral("DROP TABLE IF EXISTS ") + keys)) return false;

@@ -21,11 +21,15 @@
 // run tells it of every record of the table it inserts or whose key it
 // writes (written), so a later row finds it; end() drops the table before
 // the commit or rollback. Each statement is prepared once per run: a found
-// record costs one lookup and one read by primary key.
+// record costs one lookup and one read by primary key. On SQLite the key
+// table's pages stay in memory while the lookup lives (a wider cache of
+// the temporary schema, given back once the run has committed or rolled
+// back).
 #pragma once
 
 #include "db/engine/Database.h"
 #include "db/engine/RecordSet.h"
+#include "db/engine/SQLiteDatabase.h"
 #include "platform/Localization.h"
 
 #include <QString>
@@ -112,4 +116,5 @@ private:
   PreparedStatementPtr mRead;
   PreparedStatementPtr mAdd;
   PreparedStatementPtr mRemove;
+  std::unique_ptr<SQLiteDatabase::WideTemporaryCache> mWideCache;
 };

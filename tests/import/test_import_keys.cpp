@@ -141,24 +141,30 @@ TEST_P(ImportKeysTest, TheLookupComparesTextsFoldedAndNumbersAsNumbers) {
   EXPECT_EQ(scratch.count(q("member")), 4);
 }
 
-// The integer primary key is its own index; a text key gets the key table.
+// The integer primary key is its own index; a text key gets the key table,
+// whose pages SQLite keeps in memory until the lookup is gone.
 TEST_P(ImportKeysTest, OnlyKeysWithoutAnIndexOfTheirOwnBuildTheKeyTable) {
+  const auto lite = std::dynamic_pointer_cast<SQLiteDatabase>(db->mDatabase);
+  const int narrow = lite ? lite->temporaryCacheSize() : 0;
   db->BeginTransaction();
   ImportKeyLookup byKey(*db, db->GetField(q("member"), q("memberid")));
-  ImportKeyLookup byName(*db, db->GetField(q("member"), q("fullname")));
+  auto byName = std::make_unique<ImportKeyLookup>(*db, db->GetField(q("member"), q("fullname")));
   EXPECT_FALSE(byKey.usesKeyTable());
-  EXPECT_TRUE(byName.usesKeyTable());
-  ASSERT_TRUE(byName.begin());
+  EXPECT_TRUE(byName->usesKeyTable());
+  ASSERT_TRUE(byName->begin());
+  if (lite) EXPECT_EQ(lite->temporaryCacheSize(), -SQLiteDatabase::kWideTemporaryCacheKiB);
   const QString keys = isPostgres() ? q("pg_temp.qrx_import_keys") : q("temp.qrx_import_keys");
   RecordSetPtr held = db->SQLSelect(q("select count(*) from ") + keys);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->IdxField(1).IntegerValue(), 4);
-  EXPECT_TRUE(byName.end());
+  EXPECT_TRUE(byName->end());
   {
     QRXDatabase::SilentErrors quiet(*db);
     EXPECT_EQ(db->SQLSelect(q("select count(*) from ") + keys), nullptr);  // dropped
   }
   db->Rollback();
+  byName.reset();
+  if (lite) EXPECT_EQ(lite->temporaryCacheSize(), narrow);
 }
 
 // A record the run adds is found by the next row; one whose key it writes

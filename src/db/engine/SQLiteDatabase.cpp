@@ -376,6 +376,8 @@ bool SQLiteDatabase::open(bool create) {
     return false;
   }
   mDb = db;
+  ++mOpenings;
+  mWideCacheHolds = 0;
   if (!reading && sqlite3_db_readonly(mDb, "main") == 1) mWriting = SQLiteFileCheck::Writing::OpenedForReading;
   sqlite3_busy_handler(mDb, ::waitWhileBusy, this);
   int registered = sqlite3_create_function_v2(mDb, "qrx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -405,6 +407,37 @@ void SQLiteDatabase::Close() {
   sessionEnded();
   sqlite3_close_v2(mDb);
   mDb = nullptr;
+}
+
+int SQLiteDatabase::temporaryCacheSize() {
+  sqlite3_stmt* statement = nullptr;
+  int size = 0;
+  if (sqlite3_prepare_v2(mDb, "PRAGMA temp.cache_size", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    size = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return size;
+}
+
+SQLiteDatabase::WideTemporaryCache::WideTemporaryCache(const std::shared_ptr<Database>& database) {
+  const auto lite = std::dynamic_pointer_cast<SQLiteDatabase>(database);
+  if (!lite || !lite->mDb) return;
+  mDatabase = lite;
+  mOpening = lite->mOpenings;
+  if (lite->mWideCacheHolds++ > 0) return;
+  lite->mNarrowCacheSize = lite->temporaryCacheSize();
+  const QByteArray wide = "PRAGMA temp.cache_size = -" + QByteArray::number(kWideTemporaryCacheKiB);
+  sqlite3_exec(lite->mDb, wide.constData(), nullptr, nullptr, nullptr);
+}
+
+SQLiteDatabase::WideTemporaryCache::~WideTemporaryCache() {
+  const auto lite = mDatabase.lock();
+  // A connection closed meanwhile (and perhaps opened again) starts with
+  // the default size.
+  if (!lite || !lite->mDb || lite->mOpenings != mOpening || lite->mWideCacheHolds == 0) return;
+  if (--lite->mWideCacheHolds > 0) return;
+  const QByteArray narrow = "PRAGMA temp.cache_size = " + QByteArray::number(lite->mNarrowCacheSize);
+  sqlite3_exec(lite->mDb, narrow.constData(), nullptr, nullptr, nullptr);
 }
 
 bool SQLiteDatabase::waitWhileBusy(int tries) {

@@ -92,6 +92,29 @@ public:
   // program holds (tries: the waits so far for this statement).
   bool waitWhileBusy(int tries);
 
+  // While one lives, the connection's temporary tables keep up to
+  // kWideTemporaryCacheKiB of their pages in memory instead of SQLite's
+  // default 2 MB: a table of a million keys (an import's key table, about
+  // 40 MB) is otherwise written out to its temporary file as it is built
+  // and read back page by page at every lookup. Pages are taken only as
+  // the tables grow; when the last hold of the connection goes, the cache
+  // is given back its former size, and the pages above it freed. A hold on
+  // another engine's connection does nothing.
+  class WideTemporaryCache {
+  public:
+    explicit WideTemporaryCache(const std::shared_ptr<Database>& database);
+    ~WideTemporaryCache();
+    WideTemporaryCache(const WideTemporaryCache&) = delete;
+    WideTemporaryCache& operator=(const WideTemporaryCache&) = delete;
+
+  private:
+    std::weak_ptr<SQLiteDatabase> mDatabase;
+    quint64 mOpening = 0;  // the opening of the connection it widened
+  };
+  static constexpr int kWideTemporaryCacheKiB = 32 * 1024;
+  // The temporary schema's cache size as PRAGMA cache_size gives it.
+  int temporaryCacheSize();
+
 protected:
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   std::unique_ptr<RowStream> openRowStream(const QString& sql, const QVariantList& values, int blockRows) override;
@@ -136,6 +159,11 @@ private:
 
   QString mFile;
   sqlite3* mDb = nullptr;
+  // Connections opened so far; the WideTemporaryCache holds of the open
+  // one, and the cache size the first one found.
+  quint64 mOpenings = 0;
+  int mWideCacheHolds = 0;
+  int mNarrowCacheSize = 0;
   SQLiteFileCheck::Writing mWriting = SQLiteFileCheck::Writing::Allowed;
   // A busy file: when this statement began waiting, and when the last wait
   // was given up (clock ticks), which opens an outage.
