@@ -119,6 +119,13 @@ QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>&
   return clampedInto(frame, home);
 }
 
+QRect droppedFrom(const QRect& anchor, const QSize& size, const QRect& area) {
+  QRect frame(QPoint(anchor.left(), anchor.bottom() + 1), size);
+  if (area.isNull()) return frame;
+  if (frame.bottom() > area.bottom() && anchor.top() - size.height() >= area.top()) frame.moveBottom(anchor.top() - 1);
+  return clampedInto(frame, area);
+}
+
 QSize scrolledLeast(const QSize& design, const QSize& room) { return design.boundedTo(room); }
 
 QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least) {

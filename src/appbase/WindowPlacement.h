@@ -91,6 +91,12 @@ QRect onScreen(const QRect& frame, const QSize& least, const std::vector<QRect>&
 // above where it stood.
 QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least);
 
+// Where a window of size that drops from anchor (a field, on the screen)
+// stands on area: its top left at the anchor's bottom left when it fits
+// below it there, above the anchor when only that fits, and in either
+// case moved left, or into area, as far as it must to lie wholly on it.
+QRect droppedFrom(const QRect& anchor, const QSize& size, const QRect& area);
+
 // The least frame of a window whose content scrolls at design (its frame
 // included): the design where room holds it, else as much as room holds.
 QSize scrolledLeast(const QSize& design, const QSize& room);

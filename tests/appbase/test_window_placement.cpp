@@ -147,4 +147,32 @@ TEST(WindowPlacement, AFrameMovedDownKeepsItsBottomOnTheScreen) {
   }
 }
 
+// A date chooser drops from its field: under it, above it at the screen's
+// bottom, and never past the screen's edges.
+TEST(WindowPlacement, ADroppedWindowStaysWhollyOnTheScreen) {
+  const QSize chooser(205, 241);
+  const QRect shortScreen(0, 0, 1600, 300);
+  const struct {
+    const char* name;
+    QRect field;
+    QRect area;
+    QRect expected;
+  } cases[] = {
+      {"room below", QRect(300, 200, 127, 22), kScreen, QRect(300, 222, 205, 241)},
+      {"just fits below", QRect(300, 737, 127, 22), kScreen, QRect(300, 759, 205, 241)},
+      {"no room below", QRect(300, 738, 127, 22), kScreen, QRect(300, 497, 205, 241)},
+      {"at the right edge", QRect(1500, 200, 127, 22), kScreen, QRect(1395, 222, 205, 241)},
+      {"bottom right corner", QRect(1500, 960, 127, 22), kScreen, QRect(1395, 719, 205, 241)},
+      {"on the second screen", QRect(2700, 990, 127, 22), kRightScreen, QRect(2675, 749, 205, 241)},
+      // No room either way: on the screen, over the field.
+      {"no room either way", QRect(300, 150, 127, 22), shortScreen, QRect(300, 59, 205, 241)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text(droppedFrom(c.field, chooser, c.area)), text(c.expected));
+  }
+  // Without a screen's area, simply under the field.
+  EXPECT_EQ(text(droppedFrom(QRect(10, 10, 50, 20), chooser, QRect())), text(QRect(10, 30, 205, 241)));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // the navigation handlers.
 #include "fields/pickers/CCQRXDateChooserWindow.h"
 
+#include "appbase/WindowPlacement.h"
+
 #include "appbase/Alerts.h"
 #include "appbase/ControlGeometry.h"
 #include "fields/pickers/UpDownArrows.h"
@@ -144,8 +146,12 @@ void CCQRXDateChooserWindow::fitDaysGrid() {
 void CCQRXDateChooserWindow::PlaceUnder(const QWidget& field) {
   const QWidget* window = field.window();
   const QPoint inWindow = field.mapTo(window, QPoint(0, 0));
-  const QRect content = window->geometry();
-  setGeometry(content.left() + inWindow.x(), content.top() + inWindow.y() + field.height(), width(), height());
+  const QRect anchor(window->geometry().topLeft() + inWindow, field.size());
+  // Wholly on the screen, frame included: above the field when there is no
+  // room under it.
+  QRect area = WindowPlacement::screenAreaOf(*window);
+  if (!area.isNull()) area = area.marginsRemoved(WindowPlacement::frameMargins());
+  setGeometry(WindowPlacement::droppedFrom(anchor, size(), area));
 }
 
 // ------------------------------------------------------------------ redraw

@@ -53,7 +53,9 @@ public:
 
   // Rebuilds the grid, the year field and the month pop-up from the shown date.
   void RedrawListDays();
-  // Puts the window's content area just under the field, left edges aligned.
+  // Puts the window's content area just under the field, left edges
+  // aligned; above the field when the screen has no room under it, and
+  // moved as far as it must to stand wholly on the screen.
   void PlaceUnder(const QWidget& field);
 
   // The day chosen in a window built from a date alone; none before.

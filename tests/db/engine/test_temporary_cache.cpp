@@ -33,9 +33,9 @@ protected:
     spilled();
     EXPECT_TRUE(db->SQLExecute(QStringLiteral("BEGIN")));
     EXPECT_TRUE(db->SQLExecute(QStringLiteral("CREATE TEMP TABLE \"keys; big\" (id INTEGER PRIMARY KEY, k)")));
-    EXPECT_TRUE(db->SQLExecute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        "INSERT INTO temp.\"keys; big\" SELECT i, printf('member number %d of the club', i) FROM n")))
+    EXPECT_TRUE(db->SQLExecute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                       "INSERT INTO temp.\"keys; big\" SELECT i, printf('member number %d of the club', i) FROM n")))
         << db->ErrorMessage().toStdString();
     EXPECT_TRUE(db->SQLExecute(QStringLiteral("CREATE INDEX temp.keys_k ON \"keys; big\" (k)")));
     const int pages = spilled();

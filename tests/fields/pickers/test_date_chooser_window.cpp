@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -374,5 +375,21 @@ TEST_F(CalendarTest, OpensJustUnderTheField) {
   CCQRXDateChooserWindow w(field);
   w.PlaceUnder(dateField);
   EXPECT_EQ(w.geometry().topLeft(), window.geometry().topLeft() + QPoint(10 + 30, 20 + 40 + 22));
+  EXPECT_EQ(w.size(), QSize(205, 241));
+}
+
+TEST_F(CalendarTest, OpensAboveAFieldAtTheScreensBottomRight) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window;
+  window.setGeometry(area.right() - 300, area.bottom() - 150, 290, 140);
+  QWidget dateField(&window);
+  dateField.setGeometry(150, 100, 127, 22);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  CCQRXDateChooserWindow w(field);
+  w.PlaceUnder(dateField);
+  const QRect fieldOnScreen(window.geometry().topLeft() + QPoint(150, 100), dateField.size());
+  EXPECT_LT(w.geometry().bottom(), fieldOnScreen.top());
+  EXPECT_TRUE(area.contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y();
   EXPECT_EQ(w.size(), QSize(205, 241));
 }
