@@ -11,8 +11,10 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/ControlGeometry.h"
+#include "appbase/WindowPlacement.h"
 #include "platform/Services.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -38,7 +40,13 @@ Thermo::Thermo(QWidget* parent)
   // the window keeps running.
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(326, 103);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+  // Centred on the screen the user works on: that of the window it belongs
+  // to, else of the active window, else the primary one.
+  const QWidget* over = parent != nullptr ? parent->window() : QApplication::activeWindow();
+  QRect area = over != nullptr ? WindowPlacement::screenAreaOf(*over) : QRect();
+  if (QScreen* screen = QGuiApplication::primaryScreen(); area.isNull() && screen != nullptr)
+    area = screen->availableGeometry();
+  if (!area.isNull()) move(area.center() - rect().center());
 
   message_ = new QLabel(kMessage(), this);
   message_->setObjectName(QStringLiteral("Message"));

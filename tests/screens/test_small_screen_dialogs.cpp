@@ -4,6 +4,7 @@
 #include "ScreensTestSupport.h"
 #include "prefs/PrefsTestSupport.h"
 
+#include "appbase/Thermo.h"
 #include "appbase/WindowPlacement.h"
 #include "prefs/QRXPreferencesWindow.h"
 #include "prefs/QRXPrefsDatabaseLocationWindow.h"
@@ -113,6 +114,29 @@ TEST_F(SmallScreensDialogs, TheLoginAndDatabaseLocationFitTheScreenTheyOpenOn) {
 // takes that screen's bound: on the small screen it can be made to fit it,
 // back on the large one its design is its least size again (and its size,
 // as it was smaller). Each window is opened on either screen.
+// A progress window opens centred on the screen of the window the user
+// works in, not on the primary screen.
+TEST_F(SmallScreensDialogs, TheProgressWindowOpensOnTheScreenOfTheActiveWindow) {
+  expectTwoScreens();
+  QWidget working;
+  working.setGeometry(kSmall.x() + 20, kSmall.y() + 40, 200, 150);
+  working.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&working));
+  working.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
+  for (QWidget* parent : {static_cast<QWidget*>(nullptr), &working}) {
+    SCOPED_TRACE(parent ? "a window of its own" : "the active window");
+    const Thermo progress(QStringLiteral("Counting the tracks"), 10, true, parent);
+    EXPECT_TRUE(kSmall.contains(progress.geometry())) << text(progress.geometry());
+    EXPECT_LE((progress.geometry().center() - kSmall.center()).manhattanLength(), 2) << text(progress.geometry());
+  }
+  // That window gone, the active one is on the primary screen, or none is.
+  working.hide();
+  QCoreApplication::processEvents();
+  const Thermo progress(QStringLiteral("Counting the tracks"), 10, true);
+  EXPECT_TRUE(kLarge.contains(progress.geometry())) << text(progress.geometry());
+}
+
 TEST_F(SmallScreensDialogs, TheLeastSizeFollowsTheWindowToAnotherScreen) {
   expectTwoScreens();
   struct Case {
