@@ -123,6 +123,9 @@ BulkInsert::Added BulkInsert::addToWriter(DatabaseRecord& record, qint64 line, Q
   if (mBatch.rows() == 0) {
     mBatch.sql = mBound.sql;
     mBatch.types = mBound.types;
+    // Room for the whole batch at once, not grown and moved row by row.
+    mBatch.lines.reserve(size_t(mBatchRows));
+    mBatch.values.reserve(size_t(mBatchRows) * mBound.values.size());
   }
   mBatch.lines.push_back(line);
   for (QVariant& value : mBound.values) mBatch.values.push_back(std::move(value));

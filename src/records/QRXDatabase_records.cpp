@@ -70,10 +70,21 @@ public:
 
 enum class WriteKind { Insert, Update };
 
+// How a value reaches the engine: as the text or number the statement
+// takes, or to SQLite's binder of rows (BoundRowForInsert), which makes the
+// text of a date given as a date, or of an amount, itself
+// (SQLiteDatabase::bindValue through DatabaseRecord::textOf): such a value
+// then goes typed, with the type whose text is the one written here, and
+// the writer's thread makes that text instead of the caller's.
+enum class Delivery { Statement, SQLiteBinder };
+
 // The value to write for one field of a record, decided by the field's
 // kind in the schema model. Null QVariant: SQL NULL.
 struct FieldValue {
-  QVariant value;         // QString, QByteArray or null; a number for a column of no declared type
+  QVariant value;  // QString, QByteArray or null; a number for a column of no declared type
+  // Delivered to the binder: the type the value is bound with when not
+  // its entry's (a date bound as its column's kind).
+  std::optional<int> boundType;
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
   bool inColumnForm = false;  // a date already in its column's form
@@ -146,9 +157,11 @@ struct ColumnDate {
   bool zoned = false;         // the text named its offset, kept in the form
 };
 
+// A year before Christ goes to the engine as written.
+bool beforeYearOne(const platform::DateTime& moment) { return moment.year() < 1; }
+
 std::optional<ColumnDate> columnDate(const QRXField& field, const TypedValues::SqlMoment& moment) {
-  // A year before Christ goes to the engine as written.
-  if (moment.wallClock.year() < 1) return std::nullopt;
+  if (beforeYearOne(moment.wallClock)) return std::nullopt;
   ColumnDate out{QString(), moment.wallClock, moment.offsetSeconds.has_value()};
   if (!field.IsaTimeStamp()) {
     out.text = moment.wallClock.sqlDate();
@@ -165,17 +178,46 @@ std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& t
   return columnDate(field, *moment);
 }
 
-// A date given as a date, in its column's form: as its text
-// (DatabaseRecord::textOf) would be read, without writing and reading it.
-std::optional<ColumnDate> typedColumnDate(const QRXField& field, const DatabaseRecord::Entry& entry) {
+// A date given as a date, as its text (DatabaseRecord::textOf) would be
+// read, without writing and reading it: none for a time of day or another
+// kind of value.
+std::optional<platform::DateTime> typedDate(const DatabaseRecord::Entry& entry) {
   if (entry.type == FieldTypes::kTime || entry.value.metaType() != QMetaType::fromType<platform::DateTime>())
     return std::nullopt;
   qint64 seconds = static_cast<const platform::DateTime*>(entry.value.constData())->totalSeconds();
   // A date column's text names the day alone.
   if (entry.type == FieldTypes::kDate) seconds -= ((seconds % 86400) + 86400) % 86400;
+  return platform::DateTime::fromTotalSeconds(seconds);
+}
+
+// The same, in its column's form.
+std::optional<ColumnDate> typedColumnDate(const QRXField& field, const DatabaseRecord::Entry& entry) {
+  const std::optional<platform::DateTime> date = typedDate(entry);
+  if (!date) return std::nullopt;
   TypedValues::SqlMoment moment;
-  moment.wallClock = platform::DateTime::fromTotalSeconds(seconds);
+  moment.wallClock = *date;
   return columnDate(field, moment);
+}
+
+// A value SQLite's binder writes in the text valueFor would give it: a date
+// given as a date for a date column, bound as the column's kind (the
+// binder writes a date column's day, a timestamp's date and time, with
+// neither fraction nor offset: the column's form), and an amount for a
+// column of another kind than a date or a time (written as
+// ValueText::fromCurrency). None for any other value.
+std::optional<FieldValue> typedForBinder(const QRXField& field, const DatabaseRecord::Entry& entry) {
+  FieldValue out;
+  if (field.IsaDate()) {
+    const std::optional<platform::DateTime> date = typedDate(entry);
+    if (!date || beforeYearOne(*date)) return std::nullopt;
+    out.value = QVariant::fromValue(*date);
+    out.boundType = field.IsaTimeStamp() ? FieldTypes::kTimestamp : FieldTypes::kDate;
+    return out;
+  }
+  if (field.IsaTime() || entry.type != FieldTypes::kCurrency || entry.value.metaType() != QMetaType::fromType<qint64>())
+    return std::nullopt;
+  out.value = entry.value;
+  return out;
 }
 
 // A date for its column: the column's form where it reads as one (a
@@ -199,7 +241,8 @@ std::optional<QString> columnDateForm(const QRXField& field, const QString& text
   return std::move(date->text);
 }
 
-FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind) {
+FieldValue valueFor(QRXDatabase& database, const QRXField& field, const DatabaseRecord::Entry& entry, WriteKind kind,
+                    Delivery delivery) {
   FieldValue out;
   // A value the caller set to NULL stays NULL; only a text left empty
   // follows the rule of the column's kind.
@@ -222,6 +265,8 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     out.value = entry.value;
     return out;
   }
+  if (delivery == Delivery::SQLiteBinder)
+    if (std::optional<FieldValue> typed = typedForBinder(field, entry)) return std::move(*typed);
   if (field.IsaDate())
     if (std::optional<ColumnDate> date = typedColumnDate(field, entry)) {
       writeDate(database, field, std::move(date), QString(), out);
@@ -354,7 +399,7 @@ bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) 
 // in a column it was not meant for. The fields are the record's, column by
 // column (none for a column the model does not know).
 bool collectAssignments(QRXDatabase& database, const std::vector<const QRXField*>& fields, const DatabaseRecord& record,
-                        WriteKind kind, std::vector<Assignment>* out) {
+                        WriteKind kind, std::vector<Assignment>* out, Delivery delivery = Delivery::Statement) {
   const std::vector<DatabaseRecord::Entry>& entries = record.columns();
   out->reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -367,7 +412,7 @@ bool collectAssignments(QRXDatabase& database, const std::vector<const QRXField*
       if (database.mDatabase) database.mDatabase->setError(Database::kBadParameter, text + entry.name);
       return false;
     }
-    FieldValue value = valueFor(database, *field, entry, kind);
+    FieldValue value = valueFor(database, *field, entry, kind, delivery);
     if (value.refusalCode != 0) return refuseAsEngine(database, value.refusalCode, value.refusal);
     if (!value.refusal.isEmpty()) return refuseValue(database, *field, value.refusal);
     out->push_back({std::move(value), field});
@@ -458,7 +503,8 @@ struct InsertPlan {
   // On SQLite: the record of the columns' values as written, its values
   // replaced at each insert of these columns.
   DatabaseRecord written;
-  QString sqliteInsert;  // the statement of these columns, once a writer asked for it
+  QString sqliteInsert;                      // the statement of these columns, once a writer asked for it
+  std::vector<Assignment> boundAssignments;  // each bound row's, its room kept
   QString tableName;
   QString modelTableNames[2];
   // On a server: "INSERT INTO t (a,b) VALUES (", or "INSERT INTO t DEFAULT
@@ -812,8 +858,12 @@ bool QRXDatabase::BoundRowForInsert(const QString& table, DatabaseRecord& record
   }
   InsertPlan& plan = tInsertPlan;
   if (!plan.sameColumns(record)) plan.takeColumns(*t, record);
-  std::vector<Assignment> assignments;
-  if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments)) return false;
+  // One row after another of a long import: the room of the last row's
+  // values is used again.
+  std::vector<Assignment>& assignments = plan.boundAssignments;
+  assignments.clear();
+  if (!collectAssignments(*this, plan.fields, record, WriteKind::Insert, &assignments, Delivery::SQLiteBinder))
+    return false;
   if (plan.sqliteInsert.isEmpty()) {
     // The columns as InsertRecord names them: the engine's names where
     // they differ from the record's.
@@ -827,7 +877,7 @@ bool QRXDatabase::BoundRowForInsert(const QString& table, DatabaseRecord& record
   row->sql = plan.sqliteInsert;
   const std::vector<DatabaseRecord::Entry>& entries = record.columns();
   for (size_t i = 0; i < entries.size(); ++i) {
-    row->types.push_back(entries[i].type);
+    row->types.push_back(assignments[i].value.boundType.value_or(entries[i].type));
     row->values.push_back(std::move(assignments[i].value.value));
   }
   return true;

@@ -7,9 +7,11 @@
 #include "test_records_fixture.h"
 
 #include "db/engine/DatabaseRecord.h"
+#include "platform/DateTime.h"
 #include "records/BulkInsert.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -41,36 +43,55 @@ protected:
   }
 };
 
-// Records of every kind, with the texts COPY's form must escape, each
-// inserted once by InsertRecord and once by the bulk insert: the two rows
-// read back alike.
+// Records of every kind, with the texts COPY's form must escape, then the
+// values typed as an import gives them (a date, a date and time, a day
+// typed as a date for a date-time column, amounts for an amount and a text
+// column), each inserted once by InsertRecord and once by the bulk insert:
+// the two rows read back alike, down to the kind SQLite stores.
 TEST_P(BulkInserts, ACopiedRecordIsTheRecordAnInsertStores) {
-  const std::vector<std::vector<std::pair<const char*, QVariant>>> records = {
-      {{"name", q("tab\there, back\\slash, \\N, line\nend, cr\rend, 'quoted' \"double\", caf\u00e9 \u6f22")},
-       {"rating", q("42")},
-       {"price", q("$1,234.50")},
-       {"active", q("true")},
-       {"born", q("1960-02-29")},
-       {"seen", q("2024-05-02 14:03:09")}},
-      {{"name", q("")}, {"rating", q("")}, {"price", q("")}, {"active", q("false")}, {"born", q("")}},
-      {{"name", QVariant()}, {"seen", q("2024-01-15 08:00:00+05")}},
+  using Fill = std::function<void(DatabaseRecord&)>;
+  const auto texts = [](std::vector<std::pair<const char*, QVariant>> values) -> Fill {
+    return [values](DatabaseRecord& record) {
+      for (const auto& [name, value] : values)
+        if (value.isNull())
+          record.setColumn(q(name), FieldTypes::kText, QVariant());
+        else
+          record.Column(q(name), value.toString());
+    };
   };
-  const QString columns = isPostgres() ? q("name, rating, price::numeric, active, born, seen, encode(picture, 'hex')")
-                                       : q("name, rating, price, active, born, seen, hex(picture)");
+  const std::vector<Fill> records = {
+      texts({{"name", q("tab\there, back\\slash, \\N, line\nend, cr\rend, 'quoted' \"double\", caf\u00e9 \u6f22")},
+             {"rating", q("42")},
+             {"price", q("$1,234.50")},
+             {"active", q("true")},
+             {"born", q("1960-02-29")},
+             {"seen", q("2024-05-02 14:03:09")}}),
+      texts({{"name", q("")}, {"rating", q("")}, {"price", q("")}, {"active", q("false")}, {"born", q("")}}),
+      texts({{"name", QVariant()}, {"seen", q("2024-01-15 08:00:00+05")}}),
+      [](DatabaseRecord& record) {
+        record.DateColumn(q("born"), platform::DateTime(1960, 2, 29, 10, 30, 0));
+        record.DateColumn(q("seen"), platform::DateTime(2024, 5, 2, 14, 3, 9));
+        record.CurrencyColumn(q("price"), -12345000);
+        record.CurrencyColumn(q("name"), 7);
+      },
+      [](DatabaseRecord& record) {
+        const QVariant day = QVariant::fromValue(platform::DateTime(2024, 12, 31, 23, 59, 59));
+        record.setColumn(q("seen"), FieldTypes::kDate, day);
+        record.setColumn(q("born"), FieldTypes::kDate, day);
+      },
+  };
+  const QString columns = isPostgres()
+                              ? q("name, rating, price::numeric, active, born, seen, encode(picture, 'hex')")
+                              : q("name, rating, price, active, born, seen, hex(picture), typeof(name), typeof(price), "
+                                  "typeof(born), typeof(seen)");
   const QString systemColumns = isPostgres()
                                     ? q("count(*) FILTER (WHERE _uuid IS NOT NULL AND _creationdate IS NOT NULL)")
                                     : q("count(_uuid IS NOT NULL AND _creationdate IS NOT NULL OR NULL)");
   BulkInsert bulk(*db, q("artist"));
   for (size_t i = 0; i < records.size(); ++i) {
     DatabaseRecord inserted, copied;
-    for (const auto& [name, value] : records[i]) {
-      inserted.Column(q(name), value.isNull() ? QString() : value.toString());
-      copied.Column(q(name), value.isNull() ? QString() : value.toString());
-      if (value.isNull()) {
-        inserted.setColumn(q(name), FieldTypes::kText, QVariant());
-        copied.setColumn(q(name), FieldTypes::kText, QVariant());
-      }
-    }
+    records[i](inserted);
+    records[i](copied);
     inserted.BlobColumn(q("picture"), QByteArray("\x00\\\x01\xff", 4));
     copied.BlobColumn(q("picture"), QByteArray("\x00\\\x01\xff", 4));
     const qint64 id = db->InsertRecord(q("artist"), inserted);
@@ -81,6 +102,15 @@ TEST_P(BulkInserts, ACopiedRecordIsTheRecordAnInsertStores) {
     EXPECT_EQ(row(q("artist"), columns, id + 1, q("id_artist")), row(q("artist"), columns, id, q("id_artist")))
         << "record " << i;
     EXPECT_EQ(row(q("artist"), systemColumns, id + 1, q("id_artist")), QStringList{q("1")});
+  }
+  // The typed values in the columns' own forms (an amount column's
+  // numeric affinity keeps the amount as a number).
+  if (!isPostgres()) {
+    const qint64 last = bulk.written();
+    EXPECT_EQ(row(q("artist"), q("born, seen, price, name"), 2 * last - 2, q("id_artist")),
+              (QStringList{q("1960-02-29"), q("2024-05-02 14:03:09"), q("-1234.5"), q("0.0007")}));
+    EXPECT_EQ(row(q("artist"), q("born, seen"), 2 * last, q("id_artist")),
+              (QStringList{q("2024-12-31"), q("2024-12-31 00:00:00")}));
   }
   EXPECT_TRUE(bulk.takeRefusals().empty());
   EXPECT_EQ(bulk.written(), qint64(records.size()));
