@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -126,7 +127,12 @@ QRect droppedFrom(const QRect& anchor, const QSize& size, const QRect& area) {
   return clampedInto(frame, area);
 }
 
-QSize scrolledLeast(const QSize& design, const QSize& room) { return design.boundedTo(room); }
+QSize scrolledLeast(const QSize& design, const QSize& room, int bar) {
+  QSize least = design.boundedTo(room);
+  if (design.width() > room.width()) least.setHeight(std::min(design.height() + bar, room.height()));
+  if (design.height() > room.height()) least.setWidth(std::min(design.width() + bar, room.width()));
+  return least;
+}
 
 QRect loweredTo(const QRect& frame, int top, const QRect& area, const QSize& least) {
   if (frame.top() >= top) return frame;
@@ -187,13 +193,18 @@ namespace {
 // Where a window whose content scrolls keeps its design (its size, not its
 // frame).
 const char* const kScrollingDesign = "qrxScrollingDesign";
+const char* const kDesignIsMost = "qrxDesignIsMost";
 
 // A window whose content scrolls takes as least size its design bounded by
-// area (frames compared); any other keeps its own.
+// area (frames compared); any other keeps its own. One never larger than
+// its design is at most its design or its least size, whichever is larger.
 void boundLeastBy(QWidget& window, const QRect& area, const QMargins& margins) {
   const QVariant design = window.property(kScrollingDesign);
   if (!design.isValid()) return;
-  window.setMinimumSize(scrolledLeast(design.toSize().grownBy(margins), area.size()).shrunkBy(margins));
+  const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+  const QSize least = scrolledLeast(design.toSize().grownBy(margins), area.size(), bar).shrunkBy(margins);
+  if (window.property(kDesignIsMost).toBool()) window.setMaximumSize(design.toSize().expandedTo(least));
+  window.setMinimumSize(least);
 }
 
 // The keepPlace placing: the window stays where it is while it can be
@@ -263,15 +274,18 @@ private:
 
 }  // namespace
 
-void setScrollingDesign(QWidget& window, const QSize& design) {
+void setScrollingDesign(QWidget& window, const QSize& design, bool designIsMost) {
   window.setProperty(kScrollingDesign, design);
+  window.setProperty(kDesignIsMost, designIsMost);
   if (window.findChild<QObject*>(QLatin1String(ScreenFollower::kName), Qt::FindDirectChildrenOnly) == nullptr)
     new ScreenFollower(window);
   const QRect area = screenAreaOf(window);
-  if (area.isNull())
-    window.setMinimumSize(design);
-  else
+  if (!area.isNull()) {
     boundLeastBy(window, area, frameMargins());
+    return;
+  }
+  if (designIsMost) window.setMaximumSize(design);
+  window.setMinimumSize(design);
 }
 
 void keepOnScreen(QWidget& window) { keepOnScreen(window, screenAreas(), primaryScreenIndex()); }

@@ -99,7 +99,10 @@ QRect droppedFrom(const QRect& anchor, const QSize& size, const QRect& area);
 
 // The least frame of a window whose content scrolls at design (its frame
 // included): the design where room holds it, else as much as room holds.
-QSize scrolledLeast(const QSize& design, const QSize& room);
+// Cut on one side, the content shows a scroll bar (bar wide) along the
+// other: that side takes the bar's room too where room has it, so that the
+// content does not scroll that way as well.
+QSize scrolledLeast(const QSize& design, const QSize& room, int bar);
 
 // The frame margins of the window manager: those of a window shown with a
 // frame, the last known, or none before any was shown.
@@ -114,8 +117,9 @@ void placeAtOpening(QWidget& window, bool keepPlace);
 // of the screen it stands on now; its opening bounds it again by the area
 // of the screen it opens on, and so does each later move of the window to
 // another screen (the screen its native window reports). Calling it again
-// changes the design.
-void setScrollingDesign(QWidget& window, const QSize& design);
+// changes the design. designIsMost: the window is never made larger than
+// its design, but for the room of the scroll bars the screen makes it show.
+void setScrollingDesign(QWidget& window, const QSize& design, bool designIsMost = false);
 
 // Keeps a window placed by its code (or the user) on the screens: the
 // keepPlace placing of placeAtOpening, also for a window already shown.

@@ -117,8 +117,7 @@ WindowStructure::WindowStructure() {
   // Exactly its content and its menu bar where the screen holds them; on a
   // smaller screen as large as the screen, its content scrolling.
   const QSize design(kWidth, kHeight + menuBar()->sizeHint().height());
-  WindowPlacement::setScrollingDesign(*this, design);
-  setMaximumSize(design);
+  WindowPlacement::setScrollingDesign(*this, design, true);
   resize(design);
   // Wholly on the palette's screen, beside the palette where there is room.
   WindowPlacement::placeAtOpening(*this, false);

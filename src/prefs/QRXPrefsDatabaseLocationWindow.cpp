@@ -34,8 +34,7 @@ QRXPrefsDatabaseLocationWindow::QRXPrefsDatabaseLocationWindow(QWidget* parent)
   const QSize design(kWidth, kHeight);
   qrxprefs::registerPrefsControlClasses();
   buildControls(scrolledContentArea(*this, design, QStringLiteral("ContentArea")), windowDesign(), nullptr);
-  WindowPlacement::setScrollingDesign(*this, design);
-  setMaximumSize(design);
+  WindowPlacement::setScrollingDesign(*this, design, true);
   resize(design);
   BtnOK()->setAutoDefault(false);
   BtnCancel()->setAutoDefault(false);

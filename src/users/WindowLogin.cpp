@@ -57,8 +57,7 @@ WindowLogin::WindowLogin(QWidget* parent)
   const QSize design(kWidth, kHeight);
   qrxusers::registerUsersControlClasses();
   buildControls(scrolledContentArea(*this, design, QStringLiteral("ContentArea")), loginDesign(), nullptr);
-  WindowPlacement::setScrollingDesign(*this, design);
-  setMaximumSize(design);
+  WindowPlacement::setScrollingDesign(*this, design, true);
   resize(design);
   // Return always means OK, whichever button has the focus.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);

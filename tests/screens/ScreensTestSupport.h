@@ -6,6 +6,7 @@
 #pragma once
 
 #include "appbase/PositionSavingWindow.h"
+#include "appbase/WindowPlacement.h"
 #include "windows/DesignLayout.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
+#include <QStyle>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,6 +75,17 @@ inline void expectFittedAndScrolling(QWidget& window, QSize contentDesign, QWidg
   if (cut & Qt::Horizontal) {
     EXPECT_LT(scroller->viewport()->width(), contentDesign.width());
   }
+  // A side scrolls only where the screen cuts the content: cut on one side
+  // alone, the window takes the room of the bar it shows there, where the
+  // screen has it, and the content does not scroll the other way too.
+  const QSize room = kSmall.size().shrunkBy(WindowPlacement::frameMargins()) - (window.size() - scroller->size());
+  const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+  const bool across = contentDesign.width() > room.width();
+  const bool down = contentDesign.height() > room.height();
+  EXPECT_EQ(scroller->horizontalScrollBar()->isVisible(),
+            across || (down && contentDesign.width() + bar > room.width()));
+  EXPECT_EQ(scroller->verticalScrollBar()->isVisible(),
+            down || (across && contentDesign.height() + bar > room.height()));
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(text(ok->geometry()), text(okPlace));
   EXPECT_FALSE(shownIn(*scroller, *ok));

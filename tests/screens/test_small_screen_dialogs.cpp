@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,10 +40,16 @@ protected:
     PrefsTest::TearDown();
   }
   static void pointAt(const QRect& area) { QCursor::setPos(area.center()); }
-  // The least size of a window whose content scrolls at design, on area.
-  static QSize leastOn(const QRect& area, QSize design) {
+  // The least size of a window whose content scrolls at design, on area:
+  // cut on one side, the other side holds the scroll bar too where it can.
+  static QSize leastOn(const QRect& area, QSize design, const QWidget& window) {
     const QMargins margins = WindowPlacement::frameMargins();
-    return design.grownBy(margins).boundedTo(area.size()).shrunkBy(margins);
+    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+    const QSize room = area.size().shrunkBy(margins);
+    QSize least = design.boundedTo(room);
+    if (design.width() > room.width()) least.setHeight(std::min(design.height() + bar, room.height()));
+    if (design.height() > room.height()) least.setWidth(std::min(design.width() + bar, room.width()));
+    return least;
   }
 
   QWidget shown;
@@ -143,6 +151,7 @@ TEST_F(SmallScreensDialogs, TheLeastSizeFollowsTheWindowToAnotherScreen) {
     const char* name;
     std::function<std::unique_ptr<QWidget>(const QRect& area)> open;
     std::function<QSize(QWidget&)> design;  // the window's, menu bar included
+    bool designIsMost;                      // never larger than its design where it fits
   };
   const Case cases[] = {
       {"preferences",
@@ -157,7 +166,8 @@ TEST_F(SmallScreensDialogs, TheLeastSizeFollowsTheWindowToAnotherScreen) {
          return QSize(
              QRXPreferencesWindow::kWidth,
              QRXPreferencesWindow::kHeight + static_cast<QRXPreferencesWindow&>(w).menuBar()->sizeHint().height());
-       }},
+       },
+       false},
       {"login",
        [](const QRect& area) {
          pointAt(area);
@@ -165,7 +175,7 @@ TEST_F(SmallScreensDialogs, TheLeastSizeFollowsTheWindowToAnotherScreen) {
          window->show();
          return std::unique_ptr<QWidget>(std::move(window));
        },
-       [](QWidget&) { return QSize(WindowLogin::kWidth, WindowLogin::kHeight); }},
+       [](QWidget&) { return QSize(WindowLogin::kWidth, WindowLogin::kHeight); }, true},
   };
   const auto moveTo = [](QWidget& window, const QRect& area) {
     window.setGeometry(QRect(area.topLeft() + QPoint(10, 10), window.size()));
@@ -187,13 +197,14 @@ TEST_F(SmallScreensDialogs, TheLeastSizeFollowsTheWindowToAnotherScreen) {
         SCOPED_TRACE(area == kSmall ? "moved to the small screen" : "moved to the large screen");
         moveTo(*window, area);
         if (area == kSmall) {
-          EXPECT_EQ(window->minimumSize(), leastOn(kSmall, design));
+          EXPECT_EQ(window->minimumSize(), leastOn(kSmall, design, *window));
           fitTo(*window, kSmall);
           EXPECT_TRUE(kSmall.contains(window->frameGeometry())) << text(window->frameGeometry());
-          EXPECT_EQ(window->size(), leastOn(kSmall, design));
+          EXPECT_EQ(window->size(), leastOn(kSmall, design, *window));
         } else {
           EXPECT_EQ(window->minimumSize(), design);
           EXPECT_EQ(window->size(), design);
+          if (c.designIsMost) EXPECT_EQ(window->maximumSize(), design);
         }
       }
     }

@@ -56,7 +56,7 @@ TEST(SmallScreens, FindAndSortSheetsFitTheScreenOfTheirWindow) {
           find, [&] { qrxsearch::runAsSheet(find, owner.get()); },
           [&] {
             if (small)
-              expectFittedAndScrolling(find, design, find.OKButton(), QRect(502, 47, 100, 20));
+              expectFittedAndScrolling(find, design, find.OKButton(), QRect(502, 47, 100, 20), Qt::Horizontal);
             else
               expectDesign(find, design, design);
           });
@@ -69,7 +69,7 @@ TEST(SmallScreens, FindAndSortSheetsFitTheScreenOfTheirWindow) {
           sort, [&] { qrxsearch::runAsSheet(sort, owner.get()); },
           [&] {
             if (small)
-              expectFittedAndScrolling(sort, design, sort.OKButton(), QRect(426, 228, 100, 20));
+              expectFittedAndScrolling(sort, design, sort.OKButton(), QRect(426, 228, 100, 20), Qt::Horizontal);
             else
               expectDesign(sort, design, design);
           });
