@@ -2,10 +2,9 @@
 // the navigation handlers.
 #include "fields/pickers/CCQRXDateChooserWindow.h"
 
-#include "appbase/WindowPlacement.h"
-
 #include "appbase/Alerts.h"
 #include "appbase/ControlGeometry.h"
+#include "appbase/WindowPlacement.h"
 #include "fields/pickers/UpDownArrows.h"
 #include "util/Dates.h"
 #include "util/Numbers.h"
