@@ -164,8 +164,12 @@ bool rawCopy(sqlite3* lite, QByteArray* error) {
   const auto tables = db.GetListOfQRXTables();
   for (const auto& table : tables)
     if (ok && !table->TableName.startsWith(QLatin1String("sqlite_"))) ok = rawCopyTable(lite, conn, *table);
-  for (const QString& key : DatabaseCopy::ForeignKeyStatements(db, tables))
-    if (ok) ok = exec(conn, key);
+  // The constraints and indexes our copy makes once the rows are in.
+  for (const auto& table : tables)
+    for (const DatabaseCopy::ConstraintStep& step : DatabaseCopy::ConstraintSteps(*table))
+      if (ok && !step.refusal) ok = exec(conn, step.statement);
+  for (const DatabaseCopy::ConstraintStep& key : DatabaseCopy::ForeignKeySteps(db, tables))
+    if (ok) ok = exec(conn, key.statement);
   ok = ok && exec(conn, QStringLiteral("COMMIT"));
   if (!ok) *error = PQerrorMessage(conn);
   PQfinish(conn);

@@ -631,8 +631,9 @@ public:
   virtual bool CheckUserPassword(const QString& userName, const QString& password);
   virtual bool CheckUserPassword(qint64 userID, const QString& password);
   // The login's form: the id of the one user whose name (under the login's
-  // Unicode folding) and password match; 0 when refused. An empty name or
-  // password is refused before any statement, a NULL or empty stored
+  // Unicode folding) and password match; 0 when refused. An empty name is
+  // refused before any statement; an empty password is refused unchecked,
+  // after the name is looked up for namedUser. A NULL or empty stored
   // password never matches, and every refusal costs one hash check.
   // namedUser (when given) receives the id of the user the name names,
   // whatever the password: 0 for a name of nobody.

@@ -32,6 +32,8 @@ constexpr int kPostgreSQL = 6;
 using TablePtr = std::shared_ptr<QRXTable>;
 // Each table's plan, made once per copy.
 using Plans = std::unordered_map<const QRXTable*, ColumnPlan>;
+// Why each refused table was, in words.
+using Reasons = std::unordered_map<const QRXTable*, QString>;
 
 QString statementOf(const QString& verb, const QString& name) { return verb + ServerName(name); }
 
@@ -48,14 +50,6 @@ bool alertServerError(Database& server) {
 bool abandoned(Database& server) {
   server.Rollback();
   return false;
-}
-
-// The alert of a refused table (its CREATE statement) or foreign key (its
-// ALTER statement) and the server's message.
-void alertRefusal(const Database& server, qint64 code, const QString& message, const QString& where,
-                  const QString& statement) {
-  if (code == Database::kConnectionLost) return;  // the end of the copy says it, once
-  Utilitaires::Alerte(kError() + server.ErrorCodeText(code) + where + statement + u']', message, false);
 }
 
 // Every table of the model (which holds none of SQLite's own bookkeeping).
@@ -129,15 +123,12 @@ StepOutcome inSavepoint(Database& server, const QString& savepoint, Statements s
   return StepOutcome::Refused;
 }
 
-bool runIndex(Database& server, const QRXIndex& index) {
-  if (!run(server, statementOf(QStringLiteral("DROP INDEX IF EXISTS "), index.IndexName))) return false;
-  if (!IsIndexCreation(index.SQLDefinitionString)) {
-    server.setError(Database::kSeveralStatements,
-                    QStringLiteral("Only one CREATE INDEX statement is copied: ") + index.SQLDefinitionString);
-    return false;
-  }
-  // The one-statement path: a text holding a second statement runs not at all.
-  return server.SQLSelect(index.SQLDefinitionString) != nullptr;
+// A constraint or index. An index goes through the one-statement path: a
+// text holding a second statement runs not at all.
+bool runConstraint(Database& server, const ConstraintStep& step) {
+  if (step.indexName.isEmpty()) return run(server, step.statement);
+  return run(server, statementOf(QStringLiteral("DROP INDEX IF EXISTS "), step.indexName)) &&
+         server.SQLSelect(step.statement) != nullptr;
 }
 
 // The foreign keys by which other server tables of this copy refer to the
@@ -169,20 +160,17 @@ bool dropReferringKeys(Database& server, const QRXTable& table, const QSet<QStri
 
 // The structure of one table, whole or not at all.
 StepOutcome copyStructure(Database& server, const QRXTable& table, const ColumnPlan& plan, const QSet<QString>& copied,
-                          QStringList* leftOut) {
+                          QStringList* leftOut, Reasons* reasons) {
   QStringList defaultsLeftOut;
   const QString create = CreateTableStatement(table, plan, &defaultsLeftOut);
   const StepOutcome outcome = inSavepoint(
       server, QStringLiteral("qrx_table"),
       [&] {
-        bool ok = dropReferringKeys(server, table, copied) &&
-                  run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) &&
-                  run(server, create);
-        for (const std::shared_ptr<QRXIndex>& index : table.Indexes)
-          if (ok && index && !index->SQLDefinitionString.trimmed().isEmpty()) ok = runIndex(server, *index);
-        return ok;
+        return dropReferringKeys(server, table, copied) &&
+               run(server, statementOf(QStringLiteral("DROP TABLE IF EXISTS "), table.TableName)) &&
+               run(server, create);
       },
-      [&](qint64 code, const QString& message) { alertRefusal(server, code, message, kOnTable(), create); });
+      [&](qint64, const QString& message) { (*reasons)[&table] = Fill(kStructureRefused(), {message}); });
   if (outcome == StepOutcome::Taken) *leftOut << defaultsLeftOut;
   return outcome;
 }
@@ -192,7 +180,7 @@ StepOutcome copyStructure(Database& server, const QRXTable& table, const ColumnP
 // itself failed (alerted).
 std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std::vector<TablePtr>& tables,
                                                     const Plans& plans, std::vector<TablePtr>* refused,
-                                                    QStringList* defaultsLeftOut) {
+                                                    QStringList* defaultsLeftOut, Reasons* reasons) {
   Thermo thermo{QString()};
   thermo.show();
   thermo.SetMaximum(static_cast<double>(tables.size()));
@@ -203,7 +191,7 @@ std::optional<std::vector<TablePtr>> structurePhase(Database& server, const std:
     thermo.Increment(1);
     thermo.SetMessage(kCopyTableStructureOf() + table->TableName);
     if (std::find(refused->begin(), refused->end(), table) != refused->end()) continue;
-    switch (copyStructure(server, *table, plans.at(table.get()), copied, defaultsLeftOut)) {
+    switch (copyStructure(server, *table, plans.at(table.get()), copied, defaultsLeftOut, reasons)) {
       case StepOutcome::Taken: accepted.push_back(table); break;
       case StepOutcome::Refused: refused->push_back(table); break;
       case StepOutcome::Broken: thermo.close(); return std::nullopt;
@@ -231,7 +219,7 @@ enum class RowsOutcome { Copied, Refused, Stopped, Lost };
 
 // The rows of one table in one COPY, read from the source a block at a time.
 RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXTable& table, const ColumnPlan& plan,
-                     Thermo& thermo, qint64* copiedRows) {
+                     Thermo& thermo, qint64* copiedRows, Reasons* reasons) {
   if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
   QStringList sourceColumns;
   QStringList serverColumns;
@@ -272,14 +260,15 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   if (stopped) return RowsOutcome::Stopped;
   if (ok) return RowsOutcome::Copied;
   if (server.ConnectionLost()) return RowsOutcome::Lost;
-  alertRefusal(server, server.ErrorCode(), server.ErrorMessage(), kOnTable(), CreateTableStatement(table, plan));
+  (*reasons)[&table] = Fill(kRowsRefused(), {server.ErrorMessage()});
   return RowsOutcome::Refused;
 }
 
 // The rows of every accepted table. Stopped or the first table whose rows
 // the server refused (then in *refused); Copied when all went in.
 RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std::vector<TablePtr>& tables,
-                     const Plans& plans, const std::vector<TablePtr>& accepted, TablePtr* refused, qint64* copiedRows) {
+                     const Plans& plans, const std::vector<TablePtr>& accepted, TablePtr* refused, qint64* copiedRows,
+                     Reasons* reasons) {
   double total = 0;
   for (const TablePtr& table : tables) total += static_cast<double>(std::max<qint64>(0, table->CountRecords(false)));
   Thermo thermo{QString()};
@@ -292,7 +281,7 @@ RowsOutcome rowPhase(QRXDatabase& source, PostgreSQLDatabase& server, const std:
       thermo.Increment(std::max<qint64>(0, table->CountRecords(false)));
       continue;
     }
-    outcome = copyRows(source, server, *table, plans.at(table.get()), thermo, copiedRows);
+    outcome = copyRows(source, server, *table, plans.at(table.get()), thermo, copiedRows, reasons);
     if (outcome == RowsOutcome::Refused) *refused = table;
     if (outcome != RowsOutcome::Copied) break;
   }
@@ -341,7 +330,7 @@ bool heldUnique(QRXDatabase& source, const QString& table, const QStringList& co
 // local SQLite file: the engine describes its keys, whatever form their
 // CREATE texts give them.
 
-QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
+std::vector<ConstraintStep> ForeignKeySteps(QRXDatabase& source, const std::vector<TablePtr>& accepted) {
   QHash<QString, std::vector<qrxschema::SQLiteForeignKey>> keys;
   if (!source.isSQLite() || !qrxschema::readSQLiteForeignKeys(source, &keys)) return {};
   const auto copiedTable = [&](const QString& name) -> TablePtr {
@@ -358,7 +347,7 @@ QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<TablePtr
     }
     return !out->isEmpty();
   };
-  QStringList statements;
+  std::vector<ConstraintStep> steps;
   for (const TablePtr& table : accepted) {
     for (const qrxschema::SQLiteForeignKey& key : keys.value(table->TableName.toCaseFolded())) {
       const TablePtr referenced = copiedTable(key.referencedTable);
@@ -368,17 +357,47 @@ QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<TablePtr
           !columnsOf(*referenced, key.referencedColumns, &referencedColumns) ||
           columns.size() != referencedColumns.size())
         continue;
-      statements << QStringLiteral("ALTER TABLE ") + ServerName(table->TableName) +
-                        QStringLiteral(" ADD FOREIGN KEY (") + columns.join(QStringLiteral(", ")) +
-                        QStringLiteral(") REFERENCES ") + ServerName(referenced->TableName) + QStringLiteral(" (") +
-                        referencedColumns.join(QStringLiteral(", ")) + QStringLiteral(") ON UPDATE ") +
-                        ForeignKeyAction(key.onUpdate) + QStringLiteral(" ON DELETE ") + ForeignKeyAction(key.onDelete);
+      const QString statement = QStringLiteral("ALTER TABLE ") + ServerName(table->TableName) +
+                                QStringLiteral(" ADD FOREIGN KEY (") + columns.join(QStringLiteral(", ")) +
+                                QStringLiteral(") REFERENCES ") + ServerName(referenced->TableName) +
+                                QStringLiteral(" (") + referencedColumns.join(QStringLiteral(", ")) +
+                                QStringLiteral(") ON UPDATE ") + ForeignKeyAction(key.onUpdate) +
+                                QStringLiteral(" ON DELETE ") + ForeignKeyAction(key.onDelete);
+      steps.push_back({statement,
+                       Fill(kForeignKeyOf(), {key.columns.join(QStringLiteral(", ")), table->TableName,
+                                              referenced->TableName, key.referencedColumns.join(QStringLiteral(", "))}),
+                       std::nullopt});
     }
   }
-  return statements;
+  return steps;
 }
 
 namespace {
+
+// The UNIQUE and CHECK constraints and the indexes of the copied tables,
+// once their rows are in: each the server refuses (rows of the source it
+// would not hold to, a form it does not know) goes back to its savepoint
+// and is named with the server's reason, as is each the copy cannot
+// write; the rows and the others stay. False when the transaction itself
+// failed (alerted).
+bool constraintPhase(Database& server, const std::vector<TablePtr>& accepted, Summary* summary) {
+  for (const TablePtr& table : accepted) {
+    for (const ConstraintStep& step : ConstraintSteps(*table)) {
+      if (step.refusal) {
+        summary->refusedConstraints << Fill(kBecause(), {step.description, *step.refusal});
+        continue;
+      }
+      const StepOutcome outcome = inSavepoint(
+          server, QStringLiteral("qrx_constraint"), [&] { return runConstraint(server, step); },
+          [&](qint64, const QString& message) {
+            summary->refusedConstraints << Fill(kBecause(), {step.description, message});
+          });
+      if (outcome == StepOutcome::Broken) return false;
+      if (outcome == StepOutcome::Taken) ++summary->constraints;
+    }
+  }
+  return true;
+}
 
 // The foreign keys, made once every row is in, so that the order of the
 // tables does not matter. A key the server refuses (rows of the source
@@ -386,13 +405,11 @@ namespace {
 // savepoint and is alerted; the rows and the other keys stay. False when
 // the transaction itself failed (alerted).
 bool keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>& accepted, Summary* summary) {
-  static const QRegularExpression table(QStringLiteral("^ALTER TABLE (.*) ADD FOREIGN KEY \\("));
-  for (const QString& statement : ForeignKeyStatements(source, accepted)) {
+  for (const ConstraintStep& step : ForeignKeySteps(source, accepted)) {
     const StepOutcome outcome = inSavepoint(
-        server, QStringLiteral("qrx_key"), [&] { return run(server, statement); },
-        [&](qint64 code, const QString& message) {
-          summary->refusedKeys << table.match(statement).captured(1);
-          alertRefusal(server, code, message, kOnForeignKey(), statement);
+        server, QStringLiteral("qrx_key"), [&] { return run(server, step.statement); },
+        [&](qint64, const QString& message) {
+          summary->refusedKeys << Fill(kBecause(), {step.description, message});
         });
     if (outcome == StepOutcome::Broken) return false;
     if (outcome == StepOutcome::Taken) ++summary->foreignKeys;
@@ -465,12 +482,13 @@ QString SummaryMessage(const Target& target, const Summary& summary) {
 
 QString SummaryExplanation(const Summary& summary) {
   QStringList lines;
-  lines << (summary.refusedTables.isEmpty()
-                ? kNoTableRefused()
-                : Fill(kTablesRefused(), {summary.refusedTables.join(QStringLiteral(", "))}));
-  if (!summary.refusedKeys.isEmpty())
-    lines << Fill(kKeysRefused(),
-                  {QString::number(summary.refusedKeys.size()), summary.refusedKeys.join(QStringLiteral(", "))});
+  QStringList tables;
+  for (qsizetype i = 0; i < summary.refusedTables.size(); ++i)
+    tables << Fill(kBecause(), {summary.refusedTables.at(i), summary.tableRefusals.value(i)});
+  lines << (tables.isEmpty() ? kNoTableRefused() : Fill(kTablesRefused(), {tables.join(u'\n')}));
+  if (!summary.refusedConstraints.isEmpty())
+    lines << Fill(kConstraintsRefused(), {summary.refusedConstraints.join(u'\n')});
+  if (!summary.refusedKeys.isEmpty()) lines << Fill(kKeysRefused(), {summary.refusedKeys.join(u'\n')});
   if (!summary.defaultsLeftOut.isEmpty())
     lines << Fill(kDefaultsLeftOut(), {summary.defaultsLeftOut.join(QStringLiteral(", "))});
   return lines.join(u'\n');
@@ -521,12 +539,12 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   // A table holding a value no server type would keep is refused before
   // anything of it is sent: its earlier server table stays whole.
   std::vector<TablePtr> refused;
+  Reasons reasons;
   Plans plans;
   for (const TablePtr& table : tables) {
     ColumnPlan plan = PlanColumns(*table);
     if (plan.refusal) {
-      Utilitaires::Alerte(kError() + kOnTable().mid(1) + CreateTableStatement(*table, plan) + u']', *plan.refusal,
-                          false);
+      reasons[table.get()] = *plan.refusal;
       refused.push_back(table);
     }
     plans.emplace(table.get(), std::move(plan));
@@ -539,13 +557,14 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
     done = Summary();
     if (!server.BeginTransaction()) return server.ConnectionLost() ? cutShort(server, done) : alertServerError(server);
     const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, plans, &refused,
-                                                                         &done.defaultsLeftOut);
+                                                                         &done.defaultsLeftOut, &reasons);
     if (server.ConnectionLost()) return cutShort(server, done);
     if (!accepted) return abandoned(server);
     TablePtr refusedRows;
-    const RowsOutcome outcome = rowPhase(source, server, tables, plans, *accepted, &refusedRows, &done.records);
+    const RowsOutcome outcome = rowPhase(source, server, tables, plans, *accepted, &refusedRows, &done.records,
+                                         &reasons);
     if (outcome == RowsOutcome::Copied) {
-      const bool keys = keyPhase(source, server, *accepted, &done);
+      const bool keys = constraintPhase(server, *accepted, &done) && keyPhase(source, server, *accepted, &done);
       if (server.ConnectionLost()) return cutShort(server, done);
       if (!keys) return abandoned(server);
       done.tables = static_cast<qint64>(accepted->size());
@@ -560,7 +579,10 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
     refused.push_back(refusedRows);
   }
   for (const TablePtr& table : tables)
-    if (std::find(refused.begin(), refused.end(), table) != refused.end()) done.refusedTables << table->TableName;
+    if (std::find(refused.begin(), refused.end(), table) != refused.end()) {
+      done.refusedTables << table->TableName;
+      done.tableRefusals << reasons[table.get()];
+    }
   if (server.Commit()) return true;
   return server.ErrorCode() == Database::kConnectionLost ? cutShort(server, done) : alertServerError(server);
 }

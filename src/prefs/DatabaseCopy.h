@@ -18,28 +18,33 @@
 // replaces, everything runs in one transaction on the server:
 //   structure phase (a progress step per table): per table a savepoint,
 //     DROP TABLE IF EXISTS, CREATE TABLE with the mapped column types, the
-//     primary key and NOT NULL, then per index DROP INDEX IF EXISTS and its
-//     definition. A table of which the server refuses any of these goes
-//     back to its savepoint, so the server's earlier table stays whole; the
-//     alert "error <code> on table [<CREATE statement>]" shows the server's
-//     message, the run goes on, and the table gets no rows. Before a table
+//     primary key and NOT NULL. A table of which the server refuses any of
+//     these goes back to its savepoint, so the server's earlier table stays
+//     whole; the run goes on, and the table gets no rows. Before a table
 //     is dropped, the foreign keys by which the server's other tables of
 //     this copy refer to it are dropped (they are made again below).
 //   row phase (a progress step per row): per table one COPY fed from the
 //     streamed read of the source, a block at a time; each serial column's
 //     sequence then follows the highest key copied. When the server
-//     refuses a table's rows (the same alert), everything goes back and
-//     the copy runs again without that table, so its earlier server table
-//     stays whole too. Stop rolls everything back.
+//     refuses a table's rows, everything goes back and the copy runs again
+//     without that table, so its earlier server table stays whole too.
+//     Stop rolls everything back.
+//   constraint phase: per copied table its UNIQUE constraints, its CHECK
+//     constraints and its indexes (ConstraintSteps), each in a savepoint
+//     once the rows are in; one the server refuses, or one the copy cannot
+//     write, is left out and named with its reason.
 //   key phase: the source's foreign keys between copied tables, as the
 //     engine describes them (columns, referenced columns, ON UPDATE and ON
 //     DELETE), each "ALTER TABLE … ADD FOREIGN KEY" in a savepoint once all
-//     rows are in; one the server refuses is alerted ("error <code> on
-//     foreign key [<statement>]") and left out.
+//     rows and unique constraints are in; one the server refuses is left
+//     out and named with the server's reason.
 // The rest is committed at the end. Codes are written as the server writes
 // them (its SQLSTATE). The run behind the button ends with one message:
-// the tables, records and foreign keys copied, the tables and keys
-// refused, and the column defaults the server was not given.
+// the tables, records and foreign keys copied, each table refused with its
+// reason in words (the column and value the plan found, or the server's
+// message; never a statement), the constraints and indexes left out with
+// theirs, the keys refused, and the column defaults the server was not
+// given.
 //
 // Column types follow the source's declared type as closely as the server
 // can hold its values unchanged: NUMERIC(10,2) stays numeric(10,2), DATE is
@@ -51,10 +56,12 @@
 // timestamptz, a CHAR(n) column holding shorter texts varchar(n) (char
 // would pad them), and a column of no declared type takes bytea when it
 // holds bytes, text for texts, numeric for numbers. A table holding a
-// value no server type would keep (more decimals than its scale keeps, a
-// time of day in a date column, a text in a number column, times with and
-// without their offset, texts and numbers in a column of no type) is
-// refused before anything of it is sent, its alert naming the column and
+// value no server type would keep (more decimals than its scale keeps,
+// more whole digits than its precision leaves, a text longer than its
+// column's length, a time of day in a date column, a text in a number
+// column, times with and without their offset, texts and numbers in a
+// column of no type) is
+// refused before anything of it is sent, its reason naming the column and
 // the value, so the server never changes a value silently.
 //
 // Defaults are the source's text, so they are parsed, never pasted: a
@@ -90,8 +97,6 @@ QRX_MODULE_TEXT(DatabaseCopy, kNoLocaleDatabase, "no locale database !");
 QRX_MODULE_TEXT(DatabaseCopy, kCopyTableStructureOf, "Copy table structure of ");
 QRX_MODULE_TEXT(DatabaseCopy, kCopyTableDatasOf, "Copy table datas of ");
 QRX_MODULE_TEXT(DatabaseCopy, kError, "error ");
-QRX_MODULE_TEXT(DatabaseCopy, kOnTable, " on table [");
-QRX_MODULE_TEXT(DatabaseCopy, kOnForeignKey, " on foreign key [");
 // [1] the host, [2] the port, [3] the database.
 QRX_MODULE_TEXT(DatabaseCopy, kConfirmCopy,
                 "Copy every table of the local database, its structure and its rows, to the PostgreSQL server "
@@ -107,11 +112,32 @@ QRX_MODULE_TEXT(DatabaseCopy, kCopyStopped, "The copy was stopped: nothing was c
 QRX_MODULE_TEXT(DatabaseCopy, kCopyCutShort,
                 "The copy was cut short: the server [1]:[2] could no longer be reached. Nothing was changed on the "
                 "server.");
-// [1] the tables, comma separated.
-QRX_MODULE_TEXT(DatabaseCopy, kTablesRefused, "Tables refused (the server keeps what it had): [1]");
+// [1] one line per table, kBecause.
+QRX_MODULE_TEXT(DatabaseCopy, kTablesRefused, "Tables refused (the server keeps what it had):\n[1]");
+// [1] what was refused, [2] why.
+QRX_MODULE_TEXT(DatabaseCopy, kBecause, "[1]: [2]");
+// [1] the server's message.
+QRX_MODULE_TEXT(DatabaseCopy, kStructureRefused, "the server did not take its structure ([1])");
+QRX_MODULE_TEXT(DatabaseCopy, kRowsRefused, "the server refused its rows ([1])");
+// [1] one line per constraint or index, kBecause.
+QRX_MODULE_TEXT(DatabaseCopy, kConstraintsRefused, "Constraints and indexes the server was not given:\n[1]");
+// [1] the columns, comma separated, [2] the table.
+QRX_MODULE_TEXT(DatabaseCopy, kUniqueOf, "UNIQUE ([1]) of [2]");
+// [1] the condition as the source writes it, [2] the table.
+QRX_MODULE_TEXT(DatabaseCopy, kCheckOf, "CHECK ([1]) of [2]");
+// [1] the table.
+QRX_MODULE_TEXT(DatabaseCopy, kChecksOf, "the CHECK constraints of [1]");
+// [1] the index, [2] the table.
+QRX_MODULE_TEXT(DatabaseCopy, kIndexOf, "index [1] of [2]");
+// [1] the collation.
+QRX_MODULE_TEXT(DatabaseCopy, kCollationUnknown,
+                "the server has no collation [1] that compares texts as SQLite's does");
+QRX_MODULE_TEXT(DatabaseCopy, kUnreadDefinition, "its definition is not one statement the copy can read");
 QRX_MODULE_TEXT(DatabaseCopy, kNoTableRefused, "No table was refused.");
-// [1] the count, [2] the tables they were to link, comma separated.
-QRX_MODULE_TEXT(DatabaseCopy, kKeysRefused, "Foreign keys refused: [1] (on [2])");
+// [1] one line per key, kBecause.
+QRX_MODULE_TEXT(DatabaseCopy, kKeysRefused, "Foreign keys refused:\n[1]");
+// [1] the columns, [2] their table, [3] the table referred to, [4] its columns.
+QRX_MODULE_TEXT(DatabaseCopy, kForeignKeyOf, "FOREIGN KEY ([1]) of [2] to [3] ([4])");
 // [1] "table.column DEFAULT text" items, comma separated.
 QRX_MODULE_TEXT(DatabaseCopy, kDefaultsLeftOut, "Defaults the server was not given: [1]");
 // [1] the column, [2] the value, [3] the server type.
@@ -159,7 +185,13 @@ struct Summary {
   qint64 records = 0;
   qint64 foreignKeys = 0;
   QStringList refusedTables;
-  // The tables of the refused foreign keys, one entry per key.
+  // Why each refused table was, in the order of refusedTables.
+  QStringList tableRefusals;
+  // The UNIQUE and CHECK constraints and indexes the server took, and
+  // "what: why" of each it was not given.
+  qint64 constraints = 0;
+  QStringList refusedConstraints;
+  // "what: why" of each refused foreign key.
   QStringList refusedKeys;
   // "table.column DEFAULT text" of each default left out.
   QStringList defaultsLeftOut;
@@ -215,9 +247,24 @@ QString CreateTableStatement(const QRXTable& table, QStringList* leftOut = nullp
 QString CreateTableStatement(const QRXTable& table, const ColumnPlan& plan, QStringList* leftOut = nullptr);
 // The plan's refusal.
 std::optional<QString> ValueTheServerWouldChange(const QRXTable& table);
+// One UNIQUE or CHECK constraint, index or foreign key of a source
+// table, as the server is given it once the rows are in: its statement,
+// the words that name it, and why the copy cannot write it (then no
+// statement); an index's name, for the index of that name the server may
+// have already.
+struct ConstraintStep {
+  QString statement;
+  QString description;
+  std::optional<QString> refusal;
+  QString indexName;
+};
 // The source's foreign keys between the given tables, as the server's
 // ALTER TABLE statements write them (made once the rows are in).
-QStringList ForeignKeyStatements(QRXDatabase& source, const std::vector<std::shared_ptr<QRXTable>>& tables);
+std::vector<ConstraintStep> ForeignKeySteps(QRXDatabase& source, const std::vector<std::shared_ptr<QRXTable>>& tables);
+// The UNIQUE constraints (as the engine describes them), the CHECK
+// constraints of the CREATE text and the indexes of an SQLite table, in
+// that order; none for another engine's table.
+std::vector<ConstraintStep> ConstraintSteps(const QRXTable& table);
 // The column that becomes the table's serial key: its one primary column
 // when that is an integer; none otherwise.
 std::shared_ptr<QRXField> SerialKey(const QRXTable& table);

@@ -426,10 +426,13 @@ struct ColumnCheck {
       case Kind::Float: sample(QStringLiteral("typeof(%1) NOT IN ('integer', 'real')")); break;
       case Kind::Decimal: {
         QString condition = QStringLiteral("typeof(%1) NOT IN ('integer', 'real')");
-        // The server rounds a number to its column's scale.
-        if (const std::optional<std::pair<int, int>> size = decimalSize(declaredType.trimmed()))
-          condition += QStringLiteral(" OR (typeof(%1) = 'real' AND round(%1, ") +
-                       QString::number(std::max(size->second, 0)) + QStringLiteral(") <> %1)");
+        // The server rounds a number to its column's scale, and refuses
+        // one with more whole digits than the precision leaves.
+        if (const std::optional<std::pair<int, int>> size = decimalSize(declaredType.trimmed())) {
+          const int scale = std::max(size->second, 0);
+          condition += QStringLiteral(" OR (typeof(%1) = 'real' AND round(%1, ") + QString::number(scale) +
+                       QStringLiteral(") <> %1) OR abs(%1) >= 1e") + QString::number(size->first - scale);
+        }
         sample(condition);
         break;
       }
@@ -449,10 +452,10 @@ struct ColumnCheck {
         break;
       case Kind::Time: sample(QStringLiteral("typeof(%1) <> 'text' OR time(%1) IS NULL")); break;
       case Kind::FixedText:
-        sample(QStringLiteral("typeof(%1) = 'blob'"));
+        sample(QStringLiteral("typeof(%1) = 'blob'") + longerThanLength());
         at.push_back(probes.aggregate(QStringLiteral("sum(length(%1) <> ") + QString::number(field->Length) + u')'));
         break;
-      case Kind::Text: sample(QStringLiteral("typeof(%1) = 'blob'")); break;
+      case Kind::Text: sample(QStringLiteral("typeof(%1) = 'blob'") + longerThanLength()); break;
       case Kind::Bytes:
       case Kind::Other: break;
     }
@@ -504,6 +507,15 @@ struct ColumnCheck {
         if (!value(0).IsNull()) return refused(value(0));
         return out;
     }
+  }
+
+  // SQLite keeps a text of any length in a column that declares one; the
+  // server's varchar(n) and char(n) refuse a longer one.
+  QString longerThanLength() const {
+    if (field->Length <= 0 ||
+        !(declaredType.startsWith(QLatin1String("varchar(")) || declaredType.startsWith(QLatin1String("char("))))
+      return QString();
+    return QStringLiteral(" OR length(%1) > ") + QString::number(field->Length);
   }
 
   // An integer type as wide as the values (smallint, integer, bigint and

@@ -208,10 +208,10 @@ QString QRXDatabase::LoginKey(const QString& userName) {
 
 qint64 QRXDatabase::CheckUserLogin(const QString& userName, const QString& password, qint64* namedUser) {
   if (namedUser) *namedUser = 0;
-  if (!mDatabase || userName.isEmpty() || password.isEmpty()) return 0;
+  if (!mDatabase || userName.isEmpty()) return 0;
   const qint64 id = userIDForLogin(*this, userName);
   if (namedUser) *namedUser = std::max<qint64>(id, 0);
-  if (id <= 0) {
+  if (id <= 0 || password.isEmpty()) {
     refuseInEqualTime(password);
     return 0;
   }
@@ -284,6 +284,7 @@ QString QRXDatabaseModule::refusedLoginAction(RefusedLogin reason, const QString
     case RefusedLogin::UnknownName: why = QStringLiteral("unknown name"); break;
     case RefusedLogin::WrongPassword: why = QStringLiteral("wrong password"); break;
     case RefusedLogin::NoGroup: why = QStringLiteral("the user belongs to no group"); break;
+    case RefusedLogin::NoPassword: why = QStringLiteral("no password"); break;
   }
   return QStringLiteral("Login refused (") + why + QStringLiteral("): name \"") + typedName +
          QStringLiteral("\", machine \"") + machine + u'"';
@@ -291,6 +292,64 @@ QString QRXDatabaseModule::refusedLoginAction(RefusedLogin reason, const QString
 
 void QRXDatabaseModule::QRXTraceRefusedLogin(qint64 userID, const QString& typedName, RefusedLogin reason) {
   QRXTraceUser(userID, 0, QString(), -1, refusedLoginAction(reason, typedName, QSysInfo::machineHostName()));
+}
+
+namespace {
+
+// The action of every refused login begins so (refusedLoginAction), in
+// the program's own words whatever the language.
+constexpr const char* kRefusedLoginLike = "Login refused (%";
+
+}  // namespace
+
+std::optional<QString> QRXDatabaseModule::refusedLoginName(const QString& action) {
+  static const QString opening = QStringLiteral("Login refused (");
+  static const QString name = QStringLiteral("): name \"");
+  static const QString machine = QStringLiteral("\", machine \"");
+  if (!action.startsWith(opening)) return std::nullopt;
+  // The reason holds no quote, the machine's name may: the name typed runs
+  // from the first marker to the last.
+  const qsizetype from = action.indexOf(name);
+  const qsizetype to = action.lastIndexOf(machine);
+  if (from < 0 || to < from + name.size()) return std::nullopt;
+  return action.mid(from + name.size(), to - from - name.size());
+}
+
+QRXDatabaseModule::RefusedLoginRun QRXDatabaseModule::QRXRefusedLoginRun(const QString& typedName) {
+  RefusedLoginRun run;
+  const QRXDatabasePtr log = QRXGetDatabase(1);
+  const QRXDatabasePtr users = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
+  if (!log || !users) return run;
+  const qint64 user = typedName.isEmpty() ? 0 : userIDForLogin(*users, typedName);
+  const QString limit = QStringLiteral(" order by id_user_log desc limit ");
+  if (user > 0) {
+    // The user's refusals, whatever letter case each try typed, since the
+    // user's last accepted login.
+    const QString id = QString::number(user);
+    RecordSetPtr rows = log->SQLSelect(
+        QStringLiteral("select log_date_time from __user_logs where id_user=") + id +
+        QStringLiteral(" and action like '") + QLatin1String(kRefusedLoginLike) +
+        QStringLiteral("' and id_user_log > coalesce((select max(id_user_log) from __user_logs where id_user=") + id +
+        QStringLiteral(" and action='Login'),0)") + limit + QString::number(kRefusalsCounted));
+    if (!rows) return run;
+    run.refusals = int(rows->RecordCount());
+    if (!rows->IsEOF()) run.lastAt = rows->IdxField(1).DateValue();
+    return run;
+  }
+  // A name of nobody: the typed names of the last refusals of nobody are
+  // read and compared here, so that no typed text reaches SQL. Nobody logs
+  // in under such a name, so its run never ends.
+  RecordSetPtr rows = log->SQLSelect(
+      QStringLiteral("select action,log_date_time from __user_logs where id_user is null "
+                     "and action like '") +
+      QLatin1String(kRefusedLoginLike) + u'\'' + limit + QString::number(kRefusalsCounted * 10));
+  const QString key = QRXDatabase::LoginKey(typedName);
+  for (; rows && !rows->IsEOF() && run.refusals < kRefusalsCounted; rows->MoveNext()) {
+    const std::optional<QString> name = refusedLoginName(rows->IdxField(1).StringValue());
+    if (!name || QRXDatabase::LoginKey(*name) != key) continue;
+    if (run.refusals++ == 0) run.lastAt = rows->IdxField(2).DateValue();
+  }
+  return run;
 }
 
 // ----------------------------------------------------------- administrator

@@ -3,7 +3,10 @@
 // writes through it.
 #pragma once
 
+#include "platform/DateTime.h"
+
 #include <QString>
+#include <optional>
 
 namespace QRXDatabaseModule {
 
@@ -13,7 +16,7 @@ namespace QRXDatabaseModule {
 void QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID, const QString& action);
 
 // Why a login was refused, as the users' log tells it.
-enum class RefusedLogin { UnknownName, WrongPassword, NoGroup };
+enum class RefusedLogin { UnknownName, WrongPassword, NoGroup, NoPassword };
 
 // The action of a refused login in the users' log: the reason, the name as
 // it was typed and the machine it was typed on, in the program's own words
@@ -25,5 +28,21 @@ QString refusedLoginAction(RefusedLogin reason, const QString& typedName, const 
 // name names (userID; 0 for a name of nobody), in no group, with this
 // machine's name in its action.
 void QRXTraceRefusedLogin(qint64 userID, const QString& typedName, RefusedLogin reason);
+
+// The name typed in a refused login's action; none for another action.
+std::optional<QString> refusedLoginName(const QString& action);
+
+// The refused logins in a row of a typed name, as the users' log of
+// database 1 holds them for every program that shares it: those of the
+// user the name names (QRXDatabase::LoginKey, as the login compares
+// names) since that user's last "Login" row, or, for a name of nobody,
+// those whose typed name has the same key. At most kRefusalsCounted are
+// counted. lastAt: when the last of them was written.
+struct RefusedLoginRun {
+  int refusals = 0;
+  std::optional<platform::DateTime> lastAt;
+};
+inline constexpr int kRefusalsCounted = 100;
+RefusedLoginRun QRXRefusedLoginRun(const QString& typedName);
 
 }  // namespace QRXDatabaseModule

@@ -81,12 +81,15 @@ void readGroupRights(QRXDatabase& database, UserSession& session) {
   }
 }
 
-// The refusals in a row of each name (by its login key), and when the
-// last one was, on the clock's microseconds. They belong to one
-// users-and-groups database: another one starts with none.
+// The refusals in a row of each name (by its login key) as this program
+// made them, and when the last one was, in milliseconds of the platform's
+// wall clock. They belong to one users-and-groups database: another one
+// starts with none. The users' log, which every program sharing the
+// database reads, counts them; these stand in for it only where database
+// 1 cannot be written, and so keeps no log.
 struct RefusalRun {
   int refusals = 0;
-  qint64 lastAt = 0;
+  qint64 lastAtMs = 0;
 };
 
 struct RefusalRuns {
@@ -100,13 +103,25 @@ RefusalRuns& runsOn(const QRXDatabasePtr& database) {
   return runs;
 }
 
-qint64 nowMicroseconds() { return platform::clock().microseconds(); }
+qint64 nowMs() { return platform::clock().now().toMSecsSinceEpoch(); }
 
 void noteRefusal(const QRXDatabasePtr& database, const QString& userName, qint64 namedUser, RefusedLogin reason) {
   QRXTraceRefusedLogin(namedUser, userName, reason);
   RefusalRun& run = runsOn(database).byName[QRXDatabase::LoginKey(userName)];
   ++run.refusals;
-  run.lastAt = nowMicroseconds();
+  run.lastAtMs = nowMs();
+}
+
+// The name's run of refusals: the users' log's, or this program's where
+// the log cannot be written.
+RefusalRun runOf(const QRXDatabasePtr& database, const QString& userName) {
+  const QRXDatabasePtr log = QRXGetDatabase(1);
+  if (!log || log->mDatabaseIsReadOnly) return runsOn(database).byName.value(QRXDatabase::LoginKey(userName));
+  const RefusedLoginRun logged = QRXRefusedLoginRun(userName);
+  RefusalRun run;
+  run.refusals = logged.refusals;
+  if (logged.lastAt) run.lastAtMs = logged.lastAt->toQDateTime().toMSecsSinceEpoch();
+  return run;
 }
 
 void openSession(UserSession&& session) {
@@ -132,7 +147,6 @@ bool CheckUserPassword(const QString& userName, const QString& password, LoginRe
     Utilitaires::Alerte(kCheckWithoutUsers(), QString(), false);
     return false;
   }
-  if (userName.isEmpty() || password.isEmpty()) return false;
   if (loginWaitSeconds(userName) > 0) {
     why = LoginRefusal::Waiting;
     return false;
@@ -141,7 +155,11 @@ bool CheckUserPassword(const QString& userName, const QString& password, LoginRe
   qint64 namedUser = 0;
   session.userID = database->CheckUserLogin(userName, password, &namedUser);
   if (session.userID <= 0) {
-    noteRefusal(database, userName, namedUser, namedUser > 0 ? RefusedLogin::WrongPassword : RefusedLogin::UnknownName);
+    // An empty password is a try like another: logged, and counted.
+    noteRefusal(database, userName, namedUser,
+                namedUser > 0 && password.isEmpty() ? RefusedLogin::NoPassword
+                : namedUser > 0                     ? RefusedLogin::WrongPassword
+                                                    : RefusedLogin::UnknownName);
     return false;
   }
   if (!readUserRow(*database, session)) return false;
@@ -169,10 +187,11 @@ qint64 loginWaitAfter(int refusalsInARow) {
 qint64 loginWaitSeconds(const QString& userName) {
   const QRXDatabasePtr database = QRXGetDatabase(QRXGetDatabaseUserAndGroupIndex());
   if (!database) return 0;
-  const RefusalRun run = runsOn(database).byName.value(QRXDatabase::LoginKey(userName));
-  const qint64 wait = loginWaitAfter(run.refusals) * 1000;
-  const qint64 left = run.lastAt + wait - nowMicroseconds();
-  return left <= 0 ? 0 : (left + 999'999) / 1'000'000;
+  const RefusalRun run = runOf(database, userName);
+  const qint64 wait = loginWaitAfter(run.refusals);
+  if (wait == 0) return 0;
+  const qint64 left = run.lastAtMs + wait - nowMs();
+  return left <= 0 ? 0 : (left + 999) / 1000;
 }
 
 }  // namespace qrxusers

@@ -10,8 +10,9 @@
 // those groups. A refusal changes no global. A user whose name and
 // password match but who is in no group is refused too, since a session
 // without a group has no rights at all, and the login window says why.
-// Refusals are written to the users' log, and a name refused again and
-// again waits longer and longer between its tries.
+// Every refusal is written to the users' log, and a name refused again
+// and again waits longer and longer between its tries, in every program
+// that shares the database: the refusals are counted from the log.
 //
 // Nothing here logs or shows a password. Main thread only.
 #pragma once
@@ -36,14 +37,16 @@ enum class LoginRefusal {
 // True when the name and password belong to one user in at least one
 // group; the session globals then hold that user. Otherwise refusal (when
 // given) says why. Alerts when there is no users-and-groups database or it
-// has no users; an empty name or password is refused before any query.
+// has no users.
 //
-// Every refusal that checked something is written to the users' log (the
-// name typed, the time, the machine and the reason: unknown name, wrong
-// password, no group). After five refusals in a row for one name, each
-// further try is checked only once its wait is over (loginWait); a try
-// before that is refused as Waiting, unchecked and unlogged. An accepted
-// login ends the name's run of refusals.
+// Every refusal that checked something (an empty name or password is a
+// try like another) is written to the users' log (the name typed, the time, the
+// machine and the reason: unknown name, wrong password, no password, no
+// group). After five refusals in a row for one name, each further try is
+// checked only once its wait is over (loginWaitSeconds); a try before that
+// is refused as Waiting, unchecked and unlogged. The run of a user's name
+// ends at the user's next "Login" row, which the program's login writes
+// once the session is open.
 bool CheckUserPassword(const QString& userName, const QString& password, LoginRefusal* refusal = nullptr);
 
 // The wait, in milliseconds, before the next try of a name refused that
@@ -51,9 +54,12 @@ bool CheckUserPassword(const QString& userName, const QString& password, LoginRe
 qint64 loginWaitAfter(int refusalsInARow);
 
 // The whole seconds the name still waits before its next try is checked,
-// by the platform's clock; 0 when it may try now. Names are compared as
-// logins compare them (QRXDatabase::LoginKey), and the run of refusals
-// belongs to the users-and-groups database it was made on.
+// by the platform's clock; 0 when it may try now. The run of refusals is
+// the users' log's (QRXRefusedLoginRun), which every program sharing
+// database 1 writes and reads; where database 1 cannot be written it is
+// this program's own, which belongs to the users-and-groups database it
+// was made on. The wait runs from the last refusal's time as the log
+// keeps it, in whole seconds of the wall clock.
 qint64 loginWaitSeconds(const QString& userName);
 
 }  // namespace qrxusers

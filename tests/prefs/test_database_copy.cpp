@@ -163,6 +163,17 @@ protected:
     return lines;
   }
 
+  // Why the closing message says the table was refused ("<none>" when it
+  // names no such table): the line after "Tables refused …" that begins
+  // with the table's name.
+  static QString refusalOf(const QString& table) {
+    const QStringList lines = shown().isEmpty() ? QStringList() : shown().last().split(u'\n');
+    const qsizetype from = lines.indexOf(q("Tables refused (the server keeps what it had):"));
+    for (qsizetype i = from + 1; from >= 0 && i < lines.size(); ++i)
+      if (lines.at(i).startsWith(table + q(": "))) return lines.at(i).mid(table.size() + 2);
+    return q("<none>");
+  }
+
   std::unique_ptr<qrxtest::PgScratchDatabase> target;
   std::shared_ptr<PostgreSQLDatabase> server;
   QString password;
@@ -345,12 +356,15 @@ TEST_F(DatabaseCopyTest, ACopyOverAnEarlierOneReplacesItsLinkedTables) {
   ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO agent VALUES (5, 3, NULL)")));
   dialogs().messages.clear();
   copy();
-  ASSERT_EQ(shown().size(), 3) << shown().join(q(" | ")).toStdString();
-  EXPECT_TRUE(shown().at(1).startsWith(q("error 2BP01 on table [CREATE TABLE \"Zone; a\"(")))
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).contains(
+      q(": 2 tables, 8 records, 3 foreign keys.\nTables refused (the server keeps what it had):\nZone; a: ")))
       << shown().at(1).toStdString();
-  EXPECT_TRUE(shown().at(2).contains(
-      q(": 2 tables, 8 records, 3 foreign keys.\nTables refused (the server keeps what it had): Zone; a")))
-      << shown().at(2).toStdString();
+  EXPECT_TRUE(refusalOf(q("Zone; a"))
+                  .startsWith(q("the server did not take its structure (2BP01: cannot drop table \"Zone; a\" "
+                                "because other objects depend on it")))
+      << refusalOf(q("Zone; a")).toStdString();
+  EXPECT_FALSE(shown().at(1).contains(q("CREATE TABLE")));
   EXPECT_EQ(value(q("SELECT count(*) FROM \"Zone; a\"")), q("2"));
   EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("5"));
   // The key to the table kept is not made again; the others are.
@@ -366,16 +380,137 @@ TEST_F(DatabaseCopyTest, AKeyTheRowsBreakIsAlertedAndTheRestIsCopied) {
   source(q("PRAGMA foreign_keys=OFF;\n") + q(kLinkedTables) + q("INSERT INTO agent VALUES (7, 99, NULL);"));
   copy();
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 3) << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.at(2).endsWith(q("3 foreign keys.\nNo table was refused.\nForeign keys refused: 1 (on agent)")))
-      << texts.at(2).toStdString();
-  EXPECT_TRUE(texts.at(1).startsWith(q("error 23503 on foreign key [ALTER TABLE agent ADD FOREIGN KEY (branch) "
-                                       "REFERENCES branch (id) ON UPDATE NO ACTION ON DELETE CASCADE]\n23503: ")))
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(texts.at(1).contains(q("3 foreign keys.\nNo table was refused.\nForeign keys refused:\n"
+                                     "FOREIGN KEY (branch) of agent to branch (id): 23503: ")))
       << texts.at(1).toStdString();
+  EXPECT_TRUE(texts.at(1).endsWith(q("(Key (branch)=(99) is not present in table \"branch\".)")))
+      << texts.at(1).toStdString();
+  EXPECT_FALSE(texts.at(1).contains(q("ALTER TABLE"))) << texts.at(1).toStdString();
   EXPECT_EQ(value(q("SELECT count(*) FROM agent")), q("4"));
   QStringList keys = kLinkedKeys;
   keys.removeAll(q("agent(branch) -> branch(id) a c"));
   EXPECT_EQ(serverForeignKeys(), keys);
+}
+
+// ------------------------------------------------ constraints and indexes
+
+// A store's tables as SQLite files hold them: UNIQUE over two columns and
+// of one column, CHECK of a column and of the table (one named), a named
+// index, a descending one, a partial one and one over an expression, the
+// framework's own lock table, comments in the CREATE texts, and what the
+// server has no counterpart for (a NOCASE uniqueness, a CHECK calling a
+// function of SQLite's).
+const char* const kConstrainedTables = R"(CREATE TABLE playlist (
+  PlaylistId INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL CHECK (length(Name) > 0) -- never empty
+);
+CREATE TABLE track (
+  TrackId INTEGER PRIMARY KEY,
+  Name VARCHAR(200) NOT NULL,
+  "Unit Price" NUMERIC(10,2) NOT NULL CONSTRAINT price_positive CHECK ("Unit Price" >= 0),
+  Code VARCHAR(10) UNIQUE,
+  Milliseconds INTEGER
+);
+CREATE TABLE playlisttrack (
+  PlaylistId INTEGER NOT NULL REFERENCES playlist (PlaylistId),
+  TrackId INTEGER NOT NULL REFERENCES track,
+  Position INTEGER,
+  /* a track once per playlist */
+  UNIQUE (PlaylistId, TrackId),
+  CHECK (Position IS NULL OR Position > 0)
+);
+CREATE TABLE tag (id INTEGER PRIMARY KEY, label TEXT COLLATE NOCASE UNIQUE,
+  kind TEXT CHECK (typeof(kind) = 'text'));
+CREATE INDEX track_by_name ON track (Name DESC);
+CREATE INDEX long_tracks ON track (Milliseconds) WHERE Milliseconds > 600000;
+CREATE INDEX "Track lower" ON track (lower(Name));
+INSERT INTO playlist VALUES (1, 'Music'), (2, 'Jazz');
+INSERT INTO track VALUES (1, 'Intro', 0.99, 'A-1', 60000), (2, 'Suite', 1.99, NULL, 900000), (3, 'Coda', 0, NULL, NULL);
+INSERT INTO playlisttrack VALUES (1, 1, 1), (1, 2, 2), (2, 2, NULL);
+INSERT INTO tag VALUES (1, 'Rock', 'genre');
+)";
+
+TEST_F(DatabaseCopyTest, EveryUniqueCheckAndIndexOfTheSourceIsKeptOrNamed) {
+  source(q(kConstrainedTables));
+  installUsers(db());
+  logIn(1, true);
+  ASSERT_TRUE(db().mDatabase->SQLExecute(q("INSERT INTO __qrxlocks (lock_table, lock_rowid) VALUES ('customer', 5)")));
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).contains(
+      q("No table was refused.\nConstraints and indexes the server was not given:\n"
+        "UNIQUE (label) of tag: the server has no collation NOCASE that compares texts as SQLite's does\n"
+        "CHECK (typeof(kind) = 'text') of tag: 42883: function typeof(text) does not exist")))
+      << shown().at(1).toStdString();
+
+  // The catalogue's own account of what the server holds to.
+  const auto constraints = [&](const char* type) {
+    QStringList lines = column(
+        q("SELECT cl.relname || ' ' || pg_get_constraintdef(c.oid) FROM pg_constraint c JOIN pg_class cl ON "
+          "cl.oid = c.conrelid JOIN pg_namespace n ON n.oid = cl.relnamespace WHERE n.nspname = 'public' AND "
+          "c.contype = '%1'")
+            .arg(q(type)));
+    lines.sort();
+    return lines;
+  };
+  EXPECT_EQ(constraints("u"), (QStringList{q("__qrxlocks UNIQUE (lock_table, lock_rowid)"),
+                                           q("playlisttrack UNIQUE (playlistid, trackid)"), q("track UNIQUE (code)")}));
+  EXPECT_EQ(constraints("c"), (QStringList{q("playlist CHECK ((length(name) > 0))"),
+                                           q("playlisttrack CHECK (((\"position\" IS NULL) OR (\"position\" > 0)))"),
+                                           q("track CHECK ((\"Unit Price\" >= (0)::numeric))")}));
+  EXPECT_EQ(value(q("SELECT conname FROM pg_constraint WHERE contype = 'c' AND conrelid = 'track'::regclass")),
+            q("price_positive"));
+  EXPECT_EQ(value(q("SELECT conname FROM pg_constraint WHERE contype = 'u' AND conrelid = '__qrxlocks'::regclass")),
+            q("uniquelock"));
+  EXPECT_EQ(column(q("SELECT indexdef FROM pg_indexes WHERE tablename = 'track' AND indexname NOT LIKE 'track_%key' "
+                     "ORDER BY indexname")),
+            (QStringList{q("CREATE INDEX \"Track lower\" ON public.track USING btree (lower((name)::text))"),
+                         q("CREATE INDEX long_tracks ON public.track USING btree (milliseconds) WHERE (milliseconds "
+                           "> 600000)"),
+                         q("CREATE INDEX track_by_name ON public.track USING btree (name DESC)")}));
+  EXPECT_EQ(serverForeignKeys(), (QStringList{q("playlisttrack(playlistid) -> playlist(playlistid) a a"),
+                                              q("playlisttrack(trackid) -> track(trackid) a a")}));
+  EXPECT_EQ(value(q("SELECT count(*) FROM playlisttrack")), q("3"));
+
+  // And the server refuses what the source refuses.
+  const struct {
+    const char* statement;
+    const char* code;
+  } refused[] = {
+      {"INSERT INTO playlisttrack VALUES (1, 2, 3)", "23505"},
+      {"INSERT INTO __qrxlocks (lock_table, lock_rowid) VALUES ('customer', 5)", "23505"},
+      {"UPDATE track SET code = 'A-1' WHERE trackid = 2", "23505"},
+      {"INSERT INTO playlist VALUES (3, '')", "23514"},
+      {"UPDATE track SET \"Unit Price\" = -1 WHERE trackid = 1", "23514"},
+      {"INSERT INTO playlisttrack VALUES (2, 1, 0)", "23514"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.statement);
+    EXPECT_FALSE(server->SQLExecute(q(r.statement)));
+    EXPECT_EQ(server->ErrorCodeText(), q(r.code)) << server->ErrorMessage().toStdString();
+  }
+  EXPECT_TRUE(server->SQLExecute(q("INSERT INTO playlisttrack VALUES (2, 1, NULL)")))
+      << server->ErrorMessage().toStdString();
+}
+
+// Rows the source holds while a constraint's check was off leave that
+// constraint out, named with the server's reason; the table, its rows and
+// its other constraints are copied.
+TEST_F(DatabaseCopyTest, AConstraintTheRowsBreakIsNamedAndTheRestIsCopied) {
+  source(q("CREATE TABLE member (id INTEGER PRIMARY KEY, mail TEXT, age INTEGER CHECK (age >= 0),\n"
+           "  UNIQUE (mail));\n"
+           "INSERT INTO member VALUES (1, 'a@x.org', 30), (2, 'b@x.org', 40);\n"
+           "PRAGMA ignore_check_constraints = ON;\n"
+           "INSERT INTO member VALUES (3, 'c@x.org', -1);"));
+  copy();
+  ASSERT_EQ(shown().size(), 2) << shown().join(q(" | ")).toStdString();
+  EXPECT_TRUE(shown().at(1).contains(q("No table was refused.\nConstraints and indexes the server was not given:\n"
+                                       "CHECK (age >= 0) of member: 23514: check constraint")))
+      << shown().at(1).toStdString();
+  EXPECT_EQ(value(q("SELECT count(*) FROM member")), q("3"));
+  EXPECT_FALSE(server->SQLExecute(q("INSERT INTO member VALUES (4, 'a@x.org', 1)")));
+  EXPECT_EQ(server->ErrorCodeText(), q("23505"));
 }
 
 TEST(DatabaseCopyActions, AnActionIsOneOfSQLsOrNoAction) {
@@ -638,35 +773,46 @@ TEST_F(DatabaseCopyTest, ColumnTypesFollowTheDeclaredOnes) {
   EXPECT_EQ(value(q("INSERT INTO typed (small) VALUES (1) RETURNING id")), q("9000000001"));
 }
 
-// The server would round 12.345 into numeric(10,2) and cut a time of day
-// from a date: such a table is refused before anything of it is sent.
+// The server would round 12.345 into numeric(10,2), refuse 2147483648
+// there (SQLite takes it), refuse a text longer than a varchar's length
+// and cut a time of day from a date: such a table is refused before
+// anything of it is sent, in one closing message that names the table,
+// the column, the value and why, and no statement.
 TEST_F(DatabaseCopyTest, AValueTheServerTypeWouldChangeRefusesItsTable) {
   source(q("CREATE TABLE priced (id INTEGER PRIMARY KEY, amount NUMERIC(10,2));\n"
            "INSERT INTO priced VALUES (1, 7.25), (2, 0.1), (3, 12.345), (4, -1234.5), (5, 19);\n"
+           "CREATE TABLE large (id INTEGER PRIMARY KEY, amount NUMERIC(10,2));\n"
+           "INSERT INTO large VALUES (1, 99999999), (2, 2147483648), (3, -12.5);\n"
+           "CREATE TABLE coded (id INTEGER PRIMARY KEY,\n  code VARCHAR(3));\n"
+           "INSERT INTO coded VALUES (1, 'abc'), (2, 'abcdef');\n"
            "CREATE TABLE dated (id INTEGER PRIMARY KEY, born DATE);\n"
            "INSERT INTO dated VALUES (1, '2024-02-29'), (2, '2024-03-01 10:30:00');\n"
-           "CREATE TABLE exact (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), born DATE);\n"
-           "INSERT INTO exact VALUES (1, 7.25, '2024-02-29'), (2, 0.1, '2024-03-01 00:00:00'), (3, NULL, NULL);"));
+           "CREATE TABLE exact (id INTEGER PRIMARY KEY, amount NUMERIC(10,2), born DATE, code VARCHAR(3));\n"
+           "INSERT INTO exact VALUES (1, 7.25, '2024-02-29', 'abc'), (2, -99999999.99, '2024-03-01 00:00:00', ''),\n"
+           "  (3, NULL, NULL, NULL);"));
   ASSERT_TRUE(
       server->SQLExecute(q("CREATE TABLE priced (id integer, old text); INSERT INTO priced VALUES (9, 'old')")));
   copy();
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 4) << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.contains(q("error on table [CREATE TABLE priced( id serial  PRIMARY KEY ,amount numeric(10,2) )]\n"
-                               "Column amount holds 12.345, which the server's numeric(10,2) would not keep as it "
-                               "is.")))
-      << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.contains(q("error on table [CREATE TABLE dated( id serial  PRIMARY KEY ,born date )]\n"
-                               "Column born holds 2024-03-01 10:30:00, which the server's date would not keep as it "
-                               "is.")))
-      << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.at(3).endsWith(q("1 tables, 3 records, 0 foreign keys.\n"
-                                     "Tables refused (the server keeps what it had): dated, priced")))
-      << texts.at(3).toStdString();
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  const struct {
+    const char* table;
+    const char* reason;
+  } cases[] = {
+      {"priced", "Column amount holds 12.345, which the server's numeric(10,2) would not keep as it is."},
+      {"large", "Column amount holds 2147483648, which the server's numeric(10,2) would not keep as it is."},
+      {"coded", "Column code holds abcdef, which the server's varchar(3) would not keep as it is."},
+      {"dated", "Column born holds 2024-03-01 10:30:00, which the server's date would not keep as it is."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusalOf(q(c.table)), q(c.reason)) << c.table;
+  EXPECT_TRUE(texts.at(1).contains(q("1 tables, 3 records, 0 foreign keys.\n"
+                                     "Tables refused (the server keeps what it had):\n")))
+      << texts.at(1).toStdString();
+  EXPECT_FALSE(texts.at(1).contains(q("CREATE"))) << texts.at(1).toStdString();
   EXPECT_EQ(serverTables(), (QStringList{q("exact"), q("priced")}));
   EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM priced")), q("9old"));
-  EXPECT_EQ(value(q("SELECT string_agg(amount || ' ' || born, ',' ORDER BY id) FROM exact")),
-            q("7.25 2024-02-29,0.10 2024-03-01"));
+  EXPECT_EQ(value(q("SELECT string_agg(amount || ' ' || born || ' ' || code, ',' ORDER BY id) FROM exact")),
+            q("7.25 2024-02-29 abc,-99999999.99 2024-03-01 "));
 }
 
 // Each column takes a server type that holds every value it has, read
@@ -703,11 +849,7 @@ CREATE TABLE codes (id INTEGER PRIMARY KEY, code CHAR(3), whole CHAR(2));
 INSERT INTO codes VALUES (1, 'ab', 'xy');)"));
   copy();
   const QStringList texts = shown();
-  const auto alertFor = [&](const QString& table) {
-    for (const QString& text : texts)
-      if (text.contains(q("on table [CREATE TABLE %1(").arg(table))) return text.section(u'\n', 1);
-    return q("<no alert>");
-  };
+  const auto alertFor = [&](const QString& table) { return refusalOf(table); };
   EXPECT_EQ(alertFor(q("mixed")), q("Column raw declares no type and holds both texts (plain) and numbers (42), "
                                     "which no one server type keeps as they are."));
   EXPECT_EQ(alertFor(q("overpriced")),
@@ -754,7 +896,7 @@ TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) 
            "CREATE TABLE toolong (id INTEGER PRIMARY KEY, code VARCHAR(3));\n"
            "INSERT INTO toolong VALUES (1, 'abc'), (2, 'abcdef');"));
   // The index text holds a second statement, as a model read from
-  // elsewhere could: it is refused and nothing of it runs.
+  // elsewhere could: the index is left out, named, and nothing of it runs.
   const std::shared_ptr<QRXTable> indexed = QRXDatabaseModule::QRXGetTable(1, q("indexed"));
   ASSERT_TRUE(indexed && indexed->Indexes.size() == 1);
   indexed->Indexes.front()->SQLDefinitionString = q("CREATE INDEX indexed_code ON indexed (code); DROP TABLE victim");
@@ -769,48 +911,46 @@ TEST_F(DatabaseCopyTest, ARefusedTableKeepsItsServerTableAndTheOthersAreCopied) 
                                    "INSERT INTO toolong VALUES (7, 'old')")));
 
   copy();
-  // The confirmation, then one alert per refused table, in model order.
+  // The confirmation, then the closing message naming each refused table
+  // with its reason, in model order.
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 5) << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.at(4).endsWith(q("Tables refused (the server keeps what it had): indexed, toolong, viewed")))
-      << texts.at(4).toStdString();
-  const auto alertFor = [&](const QString& statement) {
-    const auto found = std::find_if(texts.begin() + 1, texts.end(),
-                                    [&](const QString& text) { return text.contains(q(" on table [") + statement); });
-    return found == texts.end() ? QString() : *found;
-  };
-  EXPECT_TRUE(alertFor(q("CREATE TABLE viewed( id serial  PRIMARY KEY ,label varchar )]\n2BP01: cannot drop table "
-                         "viewed because other objects depend on it"))
-                  .startsWith(q("error ")));
-  EXPECT_TRUE(alertFor(q("CREATE TABLE indexed( id serial  PRIMARY KEY ,code varchar )]\n42601: cannot insert "
-                         "multiple commands"))
-                  .startsWith(q("error 42601")));
-  // Rows the server refuses take their table back to what the server had.
-  EXPECT_TRUE(alertFor(q("CREATE TABLE toolong( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long"))
-                  .startsWith(q("error 22001")));
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_TRUE(refusalOf(q("viewed"))
+                  .startsWith(q("the server did not take its structure (2BP01: cannot drop table viewed because other "
+                                "objects depend on it")))
+      << texts.at(1).toStdString();
+  EXPECT_EQ(refusalOf(q("toolong")),
+            q("Column code holds abcdef, which the server's varchar(3) would not keep as it is."));
+  EXPECT_EQ(refusalOf(q("indexed")), q("<none>"));
+  EXPECT_TRUE(
+      texts.at(1).endsWith(q("Constraints and indexes the server was not given:\nindex indexed_code of indexed: "
+                             "its definition is not one statement the copy can read")))
+      << texts.at(1).toStdString();
+  EXPECT_LT(texts.at(1).indexOf(q("\ntoolong: ")), texts.at(1).indexOf(q("\nviewed: ")));
   EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM toolong")), q("7old"));
   EXPECT_EQ(value(q("SELECT string_agg(id || label || extra, ',') FROM viewed")), q("9oldx"));
-  EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM indexed")), q("8old"));
+  EXPECT_EQ(value(q("SELECT string_agg(id || code, ',') FROM indexed")), q("1new"));
+  EXPECT_EQ(value(q("SELECT count(*) FROM pg_indexes WHERE tablename = 'indexed'")), q("1"));  // its key's
   EXPECT_EQ(value(q("SELECT count(*) FROM victim")), q("0"));
   EXPECT_EQ(value(q("SELECT string_agg(id || name, ',' ORDER BY id) FROM kept")), q("1one,2two"));
 }
 
 TEST_F(DatabaseCopyTest, RowsRefusedAtTheStartOfALargeTableStopItsCopyAndTheRunGoesOn) {
   // The server breaks the copy off at the first row, while megabytes of
-  // rows are still on their way.
-  source(q("CREATE TABLE big (id INTEGER PRIMARY KEY, code VARCHAR(3));\n"
-           "INSERT INTO big VALUES (1, 'too long');\n"
+  // rows are still on their way: SQLite reads a 30th of February as a
+  // day, the server does not.
+  source(q("CREATE TABLE big (id INTEGER PRIMARY KEY, at TIMESTAMP);\n"
+           "INSERT INTO big VALUES (1, '2024-02-30 10:00:00');\n"
            "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)\n"
-           "  INSERT INTO big SELECT i, 'abc' FROM n;\n"
+           "  INSERT INTO big SELECT i, '2024-02-28 10:00:00' FROM n;\n"
            "CREATE TABLE small (id INTEGER PRIMARY KEY, name TEXT);\n"
            "INSERT INTO small VALUES (1, 'one');"));
   ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE big (id integer, old text); INSERT INTO big VALUES (5, 'old')")));
   copy();
   const QStringList texts = shown();
-  ASSERT_EQ(texts.size(), 3) << texts.join(q(" | ")).toStdString();
-  EXPECT_TRUE(texts.at(1).startsWith(
-      q("error 22001 on table [CREATE TABLE big( id serial  PRIMARY KEY ,code varchar(3) )]\n22001: value too long")))
-      << texts.at(1).toStdString();
+  ASSERT_EQ(texts.size(), 2) << texts.join(q(" | ")).toStdString();
+  EXPECT_EQ(refusalOf(q("big")),
+            q("the server refused its rows (22008: date/time field value out of range: \"2024-02-30 10:00:00\")"));
   EXPECT_EQ(value(q("SELECT string_agg(id || old, ',') FROM big")), q("5old"));
   EXPECT_EQ(value(q("SELECT string_agg(id || name, ',') FROM small")), q("1one"));
 }

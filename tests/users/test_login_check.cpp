@@ -222,26 +222,108 @@ TEST_P(LoginCheck, AfterFiveRefusalsInARowEachFurtherTryWaitsLonger) {
     clock.advanceMs(seconds * 1000);
   }
   EXPECT_EQ(scratch.count(q("__user_logs")), logged + 6);
+  // The session the program opens on an accepted login writes "Login".
   EXPECT_TRUE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  QRXTraceCurrentUser(QString(), -1, q("Login"), true);
   EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);
   EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
 }
 
-TEST_P(LoginCheck, AnEmptyNameOrPasswordSendsNoStatement) {
+// The refusals in a row are read from the users' log, so a second program
+// on the same file or server (or this one started again) counts those of
+// the first: each program's refusals add to the run of the other, whatever
+// letter case each typed, for a user's name as for a name of nobody, and
+// the login one of them writes ends the run for both.
+TEST_P(LoginCheck, EveryProgramOnTheDatabaseCountsTheSameRefusals) {
+  qrxtest::FakeClock& clock = *qrxtest::doubles().clock;
+  const QRXDatabasePtr first = theQrxDatabases[0];
+  const QRXDatabasePtr second = scratch.otherClient();
+  ASSERT_TRUE(second);
+  const auto in = [&](const QRXDatabasePtr& program) {
+    theQrxDatabases[0] = program;
+    QRXForgetUsersAndGroupsDatabase();
+  };
+  const auto refuse = [](const char* name) {
+    qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+    EXPECT_FALSE(qrxusers::CheckUserPassword(q(name), q("wrong"), &why));
+    return why;
+  };
+  for (const char* name : {"clerk", "CLERK", "Clerk", "clerk", "ghost", "Ghost", "GHOST", "ghost", "ghost"})
+    EXPECT_EQ(refuse(name), qrxusers::LoginRefusal::WrongNameOrPassword) << name;
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);  // four so far
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("gHoSt")), 1);
+
+  in(second);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("GHOST")), 1);
+  EXPECT_EQ(refuse("ghost"), qrxusers::LoginRefusal::Waiting);
+  EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);  // the fifth
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 1);
+  in(first);
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::Waiting);
+  clock.advanceMs(1000);
+  EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);
+  in(second);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 2);
+
+  // The second program's login ends the run in the first.
+  clock.advanceMs(2000);
+  ASSERT_TRUE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame")));
+  QRXTraceCurrentUser(QString(), -1, q("Login"), true);
+  in(first);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
+  EXPECT_EQ(refuse("clerk"), qrxusers::LoginRefusal::WrongNameOrPassword);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("ghost")), 0);  // its wait is over, its run goes on
+  EXPECT_EQ(refuse("ghost"), qrxusers::LoginRefusal::WrongNameOrPassword);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("ghost")), 2);
+}
+
+// An empty password or name is a try like another: refused unchecked,
+// logged for the user the name names, and counted in the name's run. The
+// typed name never reaches SQL.
+TEST_P(LoginCheck, AnEmptyPasswordIsARefusalLoggedAndCounted) {
   auto recording = scratch.otherClient<CountingDatabase>();
   ASSERT_TRUE(recording);
   theQrxDatabases[0] = recording;
   QRXForgetUsersAndGroupsDatabase();
-  ASSERT_TRUE(QRXHasUsersAndGroups(1));  // the user count is read here, once
-  recording->statements.clear();
-  EXPECT_FALSE(qrxusers::CheckUserPassword(QString(), q("Open Sesame")));
-  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), QString()));
-  EXPECT_FALSE(qrxusers::CheckUserPassword(QString(), QString()));
-  EXPECT_TRUE(recording->statements.isEmpty()) << recording->statements.join(u'\n').toStdString();
-  // A name is matched by reading the names, never by putting it in SQL.
-  EXPECT_FALSE(qrxusers::CheckUserPassword(q("O'Neil"), q("wrong")));
-  for (const QString& sql : recording->statements) EXPECT_FALSE(sql.contains(q("Neil"))) << sql.toStdString();
-  EXPECT_FALSE(recording->statements.isEmpty());
+  ASSERT_TRUE(QRXHasUsersAndGroups(1));
+  markSession();
+  const QString machine = QSysInfo::machineHostName();
+  const struct {
+    const char* name;
+    const char* password;
+    RefusedLogin reason;
+    const char* user;  // nullptr: a name of nobody
+  } cases[] = {
+      {"O'Neil", "", RefusedLogin::NoPassword, "O'Neil"},
+      {"", "Open Sesame", RefusedLogin::UnknownName, nullptr},
+      {"nobody", "", RefusedLogin::UnknownName, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording->statements.clear();
+    qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+    EXPECT_FALSE(qrxusers::CheckUserPassword(q(c.name), q(c.password), &why));
+    EXPECT_EQ(why, qrxusers::LoginRefusal::WrongNameOrPassword);
+    const QString user = c.user ? q("id_user=%1").arg(idOf(c.user)) : q("id_user is null");
+    EXPECT_EQ(
+        scratch.count(
+            q("__user_logs"),
+            q("action=%1 and %2").arg(Database::QuoteString(refusedLoginAction(c.reason, q(c.name), machine)), user)),
+        1);
+    for (const QString& sql : recording->statements)
+      if (!sql.startsWith(q("insert"), Qt::CaseInsensitive) && !q(c.name).isEmpty())
+        EXPECT_FALSE(sql.contains(q(c.name))) << sql.toStdString();
+  }
+  EXPECT_TRUE(sessionMarked());
+  EXPECT_EQ(scratch.count(q("__user_logs")), 3);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(qrxusers::CheckUserPassword(q("o'neil"), QString()));
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("O'NEIL")), 1);
+  qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("O'Neil"), q("it's me"), &why));
+  EXPECT_EQ(why, qrxusers::LoginRefusal::Waiting);
 }
 
 TEST_P(LoginCheck, ALegacyPlainValueLogsInOnceThenAsItsHash) {
