@@ -15,7 +15,9 @@ namespace {
 
 // The missing tables, named as the program names them; at most a few, so
 // that a file of another program is told in one line.
-QString missingTables(const QStringList& wanted, const QStringList& present) {
+// The sentence naming the application's tables the file lacks (the first
+// few of them when many are), or nothing.
+QString missingTablesText(const QStringList& wanted, const QStringList& present) {
   constexpr qsizetype kNamed = 5;
   QStringList missing;
   for (const QString& table : wanted) {
@@ -24,9 +26,9 @@ QString missingTables(const QStringList& wanted, const QStringList& present) {
     if (!there) missing << table;
   }
   if (missing.isEmpty()) return QString();
-  QString named = missing.mid(0, kNamed).join(QStringLiteral(", "));
-  if (missing.size() > kNamed) named += QStringLiteral(", \u2026");
-  return named;
+  if (missing.size() == 1) return kMissingTable().arg(missing.front());
+  if (missing.size() <= kNamed) return kMissingTables().arg(missing.join(QStringLiteral(", ")));
+  return kMissingTablesAndOthers().arg(missing.mid(0, kNamed).join(QStringLiteral(", "))).arg(missing.size() - kNamed);
 }
 
 // The explanation's lines, the empty ones left out.
@@ -105,8 +107,8 @@ std::optional<Problem> problemOf(const QString& path, const QStringList& applica
     case SQLiteFileCheck::State::Usable: break;
   }
   if (!applicationTables.isEmpty() && check.tablesRead) {
-    const QString missing = missingTables(applicationTables, check.tables);
-    if (!missing.isEmpty()) return there(kNotThisApplication().arg(shown), kMissingTables().arg(missing));
+    const QString missing = missingTablesText(applicationTables, check.tables);
+    if (!missing.isEmpty()) return there(kNotThisApplication().arg(shown), missing);
   }
   if (check.writing == SQLiteFileCheck::Writing::Allowed) return std::nullopt;
   return Problem{QRXDatabase::ReadOnlyFileText(path), QRXDatabase::ReadOnlyReasonText(check.writing), true};

@@ -39,7 +39,10 @@ QRX_MODULE_TEXT(DatabaseFiles, kLogOutOfReachWhy,
                 "folder where new files may be made. Copy both files to such a folder, or open the database once "
                 "where it may be written, so that the log is merged into it.");
 QRX_MODULE_TEXT(DatabaseFiles, kNotThisApplication, "The database \u201c%1\u201d is not this application's database.");
+QRX_MODULE_TEXT(DatabaseFiles, kMissingTable, "It lacks the table %1.");
 QRX_MODULE_TEXT(DatabaseFiles, kMissingTables, "It lacks the tables %1.");
+// The first tables named, and how many more are missing besides them.
+QRX_MODULE_TEXT(DatabaseFiles, kMissingTablesAndOthers, "It lacks the tables %1 and %2 others.");
 QRX_MODULE_TEXT(DatabaseFiles, kLeftAsItWas, "The file was left as it is.");
 
 struct Problem {

@@ -224,12 +224,40 @@ public:
            "The server [1] cannot be reached. Nothing was lost: try again once it answers.");
   QRX_TEXT(QRXDatabase, kDatabaseIsBusy,
            "The database is busy: another program is writing to it. Try again when it has finished.");
+  QRX_TEXT(QRXDatabase, kStatementStopped,
+           "The server stopped the statement after its time limit. Nothing was lost: try again when the server is "
+           "less busy, or ask its administrator for a longer limit.");
   bool IsOutage(qint64 code) const;
+  // The disk holding the database is full: no fault of what was written
+  // either. Said in words wherever it is shown, and by OutageText, so that
+  // an action cut short by it tells it as it tells an outage.
+  QRX_TEXT(QRXDatabase, kDiskIsFull, "The disk holding the database is full. Make room on it, then try again.");
+  bool IsDiskFull(qint64 code) const;
   QString OutageText(qint64 code) const;
   // One alert in those words (after what it meant for the work cut short,
   // when given), the engine's message as the detail; the outage counts as
   // told.
   void TellOutage(qint64 code, const QString& message, const QString& consequence = QString());
+  // Whether a statement failed for such a reason since OutageFailures()
+  // answered failures: a caller running several statements for one action
+  // (a page reading its record, lists and names) knows it met one.
+  quint64 OutageFailures() const;
+  bool MetOutageSince(quint64 failures) const;
+  // TellOutage of the last statement that failed so, whatever ran after it.
+  void TellLastOutage(const QString& consequence);
+  // While one of these lives, ShowError says nothing of an outage: the
+  // caller answering the user's action tells it once itself, in words of
+  // what the action could not do. Other errors are shown as usual.
+  class OutagesToldByCaller {
+  public:
+    explicit OutagesToldByCaller(QRXDatabase& database) : mCaller(database) { ++mCaller.mOutagesToldByCaller; }
+    ~OutagesToldByCaller() { --mCaller.mOutagesToldByCaller; }
+    OutagesToldByCaller(const OutagesToldByCaller&) = delete;
+    OutagesToldByCaller& operator=(const OutagesToldByCaller&) = delete;
+
+  private:
+    QRXDatabase& mCaller;
+  };
   // ---- a database that cannot be written         (QRXDatabase_refusals.cpp)
   // An SQLite file the program may not change (the file, its folder or
   // its medium read-only) is opened for reading (SQLiteDatabase), and
@@ -334,6 +362,12 @@ public:
   // for, made at the first asking and kept across reloads of the model, so
   // that the ids held by selections and windows go on naming their records.
   std::shared_ptr<RecordKeeper> recordKeeper(const QString& catalogueName);
+  // The record of the id in words for the user (RecordNames::describe):
+  // its number, or its key's values. Another program's record that this
+  // one never read (a lock another user holds) is found by reading the
+  // table's keys until one is named by the id; empty when no record of
+  // the table is named by it (any more).
+  QString DescribeRecord(const QString& table, qint64 id);
   virtual QStringList GetListOfFieldsNames(const QString& table);
   virtual QStringList GetListOfAdminFieldsNames(const QString& table);
 
@@ -683,8 +717,9 @@ protected:
   bool sendGroupedBatch(const QString& batch);
 
   // ---- SQL and grouping
-  int mSilentErrors = 0;     // SilentErrors objects alive
-  quint64 mToldOutages = 0;  // the engine's Outages() when one was last told
+  int mSilentErrors = 0;  // SilentErrors objects alive
+  quint64 mToldOutages = 0;
+  int mOutagesToldByCaller = 0;  // the engine's Outages() when one was last told
   bool InsertRecordGroupFlushBuffer();
   QString mLastTableInsert;
   QVariant mLastInsertedKey;

@@ -51,6 +51,10 @@ constexpr qint64 kMariaRowIsReferencedOld = 1217;
 // A write refused for a column left without a value, or for a link to a
 // record that does not exist.
 constexpr qint64 kPostgresNotNullViolation = 23502;
+constexpr qint64 kPostgresValueTooLong = 22001;
+constexpr qint64 kPostgresUniqueViolation = 23505;
+constexpr qint64 kMariaDuplicateEntry = 1062;
+constexpr qint64 kMariaDataTooLong = 1406;
 constexpr qint64 kMariaColumnCannotBeNull = 1048;
 constexpr qint64 kMariaNoDefaultValue = 1364;
 constexpr qint64 kMariaNoReferencedRow = 1452;
@@ -247,6 +251,48 @@ QString columnWithoutValue(const QRXTable& table, const DatabaseRecord& record, 
   return {};
 }
 
+// The column of the record whose text is longer than its column holds:
+// the one the message names (MariaDB's "for column 'c'"), else the first
+// text of the record beyond its column's length (PostgreSQL names only the
+// type, whose length says which columns it can be).
+const DatabaseRecord::Entry* entryTooLong(const QRXTable& table, const DatabaseRecord& record, const QString& message) {
+  static const platform::Regex named(QStringLiteral("column '([^']+)'"));
+  const platform::RegexMatch m = named.match(message);
+  if (m.hasMatch())
+    if (const DatabaseRecord::Entry* entry = entryNamed(record, m.captured(1))) return entry;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    if (!field || field->Length <= 0 || FieldTypes::isBinary(entry.type) || entry.value.isNull()) continue;
+    if (DatabaseRecord::textOf(entry.type, entry.value).size() > field->Length) return &entry;
+  }
+  return nullptr;
+}
+
+// The key's columns and values another record has: PostgreSQL's detail
+// names both ("Key (a, b)=(1, 1) already exists."); SQLite's message the
+// columns ("UNIQUE constraint failed: t.a, t.b"), whose values the record
+// gives.
+void explainSameKey(const QString& message, const DatabaseRecord& record, WriteRefusals::Refusal& why) {
+  static const platform::Regex postgres(QStringLiteral("Key \\((.*)\\)=\\((.*)\\) already exists"));
+  static const platform::Regex sqlite(QStringLiteral("UNIQUE constraint failed: (.*)$"));
+  if (const platform::RegexMatch m = postgres.match(message); m.hasMatch()) {
+    for (const QString& column : m.captured(1).split(QStringLiteral(", ")))
+      why.sameKey << qrxschema::unquoteIdentifier(column);
+    why.sameKeyValues = m.captured(2);
+    return;
+  }
+  const platform::RegexMatch m = sqlite.match(message.trimmed());
+  if (!m.hasMatch()) return;
+  QStringList values;
+  for (const QString& qualified : m.captured(1).split(QStringLiteral(", "))) {
+    const QString column = qualified.section(u'.', -1);
+    why.sameKey << column;
+    const DatabaseRecord::Entry* entry = entryNamed(record, column);
+    values << (entry != nullptr ? DatabaseRecord::textOf(entry->type, entry->value) : QString());
+  }
+  why.sameKeyValues = values.join(QStringLiteral(", "));
+}
+
 // The value bound to look the key up: a whole number for an integer
 // column given as text, so that every engine compares numbers.
 QVariant keyValue(const QRXField* referenced, const DatabaseRecord::Entry& entry) {
@@ -376,11 +422,37 @@ bool isMissingLink(const QRXDatabase& db, qint64 code, const QString& message) {
   return false;
 }
 
+bool isDuplicateKey(const QRXDatabase& db, qint64 code, const QString& message) {
+  if (db.isSQLite())
+    return code == kSQLiteConstraint && (message.contains(QLatin1String("UNIQUE constraint failed")) ||
+                                         message.contains(QLatin1String("PRIMARY KEY constraint failed")));
+  if (db.isPostgreSql()) return code == kPostgresUniqueViolation;
+  if (db.isMySql()) return code == kMariaDuplicateEntry;
+  return false;
+}
+
+bool isValueTooLong(const QRXDatabase& db, qint64 code) {
+  if (db.isPostgreSql()) return code == kPostgresValueTooLong;
+  if (db.isMySql()) return code == kMariaDataTooLong;
+  return false;
+}
+
 Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& record, qint64 code,
                 const QString& message) {
   Refusal why;
   const std::shared_ptr<QRXTable> t = db.GetTable(table);
   if (!t || code == 0) return why;
+  if (isDuplicateKey(db, code, message)) {
+    explainSameKey(message, record, why);
+    return why;
+  }
+  if (isValueTooLong(db, code)) {
+    if (const DatabaseRecord::Entry* entry = entryTooLong(*t, record, message)) {
+      why.tooLong = entry->name;
+      why.maxLength = t->GetField(entry->name) ? t->GetField(entry->name)->Length : 0;
+    }
+    return why;
+  }
   if (isMissingValue(db, code, message)) {
     why.missingValue = columnWithoutValue(*t, record, message);
     return why;

@@ -110,6 +110,22 @@ std::shared_ptr<RecordKeeper> QRXDatabase::recordKeeper(const QString& catalogue
   return keeper;
 }
 
+QString QRXDatabase::DescribeRecord(const QString& table, qint64 id) {
+  const std::shared_ptr<QRXTable> t = GetTable(table);
+  if (!t) return QString();
+  const RecordNames& names = t->Names();
+  const QString known = names.describe(id);
+  if (!known.isEmpty() || names.kind() != RecordNames::Kind::KeyValues) return known;
+  RecordSetPtr rows = SQLSelect(QStringLiteral("select ") + names.idExpression(QString()) + QStringLiteral(" from ") +
+                                t->SQLName());
+  for (; rows != nullptr && !rows->IsEOF(); rows->MoveNext()) {
+    const QString literals = rows->IdxField(1).StringValue();
+    if (RecordKeeper::digest(literals) != id) continue;
+    if (names.idOfLiterals(literals) == id) return names.describe(id);
+  }
+  return QString();
+}
+
 QStringList QRXDatabase::GetListOfFieldsNames(const QString& table) {
   auto t = GetTable(table);
   return t ? t->GetListOfFieldsNames() : QStringList();

@@ -119,11 +119,15 @@ qint64 QRXDatabase::ShowLastError(bool silent) {
 void QRXDatabase::ShowError(qint64 code, const QString& message) {
   if (code == 0 || ErrorsAreSilent()) return;
   if (IsOutage(code)) {
-    if (mDatabase && mToldOutages != mDatabase->Outages()) TellOutage(code, message);
+    if (mOutagesToldByCaller == 0 && mDatabase && mToldOutages != mDatabase->Outages()) TellOutage(code, message);
     return;
   }
   if (IsReadOnlyRefusal(code)) {
     TellReadOnly(message);
+    return;
+  }
+  if (IsDiskFull(code)) {
+    Utilitaires::Alerte(kDiskIsFull(), message);
     return;
   }
   Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);

@@ -16,14 +16,26 @@
 namespace WriteRefusals {
 
 struct Refusal {
-  QString missingValue;  // the column that must have a value
-  QString column;        // the link's column, as the record names it
-  QString linkedTable;   // the table no record of which has the key
-  QString key;           // the key written
+  QString missingValue;   // the column that must have a value
+  QString column;         // the link's column, as the record names it
+  QString linkedTable;    // the table no record of which has the key
+  QString key;            // the key written
+  QString tooLong;        // the column whose text is longer than it holds
+  qint64 maxLength = 0;   // and the characters it holds
+  QStringList sameKey;    // the columns of a key another record has the same values in
+  QString sameKeyValues;  // those values, as the engine or the record gives them
 };
 
 bool isMissingValue(const QRXDatabase& db, qint64 code, const QString& message);
 bool isMissingLink(const QRXDatabase& db, qint64 code, const QString& message);
+// A text longer than its column holds (PostgreSQL's 22001 "value too long
+// for type character varying(10)", MariaDB's 1406 in strict mode); SQLite
+// keeps any length.
+bool isValueTooLong(const QRXDatabase& db, qint64 code);
+// A key (primary or unique) whose values another record has already
+// (SQLite's "UNIQUE constraint failed: t.a, t.b", PostgreSQL's 23505 with
+// its "Key (a, b)=(1, 1) already exists", MariaDB's 1062).
+bool isDuplicateKey(const QRXDatabase& db, qint64 code, const QString& message);
 
 // Why the write of the record into the table was refused, as the refusal
 // (code and message, read when it came) and the catalogue tell; empty for

@@ -172,12 +172,16 @@ ExportStatement refused(const QString& message, const QString& explanation) {
 
 }  // namespace
 
-QString columnsFromChosenFields(const QString& chosen) {
-  QString columns = chosen;
-  columns.replace(QLatin1Char('|'), QLatin1Char(','));
-  columns.replace(QLatin1Char(']'), QLatin1Char('.'));
-  columns.remove(QLatin1Char('['));
-  return columns;
+QString columnsFromChosenFields(const QString& chosen, int engine) {
+  QStringList entries;
+  for (const QString& item : chosen.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    // "[table]field" for a linked table's field, "field" for the table's own.
+    const qsizetype close = item.startsWith(QLatin1Char('[')) ? item.indexOf(QLatin1Char(']')) : -1;
+    const QString field = qrxschema::quoteIdentifier(engine, close > 0 ? item.mid(close + 1) : item);
+    entries << (close > 0 ? qrxschema::quoteIdentifier(engine, item.mid(1, close - 1)) + QLatin1Char('.') + field
+                          : field);
+  }
+  return entries.join(QLatin1Char(','));
 }
 
 QStringList columnEntries(const QString& columns) {

@@ -55,9 +55,10 @@ public:
   QRX_TEXT(QRXExportClass, kExportFailed, "The records could not be exported to ");
 };
 
-// The field chooser's result turned into column entries: "|" becomes ",",
-// "]" becomes "." and "[" goes (Title|[artist]Name -> Title,artist.Name).
-QString columnsFromChosenFields(const QString& chosen);
+// The field chooser's result turned into column entries, each name as SQL
+// writes it on the engine (Title|[artist]Name -> Title,artist.Name; a
+// column a"b -> "a""b"), so that the entries cut and resolve as chosen.
+QString columnsFromChosenFields(const QString& chosen, int engine);
 
 // The entries of a columns text, cut at the commas outside quoted names.
 QStringList columnEntries(const QString& columns);

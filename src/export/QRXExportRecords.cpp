@@ -73,7 +73,9 @@ void QRXExportRecords::exportFromList(const QString& tableText) {
   const QString chosen = QRXDatabaseModule::QRXChooseLinkedFields(GetDatabaseIndex(), kChoisissezLesColonnesAExporter(),
                                                                   table, false);
   if (chosen.isEmpty()) return;
-  const QString columns = qrxexport::columnsFromChosenFields(chosen);
+  const QRXDatabasePtr database = GetDatabase();
+  const QString columns = qrxexport::columnsFromChosenFields(
+      chosen, database != nullptr ? database->Engine() : QRXDatabaseModule::dbSQLite);
 
   platform::FileRequest request;
   request.parent = mCCQRXList ? mCCQRXList->window() : nullptr;

@@ -50,7 +50,9 @@ void QRXExportTabuledText::exportSingleTable(const QString& tableText) {
   const QString chosen = QRXDatabaseModule::QRXChooseLinkedFields(index, kChoisissezLesColonnesAExporter(), table,
                                                                   false);
   if (chosen.isEmpty()) return;
-  const QString columns = qrxexport::columnsFromChosenFields(chosen);
+  const QRXDatabasePtr database = exportDatabase();
+  const QString columns = qrxexport::columnsFromChosenFields(
+      chosen, database != nullptr ? database->Engine() : QRXDatabaseModule::dbSQLite);
 
   platform::FileRequest request;
   request.parent = mCCQRXList ? mCCQRXList->window() : nullptr;

@@ -299,7 +299,8 @@ void ImportRun::errorEnd() {
 
 void ImportRun::tellCutShort() {
   // A statement outside the row writes may have met it first, and shown it.
-  if (mOutageCode == 0 && mDestination->IsOutage(mDestination->mLastErrorCode)) {
+  const qint64 last = mDestination->mLastErrorCode;
+  if (mOutageCode == 0 && (mDestination->IsOutage(last) || mDestination->IsDiskFull(last))) {
     mOutageCode = mDestination->mLastErrorCode;
     mOutageMessage = mDestination->ErrorMessage();
   }

@@ -105,7 +105,9 @@ bool ImportRun::rowWritten() {
 
 bool ImportRun::noted() {
   const qint64 code = mDestination->ErrorCode();
-  const bool outage = mDestination->IsOutage(code);
+  // The database out of reach or its disk full: not the row's fault, and
+  // told once as the run's end, in words.
+  const bool outage = mDestination->IsOutage(code) || mDestination->IsDiskFull(code);
   if (outage) {
     mOutageCode = code;
     mOutageMessage = mDestination->ErrorMessage();

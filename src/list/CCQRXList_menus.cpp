@@ -158,6 +158,8 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   };
 
   if (const MenuItem::Ptr remove = item("EditionDeleteRecord")) remove->setText(kEditDelete());
+  const bool setFiles = QRXSelection::fileCanName(mRecordNames);
+  if (const MenuItem::Ptr save = item("EditSaveSet")) save->setText(setFiles ? kEditSaveSet() : kEditSaveSetByKeys());
   if (!gridHoldsFocus() && !hasAssociatedSearchField()) return;
 
   // The database's administrator test may read the users tables: once.
@@ -204,8 +206,9 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
   state("FichierImprimer", true);
 
   const bool shown = HasDisplayedRecords();
-  state("EditLoadSet", HasRecords());
-  for (const char* name : {"EditSaveSet", "EditDifferenceSet", "EditUnionSet", "EditIntersectSet"}) state(name, shown);
+  state("EditLoadSet", HasRecords() && setFiles);
+  for (const char* name : {"EditSaveSet", "EditDifferenceSet", "EditUnionSet", "EditIntersectSet"})
+    state(name, shown && setFiles);
   if (pCurrentSet == nullptr) pCurrentSet = std::make_shared<QRXSelection>(mRealTableName(), 1);
   const bool held = pCurrentSet->Count() > 0;
   state("EditLoadOneSet", held);

@@ -125,6 +125,7 @@ QRXPageWindowInterface* CCQRXList::OpenOnePageWindow(qint64, const QString& tabl
   window->SetSelection(selectionForPage(), rowID);
   window->setFatherList(this);
   window->BeforeEditing();
+  if (window->discardIfUnread()) return nullptr;
   if (IsIncludedList()) {
     if (Utilitaires::readNumber(mFatherValue) != 0)
       window->PreSetQRXControl(mSonFieldName, mFatherValue);

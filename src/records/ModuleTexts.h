@@ -36,6 +36,8 @@ QRX_MODULE_TEXT(QRXDatabaseModule, kEditIntersectOneSet, "Intersect");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditDifferenceOneSet, "Difference");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditLoadSet, "Load Set…");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditSaveSet, "Save Set As…");
+// Greyed, with why, for a table whose sets no file can hold.
+QRX_MODULE_TEXT(QRXDatabaseModule, kEditSaveSetByKeys, "Save Set As… (not for records named by their key's values)");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditUnionSet, "Union with Set…");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditIntersectSet, "Intersect with Set…");
 QRX_MODULE_TEXT(QRXDatabaseModule, kEditDifferenceSet, "Difference with Set…");

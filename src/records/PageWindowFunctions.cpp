@@ -28,7 +28,8 @@ std::vector<QRXPageWindowInterface*> topLevelPageWindows() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (const auto* window = qobject_cast<PositionSavingWindow*>(widget); window != nullptr && window->isClosed())
       continue;
-    if (auto* page = dynamic_cast<QRXPageWindowInterface*>(widget)) windows.push_back(page);
+    if (auto* page = dynamic_cast<QRXPageWindowInterface*>(widget); page != nullptr && !page->isDiscarded())
+      windows.push_back(page);
   }
   return windows;
 }
@@ -74,6 +75,7 @@ QRXPageWindowInterface* QRXOpenPageWindow(const QRXDatabasePtr& database, const 
   if (window == nullptr) return nullptr;
   window->setReturnRowIDControl(returnRowIDTo);
   window->BeforeEditing();
+  if (window->discardIfUnread()) return nullptr;
   window->CallWindowbeforeediting();
   window->showPageWindow();
   return window;

@@ -42,6 +42,13 @@ public:
   virtual void CallWindowbeforeediting() = 0;
   // Shows the window and brings it to the front.
   virtual void showPageWindow() = 0;
+  // After BeforeEditing: a window whose record (or a list or name it
+  // shows) could not be read, the reason told, gives back its lock and
+  // goes without being shown, and the opener answers no window. False for
+  // a window that was read.
+  virtual bool discardIfUnread() { return false; }
+  // Discarded so: no longer one of the open windows, though not deleted yet.
+  virtual bool isDiscarded() const { return false; }
 
   // What the record lists ask of the page window that holds them or that
   // they open (the list itself is a widget of a higher layer, hence QWidget).

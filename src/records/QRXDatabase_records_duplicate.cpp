@@ -13,6 +13,7 @@
 #include "db/QRXField.h"
 #include "db/QRXLink.h"
 #include "db/QRXTable.h"
+#include "db/WriteRefusals.h"
 #include "db/engine/DatabaseRecord.h"
 
 namespace {
@@ -132,9 +133,26 @@ bool RecordCopy::finish() {
   // The rollback cleared the connection's error: the failure is put back
   // for the alert and for the caller.
   if (connection != nullptr && mFailureCode != 0) connection->setError(mFailureCode, mFailureMessage);
-  if (!mFailureShown && mFailureCode != 0) mDatabase.ShowLastError();
+  if (!mFailureShown && mFailureCode != 0) tellFailure();
   mFailureShown = true;
   return false;
+}
+
+void RecordCopy::tellFailure() {
+  if (!mRefusedTable.isEmpty() && WriteRefusals::isDuplicateKey(mDatabase, mFailureCode, mFailureMessage)) {
+    const WriteRefusals::Refusal why = WriteRefusals::explain(mDatabase, mRefusedTable, mRefusedRecord, mFailureCode,
+                                                              mFailureMessage);
+    if (!why.sameKey.isEmpty()) {
+      mDatabase.mLastErrorCode = mFailureCode;
+      Utilitaires::Alerte(kSameKey()
+                              .replace(QLatin1String("[1]"), mRefusedTable)
+                              .replace(QLatin1String("[2]"), why.sameKey.join(QStringLiteral(", ")))
+                              .replace(QLatin1String("[3]"), why.sameKeyValues),
+                          mFailureMessage);
+      return;
+    }
+  }
+  mDatabase.ShowLastError();
 }
 
 void RecordCopy::rollBack() {
@@ -293,9 +311,16 @@ qint64 RecordCopy::insert(const QString& table, DatabaseRecord& record, qint64 s
   // ShowLastError, which records the code it showed, and a value or column
   // it refuses (kBadParameter). Those are not shown a second time.
   mDatabase.mLastErrorCode = 0;
-  const qint64 id = mDatabase.InsertRecord(table, record);
+  qint64 id = -1;
+  {
+    // The refusal is told once, by finish, when the copy has ended.
+    const QRXDatabase::SilentErrors quiet(mDatabase);
+    id = mDatabase.InsertRecord(table, record);
+  }
   if (mDatabase.ErrorCode() != 0 || id <= 0) {
-    fail(mDatabase.mLastErrorCode != 0 || mDatabase.ErrorCode() == Database::kBadParameter);
+    mRefusedTable = table;
+    mRefusedRecord = record;
+    fail(mDatabase.ErrorCode() == Database::kBadParameter);
     return -1;
   }
   mCopies.push_back({table, sourceID, id});

@@ -62,6 +62,17 @@ TableText tableTextIn(const QString& text, qint64 dbIndex) {
   return splitTableText(text);
 }
 
+// A read of the selection's rows failed: the database out of reach is
+// said in its words, once (QRXDatabase::ShowError), and is no fault of the
+// selection's SQL; any other failure is.
+void tellReadFailed(const QRXDatabasePtr& database, const QString& text) {
+  if (database != nullptr && database->IsOutage(database->ErrorCode())) {
+    database->ShowLastError();
+    return;
+  }
+  Utilitaires::Alerte(text, QString(), false);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -129,7 +140,7 @@ QRXSelection::QRXSelection(const QString& keyColumn, const QString& table, const
   if (database != nullptr && queryNames(&names))
     count = database->SQLSelect(QStringLiteral("select count(*) from ") + names.from + mSQLJoinWhere);
   if (count == nullptr) {
-    Utilitaires::Alerte(kBadSQLRequest(), QString(), false);
+    tellReadFailed(database, kBadSQLRequest());
     return;
   }
   if (count->RecordCount() != 1) return;
@@ -177,7 +188,7 @@ void QRXSelection::FillRowIDListWithValuesAround(qint64 position, bool fetchAll)
   const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
   RecordSetPtr rows = database != nullptr ? database->SQLSelect(sql) : nullptr;
   if (rows == nullptr) {
-    Utilitaires::Alerte(kFetchFailed(), QString(), false);
+    tellReadFailed(database, kFetchFailed());
     return;
   }
   // The fetch never changes the length of the list: rows beyond it are

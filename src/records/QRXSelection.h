@@ -59,6 +59,9 @@ public:
   QRX_TEXT(QRXSelection, kFetchFailed, "FillRowIDListWithValues: rs is NIL");
   QRX_TEXT(QRXSelection, kErrorOccured, "error occured : ");
   QRX_TEXT(QRXSelection, kIdDoesNotFit, "This set cannot be saved: a record id does not fit in a saved set.");
+  QRX_TEXT(QRXSelection, kNamedByKeyValues,
+           "Sets of this table cannot be saved in a file: its records are named by their key's values, and a saved "
+           "set holds record numbers only.");
   QRX_TEXT(QRXSelection, kTableNameTooLong, "This set cannot be saved: its table name is too long.");
 
   static constexpr qint64 kPageSize = 100;
@@ -169,6 +172,12 @@ public:
   virtual QVariant GetRecordValue(const QString& column);
 
   // ---- .set files (SetFiles.cpp)
+
+  // A file holds the records of a table named by a number (its integer
+  // key or its rowid): one named by its key's values (a digest of them
+  // here) has no number a file could keep. Menus grey the file commands
+  // of such a table, and a save refuses it in words.
+  static bool fileCanName(const RecordNames& names) { return names.kind() != RecordNames::Kind::KeyValues; }
 
   // Writes the table name and the ids. Without a path the save dialog asks
   // for one. The file is written whole or not at all.

@@ -22,6 +22,8 @@
 #pragma once
 
 #include "db/RecordNames.h"
+#include "db/engine/DatabaseRecord.h"
+#include "platform/Localization.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,10 @@ class RecordSet;
 
 class RecordCopy {
 public:
+  // A copy refused because another record has its key's values: said so,
+  // naming the table, the key's columns and the values.
+  QRX_TEXT(RecordCopy, kSameKey, "The copy was not made: a record of \"[1]\" has the same [2] already ([3]).");
+
   struct Rules {
     // True: this row (of the record or a linked table) is not copied.
     std::function<bool(qint64 rowID)> refuseRow;
@@ -110,6 +116,9 @@ private:
   qint64 insert(const QString& table, DatabaseRecord& record, qint64 sourceID);
   void fail(bool alreadyShown);
   bool selectFailed();
+  // The failure, once, in words where the refusal tells which key of
+  // which record it is, else as the database gives it.
+  void tellFailure();
   void rollBack();
 
   QRXDatabase& mDatabase;
@@ -120,5 +129,7 @@ private:
   bool mFailureShown = false;
   qint64 mFailureCode = 0;
   QString mFailureMessage;
+  QString mRefusedTable;          // the table of the insert refused, with
+  DatabaseRecord mRefusedRecord;  // the values it would have written
   std::vector<CopiedRow> mCopies;
 };

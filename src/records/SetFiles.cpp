@@ -45,6 +45,11 @@ void appendBigEndian(QByteArray& bytes, T value) {
 }  // namespace
 
 void QRXSelection::SaveToFolderItem(const QString& givenPath) {
+  if (const QRXDatabasePtr database = QRXGetDatabase(mDbIndex);
+      database != nullptr && database->GetTable(mTableName) && !fileCanName(database->RecordNamesOf(mTableName))) {
+    Utilitaires::Alerte(kNamedByKeyValues(), mTableName, false);
+    return;
+  }
   QString path = givenPath;
   if (path.isEmpty()) {
     path = platform::dialogs().saveFile(platform::FileRequest{});

@@ -39,7 +39,7 @@ const ListConfiguration& locksList() {
     l.mColumnNames = headings();
     l.mColumnWidths = QStringLiteral("50,120,140,80,170,140");
     l.mColumnAlignment = QStringLiteral("L,,,L,C,");
-    l.mColumnFormat = QStringLiteral(",,,,SQLTIME,");
+    l.mColumnFormat = QStringLiteral(",,,RAW,SQLTIME,");
     l.mSortClause = QStringLiteral("__qrxlocks.start_datetime desc");
     l.mWhereClause = QString::fromUtf8(
         "UPPER(__qrxlocks.lock_table) LIKE UPPER('%§§%') or __qrxlocks.lock_rowid=§i§ or "
@@ -77,6 +77,16 @@ void WindowListRecordLocks::Hook_Activate() {
   const int place = bar->value();
   list->RedrawListbox(true, false);
   if (place > 0) bar->setValue(std::min(place, bar->maximum()));
+}
+
+std::optional<QString> WindowListRecordLocks::FormatRawCell(CCQRXList& list, RecordSet& row, qint64, qint64,
+                                                            const QString& value, const QString&) {
+  const QRXDatabasePtr database = list.mDatabase;
+  if (database == nullptr || !row.HasColumn(QStringLiteral("lock_table"))) return value;
+  const QString table = row.Field(QStringLiteral("lock_table")).StringValue();
+  if (database->GetTable(table) == nullptr) return value;
+  const QString described = database->DescribeRecord(table, value.toLongLong());
+  return described.isEmpty() ? kRecordGone() : described;
 }
 
 QRXDatabasePtr WindowListRecordLocks::HandleSpecificQRXDatabase(CCQRXList& list) {

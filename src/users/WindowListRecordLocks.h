@@ -20,6 +20,7 @@
 #include "windows/DesignLayout.h"
 #include "windows/QRXListWindow.h"
 
+#include <optional>
 #include <vector>
 
 class WindowListRecordLocks : public QRXListWindow, public CCQRXListOwner {
@@ -32,6 +33,7 @@ public:
   QRX_TEXT(WindowListRecordLocks, kRecord, "Record");
   QRX_TEXT(WindowListRecordLocks, kSince, "Since");
   QRX_TEXT(WindowListRecordLocks, kComputer, "Computer");
+  QRX_TEXT(WindowListRecordLocks, kRecordGone, "(no longer there)");
 
   static constexpr int kWidth = 700;
   static constexpr int kHeight = 400;
@@ -44,5 +46,9 @@ public:
 
 protected:
   QRXDatabasePtr HandleSpecificQRXDatabase(CCQRXList& list) override;
+  // The locked record in words: its number, or its key's values for a
+  // table whose records are named by them (the lock keeps a digest).
+  std::optional<QString> FormatRawCell(CCQRXList& list, RecordSet& row, qint64 rowIndex, qint64 column,
+                                       const QString& value, const QString& code) override;
   void Hook_Activate() override;
 };

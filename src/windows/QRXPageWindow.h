@@ -82,9 +82,15 @@ public:
   // A save refused before anything is written: "[1]" the field's label,
   // "[2]" the text typed.
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
+  // Before the database's words for why it could not be read.
+  QRX_TEXT(QRXPageWindow, kRecordNotOpened, "The record could not be read, so its window was not opened.");
+  QRX_TEXT(QRXPageWindow, kRecordNotMovedTo, "The next record could not be read: the window keeps the one it shows.");
+  QRX_TEXT(QRXPageWindow, kRecordNotShown,
+           "The record could not be read whole: the window shows it read-only until it is read again.");
   // A save the database refused, told in words, the engine's text as the
   // detail: "[1]" the field's label; "[2]" the linked table, "[3]" the key.
   QRX_TEXT(QRXPageWindow, kMustHaveAValue, "[1] must have a value");
+  QRX_TEXT(QRXPageWindow, kValueTooLong, "The value of \"[1]\" is longer than the field holds ([2] characters)");
   QRX_TEXT(QRXPageWindow, kNoRecordHasTheKey, "No record of \"[2]\" has the key [3]");
   // A field the user changed whose stored value changed too since the page
   // read the record (no lock guards it): "[1]" the field's label; "[2]" the
@@ -154,7 +160,13 @@ public:
   void SetContentsChanged(bool changed) { mContentsChanged = changed; }
   // A record held by another user, or one that could not be loaded, is
   // shown but must not be written.
-  bool IsReadOnly() const { return mHeldByOtherUser || mLoadFailed; }
+  bool IsReadOnly() const { return mHeldByOtherUser || mLoadFailed || mUnread; }
+  // The last preparation met the database out of reach (QRXDatabase::
+  // IsOutage) in the record, an included list or a linked name: what the
+  // window would show is not what the database holds.
+  bool IsUnread() const { return mUnread; }
+  bool discardIfUnread() override;
+  bool isDiscarded() const override { return mDiscarded; }
   // Gives back the lock this window took on its record, if it took one: a
   // move to another record and the window's close do it. A window showing
   // a record read-only holds no lock and releases nothing, so it never
@@ -349,6 +361,10 @@ private:
   // write; an administrator of the database is refused nothing.
   void applyRights(QRXDatabase& database);
   bool loadRecord(const QRXDatabasePtr& database);
+  void prepareRecord(const QRXDatabasePtr& database);
+  // Whether the record row rowID can be read now; the database out of
+  // reach is told (before what it means, consequence) when it cannot.
+  bool canReadRow(QRXDatabase& database, qint64 rowID, const QString& consequence);
   // A stored record's key is shown, not edited: its field takes no typing
   // (a save never writes a stored row's key, so a key typed there would be
   // dropped). A new record's key stays as the page made it.
@@ -445,6 +461,9 @@ private:
   bool mContentsChanged = false;
   bool mHeldByOtherUser = false;     // the lock found another holder
   bool mLoadFailed = false;          // the last load gave no record set
+  bool mUnread = false;              // the last preparation met an outage (IsUnread)
+  bool mOpenedOnce = false;          // a preparation ran before: the next are moves
+  bool mDiscarded = false;           // discardIfUnread let the window go
   bool mHoldsLock = false;           // this window took the lock of mLockedRowID
   bool mKeepClearOfMenuBar = false;  // the class key decided the toolbar: the top is clamped at the first show
   std::pair<quint64, QPointF> mLastMouseMove;  // (time, screen point) of the move last seen

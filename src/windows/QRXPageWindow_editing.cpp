@@ -47,25 +47,71 @@ QRXTabPanel* tabPanelOfPage(const QWidget* widget) {
 
 }  // namespace
 
+// Every read of the preparation (the lock, the row, the included lists and
+// their counts, the linked names) may meet the database out of reach. The
+// preparation then stops being the record's: it is said once, in words of
+// what it means for the window, and the window is not shown as if read.
 void QRXPageWindow::BeforeEditing() {
   misDuringBeforeEditing = true;
   const QRXDatabasePtr db = editingDatabase();
   EnableToolbarItems();
+  const bool opening = !mOpenedOnce;
+  mOpenedOnce = true;
+  mUnread = false;
   if (db != nullptr) {
-    lockRecord();
-    checkBoundFields(db);
-    applyRights(*db);
-    if (loadRecord(db)) {
-      mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
-      PopulateFromRecordset(mRecordSet.get());
-      showKeyAsStored();
-      noteRowAsRead(mRecordSet.get());
-      redrawIncludedLists();
-      showRecordCountsInTabs();
-      QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, QStringLiteral("Modify record"), false);
+    const quint64 failures = db->OutageFailures();
+    {
+      const QRXDatabase::OutagesToldByCaller toldHere(*db);
+      prepareRecord(db);
+    }
+    if (db->MetOutageSince(failures)) {
+      mUnread = true;
+      db->TellLastOutage(opening ? kRecordNotOpened() : kRecordNotShown());
+      if (!opening) EnableAllControls(false);
     }
   }
   finishEditing();
+}
+
+void QRXPageWindow::prepareRecord(const QRXDatabasePtr& db) {
+  const quint64 failures = db->OutageFailures();
+  lockRecord();
+  if (db->MetOutageSince(failures)) return;
+  checkBoundFields(db);
+  applyRights(*db);
+  if (!loadRecord(db)) return;
+  mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
+  PopulateFromRecordset(mRecordSet.get());
+  showKeyAsStored();
+  noteRowAsRead(mRecordSet.get());
+  redrawIncludedLists();
+  showRecordCountsInTabs();
+  if (db->MetOutageSince(failures)) return;
+  QRXDatabaseModule::QRXTraceCurrentUser(mTableName, mRowID, QStringLiteral("Modify record"), false);
+}
+
+bool QRXPageWindow::discardIfUnread() {
+  if (!mUnread) return false;
+  ReleaseRecordLock();
+  mDiscarded = true;
+  hide();
+  deleteLater();
+  return true;
+}
+
+bool QRXPageWindow::canReadRow(QRXDatabase& database, qint64 rowID, const QString& consequence) {
+  const quint64 failures = database.OutageFailures();
+  const qint64 shown = mRowID;
+  mRowID = rowID;
+  const QString sql = rowQuery(database);
+  mRowID = shown;
+  {
+    const QRXDatabase::OutagesToldByCaller toldHere(database);
+    database.SQLSelect(sql, false);
+  }
+  if (!database.MetOutageSince(failures)) return true;
+  database.TellLastOutage(consequence);
+  return false;
 }
 
 QRXDatabasePtr QRXPageWindow::editingDatabase() const {
@@ -135,8 +181,11 @@ bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
   const QString sql = rowQuery(*database);
   mRecordSet = database->SQLSelect(sql, false);
   if (mRecordSet == nullptr) {
-    database->ShowLastError();
-    Utilitaires::Alerte(QStringLiteral("QRXPageWindow.BeforeEditing: mRecordSet is nil !"), sql, false);
+    // The database out of reach is told by BeforeEditing, in words.
+    if (!database->IsOutage(database->ErrorCode())) {
+      database->ShowLastError();
+      Utilitaires::Alerte(QStringLiteral("QRXPageWindow.BeforeEditing: mRecordSet is nil !"), sql, false);
+    }
     // The controls still show the previous record: nothing may be saved
     // from them under this row id.
     mLoadFailed = true;

@@ -90,9 +90,18 @@ template <class Step>
 void QRXPageWindow::moveBy(Step step) {
   if (mSelection == nullptr || mSelection->Count() == 0) return;
   if (mContentsChanged && TrackDirtyControls && !IsReadOnly() && applyUnsavedChangesPolicy() == Leave::Stay) return;
+  const qint64 from = mSelection->Position();
   if (!step(*mSelection)) return;  // ran past an end: the page keeps its record
+  const qint64 to = mSelection->Current(-1, false);
+  // A record that cannot be read now is not moved to: the page keeps the
+  // one it shows, its lock and what can be done with it.
+  const QRXDatabasePtr database = editingDatabase();
+  if (database != nullptr && !canReadRow(*database, to, kRecordNotMovedTo())) {
+    mSelection->setPosition(from);
+    return;
+  }
   ReleaseRecordLock();
-  mRowID = mSelection->Current(-1, false);
+  mRowID = to;
   BeforeEditing();
 }
 

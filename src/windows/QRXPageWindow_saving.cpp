@@ -240,10 +240,17 @@ void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QSt
   const WriteRefusals::Refusal why = record != nullptr
                                          ? WriteRefusals::explain(*mDatabase, mTableName, *record, code, message)
                                          : WriteRefusals::Refusal{};
-  const QString column = !why.missingValue.isEmpty() ? why.missingValue : why.column;
+  const QString column = !why.missingValue.isEmpty() ? why.missingValue
+                         : !why.tooLong.isEmpty()    ? why.tooLong
+                                                     : why.column;
   QWidget* field = column.isEmpty() ? nullptr : fieldOfColumn(column);
   if (!why.missingValue.isEmpty())
     Utilitaires::Alerte(kMustHaveAValue().replace(QLatin1String("[1]"), fieldLabel(field, column)), message, false);
+  else if (!why.tooLong.isEmpty())
+    Utilitaires::Alerte(kValueTooLong()
+                            .replace(QLatin1String("[1]"), fieldLabel(field, column))
+                            .replace(QLatin1String("[2]"), QString::number(why.maxLength)),
+                        message, false);
   else if (!why.linkedTable.isEmpty())
     Utilitaires::Alerte(
         kNoRecordHasTheKey().replace(QLatin1String("[2]"), why.linkedTable).replace(QLatin1String("[3]"), why.key),

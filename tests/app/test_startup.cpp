@@ -6,6 +6,7 @@
 
 #include "support/ImmutableFiles.h"
 
+#include "app/DatabaseFiles.h"
 #include "db/engine/SQLiteFileCheck.h"
 
 #include <QCloseEvent>
@@ -383,6 +384,31 @@ protected:
     return path;
   }
 };
+
+// The tables a file lacks are named in a sentence that reads whole: one
+// table, a few, or the first five and how many more.
+TEST_F(DatabaseFileStartup, TheTablesAFileLacksAreNamedInOneSentence) {
+  const QString path = sqliteFile("notes.sqlite");
+  storeFile(path, {QStringLiteral("notes"), QStringLiteral("Genre")});
+  const QStringList music = {QStringLiteral("genre"),   QStringLiteral("mediatype"), QStringLiteral("employee"),
+                             QStringLiteral("artist"),  QStringLiteral("album"),     QStringLiteral("track"),
+                             QStringLiteral("invoice"), QStringLiteral("customer")};
+  const struct {
+    QStringList tables;
+    QString explanation;
+  } cases[] = {
+      {{QStringLiteral("notes"), QStringLiteral("artist")}, QStringLiteral("It lacks the table artist.")},
+      {{QStringLiteral("artist"), QStringLiteral("genre"), QStringLiteral("album")},
+       QStringLiteral("It lacks the tables artist, album.")},
+      {music, QStringLiteral("It lacks the tables mediatype, employee, artist, album, track and 2 others.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tables.join(u',').toStdString());
+    const std::optional<DatabaseFiles::Problem> problem = DatabaseFiles::problemOf(path, c.tables);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->explanation.section(u'\n', 0, 0), c.explanation);
+  }
+}
 
 // Each kind of file that cannot serve is said at start in one message of
 // its own words, naming the file, with the choice of another location or

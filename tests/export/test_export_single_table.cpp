@@ -107,6 +107,21 @@ TEST_P(ExportSingleTable, AnEmptyResultWritesTheHeaderAlone) {
   EXPECT_EQ(fileBytes(file), QByteArray("album.title\tMusic Genre.Name; Label\t\r"));
 }
 
+// Columns named with a lone quote and a reserved word export as chosen,
+// with the rest, on either engine.
+TEST_P(ExportSingleTable, ColumnsWithAQuoteOrAReservedWordExport) {
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE ledger (\n  id INTEGER PRIMARY KEY,\n  \"a\"\"b\" TEXT,\n  \"select\" "
+                             "INTEGER,\n  amount INTEGER\n);\nINSERT INTO ledger VALUES (1, 'x\"y', 2, 30), (2, NULL, "
+                             "NULL, 4)")));
+  db->Refresh(true);
+  CCQRXList& list = makeList(q("ledger"), q("ledger.id"), q("ledger.id"));
+  const QString file = path(q("ledger.txt"));
+  exportTo(list, q("a\"b|select|amount"), file);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
+  EXPECT_EQ(fileBytes(file), QByteArray("ledger.a\"b\tledger.select\tledger.amount\t\r"
+                                        "x\"y\t2\t30\t\r\t\t4\t\r"));
+}
+
 TEST_P(ExportSingleTable, ASelfLinkedFieldIsTheTablesOwnColumn) {
   CCQRXList& list = makeList(q("employee"), q("employee.employeeid,employee.lastname"), q("employee.employeeid"));
   const QString file = path(q("staff.txt"));

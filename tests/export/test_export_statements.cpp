@@ -16,7 +16,15 @@ using exporttest::q;
 using qrxexport::composeExportStatement;
 
 TEST(ExportChosenFields, BecomeColumnEntries) {
-  EXPECT_EQ(qrxexport::columnsFromChosenFields(q("Title|AlbumId|[artist]Name")), q("Title,AlbumId,artist.Name"));
+  const int sqlite = QRXDatabaseModule::dbSQLite;
+  const int postgres = QRXDatabaseModule::dbPostgreSQL;
+  EXPECT_EQ(qrxexport::columnsFromChosenFields(q("Title|AlbumId|[artist]Name"), sqlite),
+            q("Title,AlbumId,artist.Name"));
+  // Each name as the engine writes it: quotes doubled, blanks, reserved
+  // words and (on PostgreSQL) capitals quoted, a point inside a name kept.
+  EXPECT_EQ(qrxexport::columnsFromChosenFields(q("a\"b|select|[Music Genre]Name; Label|[x.y]z"), sqlite),
+            q("\"a\"\"b\",\"select\",\"Music Genre\".\"Name; Label\",\"x.y\".z"));
+  EXPECT_EQ(qrxexport::columnsFromChosenFields(q("Title|[artist]Name"), postgres), q("\"Title\",artist.\"Name\""));
   EXPECT_EQ(qrxexport::columnEntries(q("title, \"a,b\".c ,,x")), (QStringList{q("title"), q("\"a,b\".c"), q("x")}));
 }
 

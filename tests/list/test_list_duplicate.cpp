@@ -61,6 +61,12 @@ CREATE TABLE song_seen (
   seenid %1,
   discid INTEGER
 );
+CREATE TABLE pressing_plant (
+  country CHAR(2),
+  plantno INTEGER,
+  "plant name" VARCHAR(40),
+  PRIMARY KEY (country, plantno)
+);
 )")
       .arg(key, lite ? q("REAL") : q("float8"), lite ? q("CURRENCY") : q("money"),
            lite ? q("DATETIME") : q("timestamp"), lite ? q("BLOB") : q("bytea"), lite ? q("LONGTEXT") : q("text"));
@@ -110,6 +116,7 @@ QStringList duplicationData(Engine engine) {
         "(1,'Moment''s Notice','A',3,'s1'),(1,'Blue Train','A',1,'s2'),(1,'Locomotion','B',2,'s3'),"
         "(2,'Say It','A',1,'s4'),(3,'ok','A',1,'s5'),(3,'boom','B',2,'s6')"),
       q("INSERT INTO sleeve (discid,art) VALUES (1,'photo')"),
+      q("INSERT INTO pressing_plant VALUES ('FR',1,'Sonopresse')"),
   };
 }
 
@@ -370,6 +377,33 @@ TEST_P(ListDuplication, AFailureHalfwayLeavesNothing) {
   // A record copied alone is not logged.
   list->DuplicateOneRecordOnOneTable(1, q("disc"), 2, true);
   EXPECT_EQ(userLog(scratch).size(), 2);
+}
+
+// The copy of a record whose key of two columns it takes whole is refused
+// by the database: one alert naming the table, the key and its values.
+TEST_P(ListDuplication, ACopyBreakingAKeyOfTwoColumnsIsRefusedOnceInWords) {
+  loginAnn(scratch, *db, {q("pressing_plant")});
+  list = new CCQRXList(&window);
+  list->setListOwner(&owner);
+  list->resize(CCQRXList::kDesignWidth, CCQRXList::kDesignHeight);
+  list->mTableName = q("pressing_plant");
+  list->mColumnFields = q("pressing_plant.country,pressing_plant.plantno");
+  list->mColumnsCount = 2;
+  list->mSortClause = q("pressing_plant.country asc");
+  list->mCanDuplicate = true;
+  list->Event_Open();
+  window.show();
+  list->RedrawListbox(true, false);
+  ASSERT_EQ(list->inListbox()->RowCount(), 1);
+  select({list->inListbox()->RowTag(0).toLongLong()});
+
+  list->DuplicateSelectedRecords();
+
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(
+      q("The copy was not made: a record of \"pressing_plant\" has the same country, plantno already (FR, 1).")))
+      << alerts()[0].toStdString();
+  EXPECT_EQ(count(q("pressing_plant")), 1);
 }
 
 TEST_P(ListDuplication, NamesThatAreNoOneToManyLinkAreReported) {

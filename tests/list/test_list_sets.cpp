@@ -5,6 +5,7 @@
 #include "ListDataFixture.h"
 
 #include "appbase/MenuModel.h"
+#include "records/ModuleTexts.h"
 #include "records/PageWindowFunctions.h"
 
 #include <QTemporaryDir>
@@ -175,6 +176,43 @@ TEST_P(ListSets, IdsTooLargeForASetFileAreRefusedNotTruncated) {
   ASSERT_EQ(alerts().size(), 1);
   EXPECT_EQ(alerts()[0].section(u'\n', 0, 0), QRXSelection::kIdDoesNotFit());
   EXPECT_FALSE(QFile::exists(file("big.set")));
+}
+
+// A table whose records are named by the values of a key of two columns
+// (no rowid on either engine): no file can hold its sets, so the file
+// commands are grey, the Save command saying why, and a save asked anyway
+// is refused in words before any file is chosen.
+TEST_P(ListSets, SetsOfRecordsNamedByTheirKeysValuesAreNotOfferedForAFile) {
+  const bool lite = GetParam() == Engine::SQLite;
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE pairing (\n  a INTEGER,\n  b VARCHAR(8),\n  note TEXT,\n  PRIMARY KEY (a, "
+                             "b)\n)") +
+                           (lite ? q(" WITHOUT ROWID") : QString())));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO pairing VALUES (1, 'x', 'one'), (1, 'y''s', 'two')")));
+  db->Refresh(true);
+  CCQRXList& l = makeList(q("pairing"), q("pairing.a,pairing.b"), q("pairing.a asc"));
+  l.mCanFind = true;
+  l.RedrawListbox(true, false);
+  ASSERT_EQ(l.mActualRecordCount, 2);
+  MenuBar bar;
+  auto menu = std::make_shared<MenuItem>();
+  bar.append(menu);
+  for (const char* name : {"EditSaveSet", "EditLoadSet", "EditUnionSet"}) {
+    auto item = std::make_shared<MenuItem>();
+    item->setName(q(name));
+    menu->append(item);
+  }
+  l.hasFocus = true;
+  l.DoEnableMenuItems(bar);
+  for (const char* name : {"EditSaveSet", "EditLoadSet", "EditUnionSet"})
+    EXPECT_FALSE(bar.child(q(name))->isEnabled()) << name;
+  EXPECT_EQ(bar.child(q("EditSaveSet"))->text(), QRXDatabaseModule::kEditSaveSetByKeys());
+
+  dialogs().fileAnswers.push_back(file("pairs.set"));
+  EXPECT_TRUE(l._EditSaveSet_Action());
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(q(" | ")).toStdString();
+  EXPECT_EQ(alerts()[0].section(u'\n', 0, 0), QRXSelection::kNamedByKeyValues());
+  EXPECT_TRUE(dialogs().fileRequests.empty());
+  EXPECT_FALSE(QFile::exists(file("pairs.set")));
 }
 
 TEST_P(ListSets, TheEnablingFollowsCountsSelectionAndCurrentSet) {

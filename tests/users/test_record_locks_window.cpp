@@ -5,6 +5,7 @@
 #include "UsersTestSupport.h"
 
 #include "appbase/MenuModel.h"
+#include "db/RecordNames.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "records/Locks.h"
@@ -81,6 +82,41 @@ TEST_P(RecordLocksWindow, AnAdministratorSeesTheLocksAndReleasesOne) {
   // The record is free for the next user who asks.
   QRXDatabaseModule::QRXCurrentUserID = clerk;
   EXPECT_EQ(db->LockRecordOfTable(q("album"), 77), 0);
+}
+
+// A record named by the values of its key of two columns is shown by
+// them, also one that this program never read (another program's lock),
+// and a lock of a record gone says so: never the number the lock keeps.
+TEST_P(RecordLocksWindow, ARecordNamedByItsKeysValuesShowsThem) {
+  const bool lite = GetParam() == recordstest::Engine::SQLite;
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE pairing (\n  a INTEGER,\n  b VARCHAR(8),\n  PRIMARY KEY (a, b)\n)") +
+                           (lite ? q(" WITHOUT ROWID") : QString())));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO pairing VALUES (1, 'x'), (2, 'y''s')")));
+  // Another program names the record by its key, and locks it.
+  auto other = scratch.otherClient();
+  ASSERT_TRUE(other);
+  other->Refresh(true);
+  const RecordNames names = other->RecordNamesOf(q("pairing"));
+  ASSERT_EQ(names.kind(), RecordNames::Kind::KeyValues);
+  RecordSetPtr keys = other->SQLSelect(q("select ") + names.idExpression(QString()) + q(" from pairing where a = 2"));
+  ASSERT_TRUE(keys && !keys->IsEOF());
+  names.nameRows(*keys, 1);
+  const qint64 id = keys->IdxField(1).IntegerValue();
+  const qint64 boss = idOf("boss");
+  for (const qint64 locked : {id, id + 1})
+    ASSERT_TRUE(scratch.exec(q("insert into __qrxlocks (lock_table,lock_rowid,id_user,start_datetime,computer_name) "
+                               "values ('pairing',%1,%2,'2026-01-02 03:04:05','desk')")
+                                 .arg(locked)
+                                 .arg(boss)));
+  db->Refresh(true);
+
+  logInAdministrator(boss);
+  app->BindApplicationMenuHandlers();
+  EXPECT_TRUE(MenuCommands::dispatch(q("showrecordlocks")));
+  ASSERT_EQ(shownWindows().size(), 1u);
+  QStringList shown = rows(*shownWindows().front());
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{q("boss|pairing|(no longer there)|desk"), q("boss|pairing|a=2, b='y''s'|desk")}));
 }
 
 TEST_P(RecordLocksWindow, OnlyAnAdministratorHasTheCommand) {

@@ -136,6 +136,32 @@ TEST_P(PageSaving, AnInsertStoresTheRecordAndShowsItsKey) {
   EXPECT_EQ(scratch.count(q("customer")), 4);
 }
 
+// A text longer than its column holds: the server's refusal names the
+// field and its length; SQLite keeps any length, and stores it.
+TEST_P(PageSaving, AValueTooLongForItsColumnIsRefusedNamingTheFieldAndItsLength) {
+  auto page = customerPage(2);
+  page->BeforeEditing();
+  const QString typed = q("Kohler-Schwarzenberg-Wittgenstein");  // LastName holds 20
+  field(page.get(), "last")->setText(typed);
+  page->SetContentsChanged(true);
+
+  const bool saved = page->SaveChanges(QString(), QString());
+
+  if (GetParam() == Engine::SQLite) {
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(customer(2).value(1), typed);
+    return;
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(customer(2).value(1), q("Kohler"));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().first().startsWith(q("The value of \"LastName\" is longer than the field holds (20 "
+                                            "characters)\n")))
+      << alerts().first().toStdString();
+  EXPECT_EQ(field(page.get(), "last")->text(), typed);
+  EXPECT_TRUE(page->ContentsChanged());
+}
+
 TEST_P(PageSaving, ATypedKeyOfANewRecordIsStored) {
   auto page = customerPage(0);
   page->BeforeEditing();

@@ -16,6 +16,11 @@ Database::~Database() = default;
 void Database::setError(qint64 code, const QString& message) {
   mErrorCode = code;
   mErrorMessage = message;
+  if (code == 0 || !IsOutageCode(code)) return;
+  ++mOutageFailures;
+  mLastOutageCode = code;
+  mLastOutageMessage = message;
+  noteOutageFailure(code);
 }
 
 QString Database::ErrorCodeText(qint64 code) const { return QString::number(code); }

@@ -106,6 +106,20 @@ public:
   // (SQLite) a file another program kept busy past the wait. The upper
   // layer tells the user once for each.
   quint64 Outages() const { return mOutages; }
+  // Whether an error code of this engine is the database out of reach for
+  // a while rather than a statement's own fault: a lost session, and each
+  // engine's own (SQLite's busy file, PostgreSQL's statement stopped at its
+  // time limit).
+  virtual bool IsOutageCode(qint64 code) const { return code == kConnectionLost; }
+  // How many statements failed for such a reason so far: a caller that
+  // runs several can tell whether any of them met one, told or not.
+  quint64 OutageFailures() const { return mOutageFailures; }
+  // Whether an error code of this engine says the disk holding the
+  // database is full (SQLite's SQLITE_FULL, PostgreSQL's 53100).
+  virtual bool IsDiskFullCode(qint64 /*code*/) const { return false; }
+  // The code and message of the last of them.
+  qint64 LastOutageCode() const { return mLastOutageCode; }
+  QString LastOutageMessage() const { return mLastOutageMessage; }
   static constexpr qint64 kRenewalDelayTicks = 60;
   // Told of every new session that replaced a lost one, before the
   // statement that asked for it runs: what the program kept on the server
@@ -290,6 +304,9 @@ protected:
   virtual bool lostWhileIdle() { return false; }
   // An engine that finds the database out of reach for a reason of its own.
   void noteOutage() { ++mOutages; }
+  // Told of every failure whose code IsOutageCode, as it is set: an engine
+  // whose outages are no lost session counts them here (noteOutage).
+  virtual void noteOutageFailure(qint64 /*code*/) {}
   // A deliberate Connect starts afresh.
   void forgetLoss() {
     mLost = false;
@@ -363,6 +380,9 @@ private:
   quint64 mSession = 0;
   bool mLost = false;
   quint64 mOutages = 0;
+  quint64 mOutageFailures = 0;
+  qint64 mLastOutageCode = 0;
+  QString mLastOutageMessage;
   qint64 mLastRenewalTry = 0;  // ticks
   QString mLossMessage;
 };

@@ -20,6 +20,8 @@
 // NUL anyway; bytes keep theirs through the binary format).
 #include "db/engine/PostgreSQLDatabase.h"
 
+#include "platform/Services.h"
+
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
@@ -51,6 +53,14 @@ QString PostgreSQLDatabase::stateOfCode(qint64 code) {
 }
 
 QString PostgreSQLDatabase::ErrorCodeText(qint64 code) const { return stateOfCode(code); }
+
+void PostgreSQLDatabase::noteOutageFailure(qint64 code) {
+  if (code != kStatementStopped) return;
+  constexpr qint64 kOneActionTicks = 60;
+  const qint64 now = platform::clock().ticks();
+  if (!mLastStoppedAt || now - *mLastStoppedAt >= kOneActionTicks) noteOutage();
+  mLastStoppedAt = now;
+}
 
 namespace {
 

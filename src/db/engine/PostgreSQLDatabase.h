@@ -7,6 +7,8 @@
 
 #include "db/engine/Database.h"
 
+#include <optional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -38,6 +40,14 @@ public:
   // the server is a standby. Asked at each connection; a session the
   // server turns read-only later finds out at its first refused write.
   bool IsReadOnly() const override { return mServerReadOnly; }
+  // SQLSTATE 57014: the server cancelled the statement, past the time
+  // limit set for the database, the role or the session (statement_timeout)
+  // or at an administrator's request.
+  static constexpr qint64 kStatementStopped = 57014;
+  // SQLSTATE 53100: the server's disk is full.
+  static constexpr qint64 kDiskFull = 53100;
+  bool IsDiskFullCode(qint64 code) const override { return code == kDiskFull; }
+  bool IsOutageCode(qint64 code) const override { return code == kStatementStopped || Database::IsOutageCode(code); }
 
   bool SQLExecute(const QString& sql) override;
   RecordSetPtr SQLSelect(const QString& sql) override;
@@ -108,6 +118,9 @@ public:
   void checkSessionAfterReader();
 
 protected:
+  // Statements stopped one after the other, each within a moment of the
+  // last, are one outage: the same slow server seen by one action.
+  void noteOutageFailure(qint64 code) override;
   bool resolveEditTarget(RecordSet& set, QString* why) override;
   void forgetSchemaCaches() override { mEditTargets.clear(); }
   QString beginTransactionSql() const override { return QStringLiteral("BEGIN"); }
@@ -127,6 +140,7 @@ private:
   std::shared_ptr<PostgreSQLDatabase> beginOnReader();
   bool followSession(PostgreSQLDatabase& reader);
 
+  std::optional<qint64> mLastStoppedAt;  // clock ticks of the last statement stopped
   int mSslMode = 2;
   QString mConnectionString;
   pg_conn* mConn = nullptr;

@@ -33,6 +33,12 @@ public:
   void Close() override;
   bool IsConnected() const override { return mDb != nullptr; }
   bool IsReadOnly() const override { return mDb != nullptr && mWriting != SQLiteFileCheck::Writing::Allowed; }
+  // SQLITE_BUSY: the file's lock held by another connection past the wait.
+  static constexpr qint64 kBusy = 5;
+  bool IsOutageCode(qint64 code) const override { return code == kBusy || Database::IsOutageCode(code); }
+  // SQLITE_FULL: no room left for the file (its disk, or its max_page_count).
+  static constexpr qint64 kFull = 13;
+  bool IsDiskFullCode(qint64 code) const override { return code == kFull; }
   // What keeps the open connection from writing; Allowed when nothing does.
   SQLiteFileCheck::Writing writing() const { return mDb ? mWriting : SQLiteFileCheck::Writing::Allowed; }
   // qrx_lower, registered on every connection.
