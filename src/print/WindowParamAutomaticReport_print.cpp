@@ -100,8 +100,9 @@ void WindowParamAutomaticReport::BtnPrint_Action() {
     const QPointer<WindowParamAutomaticReport> self(this);
     mPrinting = true;
     DoPrint(page);
-    if (self) mPrinting = false;
     if (page.finish()) file.keep();
+    if (!self) return;
+    mPrinting = false;
   }
   // A quit asked while the report printed goes on now that it is done.
   if (mQuitWhenPrinted) {

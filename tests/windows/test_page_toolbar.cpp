@@ -6,7 +6,9 @@
 #include "WindowsTestSupport.h"
 
 #include "appbase/NamedPictures.h"
+#include "records/Locks.h"
 #include "records/QRXSelection.h"
+#include "records/Session.h"
 #include "support/Doubles.h"
 #include "windows/QRXToolbarNavigation.h"
 
