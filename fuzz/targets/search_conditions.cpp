@@ -20,6 +20,9 @@
 //    compared, an SQL date YYYY-MM-DD; in a LIKE pattern on PostgreSQL,
 //    whose LIKE escapes with a backslash, every backslash of the value is
 //    escaped, and nothing else is (a typed "%" or "_" stays a wildcard);
+//  - only a text pattern on SQLite whose value has a letter beyond ASCII
+//    folds both sides with qrx_lower (SQLite's own LIKE and UPPER leave
+//    such letters as they are), and its literal is the value lower-cased;
 //  - a row the composer cannot read (no field, no test of its kind) gives
 //    no condition, and neither joiner nor condition appears for it.
 #include "support/FuzzSupport.h"
@@ -31,6 +34,7 @@
 #include "search/SearchComposition.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -100,7 +104,7 @@ QString skeleton(const QString& sql, QStringList* literals) {
 // The composer's own words, the model's references and the joiners.
 const QRegularExpression& ownText() {
   static const QRegularExpression words(QStringLiteral(
-      R"(^(?:\s|\(|\)|\?|=|<>|<=|>=|UPPER|CAST|DATE|AS|TEXT|ISNULL|IS|NOT|NULL|LIKE|AND|OR|true|false|0|1|)"
+      R"(^(?:\s|\(|\)|\?|=|<>|<=|>=|UPPER|qrx_lower|CAST|DATE|AS|TEXT|ISNULL|IS|NOT|NULL|LIKE|AND|OR|true|false|0|1|)"
       R"((?:fuzzed|"fuzzed")\.(?:c_[a-z]+|"Odd; ""Name""")|ESCAPE)*$)"));
   return words;
 }
@@ -117,23 +121,32 @@ std::optional<QString> unescapedPattern(const QString& pattern) {
 }
 
 // The value a row's literal must stand for, between the test's wildcards.
+// What the condition does is read outside its literals, which hold typed
+// text ("LIKE", "qrx_lower(" …) as well.
 void checkLiteral(const SearchRow& row, const QString& condition, const QString& literal, QRXDatabase& database) {
   const std::optional<QString> inside = fuzz::unquoted(literal);
   FUZZ_CHECK(inside.has_value(), fuzz::shown(literal));
+  QStringList ignored;
+  const QString shape = skeleton(condition, &ignored);
+  const bool pattern = shape.contains(QStringLiteral("LIKE"));
   QString value = *inside;
-  if (condition.contains(QStringLiteral("LIKE")) && database.isPostgreSql()) {
+  if (pattern && database.isPostgreSql()) {
     const std::optional<QString> unescaped = unescapedPattern(value);
     FUZZ_CHECK(unescaped.has_value(), fuzz::shown(value));
     value = *unescaped;
   }
   const std::shared_ptr<QRXField> field = database.GetField(row.field.trimmed());
   FUZZ_CHECK(field != nullptr, fuzz::shown(row.field));
-  if (field->IsaDate() && !condition.contains(QStringLiteral("LIKE"))) {
+  if (field->IsaDate() && !pattern) {
     FUZZ_CHECK(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(value).hasMatch(),
                fuzz::shown(value));
     return;
   }
-  QString expected = field->IsaString() ? row.value.toUpper() : row.value;
+  const bool beyondAscii = std::any_of(row.value.begin(), row.value.end(), [](QChar c) { return c.unicode() >= 0x80; });
+  const bool mustFold = pattern && field->IsaString() && beyondAscii && !database.isPostgreSql();
+  const bool folded = shape.contains(QStringLiteral("qrx_lower("));
+  FUZZ_CHECK(folded == mustFold, fuzz::shown(condition));
+  QString expected = !field->IsaString() ? row.value : folded ? row.value.toLower() : row.value.toUpper();
   expected.remove(QChar(0));
   FUZZ_CHECK(
       value == expected || value == u'%' + expected || value == expected + u'%' || value == u'%' + expected + u'%',

@@ -187,7 +187,13 @@ void QRXApplication::startBackups() {
   theBackupTimer->start();
 }
 
-void QRXApplication::MenuTimerAction() { Hook_EnableMenuItems(); }
+void QRXApplication::MenuTimerAction() {
+  // A palette its close box hid comes back with the last other window gone,
+  // so that a menu to quit from is always shown.
+  for (const QPointer<QRXWindowFilePalette>& palette : mPaletteWindow)
+    if (palette) palette->comeBackWhenAlone();
+  Hook_EnableMenuItems();
+}
 
 bool QRXApplication::IsOnlineUpdateAvailable() {
   const auto& check = framework().checkForUpdate;
@@ -249,14 +255,23 @@ void QRXApplication::Close() {
 
 bool QRXApplication::QuitApplication() {
   mQuitting = true;
-  // Front to back, as the user sees them; a window that refuses to close
-  // (unsaved changes kept) stops the quit.
+  // Front to back, as the user sees them.
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup) windows << w;
   if (QWidget* front = QApplication::activeWindow(); front && windows.removeOne(front)) windows.prepend(front);
+  // Every window is asked before any closes: a Cancel leaves them all open.
   for (QWidget* w : windows) {
-    if (!w->close()) {
+    auto* window = qobject_cast<PositionSavingWindow*>(w);
+    if (window != nullptr && !window->MayQuit()) {
+      mQuitting = false;
+      return false;
+    }
+  }
+  // A window that still refuses to close (its close not asked for above)
+  // stops the quit.
+  for (const QPointer<QWidget>& w : QList<QPointer<QWidget>>(windows.begin(), windows.end())) {
+    if (w && w->isVisible() && !w->close()) {
       mQuitting = false;
       return false;
     }
@@ -264,7 +279,7 @@ bool QRXApplication::QuitApplication() {
   // The palettes close last, once nothing stops the quit: closing keeps
   // their places for the next start, as every other window's.
   for (const QPointer<QRXWindowFilePalette>& palette : mPaletteWindow)
-    if (palette && palette->isVisible()) palette->close();
+    if (palette && (palette->isVisible() || palette->hiddenByItsClose())) palette->close();
   requestQuit(0);
   return true;
 }

@@ -4,24 +4,42 @@
 // order through the Top they had when they were last moved.
 #include "app/QRXWindowFilePalette.h"
 
+#include "app/QRXApplication.h"
+#include "appbase/Alerts.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Rights.h"
 #include "util/WindowsAndControls.h"
 #include "windows/QRXBevelTableBtn.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
 // A tool window alone is stacked as any other by most window managers: the
 // palette asks to stay above, while the program is the active one, so that
 // no document window covers its buttons, and lets other programs' windows
-// come over it.
+// come over it. A dialog or a sheet comes above it as well: while one is
+// in front (or any modal window is shown), the palette stays below, so
+// that it hides none of the dialog's buttons.
 QRXWindowFilePalette::QRXWindowFilePalette(QWidget* parent)
     : PositionSavingWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-  connect(qApp, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) { keepAboveDocuments(state == Qt::ApplicationActive); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    mProgramActive = state == Qt::ApplicationActive;
+    followFrontWindow();
+  });
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFrontWindow(); });
 }
+
+bool QRXWindowFilePalette::dialogInFront() {
+  if (QGuiApplication::modalWindow() != nullptr) return true;
+  const QWindow* front = QGuiApplication::focusWindow();
+  return front != nullptr && (front->type() == Qt::Dialog || front->type() == Qt::Sheet);
+}
+
+void QRXWindowFilePalette::followFrontWindow() { keepAboveDocuments(mProgramActive && !dialogInFront()); }
 
 void QRXWindowFilePalette::keepAboveDocuments(bool above) {
   // The native window takes the change as it stands: the widget's own
@@ -64,4 +82,43 @@ void QRXWindowFilePalette::UpdateVisibilityOfButtons() {
 void QRXWindowFilePalette::ShowOrHideEndSessionButton(bool visible) {
   if (QWidget* button = Utilitaires::GetControlByName(this, QStringLiteral("QRXBevelTableBtnFinSession")))
     button->setVisible(visible);
+}
+
+// ------------------------------------------------------------ closing
+
+bool QRXWindowFilePalette::otherWindowShown() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || qobject_cast<QRXWindowFilePalette*>(top) != nullptr) continue;
+    if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog) return true;
+  }
+  return false;
+}
+
+void QRXWindowFilePalette::closeEvent(QCloseEvent* event) {
+  QRXApplication* app = QRXApp();
+  if (app == nullptr || app->appQuitting()) {
+    PositionSavingWindow::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (otherWindowShown()) {
+    // Kept in the Window menu, from which it comes back.
+    mHiddenByClose = true;
+    hide();
+    return;
+  }
+  const qint64 answer = Utilitaires::ShowMessageDialog(this, QStringLiteral("ask"), kQuit(), Utilitaires::kCancel(),
+                                                       QString(), kQuitWithoutPalette(),
+                                                       kQuitWithoutPaletteExplanation());
+  // The quit closes the palette itself, once this close is over.
+  if (answer == 1) QTimer::singleShot(0, app, [app] { app->QuitApplication(); });
+}
+
+void QRXWindowFilePalette::showEvent(QShowEvent* event) {
+  mHiddenByClose = false;
+  PositionSavingWindow::showEvent(event);
+}
+
+void QRXWindowFilePalette::comeBackWhenAlone() {
+  if (mHiddenByClose && isHidden() && !otherWindowShown()) show();
 }

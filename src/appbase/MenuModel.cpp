@@ -632,27 +632,6 @@ MenuBarView* MenuBarView::of(const QMenuBar* target) {
   return nullptr;
 }
 
-QAction* MenuBarView::actionFor(const MenuItem* item) {
-  const auto find = [this, item]() -> QAction* {
-    for (const auto& [action, weak] : mActions)
-      if (weak.lock().get() == item) return action.data();
-    return nullptr;
-  };
-  if (QAction* action = find()) return action;
-  // The item may sit in a menu never opened: its top-level menu is filled.
-  const MenuItem* top = item;
-  while (top != nullptr && top->parent() != nullptr && top->parent() != mBar.lock().get()) top = top->parent();
-  for (ShownMenu& shown : mShown) {
-    const MenuItem::Ptr model = shown.item.lock();
-    if (model && model.get() == top && !shown.filled && shown.menu) {
-      fill(shown, model);
-      collectActions();
-      return find();
-    }
-  }
-  return nullptr;
-}
-
 void MenuBarView::sync() {
   if (!mTarget) return;
   MenuBar::Ptr bar = MenuBar::application();

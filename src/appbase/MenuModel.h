@@ -227,9 +227,6 @@ public:
   static MenuBarView* of(const QMenuBar* target);
 
   QMenuBar* target() const { return mTarget.data(); }
-  // The QAction showing an item in this view (tests, and keyboard code);
-  // the menu holding it is filled first when it was never opened.
-  QAction* actionFor(const MenuItem* item);
 
 private:
   using ActionList = std::vector<std::pair<QPointer<QAction>, std::weak_ptr<MenuItem>>>;

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +80,25 @@ void PositionSavingWindow::setDocumentDesign(const QString& title, QSize size, b
   setWindowFlag(Qt::WindowMaximizeButtonHint, maximizeButton);
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   setWindowFlag(Qt::WindowCloseButtonHint, true);
+}
+
+QSize PositionSavingWindow::leastSizeAtOpening() {
+  if (!mDesignedSize.isValid()) return QSize();
+  return QSize(mDesignedSize.width(), mDesignedSize.height() + menuBarHeight(std::max(width(), mDesignedSize.width())));
+}
+
+int PositionSavingWindow::menuBarHeight(int windowWidth) const {
+  // Before its first showing a window's bar is not visible yet: what
+  // counts is whether it will be.
+  const QWidget* menus = menuWidget();
+  if (menus == nullptr || !menus->isVisibleTo(this)) return 0;
+  // As the main window's layout measures its menu bar. (Laying the menus
+  // out for a width costs more than the rest: only a window narrower than
+  // its menus asks.)
+  const QSize oneRow = menus->sizeHint();
+  if (oneRow.width() <= windowWidth) return oneRow.height();
+  const int wrapped = menus->heightForWidth(std::max(windowWidth, menus->minimumWidth()));
+  return wrapped >= 0 ? wrapped : oneRow.height();
 }
 
 void PositionSavingWindow::setVisible(bool visible) {

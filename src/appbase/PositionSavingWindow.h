@@ -63,6 +63,13 @@ public:
   QToolBar* GetToolbar() const;
   bool HasToolbar() const { return GetToolbar() != nullptr; }
 
+  // Quit asks every shown window this before it closes any, so that a
+  // cancelled quit leaves every window as it was: a window whose close
+  // would ask the user (unsaved changes) asks now and keeps the answer for
+  // its close; one whose close would be refused says so. False stops the
+  // quit. The default: nothing to ask.
+  virtual bool MayQuit() { return true; }
+
   bool isOpened() const { return mOpened; }
   // The window was closed: what it still holds is no longer the user's.
   bool isClosed() const { return mClosed; }
@@ -76,8 +83,14 @@ protected:
   // The size setDocumentDesign was given (invalid before it ran).
   QSize designedSize() const { return mDesignedSize; }
   // The smallest size the window takes when it opens, after its geometry
-  // was restored (the default, an invalid size: the minimum size alone).
-  virtual QSize leastSizeAtOpening() { return QSize(); }
+  // was restored. The default: the design (setDocumentDesign) below the
+  // menu bar, which a Linux window shares its height with, so that the
+  // whole design shows where the screen has room; without a design, the
+  // minimum size alone (an invalid size).
+  virtual QSize leastSizeAtOpening();
+  // The height of the window's menu bar at that window width (a narrow
+  // window wraps its menus onto more rows); 0 without a shown one.
+  int menuBarHeight(int windowWidth) const;
 
   // Events raised to the subclass (defaults: nothing, false, "").
   virtual void Open() {}

@@ -122,7 +122,8 @@ std::vector<ControlRecord> QRXChooseFieldDialog::chooserDesign() {
   ControlRecord ok = control(classes::PushButton, "OK", Utilitaires::kOK(), 316, 286, 60, 20,
                              WksUITools::LockBottom | WksUITools::LockRight);
   ok.flags = DefaultButton | Disabled;
-  ControlRecord message = control(classes::Label, "Message", QString::fromLatin1(kMessagePlaceholder), 72, 13, 242, 32,
+  // Two lines of the prompt at its 12 points, down to the list's top.
+  ControlRecord message = control(classes::Label, "Message", QString::fromLatin1(kMessagePlaceholder), 72, 13, 242, 40,
                                   WksUITools::LockNone);
   message.flags = WordWrap;
   ControlRecord recent = bevelButton("RecentBtn", 107, nullptr);

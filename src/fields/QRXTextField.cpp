@@ -187,6 +187,18 @@ void QRXTextField::Event_Open() {
   if (holder() && holder()->ChangeBackgroundColor(this, colour)) setBackground(colour);
 }
 
+void QRXTextField::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() != QEvent::ReadOnlyChange || mAllowRemoteSearch || !mJoinClause.isEmpty()) return;
+  if (isReadOnly() && !mGroundBeforeReadOnly) {
+    mGroundBeforeReadOnly = palette().color(QPalette::Base);
+    setBackground(palette().color(QPalette::Window));
+  } else if (!isReadOnly() && mGroundBeforeReadOnly) {
+    setBackground(*mGroundBeforeReadOnly);
+    mGroundBeforeReadOnly.reset();
+  }
+}
+
 void QRXTextField::setBackground(const QColor& colour) {
   QPalette shades = palette();
   shades.setColor(QPalette::Base, colour);

@@ -10,8 +10,10 @@
 #include "platform/Services.h"
 #include "records/QRXPageControlInterface.h"
 
+#include <QColor>
 #include <QLineEdit>
 #include <QPointer>
+#include <optional>
 
 class ListReading;
 class QRXPageWindow;
@@ -116,6 +118,10 @@ public:
 
 protected:
   bool event(QEvent* event) override;
+  // A field that refuses typing (a stored key, a generated column, bytes)
+  // looks so: its ground is the window's while it is read-only. A linked
+  // field keeps the ground its link gives it (Event_Open).
+  void changeEvent(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -125,6 +131,8 @@ protected:
 
 private:
   friend class QRXTextFieldCreatedRecord;
+
+  std::optional<QColor> mGroundBeforeReadOnly;  // the ground the read-only look replaced
 
   void RemoteSearch();
   // The read rule of the current user over the searched table, made again

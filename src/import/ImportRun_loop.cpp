@@ -213,9 +213,9 @@ bool ImportRun::handleRow() {
     badPrimaryKey = false;
     refusedValue = false;
     fieldWork();
-    return !mRowRefusal && writeRow();
+    return !rowRefusal() && writeRow();
   };
-  if (!written() && !(mRowRefusal && skipRefusedRow())) return false;
+  if (!written() && !(rowRefusal() && skipRefusedRow())) return false;
   ++mRowsDone;
   return yieldWhenDue() && !mStopRequested;
 }
@@ -244,7 +244,7 @@ bool ImportRun::skipRefusedRow() {
     for (HeldLinked& held : mLinkedHeld) held.record.reset();
   }
   // Without a savepoint the row wrote nothing before its refused statement.
-  w.SkippedRowForReport(w.mDestinationTable, *mRowRefusal);
+  w.SkippedRowForReport(w.mDestinationTable, *rowRefusal());
   return true;
 }
 

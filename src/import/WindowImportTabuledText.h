@@ -367,6 +367,9 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A running import refuses the close, and so the quit, before any window
+  // closes.
+  bool MayQuit() override { return !mImportRunning; }
 
 private:
   // The help tags of the two row buttons.

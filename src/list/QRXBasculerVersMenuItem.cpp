@@ -273,10 +273,17 @@ bool QRXBasculerVersMenuItem::action() {
     Utilitaires::Alerte(kNoDestinationList(), QString(), false);
     return false;
   }
+  // The records of one father are restricted by the query itself, never by
+  // their ids: a record added to that father later (the list's Add Record)
+  // is one of them as well.
+  const std::optional<CCQRXList::RestrictedFather> father = fatherOf(*database, *source, destination, rows, selected);
+  if (father && !related->keys.isEmpty()) {
+    list->RestrictRowsToFather(list->mRecordNames.subSelectCondition(related->keys, list->mAliasTableName()), *father);
+    return false;
+  }
   const QString restricted = destinationRestriction(*database, list->mRecordNames, list->mAliasTableName(),
                                                     related->query, related->keys);
-  if (const std::optional<CCQRXList::RestrictedFather> father = fatherOf(*database, *source, destination, rows,
-                                                                         selected))
+  if (father)
     list->RestrictRowsToFather(restricted, *father);
   else
     list->RestrictRows(restricted);

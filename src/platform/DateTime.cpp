@@ -523,11 +523,6 @@ int DateTime::dayOfWeek() const {
   return int(floorMod<Wide>(days + 4, 7)) + 1;
 }
 
-int DateTime::dayOfYear() const {
-  const Fields f = fields();
-  return int(daysFromCivil<Wide>(f.year, f.month, f.day) - daysFromCivil<Wide>(f.year, 1, 1)) + 1;
-}
-
 int DateTime::daysInMonth() const {
   const Fields f = fields();
   return daysIn(f.year, f.month);

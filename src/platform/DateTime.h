@@ -56,7 +56,6 @@ public:
   void setTime(qint64 hour, qint64 minute, qint64 second);  // keeps the date
 
   int dayOfWeek() const;                           // 1 Sunday ... 7 Saturday
-  int dayOfYear() const;                           // 1 to 366
   int daysInMonth() const;                         // 28 to 31
   static int daysInMonth(qint64 year, int month);  // of a month 1 to 12 of the proleptic calendar
 

@@ -26,6 +26,8 @@ PainterReportPage::~PainterReportPage() {
 
 bool PainterReportPage::active() const { return mPainter->isActive(); }
 
+bool PainterReportPage::finish() { return mPainter->isActive() && mPainter->end(); }
+
 void PainterReportPage::applyScale() {
   const double scale = mPrinter.resolution() / 72.0;
   mPainter->resetTransform();

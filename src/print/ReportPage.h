@@ -48,6 +48,8 @@ public:
   explicit PainterReportPage(QPrinter& printer);
   ~PainterReportPage() override;
   bool active() const;
+  // Ends the job now (a PDF gets its end); false when the device refused.
+  bool finish();
 
   double width() const override;
   double height() const override;

@@ -47,8 +47,9 @@ class QTreeWidgetItem;
 class RecordSet;
 
 namespace qrxprint {
+class PrintProgress;
 class ReportPage;
-}
+}  // namespace qrxprint
 
 // The flags of a report column's footer, in this byte order. A footer
 // cell's tag holds them as five bytes, each 0 or 1.
@@ -230,7 +231,13 @@ public:
   // under a grey band of bold titles, with column lines and a rule above the
   // bottom margin; the sums the footers ask for in a totals row at the end.
   void BtnPageSetup_Action();
+  // Prints with the progress window; a file printed to is whole under its
+  // name, or not there (PrintProgress.h).
   void BtnPrint_Action();
+  // A report printing stops after its page, ends its file, and then lets
+  // the quit go on; the quit waits for it.
+  bool MayQuit() override;
+  bool isPrinting() const { return mPrinting; }
   // Prints the whole report on the surface. Rows are read in statements of
   // at most 1,000 ids and drawn as they arrive; it stops after the list's
   // working number of rows or at the end of the results.
@@ -287,7 +294,10 @@ private:
   // Exchanges two report columns with everything that belongs to them.
   void exchangeReportColumns(CommonListBox& grid, qint64 a, qint64 b);
   void runCellCommand(const QString& command, qint64 row, qint64 column);
-  bool mColumnDragRunning = false;  // this window's column drag is under way
-  bool mContextualClick = false;    // the click being handled is a secondary click
-  bool mClickRecorded = false;      // a click came before: mLastClickTime holds its ticks
+  bool mColumnDragRunning = false;                    // this window's column drag is under way
+  bool mPrinting = false;                             // Print is under way
+  bool mQuitWhenPrinted = false;                      // a quit asked while it printed
+  qrxprint::PrintProgress* mPrintProgress = nullptr;  // the print's, while it prints
+  bool mContextualClick = false;                      // the click being handled is a secondary click
+  bool mClickRecorded = false;                        // a click came before: mLastClickTime holds its ticks
 };

@@ -27,12 +27,14 @@
 #include "print/WindowParamAutomaticReport.h"
 
 #include "appbase/Alerts.h"
+#include "appbase/MenuModel.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "grid/CommonListBox.h"
 #include "list/CCQRXList.h"
 #include "list/ListNaming.h"
 #include "platform/Services.h"
+#include "print/PrintProgress.h"
 #include "print/ReportGridDecisions.h"
 #include "print/ReportPage.h"
 #include "print/ReportQuery.h"
@@ -42,7 +44,11 @@
 #include "records/ValueFormats.h"
 #include "util/PrinterSetup.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -78,16 +84,39 @@ void WindowParamAutomaticReport::BtnPageSetup_Action() {
 }
 
 void WindowParamAutomaticReport::BtnPrint_Action() {
-  if (!mPageSetup || !mCCQRXList) return;
+  if (!mPageSetup || !mCCQRXList || mPrinting) return;
   // The job takes the window's page format; what the printer dialog sets
   // (printer, copies, output file) stays with the job.
   QPrinter job(QPrinter::HighResolution);
   job.setPrinterName(mPageSetup->printerName());
   job.setPageLayout(mPageSetup->pageLayout());
   if (!platform::printing().printDialog(job, this)) return;
-  qrxprint::PainterReportPage page(job);
-  if (!page.active()) return;
-  DoPrint(page);
+  {
+    // A file takes its name once whole: the pages printed, all of them or
+    // those done before a Stop.
+    qrxprint::PrintFile file(job);
+    qrxprint::PainterReportPage page(job);
+    if (!page.active()) return;
+    const QPointer<WindowParamAutomaticReport> self(this);
+    mPrinting = true;
+    DoPrint(page);
+    if (page.finish()) file.keep();
+    if (!self) return;
+    mPrinting = false;
+  }
+  // A quit asked while the report printed goes on now that it is done.
+  if (mQuitWhenPrinted) {
+    mQuitWhenPrinted = false;
+    QTimer::singleShot(0, qApp, [] { MenuCommands::dispatch(QStringLiteral("FileQuit")); });
+  }
+}
+
+bool WindowParamAutomaticReport::MayQuit() {
+  if (!mPrinting) return true;
+  // The print stops after its page and ends its file; the quit follows.
+  if (mPrintProgress) mPrintProgress->stop();
+  mQuitWhenPrinted = true;
+  return false;
 }
 
 // ------------------------------------------------------------------- print
@@ -113,6 +142,15 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
   if (!mCCQRXList) return;
   double height = g.height();
   const qint64 perPage = rowsPerPage(height);
+  // The pages as counted now: the rows, and the totals' row when there is
+  // one. The window shows the pages done and stops after a page.
+  const qint64 n = NumberOfRowsToPrint();
+  const std::vector<bool> summed = summedColumns();
+  const bool totalled = std::find(summed.begin(), summed.end(), true) != summed.end();
+  qrxprint::PrintProgress progress(std::max<qint64>(1, (n + (totalled ? 1 : 0) + perPage - 1) / perPage), this);
+  mPrintProgress = &progress;
+  const auto progressGone = qScopeGuard([this] { mPrintProgress = nullptr; });
+  bool stopped = false;
   const auto frame = [&] {
     DoPrintHeader(g, kTopMargin);
     DoPrintLines(g, 20, height - kBottomMargin);
@@ -125,13 +163,11 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
     return true;
   };
   frame();
-  const std::vector<bool> summed = summedColumns();
   // Set by readReportRows before its first row; empty when a key is
   // refused (it then alerts and reads nothing).
   std::vector<bool> amounts;
   const auto holdsAmounts = [&](qsizetype k) { return k < qsizetype(amounts.size()) && amounts[size_t(k)]; };
   std::vector<qrxprint::ColumnSum> sums(summed.size());
-  const qint64 n = NumberOfRowsToPrint();
   qint64 j = 0;
   bool pageRefused = false;
   QStringList shown;
@@ -146,15 +182,22 @@ void WindowParamAutomaticReport::DoPrint(ReportPage& g) {
         DoPrintBody(g, y, y + kRowHeight, shown);
         for (qsizetype k = 0; k < values.size() && k < qsizetype(summed.size()); ++k)
           if (summed[size_t(k)]) sums[size_t(k)].add(values[k]);
-        if (j % perPage == 0 && j < n && !newPage()) {
+        if (j % perPage != 0 || j >= n) return true;
+        // A whole page: the last one when the user stops here.
+        if (!progress.pageDone(j / perPage)) {
+          stopped = true;
+          return false;
+        }
+        if (!newPage()) {
           pageRefused = true;
           return false;
         }
         return true;
       },
       &amounts);
-  // After a failure the rows printed are not the report's: no total.
-  if (read && !pageRefused && std::find(summed.begin(), summed.end(), true) != summed.end()) {
+  // After a failure or a stop the rows printed are not the report's: no
+  // total.
+  if (read && !pageRefused && !stopped && totalled) {
     if (j % perPage != 0 || j == 0 || newPage()) {
       QStringList totals;
       for (size_t k = 0; k < summed.size(); ++k) {

@@ -76,6 +76,8 @@ void QRXListWindow::closeEvent(QCloseEvent* event) {
   PositionSavingWindow::closeEvent(event);
 }
 
+bool QRXListWindow::MayQuit() { return CCQRXList::CommitCellEditingIn(*this); }
+
 void QRXListWindow::Event_Activate() {
   // PositionSavingWindow has put the window's menus in already.
   ActivateFirstCCQRXList();

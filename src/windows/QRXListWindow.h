@@ -95,6 +95,8 @@ protected:
   // A cell still being edited is written before the window goes; a
   // refused value keeps the window open (and stops a quit).
   void closeEvent(QCloseEvent* event) override;
+  // The same, before a quit closes anything.
+  bool MayQuit() override;
 
 private:
   void ShowOrHideToolbarWhenOpening();

@@ -55,6 +55,7 @@
 #include "windows/QRXEditRecordButtonInterface.h"
 #include "windows/QRXPageControlRef.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QHash>
 #include <QPointF>
@@ -139,6 +140,7 @@ public:
   QRXDatabasePtr mDatabase;
   RecordSetPtr mRecordSet;  // the loaded row
   bool mDoNotCancelClose = false;
+  bool mQuitAnswered = false;            // MayQuit let the quit close the page
   QPointer<CCQRXList> pFatherCCQRXList;  // the list that opened the window
   QPointer<QWidget> mFromEditButton;     // a QRXEditRecordButtonInterface
   QString mPrimaryKeyFieldName;
@@ -253,6 +255,9 @@ public:
   bool _FichierMiseEnPage_Action();
   // The close policy: true keeps the window open.
   virtual bool CancelClose(bool appQuitting);
+  // Before a quit closes anything: the close policy's question asked now
+  // (Save, Don't Save or Cancel); its answer stands for the quit's close.
+  bool MayQuit() override;
   // Opened from an included list whose father record is not stored yet.
   virtual bool HasFatherCCQRXList();
   virtual QRXPageWindow* GetParentPageWindow();
@@ -468,10 +473,11 @@ private:
   bool mKeepClearOfMenuBar = false;  // the class key decided the toolbar: the top is clamped at the first show
   std::pair<quint64, QPointF> mLastMouseMove;  // (time, screen point) of the move last seen
   qint64 mLockedRowID = 0;
-  qint64 mEarlyInsertedRowID = 0;                      // the row StoreForcedRowID inserted, 0 when none
-  std::vector<QPointer<QWidget>> mDisabledByReadOnly;  // what the read-only state disabled
-  std::vector<QPointer<QWidget>> mHiddenByRights;      // controls the rights hid
-  std::vector<QPointer<QWidget>> mKeyShownOnly;        // key editors showKeyAsStored made read-only
+  qint64 mEarlyInsertedRowID = 0;                           // the row StoreForcedRowID inserted, 0 when none
+  std::vector<QPointer<QWidget>> mDisabledByReadOnly;       // what the read-only state disabled
+  std::vector<QPointer<QAction>> mItemsDisabledByReadOnly;  // the navigation bar's writing items it greyed
+  std::vector<QPointer<QWidget>> mHiddenByRights;           // controls the rights hid
+  std::vector<QPointer<QWidget>> mKeyShownOnly;             // key editors showKeyAsStored made read-only
   // The stored row as the page last read or wrote it, by lower-case column
   // name (none: NULL), and what the writing controls wrote from it; none
   // while the page holds no stored row it read (a new record, one inserted

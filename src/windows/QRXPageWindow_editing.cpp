@@ -20,6 +20,7 @@
 #include "records/Session.h"
 #include "windows/IncludedListCalls.h"
 #include "windows/QRXTabPanel.h"
+#include "windows/ToolbarNavigation.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -283,9 +284,23 @@ void QRXPageWindow::EnableAllControls(bool enable) {
     for (const QPointer<QWidget>& widget : mDisabledByReadOnly)
       if (widget) widget->setEnabled(true);
     mDisabledByReadOnly.clear();
+    for (const QPointer<QAction>& item : mItemsDisabledByReadOnly)
+      if (item) item->setEnabled(true);
+    mItemsDisabledByReadOnly.clear();
   } else {
     for (QWidget* widget : windowControls()) {
       if (!ownEnabled(widget)) continue;
+      // The navigation bar stays usable: Cancel closes the page and the
+      // moves go to another record; only OK and OK && Next, which write,
+      // are greyed.
+      if (auto* bar = qobject_cast<ToolbarNavigation*>(widget)) {
+        for (QAction* item : {bar->ToolItemOk, bar->ToolItemOkNext})
+          if (item != nullptr && item->isEnabled()) {
+            item->setEnabled(false);
+            mItemsDisabledByReadOnly.emplace_back(item);
+          }
+        continue;
+      }
       widget->setEnabled(false);
       mDisabledByReadOnly.emplace_back(widget);
     }

@@ -51,7 +51,7 @@ QRXPageWindow::Leave QRXPageWindow::applyUnsavedChangesPolicy() {
 }
 
 bool QRXPageWindow::CancelClose(bool appQuitting) {
-  if (mDoNotCancelClose) return false;
+  if (mDoNotCancelClose || (appQuitting && mQuitAnswered)) return false;
   if (AfterEditing()) return true;
   // A read-only page has nothing that could be saved: nothing is asked.
   if (!mContentsChanged || !TrackDirtyControls || IsReadOnly()) return Hook_CancelClose(appQuitting);
@@ -64,6 +64,20 @@ bool QRXPageWindow::CancelClose(bool appQuitting) {
     return true;
   }
   return false;
+}
+
+bool QRXPageWindow::MayQuit() {
+  mQuitAnswered = false;
+  if (mDoNotCancelClose) return true;
+  if (!CCQRXList::CommitCellEditingIn(*this) || AfterEditing()) return false;
+  if (!mContentsChanged || !TrackDirtyControls || IsReadOnly()) {
+    if (Hook_CancelClose(true)) return false;
+  } else if (applyUnsavedChangesPolicy() == Leave::Stay) {
+    return false;
+  }
+  // A page waiting for its father's save goes with the quit as well.
+  mQuitAnswered = true;
+  return true;
 }
 
 void QRXPageWindow::hideWhilePending() {

@@ -118,18 +118,7 @@ void QRXPageWindow::ShowOrHideToolbarWhenOpening() {
 }
 
 int QRXPageWindow::chromeHeight(int windowWidth) const {
-  int height = 0;
-  // As the main window's layout measures its menu bar: a narrow window
-  // wraps the menus onto more rows.
-  // (Laying the menus out for a width costs more than the rest of this, so
-  // only a window narrower than its menus asks.)
-  if (const QWidget* menus = menuWidget(); menus != nullptr && !menus->isHidden()) {
-    const QSize oneRow = menus->sizeHint();
-    const int wrapped = oneRow.width() <= windowWidth
-                            ? -1
-                            : menus->heightForWidth(std::max(windowWidth, menus->minimumWidth()));
-    height += wrapped >= 0 ? wrapped : oneRow.height();
-  }
+  int height = menuBarHeight(windowWidth);
   for (const QToolBar* bar : findChildren<QToolBar*>()) {
     if (bar->window() != this || bar->isHidden()) continue;
     const Qt::ToolBarArea area = toolBarArea(bar);

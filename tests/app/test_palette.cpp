@@ -1,13 +1,17 @@
 // The table-button palette: restacking and visibility, the see-in-palette
 // right of the user's groups over a users fixture, the end-session button,
-// and the registry of palettes.
+// the registry of palettes, and its close box, which never leaves the
+// program without a window to quit from.
 #include "AppTestSupport.h"
 
 #include "app/QRXWindowFilePalette.h"
+#include "appbase/PositionSavingWindow.h"
+#include "appbase/QRXWindowMenu.h"
 #include "db/QRXTable.h"
 #include "windows/QRXBevelTableBtn.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QWindow>
 
@@ -36,6 +40,11 @@ protected:
     for (QRXBevelTableBtn* b : palette->tableButtons())
       out << (b->isHidden() ? "-" : "") + b->mTableName + "@" + QString::number(b->y());
     return out;
+  }
+
+  // Windows an earlier test left shown would count as the user's.
+  static void hideOtherWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
   }
 
   apptest::ScriptedApp* program = nullptr;
@@ -160,6 +169,97 @@ TEST_F(PaletteTest, ThePaletteStaysAboveTheDocumentWindowsWhileTheProgramIsActiv
     EXPECT_TRUE(palette->isVisible()) << state;
     EXPECT_EQ(palette->windowType(), Qt::Tool) << state;
   }
+}
+
+// A dialog or a sheet comes above the palette: while one is in front the
+// palette leaves its place above the other windows, and takes it again
+// once the dialog is gone.
+TEST_F(PaletteTest, DialogsAndSheetsComeAboveThePalette) {
+  palette->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.get()));
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  const auto onTop = [this] { return palette->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+  ASSERT_TRUE(onTop());
+  PositionSavingWindow page;
+  page.show();
+  for (const Qt::WindowModality modality : {Qt::WindowModal, Qt::ApplicationModal}) {
+    SCOPED_TRACE(modality);
+    QDialog sheet(&page);
+    sheet.setWindowModality(modality);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(palette->isVisible());
+    sheet.hide();
+    QApplication::setActiveWindow(&page);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onTop());
+  }
+}
+
+// The close box beside another window: the palette hides, stays in the
+// Window menu, which shows it again, and comes back by itself once the
+// last other window is gone. The program runs on, nothing asked.
+TEST_F(PaletteTest, ItsCloseBoxHidesItWhileAnotherWindowIsShownAndLeavesAWayBack) {
+  hideOtherWindows();
+  auto windowMenu = std::make_shared<QRXWindowMenu>(QStringLiteral("Window"));
+  bar->append(windowMenu);
+  program->DefineNewWindowFilePalette(palette.get());
+  PositionSavingWindow customers;
+  customers.setWindowTitle(QStringLiteral("Customers List"));
+  customers.show();
+  const auto listed = [&windowMenu](QWidget* window) {
+    for (int i = 0; i < windowMenu->count(); ++i)
+      if (windowMenu->item(i)->windowTag() == window) return windowMenu->item(i);
+    return MenuItem::Ptr();
+  };
+  ASSERT_TRUE(listed(palette.get()));
+
+  EXPECT_FALSE(palette->close());
+  EXPECT_FALSE(palette->isVisible());
+  EXPECT_FALSE(palette->isClosed());
+  EXPECT_TRUE(customers.isVisible());
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
+  EXPECT_FALSE(program->pendingQuit());
+  const MenuItem::Ptr entry = listed(palette.get());
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->action());
+  EXPECT_TRUE(palette->isVisible());
+
+  // Hidden again, then the last other window closed: the palette returns.
+  EXPECT_FALSE(palette->close());
+  program->MenuTimerAction();
+  EXPECT_FALSE(palette->isVisible());
+  customers.close();
+  program->MenuTimerAction();
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_FALSE(program->pendingQuit());
+}
+
+// The close box with no other window asks whether to quit: Cancel keeps
+// the palette; Quit quits as the Quit command does, closing the palette.
+TEST_F(PaletteTest, ItsCloseBoxAloneAsksToQuit) {
+  hideOtherWindows();
+  program->DefineNewWindowFilePalette(palette.get());
+  auto& dialogs = *qrxtest::doubles().dialogs;
+  dialogs.messageAnswers.push_back(2);
+  EXPECT_FALSE(palette->close());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages.front().message, QRXWindowFilePalette::kQuitWithoutPalette());
+  EXPECT_EQ(dialogs.messages.front().actionCaption, QRXWindowFilePalette::kQuit());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_FALSE(program->pendingQuit());
+
+  dialogs.messageAnswers.push_back(1);
+  EXPECT_FALSE(palette->close());
+  EXPECT_EQ(dialogs.messages.size(), 2u);
+  for (int i = 0; i < 50 && !program->pendingQuit(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(program->pendingQuit(), std::optional<int>(0));
+  EXPECT_TRUE(program->appQuitting());
+  EXPECT_FALSE(palette->isVisible());
+  EXPECT_TRUE(palette->isClosed());
 }
 
 }  // namespace

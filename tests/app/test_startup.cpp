@@ -7,6 +7,7 @@
 #include "support/ImmutableFiles.h"
 
 #include "app/DatabaseFiles.h"
+#include "appbase/PositionSavingWindow.h"
 #include "db/engine/SQLiteFileCheck.h"
 
 #include <QCloseEvent>
@@ -326,6 +327,58 @@ TEST_F(StartupTest, QuitClosesTheWindowsAndARefusalStopsIt) {
   EXPECT_FALSE(a->isVisible());
   EXPECT_FALSE(b->isVisible());
   EXPECT_TRUE(program.appQuitting());
+}
+
+QString q(const char* text) { return QString::fromUtf8(text); }
+
+// A document window whose close would ask the user: MayQuit asks, as a
+// page with unsaved changes does; each event goes to the shared log.
+class AskingWindow : public PositionSavingWindow {
+public:
+  AskingWindow(QString name, QStringList& log) : mName(std::move(name)), mLog(log) {}
+  bool mayQuit = true;
+
+protected:
+  bool MayQuit() override {
+    mLog << mName + q(" asked");
+    return mayQuit;
+  }
+  void closeEvent(QCloseEvent* e) override {
+    mLog << mName + q(" closed");
+    PositionSavingWindow::closeEvent(e);
+  }
+
+private:
+  QString mName;
+  QStringList& mLog;
+};
+
+// Every window is asked before any closes: a page answered Cancel keeps
+// the customers list open as well, and the program running.
+TEST_F(StartupTest, QuitAsksEveryWindowBeforeClosingAny) {
+  apptest::ScriptedApp& program = makeApp(false);
+  QStringList log;
+  AskingWindow list(q("list"), log);
+  AskingWindow page(q("page"), log);
+  list.show();
+  page.show();
+  page.mayQuit = false;
+  EXPECT_FALSE(program.QuitApplication());
+  EXPECT_TRUE(log.contains(q("page asked")));
+  EXPECT_TRUE(log.filter(q("closed")).isEmpty()) << log.join(q(", ")).toStdString();
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_TRUE(page.isVisible());
+  EXPECT_FALSE(program.pendingQuit());
+  EXPECT_FALSE(program.appQuitting());
+
+  log.clear();
+  page.mayQuit = true;
+  EXPECT_TRUE(program.QuitApplication());
+  ASSERT_EQ(log.size(), 4) << log.join(q(", ")).toStdString();
+  EXPECT_TRUE(log.mid(0, 2).filter(q("closed")).isEmpty()) << log.join(q(", ")).toStdString();
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_FALSE(page.isVisible());
+  EXPECT_EQ(program.pendingQuit(), std::optional<int>(0));
 }
 
 // ------------------------------------------------------ database files

@@ -5,6 +5,7 @@
 #include "appbase/PositionSavingWindow.h"
 #include "appbase/SimpleApplication.h"
 #include "support/Doubles.h"
+#include "support/ShownMenus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -212,7 +213,7 @@ TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
   ASSERT_EQ(two.menuBar()->actions().size(), 2);
   EXPECT_EQ(two.menuBar()->actions().at(1)->text(), QStringLiteral("Edit && more"));
   ASSERT_NE(MenuBarView::of(one.menuBar()), nullptr);
-  QAction* closeAction = MenuBarView::of(one.menuBar())->actionFor(close.get());
+  QAction* closeAction = qrxtest::shownAction(one.menuBar(), close.get());
   ASSERT_NE(closeAction, nullptr);
   EXPECT_FALSE(closeAction->isEnabled());
   close->setText(QStringLiteral("Close Window"));
@@ -238,7 +239,7 @@ TEST_F(MenuTest, TheApplicationBarIsRenderedIntoEveryWindowAndFollowsTheModel) {
     return true;
   });
   MenuCommands::runEnablingPass();
-  QAction* printAction = MenuBarView::of(one.menuBar())->actionFor(print.get());
+  QAction* printAction = qrxtest::shownAction(one.menuBar(), print.get());
   ASSERT_TRUE(printAction && printAction->isEnabled());
   printAction->trigger();
   MenuCommands::unbind(nullptr, QStringLiteral("FichierImprimer"));
@@ -264,8 +265,8 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   ASSERT_NE(view, nullptr);
   // Guarded: an action deleted and another made at its address would pass
   // a comparison of plain pointers.
-  const QPointer<QAction> closeAction = view->actionFor(close.get());
-  const QPointer<QAction> loadAction = view->actionFor(load.get());
+  const QPointer<QAction> closeAction = qrxtest::shownAction(one.menuBar(), close.get());
+  const QPointer<QAction> loadAction = qrxtest::shownAction(one.menuBar(), load.get());
   ASSERT_TRUE(closeAction && loadAction);
 
   // An item added to the Window menu.
@@ -273,9 +274,9 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   window->append(second);
   MenuBarView::syncAll();
   ASSERT_TRUE(closeAction && loadAction);
-  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
-  EXPECT_EQ(view->actionFor(load.get()), loadAction.data());
-  const QPointer<QAction> firstAction = view->actionFor(first.get());
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), close.get()), closeAction.data());
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), load.get()), loadAction.data());
+  const QPointer<QAction> firstAction = qrxtest::shownAction(one.menuBar(), first.get());
   QMenu* windowMenu = one.menuBar()->actions().at(1)->menu();
   ASSERT_NE(windowMenu, nullptr);
   ASSERT_EQ(windowMenu->actions().size(), 2);
@@ -292,20 +293,20 @@ TEST_F(MenuTest, AChangeInOneMenuRefillsThatMenuAloneAndShowsIt) {
   EXPECT_EQ(one.menuBar()->actions().at(1)->text(), QStringLiteral("Format"));
   EXPECT_EQ(one.menuBar()->actions().at(2)->menu(), windowMenu);
   ASSERT_TRUE(closeAction && firstAction);
-  EXPECT_EQ(view->actionFor(close.get()), closeAction.data());
-  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
-  EXPECT_EQ(view->actionFor(second.get()), windowMenu->actions().at(1));
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), close.get()), closeAction.data());
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), first.get()), firstAction.data());
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), second.get()), windowMenu->actions().at(1));
 
   // A shortcut changed, an item removed from a submenu: that menu shows it.
   close->setShortcut(QStringLiteral("Cmd+Shift+W"));
   sets->remove(load);
   MenuBarView::syncAll();
-  QAction* newClose = view->actionFor(close.get());
+  QAction* newClose = qrxtest::shownAction(one.menuBar(), close.get());
   ASSERT_NE(newClose, nullptr);
   EXPECT_EQ(newClose->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-  EXPECT_EQ(view->actionFor(load.get()), nullptr);
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), load.get()), nullptr);
   ASSERT_TRUE(firstAction);
-  EXPECT_EQ(view->actionFor(first.get()), firstAction.data());
+  EXPECT_EQ(qrxtest::shownAction(one.menuBar(), first.get()), firstAction.data());
 
   // A window made now shows the whole bar.
   PositionSavingWindow two;
@@ -362,7 +363,7 @@ TEST_F(MenuTest, ShortcutsAnswerInANewWindowBeforeItsMenusWereOpened) {
   ASSERT_NE(setsMenu, nullptr);
   ASSERT_EQ(setsMenu->actions().size(), 1);
   EXPECT_EQ(setsMenu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-  EXPECT_EQ(MenuBarView::of(two.menuBar())->actionFor(load.get()), setsMenu->actions().at(0));
+  EXPECT_EQ(qrxtest::shownAction(two.menuBar(), load.get()), setsMenu->actions().at(0));
   press(two, Qt::Key_P);
   press(two, Qt::Key_L);
   EXPECT_EQ(prints, 3);

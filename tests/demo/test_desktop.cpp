@@ -13,6 +13,7 @@
 #include "fields/QRXTextField.h"
 #include "fields/pickers/CCQRXDateControl.h"
 #include "prefs/QRXPreferencesWindow.h"
+#include "support/ShownMenus.h"
 #include "update/QRXWindowDownloadAndUpdate.h"
 #include "users/UsersControlClasses.h"
 #include "users/WindowLogin.h"
@@ -48,9 +49,8 @@ protected:
   // enabling pass has left it.
   QAction* action(const char* name) {
     MenuCommands::runEnablingPass();
-    MenuBarView* view = MenuBarView::of(palette->menuBar());
     MenuItem::Ptr item = bar->child(q(name));
-    return view && item ? view->actionFor(item.get()) : nullptr;
+    return item ? qrxtest::shownAction(palette->menuBar(), item.get()) : nullptr;
   }
   // Chooses an item in the palette's menu bar, as a click on it does.
   void choose(const char* name) {
@@ -101,7 +101,7 @@ TEST_F(PaletteMenus, WithOnlyThePaletteOpenItsMenuBarRunsEveryApplicationCommand
   for (int i = 0; i < windowMenu->count(); ++i)
     if (windowMenu->item(i)->windowTag() == palette) entry = windowMenu->item(i);
   ASSERT_TRUE(entry);
-  QAction* shownEntry = MenuBarView::of(palette->menuBar())->actionFor(entry.get());
+  QAction* shownEntry = qrxtest::shownAction(palette->menuBar(), entry.get());
   ASSERT_TRUE(shownEntry);
   MenuCommands::runEnablingPass();
   EXPECT_TRUE(shownEntry->isEnabled());

@@ -24,6 +24,7 @@
 #include "records/Rights.h"
 #include "search/QRXSortWindow.h"
 #include "support/AdministrationFixture.h"
+#include "support/ShownMenus.h"
 #include "users/LoginCheck.h"
 #include "windows/QRXBevelTableBtn.h"
 #include "windows/QRXToolbarNavigation.h"
@@ -61,9 +62,8 @@ protected:
   QAction* action(QWidget* window, const char* name) {
     MenuCommands::runEnablingPass();
     auto* main = qobject_cast<QMainWindow*>(window);
-    MenuBarView* view = main ? MenuBarView::of(main->menuBar()) : nullptr;
     MenuItem::Ptr item = bar->child(q(name));
-    return view && item ? view->actionFor(item.get()) : nullptr;
+    return main && item ? qrxtest::shownAction(main->menuBar(), item.get()) : nullptr;
   }
   bool enabled(QWidget* window, const char* name) {
     QAction* shown = action(window, name);

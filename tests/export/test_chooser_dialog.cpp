@@ -32,7 +32,7 @@ TEST_P(ChooserDialog, ControlsAsLaidOutKeepTheirAnchorsAndStates) {
   const std::vector<Place> places = {
       {c.ListReponses(), {72, 55, 304, 213}}, {c.OK(), {316, 286, 60, 20}},
       {c.Cancel(), {237, 286, 70, 20}},       {c.myIcon(), {13, 13, 32, 32}},
-      {c.Message(), {72, 13, 242, 32}},       {c.cbSelectAllCheckBox(), {75, 272, 150, 20}},
+      {c.Message(), {72, 13, 242, 40}},       {c.cbSelectAllCheckBox(), {75, 272, 150, 20}},
       {c.SaveBtn(), {23, 82, 22, 22}},        {c.OpenBtn(), {23, 57, 22, 22}},
       {c.RecentBtn(), {23, 107, 22, 22}},
   };
@@ -46,7 +46,7 @@ TEST_P(ChooserDialog, ControlsAsLaidOutKeepTheirAnchorsAndStates) {
   EXPECT_EQ(c.Cancel()->geometry(), QRect(337, 386, 70, 20));
   EXPECT_EQ(c.cbSelectAllCheckBox()->geometry(), QRect(75, 372, 150, 20));
   EXPECT_EQ(c.SaveBtn()->geometry(), QRect(23, 82, 22, 22));
-  EXPECT_EQ(c.Message()->geometry(), QRect(72, 13, 242, 32));
+  EXPECT_EQ(c.Message()->geometry(), QRect(72, 13, 242, 40));
 
   EXPECT_TRUE(c.windowTitle().isEmpty());
   EXPECT_EQ(c.Message()->text(), q("message"));
@@ -244,16 +244,24 @@ TEST_P(ChooserDialog, AnUnknownTableOrDatabaseOpensEmpty) {
 TEST_P(ChooserDialog, TheExportsServiceShowsTheChooserAndAnswersItsResult) {
   qrxexport::registerExportLayer();
   QString shownPrompt;
+  int promptHeight = 0;
+  int labelHeight = 0;
   QTimer::singleShot(0, [&] {
     auto* shown = qobject_cast<QRXChooseFieldDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(shown, nullptr);
     shownPrompt = shown->Message()->text();
+    promptHeight = shown->Message()->heightForWidth(shown->Message()->width());
+    labelHeight = shown->Message()->height();
+    EXPECT_LE(shown->Message()->geometry().bottom(), shown->ListReponses()->geometry().top());
     shown->ListReponses()->itemOfRow(1)->setCheckState(0, Qt::Checked);
     shown->OK()->click();
   });
   EXPECT_EQ(QRXDatabaseModule::QRXChooseLinkedFields(1, q("Choose column(s) to be exported:"), q("album"), false),
             q("title"));
   EXPECT_EQ(shownPrompt, q("Choose column(s) to be exported:"));
+  // The prompt wraps onto a second line, which the label shows whole.
+  EXPECT_GT(promptHeight, 0);
+  EXPECT_LE(promptHeight, labelHeight);
   QRXDatabaseModule::linkedFieldServices().chooseFields = nullptr;
 }
 

@@ -572,6 +572,17 @@ INSERT INTO "Generated Rows" (qty, note) VALUES (3, 'a');)")
   ASSERT_NE(doubled, nullptr);
   EXPECT_EQ(doubled->inTextField->text(), q("6"));
   EXPECT_TRUE(doubled->inTextField->isReadOnly());
+  // What refuses typing looks so: the generated column and the stored key
+  // on the window's ground, a typed column on an editor's.
+  const auto looksReadOnly = [](CCQRXTextField* field) {
+    const QPalette shades = field->inTextField->palette();
+    return shades.color(QPalette::Base) == shades.color(QPalette::Window);
+  };
+  ASSERT_NE(textOf(page, q("id")), nullptr);
+  EXPECT_TRUE(textOf(page, q("id"))->inTextField->isReadOnly());
+  EXPECT_TRUE(looksReadOnly(doubled));
+  EXPECT_TRUE(looksReadOnly(textOf(page, q("id"))));
+  EXPECT_FALSE(looksReadOnly(textOf(page, q("qty"))));
   textOf(page, q("qty"))->inTextField->setText(q("4"));
   page->SetContentsChanged(true);
   ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
@@ -579,6 +590,8 @@ INSERT INTO "Generated Rows" (qty, note) VALUES (3, 'a');)")
 
   QRXWindowPageDefaut* fresh = open(table, 0);
   fresh->BeforeEditing();
+  EXPECT_TRUE(looksReadOnly(textOf(fresh, q("doubled"))));
+  EXPECT_EQ(looksReadOnly(textOf(fresh, q("id"))), textOf(fresh, q("id"))->inTextField->isReadOnly());
   textOf(fresh, q("qty"))->inTextField->setText(q("5"));
   textOf(fresh, q("note"))->inTextField->setText(q("new"));
   fresh->SetContentsChanged(true);

@@ -11,6 +11,7 @@
 #include "import/SourceExploration.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -57,15 +58,34 @@ protected:
     return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : QString();
   }
 
-  // Presses Stop as soon as the progress window serves the event loop.
-  static void pressStopOnceShown() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
-        thermo->BtnStop()->click();
-        return;
-      }
-    QTimer::singleShot(0, &pressStopOnceShown);
-  }
+  // Presses Stop as soon as the progress window serves the event loop, for
+  // at most a while: a progress window that never shows fails the test
+  // (pressed() stays false) instead of leaving the presser queued.
+  class StopPresser {
+  public:
+    StopPresser() {
+      deadline.setRemainingTime(std::chrono::seconds(20));
+      timer.setInterval(0);
+      QObject::connect(&timer, &QTimer::timeout, [this] { tryPress(); });
+      timer.start();
+    }
+    bool pressed() const { return mPressed; }
+
+  private:
+    void tryPress() {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* thermo = qobject_cast<Thermo*>(top); thermo && thermo->isVisible()) {
+          thermo->BtnStop()->click();
+          mPressed = true;
+          timer.stop();
+          return;
+        }
+      if (deadline.hasExpired()) timer.stop();
+    }
+    QTimer timer;
+    QDeadlineTimer deadline;
+    bool mPressed = false;
+  };
 
   void holdCommandOptionControl() {
     qrxtest::doubles().keys->held = platform::Command | platform::Option | platform::Control;
@@ -205,8 +225,9 @@ TEST_P(ImportExplore, WithoutTheThreeKeysNothingIsAsked) {
 TEST_P(ImportExplore, StopKeepsTheRowsInsertedSoFar) {
   QByteArray bytes;
   for (int i = 1; i <= 5000; ++i) bytes += "r" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\r";
-  QTimer::singleShot(0, &pressStopOnceShown);
+  const StopPresser stop;
   WindowImportTabuledText& w = explore(writeBytes(q("long.txt"), bytes));
+  ASSERT_TRUE(stop.pressed()) << "the progress window never showed while the file was explored";
   const QStringList rows = sourceRows();
   EXPECT_GT(rows.size(), 0);
   EXPECT_LT(rows.size(), 5000);
@@ -233,8 +254,9 @@ TEST_P(ImportExplore, QuotedLineEndsCountNoRecord) {
   EXPECT_EQ(rows.last(), q("6000|r3000|first line\rsecond; line"));
   delete window.data();
 
-  QTimer::singleShot(0, &pressStopOnceShown);
+  const StopPresser stop;
   WindowImportTabuledText& stopped = explore(path);
+  ASSERT_TRUE(stop.pressed()) << "the progress window never showed while the file was explored";
   rows = sourceRows();
   EXPECT_LT(rows.size(), 3001);
   EXPECT_EQ(stopped.LabelNbRecords()->text(), label);

@@ -1,4 +1,5 @@
-// The switch-to item, on SQLite and PostgreSQL: from employees to their
+// The switch-to item, on SQLite and PostgreSQL: its queries run for what
+// they select, from employees to their
 // customers and back through foreign keys named apart (two of them), from
 // artists to their albums (query A) and back (query B), with and without a
 // selection, two tables nothing relates, a window that takes the switch
@@ -14,31 +15,6 @@
 #include "support/ForeignKeyLinks.h"
 
 using namespace listtest;
-
-TEST(SwitchToQueries, TheTwoJoinsAndTheKeysAlone) {
-  const QRXBasculerVersMenuItem::JoinNames names{
-      q("album"), q("albumid"), q("\"Big Artist\""), q("\"Big Artist\".artistid"), q("\"Big Artist\".artistid"),
-      q("code")};
-  EXPECT_EQ(QRXBasculerVersMenuItem::relatedQuery(names, names.sourceJoinKey, q("album.albumid IN (5,61)")),
-            q("SELECT DISTINCT \"Big Artist\".artistid,\"Big Artist\".code FROM \"Big Artist\" JOIN album "
-              "USING (albumid) WHERE album.albumid IN (5,61)"));
-  EXPECT_EQ(QRXBasculerVersMenuItem::relatedKeys(names, names.destinationJoinKey, q("1=0")),
-            q("SELECT \"Big Artist\".artistid FROM \"Big Artist\" JOIN album USING (code) WHERE 1=0"));
-}
-
-// Each link is one sub-select over the source table, in a scope of its
-// own: a table linked to itself (an employee's manager) reads right.
-TEST(SwitchToQueries, TheLinkedQueryTakesEveryLinkInASubSelectOfItsOwn) {
-  const QRXBasculerVersMenuItem::JoinNames names{
-      q("employee"),  q("EmployeeId"), q("employee"), q("employee.EmployeeId"), q("employee.EmployeeId"),
-      q("EmployeeId")};
-  EXPECT_EQ(QRXBasculerVersMenuItem::linkedQuery(names,
-                                                 {{q("ReportsTo"), q("EmployeeId")}, {q("EmployeeId"), q("ReportsTo")}},
-                                                 q("employee.EmployeeId IN (2)")),
-            q("SELECT employee.EmployeeId FROM employee WHERE employee.EmployeeId IN (SELECT employee.ReportsTo FROM "
-              "employee WHERE employee.EmployeeId IN (2)) OR employee.ReportsTo IN (SELECT employee.EmployeeId FROM "
-              "employee WHERE employee.EmployeeId IN (2))"));
-}
 
 namespace {
 
@@ -109,6 +85,20 @@ protected:
     return d ? d->GetActualListOfRowID() : std::vector<qint64>{};
   }
 
+  // The rows a query selects, columns joined by "/", sorted.
+  QStringList rowsOf(const QString& sql) {
+    QStringList rows;
+    RecordSetPtr rs = scratch.query(sql);
+    EXPECT_TRUE(rs) << sql.toStdString();
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+      QStringList values;
+      for (int c = 1; c <= rs->FieldCount(); ++c) values << rs->IdxField(c).StringValue();
+      rows << values.join(u'/');
+    }
+    rows.sort();
+    return rows;
+  }
+
   SwitchOwner switchOwner;
   QStringList opened;  // "index table" of each window asked for
   bool withoutList = false;
@@ -128,6 +118,65 @@ std::vector<qint64> range(qint64 first, qint64 last) {
 }
 
 }  // namespace
+
+// The queries, run: a join on a column both tables hold selects the
+// destination's ids and join keys of the rows tied to the source's, and
+// its keys alone make a sub-select of the same rows.
+TEST_P(SwitchTo, TheJoinQueriesSelectTheRowsTiedToTheSource) {
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE "Big Artist" (
+  artistid INTEGER PRIMARY KEY,
+  code VARCHAR(8)
+);
+INSERT INTO "Big Artist" (artistid, code) SELECT artistid, 'A' || CAST(artistid AS VARCHAR(8)) FROM artist;
+)")));
+  const QRXBasculerVersMenuItem::JoinNames names{
+      q("album"), q("albumid"), q("\"Big Artist\""), q("\"Big Artist\".artistid"), q("\"Big Artist\".artistid"),
+      q("code")};
+  const QString restriction = q("album.albumid IN (5,61)");
+  const QStringList expected = rowsOf(
+      q("SELECT DISTINCT artist.artistid, 'A' || CAST(artist.artistid AS VARCHAR(8)) FROM artist JOIN album "
+        "ON album.artistid = artist.artistid WHERE album.albumid IN (5,61)"));
+  ASSERT_EQ(expected.size(), 2);
+  EXPECT_EQ(rowsOf(QRXBasculerVersMenuItem::relatedQuery(names, q("artistid"), restriction)), expected);
+  QStringList ids;
+  for (const QString& row : expected) ids << row.section(u'/', 0, 0);
+  EXPECT_EQ(rowsOf(q("SELECT artistid FROM \"Big Artist\" WHERE artistid IN (") +
+                   QRXBasculerVersMenuItem::relatedKeys(names, q("artistid"), restriction) + u')'),
+            ids);
+  EXPECT_TRUE(rowsOf(QRXBasculerVersMenuItem::relatedQuery(names, q("artistid"), q("1=0"))).isEmpty());
+}
+
+// Each link is one sub-select over the source table, in a scope of its
+// own: a table linked to itself (an employee's manager) reads right, both
+// ways at once.
+TEST_P(SwitchTo, TheLinkedQueryTakesEveryLinkInASubSelectOfItsOwn) {
+  const QString key = isPostgres() ? q("serial PRIMARY KEY") : q("INTEGER PRIMARY KEY AUTOINCREMENT");
+  ASSERT_TRUE(scratch.exec(q(R"(
+CREATE TABLE employee (
+  EmployeeId %1,
+  LastName VARCHAR(20) NOT NULL,
+  ReportsTo INTEGER
+    REFERENCES employee (EmployeeId)
+);
+INSERT INTO employee (LastName, ReportsTo) VALUES
+  ('Adams', NULL), ('Edwards', 1), ('Peacock', 2), ('Park', 2), ('Johnson', 3);
+)")
+                               .arg(key)));
+  const QRXBasculerVersMenuItem::JoinNames names{
+      q("employee"),  q("EmployeeId"), q("employee"), q("employee.EmployeeId"), q("employee.EmployeeId"),
+      q("EmployeeId")};
+  const std::vector<QRXBasculerVersMenuItem::LinkedColumns> links{{q("ReportsTo"), q("EmployeeId")},
+                                                                  {q("EmployeeId"), q("ReportsTo")}};
+  // Edwards's manager and the two who report to him.
+  const QStringList expected{q("1"), q("3"), q("4")};
+  EXPECT_EQ(rowsOf(QRXBasculerVersMenuItem::linkedQuery(names, links, q("employee.EmployeeId IN (2)"))), expected);
+  EXPECT_EQ(rowsOf(QRXBasculerVersMenuItem::linkedQuery(names, links, q("employee.EmployeeId IN (2)"), true)),
+            expected);
+  // One link alone: those who report to Edwards or to Peacock, each once.
+  EXPECT_EQ(rowsOf(QRXBasculerVersMenuItem::linkedQuery(names, {links[1]}, q("employee.EmployeeId IN (2,3)"))),
+            (QStringList{q("3"), q("4"), q("5")}));
+}
 
 // Foreign keys whose columns are named apart from the keys they point at
 // (no column both tables share): a customer's support representative and
@@ -212,6 +261,35 @@ TEST_P(SwitchTo, FromArtistsToTheirAlbumsAndBack) {
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
+// One artist switched to: the albums list is restricted to that father
+// by the query itself, so that an album added to the artist afterwards
+// (as the list's Add Record makes it) is one of its rows too; another
+// artist's is not.
+TEST_P(SwitchTo, ARestrictedListFollowsTheRecordsAddedToItsFather) {
+  qrxtest::defineLinksFromForeignKeys(*db);
+  source(q("artist"));
+  select({2});
+  choose(q("album"));
+  ASSERT_NE(destination(), nullptr);
+  const auto albumsOf = [this](int artist) {
+    return rowsOf(q("SELECT albumid FROM album WHERE artistid=%1").arg(artist));
+  };
+  const auto shown = [this] {
+    QStringList ids;
+    for (qint64 id : destinationIDs()) ids << QString::number(id);
+    ids.sort();
+    return ids;
+  };
+  const QStringList before = albumsOf(2);
+  EXPECT_EQ(shown(), before);
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO album (title,artistid) VALUES ('Added Later',2),('Someone Else''s',3)")));
+  destination()->RedrawListbox(true, false);
+  ASSERT_EQ(albumsOf(2).size(), before.size() + 1);
+  EXPECT_EQ(shown(), albumsOf(2));
+  EXPECT_EQ(destination()->mActualRecordCount, albumsOf(2).size());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+}
+
 // Nothing selected: the list's filter goes in as a sub-select, and the
 // window is handed that filter as a lazily filled selection.
 TEST_P(SwitchTo, WithoutASelectionTheCurrentFilterIsSwitched) {
@@ -245,8 +323,12 @@ TEST_P(SwitchTo, ManyRelatedRowsRestrictByTheQuery) {
   select({2});
   choose(q("album"));
   ASSERT_NE(destination(), nullptr);
-  EXPECT_TRUE(destination()->mWhereRowIDClause.contains(q(" IN (SELECT album.albumid FROM album JOIN artist")))
-      << destination()->mWhereRowIDClause.toStdString();
+  // A sub-select, not the ids written out, and it selects the albums of
+  // artist 2.
+  const QString clause = destination()->mWhereRowIDClause;
+  EXPECT_TRUE(clause.contains(q("SELECT"), Qt::CaseInsensitive)) << clause.toStdString();
+  EXPECT_EQ(rowsOf(q("SELECT album.albumid FROM album WHERE ") + clause),
+            rowsOf(q("SELECT albumid FROM album WHERE artistid=2")));
   EXPECT_EQ(destination()->mActualRecordCount, scratch.count(q("album"), q("artistid=2")));
   EXPECT_GT(destination()->mActualRecordCount, QRXDatabaseModule::kMaxWrittenRowIDs);
 }

@@ -97,21 +97,18 @@ TEST(DateTime, AMomentReadsBackToItselfAcrossTheWholeRange) {
   }
 }
 
-TEST(DateTime, DayOfWeekAndOfYear) {
+TEST(DateTime, DayOfWeekAndDaysInMonth) {
   const struct {
     DateTime date;
-    int dayOfWeek, dayOfYear;
+    int dayOfWeek;
   } cases[] = {
-      {DateTime(2024, 3, 7), 5, 67},                                   // a Thursday
-      {DateTime(2024, 3, 10), 1, 70},                                  // a Sunday
-      {DateTime(2024, 3, 9), 7, 69},                                   // a Saturday
-      {DateTime(2024, 12, 31), 3, 366}, {DateTime(1904, 1, 1), 6, 1},  // a Friday
-      {DateTime(1903, 12, 31), 5, 365}, {DateTime(0, 3, 1), 4, 61},
+      {DateTime(2024, 3, 7), 5},                               // a Thursday
+      {DateTime(2024, 3, 10), 1},                              // a Sunday
+      {DateTime(2024, 3, 9), 7},                               // a Saturday
+      {DateTime(2024, 12, 31), 3}, {DateTime(1904, 1, 1), 6},  // a Friday
+      {DateTime(1903, 12, 31), 5}, {DateTime(0, 3, 1), 4},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.date.dayOfWeek(), c.dayOfWeek) << c.date.sqlDate().toStdString();
-    EXPECT_EQ(c.date.dayOfYear(), c.dayOfYear) << c.date.sqlDate().toStdString();
-  }
+  for (const auto& c : cases) EXPECT_EQ(c.date.dayOfWeek(), c.dayOfWeek) << c.date.sqlDate().toStdString();
   EXPECT_EQ(DateTime(2023, 2, 1).daysInMonth(), 28);
   EXPECT_EQ(DateTime(2000, 2, 1).daysInMonth(), 29);
   EXPECT_EQ(DateTime(1900, 2, 1).daysInMonth(), 28);

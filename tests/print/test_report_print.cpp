@@ -3,12 +3,17 @@
 // whole prints into PDF files read back with QtPdf.
 #include "ReportGridTestSupport.h"
 
+#include "appbase/Thermo.h"
 #include "grid/CommonListBox.h"
 #include "print/ReportPage.h"
 #include "print/ReportQuery.h"
 #include "print/ReportTotals.h"
 #include "support/AdministrationFixture.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -16,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -747,6 +753,68 @@ TEST_P(ReportPdf, SelectedRowsThenTheWholeFilterThenAnotherSelection) {
   for (int i = 1; i <= 4; ++i) EXPECT_TRUE(pdf.text.contains(q("note %1 it's").arg(i)));
   EXPECT_EQ(printtest::printing().printDialogs, 3);
   EXPECT_TRUE(alerts().isEmpty());
+}
+
+// A long print runs with the progress window, pages done of pages, and
+// stops after the page it is on, at Stop or at a quit: the chosen name
+// then holds a whole PDF of the pages done. While it prints, the chosen
+// name holds nothing: the file grows beside it, and nothing is left
+// there afterwards.
+TEST_P(ReportPdf, ALongPrintShowsItsPagesAndAStopOrAQuitLeavesAWholeFileOfThem) {
+  CCQRXList& tracks = listOf(q("track t"));
+  ASSERT_EQ(tracks.GetWorkingNumberOfRows(), 3000);
+  auto w = window(q("track t"), &tracks);
+  w->AppendColumn(q("Name"));
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "Stop");
+    const QString chosen = dir.filePath(QString::number(jobs + 1) + q(".pdf"));
+    struct Seen {
+      QString message;
+      qint64 pagesDone = -1;
+      bool chosenThere = true;
+      QStringList beside;
+      bool printing = false;
+      bool mayQuit = true;
+    } seen;
+    // Once three pages are done: Stop pressed, or the quit asked.
+    QTimer presser;
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* thermo = qobject_cast<Thermo*>(top);
+        if (thermo == nullptr || !thermo->isVisible() || thermo->longValue() < 3) continue;
+        seen.message = thermo->Message()->text();
+        seen.pagesDone = qint64(thermo->longValue());
+        seen.chosenThere = QFile::exists(chosen);
+        seen.beside = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(q(".part"));
+        seen.printing = w->isPrinting();
+        if (quit)
+          seen.mayQuit = w->MayQuit();
+        else
+          thermo->BtnStop()->click();
+        presser.stop();
+        return;
+      }
+      if (deadline.hasExpired()) presser.stop();
+    });
+    presser.start(0);
+    print(*w);
+    presser.stop();
+    ASSERT_GE(seen.pagesDone, 3) << "the progress window never showed three pages done";
+    EXPECT_TRUE(QRegularExpression(q("^Printing page \\d+ of \\d+\u2026$")).match(seen.message).hasMatch())
+        << seen.message.toStdString();
+    EXPECT_FALSE(seen.chosenThere);
+    EXPECT_EQ(seen.beside.size(), 1);
+    EXPECT_TRUE(seen.printing);
+    EXPECT_FALSE(seen.mayQuit);  // the quit waits for the print to stop
+    EXPECT_FALSE(w->isPrinting());
+    const Pdf pdf = lastPdf();
+    EXPECT_EQ(pdf.pages, seen.pagesDone);
+    EXPECT_TRUE(pdf.text.contains(trackNames(q("1")).value(0)));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(q(".part")).isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
 TEST_P(ReportPdf, PageSetupGivesTheFormatAndANewWindowStartsFromTheDefault) {

@@ -11,6 +11,7 @@
 #include "appbase/WindowPlacement.h"
 #include "demo/QRXTransparentButton.h"
 #include "demo/WindowStructure.h"
+#include "import/WindowImportTabuledText.h"
 #include "prefs/QRXPreferencesWindow.h"
 #include "search/QRXFindWindow.h"
 #include "search/QRXSortWindow.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -104,6 +106,35 @@ TEST(SmallScreens, TheFindSheetsAdvancedModeStaysOnTheScreen) {
           if (!small) expectDesign(find, simple, simple);
         });
   }
+}
+
+// A window of a design opens with all of it shown below its menu bar,
+// which a Linux window shares its height with, where the screen has room:
+// on the large screen the import window scrolls nothing, and its Import
+// and Cancel buttons are in view.
+TEST(SmallScreens, TheImportWindowShowsItsWholeDesignBelowItsMenuBar) {
+  expectTwoScreens();
+  auto bar = std::make_shared<MenuBar>();
+  auto file = MenuItem::create(q("FileMenu"), q("File"));
+  file->append(MenuItem::create(q("FileQuit"), q("Quit"), q("Cmd+Q")));
+  bar->append(file);
+  MenuBar::setApplication(bar);
+  Palette palette(kLarge);
+  QPointer<WindowImportTabuledText> window = new WindowImportTabuledText;
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_GT(window->menuBar()->height(), 0);
+  EXPECT_TRUE(kLarge.contains(window->frameGeometry())) << text(window->frameGeometry());
+  QScrollArea* scroller = scrollerOf(*window);
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(qrxwindows::scrolledContentOf(*window)->size(),
+            QSize(WindowImportTabuledText::kWidth, WindowImportTabuledText::kHeight));
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(shownIn(*scroller, *window->OKButton()));
+  EXPECT_TRUE(shownIn(*scroller, *window->CancelButton()));
+  window->close();
+  MenuBar::setApplication(nullptr);
 }
 
 class SmallScreensReplace : public listtest::ReplaceFixture {};

@@ -137,6 +137,45 @@ TEST_P(PageClose, EachClosePolicyAndAnswer) {
   }
 }
 
+// A quit asks before it closes any window: the page's question comes then,
+// and its answer stands when the quit closes the page; Cancel keeps the
+// page and its typing, and its next close asks again.
+TEST_P(PageClose, AQuitAsksFirstAndTheAnswerStandsForItsClose) {
+  const struct {
+    const char* name;
+    int answer;  // 1 Yes, 3 No, 2 Cancel
+    bool mayQuit;
+    const char* stored;
+  } cases[] = {
+      {"Yes", 1, true, "Saved"},
+      {"No", 3, true, "Leonie"},
+      {"Cancel", 2, false, "Leonie"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs().messages.clear();
+    auto p = page(2);
+    p->change(q("Saved"));
+    dialogs().messageAnswers.push_back(c.answer);
+    EXPECT_EQ(p->MayQuit(), c.mayQuit);
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(stored(2), q(c.stored));
+    EXPECT_TRUE(p->isVisible());
+    // The quit's close asks nothing more when the page let it go; kept,
+    // the page asks again at its next close (answered Cancel again).
+    if (!c.mayQuit) dialogs().messageAnswers.push_back(2);
+    EXPECT_EQ(p->CancelClose(true), !c.mayQuit);
+    if (!c.mayQuit) {
+      EXPECT_EQ(p->findChild<QLineEdit*>(q("first"))->text(), q("Saved"));
+      EXPECT_EQ(dialogs().messages.size(), 2u);
+    } else {
+      EXPECT_EQ(dialogs().messages.size(), 1u);
+    }
+    scratch.exec(q("update customer set FirstName='Leonie' where CustomerId=2"));
+    closeForGood(*p);
+  }
+}
+
 TEST_P(PageClose, WithoutTrackingOrChangesTheSubclassDecides) {
   const struct {
     const char* name;

@@ -6,7 +6,9 @@
 #include "WindowsTestSupport.h"
 
 #include "appbase/NamedPictures.h"
+#include "records/Locks.h"
 #include "records/QRXSelection.h"
+#include "records/Session.h"
 #include "support/Doubles.h"
 #include "windows/QRXToolbarNavigation.h"
 
@@ -200,6 +202,46 @@ TEST_P(PageToolbar, MoveItemsLogTheRecordReached) {
                          q("customer 3 Modify record"), q("customer 3 User moves to last record"),
                          q("customer 3 User moves to next record"), q("customer 2 Modify record"),
                          q("customer 2 User moves to previous record")}));
+}
+
+// A record another user holds opens read-only: its fields refuse typing
+// and OK is grey, but Cancel still closes the page and the moves still go
+// to the records the user may change; a record reached that is free is
+// writable, OK included.
+TEST_P(PageToolbar, APageLockedByAnotherUserKeepsCancelAndTheMoves) {
+  startTracedSession();
+  const qint64 root = QRXDatabaseModule::QRXCurrentUserID;
+  ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password) values ('Ann O''Neil','pw')")));
+  RecordSetPtr ann = scratch.query(q("select id_user from __users where user_name='Ann O''Neil'"));
+  ASSERT_TRUE(ann && !ann->IsEOF());
+  QRXDatabaseModule::QRXCurrentUserID = ann->IdxField(1).IntegerValue();
+  ASSERT_EQ(QRXDatabaseModule::QRXLockRecordOfTable(q("customer"), 2), 0);
+  QRXDatabaseModule::QRXCurrentUserID = root;
+
+  auto p = page(2);
+  p->SetSelection(selection({1, 2, 3}), 2);
+  p->BeforeEditing();
+  p->show();
+  ASSERT_TRUE(p->IsReadOnly());
+  QRXToolbarNavigation& bar = *p->bar();
+  EXPECT_TRUE(bar.isEnabled());
+  EXPECT_FALSE(p->findChild<QLineEdit*>(q("first"))->isEnabled());
+  EXPECT_EQ(enabledMoves(bar), q("1111"));
+  EXPECT_TRUE(bar.ToolItemCancel->isEnabled());
+  EXPECT_FALSE(bar.ToolItemOk->isEnabled());
+
+  bar.Event_Action(bar.ToolItemNext);
+  EXPECT_EQ(p->mRowID, 3);
+  EXPECT_FALSE(p->IsReadOnly());
+  EXPECT_TRUE(p->findChild<QLineEdit*>(q("first"))->isEnabled());
+  EXPECT_TRUE(bar.ToolItemOk->isEnabled());
+  bar.Event_Action(bar.ToolItemPrec);
+  ASSERT_EQ(p->mRowID, 2);
+  EXPECT_TRUE(p->IsReadOnly());
+
+  bar.ToolItemCancel->trigger();
+  EXPECT_FALSE(p->isVisible());
+  EXPECT_EQ(stored("FirstName", 2), q("Leonie"));
 }
 
 TEST_P(PageToolbar, OkSavesAndClosesCancelGivesUpWithoutAQuestion) {

@@ -166,23 +166,15 @@ QString Database::insertText(const QString& table, const DatabaseRecord& record)
   return QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + values;
 }
 
-namespace {
-
-// The records of a repeated insert mostly share their names' text with the
-// first one's, which the shape of the insert keeps.
-bool sameName(const QString& a, const QString& b) {
-  return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-}  // namespace
-
 PreparedSQLStatement* Database::keptInsert(const QString& table, const DatabaseRecord& record) {
   // A repeated insert is known by its names, before any SQL is written.
+  // They are compared exactly, letter case included: the insert quotes
+  // them, and PostgreSQL reads a quoted "Name" and "name" as two columns.
   const std::vector<DatabaseRecord::Entry>& columns = record.columns();
   for (const InsertShape& shape : mInsertShapes) {
-    if (shape.columns.size() != columns.size() || !sameName(shape.table, table)) continue;
+    if (shape.columns.size() != columns.size() || shape.table != table) continue;
     size_t same = 0;
-    while (same < columns.size() && sameName(shape.columns[same], columns[same].name)) ++same;
+    while (same < columns.size() && shape.columns[same] == columns[same].name) ++same;
     if (same < columns.size()) continue;
     shape.kept->lastUse = ++mKeptUses;
     return shape.kept->statement.get();

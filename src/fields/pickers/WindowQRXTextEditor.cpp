@@ -60,6 +60,12 @@ bool WindowQRXTextEditor::Event_CancelClose(bool /*appQuitting*/) {
   }
 }
 
+bool WindowQRXTextEditor::MayQuit() {
+  if (Event_CancelClose(true)) return false;
+  mReturned = true;  // Yes has handed the text over; No drops it
+  return true;
+}
+
 void WindowQRXTextEditor::closeEvent(QCloseEvent* event) {
   SimpleApplication* app = SimpleApplication::instance();
   if (Event_CancelClose(app != nullptr && app->appQuitting())) {

@@ -41,6 +41,9 @@ public:
   // closes, No closes, Cancel stays. Whether the application is quitting
   // changes nothing.
   virtual bool Event_CancelClose(bool appQuitting);
+  // The same question, asked before a quit closes anything; its answer
+  // stands for the quit's close.
+  bool MayQuit() override;
 
   QRXDatabaseModule::QRXEditStyledTextReturn r;
 

@@ -8,7 +8,9 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 namespace {
@@ -42,16 +44,29 @@ protected:
 };
 
 TEST_F(BusyFile, AShortWriteOfAnotherProgramPassesUnseen) {
-  std::atomic<bool> holding{false};
+  enum Writer { Starting, Holding, Failed };
+  std::atomic<int> state{Starting};
+  std::string failure;  // written before state turns Failed
   std::thread writer([&] {
     auto connection = SQLiteDatabase::create(path);
-    if (!connection->Connect() || !connection->SQLExecute(q("BEGIN EXCLUSIVE"))) return;
-    connection->SQLExecute(q("INSERT INTO t (name) VALUES ('three')"));
-    holding = true;
+    if (!connection->Connect() || !connection->SQLExecute(q("BEGIN EXCLUSIVE")) ||
+        !connection->SQLExecute(q("INSERT INTO t (name) VALUES ('three')"))) {
+      failure = connection->ErrorMessage().toStdString();
+      state = Failed;
+      return;
+    }
+    state = Holding;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the other program's write
     connection->SQLExecute(q("COMMIT"));
   });
-  while (!holding) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (state == Starting && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (state != Holding) {
+    writer.join();
+    FAIL() << (state == Failed ? "the other program could not take the file: " + failure
+                               : std::string("the other program did not take the file within 20 s"));
+  }
   EXPECT_EQ(count(), 3) << db->ErrorMessage().toStdString();
   writer.join();
   EXPECT_EQ(db->Outages(), 0u);

@@ -270,6 +270,27 @@ TEST_P(PostgresKeptStatements, AStaleStatementIsPreparedAgainOutsideATransaction
   EXPECT_EQ(run(QStringLiteral("e")), 4) << db->ErrorMessage().toStdString();
 }
 
+// Quoted names are the columns they spell, letter case and all: a record
+// naming "Name" after one naming name is written by an insert of its own.
+TEST_P(PostgresKeptStatements, NamesThatDifferInLetterCaseOnlyAreTwoColumns) {
+  exec(QStringLiteral("CREATE TABLE \"Cased\" (\n  id SERIAL PRIMARY KEY,\n  name TEXT,\n  \"Name\" TEXT\n)"));
+  const auto insert = [this](const QString& table, const QString& column, const QString& value) {
+    DatabaseRecord record;
+    record.Column(column, value);
+    EXPECT_TRUE(db->InsertRecord(table, record)) << db->ErrorMessage().toStdString();
+  };
+  insert(QStringLiteral("Cased"), QStringLiteral("name"), QStringLiteral("lower"));
+  insert(QStringLiteral("Cased"), QStringLiteral("Name"), QStringLiteral("capital"));
+  insert(QStringLiteral("Cased"), QStringLiteral("name"), QStringLiteral("lower again"));
+  QStringList rows;
+  for (RecordSetPtr rs = db->SQLSelect(
+           QStringLiteral("SELECT coalesce(name, '-') || '/' || coalesce(\"Name\", '-') FROM \"Cased\" ORDER BY id"));
+       rs && !rs->IsEOF(); rs->MoveNext())
+    rows << rs->IdxField(1).StringValue();
+  EXPECT_EQ(rows,
+            (QStringList{QStringLiteral("lower/-"), QStringLiteral("-/capital"), QStringLiteral("lower again/-")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, PostgresKeptStatements, ::testing::Values(Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            return enginetest::engineName(info.param).toStdString();
