@@ -287,7 +287,10 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
         const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) field.DateValue(*date);  // the record set knows a date column
       } else if (!value.date) {
-        if (ValueText::toDate(valueText)) field.StringValue(valueText);
+        // A moment with its offset, in the column's form, as a new record's
+        // write puts it.
+        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(valueText))
+          field.StringValue(QRXDatabaseModule::QRXColumnDateText(target.typeCode == FieldTypes::kTimestamp, *moment));
         return;
       } else if (options.onlyDatePart) {
         field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);

@@ -174,7 +174,11 @@ TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& te
 }
 
 QString QRXColumnDateText(const QRXField& field, const TypedValues::SqlMoment& moment) {
-  if (!field.IsaTimeStamp()) return moment.wallClock.sqlDate();
+  return QRXColumnDateText(field.IsaTimeStamp(), moment);
+}
+
+QString QRXColumnDateText(bool timestamp, const TypedValues::SqlMoment& moment) {
+  if (!timestamp) return moment.wallClock.sqlDate();
   QString text = moment.wallClock.sqlDateTime() + moment.fraction;
   if (moment.offsetSeconds) text += u' ' + moment.offsetText();
   return text;

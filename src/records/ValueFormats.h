@@ -72,6 +72,8 @@ TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& te
 // SQLite keeps texts as given, so a date written in another form than the
 // column's other rows would compare and sort apart from the same date.
 QString QRXColumnDateText(const QRXField& field, const TypedValues::SqlMoment& moment);
+// The same for a column known by its kind alone: a timestamp, or a date.
+QString QRXColumnDateText(bool timestamp, const TypedValues::SqlMoment& moment);
 // Amounts as every window shows them (lists, included lists, pages, the
 // Replace window's value list): the field holds amounts when it is a
 // currency or decimal column (valueType: the type a value of a float

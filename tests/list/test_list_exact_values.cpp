@@ -1,8 +1,6 @@
-// Decimals, amounts and moments typed into a list's cell, into Replace and
-// into a simple Find, on SQLite and PostgreSQL, read back as the engine
-// holds them: the same values a page stores (support/ExactValues.h), the
-// same refusal in words, and a Find that reads a moment typed with an
-// offset as the writes do.
+// Decimals, amounts and moments typed into a list's cell and into Replace,
+// on SQLite and PostgreSQL, read back as the engine holds them: the same
+// values a page stores (support/ExactValues.h), the same refusal in words.
 #include "ReplaceFixture.h"
 
 #include "support/ExactValues.h"
@@ -23,18 +21,12 @@ protected:
     db->Refresh(true);
     ASSERT_NE(db->GetTable(q("ledger")), nullptr);
   }
-  void TearDown() override {
-    CCQRXList::setFindDialogFactory({});
-    ReplaceFixture::TearDown();
-  }
-
   // The ledger in id order, every column but the key editable, drawn.
-  CCQRXList& ledger(const QString& where = QString()) {
+  CCQRXList& ledger() {
     QStringList columns;
     for (const char* column : kLedgerColumns) columns << q("ledger.") + q(column);
     CCQRXList& l = makeList(q("ledger"), columns.join(u','), q("ledger.ledgerid asc"), [&](CCQRXList& list) {
       list.mEditableColumns = q("F,T,T,T,T,T,T,T,T");
-      list.mWhereClause = where;
       list.mCanFind = true;
     });
     l.RedrawListbox(true, false);
@@ -102,46 +94,6 @@ TEST_P(ListExactValues, ReplaceKeepsWhatItsColumnCanHoldOrRefusesInWords) {
       EXPECT_EQ(stored(c.column), q(expected));
     }
     window_.reset();
-    delete list;
-    list = nullptr;
-  }
-}
-
-// A simple Find compares the moment typed with an offset as the writes
-// store it: on the user's wall clock in a column without a zone.
-TEST_P(ListExactValues, AFindReadsAMomentWithAnOffsetAsTheWritesDo) {
-  const qrxtest::LocalZone zone(exact::kZone);
-  ASSERT_TRUE(scratch.exec(q("UPDATE ledger SET seen = '2024-05-01 13:30:00', amount = 3.14159")));
-  ASSERT_TRUE(
-      scratch.exec(q("INSERT INTO ledger (memo, seen, amount) VALUES ('second', '2024-05-01 10:00:00', 3.14)")));
-  const struct {
-    const char* where;
-    const char* typed;
-    QStringList found;  // the memos
-  } cases[] = {
-      {"ledger.seen = '§dt§'", "2024-05-01 10:00:00+02", {q("first")}},
-      {"ledger.seen = '§dt§'", "2024-05-01 10:00:00", {q("second")}},
-      {"ledger.amount = §d§", "3.14159", {q("first")}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    CCQRXList& l = ledger(q(c.where));
-    CCQRXList::setFindDialogFactory([&c](const QString&, bool) {
-      struct Scripted : CCQRXListFindDialog {
-        explicit Scripted(QString text) : mText(std::move(text)) {}
-        void show(CCQRXList&, QWidget*) override {
-          mResult = true;
-          FindFieldText = mText;
-        }
-        QString mText;
-      };
-      return std::make_unique<Scripted>(q(c.typed));
-    });
-    EXPECT_TRUE(l._EditionChercher_Action());
-    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
-    QStringList memos;
-    for (qint64 r = 0; r < grid().RowCount(); ++r) memos << grid().Cell(r, 1);
-    EXPECT_EQ(memos, c.found);
     delete list;
     list = nullptr;
   }

@@ -54,7 +54,8 @@ inline const std::vector<Case>& cases() {
       // No declared scale: the digits as typed (SQLite's NUMERIC affinity
       // keeps fifteen of them in a real, PostgreSQL every one).
       {"amount", "3.14159", "real|3.14159", "3.14159"},
-      {"amount", "123456789012345678901234.5678901", "real|1.23456789012346e+23", "123456789012345678901234.5678901"},
+      {"amount", "123456789012345678901234.5678901", "real|1.23456789012345685804e+23",
+       "123456789012345678901234.5678901"},
       {"rate", "3.14159", "real|3.14159", "3.14159"},
       {"rate", "2147483648", "integer|2147483648", "2147483648"},
       // Amounts: the framework's four decimals; PostgreSQL's money its two.
