@@ -366,7 +366,7 @@ std::vector<ConstraintStep> ForeignKeySteps(QRXDatabase& source, const std::vect
       steps.push_back({statement,
                        Fill(kForeignKeyOf(), {key.columns.join(QStringLiteral(", ")), table->TableName,
                                               referenced->TableName, key.referencedColumns.join(QStringLiteral(", "))}),
-                       std::nullopt});
+                       std::nullopt, QString()});
     }
   }
   return steps;

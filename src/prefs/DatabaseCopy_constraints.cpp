@@ -211,12 +211,12 @@ void checks(const QRXTable& table, const std::vector<Token>& t, const QHash<QStr
     for (size_t k = open + 1; k < close; ++k) source += t[k].kind == Token::Name ? u'"' + t[k].text + u'"' : t[k].text;
     const QString description = Fill(kCheckOf(), {source.trimmed(), table.TableName});
     if (!expression) {
-      steps->push_back({QString(), description, kUnreadDefinition()});
+      steps->push_back({QString(), description, kUnreadDefinition(), QString()});
     } else {
       steps->push_back({QStringLiteral("ALTER TABLE ") + ServerName(table.TableName) + QStringLiteral(" ADD ") +
                             (name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + ServerName(name) + u' ') +
                             QStringLiteral("CHECK (") + *expression + u')',
-                        description, std::nullopt});
+                        description, std::nullopt, QString()});
     }
     i = close;  // its parentheses pass uncounted, as a pair
   }
@@ -245,7 +245,7 @@ void uniques(const QRXTable& table, const QHash<QString, QString>& named, std::v
                           : QStringLiteral("ALTER TABLE ") + ServerName(table.TableName) + QStringLiteral(" ADD ") +
                                 (name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + ServerName(name) + u' ') +
                                 QStringLiteral("UNIQUE (") + serverColumns.join(QStringLiteral(", ")) + u')',
-                      description, refusal});
+                      description, refusal, QString()});
     columns.clear();
     serverColumns.clear();
     refusal.reset();
@@ -279,7 +279,7 @@ std::vector<ConstraintStep> ConstraintSteps(const QRXTable& table) {
   if (list)
     checks(table, *list, names, &steps);
   else if (!text.isEmpty())
-    steps.push_back({QString(), Fill(kChecksOf(), {table.TableName}), kUnreadDefinition()});
+    steps.push_back({QString(), Fill(kChecksOf(), {table.TableName}), kUnreadDefinition(), QString()});
   for (const std::shared_ptr<QRXIndex>& index : table.Indexes) {
     if (!index || index->SQLDefinitionString.trimmed().isEmpty()) continue;
     const QString description = Fill(kIndexOf(), {index->IndexName, table.TableName});

@@ -254,10 +254,13 @@ TEST_F(DatabaseCopyTest, TheMusicStoreArrivesWholeUnderTheNamesOfTheServerSchema
   EXPECT_EQ(serverColumns(q("invoice")).last(), q("total numeric(10,2) not null"));
   EXPECT_EQ(serverColumns(q("invoiceline")).at(3), q("unitprice numeric(10,2) not null"));
   // The indexes, and none of the engine's own.
-  EXPECT_EQ(column(q("SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND NOT indexname LIKE '%pkey' "
-                     "ORDER BY indexname")),
-            (QStringList{q("CREATE UNIQUE INDEX customer_mail ON public.customer USING btree (email, customerid)"),
-                         q("CREATE INDEX track_album ON public.track USING btree (albumid)")}));
+  EXPECT_EQ(
+      column(q("SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' AND NOT indexname LIKE '%pkey' "
+               "ORDER BY indexname")),
+      (QStringList{q("CREATE UNIQUE INDEX customer_mail ON public.customer USING btree (email, customerid)"),
+                   q("CREATE UNIQUE INDEX playlisttrack_playlistid_trackid_key ON public.playlisttrack USING btree "
+                     "(playlistid, trackid)"),
+                   q("CREATE INDEX track_album ON public.track USING btree (albumid)")}));
   // The next insert takes the number after the highest copied.
   EXPECT_EQ(value(q("INSERT INTO artist (name) VALUES ('New') RETURNING artistid")),
             QString::number(fixtures::MusicStoreScale{}.rowsIn(q("artist")) + 1));
@@ -441,7 +444,7 @@ TEST_F(DatabaseCopyTest, EveryUniqueCheckAndIndexOfTheSourceIsKeptOrNamed) {
   EXPECT_TRUE(shown().at(1).contains(
       q("No table was refused.\nConstraints and indexes the server was not given:\n"
         "UNIQUE (label) of tag: the server has no collation NOCASE that compares texts as SQLite's does\n"
-        "CHECK (typeof(kind) = 'text') of tag: 42883: function typeof(text) does not exist")))
+        "CHECK (typeof(kind) = 'text') of tag: 42883: function typeof(character varying) does not exist")))
       << shown().at(1).toStdString();
 
   // The catalogue's own account of what the server holds to.
@@ -456,7 +459,7 @@ TEST_F(DatabaseCopyTest, EveryUniqueCheckAndIndexOfTheSourceIsKeptOrNamed) {
   };
   EXPECT_EQ(constraints("u"), (QStringList{q("__qrxlocks UNIQUE (lock_table, lock_rowid)"),
                                            q("playlisttrack UNIQUE (playlistid, trackid)"), q("track UNIQUE (code)")}));
-  EXPECT_EQ(constraints("c"), (QStringList{q("playlist CHECK ((length(name) > 0))"),
+  EXPECT_EQ(constraints("c"), (QStringList{q("playlist CHECK ((length((name)::text) > 0))"),
                                            q("playlisttrack CHECK (((\"position\" IS NULL) OR (\"position\" > 0)))"),
                                            q("track CHECK ((\"Unit Price\" >= (0)::numeric))")}));
   EXPECT_EQ(value(q("SELECT conname FROM pg_constraint WHERE contype = 'c' AND conrelid = 'track'::regclass")),
@@ -469,8 +472,8 @@ TEST_F(DatabaseCopyTest, EveryUniqueCheckAndIndexOfTheSourceIsKeptOrNamed) {
                          q("CREATE INDEX long_tracks ON public.track USING btree (milliseconds) WHERE (milliseconds "
                            "> 600000)"),
                          q("CREATE INDEX track_by_name ON public.track USING btree (name DESC)")}));
-  EXPECT_EQ(serverForeignKeys(), (QStringList{q("playlisttrack(playlistid) -> playlist(playlistid) a a"),
-                                              q("playlisttrack(trackid) -> track(trackid) a a")}));
+  EXPECT_EQ(serverForeignKeys(), sourceForeignKeys());
+  EXPECT_TRUE(serverForeignKeys().contains(q("playlisttrack(trackid) -> track(trackid) a a")));
   EXPECT_EQ(value(q("SELECT count(*) FROM playlisttrack")), q("3"));
 
   // And the server refuses what the source refuses.

@@ -313,9 +313,11 @@ TEST_P(LoginCheck, AnEmptyPasswordIsARefusalLoggedAndCounted) {
             q("__user_logs"),
             q("action=%1 and %2").arg(Database::QuoteString(refusedLoginAction(c.reason, q(c.name), machine)), user)),
         1);
-    for (const QString& sql : recording->statements)
-      if (!sql.startsWith(q("insert"), Qt::CaseInsensitive) && !q(c.name).isEmpty())
+    for (const QString& sql : recording->statements) {
+      if (!sql.startsWith(q("insert"), Qt::CaseInsensitive) && !q(c.name).isEmpty()) {
         EXPECT_FALSE(sql.contains(q(c.name))) << sql.toStdString();
+      }
+    }
   }
   EXPECT_TRUE(sessionMarked());
   EXPECT_EQ(scratch.count(q("__user_logs")), 3);
