@@ -82,10 +82,6 @@ public:
   // A save refused before anything is written: "[1]" the field's label,
   // "[2]" the text typed.
   QRX_TEXT(QRXPageWindow, kRecordNotSaved, "The record was not saved. Correct the value and save again.");
-  // A save the database refused, told in words, the engine's text as the
-  // detail: "[1]" the field's label; "[2]" the linked table, "[3]" the key.
-  QRX_TEXT(QRXPageWindow, kMustHaveAValue, "[1] must have a value");
-  QRX_TEXT(QRXPageWindow, kNoRecordHasTheKey, "No record of \"[2]\" has the key [3]");
   // A field the user changed whose stored value changed too since the page
   // read the record (no lock guards it): "[1]" the field's label; "[2]" the
   // stored value, "[3]" the page's.
