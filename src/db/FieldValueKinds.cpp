@@ -18,7 +18,11 @@ TypedValues::Kind valueKind(const QRXField& field) {
   return Kind::Text;
 }
 
-bool emptyTextIsNull(const QRXField& field) { return TypedValues::emptyIsNull(valueKind(field), !field.NotNull); }
+TypedValues::EmptyText emptyText(const QRXField& field, bool newRecord) {
+  return TypedValues::emptyText(valueKind(field), !field.NotNull, newRecord && !field.DefaultValue.isEmpty());
+}
+
+bool emptyTextIsNull(const QRXField& field) { return emptyText(field) == TypedValues::EmptyText::Null; }
 
 bool holdsExactDecimals(const QRXField& field) {
   return field.FieldType == FieldTypes::kDecimal || field.DeclaredType == QLatin1String("numeric");

@@ -13,9 +13,12 @@ namespace qrxschema {
 // From the field's type predicates and, for a timestamp, WithTimeZone; Text
 // for every other column.
 TypedValues::Kind valueKind(const QRXField& field);
-// The empty text written into the column is NULL (TypedValues::emptyIsNull):
-// false only for a text column that must have a value, which takes the
-// empty text.
+// What the empty text written into the column stands for
+// (TypedValues::emptyText): NULL, refused for a text column that must have
+// a value, or, in a new record (newRecord), that column's default where it
+// has one.
+TypedValues::EmptyText emptyText(const QRXField& field, bool newRecord = false);
+// The empty text written into the column is NULL.
 bool emptyTextIsNull(const QRXField& field);
 // The column keeps decimals exactly as written (SQLite's DECIMAL and
 // NUMERIC, PostgreSQL's numeric, which the model counts among the

@@ -26,7 +26,6 @@
 // start. A database the program is not to write (mDatabaseIsReadOnly)
 // refuses a write itself with the engine's own code, so that it is told
 // the same way.
-#include "db/FieldValueKinds.h"
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
@@ -36,11 +35,21 @@
 #include "db/structure/SchemaSupport.h"
 
 #include "appbase/Alerts.h"
+#include "platform/Localization.h"
 #include "platform/Regex.h"
+#include "util/TypedValues.h"
 
 #include <QDir>
 
 namespace {
+
+class RefusalTexts {
+public:
+  // "[2]" the linked table, "[3]" the key.
+  QRX_TEXT(WriteRefusals, kNoRecordHasTheKey, "No record of \"[2]\" has the key [3]");
+  // "[1]" the field, "[2]" the characters its column holds.
+  QRX_TEXT(WriteRefusals, kValueTooLong, "The value of \"[1]\" is longer than the field holds ([2] characters)");
+};
 
 // SQLite's code and message of a failed foreign-key check, PostgreSQL's
 // SQLSTATE 23503 as its code is read, MariaDB's "row is referenced".
@@ -205,11 +214,11 @@ bool refersTo(QRXDatabase& db, const ReferringKey& key, const QRXTable& table, c
   return rows && !rows->IsEOF();
 }
 
-// A value the engine stores as NULL: none, or a text left empty where the
-// record writes make it NULL (qrxschema::emptyTextIsNull).
-bool writesNull(const QRXField& field, const DatabaseRecord::Entry& entry) {
-  return entry.value.isNull() || (!FieldTypes::isBinary(entry.type) && qrxschema::emptyTextIsNull(field) &&
-                                  DatabaseRecord::textOf(entry.type, entry.value).isEmpty());
+// A value that leaves its column without one: none, or a text left empty,
+// which the record writes make NULL or refuse (qrxschema::emptyText).
+bool writesNull(const DatabaseRecord::Entry& entry) {
+  return entry.value.isNull() ||
+         (!FieldTypes::isBinary(entry.type) && DatabaseRecord::textOf(entry.type, entry.value).isEmpty());
 }
 
 const DatabaseRecord::Entry* entryNamed(const DatabaseRecord& record, const QString& column) {
@@ -246,7 +255,7 @@ QString columnWithoutValue(const QRXTable& table, const DatabaseRecord& record, 
   }
   for (const DatabaseRecord::Entry& entry : record.columns()) {
     const std::shared_ptr<QRXField> field = table.GetField(entry.name);
-    if (field && field->NotNull && writesNull(*field, entry)) return entry.name;
+    if (field && field->NotNull && writesNull(entry)) return entry.name;
   }
   return {};
 }
@@ -472,7 +481,7 @@ Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& rec
         const std::shared_ptr<QRXField> from = t->GetField(key.columns.at(i));
         const std::shared_ptr<QRXField> to = linked->GetField(key.referencedColumns.at(i));
         // A key the record does not write whole, or leaves NULL, links nothing.
-        if (entry == nullptr || !from || writesNull(*from, *entry) || !to) {
+        if (entry == nullptr || !from || writesNull(*entry) || !to) {
           values.clear();
           break;
         }
@@ -496,6 +505,60 @@ Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& rec
   // The look-ups leave the refusal as the last error, for the caller.
   if (db.mDatabase) db.mDatabase->setError(code, message);
   return why;
+}
+
+QString sentence(const Refusal& why, const QString& label) {
+  if (!why.missingValue.isEmpty())
+    return TypedValues::Refusal{TypedValues::Refusal::Reason::NoValue, label.isEmpty() ? why.missingValue : label,
+                                QString(), QString()}
+        .message();
+  if (!why.tooLong.isEmpty())
+    return RefusalTexts::kValueTooLong()
+        .replace(QLatin1String("[1]"), label.isEmpty() ? why.tooLong : label)
+        .replace(QLatin1String("[2]"), QString::number(why.maxLength));
+  if (!why.linkedTable.isEmpty())
+    return RefusalTexts::kNoRecordHasTheKey()
+        .replace(QLatin1String("[2]"), why.linkedTable)
+        .replace(QLatin1String("[3]"), why.key);
+  return QString();
+}
+
+void tell(QRXDatabase& db, const QString& table, const DatabaseRecord& record) {
+  const qint64 code = db.ErrorCode();
+  if (code == 0 || db.ErrorsAreSilent()) {
+    db.ShowLastError();
+    return;
+  }
+  const QString message = db.ErrorMessage();
+  const QString inWords = sentence(explain(db, table, record, code, message));
+  if (inWords.isEmpty()) {
+    db.ShowLastError();
+    return;
+  }
+  db.ShowLastError(true);
+  Utilitaires::Alerte(inWords, message);
+}
+
+QString refuseMissingValue(QRXDatabase& db, const QRXField& field) {
+  const std::shared_ptr<QRXTable> table = field.mParent.lock();
+  const QString tableName = table ? catalogueName(*table) : QString();
+  // Named as the record names it, so that the refusal is explained by it.
+  const QString& column = field.ColumnName;
+  qint64 code = Database::kBadParameter;
+  QString message;
+  if (db.isPostgreSql()) {
+    code = kPostgresNotNullViolation;
+    message = QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null constraint")
+                  .arg(column, tableName);
+  } else if (db.isMySql()) {
+    code = kMariaColumnCannotBeNull;
+    message = QStringLiteral("Column '%1' cannot be null").arg(column);
+  } else {
+    code = kSQLiteConstraint;
+    message = QStringLiteral("NOT NULL constraint failed: %1.%2").arg(tableName, column);
+  }
+  if (db.mDatabase) db.mDatabase->setError(code, message);
+  return message;
 }
 
 QString linkedTableOf(QRXDatabase& db, const QString& table, const QString& column) {

@@ -45,6 +45,29 @@ bool isDuplicateKey(const QRXDatabase& db, qint64 code, const QString& message);
 Refusal explain(QRXDatabase& db, const QString& table, const DatabaseRecord& record, qint64 code,
                 const QString& message);
 
+// The refusal in words, as every writer tells it: "Title must have a
+// value" (the field named by `label` where the caller shows it under
+// another name than its column's), "No record of "artist" has the key
+// 9999"; empty for a refusal explain could not place.
+QString sentence(const Refusal& why, const QString& label = QString());
+
+// Tells the refusal of the write just made of the record into the table,
+// the last error: in words where explain places it (the engine's text as
+// the detail), else as ShowLastError tells any error; nothing when there
+// is none, or while errors are silent. The refusal stays the last error.
+// Asked once the write's transaction has ended, as explain is. The
+// writers of one column (a list's cell, Set Value, Replace, a paste) give
+// the column and the value they wrote as the record.
+void tell(QRXDatabase& db, const QString& table, const DatabaseRecord& record);
+
+// Leaves in the connection's error state the refusal the engine gives a
+// write that leaves the field without a value, in the engine's own code
+// and words ("NOT NULL constraint failed: album.Title"), for a value the
+// record writes refuse before the engine sees it (the empty text of a text
+// column that must have a value): it is then explained, told and logged
+// as the engine's own refusal is. The message, for the caller's detail.
+QString refuseMissingValue(QRXDatabase& db, const QRXField& field);
+
 // The table a column of the table links to through one of the table's own
 // foreign keys, as the schema model names it (the table explain names);
 // empty for a column in no foreign key. Asked only for a value refused

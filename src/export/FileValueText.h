@@ -3,9 +3,11 @@
 // UTF-8, are written in their hex form ("\x89504e47…", ValueText::binaryText);
 // and in a column that declares no type (SQLite), where each value keeps a
 // kind of its own, a real is written so that it never reads as an integer
-// (ValueText::untypedRealText: 2.0 is "2.0"). The import reads both back to
-// the same kind and value. Every other value is written as its record set's
-// text, by the caller's own rules.
+// (ValueText::untypedRealText: 2.0 is "2.0"), and a text that would read as
+// a number, as bytes or as no value so that it reads as itself
+// (ValueText::untypedText: the text '42' is "'42", the empty text "'"). The
+// import reads them back to the same kind and value. Every other value is
+// written as its record set's text, by the caller's own rules.
 #pragma once
 
 #include "db/engine/RecordSet.h"

@@ -260,8 +260,9 @@ void BoundChoiceBox::SaveToDatabaseRecord(DatabaseRecord& record) {
 
 // Nothing chosen is no value: NULL where the box stores a code (an empty
 // text no linked row has as its key), in a column that is no text, and in
-// any column that accepts NULL. A text column that must have a value keeps
-// the empty text.
+// any column that accepts NULL. A text column that must have a value is
+// given the empty text, which the record writes refuse, or leave to the
+// column's default in a new record.
 bool BoundChoiceBox::EmptyIsNull() const {
   if (IsCodeMode()) return true;
   const QRXDatabasePtr database = PageDatabase();

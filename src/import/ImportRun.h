@@ -366,7 +366,20 @@ private:
   bool flushBulk();
   // The line of the file the current source row came from.
   qint64 rowLine() const;
+  // The refusals of the batches ended so far taken from the bulk insert;
+  // then, once every batch has ended, each told in the report.
+  void takeBulkRefusals();
+  void tellBulkRefusals();
   std::unique_ptr<BulkInsert> mBulk;
+  // The new records of the open batches, by line, until those batches end.
+  std::vector<std::pair<qint64, std::shared_ptr<DatabaseRecord>>> mBulkRecords;
+  // A row the bulk insert refused, with its record where it is held.
+  struct BulkRefusal {
+    qrximport::SkippedRow row;
+    std::shared_ptr<DatabaseRecord> record;
+    qint64 code = 0;
+  };
+  std::vector<BulkRefusal> mBulkRefusals;
 
   // ---- writes (ImportRun_write.cpp)
   bool writeDestination();
@@ -377,7 +390,17 @@ private:
   // After a write of the row's own data: true when it went through. A write
   // refused for what the row holds ends the row, its reason kept in
   // mRowRefusal for the report; any other failure is noted (the run ends).
-  bool rowWritten();
+  // The table and record written, where given, let the report name the
+  // field, the value and the reason in words (explainRefusal).
+  bool rowWritten(const QString& table = QString(), const DatabaseRecord* record = nullptr);
+  // The same after a write of the record set's row (its columns the record).
+  bool rowWritten(const QString& table, RecordSet& rows);
+  // The refusal of the write told in words where WriteRefusals can (a
+  // column left without a value, a link to no record): the row's field,
+  // value and reason. Asked once the row's writes are rolled back, since a
+  // server runs nothing more in a failed transaction.
+  struct RefusedWrite;
+  void explainRefusal(qrximport::SkippedRow& row, const RefusedWrite& refused);
   // ---- rows skipped (ImportRun_loop.cpp)
   // Before the row's first write: its savepoint, where one is needed.
   bool beginRow();
@@ -386,6 +409,15 @@ private:
   // when the rollback failed (shown).
   bool skipRefusedRow();
   std::optional<qrximport::SkippedRow> mRowRefusal;
+  // The write the engine refused in this row, to explain: its table, its
+  // record, the engine's code and message.
+  struct RefusedWrite {
+    QString table;
+    DatabaseRecord record;
+    qint64 code = 0;
+    QString message;
+  };
+  std::optional<RefusedWrite> mRefusedWrite;
   bool mRowSavepoints = false;  // each row under a savepoint
   bool mRowSavepointSet = false;
   QHash<QString, QString> mStatsAtRowStart;

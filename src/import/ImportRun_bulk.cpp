@@ -8,6 +8,8 @@
 #include "import/WindowImportTabuledText.h"
 #include "records/BulkInsert.h"
 
+#include <algorithm>
+
 void ImportRun::startBulk() {
   mBulk.reset();
   WindowImportTabuledText& w = mWindow;
@@ -31,27 +33,54 @@ bool ImportRun::addToBulk() {
     added = mBulk->add(*destinationDR, rowLine(), &why);
   }
   switch (added) {
-    case BulkInsert::Added::Yes: w.NewRecordForTableStat(w.mDestinationTable); break;
+    case BulkInsert::Added::Yes:
+      w.NewRecordForTableStat(w.mDestinationTable);
+      // Held until its batch has ended: a row refused then is named by its
+      // field and value as well.
+      mBulkRecords.emplace_back(rowLine(), destinationDR);
+      break;
     case BulkInsert::Added::Refused:
-      w.SkippedRowForReport(w.mDestinationTable, {rowLine(), QString(), QString(), why});
+      mBulkRefusals.push_back({{rowLine(), QString(), QString(), why}, destinationDR, mDestination->ErrorCode()});
       break;
     case BulkInsert::Added::Failed: return noted();
   }
-  // A full batch was flushed on the way: its refusals.
-  for (BulkInsert::Refusal& refusal : mBulk->takeRefusals()) {
-    w.TakeBackNewRecordForTableStat(w.mDestinationTable);
-    w.SkippedRowForReport(w.mDestinationTable, {refusal.line, QString(), QString(), refusal.reason});
-  }
+  // A full batch was flushed on the way: its refusals, told at the flush
+  // (a server may be copying the next batch meanwhile).
+  takeBulkRefusals();
   return true;
 }
 
 bool ImportRun::flushBulk() {
-  if (!mBulk || !mBulk->open()) return true;
-  WindowImportTabuledText& w = mWindow;
-  if (!mBulk->flush()) return noted();
-  for (BulkInsert::Refusal& refusal : mBulk->takeRefusals()) {
-    w.TakeBackNewRecordForTableStat(w.mDestinationTable);
-    w.SkippedRowForReport(w.mDestinationTable, {refusal.line, QString(), QString(), refusal.reason});
+  if (!mBulk) return true;
+  if (mBulk->open()) {
+    if (!mBulk->flush()) return noted();
+    takeBulkRefusals();
   }
+  tellBulkRefusals();
   return true;
+}
+
+void ImportRun::takeBulkRefusals() {
+  for (BulkInsert::Refusal& refusal : mBulk->takeRefusals()) {
+    mWindow.TakeBackNewRecordForTableStat(mWindow.mDestinationTable);
+    // The batches' rows come in line order.
+    const auto held = std::lower_bound(
+        mBulkRecords.begin(), mBulkRecords.end(), refusal.line,
+        [](const std::pair<qint64, std::shared_ptr<DatabaseRecord>>& row, qint64 line) { return row.first < line; });
+    std::shared_ptr<DatabaseRecord> record = held != mBulkRecords.end() && held->first == refusal.line ? held->second
+                                                                                                       : nullptr;
+    mBulkRefusals.push_back(
+        {{refusal.line, QString(), QString(), std::move(refusal.reason)}, std::move(record), refusal.code});
+  }
+}
+
+void ImportRun::tellBulkRefusals() {
+  // Every batch has ended: no row held can be refused any more.
+  mBulkRecords.clear();
+  for (BulkRefusal& refused : mBulkRefusals) {
+    if (refused.record)
+      explainRefusal(refused.row, {mWindow.mDestinationTable, *refused.record, refused.code, refused.row.reason});
+    mWindow.SkippedRowForReport(mWindow.mDestinationTable, std::move(refused.row));
+  }
+  mBulkRefusals.clear();
 }

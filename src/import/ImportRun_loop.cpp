@@ -202,6 +202,7 @@ bool ImportRun::readRows() {
 bool ImportRun::handleRow() {
   renewRowHolders();
   mRowRefusal.reset();
+  mRefusedWrite.reset();
   // The records the last row held are told to their key tables before this
   // row's savepoint: skipping this row must not undo that.
   if (!followLinkedKeys() || !beginRow()) return false;
@@ -244,6 +245,7 @@ bool ImportRun::skipRefusedRow() {
     for (HeldLinked& held : mLinkedHeld) held.record.reset();
   }
   // Without a savepoint the row wrote nothing before its refused statement.
+  if (mRefusedWrite) explainRefusal(*mRowRefusal, *mRefusedWrite);
   w.SkippedRowForReport(w.mDestinationTable, *rowRefusal());
   return true;
 }

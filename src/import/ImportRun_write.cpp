@@ -7,12 +7,29 @@
 #include "import/ImportRun.h"
 
 #include "db/QRXDatabase.h"
+#include "db/QRXField.h"
+#include "db/WriteRefusals.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "db/structure/SchemaSupport.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/DateTime.h"
 #include "records/Session.h"
+
+namespace {
+
+// The columns of the record set's row as a record, as the refusal of its
+// write is explained.
+DatabaseRecord recordOfRow(RecordSet& rows) {
+  DatabaseRecord record;
+  for (int c = 1; c <= rows.FieldCount(); ++c) {
+    const DatabaseField field = rows.IdxField(c);
+    record.setColumn(field.Name(), field.ValueType(), field.IsNull() ? QVariant() : field.Value());
+  }
+  return record;
+}
+
+}  // namespace
 
 // The linked records go first: a destination that links to one takes its
 // key as the row leaves it (a row may write a linked record's key), and a
@@ -35,7 +52,7 @@ bool ImportRun::writeDestination() {
       QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted(), or named in the report
       rowID = db.InsertRecord(table, *destinationDR);
     }
-    if (!rowWritten() || !destinationInserted(rowID)) return false;
+    if (!rowWritten(table, destinationDR.get()) || !destinationInserted(rowID)) return false;
     mWindow.NewRecordForTableStat(table);
   }
   if (modifyDestinationRecord && destinationRS) {
@@ -43,7 +60,7 @@ bool ImportRun::writeDestination() {
       keyWritten(mDestinationSequence, destinationRS->Field(mSequences[size_t(mDestinationSequence)].column).Value());
     stampModification(*destinationRS, table);
     destinationRS->Update();
-    if (!rowWritten() || !destinationUpdated()) return false;
+    if (!rowWritten(table, *destinationRS) || !destinationUpdated()) return false;
     mWindow.ModifyRecordForTableStat(table);
   }
   return true;
@@ -65,7 +82,7 @@ bool ImportRun::writeLinked(size_t i) {
       keyWritten(sequence, record->Field(mSequences[size_t(sequence)].column).Value());
     stampModification(*record, table);
     record->Update();
-    if (!rowWritten()) return false;
+    if (!rowWritten(table, *record)) return false;
   } else if (linkedOutcomes[i] == LinkedOutcome::Created) {
     record->DeleteRecord();
     if (!rowWritten()) return false;
@@ -95,12 +112,42 @@ bool refusesTheRow(const QRXDatabase& db) {
 
 }  // namespace
 
-bool ImportRun::rowWritten() {
+bool ImportRun::rowWritten(const QString& table, const DatabaseRecord* record) {
   QRXDatabase& db = *mDestination;
   if (db.ErrorCode() == 0) return true;
   if (db.InsertRecordGroupingActive() || !refusesTheRow(db)) return noted();
   mRowRefusal = qrximport::SkippedRow{rowLine(), QString(), QString(), db.ErrorMessage()};
+  if (record != nullptr && !table.isEmpty())
+    mRefusedWrite = RefusedWrite{table, *record, db.ErrorCode(), db.ErrorMessage()};
   return false;
+}
+
+bool ImportRun::rowWritten(const QString& table, RecordSet& rows) {
+  if (mDestination->ErrorCode() == 0) return true;
+  const DatabaseRecord record = recordOfRow(rows);
+  return rowWritten(table, &record);
+}
+
+void ImportRun::explainRefusal(qrximport::SkippedRow& row, const RefusedWrite& refused) {
+  QRXDatabase& db = *mDestination;
+  // The error state as the rollback left it, for the rest of the run.
+  const qint64 code = db.ErrorCode();
+  const QString message = db.ErrorMessage();
+  const WriteRefusals::Refusal why = WriteRefusals::explain(db, refused.table, refused.record, refused.code,
+                                                            refused.message);
+  if (db.mDatabase) {
+    if (code == 0)
+      db.mDatabase->clearError();
+    else
+      db.mDatabase->setError(code, message);
+  }
+  const QString inWords = WriteRefusals::sentence(why);
+  const QString column = !why.missingValue.isEmpty() ? why.missingValue : why.column;
+  if (inWords.isEmpty() || column.isEmpty()) return;
+  const std::shared_ptr<QRXField> field = db.GetField(refused.table, column);
+  row.field = field ? field->TableFieldName() : refused.table + u'.' + column;
+  row.text = why.key;
+  row.reason = inWords;
 }
 
 bool ImportRun::noted() {

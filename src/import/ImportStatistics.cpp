@@ -136,7 +136,17 @@ QString statisticsReport(const QStringList& tables, const QHash<QString, QString
 
 void SkippedRows::add(SkippedRow row) {
   ++mCount;
-  if (qsizetype(mNamed.size()) < kNamedRows) mNamed.push_back(std::move(row));
+  // In line order, after the rows of the same line: a batch's refusals
+  // come once later lines were read. The first lines are the ones named.
+  const auto after = std::upper_bound(mNamed.begin(), mNamed.end(), row.line,
+                                      [](qint64 line, const SkippedRow& named) { return line < named.line; });
+  if (qsizetype(mNamed.size()) < kNamedRows) {
+    mNamed.insert(after, std::move(row));
+  } else if (after != mNamed.end()) {
+    const auto at = after - mNamed.begin();
+    mNamed.pop_back();
+    mNamed.insert(mNamed.begin() + at, std::move(row));
+  }
 }
 
 QString skippedRowsReport(const SkippedRows& rows, const SkippedTexts& texts, qsizetype shown) {

@@ -52,8 +52,8 @@ struct SkippedRow {
   QString reason;
 };
 
-// The rows a run skipped, as the report names them: the first kNamedRows
-// kept, the others only counted.
+// The rows a run skipped, as the report names them: in line order, the
+// first kNamedRows lines kept, the others only counted.
 class SkippedRows {
 public:
   static constexpr qsizetype kNamedRows = 1000;

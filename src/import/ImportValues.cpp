@@ -265,7 +265,8 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
       else if (kind == QMetaType::fromType<QByteArray>())
         record.BlobColumn(column, value.own.toByteArray());
       else
-        record.Column(column, valueText);
+        // A text of its own kind, the empty text its file marks too.
+        record.setColumn(column, FieldTypes::kUnknown, value.own);
       return;
     }
     case ValueKind::Text: record.Column(column, valueText); return;

@@ -17,6 +17,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/WriteRefusals.h"
 #include "grid/CommonListBox.h"
 #include "list/ListEditing.h"
 #include "list/ListQueries.h"
@@ -189,7 +190,7 @@ bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
     return false;
   }
   const bool written = executeCellWrite(target, rowID, *literal);
-  mDatabase->ShowLastError();
+  WriteRefusals::tell(*mDatabase, target.table->TableName, ListEditing::writtenRecord(field, value));
   if (written) announceTableChange(target.table->TableName, true);
   return written;
 }

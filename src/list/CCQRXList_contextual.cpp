@@ -14,6 +14,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/WriteRefusals.h"
 #include "grid/CommonListBox.h"
 #include "list/ListEditing.h"
 #include "list/ListNaming.h"
@@ -301,6 +302,6 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
                                      : target->names.subSelectCondition(filterKeySubSelect(), QString());
   database->SQLExecute(ListEditing::updateWhere(*target->table, *field, *literal, condition, database->Engine()));
   if (database->ErrorCode() == 0) announceTableChange(target->table->TableName, true);
-  database->ShowLastError();
+  WriteRefusals::tell(*database, target->table->TableName, ListEditing::writtenRecord(*field, value));
   RedrawListbox(false, false);
 }

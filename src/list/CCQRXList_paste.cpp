@@ -16,6 +16,7 @@
 #include "appbase/Alerts.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/WriteRefusals.h"
 #include "grid/CommonListBox.h"
 #include "list/ListQueries.h"
 #include "list/ListWriteProgress.h"
@@ -118,11 +119,13 @@ bool CCQRXList::pasteIntoColumn(qint64 row, qint64 column, const QString& text) 
   database.BeginTransaction();
   bool written = database.ErrorCode() == 0;
   bool stopped = false;
+  qsizetype last = -1;  // the line written last
   {
     ListWriteProgress progress(kPasteInProgress(), literals.size(), window());
     for (size_t i = 0; written && i < literals.size(); ++i) {
       stopped = progress.stopped();
       written = !stopped && executeCellWrite(*target, (*ids)[i], literals[i]);
+      last = qsizetype(i);
     }
   }
   if (written) {
@@ -130,10 +133,20 @@ bool CCQRXList::pasteIntoColumn(qint64 row, qint64 column, const QString& text) 
     written = database.ErrorCode() == 0;
   }
   if (!written) {
-    // The failure is shown before the rollback clears the error state; a
-    // stop is the user's and shows nothing.
-    if (!stopped) database.ShowLastError();
-    database.Rollback();
+    // The failure is told once the transaction has ended (a server runs
+    // nothing more in a failed one, and the telling may ask it why), the
+    // refused line's value named; a stop is the user's and shows nothing.
+    const qint64 code = database.ErrorCode();
+    const QString message = database.ErrorMessage();
+    {
+      QRXDatabase::SilentErrors quiet(database);
+      database.Rollback();
+    }
+    if (!stopped && code != 0) {
+      if (database.mDatabase) database.mDatabase->setError(code, message);
+      WriteRefusals::tell(database, target->table->TableName,
+                          ListEditing::writtenRecord(*target->field, lines.value(last)));
+    }
   } else {
     announceTableChange(target->table->TableName, true);
   }

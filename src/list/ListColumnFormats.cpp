@@ -113,13 +113,33 @@ bool ListColumnFormats::preparedFor(const QString& columnFields, const QString& 
          formatCodes == mFormatCodes && tableName == mTableName;
 }
 
+ListColumnFormats::Column ListColumnFormats::fieldShownAs(const QRXField& field, const QString& columnFields,
+                                                          const QString& formatCodes, const QString& tableText) {
+  const QStringList columns = ListQueries::columnExpressions(columnFields);
+  QString code;
+  for (qsizetype col = 0; col < columns.size(); ++col) {
+    // "al.price" names the list's table by its alias.
+    const QString ref = ListNaming::forceRealTable(tableText, ListNaming::word(columns.at(col), 1));
+    const QString table = ListNaming::modelName(ListNaming::tablePart(ref));
+    const QString name = ListNaming::modelName(ListNaming::fieldPart(ref));
+    if (table.compare(field.TableName(), Qt::CaseInsensitive) != 0 ||
+        name.compare(field.ColumnName, Qt::CaseInsensitive) != 0)
+      continue;
+    code = Utilitaires::NthWord(formatCodes, QStringLiteral(","), col + 1).trimmed();
+    break;
+  }
+  if (isOwnerCode(code)) code.clear();
+  return Column{field.TableFieldName(), code, knownFieldKind(field, code)};
+}
+
 QString ListColumnFormats::displayText(const Column& column, const QString& text) {
   switch (column.kind) {
     case Kind::Text:
     case Kind::Owner: return text;
     case Kind::Move: return QStringLiteral("≣");
     case Kind::NoZero: return zeroValue(text) ? QString() : text;
-    case Kind::MoneyNoZero: return Utilitaires::FormatMontantSansZero(Utilitaires::ToCurrency(text));
+    // An amount as every other amount column shows it, nothing for zero.
+    case Kind::MoneyNoZero: return zeroValue(text) ? QString() : QRXDatabaseModule::QRXAmountText(text);
     case Kind::LocaleAmount: return QRXDatabaseModule::QRXAmountText(text);
     case Kind::CurrencyMask: return Utilitaires::formatNumber(Utilitaires::ToCurrency(text).toDouble(), column.code);
     case Kind::NumberMask: return QRXDatabaseModule::QRXFormatNumber(text, column.code);

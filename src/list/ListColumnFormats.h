@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QRXField;
 class RecordSet;
 
 class ListColumnFormats {
@@ -54,6 +55,12 @@ public:
 
   // The display text of a column that is not the owner's.
   static QString displayText(const Column& column, const QString& text);
+  // How a list of those columns and codes over its table text (mTableName,
+  // "album al") shows a field of its table: as its first column of the
+  // field does, else as a column of the field without a code does (so too
+  // where the owner formats that column).
+  static Column fieldShownAs(const QRXField& field, const QString& columnFields, const QString& formatCodes,
+                             const QString& tableText);
 
 private:
   QString mColumnFields;

@@ -95,6 +95,16 @@ std::optional<QString> cellLiteral(const QRXField& field, const QString& text, c
   }
 }
 
+DatabaseRecord writtenRecord(const QRXField& field, const QString& text) {
+  const TypedValues::Reading read = QRXDatabaseModule::QRXReadTypedValue(field, text);
+  DatabaseRecord record;
+  if (read.isNull())
+    record.NullColumn(field.ColumnName);
+  else
+    record.Column(field.ColumnName, read.isValue() ? read.value : text);
+  return record;
+}
+
 QString checkBoxLiteral(const QRXField& field, bool ticked, const EngineLiterals& engine) {
   if (field.IsaBoolean()) return ticked ? engine.trueText : engine.falseText;
   // PostgreSQL takes no Boolean literal in a number column.

@@ -10,6 +10,7 @@
 // quoted with its quotes doubled, and names come from the schema model.
 #pragma once
 
+#include "db/engine/DatabaseRecord.h"
 #include "util/TypedValues.h"
 
 #include <QString>
@@ -65,12 +66,17 @@ struct EngineLiterals {
 // numbers and amounts printed plainly, Booleans as the engine's true or
 // false, dates, date-times and times quoted in their column's one form
 // ("2016-03-05", "2016-03-05 00:00:00"), texts quoted as typed; the empty
-// text is SQL NULL (a text column that must have a value takes ''), and so
-// is the word NULL, in any case, in a column of any kind but text. None:
+// text is SQL NULL (refused in a text column that must have a value), and
+// so is the word NULL, in any case, in a column of any kind but text. None:
 // the text is no value of the field's kind, nothing may be written, and
 // *refusal (when given) says why in words, naming the field and the text.
 std::optional<QString> cellLiteral(const QRXField& field, const QString& text, const EngineLiterals& engine,
                                    TypedValues::Refusal* refusal = nullptr);
+
+// The record a write of the typed text into the field stands for where a
+// refusal of it is told (WriteRefusals::tell): the field's column and the
+// text as the reader of typed values reads it (as typed when it does not).
+DatabaseRecord writtenRecord(const QRXField& field, const QString& text);
 
 // The literal of a check box: the engine's true or false, unquoted in a
 // Boolean column, 1 or 0 in a number column, quoted in a text column.

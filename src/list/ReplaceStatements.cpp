@@ -111,7 +111,13 @@ QString countQuery(const QRXTable& table, const QString& where) {
 
 std::optional<QString> replacementLiteral(const QRXField& field, const QString& text,
                                           const ListEditing::EngineLiterals& engine, TypedValues::Refusal* refusal) {
-  if (isNullWord(text)) return QStringLiteral("NULL");
+  if (isNullWord(text)) {
+    if (!field.NotNull) return QStringLiteral("NULL");
+    // Refused as the empty text of a required text is (the one empty-text
+    // rule), for a field of any kind: NULL is no value either.
+    if (refusal) *refusal = {TypedValues::Refusal::Reason::NoValue, field.ColumnName, text, QString()};
+    return std::nullopt;
+  }
   if (!writableKind(field)) return std::nullopt;
   return ListEditing::cellLiteral(field, text, engine, refusal);
 }

@@ -65,7 +65,8 @@ std::optional<QString> whereClause(const QRXField& field, const QString& restric
 QString countQuery(const QRXTable& table, const QString& where);
 
 // The literal the replacement text writes: the word NULL, in any case, is
-// SQL NULL for every kind of field; fields of no kind that a text can
+// SQL NULL for every kind of field, refused (Reason::NoValue) in a field
+// that must have a value; fields of no kind that a text can
 // write (large objects, unknown types) take nothing else; otherwise the
 // literal of in-place editing. None: the text is no value of the field
 // (*refusal, when given, says why when the field has a kind a text writes).

@@ -145,7 +145,7 @@ bool BulkInsert::flushWriter() {
   const bool written = mWriter->wait() && handed;
   mHandedOver = false;
   for (SQLiteRowWriter::Refusal& refusal : mWriter->takeRefusals())
-    mRefusals.push_back({refusal.line, std::move(refusal.message)});
+    mRefusals.push_back({refusal.line, std::move(refusal.message), refusal.code});
   mWritten = mWriter->written();
   return written;
 }
@@ -186,7 +186,7 @@ bool BulkInsert::retryRowByRow() {
       continue;
     }
     if (!sent) return false;
-    mRefusals.push_back({mRowLines[r], mServer->ErrorMessage()});
+    mRefusals.push_back({mRowLines[r], mServer->ErrorMessage(), mServer->ErrorCode()});
     if (!execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kRowSavepoint)) return false;
   }
   mLeading = leading + QStringLiteral("RELEASE SAVEPOINT ") + kBatchSavepoint + QStringLiteral("; ");

@@ -43,10 +43,12 @@ class SQLiteRowWriter;
 
 class BulkInsert {
 public:
-  // A row the server refused: the line the caller gave it, and why.
+  // A row the server refused: the line the caller gave it, and why (the
+  // engine's message and code, as the connection's errors hold them).
   struct Refusal {
     qint64 line = 0;
     QString reason;
+    qint64 code = 0;
   };
   enum class Added { Yes, Refused, Failed };
 

@@ -25,9 +25,18 @@
 // engine refuses it. SQLite writes refuse it too, with the error PostgreSQL
 // gives for the same value, so that callers meet one behaviour.
 //
-// What is stored follows the column's kind in the schema model: on insert
-// an empty text is '' for a text or binary column and NULL for the others;
-// on update an empty text is NULL for every column.
+// What is stored follows the column's kind in the schema model, by the one
+// empty-text rule (TypedValues::emptyText, asked through
+// qrxschema::emptyText): an empty text is NULL in a column that accepts NULL
+// and in a column of any kind but text (a number, a date: there the
+// engine's NOT NULL check refuses it); a text column that must have a value
+// refuses it in words naming the field, with the engine's own refusal of a
+// missing value as the error, and nothing is written, but in a new record,
+// which leaves such a column to its default where it has one. Bytes given
+// as bytes are written as they are, empty ones as NULL by an update; a
+// column of no declared type keeps a text given as a value of its own kind
+// (FieldTypes::kUnknown, as an import reads such a column's texts), the
+// empty text too.
 #include "db/QRXDatabase.h"
 
 #include "appbase/Alerts.h"
@@ -35,6 +44,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/TableChanges.h"
+#include "db/WriteRefusals.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/ValueText.h"
 #include "db/structure/SchemaSupport.h"
@@ -88,6 +98,7 @@ struct FieldValue {
   bool currency = false;  // written through a MONEY cast on PostgreSQL
   bool binary = false;
   bool inColumnForm = false;  // a date already in its column's form
+  bool missing = false;       // the empty text for a text column that must have a value
   QString refusal;            // why the value cannot be written; empty when it can
   // The error code when the refusal stands for the engine's own (the
   // message is then the engine's error text); 0 for the layer's refusals.
@@ -253,6 +264,13 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     out.value = entry.value;
     return out;
   }
+  // So is a text given as a value of its own kind (an import's, read by
+  // ValueText::fromUntypedText), the empty text too, which its file marks
+  // apart from no value.
+  if (field.Untyped && entry.type == FieldTypes::kUnknown && meta == QMetaType::fromType<QString>()) {
+    out.value = entry.value;
+    return out;
+  }
   if (delivery == Delivery::SQLiteBinder)
     if (std::optional<FieldValue> typed = typedForBinder(field, entry)) return std::move(*typed);
   if (field.IsaDate())
@@ -267,7 +285,9 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
     return out;
   }
   if (text.isEmpty()) {
-    if (!qrxschema::emptyTextIsNull(field)) out.value = QStringLiteral("");
+    // A new record's column left to its default is out of the record by
+    // now (leaveToDefaults).
+    out.missing = qrxschema::emptyText(field) != TypedValues::EmptyText::Null;
     return out;
   }
   if (database.Engine() == dbSQLite) {
@@ -381,6 +401,19 @@ bool refuseValue(QRXDatabase& database, const QRXField& field, const QString& ex
   return false;
 }
 
+// A text column that must have a value given the empty text: refused in
+// words naming the field, the engine's own refusal of a missing value left
+// as the error, so that a caller that tells refusals itself (a page) names
+// the field the same way.
+bool refuseMissingValue(QRXDatabase& database, const QRXField& field) {
+  const QString message = WriteRefusals::refuseMissingValue(database, field);
+  if (!database.ErrorsAreSilent())
+    Utilitaires::Alerte(
+        TypedValues::Refusal{TypedValues::Refusal::Reason::NoValue, field.ColumnName, QString(), QString()}.message(),
+        message);
+  return false;
+}
+
 // A refusal that stands for the engine's own error: set and shown as the
 // engine's would be.
 bool refuseAsEngine(QRXDatabase& database, qint64 code, const QString& message) {
@@ -408,6 +441,7 @@ bool collectAssignments(QRXDatabase& database, const std::vector<const QRXField*
       return false;
     }
     FieldValue value = valueFor(database, *field, entry, kind, delivery);
+    if (value.missing) return refuseMissingValue(database, *field);
     if (value.refusalCode != 0) return refuseAsEngine(database, value.refusalCode, value.refusal);
     if (!value.refusal.isEmpty()) return refuseValue(database, *field, value.refusal);
     out->push_back({std::move(value), field});
@@ -605,6 +639,22 @@ struct InsertPlan {
 
 thread_local InsertPlan tInsertPlan;
 
+// The empty text given a new record for a text column that must have a
+// value and has a default: the column is left out, and takes its default
+// (qrxschema::emptyText). Only empty texts are looked up.
+void leaveToDefaults(const QRXTable& table, DatabaseRecord& record) {
+  QStringList defaulted;
+  for (const DatabaseRecord::Entry& entry : record.columns()) {
+    // A text of its own kind is a value, the empty one too (valueFor).
+    if (entry.value.metaType() != QMetaType::fromType<QString>() || isBinaryEntry(entry) ||
+        entry.type == FieldTypes::kUnknown || !static_cast<const QString*>(entry.value.constData())->isEmpty())
+      continue;
+    const std::shared_ptr<QRXField> field = table.GetField(entry.name);
+    if (field && qrxschema::emptyText(*field, true) == TypedValues::EmptyText::Default) defaulted << entry.name;
+  }
+  for (const QString& name : defaulted) record.RemoveColumn(name);
+}
+
 // The table is known and its naming names the record of the id (-1: the
 // whole table); otherwise the error says why (an unknown table is also
 // alerted), and nothing is to be written: a condition that names no record
@@ -685,6 +735,7 @@ std::shared_ptr<QRXTable> QRXDatabase::prepareInsert(const QString& table, Datab
     plan.lookedUpGeneration = generation;
   }
 
+  leaveToDefaults(*t, record);
   // System columns, in this order, when the table's model has them. The
   // clock is read only for them: a reading costs a time-zone check.
   std::optional<platform::DateTime> now;

@@ -34,6 +34,7 @@ public:
   QRX_TEXT(TypedValues, kNotATime,
            "The value of \"[1]\" is not a time: \"[2]\" (type a time such as 14:30 or 14:30:00)");
   QRX_TEXT(TypedValues, kNotABoolean, "The value of \"[1]\" is neither true nor false: \"[2]\" (type 1 or 0)");
+  QRX_TEXT(TypedValues, kMustHaveAValue, "[1] must have a value");
   QRX_TEXT(TypedValues, kRange, "[1] to [2]");
   QRX_TEXT(TypedValues, kDigitsBeforeMark, "at most [1] digits before the decimal mark");
   QRX_TEXT(TypedValues, kFiniteNumber, "numbers of up to 308 digits");
@@ -607,7 +608,10 @@ Reading readBoolean(const QString& text, const Column& column) {
 
 // ----------------------------------------------------------------- read
 
-bool emptyIsNull(Kind kind, bool nullable) { return kind != Kind::Text || nullable; }
+EmptyText emptyText(Kind kind, bool nullable, bool defaultInNewRecord) {
+  if (kind != Kind::Text || nullable) return EmptyText::Null;
+  return defaultInNewRecord ? EmptyText::Default : EmptyText::Refused;
+}
 
 Reading read(const QString& text, const Column& column, const QLocale& locale) {
   return Reader(locale).read(text, column);
@@ -624,7 +628,10 @@ Reading Reader::read(const QString& text, const Column& column) const {
   const QLocale& locale = mLocale;
   if (column.kind == Kind::Text) {
     if (!text.isEmpty()) return valueOf(text);
-    return emptyIsNull(column.kind, column.nullable) ? Reading() : valueOf(QString(""));
+    // The reader knows of no record: a writer of new records asks
+    // emptyText() itself whether the column's default is taken instead.
+    return emptyText(column.kind, column.nullable) == EmptyText::Null ? Reading()
+                                                                      : refuse(Refusal::Reason::NoValue, column, text);
   }
   if (QStringView(text).trimmed().isEmpty()) return Reading();
   switch (column.kind) {
@@ -652,6 +659,7 @@ QString Refusal::message() const {
     case Reason::NotADate: sentence = Texts::kNotADate(); break;
     case Reason::NotATime: sentence = Texts::kNotATime(); break;
     case Reason::NotABoolean: sentence = Texts::kNotABoolean(); break;
+    case Reason::NoValue: sentence = Texts::kMustHaveAValue(); break;
   }
   // Filled in one pass, so that a text holding "[3]" stays as typed.
   QString out;

@@ -39,9 +39,13 @@
 //    NO, N, OFF, FAUX, NON and the list's text for false when it has one;
 //    any letter case;
 //  - text: as typed.
-// The empty text (or blanks alone) is no value: NULL, except in a text
-// column that must have a value, which takes the empty text. This is the
-// one empty-text rule of every writer.
+// The empty text (or blanks alone, in a column of any kind but text) is no
+// value: NULL in a column that accepts NULL, and in a column of any kind but
+// text, whose NOT NULL the engine checks and the write's refusal names. A
+// text column that must have a value refuses it ("Title must have a
+// value"), the empty text being no title either; only a new record leaves
+// such a column to its default, where the column has one. This is the one
+// empty-text rule of every writer (emptyText below).
 //
 // The plain forms written (Reading::value): integers "-12"; decimals and
 // amounts "-1234.5" (no grouping, "." as the mark, no trailing zeros, an
@@ -77,7 +81,7 @@ enum class Kind {
 struct Column {
   QString name;  // as the user knows the field: the refusals name it
   Kind kind = Kind::Text;
-  bool nullable = true;  // a text column that is not takes the empty text
+  bool nullable = true;  // a text column that is not refuses the empty text
   // Integers: the range of the engine's type.
   qint64 minimum = std::numeric_limits<qint64>::min();
   qint64 maximum = std::numeric_limits<qint64>::max();
@@ -100,6 +104,7 @@ struct Refusal {
     NotADate,
     NotATime,
     NotABoolean,
+    NoValue,  // the empty text for a text column that must have a value
   };
   Reason reason = Reason::NotANumber;
   QString field;
@@ -147,9 +152,12 @@ struct Reading {
 };
 
 // The empty-text rule alone, for writers that hold a value already read:
-// whether the empty text written for a column of the kind is NULL (true),
-// or the empty text (a text column that must have a value).
-bool emptyIsNull(Kind kind, bool nullable);
+// what the empty text written into a column of the kind stands for. NULL;
+// the column's default, for a new record whose text column must have a
+// value and has a default (defaultInNewRecord: the text is for a new record
+// and the column has a default); or refused, Refusal::Reason::NoValue.
+enum class EmptyText { Null, Default, Refused };
+EmptyText emptyText(Kind kind, bool nullable, bool defaultInNewRecord = false);
 
 // The text read for the column in the locale (the desktop's, for what
 // users type; QLocale::c() for the database's own texts).

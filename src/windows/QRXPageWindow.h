@@ -88,11 +88,6 @@ public:
   QRX_TEXT(QRXPageWindow, kRecordNotMovedTo, "The next record could not be read: the window keeps the one it shows.");
   QRX_TEXT(QRXPageWindow, kRecordNotShown,
            "The record could not be read whole: the window shows it read-only until it is read again.");
-  // A save the database refused, told in words, the engine's text as the
-  // detail: "[1]" the field's label; "[2]" the linked table, "[3]" the key.
-  QRX_TEXT(QRXPageWindow, kMustHaveAValue, "[1] must have a value");
-  QRX_TEXT(QRXPageWindow, kValueTooLong, "The value of \"[1]\" is longer than the field holds ([2] characters)");
-  QRX_TEXT(QRXPageWindow, kNoRecordHasTheKey, "No record of \"[2]\" has the key [3]");
   // A field the user changed whose stored value changed too since the page
   // read the record (no lock guards it): "[1]" the field's label; "[2]" the
   // stored value, "[3]" the page's.

@@ -146,9 +146,7 @@ bool QRXPageWindow::refusesTypedText(SaveVariant variant) {
     if (linked.isEmpty())
       Utilitaires::Alerte(shown.message(), kRecordNotSaved(), false);
     else
-      Utilitaires::Alerte(kNoRecordHasTheKey()
-                              .replace(QLatin1String("[2]"), linked)
-                              .replace(QLatin1String("[3]"), shown.text.trimmed()),
+      Utilitaires::Alerte(WriteRefusals::sentence({QString(), control->GetFieldName(), linked, shown.text.trimmed()}),
                           shown.message() + u'\n' + kRecordNotSaved(), false);
     if (refused->field != nullptr) {
       refused->field->setFocus(Qt::OtherFocusReason);
@@ -244,17 +242,9 @@ void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QSt
                          : !why.tooLong.isEmpty()    ? why.tooLong
                                                      : why.column;
   QWidget* field = column.isEmpty() ? nullptr : fieldOfColumn(column);
-  if (!why.missingValue.isEmpty())
-    Utilitaires::Alerte(kMustHaveAValue().replace(QLatin1String("[1]"), fieldLabel(field, column)), message, false);
-  else if (!why.tooLong.isEmpty())
-    Utilitaires::Alerte(kValueTooLong()
-                            .replace(QLatin1String("[1]"), fieldLabel(field, column))
-                            .replace(QLatin1String("[2]"), QString::number(why.maxLength)),
-                        message, false);
-  else if (!why.linkedTable.isEmpty())
-    Utilitaires::Alerte(
-        kNoRecordHasTheKey().replace(QLatin1String("[2]"), why.linkedTable).replace(QLatin1String("[3]"), why.key),
-        message, false);
+  const QString inWords = WriteRefusals::sentence(why, column.isEmpty() ? QString() : fieldLabel(field, column));
+  if (!inWords.isEmpty())
+    Utilitaires::Alerte(inWords, message, false);
   else
     // The engine's code as it writes it: PostgreSQL's SQLSTATE of five
     // characters ("22003"), never the number it is kept as.

@@ -7,6 +7,7 @@
 #include "db/QRXTable.h"
 #include "grid/CommonListBox.h"
 #include "grid/GridModel.h"
+#include "list/ListColumnFormats.h"
 #include "list/ListReading.h"
 #include "list/ReplaceStatements.h"
 #include "records/Rights.h"
@@ -23,8 +24,9 @@
 namespace {
 
 // The row tag that marks the value list's row of NULL. A row whose value
-// is shown otherwise than stored (an amount in the user's locale) holds
-// the stored text as its tag, as a list of one text.
+// is shown otherwise than stored (an amount in the user's locale, a date
+// as the list shows it) holds the stored text as its tag, as a list of one
+// text.
 const QString kNullRowTag = QStringLiteral("NULL");
 
 // Fills the value list as the read hands its rows over, in one batch of
@@ -32,9 +34,11 @@ const QString kNullRowTag = QStringLiteral("NULL");
 // over the former ones, whose memory serves again.
 class ValueRows {
 public:
-  // amounts: the field's values are amounts, shown as every window shows
-  // them (QRXAmountText).
-  ValueRows(GridModel& list, bool amounts) : mList(list), mAmounts(amounts) { mTexts.resize(2); }
+  // shownAs: how the record list shows the field's values
+  // (ListColumnFormats::fieldShownAs); the value list shows them so.
+  ValueRows(GridModel& list, ListColumnFormats::Column shownAs) : mList(list), mShownAs(std::move(shownAs)) {
+    mTexts.resize(2);
+  }
 
   // Takes the rows of one block, from the row it stands on. The list's
   // former rows give way when the first block comes: a read that fails
@@ -46,7 +50,7 @@ public:
     for (; !block.IsEOF(); block.MoveNext()) {
       const bool null = value.IsNull();
       const QString stored = null ? QString() : value.StringValue();
-      mTexts[0] = mAmounts ? QRXDatabaseModule::QRXAmountText(stored) : stored;
+      mTexts[0] = null ? stored : ListColumnFormats::displayText(mShownAs, stored);
       const bool shownOtherwise = mTexts[0] != stored;
       mTexts[1] = countText(count.IntegerValue());
       mList.refillRow(mRows, mTexts);
@@ -76,7 +80,7 @@ private:
 
   static constexpr qint64 kSharedCounts = 1024;
   GridModel& mList;
-  bool mAmounts = false;
+  ListColumnFormats::Column mShownAs;
   std::optional<GridModel::BatchScope> mBatch;
   QStringList mTexts;  // one row's texts, handed over to the list
   qint64 mRows = 0;
@@ -138,7 +142,10 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
 
   // A field may hold as many values as the records: they are read a block
   // at a time straight into the list's rows.
-  ValueRows rows(ListValues()->gridModel(), QRXDatabaseModule::QRXHoldsAmounts(*field));
+  ValueRows rows(ListValues()->gridModel(),
+                 mCCQRXList ? ListColumnFormats::fieldShownAs(*field, mCCQRXList->mColumnFields,
+                                                              mCCQRXList->mColumnFormat, mCCQRXList->mTableName)
+                            : ListColumnFormats::fieldShownAs(*field, QString(), QString(), QString()));
   const bool read = mDatabase->SQLSelectInBlocks(ReplaceStatements::valueQuery(*table, *field, rowRestriction()),
                                                  [&rows](const RecordSetPtr& block) {
                                                    rows.take(*block);
@@ -148,11 +155,21 @@ void QRXReplaceWindow::PopulateListValues(const QString& fieldName) {
   mDatabase->ShowLastError();
 }
 
+// The value as shown where the reader of typed values reads it back as the
+// value stored (an amount in the user's locale), else as stored (a date
+// shown by its month's abbreviated name).
 void QRXReplaceWindow::ListValues_DoubleClick() {
   const CommonListBox* values = ListValues();
   const qint64 row = values->ListIndex();
   if (row < 0) return;
-  const QString value = values->Cell(row, 0);
+  QString value = values->Cell(row, 0);
+  const QString stored = storedValue(row);
+  const std::shared_ptr<QRXField> field = mDatabase ? mDatabase->GetField(mTableName, chosenField()) : nullptr;
+  if (field && value != stored) {
+    const TypedValues::Reading shown = QRXDatabaseModule::QRXReadTypedValue(*field, value);
+    const TypedValues::Reading kept = QRXDatabaseModule::QRXReadStoredValue(*field, stored);
+    if (!shown.isValue() || !kept.isValue() || shown.value != kept.value) value = stored;
+  }
   if (!value.isEmpty()) TextAreaReplacementValue()->setPlainText(value);
 }
 

@@ -11,6 +11,7 @@
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "db/TableChanges.h"
+#include "db/WriteRefusals.h"
 #include "grid/CommonListBox.h"
 #include "list/ReplaceStatements.h"
 #include "records/Rights.h"
@@ -29,13 +30,17 @@ void QRXReplaceWindow::gatherSearch() {
     return;
   }
   const CommonListBox* values = ListValues();
+  // Searched as stored, named as shown.
+  QStringList shown;
   for (const qint64 row : values->SelectedRows()) {
-    if (isNullRow(row))
+    if (isNullRow(row)) {
       mNullChosen = true;
-    else
+    } else {
       origValues << storedValue(row);
+      shown << values->Cell(row, 0);
+    }
   }
-  possibleValues = ReplaceStatements::shownValues(origValues, mNullChosen);
+  possibleValues = ReplaceStatements::shownValues(shown, mNullChosen);
 }
 
 // Asked again here: the command may come without an enabling pass, and the
@@ -87,7 +92,13 @@ void QRXReplaceWindow::OKButton_Action() {
     return;
   }
   refusal = TypedValues::Refusal();
-  const std::optional<QString> literal = ReplaceStatements::replacementLiteral(*field, replacement, engine, &refusal);
+  // A replacement of the found text within each value is a piece of text,
+  // which may be empty even where a value may not: the value it leaves is
+  // never empty unless the found text was all of it.
+  const bool inText = ReplaceStatements::replacesFoundText(*field, search());
+  const std::optional<QString> literal = inText ? std::optional<QString>(QString())
+                                                : ReplaceStatements::replacementLiteral(*field, replacement, engine,
+                                                                                        &refusal);
   if (!literal) {
     Utilitaires::Alerte(
         refusal.field.isEmpty() ? CCQRXList::kNotAValueOfTheField() + field->TableFieldName() : refusal.message(),
@@ -106,13 +117,12 @@ void QRXReplaceWindow::OKButton_Action() {
     return;
   }
 
-  const QString newValue = ReplaceStatements::replacesFoundText(*field, search())
-                               ? ReplaceStatements::foundValueReplacement(*field, possibleValues, replacement,
-                                                                          engine.engine)
-                               : *literal;
+  const QString newValue = inText ? ReplaceStatements::foundValueReplacement(*field, possibleValues, replacement,
+                                                                             engine.engine)
+                                  : *literal;
   mDatabase->SQLExecute(ReplaceStatements::updateStatement(*table, *field, newValue, *where, engine.engine));
   if (mDatabase->ErrorCode() == 0) TableChanges::announce(*mDatabase, table->TableName, mCCQRXList);
-  mDatabase->ShowLastError();
+  WriteRefusals::tell(*mDatabase, table->TableName, ListEditing::writtenRecord(*field, replacement));
   // The list reads its page again. When its filter names the field, the
   // replacement may have taken records out of it (or into it): it counts
   // them again, so that its count and rows are the database's. A filter

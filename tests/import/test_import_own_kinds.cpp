@@ -93,19 +93,22 @@ protected:
   CCQRXList* tableList = nullptr;
 };
 
-// A column of no declared type holding bytes, texts (one that only looks
-// like a number), integers and reals (one whole) comes back with each
-// value's kind and value, by Tab and by ";".
+// A column of no declared type holding bytes, texts (some that look like a
+// number, bytes or nothing), integers and reals (one whole) comes back with
+// each value's kind and value, by Tab and by ";".
 TEST_P(ImportOwnKinds, ValuesOfNoDeclaredTypeComeBackInTheirOwnKinds) {
   if (isPostgres()) GTEST_SKIP() << "PostgreSQL declares every column's type";
   ASSERT_TRUE(scratch.exec(q("CREATE TABLE loose (\n  id INTEGER PRIMARY KEY,\n  raw,\n  note TEXT\n)")));
   ASSERT_TRUE(scratch.exec(q("INSERT INTO loose VALUES (1, X'00FF10', 'a'), (2, 'plain text', 'b'), (3, 42, 'c'), "
                              "(4, 2.5, 'd'), (5, 2.0, 'e'), (6, -7, 'f'), (7, NULL, 'g'), (8, '007', 'h'), "
-                             "(9, 'semi; \"colon\"', 'i'), (10, X'', 'j'), (11, 1e300, 'k')")));
+                             "(9, 'semi; \"colon\"', 'i'), (10, X'', 'j'), (11, 1e300, 'k'), (12, '42', 'l'), "
+                             "(13, '\\x41', 'm'), (14, '', 'n'), (15, '2.0', 'o'), (16, '''42', 'p'), "
+                             "(17, '''twas', 'q'), (18, '-7', 'r'), (19, '''', 's'), (20, '\\x', 't')")));
   db->Refresh(true);
   const QString query = q("SELECT id, typeof(raw), quote(raw), note FROM loose ORDER BY id");
   const QStringList stored = rowsOf(query);
-  ASSERT_EQ(stored.size(), 11);
+  ASSERT_EQ(stored.size(), 20);
+  ASSERT_EQ(stored[12], q("13|text|'\\x41'|m"));
   CCQRXList& list = listOf(q("loose"), {q("id"), q("raw"), q("note")});
   for (const ExportFileType* type :
        {&FileTypesExportText::TextTabSeparatedValues(), &FileTypesExportText::TextCommaSeparatedValues()}) {

@@ -309,6 +309,34 @@ TEST_P(ImportRunTest, GroupingRunsForOneTableAndStopsBeforeTheReport) {
   EXPECT_EQ(scratch.count(q("sale")), 1502);
 }
 
+// Rows refused by the database are named in words by their field, value
+// and reason, a key no linked record has by its link, and every refused
+// row in line order, whether the reader refused it at once or the
+// database in its batch later, by the bulk path and row by row (a key
+// field takes the run off it).
+TEST_P(ImportRunTest, RefusedRowsAreNamedByFieldValueAndReasonInLineOrder) {
+  if (!isPostgres()) db->EnableForeignKeys();
+  for (const bool bulk : {true, false}) {
+    SCOPED_TRACE(bulk ? "bulk" : "row by row");
+    dialogs().messages.clear();
+    ASSERT_TRUE(scratch.exec(q("DELETE FROM sale WHERE saleid > 2")));
+    prepare(q("sale"), 2,
+            {{q("a"), q("1")}, {q("b"), q("9999")}, {q("c"), q("x")}, {q("d"), q("8888")}, {q("e"), q("2")}},
+            {{q("sale.note"), bulk ? QString() : q("Key Field"), {}}, {q("sale.genreid"), {}, {}}});
+    pressImport();
+    ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
+    const QStringList skipped =
+        dialogs().messages[0].explanation.section(q("Records skipped:\r"), 1).split(u'\r', Qt::SkipEmptyParts);
+    EXPECT_EQ(skipped,
+              (QStringList{q("Line 2, sale.genreid, \"9999\": No record of \"Music Genre\" has the key 9999"),
+                           q("Line 3, sale.genreid, \"x\": The value of \"sale.genreid\" is not a number: \"x\""),
+                           q("Line 4, sale.genreid, \"8888\": No record of \"Music Genre\" has the key 8888")}));
+    EXPECT_EQ(scratch.count(q("sale"), q("note IN ('a', 'e')")), 2);
+    EXPECT_EQ(scratch.count(q("sale")), 4);
+    EXPECT_TRUE(windowClosed());
+  }
+}
+
 // ------------------------------------------------------------ ends that keep nothing
 
 // ------------------------------------------------------------ rows skipped

@@ -200,6 +200,17 @@ TEST_P(CellEditing, TextsThatAreNoValueOfTheirFieldAreRefusedWithAnAlert) {
   EXPECT_EQ(scratch.count(q("artist")), 60);
 }
 
+// A key no linked record has is refused by the database and named by its
+// link, as a page names it; the row keeps its key.
+TEST_P(CellEditing, AKeyNoLinkedRecordHasIsNamedByItsLink) {
+  if (!isPostgres()) db->EnableForeignKeys();
+  kinds(q("F,T,T,T,T,T,T,T,T,T,T"));
+  edit(0, 10, q("9999"));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("No record of \"artist\" has the key 9999\n"))) << alerts()[0].toStdString();
+  EXPECT_EQ(value(q("artistid"), 1), q("1"));
+}
+
 // Dates, times and numbers typed in the user's forms are stored in their
 // column's one form, as a page stores them.
 TEST_P(CellEditing, DatesAndTimesAreReadInTheUsersFormAndStoredInTheColumnsForm) {

@@ -54,7 +54,7 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
       {"upper(al.title)", "upper(al.title) as shout", "MOVE", "TITLE 01"},  // no field: unchanged
       {"al.title", "al.title", " PICT", "Title 01"},                        // blanks around a code are removed
       {"al.released", "al.released", "SQLDATE", "2020-01-02"},
-      {"al.price", "al.price", "MONEY", "1,50"},
+      {"al.price", "al.price", "MONEY", "1.50"},
       {"al.cover", "al.cover", "", "🎑"},
       {"al.cover", "al.__list_line_color", "", ""},  // NULL
       {"zero", "0 as zero", "NOZERO", ""},
@@ -62,7 +62,7 @@ TEST_P(ListFormat, TextsByCodeAndFieldType) {
       {"zero", "'' as zero", "NOZERO", ""},
       {"zero", "'abc' as zero", "NOZERO", ""},
       {"zero", "'12abc' as zero", "NOZERO", "12abc"},
-      {"amount", "'3,5' as amount", "money", "3,50"},
+      {"amount", "'3.5' as amount", "money", "3.50"},
       {"amount", "'0' as amount", "MONEY", ""},
       {"al.title", "al.title", "RAW", "raw RAW:Title 01"},
       {"al.title", "al.title", "raw", "raw raw:Title 01"},
@@ -114,7 +114,7 @@ TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
     CCQRXList::FormattingRun run(*list);
     EXPECT_EQ(format(q("al.title"), q("al.title"), q("MOVE")).first, q("≣"));
     EXPECT_EQ(format(q("al.title"), q("al.title"), QString()).first, q("Title 01"));
-    EXPECT_EQ(format(q("al.price"), q("al.price"), q("MONEY")).first, q("1,50"));
+    EXPECT_EQ(format(q("al.price"), q("al.price"), q("MONEY")).first, q("1.50"));
     EXPECT_EQ(format(q("zero"), q("0 as zero"), q("NOZERO")).first, QString());
     EXPECT_EQ(format(q("zero"), q("'12abc' as zero"), q("NOZERO")).first, q("12abc"));
     EXPECT_EQ(format(q("al.shade"), q("'0' as shade"), q("NOZERO")).first, QString());  // not in the model
@@ -128,8 +128,8 @@ TEST_P(ListFormat, ARunFollowsChangedColumnsAndTheNextOneTheSchema) {
 // "CURRENCY" is the amount in the user's locale, for number and currency
 // fields and for columns the schema model does not know, and so is a
 // currency or decimal field without a code (as pages show it, in every
-// list, included ones too); a NULL shows nothing. The other amount codes
-// keep their fixed form.
+// list, included ones too); a NULL shows nothing. "MONEY" shows the same
+// amount, nothing for zero.
 TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
   ASSERT_TRUE(scratch.exec(q("ALTER TABLE album ADD COLUMN cost ") + (isPostgres() ? q("money") : q("CURRENCY"))));
   ASSERT_TRUE(scratch.exec(q("UPDATE album SET cost=1234.5 WHERE albumid=1")));
@@ -143,13 +143,14 @@ TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
       {"al.cost", "al.cost", "", "1,234.50"},                // no code
       {"al.price", "al.price", "", "1.50"},
       {"al.price", "al.__list_line_color", "", ""},
-      {"al.cost", "al.cost", "MONEY", "1234,50"},
+      {"al.cost", "al.cost", "MONEY", "1,234.50"},       // nothing for zero
       {"al.title", "al.title", "CURRENCY", "Title 01"},  // a text field keeps its text
   });
   qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
   EXPECT_EQ(format(q("al.cost"), q("al.cost"), q("CURRENCY")).first, q("1.234,50"));
   EXPECT_EQ(format(q("al.cost"), q("al.cost"), QString()).first, q("1.234,50"));
   EXPECT_EQ(format(q("al.price"), q("al.price"), QString()).first, q("1,50"));
+  EXPECT_EQ(format(q("al.cost"), q("al.cost"), q("MONEY")).first, q("1.234,50"));
   qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
 

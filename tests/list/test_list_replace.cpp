@@ -530,6 +530,90 @@ TEST_P(Replacing, RefusedInputAndMissingRightsAlertAndWriteNothing) {
   QRXDatabaseModule::QRXCurrentGroupRights.clear();
 }
 
+// A field that must have a value takes neither the empty text nor the
+// NULL word: refused in words naming the field, nothing asked or written.
+// A found text replaced by nothing within a required text is a piece of
+// the text, not its value.
+TEST_P(Replacing, ARequiredFieldIsNeverEmptiedOrNull) {
+  const QStringList before = column(q("\"Track Name\""));
+  QRXReplaceWindow& w = replaceWindow(sales());
+  w.QDialog::show();
+  chooseField(w, q("Track Name"));
+  chooseValues(w, {q("Track 01")});
+  for (const QString& replacement : {QString(), q("null")}) {
+    SCOPED_TRACE(replacement.toStdString());
+    qrxtest::doubles().dialogs->messages.clear();
+    replace(w, replacement);
+    qrxtest::doubles().dialogs->messageAnswers.clear();
+    EXPECT_EQ(alerts(), QStringList{q("Track Name must have a value")});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(w.isVisible());
+  }
+  EXPECT_EQ(column(q("\"Track Name\"")), before);
+  // A composer may be empty: the NULL word is NULL there.
+  chooseField(w, q("composer"));
+  chooseValues(w, {q("Ann")});
+  replace(w, q("NULL"));
+  EXPECT_EQ(column(q("composer"), q("composer = 'Ann'")), QStringList());
+
+  QRXReplaceWindow& found = replaceWindow(sales());
+  chooseField(found, q("Track Name"));
+  typeSearch(found, q(" 1"), true);
+  replace(found, QString());
+  EXPECT_EQ(column(q("\"Track Name\""), q("\"Track Id\" in (10, 11, 12)")),
+            QStringList({q("10=Track0"), q("11=Track1"), q("12=Track2")}));
+}
+
+// The value list shows each value as the list shows its field (a time
+// stamp by the list's SQLDATE code, an amount in the user's locale) and
+// the confirmation names the values chosen as they were shown; what is
+// searched is what is stored. A value whose shown text reads as another
+// one is taken as stored by a double click.
+TEST_P(Replacing, ValuesAreShownAndConfirmedAsTheListShowsThem) {
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  CCQRXList& l = makeList(q("\"Track; Sale\" t"), q("t.\"Track Id\",t.added,t.\"Unit Price\""), q("t.\"Track Id\" asc"),
+                          [](CCQRXList& l) { l.mColumnFormat = q(",SQLDATE,"); });
+  l.RedrawListbox(true, false);
+  EXPECT_EQ(grid().Cell(0, 1), q("2020-01-01"));
+  QRXReplaceWindow& w = replaceWindow(l);
+  w.QDialog::show();
+  chooseField(w, q("added"));
+  ASSERT_GE(valueRow(w, q("2020-01-05")), 0);
+  EXPECT_LT(valueRow(w, q("2020-01-05 10:30:00")), 0);
+  w.ListValues()->setListIndex(valueRow(w, q("2020-01-05")));
+  w.ListValues()->handleDoubleClick();
+  EXPECT_EQ(w.TextAreaReplacementValue()->toPlainText(), q("2020-01-05 10:30:00"));
+
+  chooseField(w, q("Unit Price"));
+  chooseValues(w, {q("1,29")});
+  replace(w, q("1,5"));
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains(q("containing '1,29' \n"))) << messages()[0].toStdString();
+  EXPECT_EQ(column(q("\"Unit Price\""), q("\"Unit Price\" = 1.5")).size(), 5);  // 2, 4, 6, 8, 12
+  // A double click takes the amount as shown: it reads back as stored.
+  chooseField(w, q("added"));
+  chooseField(w, q("Unit Price"));
+  w.ListValues()->setListIndex(valueRow(w, q("1,50")));
+  w.ListValues()->handleDoubleClick();
+  EXPECT_EQ(w.TextAreaReplacementValue()->toPlainText(), q("1,50"));
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// A key no record of the linked table has is named by its link, as a page
+// names it, the engine's text as the detail; nothing is written.
+TEST_P(Replacing, AKeyNoLinkedRecordHasIsNamedByItsLink) {
+  if (!isPostgres()) db->EnableForeignKeys();
+  const QStringList before = column(q("artistid"));
+  QRXReplaceWindow& w = replaceWindow(sales());
+  w.QDialog::show();
+  chooseField(w, q("artistid"));
+  chooseValues(w, {q("2")});
+  replace(w, q("9999"));
+  ASSERT_EQ(alerts().size(), 2) << alerts().join(u'|').toStdString();  // the confirmation, the refusal
+  EXPECT_TRUE(alerts()[1].startsWith(q("No record of \"artist\" has the key 9999\n"))) << alerts()[1].toStdString();
+  EXPECT_EQ(column(q("artistid")), before);
+}
+
 TEST_P(Replacing, ReturnPressesReplaceAndEscapeCancels) {
   QRXReplaceWindow& w = replaceWindow(sales());
   w.QDialog::show();

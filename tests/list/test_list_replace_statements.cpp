@@ -96,9 +96,10 @@ TEST_P(ReplaceStatementsTest, TheLiteralOfAReplacementByTheFieldsKind) {
       {"composer", "O'Brien", q("'O''Brien'")},
       {"composer", "nUlL", q("NULL")},
       // The empty text is none, as on a page; a text column that must have
-      // a value takes the empty text.
+      // a value refuses it, and the NULL word with it.
       {"composer", "", q("NULL")},
-      {"Track Name", "", q("''")},
+      {"Track Name", "", std::nullopt},
+      {"Track Name", "null", std::nullopt},
       {"milliseconds", "15", q("15")},
       {"milliseconds", "1,500", q("1500")},
       {"milliseconds", "NULL", q("NULL")},

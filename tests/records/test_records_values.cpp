@@ -5,6 +5,8 @@
 // with it.
 #include "test_records_fixture.h"
 
+#include "db/WriteRefusals.h"
+
 #include <optional>
 
 using namespace recordstest;
@@ -272,8 +274,9 @@ TEST_P(RecordValues, ADateIsWrittenInTheFormOfItsColumn) {
 
 // An insert writes each value as an update writes it, on SQLite too (its
 // inserts once skipped the shared value writing): times in their one form,
-// date-times in their column's, and the one empty-text rule, NULL but in a
-// text column that must have a value.
+// date-times in their column's, and the one empty-text rule, NULL in a
+// column that accepts it (a text column that must have a value: see
+// ARequiredTextRefusesTheEmptyTextButANewRecordTakesItsDefault).
 TEST_P(RecordValues, AnInsertWritesEveryValueAsAnUpdateDoes) {
   ASSERT_TRUE(scratch.exec(isPostgres() ? QStringLiteral("CREATE TABLE shift (\n"
                                                          "  id serial PRIMARY KEY,\n"
@@ -310,7 +313,7 @@ TEST_P(RecordValues, AnInsertWritesEveryValueAsAnUpdateDoes) {
     const char *starts, *planned, *note, *badge;
     const char* expected;  // SQLite's; PostgreSQL's differ only by quoted numbers
   } cases[] = {
-      {"7:05", "2023-02-15T13:14:15", "", "", "'07:05:00' | '2023-02-15 13:14:15' | NULL | '' | 12"},
+      {"7:05", "2023-02-15T13:14:15", "", "B 1", "'07:05:00' | '2023-02-15 13:14:15' | NULL | 'B 1' | 12"},
       {"13:14:15", "2023-02-15", "a note", "B-7", "'13:14:15' | '2023-02-15 00:00:00' | 'a note' | 'B-7' | 12"},
   };
   for (const auto& c : cases) {
@@ -394,6 +397,94 @@ TEST_P(RecordValues, ATimeIsWrittenAsReadOrRefusedInWords) {
     }
   }
   expectCanaryWhole();
+
+// A text column that must have a value refuses the empty text, on insert
+// and update, bound at once or queued in a group: one alert naming the
+// field, the engine's own NOT NULL refusal as the error, nothing written.
+// A new record leaves such a column to its default where it has one, and
+// a text column that accepts NULL takes NULL.
+TEST_P(RecordValues, ARequiredTextRefusesTheEmptyTextButANewRecordTakesItsDefault) {
+  ASSERT_TRUE(scratch.exec(QStringLiteral("CREATE TABLE disc (\n"
+                                          "  id_disc %1,\n"
+                                          "  \"Title\" %2 NOT NULL,\n"
+                                          "  \"shelf code\" %2 NOT NULL DEFAULT 'unsorted',\n"
+                                          "  note %2\n"
+                                          ")")
+                               .arg(isPostgres() ? QStringLiteral("serial PRIMARY KEY")
+                                                 : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
+                                    isPostgres() ? QStringLiteral("varchar") : QStringLiteral("TEXT"))));
+  db->Refresh(true);
+  const auto row = [&](qint64 id) {
+    RecordSetPtr set = scratch.query(
+        (isPostgres()
+             ? QStringLiteral("select quote_nullable(\"Title\") || ' ' || quote_nullable(\"shelf code\") || ' ' "
+                              "|| quote_nullable(note) from disc where id_disc=")
+             : QStringLiteral("select quote(\"Title\") || ' ' || quote(\"shelf code\") || ' ' || quote(note) "
+                              "from disc where id_disc=")) +
+        QString::number(id));
+    return set && set->RecordCount() == 1 ? set->IdxField(1).StringValue() : QStringLiteral("<no row>");
+  };
+  DatabaseRecord first;
+  first.Column(QStringLiteral("Title"), QStringLiteral("Blue Train"));
+  first.Column(QStringLiteral("shelf code"), QString());
+  first.Column(QStringLiteral("note"), QString());
+  const qint64 id = db->InsertRecord(QStringLiteral("disc"), first);
+  ASSERT_GT(id, 0) << db->ErrorMessage().toStdString();
+  EXPECT_EQ(row(id), QStringLiteral("'Blue Train' 'unsorted' NULL"));
+  ASSERT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+
+  const struct {
+    const char* name;
+    const char* column;
+    bool insert;
+    bool grouped;
+  } cases[] = {
+      {"insert, no default", "Title", true, false},
+      {"grouped insert, no default", "Title", true, true},
+      {"update", "Title", false, false},
+      {"update of a column with a default", "shelf code", false, false},
+      {"grouped update", "shelf code", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qrxtest::doubles().dialogs->messages.clear();
+    const QString column = QString::fromLatin1(c.column);
+    DatabaseRecord record;
+    if (c.insert && column != QLatin1String("Title")) record.Column(QStringLiteral("Title"), QStringLiteral("t"));
+    record.Column(column, QString());
+    if (c.insert) {
+      if (c.grouped) db->InsertRecordStartGrouping();
+      EXPECT_EQ(db->InsertRecord(QStringLiteral("disc"), record), -1);
+    } else {
+      if (c.grouped) db->UpdateRecordStartGrouping();
+      db->UpdateRecord(QStringLiteral("disc"), record, id);
+    }
+    // The engine's own refusal of a missing value, for callers that tell
+    // it themselves.
+    EXPECT_TRUE(WriteRefusals::isMissingValue(*db, db->ErrorCode(), db->ErrorMessage()))
+        << db->ErrorCode() << ' ' << db->ErrorMessage().toStdString();
+    if (c.grouped) {
+      // A group that refused one of its records says so when it ends
+      // (SQLite writes every record at once).
+      const bool ended = c.insert ? db->InsertRecordStopGrouping() : db->UpdateRecordStopGrouping();
+      EXPECT_EQ(ended, !isPostgres());
+    }
+    ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+    EXPECT_TRUE(alerts().first().startsWith(column + QStringLiteral(" must have a value\n")))
+        << alerts().first().toStdString();
+    EXPECT_EQ(scratch.count(QStringLiteral("disc")), 1);
+    EXPECT_EQ(row(id), QStringLiteral("'Blue Train' 'unsorted' NULL"));
+  }
+  // A page's save tells the same refusal by the field it shows.
+  QRXDatabase::SilentErrors quiet(*db);
+  qrxtest::doubles().dialogs->messages.clear();
+  DatabaseRecord emptied;
+  emptied.Column(QStringLiteral("shelf code"), QString());
+  db->UpdateRecord(QStringLiteral("disc"), emptied, id);
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+  const WriteRefusals::Refusal why = WriteRefusals::explain(*db, QStringLiteral("disc"), emptied, db->ErrorCode(),
+                                                            db->ErrorMessage());
+  EXPECT_EQ(WriteRefusals::sentence(why, QStringLiteral("Shelf")), QStringLiteral("Shelf must have a value"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

@@ -290,10 +290,19 @@ TEST(TypedValues, BooleansAndTexts) {
       {"C", X, "", kNull},
   };
   for (const Case& c : cases) expectReading(c);
-  // A text column that must have a value takes the empty text.
+  // A text column that must have a value refuses the empty text, in words
+  // naming the field; blanks are a text.
   Column required;
   required.nullable = false;
-  expectReading({"C", X, "", ""}, required);
+  expectReading(refused("C", X, "", Reason::NoValue), required);
+  expectReading({"C", X, " ", " "}, required);
+  required.name = QStringLiteral("Title");
+  EXPECT_EQ(TypedValues::read(QString(), required, QLocale::c()).refusal.message(),
+            QStringLiteral("Title must have a value"));
+  // Other kinds read the empty text as NULL, required or not: the engine's
+  // NOT NULL check names those.
+  expectReading({"C", Kind::Integer, "", kNull}, required);
+  expectReading({"C", B, " ", kNull}, required);
 }
 
 // The bounds of the engine's types: integers of 16 and 32 bits,

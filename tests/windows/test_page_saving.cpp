@@ -109,6 +109,48 @@ TEST_P(PageSaving, ARefusedUpdateIsRolledBackAlertedAndLeavesThePageChanged) {
   EXPECT_EQ(customer(2).value(1), q("Changed"));
 }
 
+// A required text emptied on the page is refused by its field, nothing
+// written; an emptied text that may be NULL is NULL. A new record leaves a
+// required text with a default, left empty, to the default.
+TEST_P(PageSaving, AnEmptiedRequiredTextIsRefusedAndANewRecordTakesTheDefault) {
+  auto page = customerPage(2);
+  page->BeforeEditing();
+  field(page.get(), "first")->setText(QString());
+  field(page.get(), "last")->setText(QString());
+  page->SetContentsChanged(true);
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts()[0].startsWith(q("FirstName must have a value\n"))) << alerts()[0].toStdString();
+  EXPECT_EQ(customer(2).mid(0, 2), (QStringList{q("Leonie"), q("Kohler")}));
+  EXPECT_TRUE(page->ContentsChanged());
+  field(page.get(), "first")->setText(q("Léonie"));
+  ASSERT_TRUE(page->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  RecordSetPtr last = scratch.query(q("select LastName from customer where CustomerId=2"));
+  ASSERT_TRUE(last && last->RecordCount() == 1);
+  EXPECT_TRUE(last->IdxField(1).IsNull()) << last->IdxField(1).StringValue().toStdString();
+
+  ASSERT_TRUE(scratch.exec(isPostgres() ? q("CREATE TABLE tag (TagId serial PRIMARY KEY, Name varchar NOT NULL, "
+                                            "\"Shelf Code\" varchar NOT NULL DEFAULT 'unsorted')")
+                                        : q("CREATE TABLE tag (TagId INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT NOT "
+                                            "NULL, \"Shelf Code\" TEXT NOT NULL DEFAULT 'unsorted')")));
+  db->Refresh(true);
+  auto tag = std::unique_ptr<SavingPage>(QRXPageWindow::make<SavingPage>(db, q("tag"), 0, [](TestPage& p) {
+    at(1, new TestField(p.area, q("name"), q("tag"), q("Name")));
+    at(2, new TestField(p.area, q("shelf"), q("tag"), q("Shelf Code")));
+  }));
+  tag->BeforeEditing();
+  field(tag.get(), "name")->setText(q("Bebop"));
+  ASSERT_TRUE(tag->SaveChanges(QString(), QString())) << alerts().join(u'|').toStdString();
+  RecordSetPtr stored = scratch.query(q("select \"Shelf Code\" from tag where TagId=") + QString::number(tag->mRowID));
+  ASSERT_TRUE(stored && stored->RecordCount() == 1);
+  EXPECT_EQ(stored->IdxField(1).StringValue(), q("unsorted"));
+  // Emptied once stored, it is refused like any required text.
+  field(tag.get(), "shelf")->setText(QString());
+  tag->SetContentsChanged(true);
+  EXPECT_FALSE(tag->SaveChanges(QString(), QString()));
+  EXPECT_TRUE(alerts().last().startsWith(q("Shelf Code must have a value\n"))) << alerts().last().toStdString();
+}
+
 TEST_P(PageSaving, AnInsertStoresTheRecordAndShowsItsKey) {
   auto page = customerPage(0);
   page->BeforeEditing();

@@ -103,7 +103,7 @@ void SQLiteRowWriter::writeBatch(const Batch& batch) {
     if (rc == SQLITE_DONE) {
       ++mWritten;
     } else if (SQLiteDatabase::refusesTheRow(rc)) {
-      mRefusals.push_back({batch.lines[size_t(r)], QString::fromUtf8(sqlite3_errmsg(db))});
+      mRefusals.push_back({batch.lines[size_t(r)], QString::fromUtf8(sqlite3_errmsg(db)), rc & 0xff});
     } else {
       fail(rc);
       break;

@@ -44,6 +44,7 @@ public:
   struct Refusal {
     qint64 line = 0;
     QString message;
+    qint64 code = 0;  // the primary result code, as the connection's errors hold it
   };
 
   explicit SQLiteRowWriter(std::shared_ptr<SQLiteDatabase> database);

@@ -287,7 +287,36 @@ std::optional<qint64> printedInteger(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// The value of a text written without the apostrophe.
+QVariant unmarkedValue(const QString& text);
+
+// The apostrophe that marks a text as one.
+constexpr char16_t kTextMark = u'\'';
+
+// Whether untypedText marks the text: without the mark it would read as
+// no value or another one, or it begins with the mark itself.
+bool needsMark(const QString& text) {
+  return text.isEmpty() || text.front() == kTextMark ||
+         unmarkedValue(text).metaType() != QMetaType::fromType<QString>();
+}
+
+}  // namespace
+
+QString untypedText(const QString& text) { return needsMark(text) ? QChar(kTextMark) + text : text; }
+
 QVariant fromUntypedText(const QString& text) {
+  if (!text.isEmpty() && text.front() == kTextMark) {
+    QString rest = text.mid(1);
+    if (needsMark(rest)) return QVariant(std::move(rest));
+  }
+  return unmarkedValue(text);
+}
+
+namespace {
+
+QVariant unmarkedValue(const QString& text) {
   if (std::optional<QByteArray> bytes = fromBinaryText(text)) return QVariant(*bytes);
   if (const std::optional<qint64> integer = printedInteger(text)) return QVariant::fromValue(*integer);
   const bool realForm = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -300,6 +329,8 @@ QVariant fromUntypedText(const QString& text) {
   }
   return QVariant(text);
 }
+
+}  // namespace
 
 bool holdsDateTime(const QVariant& value) {
   const QMetaType type = value.metaType();

@@ -65,19 +65,29 @@ std::optional<QByteArray> fromBinaryText(const QString& text);
 
 // A column that declares no type (SQLite) keeps each value in a kind of its
 // own. Text files hold such values as their kind writes them (an integer's
-// digits, a real by untypedRealText, bytes by binaryText, a text as it is)
-// and fromUntypedText reads them back to the same kinds, so that what an
-// export wrote imports as it was. A text that has the very form of a number
-// or of bytes ("42", "\x00ff") comes back as that number or those bytes.
+// digits, a real by untypedRealText, bytes by binaryText, a text by
+// untypedText) and fromUntypedText reads them back to the same kinds, so
+// that what an export wrote imports as it was.
+//
+// A text is written as it is, but where it would read as another value: one
+// that has the very form of a number or of bytes ("42", "\x41"), the empty
+// text (an empty field is no value) and one beginning with an apostrophe
+// are written after an apostrophe ("'42", "'\x41", "'", "''twas"), as
+// spreadsheets mark a text that would read as a number.
 //
 // A real's shortest digits that read back the same, with ".0" added where
 // they would read as an integer ("2.0"; "0.5" and "1e+20" as they are).
 QString untypedRealText(double value);
-// The value a text stands for in such a column: bytes for the hex form of
+// The form of a text in such a column, as above: the text itself, or the
+// text after an apostrophe.
+QString untypedText(const QString& text);
+// The value a text stands for in such a column: the text after an
+// apostrophe where untypedText writes one (the rest is empty, begins with
+// an apostrophe, or reads as another value); bytes for the hex form of
 // binaryText; a qint64 for an integer written as integers print ("42",
 // "-7"; "007", "+7", "-0" and one past the 64-bit range stay texts); a
 // double for a real written as untypedRealText writes it ("2.0", "0.5";
-// "0.50" and "2." stay texts); the text itself otherwise.
+// "0.50" and "2." stay texts); the text itself otherwise ("'twas" too).
 QVariant fromUntypedText(const QString& text);
 
 bool holdsDateTime(const QVariant& value);

@@ -299,12 +299,25 @@ TEST(ValueTextForms, UntypedValuesReadBackToTheirOwnKinds) {
                              QVariant(-1e-300),
                              QVariant(QByteArray::fromHex("00ff10")),
                              QVariant(QByteArray()),
-                             QVariant(QStringLiteral("plain text"))};
+                             QVariant(QStringLiteral("plain text")),
+                             QVariant(QStringLiteral("42")),
+                             QVariant(QStringLiteral("-7")),
+                             QVariant(QStringLiteral("2.0")),
+                             QVariant(QStringLiteral("\\x41")),
+                             QVariant(QStringLiteral("\\x")),
+                             QVariant(QStringLiteral("")),
+                             QVariant(QStringLiteral("'")),
+                             QVariant(QStringLiteral("'42")),
+                             QVariant(QStringLiteral("''")),
+                             QVariant(QStringLiteral("'twas"))};
   for (const QVariant& value : values) {
     const QMetaType kind = value.metaType();
     const QString text = kind == QMetaType::fromType<double>()       ? ValueText::untypedRealText(value.toDouble())
                          : kind == QMetaType::fromType<QByteArray>() ? ValueText::binaryText(value.toByteArray())
+                         : kind == QMetaType::fromType<QString>()    ? ValueText::untypedText(value.toString())
                                                                      : value.toString();
+    // An empty field is no value: every value is written as some text.
+    EXPECT_FALSE(text.isEmpty()) << value.toString().toStdString();
     const QVariant back = ValueText::fromUntypedText(text);
     EXPECT_EQ(back.metaType(), kind) << text.toStdString();
     EXPECT_EQ(back, value) << text.toStdString();
@@ -312,8 +325,15 @@ TEST(ValueTextForms, UntypedValuesReadBackToTheirOwnKinds) {
   EXPECT_EQ(ValueText::untypedRealText(2.0), QStringLiteral("2.0"));
   EXPECT_EQ(ValueText::untypedRealText(-3.0), QStringLiteral("-3.0"));
   for (const char* text : {"007", "+7", "-0", "0.50", "2.", ".5", "1e5", "99999999999999999999", " 42", "42 ", "1,5",
-                           "\\x0", "", "-", "e"})
+                           "\\x0", "", "-", "e", "'twas", "it's"})
     EXPECT_EQ(ValueText::fromUntypedText(QString::fromLatin1(text)), QVariant(QString::fromLatin1(text))) << text;
+  // Only a text that would read as another value, or as none, is marked.
+  const struct {
+    const char* text;
+    const char* form;
+  } forms[] = {{"plain", "plain"}, {"42", "'42"}, {"\\x41", "'\\x41"}, {"", "'"}, {"'x", "''x"}, {"007", "007"}};
+  for (const auto& f : forms)
+    EXPECT_EQ(ValueText::untypedText(QString::fromLatin1(f.text)), QString::fromLatin1(f.form)) << f.text;
 }
 
 // The UTF-8 a bound text is written in is byte for byte QString::toUtf8's:
