@@ -106,8 +106,8 @@ TEST_P(OneRecordWrites, AWriteThatWouldReachSeveralRowsOrNoneIsUndoneAndSaidInWo
     SCOPED_TRACE(c.name);
     qrxtest::installFreshDoubles();
     c.write(*db);
-    EXPECT_EQ(names(), c.after);
     EXPECT_EQ(db->ErrorCode(), c.said.isEmpty() ? 0 : ReadOnlyTables::kNotOneRecord);
+    EXPECT_EQ(names(), c.after);
     EXPECT_EQ(alerts(), c.said.isEmpty() ? QStringList() : QStringList{c.said});
     EXPECT_FALSE(db->InTransaction());
   }
