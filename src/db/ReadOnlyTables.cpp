@@ -16,8 +16,10 @@ const QString kSavepoint = QStringLiteral("qrx_one_record");
 }  // namespace
 
 bool ReadOnlyTables::isWritable(QRXDatabase* database, const QString& table) {
+  // A table the model does not know is no read-only table: whoever
+  // writes to it meets the unknown table where it writes.
   const std::shared_ptr<QRXTable> model = database ? database->GetTable(table) : nullptr;
-  return model != nullptr && model->Names().namesRows();
+  return model == nullptr || model->Names().namesRows();
 }
 
 bool ReadOnlyTables::writeOneRecord(QRXDatabase& database, const QString& sql, const QVariantList& values) {

@@ -43,8 +43,8 @@ public:
   // The error a refused write for one record leaves, its message in words.
   static constexpr qint64 kNotOneRecord = -1201;
 
-  // Records of the table (by its model name) can be written: the model
-  // knows it and something names each of its records.
+  // Records of the table (by its model name) may be written: false only
+  // where the model knows the table and nothing names its records.
   static bool isWritable(QRXDatabase* database, const QString& table);
 
   // Runs the statement (exactly one, values bound to its ?) meant for one
