@@ -461,9 +461,12 @@ TEST_P(LockHolders, AHolderConfirmsItsLockBeforeItWrites) {
   ASSERT_EQ(other->LockRecordOfTable(q("artist"), 5), 0);
   QRXCurrentUserID = alice;
   EXPECT_EQ(QRXConfirmLockOfTable(q("artist"), 5), bob);
-  // alice in a second program holds it: not this session's either.
-  ASSERT_TRUE(scratch.exec(q("update __qrxlocks set id_user=") + QString::number(alice)));
-  EXPECT_EQ(QRXConfirmLockOfTable(q("artist"), 5), alice);
+  // alice in a second program holds it: not this session's either (on
+  // PostgreSQL, where the second connection is a backend of its own).
+  if (isPostgres()) {
+    ASSERT_TRUE(scratch.exec(q("update __qrxlocks set id_user=") + QString::number(alice)));
+    EXPECT_EQ(QRXConfirmLockOfTable(q("artist"), 5), alice);
+  }
 }
 
 // SQLite: signs of life written and judged on one clock, whatever the zone

@@ -22,8 +22,8 @@ public:
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(mSocket, 8) != 0 || ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(mSocket, 8) != 0 ||
+        ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
       return;
     mPort = ntohs(address.sin_port);
   }
