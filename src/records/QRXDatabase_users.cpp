@@ -11,6 +11,7 @@
 #include "db/QRXTable.h"
 #include "db/engine/DatabaseRecord.h"
 #include "platform/DateTime.h"
+#include "records/Locks.h"
 #include "records/Passwords.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Session.h"
@@ -52,7 +53,7 @@ void QRXDatabase::UnLockRecordOfTable(const QString& table, qint64 rowID) {
 }
 
 bool QRXDatabase::IsRecordOfTableLocked(const QString& table, qint64 rowID) {
-  return LockRecordOfTable(table, rowID) > 0;
+  return QRXDatabaseModule::lockIsHeld(LockRecordOfTable(table, rowID));
 }
 
 // ----------------------------------------------------------------- lookups

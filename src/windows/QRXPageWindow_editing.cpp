@@ -19,6 +19,7 @@
 #include "records/Rights.h"
 #include "records/Session.h"
 #include "windows/IncludedListCalls.h"
+#include "windows/PageLockTexts.h"
 #include "windows/QRXTabPanel.h"
 #include "windows/ToolbarNavigation.h"
 
@@ -125,10 +126,13 @@ void QRXPageWindow::lockRecord() {
   // (asking again would find the window's own user holding it).
   if (mHoldsLock && mLockedRowID != mRowID) ReleaseRecordLock();
   const qint64 holder = mHoldsLock ? 0 : QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mRowID);
-  if (holder > 0) {
-    Utilitaires::Alerte(
-        kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) + QLatin1Char('\''),
-        kAllFieldsAreSetToReadonly(), false);
+  if (QRXDatabaseModule::lockIsHeld(holder)) {
+    if (holder == QRXDatabaseModule::kLockBusy)
+      Utilitaires::Alerte(PageLockTexts::kRecordIsBusy(), kAllFieldsAreSetToReadonly(), false);
+    else
+      Utilitaires::Alerte(
+          kThisRecordHasAlreadyBeenOpenedBy() + QRXDatabaseModule::QRXGetUserName(holder) + QLatin1Char('\''),
+          kAllFieldsAreSetToReadonly(), false);
     mHeldByOtherUser = true;
     EnableAllControls(false);
     return;

@@ -28,6 +28,7 @@
 #include "db/structure/SchemaSupport.h"
 #include "list/CCQRXList.h"
 #include "platform/DateTime.h"
+#include "records/Locks.h"
 #include "records/PageWindowFunctions.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/Rights.h"
@@ -36,6 +37,7 @@
 #include "util/Numbers.h"
 #include "util/WindowsAndControls.h"
 #include "windows/IncludedListCalls.h"
+#include "windows/PageLockTexts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -287,7 +289,34 @@ bool QRXPageWindow::saveByHandOver() {
 // meanwhile is settled the same way before anything is written.
 bool QRXPageWindow::saveUpdate() {
   DatabaseRecord mine = changedColumns();
-  const bool checkElsewhere = !mHoldsLock;
+  bool checkElsewhere = !mHoldsLock;
+  if (mHoldsLock) {
+    // The lock may have been let go behind the window's back (a server
+    // restart, an administrator's release) and taken by another.
+    qint64 holder = QRXDatabaseModule::QRXConfirmLockOfTable(mTableName, mLockedRowID);
+    if (holder < 0) {
+      // No lock row left: the record is taken again, and whatever another
+      // wrote meanwhile is settled as without a lock.
+      holder = QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mLockedRowID);
+      checkElsewhere = true;
+      if (!QRXDatabaseModule::lockIsHeld(holder)) {
+        mHoldsLock = holder == 0;  // without locking, the comparison guards the save
+        holder = 0;
+      }
+    }
+    if (holder != 0) {
+      // The window still counts on the lock: each OK asks again, and saves
+      // once the other has let the record go.
+      if (holder == QRXDatabaseModule::kLockBusy)
+        Utilitaires::Alerte(PageLockTexts::kRecordIsBusy(), QString(), false);
+      else
+        Utilitaires::Alerte(
+            PageLockTexts::kLockTakenOverBy().replace(QLatin1String("[1]"), QRXDatabaseModule::QRXGetUserName(holder)),
+            QString(), false);
+      log(QStringLiteral("Record not saved: its lock is held by another"));
+      return false;
+    }
+  }
   for (;;) {
     if (checkElsewhere && !settleChangesElsewhere(mine)) {
       log(QStringLiteral("Record not saved: a field was changed elsewhere"));

@@ -589,6 +589,49 @@ TEST_P(PageSaving, UnderARecordLockNothingIsAsked) {
   page->ReleaseRecordLock();
 }
 
+// The page's lock was let go behind its back (an administrator's release,
+// a server restart) and bob took the record and saved it: the page's OK
+// refuses in words naming him, writes nothing and keeps what was typed;
+// once bob lets the record go, the next OK takes the lock again and asks
+// about his change as a page without a lock would.
+TEST_P(PageSaving, ALockTakenOverMeanwhileIsFoundBeforeTheSaveWrites) {
+  startTracedSession();
+  const qint64 root = QRXDatabaseModule::QRXCurrentUserID;
+  ASSERT_TRUE(scratch.exec(q("insert into __users (user_name,user_password) values ('bob','secret')")));
+  RecordSetPtr bobRow = scratch.query(q("select id_user from __users where user_name='bob'"));
+  ASSERT_TRUE(bobRow && !bobRow->IsEOF());
+  const qint64 bob = bobRow->IdxField(1).IntegerValue();
+  auto page = customerPage(1);
+  page->BeforeEditing();
+  ASSERT_FALSE(page->IsReadOnly());
+
+  ASSERT_TRUE(scratch.exec(q("delete from __qrxlocks")));
+  auto bobsProgram = scratch.otherClient();
+  ASSERT_NE(bobsProgram, nullptr);
+  QRXDatabaseModule::QRXCurrentUserID = bob;
+  ASSERT_EQ(bobsProgram->LockRecordOfTable(q("customer"), 1), 0);
+  ASSERT_TRUE(scratch.exec(q("update customer set FirstName='Bobs' where CustomerId=1")));
+  QRXDatabaseModule::QRXCurrentUserID = root;
+
+  field(page.get(), "first")->setText(q("Mine"));
+  EXPECT_FALSE(page->SaveChanges(QString(), QString()));
+  ASSERT_EQ(alerts().size(), 1);
+  EXPECT_TRUE(alerts().first().startsWith(q("This record is now held by 'bob'"))) << alerts().first().toStdString();
+  EXPECT_EQ(customer(1).value(0), q("Bobs"));
+  EXPECT_EQ(field(page.get(), "first")->text(), q("Mine"));
+
+  QRXDatabaseModule::QRXCurrentUserID = bob;
+  bobsProgram->UnLockRecordOfTable(q("customer"), 1);
+  QRXDatabaseModule::QRXCurrentUserID = root;
+  qrxtest::doubles().dialogs->messageAnswers.push_back(1);  // Keep Mine
+  ASSERT_TRUE(page->SaveChanges(QString(), QString()));
+  ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 2u);  // the refusal, then the question
+  EXPECT_TRUE(qrxtest::doubles().dialogs->messages[1].explanation.contains(q("Bobs")));
+  EXPECT_EQ(customer(1).value(0), q("Mine"));
+  EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='customer' and id_user=") + QString::number(root)), 1);
+  page->ReleaseRecordLock();
+}
+
 // A new customer page holding an included list of its invoices, and two
 // invoice pages opened from that list while the customer is not stored.
 class PendingSons : public PageSaving {

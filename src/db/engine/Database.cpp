@@ -108,6 +108,9 @@ bool Database::sessionReady() {
   }
   mLastRenewalTry = now;
   if (!renewSession()) {
+    // The delay counts from the end of the try: a server that does not
+    // answer costs one bounded try per action, not one per statement.
+    mLastRenewalTry = platform::clock().ticks();
     mLossMessage = mErrorMessage;
     setError(kConnectionLost, mLossMessage);
     return false;

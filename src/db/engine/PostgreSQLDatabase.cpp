@@ -22,7 +22,9 @@
 
 #include "platform/Services.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -38,6 +40,39 @@ qint64 codeOfState(const char* state) {
   if (ok) return decimal;
   const qint64 base36 = text.toLongLong(&ok, 36);
   return ok && base36 != 0 ? base36 : 1;
+}
+
+// A connection is tried this long at most, all its steps and addresses
+// together.
+constexpr int kConnectSeconds = 4;
+
+QString noAnswerText() { return QStringLiteral("The server did not answer within %1 seconds.").arg(kConnectSeconds); }
+
+// libpq's connection steps, the socket waited on between them, within
+// seconds in all: a server that takes the connection but never answers
+// (a hung host) costs that long whatever the number of its addresses or
+// of libpq's own tries (SSL, then without). *timedOut is set when the time
+// ran out, the connection then finished and none answered.
+PGconn* connectWithin(const char* const* keys, const char* const* values, int expand, int seconds, bool* timedOut) {
+  *timedOut = false;
+  PGconn* conn = PQconnectStartParams(keys, values, expand);
+  if (conn == nullptr || PQstatus(conn) == CONNECTION_BAD) return conn;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd socket{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = left > 0 ? ::poll(&socket, 1, int(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      *timedOut = true;
+      PQfinish(conn);
+      return nullptr;
+    }
+    state = PQconnectPoll(conn);
+  }
+  return conn;
 }
 
 }  // namespace
@@ -464,7 +499,7 @@ bool PostgreSQLDatabase::Connect() {
   add("sslmode", sslModeName(mSslMode));
   add("client_encoding", QStringLiteral("UTF8"));
   add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO"));
-  add("connect_timeout", QStringLiteral("15"));
+  add("connect_timeout", QString::number(kConnectSeconds));
   std::vector<const char*> keyPointers;
   std::vector<const char*> valuePointers;
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -473,7 +508,13 @@ bool PostgreSQLDatabase::Connect() {
   }
   keyPointers.push_back(nullptr);
   valuePointers.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keyPointers.data(), valuePointers.data(), mConnectionString.isEmpty() ? 0 : 1);
+  bool timedOut = false;
+  PGconn* conn = connectWithin(keyPointers.data(), valuePointers.data(), mConnectionString.isEmpty() ? 0 : 1,
+                               kConnectSeconds, &timedOut);
+  if (timedOut) {
+    setError(8006, noAnswerText());
+    return false;
+  }
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     setError(8006, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("Out of memory."));
     PQfinish(conn);
