@@ -9,6 +9,7 @@
 #include "list/CCQRXList.h"
 
 #include "appbase/SimpleApplication.h"
+#include "db/QRXDatabase.h"
 #include "list/ListNaming.h"
 #include "platform/Services.h"
 #include "records/PageWindowFunctions.h"
@@ -17,6 +18,7 @@
 #include "util/Numbers.h"
 
 #include <QTimer>
+#include <optional>
 
 // ------------------------------------------------------------ the held son pages
 
@@ -69,7 +71,13 @@ void CCQRXList::OpenSelectedRecordsPageWindow() {
     self->mOpeningPosition = -1;
     self->mOpeningListRowID = -1;
   };
-  mOpeningSelection = GetSelectionOfRowID();
+  {
+    // The database out of reach is said once, by the page that cannot
+    // open, in words of what it means: not by the selection first.
+    std::optional<QRXDatabase::OutagesToldByCaller> toldByThePage;
+    if (mDatabase != nullptr) toldByThePage.emplace(*mDatabase);
+    mOpeningSelection = GetSelectionOfRowID();
+  }
   try {
     for (size_t i = 0; i < ids.size() && self; ++i) {
       const qint64 rowID = isLinkedNN() ? RowIDtoSonRowID(ids[i]) : ids[i];

@@ -99,6 +99,35 @@ TEST_P(UnreachableList, KeepsItsRowsPlaceAndCountsAndSaysItOnce) {
   EXPECT_EQ(infos(), counts);
 }
 
+// Statements the server stops at their time limit (another session holds
+// the table) are the database out of reach for a moment too: said once in
+// those words, the rows, place and counts kept.
+TEST_P(UnreachableList, StatementsStoppedAtTheirTimeLimitKeepTheRows) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "a time limit is the server's";
+  artists();
+  const QStringList names = column(1);
+  const QString counts = infos();
+  ASSERT_TRUE(db->SQLExecute(q("SET statement_timeout = 300")));
+  auto locker = scratch.otherClient();
+  ASSERT_TRUE(locker);
+  ASSERT_TRUE(locker->SQLExecute(q("BEGIN; LOCK TABLE artist IN ACCESS EXCLUSIVE MODE")));
+
+  bar().setValue(20);
+  list->RedrawListbox(true, false);
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().first().startsWith(q("The server stopped the statement after its time limit.")))
+      << alerts().first().toStdString();
+  EXPECT_EQ(column(1), names);
+  EXPECT_EQ(infos(), counts);
+
+  ASSERT_TRUE(locker->SQLExecute(q("ROLLBACK")));
+  locker->mDatabase->Close();
+  qrxtest::doubles().clock->advanceMs(2000);
+  bar().setValue(20);
+  EXPECT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_EQ(grid().Cell(0, 1), q("Artist 21"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UnreachableList, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
 
 }  // namespace

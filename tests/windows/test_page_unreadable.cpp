@@ -58,11 +58,9 @@ protected:
       ASSERT_TRUE(limit && !limit->IsEOF());
       ASSERT_EQ(limit->IdxField(1).StringValue(), q("300ms"));
     }
-    QRXDatabaseModule::pageWindowServices().newPageWindow = [this](const QRXDatabasePtr& database,
-                                                                   const QString& table, qint64 rowID, bool,
-                                                                   const QString&) -> QRXPageWindowInterface* {
-      return customerPage(database, table, rowID);
-    };
+    QRXDatabaseModule::pageWindowServices().newPageWindow =
+        [this](const QRXDatabasePtr& database, const QString& table, qint64 rowID, bool,
+               const QString&) -> QRXPageWindowInterface* { return customerPage(database, table, rowID); };
   }
   void TearDown() override {
     if (holder) holder->Close();
@@ -102,8 +100,7 @@ protected:
       case Outage::TimeLimit:
         locker = scratch.otherClient();
         ASSERT_TRUE(locker);
-        ASSERT_TRUE(locker->SQLExecute(q("BEGIN; LOCK TABLE ") + tables.join(q(", ")) +
-                                       q(" IN ACCESS EXCLUSIVE MODE")))
+        ASSERT_TRUE(locker->SQLExecute(q("BEGIN; LOCK TABLE ") + tables.join(q(", ")) + q(" IN ACCESS EXCLUSIVE MODE")))
             << locker->ErrorMessage().toStdString();
         break;
     }
@@ -159,7 +156,8 @@ TEST_P(UnreadablePage, OpensNoWindowAndSaysOnceWhy) {
   }
 
   comeBack();
-  auto* page = dynamic_cast<QRXPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()));
+  auto* page = dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()));
   ASSERT_NE(page, nullptr) << alerts().join(u'|').toStdString();
   EXPECT_EQ(alerts().size(), 2) << alerts().join(u'|').toStdString();
   EXPECT_EQ(text(page, "first"), q("Luis"));
@@ -181,7 +179,8 @@ TEST_P(UnreadablePage, AnIncludedListThatCannotBeReadKeepsTheWindowClosed) {
 // A move to a record that cannot be read is not made: the page keeps the
 // record it shows, its values and its place in the selection.
 TEST_P(UnreadablePage, AMoveToARecordThatCannotBeReadKeepsTheRecordShown) {
-  auto* page = dynamic_cast<QRXPageWindow*>(QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()));
+  auto* page = dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()));
   ASSERT_NE(page, nullptr);
   page->SetSelection(std::make_shared<QRXSelection>(q("customer"), std::vector<qint64>{1, 2, 3}, 1), 1);
   goAway();
