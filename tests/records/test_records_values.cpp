@@ -397,6 +397,7 @@ TEST_P(RecordValues, ATimeIsWrittenAsReadOrRefusedInWords) {
     }
   }
   expectCanaryWhole();
+}
 
 // A text column that must have a value refuses the empty text, on insert
 // and update, bound at once or queued in a group: one alert naming the
