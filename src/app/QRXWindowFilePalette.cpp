@@ -121,4 +121,8 @@ void QRXWindowFilePalette::showEvent(QShowEvent* event) {
 
 void QRXWindowFilePalette::comeBackWhenAlone() {
   if (mHiddenByClose && isHidden() && !otherWindowShown()) show();
+  // The same pass takes the palette's place above the windows again once a
+  // dialog has gone: the focus may have moved back before the dialog left
+  // the program's modal windows.
+  followFrontWindow();
 }

@@ -175,7 +175,7 @@ TEST_F(PaletteTest, ThePaletteStaysAboveTheDocumentWindowsWhileTheProgramIsActiv
 // palette leaves its place above the other windows, and takes it again
 // once the dialog is gone.
 TEST_F(PaletteTest, DialogsAndSheetsComeAboveThePalette) {
-  palette->show();
+  program->DefineNewWindowFilePalette(palette.get());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.get()));
   emit qApp->applicationStateChanged(Qt::ApplicationActive);
   const auto onTop = [this] { return palette->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
@@ -194,6 +194,7 @@ TEST_F(PaletteTest, DialogsAndSheetsComeAboveThePalette) {
     sheet.hide();
     QApplication::setActiveWindow(&page);
     QCoreApplication::processEvents();
+    program->MenuTimerAction();  // the application's 100 ms pass
     EXPECT_TRUE(onTop());
   }
 }

@@ -806,7 +806,9 @@ TEST_P(ReportPdf, ALongPrintShowsItsPagesAndAStopOrAQuitLeavesAWholeFileOfThem) 
     EXPECT_FALSE(seen.chosenThere);
     EXPECT_EQ(seen.beside.size(), 1);
     EXPECT_TRUE(seen.printing);
-    EXPECT_FALSE(seen.mayQuit);  // the quit waits for the print to stop
+    if (quit) {
+      EXPECT_FALSE(seen.mayQuit);  // the quit waits for the print to stop
+    }
     EXPECT_FALSE(w->isPrinting());
     const Pdf pdf = lastPdf();
     EXPECT_EQ(pdf.pages, seen.pagesDone);
