@@ -189,14 +189,30 @@ void QRXTextField::Event_Open() {
 
 void QRXTextField::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
-  if (event->type() != QEvent::ReadOnlyChange || mAllowRemoteSearch || !mJoinClause.isEmpty()) return;
-  if (isReadOnly() && !mGroundBeforeReadOnly) {
-    mGroundBeforeReadOnly = palette().color(QPalette::Base);
-    setBackground(palette().color(QPalette::Window));
-  } else if (!isReadOnly() && mGroundBeforeReadOnly) {
-    setBackground(*mGroundBeforeReadOnly);
-    mGroundBeforeReadOnly.reset();
+  if (mAllowRemoteSearch || !mJoinClause.isEmpty()) return;
+  if (event->type() == QEvent::ReadOnlyChange) {
+    if (isReadOnly() && !mGroundBeforeReadOnly) {
+      mGroundBeforeReadOnly = palette().color(QPalette::Base);
+      showReadOnlyGround();
+    } else if (!isReadOnly() && mGroundBeforeReadOnly) {
+      const QColor ground = *mGroundBeforeReadOnly;
+      mGroundBeforeReadOnly.reset();
+      setBackground(ground);
+    }
+  } else if (event->type() == QEvent::PaletteChange && mGroundBeforeReadOnly) {
+    // The window's ground reaches the field after it was made read-only
+    // (its parent's palette comes when it is laid in the page).
+    showReadOnlyGround();
   }
+}
+
+// The window's ground, or a shade of the editable one where the two are
+// alike, so that a field that refuses typing never looks like one that
+// takes it.
+void QRXTextField::showReadOnlyGround() {
+  const QColor window = palette().color(QPalette::Window);
+  const QColor ground = window != *mGroundBeforeReadOnly ? window : mGroundBeforeReadOnly->darker(110);
+  if (palette().color(QPalette::Base) != ground) setBackground(ground);
 }
 
 void QRXTextField::setBackground(const QColor& colour) {

@@ -134,6 +134,8 @@ private:
 
   std::optional<QColor> mGroundBeforeReadOnly;  // the ground the read-only look replaced
 
+  void showReadOnlyGround();
+
   void RemoteSearch();
   // The read rule of the current user over the searched table, made again
   // when the database, the table or the user changes.

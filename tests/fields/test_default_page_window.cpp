@@ -573,11 +573,10 @@ INSERT INTO "Generated Rows" (qty, note) VALUES (3, 'a');)")
   EXPECT_EQ(doubled->inTextField->text(), q("6"));
   EXPECT_TRUE(doubled->inTextField->isReadOnly());
   // What refuses typing looks so: the generated column and the stored key
-  // on the window's ground, a typed column on an editor's.
-  const auto looksReadOnly = [](CCQRXTextField* field) {
-    const QPalette shades = field->inTextField->palette();
-    return shades.color(QPalette::Base) == shades.color(QPalette::Window);
-  };
+  // on a ground of their own, never an editable field's.
+  const auto ground = [](CCQRXTextField* field) { return field->inTextField->palette().color(QPalette::Base); };
+  const QColor editable = ground(textOf(page, q("qty")));
+  const auto looksReadOnly = [&](CCQRXTextField* field) { return ground(field) != editable; };
   ASSERT_NE(textOf(page, q("id")), nullptr);
   EXPECT_TRUE(textOf(page, q("id"))->inTextField->isReadOnly());
   EXPECT_TRUE(looksReadOnly(doubled));
