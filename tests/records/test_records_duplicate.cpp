@@ -91,12 +91,15 @@ TEST_P(Duplication, RowsThatCannotBeCopied) {
   EXPECT_EQ(alerts().size(), 1);
   EXPECT_TRUE(copier->copies.isEmpty());
 
-  // A unique column refuses the copy: the database's code, negated.
+  // A unique column refuses the copy: the database's code, negated, and
+  // one alert naming the key in words.
   ASSERT_TRUE(scratch.exec(QStringLiteral("insert into plain (label, code) values ('one', 'A')")));
   const qint64 refused = copier->DuplicateOneRecord(QStringLiteral("plain"), 1);
   EXPECT_LT(refused, 0);
   EXPECT_EQ(refused, -copier->ErrorCode());
-  EXPECT_TRUE(alerts().last().startsWith(QStringLiteral("Database Error: ")));
+  EXPECT_TRUE(alerts().last().startsWith(
+      QStringLiteral("The copy was not made: a record of \"plain\" has the same code already")))
+      << alerts().last().toStdString();
   EXPECT_EQ(scratch.count(QStringLiteral("plain")), 1);
 }
 
