@@ -75,7 +75,7 @@ std::shared_ptr<QRXField> QRXTextField::boundField() const {
   return mDatabase ? mDatabase->GetField(mTableName, mFieldName) : nullptr;
 }
 
-// A number, date or time column's value is the value the text stands for:
+// A number, Boolean, date or time column's value is the value the text stands for:
 // the value given when the user left the text as shown, else the typed
 // value (the text itself when it is none, for the save to refuse).
 QString QRXTextField::GetValue() {
@@ -90,7 +90,7 @@ QString QRXTextField::GetValue() {
       case TextFieldRules::NumberToSave::Outcome::Refuse: return text();
     }
   }
-  return TextFieldRules::valueFromText(field.get(), text());
+  return text();
 }
 
 std::optional<QRXPageControlInterface::RefusedText> QRXTextField::refusedText() {

@@ -17,23 +17,6 @@ using qrxschema::sameName;
 
 namespace TextFieldRules {
 
-namespace {
-
-using Utilitaires::Currency;
-
-// 12.5 -> "12.5", -3 -> "-3": exact from the ten-thousandths, no grouping.
-QString currencyText(Currency amount) {
-  const qint64 raw = amount.raw();
-  const quint64 magnitude = raw < 0 ? quint64(-(raw + 1)) + 1 : quint64(raw);
-  QString text = QString::number(magnitude / Currency::kScale);
-  QString fraction = QStringLiteral("%1").arg(magnitude % Currency::kScale, 4, 10, QLatin1Char('0'));
-  while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-  if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
-  return raw < 0 ? QLatin1Char('-') + text : text;
-}
-
-}  // namespace
-
 Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType) {
   if (field == nullptr) return {value};
   if (field->IsaTimeStamp())
@@ -51,40 +34,13 @@ Display displayText(const QRXField* field, const QString& value, const QString& 
   return {Utilitaires::ToFormat(Utilitaires::ToDouble(value), format)};
 }
 
-QString valueFromText(const QRXField* field, const QString& text) {
-  if (field == nullptr) return text;
-  if (field->IsaCurrency()) return currencyText(Utilitaires::ToCurrency(text));
-  return text;
-}
-
 void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
                qint64 pageRowID) {
   if (pageRowID == 0 && value.isEmpty()) return;
-  if (field == nullptr || field->IsaString() || value.isEmpty()) {
-    record.Column(fieldName, value);
-  } else if (field->IsaFloat()) {
-    record.DoubleColumn(fieldName, Utilitaires::ToDouble(value));
-  } else if (field->IsaInteger()) {
-    record.Int64Column(fieldName, Utilitaires::ToInteger(value));
-  } else if (field->IsaDate()) {
-    // A text that is no date is written as none, never as a made-up date.
-    const auto date = Utilitaires::ToDate(value, true);
-    if (!date) {
-      record.NullColumn(fieldName, field->IsaTimeStamp() ? FieldTypes::kTimestamp : FieldTypes::kDate);
-    } else if (field->IsaTimeStamp()) {
-      record.DateColumn(fieldName, *date);
-    } else {
-      record.DateOnlyColumn(fieldName, *date);
-    }
-  } else if (field->IsaCurrency()) {
-    record.CurrencyColumn(fieldName, Utilitaires::ToCurrency(value).raw());
-  } else if (field->IsaBoolean()) {
-    record.BooleanColumn(fieldName, Utilitaires::ToBoolean(value));
-  } else if (field->IsaBlob()) {
+  if (field != nullptr && field->IsaBlob() && !field->IsaString() && !value.isEmpty())
     record.BlobColumn(fieldName, value.toUtf8());
-  } else {
+  else
     record.Column(fieldName, value);
-  }
 }
 
 void saveUntyped(DatabaseRecord& record, const QString& fieldName, const QString& text, const QString& shown,
@@ -105,7 +61,9 @@ void saveUntyped(DatabaseRecord& record, const QString& fieldName, const QString
     record.Column(fieldName, value.toString());
 }
 
-bool takesTypedValue(const QRXField& field) { return field.IsaNumber() || field.IsaDate() || field.IsaTime(); }
+bool takesTypedValue(const QRXField& field) {
+  return field.IsaNumber() || field.IsaBoolean() || field.IsaDate() || field.IsaTime();
+}
 
 NumberToSave typedToSave(const QRXField& field, const QString& shown, const QString& displayed, const QString& given) {
   using Outcome = NumberToSave::Outcome;
@@ -142,6 +100,8 @@ void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fie
       saveValue(record, &field, fieldName, QString(), pageRowID);
     else
       record.NullColumn(fieldName, type);
+  } else if (field.IsaBoolean()) {
+    record.BooleanColumn(fieldName, typed.value == QLatin1String("1"));
   } else if (field.IsaInteger()) {
     record.Int64Column(fieldName, typed.value.toLongLong());
   } else if (field.IsaCurrency()) {

@@ -37,12 +37,11 @@ struct Display {
 // its column (PostgreSQL's catalogue reads numeric as a double).
 Display displayText(const QRXField* field, const QString& value, const QString& format, int valueType = 0);
 
-// The value the database layer expects for the shown text.
-QString valueFromText(const QRXField* field, const QString& text);
-
-// Writes the value into the record under fieldName; pageRowID is the page
-// window's row id (0 for a record not stored yet, -1 without a page), and
-// an empty value of a new record leaves the column out.
+// Writes the text of a text or binary column (or of one the schema does
+// not know) into the record under fieldName, as it is: the typed kinds go
+// through typedToSave and saveTyped. pageRowID is the page window's row id
+// (0 for a record not stored yet, -1 without a page), and an empty value
+// of a new record leaves the column out.
 void saveValue(DatabaseRecord& record, const QRXField* field, const QString& fieldName, const QString& value,
                qint64 pageRowID);
 
@@ -55,7 +54,8 @@ void saveUntyped(DatabaseRecord& record, const QString& fieldName, const QString
                  const QVariant& loaded, qint64 pageRowID);
 
 // What a save does with the text of a field bound to a column of a typed
-// kind (a number, amount, date, date-time or time: takesTypedValue). A
+// kind (a number, amount, Boolean, date, date-time or time:
+// takesTypedValue). A
 // text the user did not touch (it is still what the field displayed for
 // the value it was given) stands for that value, read as the database
 // wrote it whatever the locale reads in the display ("2,50", "1.125"); a

@@ -5,9 +5,7 @@
 #include "db/QRXField.h"
 #include "db/QRXIndex.h"
 #include "db/QRXTable.h"
-
-#include <QRegularExpression>
-#include <cmath>
+#include "records/ValueFormats.h"
 
 namespace {
 
@@ -23,12 +21,12 @@ bool servedByIndex(const std::shared_ptr<QRXField>& key) {
   return false;
 }
 
-constexpr double kTwoTo63 = 9223372036854775808.0;
-
 }  // namespace
 
-ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot)
-    : mDatabase(database), mKey(std::move(key)) {
+ImportKeyLookup::ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot, const QLocale& locale)
+    : mDatabase(database), mKey(std::move(key)), mReader(locale) {
+  mColumn = QRXDatabaseModule::QRXTypedColumn(*mKey);
+  mColumn.name = mKey->TableFieldName();
   mKeyTableBase = slot == 0 ? QStringLiteral("qrx_import_keys") : QStringLiteral("qrx_import_keys_%1").arg(slot);
   const std::shared_ptr<QRXTable> table = mKey->mParent.lock();
   const std::shared_ptr<QRXField> primary = primaryKeyField(mKey->mParent.lock());
@@ -119,27 +117,15 @@ QString ImportKeyLookup::cleanedValue(const QString& raw) {
   return value.replace(u'\'', QLatin1String("''")).toLower();
 }
 
-std::optional<double> ImportKeyLookup::decimalNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-  if (!number.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-QVariant ImportKeyLookup::boundNumber(const QString& text, bool* bad) const {
-  const std::optional<double> value = decimalNumber(text);
-  *bad = !value.has_value();
-  if (!value) return {};
-  if (!mInteger) return *value;
-  // An integer written without point or exponent is read exactly; any
-  // other form must be whole and in range.
-  bool ok = false;
-  const qint64 exact = text.trimmed().toLongLong(&ok);
-  if (ok) return exact;
-  if (std::trunc(*value) != *value || std::fabs(*value) >= kTwoTo63) return {};
-  return static_cast<qint64>(*value);
+QVariant ImportKeyLookup::boundNumber(const QString& text, QString* refusal) const {
+  const TypedValues::Reading reading = mReader.read(text, mColumn);
+  if (!reading.isValue()) {
+    if (reading.isRefused()) *refusal = reading.refusal.message();
+    return {};
+  }
+  if (mInteger) return reading.value.toLongLong();
+  const std::optional<double> value = TypedValues::plainDouble(reading.value);
+  return value ? QVariant(*value) : QVariant();
 }
 
 // What the key table holds, and what a direct lookup compares.
@@ -222,10 +208,9 @@ bool ImportKeyLookup::begin() {
 ImportKeyLookup::Answer ImportKeyLookup::find(const QString& value) {
   QVariant bound = value;
   if (mNumeric) {
-    bool bad = false;
-    bound = boundNumber(value, &bad);
-    if (bad) return {Found::BadValue, nullptr};
-    if (bound.isNull()) return {Found::Nothing, nullptr};
+    QString refusal;
+    bound = boundNumber(value, &refusal);
+    if (bound.isNull()) return {Found::BadValue, nullptr, refusal};
   }
   mLookup->ClearBindings();
   mLookup->Bind(0, bound);

@@ -8,11 +8,12 @@
 //          FoldFunction (lower() on PostgreSQL, the qrx_lower every SQLite
 //          connection registers), a column that is not text compared
 //          through its text, so a date or Boolean key works too;
-//   number the value must read whole as a decimal number (blanks around,
-//          a sign, a point and an exponent allowed) and is compared as a
-//          number: a fraction against an integer key finds nothing. Any
-//          other value, the empty one included, is a bad value, and
-//          nothing is sent.
+//   number the value is read by the reader of typed values for the key
+//          column in the run's locale, as the row's write reads it ("1.234"
+//          is 1234 under de_DE), and compared as a number. A value the
+//          reader refuses (no number, a fraction for an integer key, beyond
+//          the column) is a bad value with the reader's sentence, the empty
+//          one a bad value too, and nothing is sent.
 //
 // Never a scan per value: an integer key that is the table's primary key
 // or leads one of its indexes is looked up there; any other key gets a
@@ -31,6 +32,8 @@
 #include "db/engine/RecordSet.h"
 #include "db/engine/SQLiteDatabase.h"
 #include "platform/Localization.h"
+#include "platform/Services.h"
+#include "util/TypedValues.h"
 
 #include <QString>
 #include <QVariant>
@@ -49,12 +52,15 @@ public:
   struct Answer {
     Found found = Found::Nothing;
     RecordSetPtr record;  // One: the record, read by primary key, in edit mode
+    QString reason;       // BadValue: why, naming the field and the text (empty for an empty value)
   };
 
   // The key field must belong to a table of the database's schema model
   // with a primary key. Lookups of one run that live together take
   // different slots: each has a key table of its own.
-  ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot = 0);
+  // Numbers are read in `locale` (the run's reader's).
+  ImportKeyLookup(QRXDatabase& database, std::shared_ptr<QRXField> key, int slot = 0,
+                  const QLocale& locale = platform::desktop().locale());
   ~ImportKeyLookup();
   ImportKeyLookup(const ImportKeyLookup&) = delete;
   ImportKeyLookup& operator=(const ImportKeyLookup&) = delete;
@@ -83,17 +89,14 @@ public:
   // What a key value looks like in a message: apostrophes doubled,
   // lower-cased.
   static QString cleanedValue(const QString& raw);
-  // The value of a text that reads whole as a decimal number; none for any
-  // other text.
-  static std::optional<double> decimalNumber(const QString& text);
   // SQLite: the table's primary key is its rowid (one column declared
   // INTEGER, in a table with rowids).
   static bool primaryIsRowid(Database& db, const QRXTable& table);
 
 private:
-  // The value bound for the number the text reads as; a null QVariant when
-  // the key cannot hold it (a fraction for an integer key).
-  QVariant boundNumber(const QString& text, bool* bad) const;
+  // The value bound for the number the text reads as; a null QVariant with
+  // the reader's refusal (empty for an empty text) when it reads as none.
+  QVariant boundNumber(const QString& text, QString* refusal) const;
   QString keyExpression() const;
   bool primaryIsRowid();
   bool buildRowidKeyTable();
@@ -102,6 +105,8 @@ private:
 
   QRXDatabase& mDatabase;
   std::shared_ptr<QRXField> mKey;
+  TypedValues::Reader mReader;
+  TypedValues::Column mColumn;  // the key as the reader knows it
   QString mKeyTableBase;
   QString mTableSql;
   QString mKeySql;

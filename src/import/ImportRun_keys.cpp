@@ -109,7 +109,7 @@ bool ImportRun::renumberColumn(qint64 column, const QString& destination) {
 
 bool ImportRun::startKeyLookup() {
   if (keyField.isEmpty() || !keyFieldObject) return true;
-  mKeyLookup = std::make_unique<ImportKeyLookup>(*mDestination, keyFieldObject);
+  mKeyLookup = std::make_unique<ImportKeyLookup>(*mDestination, keyFieldObject, 0, mReader.locale());
   if (mKeyLookup->begin()) return true;
   mDestination->ShowLastError(false);
   return false;
@@ -147,7 +147,9 @@ bool ImportRun::lookupDestination() {
                                  WindowImportTabuledText::kErrorMultipleValues() + ImportKeyLookup::cleanedValue(raw)});
       return true;
     case ImportKeyLookup::Found::BadValue:
-      w.SkippedRowForReport(w.mDestinationTable, {rowLine(), keyField, raw, ImportKeyLookup::kErrorBadValue()});
+      w.SkippedRowForReport(
+          w.mDestinationTable,
+          {rowLine(), keyField, raw, answer.reason.isEmpty() ? ImportKeyLookup::kErrorBadValue() : answer.reason});
       return true;
     case ImportKeyLookup::Found::Failed: break;
   }

@@ -129,7 +129,7 @@ bool ImportRun::startLinkedLookups() {
     if (singleKey && primary->IsaInteger()) mLinkedKeyColumns[size_t(i)] = columnName(*primary);
     mLinkedHeld[size_t(i)].primaryColumn = columnName(*primary);
     mLinkedHeld[size_t(i)].keyColumn = columnName(*key);
-    auto lookup = std::make_unique<ImportKeyLookup>(db, key, int(i) + 1);
+    auto lookup = std::make_unique<ImportKeyLookup>(db, key, int(i) + 1, mReader.locale());
     if (!lookup->begin()) return noted();
     mLinkedLookups[size_t(i)] = std::move(lookup);
     // An integer key is what the insert answers; any other is found on
@@ -220,7 +220,10 @@ bool ImportRun::lookupLinkedTable(qsizetype i) {
           WindowImportTabuledText::kErrorTheTable() + table + WindowImportTabuledText::kErrorMultipleValues() + raw,
           WindowImportTabuledText::kErrorImpossibleKeyField(), false);
       break;
-    case ImportKeyLookup::Found::BadValue: Utilitaires::Alerte(ImportKeyLookup::kErrorBadValue(), raw, false); break;
+    case ImportKeyLookup::Found::BadValue:
+      // The reader's sentence names the key field and the text.
+      Utilitaires::Alerte(ImportKeyLookup::kErrorBadValue(), answer.reason.isEmpty() ? raw : answer.reason, false);
+      break;
     case ImportKeyLookup::Found::Failed: return noted();
   }
   w.SkippedRecordForTableStat(table);
@@ -237,10 +240,18 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
   const std::shared_ptr<QRXField> primary = ImportKeyLookup::primaryKeyField(db.GetTable(table));
   DatabaseRecord& record = *w.linkedTablesDR[size_t(i)];
   const qrximport::FieldTarget target = qrximport::fieldTarget(*key);
-  if (target.kind == qrximport::ValueKind::Text)
+  if (target.kind == qrximport::ValueKind::Text) {
     record.Column(target.column, raw);
-  else
-    qrximport::assignNewRecord(record, target, raw, qrximport::convertValue(raw, target.kind), {});
+  } else {
+    // Written as the lookup read it: by the run's reader.
+    const qrximport::ReadValue read = qrximport::readValue(target, raw, {}, mReader);
+    if (read.outcome == qrximport::ReadValue::Outcome::Refused) {
+      Utilitaires::Alerte(read.reason, QString(), false);
+      w.SkippedRecordForTableStat(table);
+      return true;
+    }
+    qrximport::assignNewRecord(record, target, read.text, read.value, {});
+  }
   if (!keyBroughtOrDrawn(sequenceOf(i), record)) return false;
   qint64 rowID = -1;
   {

@@ -11,7 +11,6 @@
 #include "util/Dates.h"
 #include "util/TypedValues.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -47,80 +46,14 @@ void setDate(DatabaseRecord& record, const FieldTarget& target, const platform::
     record.DateColumn(target.column, date);
 }
 
-// A plain decimal number, the form exports write: an optional minus, ASCII
-// digits, and a point followed by digits. The general readers' cleaning
-// (blanks, commas, other characters) leaves such a text as it is, so it is
-// read here straight from its characters to the same value, without the
-// copies that cleaning makes on every row of a large file. Anything else,
-// and numbers too long for the quick sums, take the general readers.
-struct PlainNumber {
-  char text[40];
-  qsizetype size = 0;
-  bool negative = false;
-  qsizetype wholeBegin = 0;
-  qsizetype wholeEnd = 0;  // the fraction's digits follow its point, to the end
-};
-
-std::optional<PlainNumber> plainNumber(const QString& text) {
-  PlainNumber n;
-  const qsizetype size = text.size();
-  if (size == 0 || size >= qsizetype(sizeof n.text)) return std::nullopt;
-  qsizetype i = 0;
-  if (text.at(0) == u'-') {
-    n.negative = true;
-    n.text[i++] = '-';
-  }
-  n.wholeBegin = i;
-  n.wholeEnd = -1;
-  for (; i < size; ++i) {
-    const char16_t c = text.at(i).unicode();
-    if (c >= u'0' && c <= u'9') {
-      n.text[i] = char(c);
-    } else if (c == u'.' && n.wholeEnd < 0 && i > n.wholeBegin && i + 1 < size) {
-      n.wholeEnd = i;
-      n.text[i] = '.';
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (i == n.wholeBegin) return std::nullopt;
-  if (n.wholeEnd < 0) n.wholeEnd = size;
-  n.size = size;
-  return n;
+// A number the program wrote itself, read by the reader of typed values in
+// the C locale; 0 when the text reads as none.
+std::optional<QString> programNumber(const QString& text, TypedValues::NumberKind kind) {
+  return TypedValues::readTypedNumber(text, kind, QLocale::c());
 }
 
-// The whole digits and the first `decimals` fraction digits as one count,
-// rounded half away from zero at the next digit; none when the digits are
-// too many for a sum that cannot overflow.
-std::optional<qint64> scaledPlain(const PlainNumber& n, int decimals) {
-  if (n.wholeEnd - n.wholeBegin + decimals > 18) return std::nullopt;
-  qint64 value = 0;
-  for (qsizetype i = n.wholeBegin; i < n.wholeEnd; ++i) value = value * 10 + (n.text[i] - '0');
-  const qsizetype fraction = n.wholeEnd + 1;
-  for (int k = 0; k < decimals; ++k) value = value * 10 + (fraction + k < n.size ? n.text[fraction + k] - '0' : 0);
-  if (fraction + decimals < n.size && n.text[fraction + decimals] >= '5') ++value;
-  return n.negative ? -value : value;
-}
-
-qint64 toInteger(const QString& text) {
-  if (const std::optional<PlainNumber> n = plainNumber(text))
-    if (const std::optional<qint64> value = scaledPlain(*n, 0)) return *value;
-  return Utilitaires::ToInteger(text);
-}
-
-Utilitaires::Currency toCurrency(const QString& text) {
-  if (const std::optional<PlainNumber> n = plainNumber(text))
-    if (const std::optional<qint64> raw = scaledPlain(*n, 4)) return Utilitaires::Currency::fromRaw(*raw);
-  return Utilitaires::ToCurrency(text);
-}
-
-double toDouble(const QString& text) {
-  if (const std::optional<PlainNumber> n = plainNumber(text)) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(n->text, n->text + n->size, value);
-    if (error == std::errc() && end == n->text + n->size) return value;
-  }
-  return Utilitaires::ToDouble(text);
+Utilitaires::Currency currencyOf(const QString& plain) {
+  return Utilitaires::Currency::fromRaw(ValueText::toCurrency(plain));
 }
 
 }  // namespace
@@ -167,9 +100,17 @@ ConvertedValue convertValue(const QString& text, ValueKind kind) {
   ConvertedValue value;
   switch (kind) {
     case ValueKind::Date: value.date = Utilitaires::ToDate(text, true); break;
-    case ValueKind::Integer: value.integer = toInteger(text); break;
-    case ValueKind::Float: value.real = toDouble(text); break;
-    case ValueKind::Currency: value.currency = toCurrency(text); break;
+    case ValueKind::Integer:
+      value.integer = programNumber(text, TypedValues::NumberKind::Integer).value_or(QString()).toLongLong();
+      break;
+    case ValueKind::Float:
+      if (const std::optional<QString> plain = programNumber(text, TypedValues::NumberKind::Decimal))
+        value.real = TypedValues::plainDouble(*plain).value_or(0.0);
+      break;
+    case ValueKind::Currency:
+      if (const std::optional<QString> plain = programNumber(text, TypedValues::NumberKind::Amount))
+        value.currency = currencyOf(*plain);
+      break;
     case ValueKind::Boolean: value.boolean = Utilitaires::ToBoolean(text); break;
     case ValueKind::Binary: value.bytes = ValueText::fromBinaryText(text).value_or(text.toUtf8()); break;
     case ValueKind::OwnKind: value.own = ValueText::fromUntypedText(text); break;
@@ -213,7 +154,7 @@ ReadValue readValue(const FieldTarget& target, const QString& text, const RowOpt
       break;
     case ValueKind::Integer: read.value.integer = plain.toLongLong(); break;
     case ValueKind::Float: read.value.real = TypedValues::plainDouble(plain).value_or(0.0); break;
-    case ValueKind::Currency: read.value.currency = toCurrency(plain); break;
+    case ValueKind::Currency: read.value.currency = currencyOf(plain); break;
     case ValueKind::Boolean: read.value.boolean = plain == QLatin1String("1"); break;
     case ValueKind::Binary:
     case ValueKind::OwnKind:

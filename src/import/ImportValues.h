@@ -6,7 +6,8 @@
 //
 // A run reads each value through readValue (the one reader of typed
 // values); convertValue alone never fails (a text it cannot read gives no
-// date, 0, 0.0 or false) and serves texts the program wrote itself. A
+// date, 0, 0.0 or false) and serves texts the program wrote itself, its
+// numbers read by the same reader in the C locale. A
 // binary value written in the hex form whose digits are not hex
 // (readsAsBinary) is refused too, never stored as the bytes of its text. Every option compares the whole options text,
 // letter case ignored, nothing trimmed: several options joined by "," set none.

@@ -292,7 +292,14 @@ FieldValue valueFor(QRXDatabase& database, const QRXField& field, const Database
   if (field.IsaDate()) {
     writeDate(database, field, readColumnDate(field, text), text, out);
   } else if (field.IsaTime()) {
-    out.value = Utilitaires::ToTime(text);
+    // Read as the reader of typed values reads a time in the database's own
+    // texts: a text that is no time is refused in words, never midnight.
+    const TypedValues::Reading time = QRXReadStoredValue(field, text);
+    if (time.isRefused()) {
+      out.refusal = time.refusal.message();
+      return out;
+    }
+    if (time.isValue()) out.value = time.value;
   } else if (field.IsaCurrency()) {
     if (postgres) {
       const std::optional<qint64> amount = ValueText::parseCurrency(text);

@@ -150,5 +150,46 @@ TEST_P(TextFieldColumns, AShownDateReadsBackTheSameUnderEveryLocale) {
   }
 }
 
+// A Boolean typed into a text field is stored as the reader of typed values
+// reads it ("yes", "on": true), on each engine; a text that is neither
+// true nor false is refused in words naming the field and the text, and
+// the row keeps its value.
+TEST_P(TextFieldColumns, ABooleanTypedIsStoredAsReadOrRefused) {
+  const bool lite = GetParam() == Engine::SQLite;
+  const auto stored = [&] {
+    RecordSetPtr r = db->SQLSelect(lite ? q(R"(SELECT quote(live) FROM "album; o'kind" WHERE albumid = 2)")
+                                        : q(R"(SELECT live::text FROM "album; o'kind" WHERE albumid = 2)"));
+    return r && r->RecordCount() == 1 ? r->IdxField(1).StringValue() : q("<no row>");
+  };
+  const struct {
+    const char* typed;
+    bool refused;
+    bool value;
+  } rows[] = {{"yes", false, true}, {"Off", false, false},     {"ON", false, true}, {"non", false, false},
+              {"T", false, true},   {"nonsense", true, false}, {"2", true, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    const QString before = stored();
+    QRXTextField* live = field("live");
+    live->PopulateFromRecordSet(row(2).get());
+    live->setText(q(r.typed));
+    page->mRowID = 2;
+    const std::optional<QRXPageControlInterface::RefusedText> refused = live->refusedText();
+    ASSERT_EQ(refused.has_value(), r.refused);
+    if (r.refused) {
+      EXPECT_TRUE(refused->refusal.message().contains(q("live"))) << refused->refusal.message().toStdString();
+      EXPECT_TRUE(refused->refusal.message().contains(q("\"") + q(r.typed) + u'"'))
+          << refused->refusal.message().toStdString();
+      EXPECT_EQ(stored(), before);
+      continue;
+    }
+    DatabaseRecord record;
+    live->SaveToDatabaseRecord(record);
+    db->UpdateRecord(q("album; o'kind"), record, 2);
+    ASSERT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(stored(), lite ? q(r.value ? "1" : "0") : q(r.value ? "true" : "false"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TextFieldColumns, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);

@@ -109,15 +109,18 @@ TEST_P(ImportKeysTest, TheLookupComparesTextsFoldedAndNumbersAsNumbers) {
       {"fullname", q(""), Found::Nothing, 0},
       {"joined", q("2021-03-04"), Found::One, 2},
       {"code", q("10"), Found::One, 1},
-      {"code", q(" +2e1 "), Found::One, 2},
+      // A number key reads its value as the row's write reads it: what the
+      // column cannot hold is a bad value, never a record not found.
+      {"code", q(" +20 "), Found::One, 2},
       {"code", q("30.0"), Found::One, 3},
-      {"code", q("10.5"), Found::Nothing, 0},
-      {"code", q("99999999999999999999"), Found::Nothing, 0},
+      {"code", q("2e1"), Found::BadValue, 0},
+      {"code", q("10.5"), Found::BadValue, 0},
+      {"code", q("99999999999999999999"), Found::BadValue, 0},
       {"code", q("abc"), Found::BadValue, 0},
       {"code", q(""), Found::BadValue, 0},
       {"code", q("10; DELETE FROM sentinel"), Found::BadValue, 0},
       {"memberid", q("4"), Found::One, 4},
-      {"memberid", q("4.5"), Found::Nothing, 0},
+      {"memberid", q("4.5"), Found::BadValue, 0},
       {"memberid", q("1 OR 1=1"), Found::BadValue, 0},
       {"rating", q("2.250"), Found::One, 2},
       {"rating", q("2"), Found::Nothing, 0},
@@ -130,6 +133,11 @@ TEST_P(ImportKeysTest, TheLookupComparesTextsFoldedAndNumbersAsNumbers) {
     ASSERT_TRUE(lookup.begin()) << c.field << ": " << db->ErrorMessage().toStdString();
     const ImportKeyLookup::Answer answer = lookup.find(c.value);
     EXPECT_EQ(answer.found, c.found) << c.field << " " << c.value.toStdString();
+    // A value refused is refused in words naming the field and the text.
+    if (c.found == Found::BadValue && !c.value.isEmpty()) {
+      EXPECT_TRUE(answer.reason.contains(q("member.") + q(c.field))) << answer.reason.toStdString();
+      EXPECT_TRUE(answer.reason.contains(c.value.trimmed())) << answer.reason.toStdString();
+    }
     if (c.found == Found::One && answer.record) {
       EXPECT_EQ(answer.record->Field(q("memberid")).IntegerValue(), c.memberid) << c.value.toStdString();
       EXPECT_TRUE(answer.record->IsEditing());
@@ -290,11 +298,34 @@ TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
   prepare(q("member"), 1, {{q("abc")}, {q("20")}, {q("O'Brien")}}, {{q("member.code"), q("Key Field"), {}}});
   pressImport();
   ASSERT_EQ(dialogs().messages.size(), 1u) << shown().join(u'|').toStdString();
-  EXPECT_EQ(skippedLines(), (QStringList{q("Line 1, member.code, \"abc\": Error : bad value"),
-                                         q("Line 3, member.code, \"O'Brien\": Error : bad value")}));
+  const QStringList skipped = skippedLines();
+  ASSERT_EQ(skipped.size(), 2) << skipped.join(u'|').toStdString();
+  // Each named by line, field and text, with the reader's reason.
+  EXPECT_TRUE(skipped[0].startsWith(q("Line 1, member.code, \"abc\": "))) << skipped[0].toStdString();
+  EXPECT_TRUE(skipped[1].startsWith(q("Line 3, member.code, \"O'Brien\": "))) << skipped[1].toStdString();
+  for (const QString& line : skipped)
+    EXPECT_FALSE(line.endsWith(ImportKeyLookup::kErrorBadValue())) << line.toStdString();
   EXPECT_EQ(modified(q("memberid = 2")), 1);
   EXPECT_EQ(reported(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(scratch.count(q("member")), 4);
+}
+
+// Under a locale that groups thousands with ".", a key typed "1.234" is
+// the number 1234 for the lookup as for the write: the record holding it
+// is found and modified, never a second one made.
+TEST_P(ImportKeysTest, ANumericKeyIsLookedUpAsTheRowWritesItInTheUsersLocale) {
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO member (fullname, code) VALUES ('Old name', 1234)")));
+  const QLocale pinned = qrxtest::doubles().desktop->pinnedLocale;
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  prepare(q("member"), 2, {{q("1.234"), q("New name")}, {q("20"), q("Twenty")}},
+          {{q("member.code"), q("Key Field"), {}}, {q("member.fullname"), {}, {}}});
+  pressImport();
+  qrxtest::doubles().desktop->pinnedLocale = pinned;
+  EXPECT_EQ(reported(), (std::vector<int>{0, 2, 0})) << shown().join(u'|').toStdString();
+  EXPECT_EQ(scratch.count(q("member")), 5);
+  EXPECT_EQ(scratch.count(q("member"), q("code = 1234")), 1);
+  EXPECT_EQ(scratch.count(q("member"), q("code = 1234 AND fullname = 'New name'")), 1);
+  EXPECT_EQ(scratch.count(q("member"), q("memberid = 2 AND fullname = 'Twenty'")), 1);
 }
 
 // A Key Field on a linked table's field is that table's key, never a

@@ -235,7 +235,7 @@ TEST_P(ImportLinkedTest, ANumericLinkedKeyRefusesATextWithANote) {
           {{q("sale.note"), {}, {}}, {q("label.staff"), q("Key Field"), {}}});
   ASSERT_TRUE(scratch.exec(q("UPDATE label SET staff = 1 WHERE name = 'Twin'")));
   pressImport();
-  EXPECT_EQ(notes(), (QStringList{q("Error : bad value | abc")}));
+  EXPECT_EQ(notes(), (QStringList{q("Error : bad value | The value of \"label.staff\" is not a number: \"abc\"")}));
   EXPECT_EQ(reported().at(q("label")).at(1), 1);
   EXPECT_EQ(reported().at(q("label")).at(2), 1);
 }

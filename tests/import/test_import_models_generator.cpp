@@ -204,7 +204,8 @@ TEST_P(Generator, TheCompiledGoldenMethodImportsTheFile) {
     rows << cells.join(QLatin1Char('|'));
     rs->MoveNext();
   }
-  EXPECT_EQ(rows, (QStringList{q("Blue Train|1|1|2024-03-01 10:00:00|2024-03-02 00:00:00|2024-03-05|09:15|1.5|"
+  // The writer keeps a time of day in its one form, as the reader writes it.
+  EXPECT_EQ(rows, (QStringList{q("Blue Train|1|1|2024-03-01 10:00:00|2024-03-02 00:00:00|2024-03-05|09:15:00|1.5|"
                                  "12.5|first"),
                                q("Kind of Blue|2|0||||00:00:00|0|0|second")}));
 }

@@ -89,56 +89,40 @@ TEST(ImportValueTexts, BytesReadFromTheirHexFormElseFromTheText) {
   EXPECT_EQ(qrximport::convertValue(q("\\x0"), K::Binary).bytes, QByteArray("\\x0"));
 }
 
-TEST(ImportValueTexts, ANumberReadsAsTheUtilityReadsIt) {
-  // Plain decimal texts take a shorter way; no number of any kind may
-  // differ, at the rounding digit, at the sums' limits, or past them.
+// A number the program wrote itself (a calculated row's text) is read by
+// the reader of typed values in the C locale, whatever the desktop's: its
+// plain form exactly, anything it refuses as 0.
+TEST(ImportValueTexts, ANumberTheProgramWroteReadsAsTheReaderReadsIt) {
   using K = qrximport::ValueKind;
-  for (const char* text : {"0",
-                           "-0",
-                           "7",
-                           "-42",
-                           "007",
-                           "12.5",
-                           "-12.5",
-                           "0.5",
-                           "-0.5",
-                           "2.4999",
-                           "12.34565",
-                           "-12.34565",
-                           "1.23455",
-                           "0.00005",
-                           "0.00004",
-                           "999999999999999999",
-                           "-999999999999999999",
-                           "9223372036854775807",
-                           "9223372036854775808",
-                           "-9223372036854775809",
-                           "99999999999999.99995",
-                           "123456789012345.6789",
-                           "0.1000000000000000055511151231257827",
-                           "1e5",
-                           "12.",
-                           ".5",
-                           "-",
-                           "--1",
-                           "1.2.3",
-                           "1,5",
-                           "1,234.5",
-                           "246913,910.19",
-                           " 12",
-                           "12 ",
-                           "12abc",
-                           "+3",
-                           "1\u0661",
-                           "0.30000000000000004",
-                           "179769313486231570000000000000000000000.0"}) {
-    const QString t = q(text);
-    EXPECT_EQ(qrximport::convertValue(t, K::Integer).integer, Utilitaires::ToInteger(t)) << text;
-    EXPECT_EQ(qrximport::convertValue(t, K::Currency).currency.raw(), Utilitaires::ToCurrency(t).raw()) << text;
-    const double real = qrximport::convertValue(t, K::Float).real;
-    const double expected = Utilitaires::ToDouble(t);
-    EXPECT_TRUE(real == expected && std::signbit(real) == std::signbit(expected)) << text << " " << real;
+  const QLocale pinned = qrxtest::doubles().desktop->pinnedLocale;
+  qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);
+  const struct {
+    const char* text;
+    qint64 integer;
+    qint64 currencyRaw;
+    double real;
+  } cases[] = {
+      {"7", 7, 70000, 7.0},
+      {"-42", -42, -420000, -42.0},
+      {" 12 ", 12, 120000, 12.0},
+      {"12.5", 0, 125000, 12.5},  // no whole number
+      {"30.00", 30, 300000, 30.0},
+      {"-12.34565", 0, -123457, -12.34565},  // an amount rounded half away from zero
+      {"1,234.5", 0, 12345000, 1234.5},      // grouped in the C locale
+      {"9223372036854775807", 9223372036854775807, 0, 9223372036854775807.0},
+      {"1e3", 0, 0, 1000.0},
+      {"1.2.3", 0, 0, 0.0},
+      {"12abc", 0, 0, 0.0},
+      {"", 0, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString t = q(c.text);
+    EXPECT_EQ(qrximport::convertValue(t, K::Integer).integer, c.integer);
+    EXPECT_EQ(qrximport::convertValue(t, K::Currency).currency.raw(), c.currencyRaw);
+    EXPECT_EQ(qrximport::convertValue(t, K::Float).real, c.real);
   }
+  qrxtest::doubles().desktop->pinnedLocale = pinned;
 }
 
 // ------------------------------------------------------------ records
@@ -165,6 +149,8 @@ struct Step {
   QString option, text;
 };
 
+// The texts are converted as the program's own texts are (convertValue:
+// numbers in the C locale); what a user typed is read by readValue first.
 TEST_P(ImportValues, NewRecordsFollowTheRulesOfEachKindAndOption) {
   const QString today = Utilitaires::DateDuJour().sqlDate();
   struct Case {
@@ -173,19 +159,19 @@ TEST_P(ImportValues, NewRecordsFollowTheRulesOfEachKindAndOption) {
     QString expected;
   };
   const std::vector<Case> cases = {
-      {q("qty"), {{{}, q("12,6")}}, q("13")},
+      {q("qty"), {{{}, q("13")}}, q("13")},
       {q("qty"), {{{}, q("abc")}}, q("0")},  // unreadable: 0, written
       {q("qty"), {{kNull, q("0")}}, q("NULL")},
       {q("qty"), {{kNull, q("abc")}}, q("NULL")},
       {q("big"), {{kNull, q("-0")}}, q("NULL")},
-      {q("big"), {{{}, q("9 000 000 000")}}, q("9000000000")},
+      {q("big"), {{{}, q("9000000000")}}, q("9000000000")},
       {q("ratio"), {{kNull, q("0,0")}}, q("NULL")},
       {q("ratio"), {{kNull, q("2,5")}}, q("2.5")},
       {q("price"), {{kNull, q("0.00")}}, q("NULL")},
-      {q("price"), {{{}, q("12,50 EUR")}}, q("12.5")},
+      {q("price"), {{{}, q("12.50")}}, q("12.5")},
       {q("cash"), {{kNull, q("0,00")}}, q("NULL")},
       {q("cash"), {{{}, q("1,234.56")}}, q("1234.56")},
-      {q("cash"), {{{}, q("150.00-")}}, q("-150")},
+      {q("cash"), {{{}, q("-150.00")}}, q("-150")},
       {q("cash"), {{{}, q("3034,500")}}, q("3034.5")},  // no first group of three: a decimal comma
       {q("cash"), {{{}, q("246913,910.19")}}, q("0")},  // a comma that groups nothing: no amount
       {q("cash"), {{kNull, q("246913,910.19")}}, q("NULL")},

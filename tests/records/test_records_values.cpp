@@ -310,7 +310,7 @@ TEST_P(RecordValues, AnInsertWritesEveryValueAsAnUpdateDoes) {
     const char *starts, *planned, *note, *badge;
     const char* expected;  // SQLite's; PostgreSQL's differ only by quoted numbers
   } cases[] = {
-      {"7:05", "2023-02-15T13:14:15", "", "", "'07:05' | '2023-02-15 13:14:15' | NULL | '' | 12"},
+      {"7:05", "2023-02-15T13:14:15", "", "", "'07:05:00' | '2023-02-15 13:14:15' | NULL | '' | 12"},
       {"13:14:15", "2023-02-15", "a note", "B-7", "'13:14:15' | '2023-02-15 00:00:00' | 'a note' | 'B-7' | 12"},
   };
   for (const auto& c : cases) {
@@ -333,6 +333,67 @@ TEST_P(RecordValues, AnInsertWritesEveryValueAsAnUpdateDoes) {
     if (!isPostgres()) EXPECT_EQ(stored(inserted), QString::fromLatin1(c.expected));
   }
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
+// A time of day given as text is read as the reader of typed values reads
+// the database's own texts: written in its one form, or refused in words
+// naming the field and the text, the row as it was; never midnight.
+TEST_P(RecordValues, ATimeIsWrittenAsReadOrRefusedInWords) {
+  ASSERT_TRUE(scratch.exec(isPostgres() ? QStringLiteral("CREATE TABLE \"door; times\" (\n"
+                                                         "  id serial PRIMARY KEY,\n"
+                                                         "  opens time,\n"
+                                                         "  label varchar(20)\n"
+                                                         ")")
+                                        : QStringLiteral("CREATE TABLE \"door; times\" (\n"
+                                                         "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                                         "  opens TIME,\n"
+                                                         "  label TEXT\n"
+                                                         ")")));
+  db->Refresh(true);
+  const QString table = QStringLiteral("door; times");
+  const auto opens = [&](qint64 id) {
+    RecordSetPtr row = scratch.query((isPostgres() ? QStringLiteral("select opens::text from \"door; times\" where id=")
+                                                   : QStringLiteral("select opens from \"door; times\" where id=")) +
+                                     QString::number(id));
+    return row && row->RecordCount() == 1 ? row->IdxField(1).StringValue() : QStringLiteral("<no row>");
+  };
+  const struct {
+    const char* given;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {"7:05", "07:05:00"}, {"19:05:09", "19:05:09"}, {"7:05 PM", "19:05:00"},     {"half past ten", nullptr},
+      {"25:00", nullptr},   {"10", nullptr},          {"10:30 and more", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    qrxtest::doubles().dialogs->messages.clear();
+    DatabaseRecord before;
+    before.Column(QStringLiteral("opens"), QStringLiteral("08:00:00"));
+    const qint64 held = db->InsertRecord(table, before);
+    ASSERT_GT(held, 0) << db->ErrorMessage().toStdString();
+    const qint64 rows = scratch.count(QStringLiteral("\"door; times\""));
+    DatabaseRecord record;
+    record.Column(QStringLiteral("opens"), QString::fromLatin1(c.given));
+    const qint64 inserted = db->InsertRecord(table, record);
+    db->UpdateRecord(table, record, held);
+    if (c.stored) {
+      ASSERT_GT(inserted, 0) << db->ErrorMessage().toStdString();
+      EXPECT_EQ(db->ErrorCode(), 0) << db->ErrorMessage().toStdString();
+      EXPECT_EQ(opens(inserted), QString::fromLatin1(c.stored));
+      EXPECT_EQ(opens(held), QString::fromLatin1(c.stored));
+      EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+      continue;
+    }
+    EXPECT_EQ(inserted, -1);
+    EXPECT_EQ(scratch.count(QStringLiteral("\"door; times\"")), rows);
+    EXPECT_EQ(opens(held), QStringLiteral("08:00:00"));
+    ASSERT_EQ(alerts().size(), 2);  // the insert's and the update's
+    for (const QString& alert : alerts()) {
+      EXPECT_TRUE(alert.contains(QStringLiteral("\"opens\""))) << alert.toStdString();
+      EXPECT_TRUE(alert.contains(QStringLiteral("\"") + QString::fromLatin1(c.given) + u'"')) << alert.toStdString();
+    }
+  }
+  expectCanaryWhole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordValues, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);

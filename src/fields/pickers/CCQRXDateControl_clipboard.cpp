@@ -38,12 +38,12 @@ void CCQRXDateControl::AddMenuHandlers() {
   MenuCommands::bind(this, QStringLiteral("EditPaste"), [this] { return EditPaste(); });
   MenuCommands::bind(this, QStringLiteral("EditClear"), [this] { return EditClear(); });
   // Enablers run only while the field is in the focused control chain; Clear
-  // stays as the menu bar sets it.
+  // stays as the menu bar sets it. Copy and Paste are the field's to decide
+  // both ways: an item the bar enables for any bound command (autoEnable)
+  // would otherwise offer a Paste that does nothing.
   MenuCommands::addEnabler(this, [this](MenuBar& bar) {
-    if (canCopy())
-      if (MenuItem::Ptr item = bar.child(QStringLiteral("EditCopy"))) item->setEnabled(true);
-    if (canPaste())
-      if (MenuItem::Ptr item = bar.child(QStringLiteral("EditPaste"))) item->setEnabled(true);
+    if (MenuItem::Ptr item = bar.child(QStringLiteral("EditCopy"))) item->setEnabled(canCopy());
+    if (MenuItem::Ptr item = bar.child(QStringLiteral("EditPaste"))) item->setEnabled(canPaste());
   });
 }
 

@@ -34,7 +34,7 @@ SegmentTexts segmentTexts(const DateFieldState& state, const SegmentTexts& previ
   using DateFieldRules::isMissing;
   t.day = paddedNumber(isMissing(state, Segment::Day) ? 0 : shown.day, 2);
   t.month = paddedNumber(isMissing(state, Segment::Month) ? 0 : shown.month, 2);
-  t.year = paddedNumber(isMissing(state, Segment::Year) ? 0 : shown.year, 4);
+  t.year = DateFieldRules::yearText(state, isMissing(state, Segment::Year) ? 0 : shown.year);
   if (state.showHours) {
     t.hour = paddedNumber(d.hour(), 2);
     t.minute = paddedNumber(d.minute(), 2);

@@ -3,6 +3,7 @@
 
 #include "db/engine/ValueText.h"
 #include "grid/CommonListBox.h"
+#include "util/TypedValues.h"
 
 #include <QKeyEvent>
 #include <algorithm>
@@ -49,6 +50,7 @@ constexpr unsigned kWholeDate = 7;  // day, month and year
 void dropTyped(DateFieldState& state) {
   state.typed.reset();
   state.typedRefused = false;
+  state.yearHalfTyped = false;
 }
 
 qint64& part(TypedDate& date, Segment segment) {
@@ -61,9 +63,10 @@ qint64& part(TypedDate& date, Segment segment) {
 
 // Date segments the user gave: the day they name goes into the held date,
 // its time of day kept; segments that name no day wait as they are, so
-// that typing never moves the date to a day nobody typed.
+// that typing never moves the date to a day nobody typed. A year half
+// typed (three digits) names no day whatever it holds.
 void writeDateSegments(DateFieldState& state, const TypedDate& date) {
-  if (namesADay(date)) {
+  if (namesADay(date) && !state.yearHalfTyped) {
     heldDate(state).setDate(date.year, date.month, date.day);
     dropTyped(state);
   } else {
@@ -72,6 +75,10 @@ void writeDateSegments(DateFieldState& state, const TypedDate& date) {
 }
 
 qsizetype fullBuffer(Segment segment) { return segment == Segment::Year ? 4 : 2; }
+
+// The keys that end a segment, as the reader takes them between day, month
+// and year.
+bool isSeparator(char16_t key) { return key == u'/' || key == u'-' || key == u'.'; }
 
 DateFieldEffects moveForward(DateFieldState& state) {
   DateFieldEffects e;
@@ -199,10 +206,12 @@ QString paddedNumber(qint64 value, int digits) {
   return value < 0 ? QLatin1Char('-') + text : text;
 }
 
+QString yearText(const DateFieldState& state, qint64 year) { return paddedNumber(year, state.yearHalfTyped ? 3 : 4); }
+
 QString typedDateText(const DateFieldState& state, const QString& separator) {
   if ((!state.typed && state.missing == 0) || state.undefined) return QString();
   const TypedDate t = shownWithZeros(state);
-  return paddedNumber(t.day, 2) + separator + paddedNumber(t.month, 2) + separator + paddedNumber(t.year, 4);
+  return paddedNumber(t.day, 2) + separator + paddedNumber(t.month, 2) + separator + yearText(state, t.year);
 }
 
 // ------------------------------------------------------------- value text
@@ -237,7 +246,7 @@ QString value(const DateFieldState& state) {
   if (!state.date || state.undefined) return QString();
   if (state.typed || state.missing != 0) {
     const TypedDate t = shownWithZeros(state);
-    const QString date = paddedNumber(t.year, 4) + u'-' + paddedNumber(t.month, 2) + u'-' + paddedNumber(t.day, 2);
+    const QString date = yearText(state, t.year) + u'-' + paddedNumber(t.month, 2) + u'-' + paddedNumber(t.day, 2);
     return state.showHours ? date + u' ' + state.date->sqlTime() : date;
   }
   return state.showHours ? state.date->sqlDateTime() : state.date->sqlDate();
@@ -346,8 +355,12 @@ DateFieldEffects step(DateFieldState& state, int delta) {
     // carries like any other date.
     TypedDate t = *state.typed;
     part(t, state.selected) += delta;
+    // The arrows step a half-typed year as the year it shows.
+    if (state.selected == Segment::Year) state.yearHalfTyped = false;
     if (fits(state.selected, part(t, state.selected))) {
       writeDateSegments(state, t);
+    } else if (state.yearHalfTyped) {
+      return e;  // no carry into a year not typed whole
     } else {
       const DateTime carried(t.year, t.month, t.day);
       date.setDate(carried.year(), carried.month(), carried.day());
@@ -378,6 +391,13 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
     if (isDateSegment(segment)) {
       TypedDate t = shownDate(state);
       part(t, segment) = typed;
+      if (segment == Segment::Year) {
+        // The year typed so far is read as the reader of typed dates reads
+        // a year of as many digits: one or two of this era, three refused.
+        const std::optional<qint64> year = TypedValues::yearOfThisEra(typed, int(state.keyBuffer.size()));
+        state.yearHalfTyped = !year.has_value();
+        if (year) t.year = *year;
+      }
       state.missing &= ~segmentBit(segment);
       writeDateSegments(state, t);
     } else {
@@ -401,13 +421,13 @@ DateFieldEffects typeDigit(DateFieldState& state, int digit) {
 
 DateFieldEffects keyDown(DateFieldState& state, char16_t key, bool shiftDown) {
   const bool movedBySelf = std::exchange(state.movedBySelf, false);
-  if ((key == u'/' || key == u'-') && movedBySelf) {
+  if (isSeparator(key) && movedBySelf) {
     // The separator of the segment the digits completed: the move is made.
     DateFieldEffects e;
     e.consumed = true;
     return e;
   }
-  if ((key == kKeyTab && !shiftDown) || key == kKeyRight || key == u'/' || key == u'-') return moveForward(state);
+  if ((key == kKeyTab && !shiftDown) || key == kKeyRight || isSeparator(key)) return moveForward(state);
   if (key == kKeyTab || key == kKeyLeft) return moveBackward(state);
   if (key == kKeyUp || key == kKeyDown) {
     DateFieldEffects e = step(state, key == kKeyUp ? 1 : -1);

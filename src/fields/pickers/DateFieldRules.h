@@ -24,8 +24,14 @@
 //   month and year not typed yet are missing (shown as zeros, never taken
 //   from the empty field's 1 January of year 1), and the date is refused
 //   like a day its month lacks until each is typed;
-// - a "/" or "-" typed right after two digits moved the selection on by
-//   themselves is that move, not another one ("15/03/2016" is typed as
+// - the year typed is read as the reader of typed dates reads a year of as
+//   many digits (TypedValues::yearOfThisEra): one or two digits are a year
+//   of this era ("16" is 2016, "99" is 1999), four are the year itself
+//   ("0016"), and three are a year half typed, which names no day: it is
+//   shown and refused as typed ("01/01/016") until the year is typed again;
+// - "/", "-" and "." end a segment as the reader's separators do, and one
+//   typed right after two digits moved the selection on by themselves is
+//   that move, not another one ("15/03/2016" and "15.03.2016" are typed as
 //   "15032016" is, as "5/3/2016" already was);
 // - an empty value in a field that shows today by default shows the current
 //   moment, never the date of the record shown before; a value that reads
@@ -73,6 +79,9 @@ struct DateFieldState {
   // the last day they named.
   std::optional<TypedDate> typed;
   bool typedRefused = false;  // the typed date was checked: the field shows it marked
+  // The year segment holds three digits typed: a year half typed, kept in
+  // `typed` (never in the held date) and written with three digits.
+  bool yearHalfTyped = false;
   // The date segments not typed since the field was empty (bits of
   // segmentBit); the held date's components there stand for nothing.
   unsigned missing = 0;
@@ -127,9 +136,11 @@ bool checkTyped(DateFieldState& state);
 // A number written with at least `digits` digits, its sign before them
 // ("07", "0987", "-0005"): the segments' "00" and "0000" patterns.
 QString paddedNumber(qint64 value, int digits);
+// The year segment's text: four digits, or the three of a year half typed.
+QString yearText(const DateFieldState& state, qint64 year);
 // The typed date that names no day or misses a segment, as the field shows
-// it ("31/02/2001", "15/00/0000" with separator "/"); empty when the field
-// holds a date.
+// it ("31/02/2001", "15/00/0000", "01/01/016" with separator "/"); empty
+// when the field holds a date.
 QString typedDateText(const DateFieldState& state, const QString& separator);
 
 // ---- value text

@@ -542,6 +542,38 @@ TEST_P(DateControlWidget, TheEditMenuFollowsTheFocusedFieldAndItsCommandsGoOn) {
   EXPECT_TRUE(birth->IsUndefined());
 }
 
+// The application's menu bar enables an item whose command a focused
+// control binds (autoEnable); the field still offers Paste only for a text
+// that reads as a date, and Copy only for a date it holds.
+TEST_P(DateControlWidget, PasteIsOfferedOnlyForADateOnTheClipboard) {
+  showPage();
+  auto bar = std::make_shared<MenuBar>();
+  auto edit = MenuItem::create(q("EditMenu"), q("Edit"));
+  for (const char* name : {"EditCopy", "EditPaste"}) {
+    MenuItem::Ptr item = MenuItem::create(q(name), q(name));
+    item->setAutoEnable(true);
+    edit->append(item);
+  }
+  bar->append(edit);
+  const auto enabled = [&](const char* name) { return bar->child(q(name))->isEnabled(); };
+  focusWith(birth, q("2024-03-15"));
+  const struct {
+    const char* clipboard;
+    bool pastes;
+  } boards[] = {
+      {"abc", false}, {"", false}, {"2016-02-31", false}, {"2016-03-15 10:00:00", true}, {"2016-03-15", true}};
+  for (const auto& b : boards) {
+    SCOPED_TRACE(b.clipboard);
+    QGuiApplication::clipboard()->setText(q(b.clipboard));
+    MenuCommands::runEnablingPass(bar.get());
+    EXPECT_EQ(enabled("EditPaste"), b.pastes);
+    EXPECT_TRUE(enabled("EditCopy"));
+  }
+  birth->ClearDate();
+  MenuCommands::runEnablingPass(bar.get());
+  EXPECT_FALSE(enabled("EditCopy"));
+}
+
 // ------------------------------------------------------- load and save
 
 TEST_P(DateControlTest, DateAndTimestampColumnsLoadAndSaveBack) {
@@ -608,6 +640,14 @@ TEST_P(DateControlTest, ATypedDateIsStoredAsTypedOrTheSaveIsRefused) {
       {birth, "birth date", "2024-03-15", "31022001", nullptr, "31/02/2001"},
       {hired, "hired", "2024-03-15", "29022023", nullptr, "29/02/2023"},
       {birth, "birth date", "2024-03-15", "31042024", nullptr, "31/04/2024"},
+      // a year of two digits as the reader of typed dates reads it, three refused
+      {birth, "birth date", "2024-03-15", "15/03/16", "2016-03-15", nullptr},
+      {birth, "birth date", "2024-03-15", "1/1/99", "1999-01-01", nullptr},
+      {birth, "birth date", "2024-03-15", "1/1/016", nullptr, "01/01/016"},
+      // dots separate, over a held date and after Backspace alike
+      {hired, "hired", "2010-06-20", "5.3.2016", "2016-03-05 00:00:00", nullptr},
+      {birth, "birth date", "2010-06-20", "X5.3.2016", "2016-03-05", nullptr},
+      {birth, "birth date", "2010-06-20", "X15.03.", nullptr, "15/03/0000"},
   };
   const auto storedText = [&](const char* column) {
     RecordSetPtr row = scratch.query(q("select \"%1\" from \"staff; dates\" where id=1").arg(q(column)));

@@ -361,14 +361,20 @@ TEST(DateFieldDigits, DigitsWriteTheSegmentOnlyWhenTheyFit) {
       {"2024-03-10 10:00:00", false, false, D, "45", "2024-03-04 10:00:00", M, "", false},
       {"2024-03-10 10:00:00", false, false, M, "13", "2024-01-10 10:00:00", Y, "", false},
       // the year, digit by digit: 29 February stays as typed
-      {"2024-02-29 10:00:00", false, false, Y, "2", "0002-02-29 10:00:00", Y, "2", false},
+      // the year, digit by digit, read as a year of as many digits is:
+      // one or two of this era, three half typed, four the year itself;
+      // 29 February stays as typed
+      {"2024-02-29 10:00:00", false, false, Y, "2", "2002-02-29 10:00:00", Y, "2", false},
+      {"2024-02-29 10:00:00", false, false, Y, "0", "2000-02-29 10:00:00", Y, "0", false},
+      {"2024-02-29 10:00:00", false, false, Y, "20", "2020-02-29 10:00:00", Y, "20", false},
+      {"2024-02-29 10:00:00", false, false, Y, "202", "202-02-29 10:00:00", Y, "202", false},
       {"2024-02-29 10:00:00", false, false, Y, "2023", "2023-02-29 10:00:00", Y, "2023", true},
       {"2024-02-29 10:00:00", false, false, Y, "2028", "2028-02-29 10:00:00", Y, "2028", true},
-      {"2024-02-29 10:00:00", false, false, Y, "0", "0000-02-29 10:00:00", Y, "0", false},
+      {"2024-02-29 10:00:00", false, false, Y, "0016", "0016-02-29 10:00:00", Y, "0016", true},
       // a whole date typed from the day
       {"2024-03-15 10:00:00", false, false, D, "05111999", "1999-11-05 10:00:00", Y, "1999", true},
       // with hours the year never moves on by itself; a fifth digit starts anew
-      {"2024-03-15 10:00:00", true, false, Y, "20241", "0001-03-15 10:00:00", Y, "1", false},
+      {"2024-03-15 10:00:00", true, false, Y, "20241", "2001-03-15 10:00:00", Y, "1", false},
       {"2024-03-15 10:00:00", true, false, H, "07", "2024-03-15 07:00:00", Mi, "", false},
       {"2024-03-15 10:00:00", true, false, H, "24", "2024-03-15 02:00:00", Mi, "", false},
       // the last shown segment: a full buffer starts a new one
@@ -576,8 +582,20 @@ TEST(DateFieldDigits, ADateTypedIntoAClearedFieldIsWholeOrRefused) {
       {"15032016", "2016-03-15", ""},
       {"5/3/2016", "2016-03-05", ""},
       {"05/3/2016", "2016-03-05", ""},
-      // a year of two digits is the year typed, as the field always read it
-      {"15/03/16", "0016-03-15", ""},
+      // a year of one or two digits is a year of this era, as the reader
+      // of typed dates reads it; three digits are a year half typed
+      {"15/03/16", "2016-03-15", ""},
+      {"1/1/99", "1999-01-01", ""},
+      {"1/1/50", "2050-01-01", ""},
+      {"1/1/51", "1951-01-01", ""},
+      {"29/02/00", "2000-02-29", ""},
+      {"7/8/5", "2005-08-07", ""},
+      {"1/1/016", "016-01-01", "01/01/016"},
+      {"1/1/0016", "0016-01-01", ""},
+      // "." separates as "/" and "-" do
+      {"5.3.2016", "2016-03-05", ""},
+      {"15.03.16", "2016-03-15", ""},
+      {"15.03.2016", "2016-03-15", ""},
       // a day the month lacks stays refused however it is typed
       {"31/02/2016", "2016-02-31", "31/02/2016"},
       // a second "/" is a move of its own: the month is left missing
@@ -635,4 +653,51 @@ TEST(DateFieldDigits, ADateTypedIntoAClearedFieldIsWholeOrRefused) {
   focusLost(kept);
   EXPECT_EQ(value(kept), QStringLiteral("2010-06-15"));
   EXPECT_FALSE(kept.typedRefused);
+}
+
+// Typed over a date the field holds: the date typed and no other, the dotted
+// form included; a year half typed is refused as typed and the held date
+// stays until the year is typed whole.
+TEST(DateFieldDigits, ADateTypedOverAHeldDateIsTheDateTyped) {
+  struct Case {
+    const char* keys;     // from the day on
+    const char* value;    // GetValue
+    const char* refused;  // the text a save refuses; "" when the field holds a date
+  };
+  const Case cases[] = {
+      {"5.3.2016", "2016-03-05", ""}, {"05.03.16", "2016-03-05", ""},        {"5-3-99", "1999-03-05", ""},
+      {"15/03/16", "2016-03-15", ""}, {"1/1/016", "016-01-01", "01/01/016"}, {"29.02.23", "2023-02-29", "29/02/2023"},
+      {"29.02.24", "2024-02-29", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    DateFieldState s = field("2010-06-20 08:30:00");
+    focusGained(s, false);
+    type(s, QString::fromLatin1(c.keys));
+    focusLost(s);
+    EXPECT_EQ(value(s), QString::fromLatin1(c.value));
+    EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString::fromLatin1(c.refused));
+    EXPECT_EQ(s.typedRefused, qstrlen(c.refused) > 0);
+    // The held date is the day typed, its time of day kept.
+    if (qstrlen(c.refused) == 0) EXPECT_EQ(held(s), QString::fromLatin1(c.value) + QStringLiteral(" 08:30:00"));
+  }
+
+  // A year half typed is mended by typing the year again.
+  DateFieldState s = field("2010-06-20 08:30:00");
+  focusGained(s, false);
+  type(s, QStringLiteral("1/1/016"));
+  ASSERT_TRUE(s.yearHalfTyped);
+  EXPECT_EQ(DateFieldGeometry::segmentTexts(s).year, QStringLiteral("016"));
+  select(s, Segment::Year);
+  type(s, QStringLiteral("16"));
+  EXPECT_FALSE(s.yearHalfTyped);
+  EXPECT_EQ(typedDateText(s, QStringLiteral("/")), QString());
+  EXPECT_EQ(value(s), QStringLiteral("2016-01-01"));
+  // Or stepped with the arrows, as the year it shows.
+  select(s, Segment::Year);
+  type(s, QStringLiteral("201"));
+  ASSERT_TRUE(s.yearHalfTyped);
+  step(s, 1);
+  EXPECT_FALSE(s.yearHalfTyped);
+  EXPECT_EQ(value(s), QStringLiteral("0202-01-01"));
 }
