@@ -12,8 +12,8 @@
 //    layer writes is one the reader takes again unchanged);
 //  - a number kind never takes a text holding a letter (the exponent's "e"
 //    of a decimal apart), and a value stays within the column's bounds;
-//  - a date's year has four digits (1 to 9999), and a date-time's offset
-//    is one of a real zone;
+//  - a date's year has four digits (1 to 9999), a date-time holds no
+//    offset, and a moment's offset is one of a real zone;
 //  - an SQL moment read from the text reads back the same from the text it
 //    writes;
 //  - digits, a "." and digits read as the same number as with the locale's
@@ -47,8 +47,9 @@ const platform::Regex& formOf(Kind kind) {
   static const platform::Regex boolean(QStringLiteral("^[01]$"));
   static const platform::Regex date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
   static const platform::Regex time(QStringLiteral("^[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?$"));
-  static const platform::Regex dateTime(QStringLiteral(
-      "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?([+-](0[0-9]|1[0-5]):[0-5][0-9])?$"));
+  // A date-time column holds local times: an offset typed is worked in.
+  static const platform::Regex dateTime(
+      QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?$"));
   static const platform::Regex moment(QStringLiteral(
       "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?[+-](0[0-9]|1[0-5]):[0-5][0-9]$"));
   static const platform::Regex anything(QStringLiteral("(?s)^.*$"));

@@ -2,6 +2,7 @@
 #include "db/FieldValueKinds.h"
 
 #include "db/QRXField.h"
+#include "db/engine/FieldTypes.h"
 
 namespace qrxschema {
 
@@ -18,5 +19,9 @@ TypedValues::Kind valueKind(const QRXField& field) {
 }
 
 bool emptyTextIsNull(const QRXField& field) { return TypedValues::emptyIsNull(valueKind(field), !field.NotNull); }
+
+bool holdsExactDecimals(const QRXField& field) {
+  return field.FieldType == FieldTypes::kDecimal || field.DeclaredType == QLatin1String("numeric");
+}
 
 }  // namespace qrxschema

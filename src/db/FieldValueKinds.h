@@ -17,5 +17,10 @@ TypedValues::Kind valueKind(const QRXField& field);
 // false only for a text column that must have a value, which takes the
 // empty text.
 bool emptyTextIsNull(const QRXField& field);
+// The column keeps decimals exactly as written (SQLite's DECIMAL and
+// NUMERIC, PostgreSQL's numeric, which the model counts among the
+// doubles): its values go to the engine as their digits, never through a
+// double, which would bend those past the fifteenth.
+bool holdsExactDecimals(const QRXField& field);
 
 }  // namespace qrxschema

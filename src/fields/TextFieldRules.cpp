@@ -1,6 +1,7 @@
 // The bound text field's display, read-back, save, search and drop rules.
 #include "fields/TextFieldRules.h"
 
+#include "db/FieldValueKinds.h"
 #include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
 #include "db/structure/SchemaSupport.h"
@@ -106,7 +107,7 @@ void saveTyped(DatabaseRecord& record, const QRXField& field, const QString& fie
     record.Int64Column(fieldName, typed.value.toLongLong());
   } else if (field.IsaCurrency()) {
     record.CurrencyColumn(fieldName, ValueText::toCurrency(typed.value));
-  } else if (field.FieldType == FieldTypes::kDecimal || field.DeclaredType == QLatin1String("numeric")) {
+  } else if (qrxschema::holdsExactDecimals(field)) {
     // Digit for digit, never through a double: a wide decimal keeps them.
     record.setColumn(fieldName, FieldTypes::kDecimal, typed.value);
   } else if (field.IsaNumber()) {

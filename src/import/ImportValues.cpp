@@ -56,6 +56,13 @@ Utilitaires::Currency currencyOf(const QString& plain) {
   return Utilitaires::Currency::fromRaw(ValueText::toCurrency(plain));
 }
 
+// The value text goes as its digits: a plain number (the reader's plain
+// form, as a read value's text is) for a column that keeps decimals
+// exactly, which a double would bend past its fifteenth digit.
+bool exactDecimal(const FieldTarget& target, const QString& valueText) {
+  return target.typeCode == FieldTypes::kDecimal && TypedValues::readPlainNumber(valueText).has_value();
+}
+
 }  // namespace
 
 RowOptions rowOptions(const QString& optionsText) {
@@ -92,6 +99,7 @@ ValueKind valueKindOf(const QRXField& field) {
 FieldTarget fieldTarget(const QRXField& field) {
   FieldTarget target{field.ColumnName, valueKindOf(field), static_cast<int>(field.FieldType),
                      QRXDatabaseModule::QRXTypedColumn(field)};
+  if (target.kind == ValueKind::Float && qrxschema::holdsExactDecimals(field)) target.typeCode = FieldTypes::kDecimal;
   target.reading.name = field.TableFieldName();
   return target;
 }
@@ -149,8 +157,13 @@ ReadValue readValue(const FieldTarget& target, const QString& text, const RowOpt
   const QString& plain = read.text;
   switch (target.kind) {
     case ValueKind::Date:
-      // A time of day alone joins the stored day (withTimePart).
-      if (!timePart && reading.moment) read.value.date = reading.moment->localWallClock();
+      // A time of day alone joins the stored day (withTimePart). A moment
+      // for a column that holds moments is written as the reader wrote it,
+      // with its offset, as a page writes it; a date of it only where the
+      // date-part option needs one.
+      if (!timePart && reading.moment &&
+          (target.reading.kind != TypedValues::Kind::DateTimeWithOffset || options.onlyDatePart))
+        read.value.date = reading.moment->localWallClock();
       break;
     case ValueKind::Integer: read.value.integer = plain.toLongLong(); break;
     case ValueKind::Float: read.value.real = TypedValues::plainDouble(plain).value_or(0.0); break;
@@ -232,7 +245,10 @@ void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QS
       return;
     case ValueKind::Float:
       if (options.setToNull && isZeroValue(target.kind, value)) return;
-      record.DoubleColumn(column, value.real);
+      if (exactDecimal(target, valueText))
+        record.setColumn(column, FieldTypes::kDecimal, valueText);
+      else
+        record.DoubleColumn(column, value.real);
       return;
     case ValueKind::Currency:
       if (options.setToNull && isZeroValue(target.kind, value)) return;
@@ -271,7 +287,10 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
         const auto date = withTimePart(stored ? *stored : Utilitaires::DateDuJour(), valueText, value.date);
         if (date) field.DateValue(*date);  // the record set knows a date column
       } else if (!value.date) {
-        if (ValueText::toDate(valueText)) field.StringValue(valueText);
+        // A moment with its offset, in the column's form, as a new record's
+        // write puts it.
+        if (const std::optional<TypedValues::SqlMoment> moment = TypedValues::readSqlMoment(valueText))
+          field.StringValue(QRXDatabaseModule::QRXColumnDateText(target.typeCode == FieldTypes::kTimestamp, *moment));
         return;
       } else if (options.onlyDatePart) {
         field.DateValue(stored ? withDatePart(*stored, *value.date) : *value.date);
@@ -284,7 +303,11 @@ void writeFieldByKind(DatabaseField field, const FieldTarget& target, const QStr
       if (!(options.setToNull && isZeroValue(target.kind, value))) field.IntegerValue(value.integer);
       return;
     case ValueKind::Float:
-      if (!(options.setToNull && isZeroValue(target.kind, value))) field.DoubleValue(value.real);
+      if (options.setToNull && isZeroValue(target.kind, value)) return;
+      if (exactDecimal(target, valueText))
+        field.StringValue(valueText);
+      else
+        field.DoubleValue(value.real);
       return;
     case ValueKind::Currency:
       if (!(options.setToNull && isZeroValue(target.kind, value))) field.CurrencyValue(value.currency.raw());

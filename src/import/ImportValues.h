@@ -52,7 +52,8 @@ ValueKind valueKindOf(const QRXField& field);
 
 // Where a value goes: the column as records and record sets name it, its
 // kind, and its type code (a date column takes a date, a timestamp its
-// date and time; a 64-bit integer column its own code).
+// date and time; a 64-bit integer column its own code; a column that keeps
+// decimals exactly, qrxschema::holdsExactDecimals, FieldTypes::kDecimal).
 struct FieldTarget {
   QString column;
   ValueKind kind = ValueKind::Text;

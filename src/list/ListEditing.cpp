@@ -85,6 +85,12 @@ std::optional<QString> cellLiteral(const QRXField& field, const QString& text, c
     case TypedValues::Kind::Integer:
     case TypedValues::Kind::Decimal:
     case TypedValues::Kind::Amount: return read.value;
+    case TypedValues::Kind::Date:
+    case TypedValues::Kind::DateTime:
+    case TypedValues::Kind::DateTimeWithOffset:
+      // In the column's one form, as the record writes put it.
+      if (read.moment) return quoted(QRXDatabaseModule::QRXColumnDateText(field, *read.moment), engine.engine);
+      return quoted(read.value, engine.engine);
     default: return quoted(read.value, engine.engine);
   }
 }

@@ -144,13 +144,8 @@ std::optional<QString> sqliteNumberRefusal(const QRXField& field, const Database
 
 bool isBinaryEntry(const DatabaseRecord::Entry& entry) { return FieldTypes::isBinary(entry.type); }
 
-// A date in the one form its column's kind gives every date it holds:
-// "2023-02-15" in a date column, "2023-02-15 00:00:00" in a date-time or
-// timestamp column (a fraction of a second kept as written, an offset as
-// "+02:00").
-// SQLite keeps texts as given, so a date written in another form than the
-// column's other rows would compare and sort apart from the same date
-// there. None when the text reads as no date.
+// A date in the one form its column's kind gives every date it holds
+// (QRXColumnDateText); none when the text reads as no date.
 struct ColumnDate {
   QString text;               // the column's form
   platform::DateTime moment;  // the date read
@@ -162,14 +157,7 @@ bool beforeYearOne(const platform::DateTime& moment) { return moment.year() < 1;
 
 std::optional<ColumnDate> columnDate(const QRXField& field, const TypedValues::SqlMoment& moment) {
   if (beforeYearOne(moment.wallClock)) return std::nullopt;
-  ColumnDate out{QString(), moment.wallClock, moment.offsetSeconds.has_value()};
-  if (!field.IsaTimeStamp()) {
-    out.text = moment.wallClock.sqlDate();
-    return out;
-  }
-  out.text = moment.wallClock.sqlDateTime() + moment.fraction;
-  if (out.zoned) out.text += u' ' + moment.offsetText();
-  return out;
+  return ColumnDate{QRXColumnDateText(field, moment), moment.wallClock, moment.offsetSeconds.has_value()};
 }
 
 std::optional<ColumnDate> readColumnDate(const QRXField& field, const QString& text) {

@@ -122,9 +122,22 @@ bool QRXisNumeric(const QString& text) {
   return isPlainNumber(pointed);
 }
 
+namespace {
+
+bool onPostgres(const QRXField& field) {
+  const std::shared_ptr<QRXTable> table = field.mParent.lock();
+  return table && table->mParent && table->mParent->Engine() == dbPostgreSQL;
+}
+
+}  // namespace
+
 int QRXAmountDecimals(const QRXField& field) {
-  if (field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal) return field.Scale >= 0 ? int(field.Scale) : 2;
-  if (field.IsaFloat() && field.Scale >= 0) return int(field.Scale);
+  const bool decimals = field.IsaCurrency() || field.IsaFloat() || field.FieldType == FieldTypes::kDecimal;
+  if (decimals && field.Scale >= 0) return int(field.Scale);
+  // PostgreSQL's money keeps the two decimals of its server's currency,
+  // and rounds to them itself; any other amount column holds the
+  // framework's amounts, in ten-thousandths.
+  if (field.IsaCurrency()) return onPostgres(field) ? 2 : 4;
   return -1;
 }
 
@@ -134,8 +147,7 @@ TypedValues::Column QRXTypedColumn(const QRXField& field) {
   column.name = field.ColumnName;
   column.nullable = !field.NotNull;
   column.kind = qrxschema::valueKind(field);
-  const std::shared_ptr<QRXTable> table = field.mParent.lock();
-  const bool postgres = table && table->mParent && table->mParent->Engine() == dbPostgreSQL;
+  const bool postgres = onPostgres(field);
   if (column.kind == Kind::Integer) {
     const QString type = postgres ? field.DeclaredType : QString();
     const qint64 bits = type == QLatin1String("int2") ? 16 : type == QLatin1String("int4") ? 32 : 64;
@@ -145,7 +157,10 @@ TypedValues::Column QRXTypedColumn(const QRXField& field) {
     }
   } else if (column.kind == Kind::Amount || column.kind == Kind::Decimal) {
     column.scale = QRXAmountDecimals(field);
-    if (postgres) column.precision = int(field.Precision);
+    // A declared numeric(p,s) holds p - s digits before the mark on every
+    // engine: SQLite would store any number, where a copy of the file on
+    // a server would then refuse it.
+    if (field.Scale >= 0) column.precision = int(field.Precision);
   }
   return column;
 }
@@ -158,8 +173,20 @@ TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& te
   return TypedValues::read(text, QRXTypedColumn(field), QLocale::c());
 }
 
+QString QRXColumnDateText(const QRXField& field, const TypedValues::SqlMoment& moment) {
+  return QRXColumnDateText(field.IsaTimeStamp(), moment);
+}
+
+QString QRXColumnDateText(bool timestamp, const TypedValues::SqlMoment& moment) {
+  if (!timestamp) return moment.wallClock.sqlDate();
+  QString text = moment.wallClock.sqlDateTime() + moment.fraction;
+  if (moment.offsetSeconds) text += u' ' + moment.offsetText();
+  return text;
+}
+
 bool QRXHoldsAmounts(const QRXField& field, int valueType) {
-  return QRXAmountDecimals(field) >= 0 || (field.IsaFloat() && valueType == FieldTypes::kDecimal);
+  return field.IsaCurrency() || field.FieldType == FieldTypes::kDecimal || (field.IsaFloat() && field.Scale >= 0) ||
+         (field.IsaFloat() && valueType == FieldTypes::kDecimal);
 }
 
 QString QRXAmountText(const QString& stored) {

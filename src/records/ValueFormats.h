@@ -48,15 +48,16 @@ bool QRXisNumeric(const QString& text);
 // The column a field is to the reader of typed values (util/TypedValues.h):
 // its name, kind and bounds as the engine's type gives them. Integers hold
 // the range of their PostgreSQL type (smallint, integer, bigint), 64 bits
-// on SQLite, which stores any integer in any integer column; numeric(p,s)
-// holds p digits, s of them decimals, on PostgreSQL; amounts and decimals
-// are rounded to the decimals the column keeps (amountDecimals); a
-// PostgreSQL timestamptz holds moments with their offset.
+// on SQLite, which stores any integer in any integer column; a declared
+// numeric(p,s) holds p digits, s of them decimals, on every engine;
+// amounts and decimals are rounded to the decimals the column keeps
+// (QRXAmountDecimals); a timestamptz holds moments with their offset.
 TypedValues::Column QRXTypedColumn(const QRXField& field);
-// The decimals an amount typed for the column keeps: its declared scale,
-// two where a currency or decimal column declares none (a float column with
-// a declared scale is PostgreSQL's numeric, which the model reads as a
-// double); -1 for a column whose numbers are not rounded.
+// The decimals a number typed for the column keeps: its declared scale (a
+// float column with a declared scale is PostgreSQL's numeric, which the
+// model reads as a double); for an amount column that declares none, the
+// framework's four (PostgreSQL's money: the two its server keeps); -1 for a
+// column whose numbers are kept as typed, a decimal without a scale too.
 int QRXAmountDecimals(const QRXField& field);
 // A text typed for the field, read in the user's locale: the one reading
 // every writer of typed values asks before it writes.
@@ -64,6 +65,15 @@ TypedValues::Reading QRXReadTypedValue(const QRXField& field, const QString& tex
 // A value the database gave for the field, read back the same way in its
 // own form (the C locale), as a value left untouched is written again.
 TypedValues::Reading QRXReadStoredValue(const QRXField& field, const QString& text);
+// A date in the one form its column gives every date it holds, whichever
+// path writes it: "2023-02-15" in a date column, "2023-02-15 00:00:00" in a
+// date-time or timestamp column, a fraction of a second kept as written
+// and an offset, where the moment has one, after a blank ("+02:00").
+// SQLite keeps texts as given, so a date written in another form than the
+// column's other rows would compare and sort apart from the same date.
+QString QRXColumnDateText(const QRXField& field, const TypedValues::SqlMoment& moment);
+// The same for a column known by its kind alone: a timestamp, or a date.
+QString QRXColumnDateText(bool timestamp, const TypedValues::SqlMoment& moment);
 // Amounts as every window shows them (lists, included lists, pages, the
 // Replace window's value list): the field holds amounts when it is a
 // currency or decimal column (valueType: the type a value of a float

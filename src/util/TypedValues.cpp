@@ -541,11 +541,29 @@ Reading readDate(const QString& text, const Column& column, const QLocale& local
   return r;
 }
 
+// A moment typed with its offset for a column that holds no offset: the
+// same moment on the user's wall clock, which is what such a column holds
+// for every other value the program writes there.
+std::optional<platform::DateTime> localWallClock(const TypedMoment& typed) {
+  SqlMoment moment;
+  moment.wallClock = typed.wallClock;
+  moment.offsetSeconds = typed.offsetSeconds;
+  const platform::DateTime local = moment.localWallClock();
+  if (local.year() < 1 || local.year() > 9999) return std::nullopt;
+  return local;
+}
+
 Reading readDateTime(const QString& text, const Column& column, const QLocale& locale) {
-  const std::optional<TypedMoment> moment = readTypedMoment(text, locale);
+  std::optional<TypedMoment> moment = readTypedMoment(text, locale);
   if (!moment) return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
   std::optional<qint32> offset = moment->offsetSeconds;
-  QString value = moment->sqlForm && !offset && moment->fraction.isEmpty() && isSqlForm(text, true)
+  if (offset && column.kind == Kind::DateTime) {
+    const std::optional<platform::DateTime> local = localWallClock(*moment);
+    if (!local) return refuse(Refusal::Reason::NotADate, column, text, exampleDate(locale));
+    moment->wallClock = *local;
+    offset.reset();
+  }
+  QString value = moment->sqlForm && !moment->offsetSeconds && moment->fraction.isEmpty() && isSqlForm(text, true)
                       ? text
                       : moment->wallClock.sqlDateTime() + moment->fraction;
   // The offset of the user's zone at that moment, not of now: a winter

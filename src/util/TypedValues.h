@@ -28,12 +28,12 @@
 //    refused. A time of day after a date is refused unless it is midnight;
 //  - time: H:MM or H:MM:SS (24 hours, or 1-12 with the locale's AM/PM or
 //    "AM"/"PM"), a fraction of a second kept;
-//  - date-time: a date as above, optionally followed by a time of day
-//    (midnight when none), and optionally by a UTC offset ("Z", "+02",
-//    "+0200", "+02:00") that is kept (years 1 to 9999 in every date
-//    form); a date-time with offset (a column
-//    that holds moments, PostgreSQL's timestamptz) is given the offset of
-//    the user's time zone at that moment when none is typed;
+//  - date-time: a date as above, optionally a time of day (midnight when
+//    none) and a UTC offset ("Z", "+02", "+0200", "+02:00"), years 1 to
+//    9999 in every form. A column that holds moments (timestamptz) keeps
+//    the offset typed, and takes the user's zone's at that moment when
+//    none is; a column without a zone takes a moment typed with an offset
+//    on the user's wall clock, without one, as it holds every other value;
 //  - Boolean: true is "1", TRUE, T, YES, Y, ON, VRAI, OUI, O and the texts
 //    the lists write for true (Utilitaires::kTrue); false is "0", FALSE, F,
 //    NO, N, OFF, FAUX, NON and the list's text for false when it has one;
@@ -47,7 +47,7 @@
 // amounts "-1234.5" (no grouping, "." as the mark, no trailing zeros, an
 // exponent kept for a decimal typed with one: "1.5e-3"); dates
 // "2024-03-07"; times "07:05:00"; date-times "2024-03-07 07:05:00" with
-// ".5" for a fraction and "+02:00" for an offset when there are; Booleans
+// ".5" for a fraction and "+02:00" for a moment's offset; Booleans
 // "1" and "0".
 #pragma once
 

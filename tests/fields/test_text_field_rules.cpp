@@ -45,17 +45,17 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
       {FieldTypes::kCurrency, "0", "", "0.00", true, "0"},
       {FieldTypes::kCurrency, "", "", "", true, ""},
       {FieldTypes::kCurrency, "12.5", "", "12.50", true, "12.5"},
-      {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.57"},
+      {FieldTypes::kCurrency, "-1234.5678", "", "-1,234.5678", true, "-1234.5678"},
       {FieldTypes::kCurrency, "$1,234.50", "", "1,234.50", true, "1234.5"},
       {FieldTypes::kCurrency, "12.5", "0.0", "12.5", true, "12.5"},
       {FieldTypes::kDecimal, "1234.5", "", "1,234.50", true, "1234.5"},
-      {FieldTypes::kDecimal, "0.995", "", "0.995", true, "1"},
+      {FieldTypes::kDecimal, "0.995", "", "0.995", true, "0.995"},
       {FieldTypes::kDecimal, "-0.50", "", "-0.50", true, "-0.5"},
       {FieldTypes::kDecimal, "", "", "", true, ""},
       // No digit of the stored value is hidden: more decimals than an
       // amount holds, or no amount at all, show as stored.
-      {FieldTypes::kDecimal, "3.14159", "", "3.14159", true, "3.14"},
-      {FieldTypes::kDecimal, "1e-07", "", "1e-07", true, "0"},
+      {FieldTypes::kDecimal, "3.14159", "", "3.14159", true, "3.14159"},
+      {FieldTypes::kDecimal, "1e-07", "", "1e-07", true, "1e-07"},
       {FieldTypes::kInteger, "", "#,##0.00", "", false, ""},
       {FieldTypes::kInteger, "42", "", "42", false, "42"},
       {FieldTypes::kDouble, "3.5", "", "3.5", false, "3.5"},
@@ -70,8 +70,8 @@ TEST(TextFieldRules, DisplayAndReadBackPerColumnType) {
     EXPECT_EQ(d.text, q(r.shown));
     EXPECT_EQ(d.rightAligned, r.right);
     // A number column reads the shown text back as if the user had typed
-    // it: an amount typed is kept to two decimals where its column declares
-    // none.
+    // it: where its column declares no scale, an amount keeps the
+    // framework's four decimals and a decimal every digit typed.
     if (field.IsaNumber() || field.IsaBoolean())
       EXPECT_EQ(typedToSave(field, d.text, q("\x01"), QString()).value, q(r.readBack));
   }
