@@ -4,6 +4,7 @@
 // code and shows it to the user. The catalogue of a name no table can have
 // is that of no table.
 #include "db/QRXDatabase.h"
+#include "db/ReadOnlyTables.h"
 
 #include "appbase/Alerts.h"
 #include "db/TableChanges.h"
@@ -124,6 +125,10 @@ void QRXDatabase::ShowError(qint64 code, const QString& message) {
   }
   if (IsReadOnlyRefusal(code)) {
     TellReadOnly(message);
+    return;
+  }
+  if (code == ReadOnlyTables::kNotOneRecord) {
+    Utilitaires::Alerte(message, QString());
     return;
   }
   Utilitaires::Alerte(QStringLiteral("Database Error: ") + ErrorCodeText(code), message);

@@ -60,7 +60,8 @@ std::shared_ptr<QRXField> QRXTable::GetField(const QString& name) const {
 std::shared_ptr<QRXField> QRXTable::GetPrimaryKey() const {
   for (const auto& f : Fields)
     if (f->IsPrimary) return f;
-  return GetField(QStringLiteral("id"));
+  const RecordNames& names = Names();
+  return names.keyFields().size() == 1 ? names.keyFields().front() : nullptr;
 }
 
 QString QRXTable::GetPrimaryKeyAsString() const {
@@ -169,6 +170,8 @@ bool QRXTable::IndexExists(const QString& name) const {
 void QRXTable::AddIndex(const std::shared_ptr<QRXIndex>& index) {
   if (!index || IndexExists(index->IndexName)) return;
   Indexes.push_back(index);
+  // A unique index may name the records of a table without a key.
+  mNames.reset();
 }
 
 void QRXTable::RemoveIndex(const QString& name) {

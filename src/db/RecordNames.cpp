@@ -2,13 +2,16 @@
 // naming from the schema model, the conditions it writes, and the keeper of
 // the ids that a key's values stand for.
 #include "db/RecordNames.h"
+#include "db/ReadOnlyTables.h"
 
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
+#include "db/QRXIndex.h"
 #include "db/QRXTable.h"
 #include "db/engine/FieldTypes.h"
 #include "db/engine/RecordSet.h"
 #include "db/structure/SchemaSupport.h"
+#include "platform/Regex.h"
 
 #include <QStringList>
 
@@ -76,6 +79,85 @@ QString literalFunction(int engine) {
   return engine == dbPostgreSQL ? QStringLiteral("quote_literal(") : QStringLiteral("quote(");
 }
 
+// A column that names one row without being the key: covered alone by a
+// unique index that is neither partial nor over an expression, and never
+// NULL (a unique index lets several rows hold NULL). SQLite is asked for
+// its indexes, since the model leaves out those a UNIQUE constraint makes
+// (they have no CREATE text); the servers' indexes are all in the model.
+std::shared_ptr<QRXField> uniqueRequiredColumn(QRXDatabase& database, const QRXTable& table) {
+  const auto required = [](const std::shared_ptr<QRXField>& field) { return field && field->NotNull; };
+  if (database.Engine() == dbSQLite) {
+    const RecordSetPtr columns = qrxschema::selectBound(
+        database,
+        QStringLiteral("select max(ii.name) from pragma_index_list(?) il join pragma_index_info(il.name) ii "
+                       "where il.\"unique\"=1 and il.partial=0 group by il.name "
+                       "having count(*)=1 and max(ii.name) is not null order by il.name"),
+        {catalogueNameOf(table)});
+    for (; columns && !columns->IsEOF(); columns->MoveNext()) {
+      const std::shared_ptr<QRXField> field = table.GetField(columns->IdxField(1).StringValue());
+      if (required(field)) return field;
+    }
+    return nullptr;
+  }
+  for (const std::shared_ptr<QRXField>& field : table.Fields) {
+    if (!required(field)) continue;
+    for (const std::shared_ptr<QRXIndex>& index : field->Indexes) {
+      if (!index || !index->UniqueIndex || index->Fields.size() != 1) continue;
+      if (index->SQLDefinitionString.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive)) continue;
+      if (index->fields().size() == 1 && index->fields().front() == field) return field;
+    }
+  }
+  return nullptr;
+}
+
+// What PostgreSQL says of a relation that may be a view: whether it lets
+// rows be updated, and the view's column that passes on a column of its
+// base table that names one row there (a one-column primary key or unique
+// index on a NOT NULL column). A view the server can update draws each of
+// its rows from one row of one table, so such a column names one row of the
+// view too. The stored query of the view keeps, for every column that is a
+// plain column of a table, that table and column (resorigtbl, resorigcol).
+struct PostgresView {
+  bool isView = false;
+  bool updatable = false;
+  QString namingColumn;
+};
+
+PostgresView postgresView(QRXDatabase& database, const QRXTable& table) {
+  PostgresView view;
+  const RecordSetPtr kind = qrxschema::selectBound(
+      database,
+      QStringLiteral("select c.oid::int8, v.is_updatable, r.ev_action::text from pg_class c "
+                     "join pg_namespace n on n.oid=c.relnamespace "
+                     "join information_schema.views v on v.table_schema=n.nspname and v.table_name=c.relname "
+                     "left join pg_rewrite r on r.ev_class=c.oid and r.rulename='_RETURN' "
+                     "where c.relkind='v' and n.nspname=current_schema() and c.relname=?"),
+      {catalogueNameOf(table)});
+  if (!kind || kind->RecordCount() == 0) return view;
+  view.isView = true;
+  view.updatable = kind->IdxField(2).StringValue() == QLatin1String("YES");
+  if (!view.updatable) return view;
+  static const platform::Regex entry(
+      QStringLiteral(R"re(:resname (\S+) :ressortgroupref \d+ :resorigtbl (\d+) :resorigcol (\d+))re"));
+  for (const platform::RegexMatch& m : entry.matchAll(kind->IdxField(3).StringValue())) {
+    const QString origin = m.captured(2);
+    const QString column = m.captured(3);
+    if (origin == QLatin1String("0")) continue;
+    const RecordSetPtr naming = qrxschema::selectBound(
+        database,
+        QStringLiteral("select 1 from pg_index i join pg_attribute a on a.attrelid=i.indrelid and a.attnum=i.indkey[0] "
+                       "where i.indrelid=?::int8::oid and i.indisunique and i.indnkeyatts=1 and i.indpred is null "
+                       "and i.indexprs is null and a.attnotnull and i.indkey[0]=?::int2"),
+        {origin, column});
+    if (naming && naming->RecordCount() > 0) {
+      // The node text escapes blanks and the like with a backslash.
+      view.namingColumn = m.captured(1).remove(QLatin1Char('\\'));
+      return view;
+    }
+  }
+  return view;
+}
+
 }  // namespace
 
 RecordNames RecordNames::of(const QRXTable& table) {
@@ -100,19 +182,38 @@ RecordNames RecordNames::of(const QRXTable& table) {
     }
   }
   if (names.mKeyFields.empty()) {
-    // A server table without a declared key keeps the framework's old
-    // reading of an integer column named id as its key.
-    const std::shared_ptr<QRXField> id = names.mEngine == dbSQLite ? nullptr : table.GetField(QStringLiteral("id"));
-    if (id != nullptr && id->IsaInteger()) {
-      names.mKind = Kind::Key;
-      names.mIdColumn = id->SQLName();
-      names.mKeyFields.push_back(id);
+    // Without a key, only a column the engine keeps unique and filled names
+    // one row: a column merely called id may hold the same value twice, and
+    // a write by it would change every row that shares it.
+    std::shared_ptr<QRXField> column;
+    if (names.mEngine == dbPostgreSQL) {
+      const PostgresView view = postgresView(*database, table);
+      if (view.isView && !view.updatable) {
+        names.mWhyReadOnly = ReadOnlyTables::kViewNotWritable();
+        return names;
+      }
+      if (view.isView) {
+        column = table.GetField(view.namingColumn);
+        if (column == nullptr) {
+          names.mWhyReadOnly = ReadOnlyTables::kViewNamesNoRow();
+          return names;
+        }
+      }
+    }
+    if (column == nullptr) column = uniqueRequiredColumn(*database, table);
+    if (column == nullptr) {
+      names.mWhyReadOnly = kNoKeyNamesOneRow();
       return names;
     }
-    names.mWhyReadOnly = kNoKeyNamesOneRow();
-    return names;
+    names.mKeyFields.push_back(column);
+    if (column->IsaInteger()) {
+      names.mKind = Kind::Key;
+      names.mIdColumn = column->SQLName();
+      return names;
+    }
   }
   if (names.mEngine != dbSQLite && names.mEngine != dbPostgreSQL) {
+    names.mKeyFields.clear();
     names.mWhyReadOnly = kKeyNotSupportedHere();
     return names;
   }

@@ -10,6 +10,7 @@
 // page of a record not stored yet stores that record first, so that the
 // new row has a father to point to; a page that cannot be stored stops the
 // adding.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -23,7 +24,8 @@
 #include <QScrollBar>
 
 bool CCQRXList::canAddRecordsIn(const QString& table) const {
-  return QRXDatabaseModule::QRXcanUserWriteTableField(table, QStringLiteral("*"));
+  return ReadOnlyTables::isWritable(mDatabase.get(), table) &&
+         QRXDatabaseModule::QRXcanUserWriteTableField(table, QStringLiteral("*"));
 }
 
 void CCQRXList::DoAddRecord() {

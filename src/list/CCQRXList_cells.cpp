@@ -12,6 +12,7 @@
 // field's kind or refuses it, and the column comes from the schema model.
 // Nothing opens and nothing is written without the user's write right on
 // the field.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -75,6 +76,7 @@ std::optional<CCQRXList::CellTarget> CCQRXList::cellTarget(qint64 column) const 
 bool CCQRXList::canWriteCell(qint64 column) const {
   const std::optional<CellTarget> target = cellTarget(column);
   return target && columnReading().columnReadable(column) &&
+         ReadOnlyTables::isWritable(mDatabase.get(), target->table->TableName) &&
          QRXDatabaseModule::QRXcanUserWriteTableField(target->table->TableName, target->field->ColumnName);
 }
 
@@ -196,8 +198,10 @@ bool CCQRXList::writeCell(const CellTarget& target, qint64 rowID, const QString&
 
 bool CCQRXList::executeCellWrite(const CellTarget& target, qint64 rowID, const QString& literal) {
   QRXDatabase& database = *mDatabase;
-  return database.SQLExecute(
-      ListEditing::updateStatement(*target.table, *target.field, literal, rowID, database.Engine()));
+  // One cell is one record's: a statement that would reach other rows is
+  // undone (QRXDatabase::WriteOneRecord).
+  return ReadOnlyTables::writeOneRecord(
+      database, ListEditing::updateStatement(*target.table, *target.field, literal, rowID, database.Engine()));
 }
 
 ListEditing::EngineLiterals CCQRXList::engineLiterals() {

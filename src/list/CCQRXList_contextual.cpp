@@ -9,6 +9,7 @@
 // command reads every id of a long list. What the user typed or the owner
 // offered as a value is outside input and becomes a literal by the rule of
 // in-place editing; the rights are asked where the command runs.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -86,6 +87,7 @@ bool CCQRXList::inListbox_ConstructContextualMenu(CommonListBox&, std::vector<pl
   const std::optional<QStringList> entries = owner().SelectionSetValue_FieldsList(*this, selected);
   if (!entries || entries->isEmpty()) return false;
   platform::MenuItem submenu = menuItem(kSetValueToSelection(), kSetValueTag);
+  submenu.enabled = ReadOnlyTables::isWritable(mDatabase.get(), modelTableName());
   for (const QString& entry : *entries) {
     QString field = owner().SelectionSetValue_FieldForDisplayedField(*this, entry);
     if (field.isEmpty()) field = entry;
@@ -273,6 +275,7 @@ void CCQRXList::setValueToSelection(const platform::MenuItem& item) {
   const QStringList parts = item.tag.toString().split(u',');
   if (parts.size() < 2 || mDatabase == nullptr) return;
   const QString fieldName = parts[1];
+  if (!ReadOnlyTables::isWritable(mDatabase.get(), modelTableName())) return;
   const std::optional<KeyedTable> target = keyedTable(mDatabase, modelTableName());
   const std::shared_ptr<QRXField> field = target ? target->table->GetField(fieldName) : nullptr;
   if (!field) {

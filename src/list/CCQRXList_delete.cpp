@@ -10,6 +10,7 @@
 // event loop runs now and then (never user input) so that a long list keeps
 // the window alive, and the list may be gone when it comes back: every step
 // after an event or a dialog makes sure it is still there.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -68,9 +69,14 @@ struct Outcome {
 // Runs the DELETE and keeps the held counts true: the table's follows the
 // rows removed (a table of millions is not counted again for that), and
 // the linked tables', which the database may have changed by cascade, are
-// asked again.
-Outcome runDelete(QRXDatabase& database, const DeleteTarget& target, const QString& condition) {
-  database.SQLExecute(QStringLiteral("delete from ") + target.table + QStringLiteral(" where ") + condition);
+// asked again. The delete of one record must remove exactly one row
+// (QRXDatabase::WriteOneRecord), or nothing.
+Outcome runDelete(QRXDatabase& database, const DeleteTarget& target, const QString& condition, bool oneRecord) {
+  const QString sql = QStringLiteral("delete from ") + target.table + QStringLiteral(" where ") + condition;
+  if (oneRecord)
+    ReadOnlyTables::writeOneRecord(database, sql);
+  else
+    database.SQLExecute(sql);
   const Outcome outcome{database.ErrorCode(), database.ErrorMessage()};
   if (outcome.code != 0 || !database.mDatabase) return outcome;
   target.model->RecordsRemoved(database.mDatabase->RowsAffected());
@@ -137,7 +143,8 @@ std::vector<qint64> withoutHeldRecords(const QString& table, const std::vector<q
 // ------------------------------------------------------------ guards
 
 bool CCQRXList::canDeleteRecordsIn(const QString& table) const {
-  return QRXCurrentUserRights.is_admin || QRXcanUserDeleteTableField(table, QStringLiteral("*"));
+  return ReadOnlyTables::isWritable(mDatabase.get(), table) &&
+         (QRXCurrentUserRights.is_admin || QRXcanUserDeleteTableField(table, QStringLiteral("*")));
 }
 
 // The son table of a one-to-many included list, the link table of a
@@ -211,7 +218,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
   if (self) {
     // Its own statement by key: the records layer's DeleteRecord reads
     // row id -1 as every row.
-    const Outcome outcome = runDelete(*database, *target, target->names.condition(rowID, QString()));
+    const Outcome outcome = runDelete(*database, *target, target->names.condition(rowID, QString()), true);
     owner().AfterDeleteRecord(*this, rowID);
     done = settle(*database, outcome, table, {rowID}, rowID, QStringLiteral("Delete record"),
                   QStringLiteral("Error with Delete record"));
@@ -245,7 +252,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, con
     if (!self) return;  // nothing was sent
   }
   const QString joined = joinedIDs(ids);
-  const Outcome outcome = runDelete(*database, *target, target->names.condition(ids, QString()));
+  const Outcome outcome = runDelete(*database, *target, target->names.condition(ids, QString()), false);
   for (const qint64 id : ids) {
     if (!self) break;
     owner().AfterDeleteRecord(*this, id);

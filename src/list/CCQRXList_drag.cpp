@@ -17,6 +17,7 @@
 // Names written into the statements come from the schema model, values
 // from the drag are bound: the drag is outside input even when it comes
 // from this process.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -393,11 +394,14 @@ bool CCQRXList::takesDrop(const CommonListBox& grid, const QMimeData& data,
 
 bool CCQRXList::mayWriteDrop(ListDrag::DropKind kind) const {
   const QString sonReference = mRealSonFieldName();
+  const auto writable = [this](const QString& table, const QString& field = QStringLiteral("*")) {
+    return ReadOnlyTables::isWritable(mDatabase.get(), table) && canWrite(table, field);
+  };
   switch (kind) {
-    case ListDrag::DropKind::Relink: return canWrite(ExtractTable(sonReference), ExtractField(sonReference));
-    case ListDrag::DropKind::Link: return canWrite(ExtractTable(sonReference));
+    case ListDrag::DropKind::Relink: return writable(ExtractTable(sonReference), ExtractField(sonReference));
+    case ListDrag::DropKind::Link: return writable(ExtractTable(sonReference));
     case ListDrag::DropKind::Files:
-      return canWrite(droppedFileTarget().table) && (!isLinkedNN() || canWrite(ExtractTable(mSonFieldName)));
+      return writable(droppedFileTarget().table) && (!isLinkedNN() || writable(ExtractTable(mSonFieldName)));
     case ListDrag::DropKind::AcceptedTables:
     case ListDrag::DropKind::Nothing: return true;
   }

@@ -9,6 +9,7 @@
 // The list may duplicate when mCanDuplicate is set or the user is an
 // administrator, and only into tables the user may write: asked here, where
 // the copy runs, before anything is read.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -36,7 +37,8 @@ bool CCQRXList::mayWriteCopies(const QString& table, const QString& linkedTables
 }
 
 bool CCQRXList::canDuplicateRecordsIn(const QString& table) const {
-  return mayDuplicate() && mRecordNames.namesRows() && mayWriteCopies(table, mLinkedTablesToDuplicate);
+  return mayDuplicate() && mRecordNames.namesRows() && ReadOnlyTables::isWritable(mDatabase.get(), table) &&
+         mayWriteCopies(table, mLinkedTablesToDuplicate);
 }
 
 // ------------------------------------------------------------ the command

@@ -6,6 +6,7 @@
 //
 // The find and replace dialogs belong to higher layers, which install
 // their factories; until then both commands report "not yet".
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -181,7 +182,9 @@ bool CCQRXList::_EditInvertSelection_Action() {
 // The enabling guard holds here too: the command may be dispatched without
 // an enabling pass (a shortcut, a script).
 bool CCQRXList::_EditReplace_Action() {
-  if (!mCanFind || !HasRecords() || mDatabase == nullptr || !mDatabase->IsCurrentUserAdmin()) return true;
+  if (!mCanFind || !HasRecords() || mDatabase == nullptr ||
+      !ReadOnlyTables::isWritable(mDatabase.get(), modelTableName()) || !mDatabase->IsCurrentUserAdmin())
+    return true;
   if (!replaceDialogFactory()) {
     Utilitaires::NotYet(QStringLiteral("Replace"));
     return true;

@@ -14,6 +14,7 @@
 // have three forms: "state =" sets the item either way, "enabled when" only
 // enables, "only when" leaves the item alone unless its guard holds. The
 // guards are those the commands ask where they run.
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/ControlIndexes.h"
@@ -169,7 +170,8 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
 
   const bool canFind = mCanFind && HasRecords();
   enableWhen("EditionChercher", canFind);
-  enableWhen("EditReplace", canFind && isAdministrator());
+  enableWhen("EditReplace",
+             canFind && ReadOnlyTables::isWritable(mDatabase.get(), modelTableName()) && isAdministrator());
   enableWhen("EditFindDuplicates", canFind && mCanFindDuplicates);
   state("EditionShowAllMenu", mActualRecordCount < mDBRecordCount && IsNotIncludedList());
   state("EditionShowSelectedMenu", HasSelection() && IsNotIncludedList());
@@ -196,9 +198,9 @@ void CCQRXList::DoEnableMenuItems(MenuBar& bar) {
 
   const QString table = mRealTableName();
   const PageWindowServices& services = pageWindowServices();
-  enableWhen("FichierImporter", IsNotIncludedList() && anyModule(services.importModules, [&table](auto& module) {
-                                  return module.CanImportToTable(table);
-                                }));
+  enableWhen("FichierImporter",
+             IsNotIncludedList() && ReadOnlyTables::isWritable(mDatabase.get(), table) &&
+                 anyModule(services.importModules, [&table](auto& module) { return module.CanImportToTable(table); }));
   enableWhen("FichierExporter",
              anyModule(services.exportModules, [&table](auto& module) { return module.CanExportFromTable(table); }));
   state("FichierImprimer", true);

@@ -10,6 +10,7 @@
 // The modules hold the list through a QPointer: once it closes they read
 // none. Print goes through the walk every Print command shares
 // (records/PrintDispatch.h).
+#include "db/ReadOnlyTables.h"
 #include "list/CCQRXList.h"
 
 #include "appbase/Alerts.h"
@@ -77,6 +78,7 @@ void CCQRXList::DoFileImport() {
   if (IsIncludedList()) return;
   const QPointer<CCQRXList> self(this);
   const QString table = mRealTableName();
+  if (!ReadOnlyTables::isWritable(mDatabase.get(), table)) return;
   offerAndRun(
       self, modulesOf(pageWindowServices().importModules), kChooseModelToImport(),
       [&table](QRXImportClass& module) { return module.CanImportToTable(table); },

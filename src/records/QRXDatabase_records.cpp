@@ -29,6 +29,7 @@
 // an empty text is '' for a text or binary column and NULL for the others;
 // on update an empty text is NULL for every column.
 #include "db/QRXDatabase.h"
+#include "db/ReadOnlyTables.h"
 
 #include "appbase/Alerts.h"
 #include "db/FieldValueKinds.h"
@@ -929,13 +930,14 @@ void QRXDatabase::UpdateRecord(const QString& table, const DatabaseRecord& recor
     return;
   }
   QStringList sets;
-  for (const Assignment& a : assignments) sets << a.field->SQLName() + u'=' + placeholder(a.value);
-  PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") +
-                                                      sets.join(u',') + where);
-  if (statement) {
-    for (size_t i = 0; i < assignments.size(); ++i) statement->Bind(static_cast<int>(i), assignments[i].value.value);
-    if (statement->SQLExecute()) TableChanges::announce(*this, *t);
+  QVariantList values;
+  for (const Assignment& a : assignments) {
+    sets << a.field->SQLName() + u'=' + placeholder(a.value);
+    values << a.value.value;
   }
+  if (ReadOnlyTables::writeOneRecord(
+          *this, QStringLiteral("UPDATE ") + tableName + QStringLiteral(" SET ") + sets.join(u',') + where, values))
+    TableChanges::announce(*this, *t);
   ShowLastError();
 }
 
@@ -1052,9 +1054,12 @@ void QRXDatabase::DeleteRecord(const QString& table, qint64 rowID) {
   }
   if (namesRecord(*this, table, rowID, "DeleteRecord")) {
     const std::shared_ptr<QRXTable> t = GetTable(table);
-    QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
-    if (rowID != -1) sql += QStringLiteral(" WHERE ") + t->Names().condition(rowID, t->SQLName());
-    if (SQLExecute(sql)) TableChanges::announce(*this, *t);
+    const QString sql = QStringLiteral("DELETE FROM ") + t->SQLName();
+    const bool deleted = rowID == -1
+                             ? SQLExecute(sql)
+                             : ReadOnlyTables::writeOneRecord(
+                                   *this, sql + QStringLiteral(" WHERE ") + t->Names().condition(rowID, t->SQLName()));
+    if (deleted) TableChanges::announce(*this, *t);
     // A row id can come back (SQLite reuses the largest one); a lock row
     // left for the deleted record must not make the new one look locked.
     if (ErrorCode() == 0 && HasQRXLocks()) {

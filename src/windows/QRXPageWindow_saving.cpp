@@ -19,6 +19,7 @@
 // writes (QRXDatabase::SilentErrors): the page's own alert is the only one
 // a failure gives, in words when the database is out of reach, and the
 // page keeps what the user typed for the next OK.
+#include "db/ReadOnlyTables.h"
 #include "windows/QRXPageWindow.h"
 
 #include "appbase/Alerts.h"
@@ -235,6 +236,10 @@ void QRXPageWindow::tellRefusal(const QString& alertText, qint64 code, const QSt
   }
   if (mDatabase->IsReadOnlyRefusal(code)) {
     mDatabase->TellReadOnly(message);
+    return;
+  }
+  if (code == ReadOnlyTables::kNotOneRecord) {  // already in words
+    Utilitaires::Alerte(message, QString(), false);
     return;
   }
   const WriteRefusals::Refusal why = record != nullptr

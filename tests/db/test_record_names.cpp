@@ -1,12 +1,16 @@
 // How a table's records are named by one id, on SQLite and PostgreSQL:
 // the naming chosen for keys of one integer column, of two columns, of a
-// text, for no key, a shadowed rowid and a WITHOUT ROWID table; and every
+// text, for no key (a column called id holding one value twice, a unique
+// column that must be filled or may be empty, a partial unique index), a
+// shadowed rowid, a WITHOUT ROWID table and views the server can or cannot
+// update; and every
 // id read through the naming finding exactly its own record again, alone,
 // in a list and through a sub-select, with key values that hold quotes,
 // commas and time zones.
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
 #include "db/QRXTable.h"
+#include "db/ReadOnlyTables.h"
 #include "db/RecordNames.h"
 #include "records/QRXDatabaseModule.h"
 #include "support/EngineScratch.h"
@@ -42,7 +46,16 @@ QStringList schema(AnyEngine engine) {
   PRIMARY KEY (k, day)
 ) WITHOUT ROWID)"),
         q(R"(CREATE TABLE counted (id INTEGER PRIMARY KEY, code TEXT REFERENCES "code list"("the code")) WITHOUT ROWID)"),
-        q("CREATE TABLE plain (id INTEGER PRIMARY KEY, t TEXT)")};
+        q("CREATE TABLE plain (id INTEGER PRIMARY KEY, t TEXT)"),
+        q("CREATE TABLE dupid (id INTEGER, label TEXT)"),
+        q(R"(CREATE TABLE shadows (
+  rowid INTEGER,
+  _rowid_ INTEGER,
+  oid INTEGER,
+  code TEXT NOT NULL UNIQUE,
+  label TEXT
+))"),
+        q(R"(CREATE TABLE blind (rowid INTEGER, _rowid_ INTEGER, oid INTEGER, id INTEGER, code TEXT UNIQUE))")};
   return {q(R"(CREATE TABLE twokey (
   a int NOT NULL,
   b int NOT NULL,
@@ -50,14 +63,28 @@ QStringList schema(AnyEngine engine) {
   PRIMARY KEY (a, b)
 ))"),
           q(R"(CREATE TABLE "code list" ("the code" text PRIMARY KEY, note text))"),
-          q("CREATE TABLE nokey (name text, qty int, note text)"), q(R"(CREATE TABLE pairs (
+          q("CREATE TABLE nokey (name text, qty int, note text)"),
+          q(R"(CREATE TABLE pairs (
   k text NOT NULL,
   day timestamptz NOT NULL,
   v numeric,
   doubled numeric GENERATED ALWAYS AS (v * 2) STORED,
   PRIMARY KEY (k, day)
 ))"),
-          q("CREATE TABLE plain (id serial PRIMARY KEY, t text)")};
+          q("CREATE TABLE plain (id serial PRIMARY KEY, t text)"),
+          q("CREATE TABLE dupid (id int, label text)"),
+          q(R"(CREATE TABLE coded (
+  id int,
+  code text NOT NULL UNIQUE,
+  label text
+))"),
+          q("CREATE TABLE numbered (n int NOT NULL, id int, label text, CONSTRAINT numbered_n UNIQUE (n))"),
+          q("CREATE TABLE loose (id int, code text UNIQUE)"),
+          q("CREATE TABLE partly (id int, code text NOT NULL)"),
+          q("CREATE UNIQUE INDEX partly_code ON partly (code) WHERE id > 0"),
+          q("CREATE VIEW plain_names AS SELECT t AS label, id AS number FROM plain"),
+          q(R"(CREATE VIEW joined AS SELECT p.id, c.note FROM plain p CROSS JOIN "code list" c)"),
+          q("CREATE VIEW dupid_view AS SELECT id AS ident, label FROM dupid")};
 }
 
 QStringList rows(AnyEngine engine) {
@@ -69,7 +96,14 @@ QStringList rows(AnyEngine engine) {
           q("INSERT INTO nokey (name, qty, note) VALUES ('same', 1, 'a'), ('same', 1, 'a'), ('same', 1, 'a')"),
           q("INSERT INTO pairs (k, day, v) VALUES ('O''Neil, J', ") + day + q(", 1), ('O''Neil, J', ") + later +
               q(", 2), ('x', ") + day + q(", 3)"),
-          q("INSERT INTO plain (t) VALUES ('p'), ('q')")};
+          q("INSERT INTO plain (t) VALUES ('p'), ('q')"),
+          q("INSERT INTO dupid (id, label) VALUES (1, 'a'), (1, 'b'), (2, 'c')"),
+          engine == AnyEngine::SQLite
+              ? q("INSERT INTO shadows (rowid, code, label) VALUES (1, 'x''1', 'first'), (1, 'y', 'second')")
+              : q("INSERT INTO coded (id, code, label) VALUES (1, 'x''1', 'first'), (1, 'y', 'second')"),
+          engine == AnyEngine::SQLite
+              ? q("SELECT 1")
+              : q("INSERT INTO numbered (n, id, label) VALUES (10, 1, 'ten'), (20, 1, 'twenty')")};
 }
 
 // The registry holds only the test's own database.
@@ -124,27 +158,65 @@ TEST_P(RecordNamesTest, EachTableIsNamedByWhatTellsItsRowsApart) {
     const char* idColumn;
     size_t keyColumns;
   };
+  // Without a key, a column names the rows only where the engine keeps it
+  // unique and filled; a column called id holding 1 twice names nothing,
+  // and a view is named only where the server lets it be written and one
+  // of its columns passes on such a column of the table under it.
+  const QString noKey = RecordNames::kNoKeyNamesOneRow();
   std::vector<Case> cases = {{"plain", Kind::Key, "id", 1}};
+  std::vector<QString> why(1);
   if (sqlite) {
     cases.insert(cases.end(), {{"twokey", Kind::RowId, "rowid", 2},
                                {"code list", Kind::RowId, "rowid", 1},
                                {"nokey", Kind::RowId, "rowid", 0},
                                {"shadowed", Kind::RowId, "_rowid_", 0},
                                {"pairs", Kind::KeyValues, "", 2},
-                               {"counted", Kind::Key, "id", 1}});
+                               {"counted", Kind::Key, "id", 1},
+                               {"dupid", Kind::RowId, "rowid", 0},
+                               {"shadows", Kind::KeyValues, "", 1},
+                               {"blind", Kind::None, "", 0}});
+    why.insert(why.end(), {{}, {}, {}, {}, {}, {}, {}, {}, noKey});
   } else {
     cases.insert(cases.end(), {{"twokey", Kind::KeyValues, "", 2},
                                {"code list", Kind::KeyValues, "", 1},
                                {"nokey", Kind::None, "", 0},
-                               {"pairs", Kind::KeyValues, "", 2}});
+                               {"pairs", Kind::KeyValues, "", 2},
+                               {"dupid", Kind::None, "", 0},
+                               {"coded", Kind::KeyValues, "", 1},
+                               {"numbered", Kind::Key, "n", 1},
+                               {"loose", Kind::None, "", 0},
+                               {"partly", Kind::None, "", 0},
+                               {"plain_names", Kind::Key, "number", 1},
+                               {"joined", Kind::None, "", 0},
+                               {"dupid_view", Kind::None, "", 0}});
+    why.insert(why.end(), {{},
+                           {},
+                           noKey,
+                           {},
+                           noKey,
+                           {},
+                           {},
+                           noKey,
+                           noKey,
+                           {},
+                           ReadOnlyTables::kViewNotWritable(),
+                           ReadOnlyTables::kViewNamesNoRow()});
   }
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.table);
     const RecordNames names = db->RecordNamesOf(q(c.table));
     EXPECT_EQ(names.kind(), c.kind);
     EXPECT_EQ(names.idColumn(), q(c.idColumn));
     EXPECT_EQ(names.keyFields().size(), c.keyColumns);
-    EXPECT_EQ(names.namesRows(), names.whyReadOnly().isEmpty());
+    EXPECT_EQ(names.whyReadOnly(), why[i]);
+    // The table's key, for those who ask for one column, is the column
+    // that names its rows, never a column merely called id.
+    const std::shared_ptr<QRXField> key = db->GetTable(q(c.table))->GetPrimaryKey();
+    if (c.keyColumns == 1 && c.kind != Kind::RowId)
+      EXPECT_EQ(key, names.keyFields().front());
+    else if (c.keyColumns == 0)
+      EXPECT_EQ(key, nullptr);
   }
   EXPECT_EQ(db->RecordNamesOf(q("no such table")).kind(), Kind::None);
   if (!sqlite) {
@@ -162,7 +234,11 @@ TEST_P(RecordNamesTest, EveryIdFindsExactlyItsOwnRecordAloneInAListAndThroughASu
     const char* table;
     const char* column;  // a column whose values tell the rows apart
   };
-  const Case cases[] = {{"twokey", "label"}, {"code list", "note"}, {"pairs", "v"}, {"plain", "t"}};
+  std::vector<Case> cases = {{"twokey", "label"}, {"code list", "note"}, {"pairs", "v"}, {"plain", "t"}};
+  if (GetParam() == AnyEngine::SQLite)
+    cases.insert(cases.end(), {{"dupid", "label"}, {"shadows", "label"}});
+  else
+    cases.insert(cases.end(), {{"coded", "label"}, {"numbered", "label"}, {"plain_names", "label"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     const std::shared_ptr<QRXTable> table = db->GetTable(q(c.table));

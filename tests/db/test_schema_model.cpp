@@ -216,11 +216,13 @@ TEST(SchemaLookups, NameListsFilterAdministrationInternalAndHiddenTables) {
   QRXDatabase::applicationHooks().CanUserSeeTableField = nullptr;
 }
 
-TEST(SchemaLookups, PrimaryKeyFallsBackToId) {
+// A column called id is no key: its values may repeat, and a record named
+// by it would be several rows.
+TEST(SchemaLookups, PrimaryKeyNeverFallsBackToAColumnCalledId) {
   SQLiteSchema s(
       QStringLiteral("CREATE TABLE t (ID INTEGER, name TEXT, __LIST_ORDER INTEGER); CREATE TABLE u (x TEXT)"));
   auto t = s.db->GetTable(QStringLiteral("t"));
-  EXPECT_EQ(t->GetPrimaryKeyAsString(), QStringLiteral("ID"));
+  EXPECT_EQ(t->GetPrimaryKeyAsString(), QString());
   EXPECT_EQ(t->CountFields(), 2);
   EXPECT_TRUE(t->HasListOrder());
   auto u = s.db->GetTable(QStringLiteral("u"));

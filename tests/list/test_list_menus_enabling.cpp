@@ -99,7 +99,11 @@ protected:
 
   // The albums by id, configured, drawn, the grid focused in the front window.
   CCQRXList& albums(const std::function<void(CCQRXList&)>& configure = {}) {
-    CCQRXList& l = makeList(q("album"), q("album.albumid,album.title"), q("album.albumid asc"), [&](CCQRXList& c) {
+    return focused(q("album"), q("album.albumid,album.title"), q("album.albumid asc"), configure);
+  }
+  CCQRXList& focused(const QString& table, const QString& fields, const QString& sort,
+                     const std::function<void(CCQRXList&)>& configure = {}) {
+    CCQRXList& l = makeList(table, fields, sort, [&](CCQRXList& c) {
       c.mCanFind = true;
       if (configure) configure(c);
     });
@@ -228,6 +232,63 @@ TEST_P(ListMenuEnabling, TheItemsFollowFlagsCountsSelectionInclusionAndRights) {
     expected.sort();
     EXPECT_EQ(pass(), expected);
   }
+}
+
+// A table nothing names a record of is read only: every command that
+// writes is grey, whatever the list's flags and the user's rights, and
+// refused where it runs; the same table with a column kept unique and
+// filled offers them. On SQLite every name of the rowid is a column.
+TEST_P(ListMenuEnabling, AReadOnlyTableOffersNothingThatWrites) {
+  class AnyImport : public QRXImportClass {
+  public:
+    int runs = 0;
+    bool CanImportToTable(const QString&) override { return true; }
+    void RunImport(const QString&, const QString&) override { ++runs; }
+  };
+  const auto importer = std::make_shared<AnyImport>();
+  QRXDatabaseModule::pageWindowServices().importModules = [importer] {
+    return std::vector<QRXImportClassPtr>{importer};
+  };
+  int replaceDialogs = 0;
+  CCQRXList::setReplaceDialogFactory(
+      [&replaceDialogs](const QRXDatabasePtr&, const QString&, const std::shared_ptr<QRXSelection>&, CCQRXList&) {
+        ++replaceDialogs;
+        return std::unique_ptr<CCQRXListReplaceDialog>();
+      });
+  const auto shadows = q("rowid INTEGER, _rowid_ INTEGER, oid INTEGER, id INTEGER, label VARCHAR(20)");
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE shelf (%1)").arg(shadows)));
+  ASSERT_TRUE(scratch.exec(q("CREATE TABLE rack (%1, code VARCHAR(8) NOT NULL UNIQUE)").arg(shadows)));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO shelf (id, label) VALUES (1, 'a'), (1, 'b'), (2, 'c')")));
+  ASSERT_TRUE(scratch.exec(q("INSERT INTO rack (id, label, code) VALUES (1, 'a', 'r1'), (1, 'b', 'r2')")));
+  db->Refresh(true);
+  const QStringList writers = {q("EditReplace"),         q("EditionAddRecord"),    q("EditionModifyRecord"),
+                               q("EditionDeleteRecord"), q("EditionMergeRecords"), q("EditionDuplicateRecords"),
+                               q("FichierImporter")};
+  for (const char* table : {"shelf", "rack"}) {
+    SCOPED_TRACE(table);
+    const bool writable = q(table) == q("rack");
+    delete list;
+    list = nullptr;
+    CCQRXList& l = focused(q(table), q("%1.id,%1.label").arg(q(table)), q("%1.label asc").arg(q(table)),
+                           [](CCQRXList& c) {
+                             c.mCanMerge = true;
+                             c.mCanDuplicate = true;
+                           });
+    l.mSelectedRowIDs->AddElement(l.inListbox()->RowTag(0).toLongLong());
+    const QStringList enabled = pass();
+    EXPECT_TRUE(enabled.contains(q("EditionChercher")));
+    for (const QString& name : writers) EXPECT_EQ(enabled.contains(name), writable) << name.toStdString();
+    if (writable) continue;
+    // Dispatched without the menu (a shortcut, a script): refused all the same.
+    EXPECT_TRUE(l._EditReplace_Action());
+    l.DoFileImport();
+    l.DoAddRecord();
+    l.DeleteSelectedRecords();
+    EXPECT_EQ(replaceDialogs, 0);
+    EXPECT_EQ(importer->runs, 0);
+    EXPECT_EQ(scratch.count(q("shelf")), 3);
+  }
+  CCQRXList::setReplaceDialogFactory({});
 }
 
 TEST_P(ListMenuEnabling, RightsGuardAddDeleteMergeAndDuplicate) {

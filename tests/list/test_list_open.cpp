@@ -305,13 +305,15 @@ TEST_P(ListOpen, NoManualOrderWhenNotIncludedOrAliased) {
 
 // The column the ids are read from: the flagged key; on SQLite the rowid
 // of a table without one (named otherwise where a column takes its name);
-// on a server an integer column named id; none where nothing names a row.
-TEST_P(ListOpen, TheIdColumnIsTheFlaggedKeyElseTheRowidElseId) {
+// none where nothing names a row: on a server an integer column merely
+// called id is no key (its values may repeat), and the table opens read
+// only with its notice.
+TEST_P(ListOpen, TheIdColumnIsTheFlaggedKeyElseTheRowidNeverAColumnCalledId) {
   const bool lite = !isPostgres();
   const struct {
     const char* table;
     const char* key;
-  } cases[] = {{"artist", "artistid"}, {"genre", lite ? "rowid" : "id"}, {"o'dd;t", lite ? "_rowid_" : ""}};
+  } cases[] = {{"artist", "artistid"}, {"genre", lite ? "rowid" : ""}, {"o'dd;t", lite ? "_rowid_" : ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
     CCQRXList keyed(&window);
@@ -319,8 +321,12 @@ TEST_P(ListOpen, TheIdColumnIsTheFlaggedKeyElseTheRowidElseId) {
     keyed.mPrimaryKeyFieldForTable = q("from the layout");
     keyed.Event_Open();
     EXPECT_EQ(keyed.mPrimaryKeyFieldForTable, q(c.key));
+    EXPECT_EQ(keyed.mCanEditRecord, !QString::fromLatin1(c.key).isEmpty());
   }
-  if (lite) EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
+  const QStringList notices = lite ? QStringList()
+                                   : QStringList({RecordNames::kNoKeyNamesOneRow() + q("\ngenre"),
+                                                  RecordNames::kNoKeyNamesOneRow() + q("\no'dd;t")});
+  EXPECT_EQ(alerts(), notices);
 }
 
 // A table none of whose rows can be named (a server table without a key)

@@ -151,7 +151,8 @@ TEST_F(PageWindowFunctions, KeysListOrderAndCurrentRowIDs) {
       QStringLiteral("CREATE TABLE plain (id INTEGER, label TEXT);"
                      "CREATE TABLE keyed (code INTEGER PRIMARY KEY, label TEXT, __list_order INTEGER);"));
   ASSERT_NE(db, nullptr);
-  EXPECT_EQ(QRXGetPrimaryKeyForTable(db, QStringLiteral("plain")), QStringLiteral("id"));
+  // A column called id is no key: its values may repeat.
+  EXPECT_EQ(QRXGetPrimaryKeyForTable(db, QStringLiteral("plain")), QString());
   EXPECT_EQ(QRXGetPrimaryKeyForTable(db, QStringLiteral("keyed")), QStringLiteral("code"));
   EXPECT_EQ(QRXGetPrimaryKeyForTable(QRXDatabasePtr(), QStringLiteral("keyed")), QString());
   EXPECT_TRUE(alerts().isEmpty());

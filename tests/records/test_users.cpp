@@ -88,7 +88,10 @@ TEST_P(Users, TheUserLogIsWrittenForTracedUsersOrWhenForced) {
   EXPECT_EQ(row->IdxField(3).IntegerValue(), 1);
   EXPECT_TRUE(row->IdxField(4).StringValue().startsWith(QStringLiteral("2024-03-15")));
 
-  // Deleting a record leaves its line.
+  // Deleting a record leaves its line (a record that is there: deleting
+  // one that is not is refused, and nothing is logged as done).
+  if (scratch.count(QStringLiteral("plain"), QStringLiteral("id_plain=3")) == 0)
+    ASSERT_TRUE(scratch.exec(QStringLiteral("insert into plain (id_plain, label) values (3, 'gone')")));
   db->DeleteRecord(QStringLiteral("plain"), 3);
   EXPECT_EQ(logRows(QStringLiteral("action='Delete record from method' and record_id_involved=3")), 1);
 }
