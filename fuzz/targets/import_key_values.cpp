@@ -1,21 +1,14 @@
-// Fuzz target: a key value of a separated-text file as the import's key
-// lookup reads it, before anything is sent: whether it reads whole as a
-// decimal number, and its folded form on an SQLite connection.
+// Fuzz target: a key value of a separated-text file in its folded form on
+// an SQLite connection, as the import's key lookup compares a text key.
+// (A numeric key is read by the reader of typed values, which the
+// typed_values target covers.)
 //
-// Invariants, for any input text:
-//  - a text read as a number gives a finite value, holds nothing but
-//    blanks, digits, a sign, a point and an exponent, and its value reads
-//    back the same from its shortest text;
-//  - qrx_lower, which every SQLite connection registers, gives the text
-//    lower-cased as QString::toLower does (for well-formed UTF-8 without
-//    NUL), and never fails on any bytes.
+// Invariant, for any input text: qrx_lower, which every SQLite connection
+// registers, gives the text lower-cased as QString::toLower does (for
+// well-formed UTF-8 without NUL), and never fails on any bytes.
 #include "support/FuzzSupport.h"
 
 #include "db/engine/SQLiteDatabase.h"
-#include "import/ImportKeyLookup.h"
-
-#include <QRegularExpression>
-#include <cmath>
 
 namespace {
 
@@ -26,16 +19,6 @@ std::shared_ptr<SQLiteDatabase>& connection() {
     return opened;
   }();
   return db;
-}
-
-void numbers(const QString& text) {
-  const std::optional<double> value = ImportKeyLookup::decimalNumber(text);
-  if (!value) return;
-  static const QRegularExpression allowed(QStringLiteral("^[\\s0-9+\\-.eE]+$"));
-  FUZZ_CHECK(std::isfinite(*value), fuzz::shown(text));
-  FUZZ_CHECK(allowed.match(text).hasMatch(), fuzz::shown(text));
-  const QString written = QString::number(*value, 'g', QLocale::FloatingPointShortest);
-  FUZZ_CHECK(written.toDouble() == *value, fuzz::shown(text) + QStringLiteral(" -> ") + written);
 }
 
 void folding(const QByteArray& bytes) {
@@ -60,7 +43,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  numbers(fuzz::text(data, size));
   folding(fuzz::bytes(data, size));
   return 0;
 }

@@ -23,9 +23,7 @@ protected:
   }
 
   QString stored(const char* column, qint64 id) {
-    const RecordSetPtr row = scratch.query(exact::readBack(isPostgres(), q(column), id));
-    if (!row || row->IsEOF()) return q("no row");
-    return row->IdxField(1).IsNull() ? q("NULL") : row->IdxField(1).StringValue();
+    return exact::shown(scratch.query(exact::readBack(isPostgres(), q(column), id)));
   }
   qint64 idOf(const QString& memo) {
     const RecordSetPtr row = scratch.query(q("SELECT ledgerid FROM ledger WHERE memo = '%1'").arg(memo));

@@ -38,9 +38,7 @@ protected:
     return -1;
   }
   QString stored(const char* column) {
-    const RecordSetPtr row = scratch.query(exact::readBack(isPostgres(), q(column), 1));
-    if (!row || row->IsEOF()) return q("no row");
-    return row->IdxField(1).IsNull() ? q("NULL") : row->IdxField(1).StringValue();
+    return exact::shown(scratch.query(exact::readBack(isPostgres(), q(column), 1)));
   }
   QString refusal(const char* column) const {
     return q("The value of \"%1\" ").arg(q(column)) + q(exact::kPriceRefusal);

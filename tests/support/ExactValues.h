@@ -9,6 +9,8 @@
 // +05:30 all year, so a moment typed at +02:00 is another wall clock there.
 #pragma once
 
+#include "db/engine/RecordSet.h"
+
 #include <QString>
 #include <vector>
 
@@ -84,6 +86,12 @@ inline QString readBack(bool postgres, const QString& column, qint64 id) {
   else
     value = column + QStringLiteral("::text");
   return QStringLiteral("SELECT %1 FROM ledger WHERE ledgerid = %2").arg(value).arg(id);
+}
+
+// What readBack's statement answered: the text, "NULL" or "no row".
+inline QString shown(const RecordSetPtr& row) {
+  if (!row || row->IsEOF()) return QStringLiteral("no row");
+  return row->IdxField(1).IsNull() ? QStringLiteral("NULL") : row->IdxField(1).StringValue();
 }
 
 }  // namespace qrxtest::exactvalues

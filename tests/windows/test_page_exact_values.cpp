@@ -51,9 +51,7 @@ protected:
   }
 
   QString stored(const char* column) {
-    RecordSetPtr row = scratch.query(exact::readBack(isPostgres(), q(column), 1));
-    if (!row || row->IsEOF()) return q("no row");
-    return row->IdxField(1).IsNull() ? q("NULL") : row->IdxField(1).StringValue();
+    return exact::shown(scratch.query(exact::readBack(isPostgres(), q(column), 1)));
   }
   static void type(QRXTextField* field, const QString& text) {
     field->setFocus();
