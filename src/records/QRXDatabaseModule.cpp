@@ -179,6 +179,9 @@ void QRXDisconnect() {
   for (qint64 i = static_cast<qint64>(theQrxDatabases.size()); i >= 1; --i) {
     if (!QRXDatabaseExists(i)) continue;
     const QRXDatabasePtr database = QRXGetDatabase(i);
+    // Only what goes wrong while closing is said here: the last statement's
+    // error (a print stopped by the quit, say) was the business of its caller.
+    if (database->mDatabase) database->mDatabase->clearError();
     database->Close();
     const qint64 code = QRXGetDatabaseErrorCode(i);
     if (code != 0)

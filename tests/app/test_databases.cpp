@@ -241,6 +241,27 @@ TEST_F(AppTest, ServerModeOnTheLocalFile) {
   }
 }
 
+// A quit that stops a long read (a print of many records) closes the
+// connection without calling the stopped read an error of the close.
+TEST_F(AppTest, TheDisconnectSaysNothingOfAReadTheQuitStopped) {
+  const QString path = makeSQLiteFile(sqliteFile("stopped read.sqlite"));
+  storePrefs({{"qrx-connect-databases", "1"}, {"baselocalechoice0", "1"}, {"baselocalepath", path}});
+  makeApp(false).DefineDatabases();
+  ASSERT_TRUE(QRXConnect());
+  auto file = fileAt(1);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->SQLExecute(QStringLiteral("INSERT INTO \"my table\" (label) VALUES ('a'), ('b'), ('c')")));
+  EXPECT_FALSE(file->SQLSelectInBlocks(
+      QStringLiteral("SELECT label FROM \"my table\""), [](const RecordSetPtr&) { return false; }, {}, 1));
+  ASSERT_EQ(file->ErrorCode(), Database::kReadStopped);
+
+  QRXDisconnect();
+
+  EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty())
+      << qrxtest::doubles().dialogs->shownTexts().join(u'|').toStdString();
+  EXPECT_EQ(QRXCountDatabases(), -1);
+}
+
 TEST_F(AppTest, RegistryLookUpsByIndex) {
   makeApp();
   QRXAppendDatabase(std::make_shared<QRXDatabase>());
