@@ -38,6 +38,14 @@ bool ownVisible(const QWidget* w) {
 
 bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
+// The buttons of a navigation bar follow the bar's items, which the
+// read-only state sets one by one.
+bool onNavigationBar(const QWidget* w) {
+  for (const QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget())
+    if (qobject_cast<const ToolbarNavigation*>(up) != nullptr) return true;
+  return false;
+}
+
 using qrxschema::sameName;
 
 // The tab panel whose page the widget lies on directly, or none.
@@ -305,6 +313,7 @@ void QRXPageWindow::EnableAllControls(bool enable) {
           }
         continue;
       }
+      if (onNavigationBar(widget)) continue;
       widget->setEnabled(false);
       mDisabledByReadOnly.emplace_back(widget);
     }

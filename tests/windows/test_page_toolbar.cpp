@@ -229,6 +229,12 @@ TEST_P(PageToolbar, APageLockedByAnotherUserKeepsCancelAndTheMoves) {
   EXPECT_EQ(enabledMoves(bar), q("1111"));
   EXPECT_TRUE(bar.ToolItemCancel->isEnabled());
   EXPECT_FALSE(bar.ToolItemOk->isEnabled());
+  // The buttons the user clicks, not only the items behind them.
+  for (QAction* item : {bar.ToolItemFirst, bar.ToolItemPrec, bar.ToolItemNext, bar.ToolItemLast, bar.ToolItemCancel}) {
+    QWidget* button = bar.widgetForAction(item);
+    ASSERT_NE(button, nullptr) << item->text().toStdString();
+    EXPECT_TRUE(button->isEnabled()) << item->text().toStdString();
+  }
 
   bar.Event_Action(bar.ToolItemNext);
   EXPECT_EQ(p->mRowID, 3);
