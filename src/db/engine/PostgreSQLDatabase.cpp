@@ -871,7 +871,9 @@ qint64 PostgreSQLDatabase::LastRowID() {
 
 bool PostgreSQLDatabase::InTransaction() const {
   if (mLostTransaction) return true;
-  if (!mConn) return false;
+  // A session known lost has no transaction, whatever libpq last heard of
+  // it: the server may have said farewell before its closing arrived.
+  if (!mConn || ConnectionLost()) return false;
   const PGTransactionStatusType status = PQtransactionStatus(mConn);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
