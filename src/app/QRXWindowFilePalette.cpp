@@ -33,10 +33,15 @@ QRXWindowFilePalette::QRXWindowFilePalette(QWidget* parent)
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFrontWindow(); });
 }
 
+// The front window is the program's active one, and a window no longer
+// shown is in front of nothing: the focus may stay on a dialog for a moment
+// after it was hidden, until the window system gives it to another window.
 bool QRXWindowFilePalette::dialogInFront() {
   if (QGuiApplication::modalWindow() != nullptr) return true;
+  const auto isDialog = [](Qt::WindowType type) { return type == Qt::Dialog || type == Qt::Sheet; };
+  if (const QWidget* front = QApplication::activeWindow()) return front->isVisible() && isDialog(front->windowType());
   const QWindow* front = QGuiApplication::focusWindow();
-  return front != nullptr && (front->type() == Qt::Dialog || front->type() == Qt::Sheet);
+  return front != nullptr && front->isVisible() && isDialog(front->type());
 }
 
 void QRXWindowFilePalette::followFrontWindow() { keepAboveDocuments(mProgramActive && !dialogInFront()); }

@@ -154,7 +154,16 @@ void appendValue(RecordSet& rows, CellKind kind, const char* text, int length) {
   }
 }
 
-void ignoreNotice(void*, const char*) {}
+// Notices are not shown; one of severity FATAL or PANIC read while no
+// statement was running is the server ending the session (an administrator
+// terminated it, the server shuts down): its words are kept, since the
+// socket may still read as open for a moment after them.
+void noteFarewell(void* farewell, const PGresult* notice) {
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  if (severity == nullptr || (qstrcmp(severity, "FATAL") != 0 && qstrcmp(severity, "PANIC") != 0)) return;
+  const char* words = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  *static_cast<QString*>(farewell) = QString::fromUtf8(words != nullptr && *words ? words : severity);
+}
 
 // Whether the server lets a new session only read: its transactions start
 // read-only (default_transaction_read_only set for the server, the
@@ -520,7 +529,8 @@ bool PostgreSQLDatabase::Connect() {
     PQfinish(conn);
     return false;
   }
-  PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+  mFarewell.clear();
+  PQsetNoticeReceiver(conn, noteFarewell, &mFarewell);
   mConn = conn;
   mKnownTransaction = false;
   forgetLoss();
@@ -558,19 +568,27 @@ void PostgreSQLDatabase::noticeLostSession() {
 
 // A server that ends a session says so and closes the socket: the socket
 // reads as ready while nothing was asked. What is there is read (a notice
-// leaves the session as it was); a closed session is then libpq's bad status.
+// leaves the session as it was); a closed session is then libpq's bad status,
+// or, while the closing has not reached this end yet, the FATAL words read.
 bool PostgreSQLDatabase::lostWhileIdle() {
   if (mConn == nullptr || mInCopy) return false;
   // A read that brought bytes (the server's last words) does not look
   // further: the closed socket is seen by the next read, so the socket is
-  // looked at again while it stays ready.
-  for (int look = 0; look < 4; ++look) {
+  // looked at again while it stays ready. The bytes read are parsed, which
+  // hands the server's words to the notice receiver.
+  for (int look = 0; look < 4 && mFarewell.isEmpty(); ++look) {
     pollfd socket{PQsocket(mConn), POLLIN, 0};
-    if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) return false;
+    if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) break;
     if (PQconsumeInput(mConn) != 1 || PQstatus(mConn) != CONNECTION_OK) break;
+    PQisBusy(mConn);
   }
-  if (PQstatus(mConn) != CONNECTION_BAD) return false;
-  noteSessionLost(mKnownTransaction, QString::fromUtf8(PQerrorMessage(mConn)).trimmed());
+  if (PQstatus(mConn) == CONNECTION_BAD)
+    noteSessionLost(mKnownTransaction,
+                    mFarewell.isEmpty() ? QString::fromUtf8(PQerrorMessage(mConn)).trimmed() : mFarewell);
+  else if (!mFarewell.isEmpty())
+    noteSessionLost(mKnownTransaction, mFarewell);
+  else
+    return false;
   return true;
 }
 
@@ -853,7 +871,9 @@ qint64 PostgreSQLDatabase::LastRowID() {
 
 bool PostgreSQLDatabase::InTransaction() const {
   if (mLostTransaction) return true;
-  if (!mConn) return false;
+  // A session known lost has no transaction, whatever libpq last heard of
+  // it: the server may have said farewell before its closing arrived.
+  if (!mConn || ConnectionLost()) return false;
   const PGTransactionStatusType status = PQtransactionStatus(mConn);
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }

@@ -147,6 +147,9 @@ private:
   qint64 mRowsAffected = 0;
   bool mKnownTransaction = false;  // a transaction was open after the last answer
   bool mServerReadOnly = false;    // what the server said of the session at connection
+  // The words of a FATAL notice the server sent between statements: it
+  // ended the session, whether or not its socket reads as closed yet.
+  QString mFarewell;
   // The settings a lost session reported, for the session that replaces it.
   std::vector<std::pair<QByteArray, QByteArray>> mLostSettings;
   quint64 mNameNumber = 0;  // of kept statements and cursors, unique in the session

@@ -10,6 +10,7 @@
 
 #include "db/engine/PostgreSQLDatabase.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,31 @@ TEST_F(LostSession, ARestartWhileIdleIsMetByANewSessionAtOnce) {
   record.Column(q("name"), q("after; the 'restart'"));
   EXPECT_TRUE(db->InsertRecord(q("kept_rows"), record)) << db->ErrorMessage().toStdString();
   EXPECT_EQ(rowsOnServer(), 1);
+}
+
+// An administrator ended the session while the program waited: the server
+// said so and closed it, and the next statement runs at once on a new
+// session, whether or not the closing had reached this end when it came.
+TEST_F(LostSession, ASessionTheServerEndedWhileIdleIsMetByANewSessionAtOnce) {
+  const QString before = single(q("SELECT pg_backend_pid()"));
+  ASSERT_NE(before, q("<failed>"));
+  auto admin = PostgreSQLDatabase::create();
+  admin->setConnectionString(server().conninfo(name));
+  ASSERT_TRUE(admin->Connect()) << admin->ErrorMessage().toStdString();
+  ASSERT_TRUE(admin->SQLExecute(q("SELECT pg_terminate_backend(") + before + u')'));
+  const auto stillThere = [&] {
+    RecordSetPtr rows = admin->SQLSelect(q("SELECT count(*) FROM pg_stat_activity WHERE pid=") + before);
+    return !rows || rows->IdxField(1).IntegerValue() != 0;
+  };
+  for (int i = 0; i < 500 && stillThere(); ++i) QThread::msleep(10);
+  const quint64 lossesBefore = db->Outages();
+
+  const QString after = single(q("SELECT pg_backend_pid()"));
+  EXPECT_NE(after, q("<failed>")) << db->ErrorMessage().toStdString();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(db->ErrorCode(), 0);
+  EXPECT_FALSE(db->ConnectionLost());
+  EXPECT_EQ(db->Outages(), lossesBefore + 1);
 }
 
 // A transaction the loss cut short: none of it stays, nothing after it runs
