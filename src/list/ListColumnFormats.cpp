@@ -7,6 +7,7 @@
 
 #include "db/QRXField.h"
 #include "db/engine/RecordSet.h"
+#include "db/engine/ValueText.h"
 #include "list/ListNaming.h"
 #include "list/ListQueries.h"
 #include "records/ValueFormats.h"
@@ -29,6 +30,14 @@ QString bareCode(const QString& code) {
 }
 
 bool zeroValue(const QString& text) { return Utilitaires::readNumber(text) == 0; }
+
+// An amount is read as the engines write amounts (PostgreSQL's money as
+// "$1,234.50", with its currency sign and groups), by the same reader that
+// shows it; a text that is no amount is zero as any number is.
+bool zeroAmount(const QString& text) {
+  const std::optional<qint64> amount = ValueText::parseCurrency(text);
+  return amount ? *amount == 0 : zeroValue(text);
+}
 
 // "CURRENCY" names the amount format itself, never a number pattern (as a
 // pattern it holds no digit position and would be written as it stands).
@@ -139,7 +148,7 @@ QString ListColumnFormats::displayText(const Column& column, const QString& text
     case Kind::Move: return QStringLiteral("≣");
     case Kind::NoZero: return zeroValue(text) ? QString() : text;
     // An amount as every other amount column shows it, nothing for zero.
-    case Kind::MoneyNoZero: return zeroValue(text) ? QString() : QRXDatabaseModule::QRXAmountText(text);
+    case Kind::MoneyNoZero: return zeroAmount(text) ? QString() : QRXDatabaseModule::QRXAmountText(text);
     case Kind::LocaleAmount: return QRXDatabaseModule::QRXAmountText(text);
     case Kind::CurrencyMask: return Utilitaires::formatNumber(Utilitaires::ToCurrency(text).toDouble(), column.code);
     case Kind::NumberMask: return QRXDatabaseModule::QRXFormatNumber(text, column.code);

@@ -361,6 +361,10 @@ private:
   // write; an administrator of the database is refused nothing.
   void applyRights(QRXDatabase& database);
   bool loadRecord(const QRXDatabasePtr& database);
+  // The fields show the row in mRecordSet, as read from the database, and
+  // the next save compares with it: at loading, and after an insert (where
+  // the database gave columns left empty their defaults).
+  void showLoadedRecord();
   void prepareRecord(const QRXDatabasePtr& database);
   // Whether the record row rowID can be read now; the database out of
   // reach is told (before what it means, consequence) when it cannot.

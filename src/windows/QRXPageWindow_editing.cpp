@@ -90,10 +90,7 @@ void QRXPageWindow::prepareRecord(const QRXDatabasePtr& db) {
   checkBoundFields(db);
   applyRights(*db);
   if (!loadRecord(db)) return;
-  mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
-  PopulateFromRecordset(mRecordSet.get());
-  showKeyAsStored();
-  noteRowAsRead(mRecordSet.get());
+  showLoadedRecord();
   redrawIncludedLists();
   showRecordCountsInTabs();
   if (db->MetOutageSince(failures)) return;
@@ -214,6 +211,13 @@ bool QRXPageWindow::loadRecord(const QRXDatabasePtr& database) {
     }
   }
   return true;
+}
+
+void QRXPageWindow::showLoadedRecord() {
+  mTooltipInfos = QRXDatabaseModule::QRXRecordInformation(*mRecordSet);
+  PopulateFromRecordset(mRecordSet.get());
+  showKeyAsStored();
+  noteRowAsRead(mRecordSet.get());
 }
 
 void QRXPageWindow::showKeyAsStored() {

@@ -463,11 +463,20 @@ void QRXPageWindow::failInsert(const std::vector<QPointer<QRXPageWindow>>& store
 
 void QRXPageWindow::afterStoredInsert(const std::vector<QPointer<QRXPageWindow>>& stored) {
   const QString key = QString::number(mRowID);
-  if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
-    SetFieldValue(mTableName, mPrimaryKeyFieldName, key);
-  showKeyAsStored();
-  // The next save updates this row: it compares with the row as stored.
-  noteRowAsRead(readStoredRow(false).get());
+  // The page shows the row as the database stored it, a column left empty
+  // for its default showing the default, and the next save updates this
+  // row comparing with it. A kept son record is no page's record: its
+  // window closes once its father is stored.
+  RecordSetPtr row = readStoredRow(false);
+  if (row != nullptr && pSavedDataBaseRecordForLater == nullptr) {
+    mRecordSet = std::move(row);
+    showLoadedRecord();
+  } else {
+    if (pSavedDataBaseRecordForLater == nullptr && !mPrimaryKeyFieldName.isEmpty())
+      SetFieldValue(mTableName, mPrimaryKeyFieldName, key);
+    showKeyAsStored();
+    noteRowAsRead(row.get());
+  }
   if (QRXPageControlInterface* control = mReturnRowIDtoControl.get()) control->SetValue(key);
   log(QStringLiteral("Add new record"));
   if (listAlive(pFatherCCQRXList)) QRXIncludedLists::RedrawListbox(*pFatherCCQRXList, true, true);

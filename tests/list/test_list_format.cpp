@@ -143,7 +143,9 @@ TEST_P(ListFormat, TheCurrencyCodeShowsAmountsInTheUsersLocale) {
       {"al.cost", "al.cost", "", "1,234.50"},                // no code
       {"al.price", "al.price", "", "1.50"},
       {"al.price", "al.__list_line_color", "", ""},
-      {"al.cost", "al.cost", "MONEY", "1,234.50"},       // nothing for zero
+      {"al.cost", "al.cost", "MONEY", "1,234.50"},
+      {"al.cost", "al.cost - al.cost", "MONEY", ""},  // nothing for zero
+      {"al.cost", "al.cost * -1", "MONEY", "-1,234.50"},
       {"al.title", "al.title", "CURRENCY", "Title 01"},  // a text field keeps its text
   });
   qrxtest::doubles().desktop->pinnedLocale = QLocale(QLocale::German, QLocale::Germany);

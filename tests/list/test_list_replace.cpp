@@ -545,8 +545,11 @@ TEST_P(Replacing, ARequiredFieldIsNeverEmptiedOrNull) {
     qrxtest::doubles().dialogs->messages.clear();
     replace(w, replacement);
     qrxtest::doubles().dialogs->messageAnswers.clear();
+    // The refusal is the one dialog, and it asks nothing: no confirmation
+    // came before it.
     EXPECT_EQ(alerts(), QStringList{q("Track Name must have a value")});
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    const auto& shown = qrxtest::doubles().dialogs->messages;
+    EXPECT_TRUE(shown.size() == 1 && shown[0].cancelCaption.isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_TRUE(w.isVisible());
   }
   EXPECT_EQ(column(q("\"Track Name\"")), before);
