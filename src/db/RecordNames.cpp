@@ -318,12 +318,23 @@ qint64 RecordNames::idOfLiterals(const QString& literals) const {
   return mKeeper->idOf(literals);
 }
 
+// PostgreSQL's quote_literal writes every value as a quoted text; a value
+// of a numeric column is a number all the same, and the user reads it as
+// one, as SQLite's quote writes it. Only the words change: the literals,
+// and the ids made of them, stay as the engine wrote them.
+QString RecordNames::shownValue(const QRXField& field, const QString& literal) const {
+  const bool quoted = literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) &&
+                      literal.endsWith(QLatin1Char('\'')) && !literal.mid(1, literal.size() - 2).contains(u'\'');
+  return mEngine == dbPostgreSQL && field.IsaNumber() && quoted ? literal.mid(1, literal.size() - 2) : literal;
+}
+
 QString RecordNames::describe(qint64 id) const {
   if (mKind == Kind::None) return QString();
   if (mKind != Kind::KeyValues) return QString::number(id);
   const QString literals = mKeeper ? mKeeper->literalsOf(id) : QString();
   if (literals.isEmpty()) return QString();
-  if (mKeyFields.size() == 1) return mKeyFields.front()->ColumnName + QLatin1Char('=') + literals;
+  if (mKeyFields.size() == 1)
+    return mKeyFields.front()->ColumnName + QLatin1Char('=') + shownValue(*mKeyFields.front(), literals);
   // The literals are split at the commas between them, outside quotes.
   QStringList values;
   QString current;
@@ -340,6 +351,7 @@ QString RecordNames::describe(qint64 id) const {
   values << current;
   QStringList pairs;
   for (size_t i = 0; i < mKeyFields.size(); ++i)
-    pairs << mKeyFields[i]->ColumnName + QLatin1Char('=') + values.value(static_cast<qsizetype>(i));
+    pairs << mKeyFields[i]->ColumnName + QLatin1Char('=') +
+                 shownValue(*mKeyFields[i], values.value(static_cast<qsizetype>(i)));
   return pairs.join(QStringLiteral(", "));
 }

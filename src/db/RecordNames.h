@@ -124,6 +124,8 @@ public:
 
 private:
   QString qualified(const QString& qualifier, const QString& column) const;
+  // One literal of the key as the user reads it.
+  QString shownValue(const QRXField& field, const QString& literal) const;
 
   Kind mKind = Kind::None;
   int mEngine = 0;

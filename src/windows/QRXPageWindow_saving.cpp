@@ -334,6 +334,11 @@ bool QRXPageWindow::saveUpdate() {
       return false;
     if (readsFirst) {
       const RecordSetPtr locked = readStoredRow(true);
+      // The locking read is the save's first statement on a server: one it
+      // refuses (a session the server lets only read refuses FOR UPDATE, an
+      // outage) ends the save here, told for what it is, rather than by the
+      // aborted transaction's complaint at the write that follows.
+      if (writeFailed(kModifyRecordError(), QStringLiteral("Error with Modify record: "), nullptr)) return false;
       if (!changedElsewhere(mine, locked.get()).isEmpty()) {
         mDatabase->Rollback();
         continue;

@@ -298,7 +298,7 @@ TEST_P(RecordNamesTest, KeyValuesAreNamedAlikeByEveryConnectionAndDescribedInWor
   const std::shared_ptr<QRXTable> twokey = db->GetTable(q("twokey"));
   const std::vector<qint64> twoIDs = idsOf(twokey->Names(), *twokey, q("label"));
   EXPECT_EQ(twokey->Names().describe(twoIDs[1]),
-            twokey->Names().kind() == Kind::RowId ? QString::number(twoIDs[1]) : q("a='1', b='2'"));
+            twokey->Names().kind() == Kind::RowId ? QString::number(twoIDs[1]) : q("a=1, b=2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordNamesTest, testing::Values(AnyEngine::SQLite, AnyEngine::PostgreSQL),

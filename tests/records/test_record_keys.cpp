@@ -192,7 +192,7 @@ TEST_P(RecordKeys, LocksAndTheUserLogNameTheRecordForEveryProgram) {
   db->DeleteRecord(q("twokey"), ids[3]);
   const QString logged = userLogLines(scratch).value(0);
   if (isPostgres())
-    EXPECT_EQ(logged, q("twokey|%1|Delete record from method [a='2', b='2']").arg(ids[3]));
+    EXPECT_EQ(logged, q("twokey|%1|Delete record from method [a=2, b=2]").arg(ids[3]));
   else
     EXPECT_EQ(logged, q("twokey|%1|Delete record from method").arg(ids[3]));
 }

@@ -83,6 +83,7 @@ protected:
       list->mTableName = q("invoice");
       list->mFatherFieldName = q("customer.CustomerId");
       list->mSonFieldName = q("invoice.CustomerId");
+      list->mSonRowtagTableAndField = q("invoice.InvoiceId");
       list->mDatabase = database;
     });
   }
