@@ -130,7 +130,12 @@ void QRXPageWindow::lockRecord() {
   // the lock of this very record, taken by an earlier preparation, is kept
   // (asking again would find the window's own user holding it).
   if (mHoldsLock && mLockedRowID != mRowID) ReleaseRecordLock();
+  const QRXDatabasePtr db = editingDatabase();
+  const quint64 failures = db != nullptr ? db->OutageFailures() : 0;
   const qint64 holder = mHoldsLock ? 0 : QRXDatabaseModule::QRXLockRecordOfTable(mTableName, mRowID);
+  // A database out of reach (an SQLite file another program writes to) is
+  // no user holding the record: the preparation says the outage, once.
+  if (holder == QRXDatabaseModule::kLockBusy && db != nullptr && db->MetOutageSince(failures)) return;
   if (QRXDatabaseModule::lockIsHeld(holder)) {
     if (holder == QRXDatabaseModule::kLockBusy)
       Utilitaires::Alerte(PageLockTexts::kRecordIsBusy(), kAllFieldsAreSetToReadonly(), false);

@@ -166,6 +166,34 @@ TEST_P(UnreadablePage, OpensNoWindowAndSaysOnceWhy) {
   EXPECT_EQ(page->findChild<CCQRXList*>(q("invoices"))->mActualRecordCount, 2);
 }
 
+// With users and groups the preparation first takes the record's lock; a
+// database out of reach is no other user holding the record: the one alert
+// is the outage's, not a "record is busy" before it.
+TEST_P(UnreadablePage, TheLockOfAUsersDatabaseSaysNothingOfItsOwn) {
+  ASSERT_EQ(db->StructureInstallUsersAndGroups(false), 0);
+  ASSERT_TRUE(scratch.exec(q("insert into __users (user_name, user_password, is_admin) values ('Ann O''Neil', 'pw', ") +
+                           (GetParam() == Outage::BusyFile ? q("1)") : q("true)"))));
+  db->Refresh(true);
+  ASSERT_TRUE(QRXDatabaseModule::QRXHasUsersAndGroups(1));
+  RecordSetPtr user = scratch.query(q("select id_user from __users"));
+  ASSERT_TRUE(user && !user->IsEOF());
+  QRXDatabaseModule::QRXCurrentUserID = user->IdxField(1).IntegerValue();
+  QRXDatabaseModule::QRXCurrentUserRights.is_admin = true;
+
+  goAway();
+  EXPECT_EQ(QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()), nullptr);
+  ASSERT_EQ(alerts().size(), 1) << alerts().join(u'|').toStdString();
+  EXPECT_TRUE(alerts().last().startsWith(notOpened() + words())) << alerts().last().toStdString();
+  EXPECT_TRUE(QRXDatabaseModule::QRXOpenPageWindows().empty());
+
+  comeBack();
+  auto* page = dynamic_cast<QRXPageWindow*>(
+      QRXDatabaseModule::QRXOpenPageWindow(db, q("customer"), 1, false, QString()));
+  ASSERT_NE(page, nullptr) << alerts().join(u'|').toStdString();
+  EXPECT_FALSE(page->IsReadOnly());
+  EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='customer' and lock_rowid=1")), 1);
+}
+
 // The record can be read but its included list cannot: the window would
 // show a count the database does not hold, so it is not opened either.
 TEST_P(UnreadablePage, AnIncludedListThatCannotBeReadKeepsTheWindowClosed) {
