@@ -293,7 +293,17 @@ bool QRXPageWindow::saveUpdate() {
   if (mHoldsLock) {
     // The lock may have been let go behind the window's back (a server
     // restart, an administrator's release) and taken by another.
+    const QRXDatabasePtr db = editingDatabase();
+    const quint64 failures = db != nullptr ? db->OutageFailures() : 0;
     qint64 holder = QRXDatabaseModule::QRXConfirmLockOfTable(mTableName, mLockedRowID);
+    // The database out of reach says nothing of the lock: the window keeps
+    // counting on it (and gives it back at its close), and this OK ends
+    // here, the outage said once.
+    if (holder < 0 && db != nullptr && db->MetOutageSince(failures)) {
+      db->TellLastOutage(QString());
+      log(QStringLiteral("Record not saved: the database is out of reach"));
+      return false;
+    }
     if (holder < 0) {
       // No lock row left: the record is taken again, and whatever another
       // wrote meanwhile is settled as without a lock.

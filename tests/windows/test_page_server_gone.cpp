@@ -83,6 +83,13 @@ TEST_P(PageServerGone, OneAlertForOneOKThenTheNextOKStoresWhatWasTyped) {
     EXPECT_EQ(alerts().size(), alertsBefore + 2) << alerts().join(u'|').toStdString();
     EXPECT_EQ(storedFirstName(id), q("Typed; 'while' gone"));
     EXPECT_FALSE(page->ContentsChanged());
+    if (locked) {
+      // The refused OKs let go of nothing: the page still counts on its
+      // lock, and giving it back leaves no row to stand for it.
+      EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='customer' and lock_rowid=2")), 1);
+      page->ReleaseRecordLock();
+      EXPECT_EQ(scratch.count(q("__qrxlocks"), q("lock_table='customer' and lock_rowid=2")), 0);
+    }
   }
   EXPECT_TRUE(userLog().contains(q("customer 2 Modify record"))) << userLog().join(u'|').toStdString();
 }
