@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  const QString columns = qrxexport::columnsFromChosenFields(fuzz::text(data, size));
+  const QString chosen = fuzz::text(data, size);
   for (fuzz::RecordingDatabase& engine : engines()) {
+    // Each engine quotes the chosen names its own way.
+    const QString columns = qrxexport::columnsFromChosenFields(chosen, engine.database->Engine());
     check(*engine.database, engine.database, QStringLiteral("fuzzed"), QStringLiteral("fuzzed"), columns);
     check(*engine.database, engine.database, QStringLiteral("fuzzed f"), QStringLiteral("f"), columns);
   }
