@@ -206,8 +206,7 @@ void CCQRXList::DeleteRecord(qint64 /*databaseIndex*/, const QString& table, qin
   if (!target) return;
   // A free record is locked by the test itself, so that nobody opens it
   // before it is gone; that lock is released below, whatever happens.
-  if (QRXIsRecordOfTableLocked(table, rowID)) {
-    const qint64 holder = QRXLockRecordOfTable(table, rowID);
+  if (const qint64 holder = QRXLockRecordOfTable(table, rowID); lockIsHeld(holder)) {
     Utilitaires::Alerte(kThisRecordIsInUseBy() + QRXGetUserName(holder) + kAndCannotBeDeleted(), QString());
     return;
   }
