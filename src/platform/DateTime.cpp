@@ -432,6 +432,10 @@ DateTime DateTime::fromUtc(const DateTime& utcWallClock) {
   return fromSecondsSinceEpoch(saturate(Wide(utcWallClock.seconds_) + kFromUnixEpoch));
 }
 
+qint64 DateTime::secondsSinceEpochAsUtc() const { return saturate(Wide(seconds_) + kFromUnixEpoch); }
+
+qint64 DateTime::secondsSinceEpochAsLocal() const { return toQDateTime().toSecsSinceEpoch(); }
+
 DateTime DateTime::fromQDateTime(const QDateTime& value) {
   const QDateTime local = value.toLocalTime();
   const QDate d = local.date();

@@ -38,6 +38,12 @@ public:
   // or a time given on the UTC wall clock.
   static DateTime fromSecondsSinceEpoch(qint64 utcSeconds);
   static DateTime fromUtc(const DateTime& utcWallClock);
+  // The instant of this wall-clock time, in seconds since 1970-01-01 UTC:
+  // read on the UTC wall clock, or on the local zone's (the earlier of a
+  // time the zone's change of offset repeats, the later side of one it
+  // skips).
+  qint64 secondsSinceEpochAsUtc() const;
+  qint64 secondsSinceEpochAsLocal() const;
 
   // -- fields; every setter normalises, so setDay(0) moves to the month before
   int year() const;

@@ -60,7 +60,9 @@ CCPREFBackup::CCPREFBackup(QWidget* parent) : CCPREFControl(parent) {
     button->mForSave = false;
     button->mShortPath = false;
     button->mFileExtensions.clear();
+    button->setOwner(this);
   }
+  showWhenBoxesForFolder();
 }
 
 template <class T>
@@ -85,11 +87,33 @@ ChooseFileButton* CCPREFBackup::ChooseFileButtonBackupFolder() const {
 QList<QCheckBox*> CCPREFBackup::checkBoxes() const {
   return {CheckBoxBackupOnStart(), CheckBoxBackupOnQuit(), CheckBoxBackupXMins(), CheckBoxBackupXKeeps()};
 }
+QList<QCheckBox*> CCPREFBackup::whenBoxes() const {
+  return {CheckBoxBackupOnStart(), CheckBoxBackupOnQuit(), CheckBoxBackupXMins()};
+}
+
+bool CCPREFBackup::holdsFolder() const {
+  const ChooseFileButton* button = ChooseFileButtonBackupFolder();
+  return button && button->hasFolderItem();
+}
+
+void CCPREFBackup::showWhenBoxesForFolder() {
+  const bool folder = holdsFolder();
+  for (QCheckBox* box : whenBoxes()) {
+    if (!box) continue;
+    if (!folder) box->setChecked(false);
+    box->setEnabled(folder);
+  }
+}
+
 QList<QLineEdit*> CCPREFBackup::textFields() const { return {TextFieldBackupNbMinutes(), TextFieldBackupNbBackup()}; }
 
 void CCPREFBackup::Hook_SaveThePreferences() {
+  // Without a folder the boxes only show that no backup can be made: what
+  // the store holds waits for the folder to come back.
+  const QList<QCheckBox*> when = whenBoxes();
   for (QCheckBox* box : checkBoxes())
-    if (box) Utilitaires::SetPrefValue(box->objectName(), box->isChecked(), false);
+    if (box && (holdsFolder() || !when.contains(box)))
+      Utilitaires::SetPrefValue(box->objectName(), box->isChecked(), false);
   for (QLineEdit* field : textFields())
     if (field) Utilitaires::SetPrefValue(field->objectName(), field->text(), false);
   // No folder held: nothing is written, the stored one stays.
@@ -98,7 +122,10 @@ void CCPREFBackup::Hook_SaveThePreferences() {
 }
 
 void CCPREFBackup::Hook_ReadThePreferences() {
-  if (!Utilitaires::PreferenceExists(kStartKey)) return;
+  if (!Utilitaires::PreferenceExists(kStartKey)) {
+    showWhenBoxesForFolder();
+    return;
+  }
   for (QCheckBox* box : checkBoxes())
     if (box) box->setChecked(Utilitaires::GetPrefBoolValue(box->objectName()));
   for (QLineEdit* field : textFields())
@@ -109,4 +136,5 @@ void CCPREFBackup::Hook_ReadThePreferences() {
   // caption, and a save leaves the stored path alone.
   const QFileInfo folder = Utilitaires::GetPrefFolderItemValue(button->objectName());
   button->SetFolderItem(folder.isDir() ? folder : QFileInfo());
+  showWhenBoxesForFolder();
 }

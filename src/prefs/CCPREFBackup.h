@@ -13,8 +13,16 @@
 // cancelled chooser, or a stored folder that is no longer on disk, leaves
 // the stored path as it was (a folder on a drive that is away comes back
 // with it).
+//
+// A backup shown on has a folder: while the button holds none (a fresh
+// store, or a stored folder that is gone), the boxes that say when to back
+// up show off and cannot be ticked, and a save leaves their stored values
+// alone; choosing a folder makes them free to tick. A backup the stored
+// values ask for that cannot be made is said by the application, naming
+// the folder (QRXApplication_backup.cpp).
 #pragma once
 
+#include "appbase/FileChooserButton.h"
 #include "prefs/CCPREFControl.h"
 
 class ChooseFileButton;
@@ -23,7 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class CCPREFBackup : public CCPREFControl {
+class CCPREFBackup : public CCPREFControl, private ChooseFileButtonOwner {
   Q_OBJECT
 public:
   QRX_TEXT(CCPREFBackup, kBackupPrefName, "Backup");
@@ -61,6 +69,11 @@ protected:
   void Hook_ReadThePreferences() override;
 
 private:
+  void JustAfterSetValue(ChooseFileButton*) override { showWhenBoxesForFolder(); }
+  // The boxes that say when to back up, and whether they may be on.
+  QList<QCheckBox*> whenBoxes() const;
+  bool holdsFolder() const;
+  void showWhenBoxesForFolder();
   QList<QCheckBox*> checkBoxes() const;
   QList<QLineEdit*> textFields() const;
 };

@@ -223,8 +223,9 @@ RowsOutcome copyRows(QRXDatabase& source, PostgreSQLDatabase& server, const QRXT
   if (table.Fields.empty()) return RowsOutcome::Copied;  // a table without columns holds no values
   QStringList sourceColumns;
   QStringList serverColumns;
-  for (const std::shared_ptr<QRXField>& field : table.Fields) {
-    sourceColumns << field->SQLName();
+  for (qsizetype i = 0; i < qsizetype(table.Fields.size()); ++i) {
+    const std::shared_ptr<QRXField>& field = table.Fields[size_t(i)];
+    sourceColumns << plan.sourceColumns.value(i, field->SQLName());
     serverColumns << ServerName(field->ColumnName);
   }
   // Each column's values are written as its server type reads them.
@@ -417,6 +418,44 @@ bool keyPhase(QRXDatabase& source, Database& server, const std::vector<TablePtr>
   return true;
 }
 
+// The views of an earlier copy under the names of the source's views:
+// they stand on the tables the copy replaces. A name the server gives to
+// something else than a view is left to the view phase to refuse.
+bool dropEarlierViews(Database& server, const std::vector<ConstraintStep>& steps) {
+  for (const ConstraintStep& step : steps) {
+    if (step.indexName.isEmpty()) continue;
+    const RecordSetPtr kind = server.SQLSelect(QStringLiteral("SELECT relkind FROM pg_class WHERE oid = to_regclass(") +
+                                               Database::QuoteString(ServerName(step.indexName)) + QStringLiteral(")"));
+    if (!kind) return alertServerError(server);
+    if (kind->IsEOF() || kind->IdxField(1).StringValue() != QLatin1String("v")) continue;
+    if (!transactionStep(
+            server, statementOf(QStringLiteral("DROP VIEW IF EXISTS "), step.indexName) + QStringLiteral(" CASCADE")))
+      return false;
+  }
+  return true;
+}
+
+// Each view, once its tables are whole, in a savepoint: one the server
+// refuses is named with the server's reason, as is each trigger with why
+// the copy does not make it. A view's text goes through the one-statement
+// path. False when the transaction itself failed (alerted).
+bool viewPhase(Database& server, const std::vector<ConstraintStep>& steps, Summary* summary) {
+  for (const ConstraintStep& step : steps) {
+    if (step.refusal) {
+      summary->leftOutViewsAndTriggers << Fill(kBecause(), {step.description, *step.refusal});
+      continue;
+    }
+    const StepOutcome outcome = inSavepoint(
+        server, QStringLiteral("qrx_view"), [&] { return server.SQLSelect(step.statement) != nullptr; },
+        [&](qint64, const QString& message) {
+          summary->leftOutViewsAndTriggers << Fill(kBecause(), {step.description, message});
+        });
+    if (outcome == StepOutcome::Broken) return false;
+    if (outcome == StepOutcome::Taken) summary->views << step.indexName;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString ForeignKeyAction(const QString& words) {
@@ -491,6 +530,9 @@ QString SummaryExplanation(const Summary& summary) {
   if (!summary.refusedKeys.isEmpty()) lines << Fill(kKeysRefused(), {summary.refusedKeys.join(u'\n')});
   if (!summary.defaultsLeftOut.isEmpty())
     lines << Fill(kDefaultsLeftOut(), {summary.defaultsLeftOut.join(QStringLiteral(", "))});
+  if (!summary.views.isEmpty()) lines << Fill(kViewsMade(), {summary.views.join(QStringLiteral(", "))});
+  if (!summary.leftOutViewsAndTriggers.isEmpty())
+    lines << Fill(kViewsAndTriggersLeftOut(), {summary.leftOutViewsAndTriggers.join(u'\n')});
   return lines.join(u'\n');
 }
 
@@ -553,9 +595,11 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
   // again in this transaction: everything goes back and the copy runs once
   // more without that table, so its earlier server table stays whole. Each
   // pass leaves out one table more, so the passes end.
+  const std::vector<ConstraintStep> views = ViewAndTriggerSteps(source, tables);
   for (;;) {
     done = Summary();
     if (!server.BeginTransaction()) return server.ConnectionLost() ? cutShort(server, done) : alertServerError(server);
+    if (!dropEarlierViews(server, views)) return server.ConnectionLost() ? cutShort(server, done) : abandoned(server);
     const std::optional<std::vector<TablePtr>> accepted = structurePhase(server, tables, plans, &refused,
                                                                          &done.defaultsLeftOut, &reasons);
     if (server.ConnectionLost()) return cutShort(server, done);
@@ -564,7 +608,8 @@ bool Copy(QRXDatabase& source, PostgreSQLDatabase& server, Summary* summary) {
     const RowsOutcome outcome = rowPhase(source, server, tables, plans, *accepted, &refusedRows, &done.records,
                                          &reasons);
     if (outcome == RowsOutcome::Copied) {
-      const bool keys = constraintPhase(server, *accepted, &done) && keyPhase(source, server, *accepted, &done);
+      const bool keys = constraintPhase(server, *accepted, &done) && keyPhase(source, server, *accepted, &done) &&
+                        viewPhase(server, views, &done);
       if (server.ConnectionLost()) return cutShort(server, done);
       if (!keys) return abandoned(server);
       done.tables = static_cast<qint64>(accepted->size());

@@ -33,11 +33,19 @@
 //     constraints and its indexes (ConstraintSteps), each in a savepoint
 //     once the rows are in; one the server refuses, or one the copy cannot
 //     write, is left out and named with its reason.
+//   The views of an earlier copy of the same names are dropped first, so
+//   that the tables under them can be replaced.
 //   key phase: the source's foreign keys between copied tables, as the
 //     engine describes them (columns, referenced columns, ON UPDATE and ON
 //     DELETE), each "ALTER TABLE … ADD FOREIGN KEY" in a savepoint once all
 //     rows and unique constraints are in; one the server refuses is left
 //     out and named with the server's reason.
+//   view phase: each view of the source, made on the server from its
+//     SELECT (one statement) in a savepoint once the tables are whole; one
+//     the server refuses (a function SQLite has and the server has not, a
+//     table refused) is left out and named with the server's reason. A
+//     trigger is named with why the copy does not make it: the server's
+//     triggers run functions of its own language.
 // The rest is committed at the end. Codes are written as the server writes
 // them (its SQLSTATE). The run behind the button ends with one message:
 // the tables, records and foreign keys copied, each table refused with its
@@ -53,14 +61,16 @@
 // money keeps two). One scan of each table then reads what its values ask
 // for (PlanColumns): an integer column grows to bigint for a value past
 // its width, a timestamp column whose times name their offset becomes
-// timestamptz, a CHAR(n) column holding shorter texts varchar(n) (char
+// timestamptz (the users' log's times always do: they are moments, and a
+// time of it kept from before without its offset was written on the local
+// clock, read so by this program and sent with its offset), a CHAR(n) column holding shorter texts varchar(n) (char
 // would pad them), and a column of no declared type takes bytea when it
-// holds bytes, text for texts, numeric for numbers. A table holding a
+// holds bytes only, text for texts, numeric for numbers. A table holding a
 // value no server type would keep (more decimals than its scale keeps,
 // more whole digits than its precision leaves, a text longer than its
 // column's length, a time of day in a date column, a text in a number
-// column, times with and without their offset, texts and numbers in a
-// column of no type) is
+// column, times with and without their offset, texts and numbers, or bytes
+// and either, in a column of no type) is
 // refused before anything of it is sent, its reason naming the column and
 // the value, so the server never changes a value silently.
 //
@@ -134,6 +144,17 @@ QRX_MODULE_TEXT(DatabaseCopy, kCollationUnknown,
                 "the server has no collation [1] that compares texts as SQLite's does");
 QRX_MODULE_TEXT(DatabaseCopy, kUnreadDefinition, "its definition is not one statement the copy can read");
 QRX_MODULE_TEXT(DatabaseCopy, kNoTableRefused, "No table was refused.");
+// [1] the view.
+QRX_MODULE_TEXT(DatabaseCopy, kViewOf, "view [1]");
+// [1] the trigger, [2] its table.
+QRX_MODULE_TEXT(DatabaseCopy, kTriggerOf, "trigger [1] of [2]");
+QRX_MODULE_TEXT(DatabaseCopy, kTriggerNotTranslated,
+                "a trigger on the server runs a function written in the server's own language, into which the copy "
+                "does not translate SQLite's trigger; make it again on the server");
+// [1] one line per view or trigger, kBecause.
+QRX_MODULE_TEXT(DatabaseCopy, kViewsAndTriggersLeftOut, "Views and triggers the server was not given:\n[1]");
+// [1] the views, comma separated.
+QRX_MODULE_TEXT(DatabaseCopy, kViewsMade, "Views made on the server: [1]");
 // [1] one line per key, kBecause.
 QRX_MODULE_TEXT(DatabaseCopy, kKeysRefused, "Foreign keys refused:\n[1]");
 // [1] the columns, [2] their table, [3] the table referred to, [4] its columns.
@@ -147,6 +168,10 @@ QRX_MODULE_TEXT(DatabaseCopy, kValueWouldChange,
 QRX_MODULE_TEXT(DatabaseCopy, kTextsAndNumbers,
                 "Column [1] declares no type and holds both texts ([2]) and numbers ([3]), which no one server type "
                 "keeps as they are.");
+// [1] the column, [2] a text or a number it holds.
+QRX_MODULE_TEXT(DatabaseCopy, kBytesAndValues,
+                "Column [1] declares no type and holds both bytes and texts or numbers ([2]), which no one server "
+                "type keeps as they are.");
 // [1] the column, [2] a time it holds with its offset, [3] one without.
 QRX_MODULE_TEXT(DatabaseCopy, kOffsetsAndNone,
                 "Column [1] holds times with their offset ([2]) and times without one ([3]), which no one server "
@@ -195,6 +220,10 @@ struct Summary {
   QStringList refusedKeys;
   // "table.column DEFAULT text" of each default left out.
   QStringList defaultsLeftOut;
+  // The views made on the server, and "what: why" of each view and
+  // trigger it was not given.
+  QStringList views;
+  QStringList leftOutViewsAndTriggers;
   // Stop ended the copy: everything went back.
   bool stopped = false;
   // The server went away during the copy, which took nothing of it.
@@ -236,6 +265,9 @@ std::optional<QString> DefaultExpression(const QString& sourceDefault, const QSt
 struct ColumnPlan {
   QStringList types;  // each ending in one blank
   std::vector<int> copyTypes;
+  // What the source is read with for each column: its name, or an
+  // expression that puts its values in the form the server type reads.
+  QStringList sourceColumns;
   std::optional<QString> refusal;
 };
 ColumnPlan PlanColumns(const QRXTable& table);
@@ -271,6 +303,13 @@ std::shared_ptr<QRXField> SerialKey(const QRXTable& table);
 // A foreign key's action as the server's statement writes it: one of the
 // SQL actions, NO ACTION for any other text.
 QString ForeignKeyAction(const QString& words);
+// The source's views, as the server's CREATE VIEW writes them (names of
+// the copied tables and columns as the copy wrote them), and its
+// triggers, which the copy does not write (each with that reason), in
+// the order the source made them; indexName holds a view's name. None
+// for another engine's database.
+std::vector<ConstraintStep> ViewAndTriggerSteps(QRXDatabase& source,
+                                                const std::vector<std::shared_ptr<QRXTable>>& tables);
 // Whether an index definition is one CREATE [UNIQUE] INDEX statement by
 // its first words (the server's one-statement path refuses a second).
 bool IsIndexCreation(const QString& definition);

@@ -9,6 +9,7 @@
 #include "db/engine/Database.h"
 #include "db/engine/FieldTypes.h"
 #include "db/structure/SchemaSupport.h"
+#include "records/UserLog.h"
 #include "util/TypedValues.h"
 
 #include <QDate>
@@ -477,7 +478,15 @@ struct ColumnCheck {
     Outcome out{declaredType, copyTypeOf(), std::nullopt};
     switch (kind) {
       case Kind::Untyped:
-        if (value(0).IntegerValue() > 0) return {QStringLiteral("bytea "), FieldTypes::kBinary, std::nullopt};
+        if (value(0).IntegerValue() > 0) {
+          // bytea would keep a text or a number as its bytes, never again
+          // as a text or a number.
+          const DatabaseField other = value(1).IsNull() ? value(2) : value(1);
+          if (!other.IsNull())
+            return {QStringLiteral("bytea "), FieldTypes::kBinary,
+                    Fill(kBytesAndValues(), {field->ColumnName, other.StringValue()})};
+          return {QStringLiteral("bytea "), FieldTypes::kBinary, std::nullopt};
+        }
         if (!value(1).IsNull() && !value(2).IsNull())
           return {QStringLiteral("text "), FieldTypes::kText,
                   Fill(kTextsAndNumbers(), {field->ColumnName, value(1).StringValue(), value(2).StringValue()})};
@@ -490,6 +499,10 @@ struct ColumnCheck {
         return out;
       case Kind::Timestamp:
         if (!value(0).IsNull()) return refused(value(0));
+        if (isUserLogTime()) {
+          out.type = QStringLiteral("timestamptz ");
+          return out;
+        }
         if (value(1).IsNull()) return out;
         if (!value(2).IsNull())
           return {declaredType, FieldTypes::kText,
@@ -507,6 +520,24 @@ struct ColumnCheck {
         if (!value(0).IsNull()) return refused(value(0));
         return out;
     }
+  }
+
+  // The users' log's times are moments (UserLog.h), with or without their
+  // offset.
+  bool isUserLogTime() const {
+    return kind == Kind::Timestamp &&
+           field->TableName().compare(QLatin1String(QRXDatabaseModule::kUserLogTable), Qt::CaseInsensitive) == 0 &&
+           field->ColumnName.compare(QLatin1String(QRXDatabaseModule::kUserLogTimeColumn), Qt::CaseInsensitive) == 0;
+  }
+  // The column as the scan reads it for the server: a log time without its
+  // offset was written on the local clock, which SQLite's 'utc' modifier
+  // reads as this program's zone, as the log itself reads it.
+  QString sourceColumn() const {
+    const QString name = field->SQLName();
+    if (!isUserLogTime()) return name;
+    return QStringLiteral("CASE WHEN ") + QString(zoned()).replace(QLatin1String("%1"), name) +
+           QStringLiteral(" THEN ") + name + QStringLiteral(" ELSE datetime(") + name +
+           QStringLiteral(", 'utc') || ' +00:00' END");
   }
 
   // SQLite keeps a text of any length in a column that declares one; the
@@ -584,6 +615,7 @@ ColumnPlan PlanColumns(const QRXTable& table) {
     if (outcome.refusal && !plan.refusal) plan.refusal = outcome.refusal;
     plan.types << outcome.type;
     plan.copyTypes.push_back(outcome.copyType);
+    plan.sourceColumns << (row ? check.sourceColumn() : check.field->SQLName());
   }
   return plan;
 }

@@ -295,4 +295,63 @@ std::vector<ConstraintStep> ConstraintSteps(const QRXTable& table) {
   return steps;
 }
 
+namespace {
+
+// "CREATE [TEMP] VIEW [IF NOT EXISTS] name [(columns)] AS select": the
+// server's text of what follows the name, with the names of every copied
+// table and column as the copy wrote them; none for another form or a
+// second statement.
+std::optional<QString> viewBody(const QString& create, const QHash<QString, QString>& names) {
+  const std::optional<std::vector<Token>> list = tokens(create);
+  if (!list) return std::nullopt;
+  const std::vector<Token>& t = *list;
+  size_t i = !t.empty() && t[0].kind == Token::Space ? next(t, 0) : 0;
+  if (i >= t.size() || !isWord(t[i], "CREATE")) return std::nullopt;
+  i = next(t, i);
+  if (i < t.size() && (isWord(t[i], "TEMP") || isWord(t[i], "TEMPORARY"))) i = next(t, i);
+  if (i >= t.size() || !isWord(t[i], "VIEW")) return std::nullopt;
+  i = next(t, i);
+  if (i < t.size() && isWord(t[i], "IF")) i = next(t, next(t, next(t, i)));  // IF NOT EXISTS
+  if (i >= t.size() || (t[i].kind != Token::Name && t[i].kind != Token::Word)) return std::nullopt;
+  i = next(t, i);
+  if (isMark(t, i, ".")) i = next(t, next(t, i));  // a schema's name before the view's
+  size_t as = i;
+  for (int depth = 0; as < t.size(); ++as) {
+    if (isMark(t, as, "(")) ++depth;
+    if (isMark(t, as, ")")) --depth;
+    if (depth == 0 && isWord(t[as], "AS")) break;
+  }
+  if (as >= t.size()) return std::nullopt;
+  const std::optional<QString> columns = serverText(t, i, as, names);
+  const std::optional<QString> select = serverText(t, as + 1, t.size(), names);
+  if (!columns || !select || select->isEmpty()) return std::nullopt;
+  return (columns->isEmpty() ? QString() : *columns + u' ') + QStringLiteral("AS ") + *select;
+}
+
+}  // namespace
+
+std::vector<ConstraintStep> ViewAndTriggerSteps(QRXDatabase& source,
+                                                const std::vector<std::shared_ptr<QRXTable>>& tables) {
+  std::vector<ConstraintStep> steps;
+  if (!source.isSQLite()) return steps;
+  QHash<QString, QString> names;
+  for (const std::shared_ptr<QRXTable>& table : tables) names.insert(namesOf(*table));
+  // In the order they were made: a view on a view comes after it.
+  const RecordSetPtr rows = source.SQLSelect(
+      QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('view', 'trigger') "
+                     "AND sql IS NOT NULL ORDER BY type = 'trigger', rowid"));
+  for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+    const QString name = rows->IdxField(2).StringValue();
+    if (rows->IdxField(1).StringValue() == QLatin1String("trigger")) {
+      steps.push_back(
+          {QString(), Fill(kTriggerOf(), {name, rows->IdxField(3).StringValue()}), kTriggerNotTranslated(), QString()});
+      continue;
+    }
+    const std::optional<QString> body = viewBody(rows->IdxField(4).StringValue(), names);
+    steps.push_back({body ? QStringLiteral("CREATE VIEW ") + ServerName(name) + u' ' + *body : QString(),
+                     Fill(kViewOf(), {name}), body ? std::nullopt : std::optional<QString>(kUnreadDefinition()), name});
+  }
+  return steps;
+}
+
 }  // namespace DatabaseCopy

@@ -6,6 +6,8 @@
 #include "appbase/Alerts.h"
 #include "appbase/CloseCommand.h"
 #include "appbase/MenuModel.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
 #include "appbase/WindowPlacement.h"
 #include "grid/CommonListBox.h"
@@ -13,6 +15,7 @@
 #include "prefs/PrefsControlClasses.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -136,12 +139,25 @@ CCPREFControl* QRXPreferencesWindow::GetCCPREFofPanel(const QString& title) cons
 // -------------------------------------------------------------- OK, Cancel
 
 void QRXPreferencesWindow::OK_Action() {
+  bool saved = false;
   for (qsizetype i = 0; i < mEmbedded.size(); ++i) {
     CCPREFControl* panel = mEmbedded.at(i);
     if (!panel || (!mShowAdminPreferences && mListIsAdminPref.at(i))) continue;
-    if (panel->HasChangesToSave()) panel->DoSaveThePreferences();
+    if (!panel->HasChangesToSave()) continue;
+    panel->DoSaveThePreferences();
+    saved = true;
   }
+  if (saved) sayUnwrittenSettings();
   putAway();
+}
+
+// The panels' settings go to the file as each is set, and a write that
+// fails is silent there: the file is written once more, and a failure said
+// once for all of them. A store without a file was said at the start.
+void QRXPreferencesWindow::sayUnwrittenSettings() {
+  const std::shared_ptr<Preference> store = Utilitaires::mLocalPreferences;
+  if (!store || store->filePath().isEmpty() || store->WriteAll()) return;
+  Utilitaires::Alerte(kSettingsNotWritten().arg(QDir::toNativeSeparators(store->filePath())), QString(), false);
 }
 
 void QRXPreferencesWindow::Cancel_Action() { putAway(); }

@@ -40,6 +40,9 @@ class QRXPreferencesWindow : public QMainWindow, public CommonListBoxOwner {
   Q_OBJECT
 public:
   QRX_TEXT(QRXPreferencesWindow, kPreferencesWindowTitle, "Preferences");
+  // %1 the preference file.
+  QRX_TEXT(QRXPreferencesWindow, kSettingsNotWritten,
+           "The settings could not be written to the file %1: they hold for this session only.");
 
   static constexpr int kWidth = 764;
   static constexpr int kHeight = 481;
@@ -90,6 +93,8 @@ private:
   static QList<CCPREFControl*> registeredPanels();
   // Hides the window and takes it out of the Window menu.
   void putAway();
+  // Writes the store once more after OK, and says once when it cannot.
+  void sayUnwrittenSettings();
 
   // The embedded panels, same index as the lists above.
   QList<QPointer<CCPREFControl>> mEmbedded;

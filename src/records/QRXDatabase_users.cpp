@@ -11,6 +11,7 @@
 #include "db/QRXTable.h"
 #include "db/engine/DatabaseRecord.h"
 #include "platform/DateTime.h"
+#include "platform/Services.h"
 #include "records/Locks.h"
 #include "records/Passwords.h"
 #include "records/QRXDatabaseModule.h"
@@ -19,6 +20,7 @@
 #include "util/Encodings.h"
 #include "util/Files.h"
 #include "util/Strings.h"
+#include "util/TypedValues.h"
 
 #include <QSysInfo>
 #include <algorithm>
@@ -264,13 +266,26 @@ QString loggedTableName(const QString& table) {
 
 }  // namespace
 
+QString QRXDatabaseModule::userLogTimeText(qint64 secondsSinceEpoch) {
+  // The reference moment's place on the UTC wall clock gives the rest.
+  const qint64 sinceReference = secondsSinceEpoch - platform::DateTime().secondsSinceEpochAsUtc();
+  return platform::DateTime::fromTotalSeconds(sinceReference).sqlDateTime() + QStringLiteral(" +00:00");
+}
+
+std::optional<qint64> QRXDatabaseModule::userLogMoment(const QString& stored) {
+  const std::optional<TypedValues::SqlMoment> time = TypedValues::readSqlMoment(stored);
+  if (!time) return std::nullopt;
+  if (!time->offsetSeconds) return time->wallClock.secondsSinceEpochAsLocal();
+  return time->wallClock.secondsSinceEpochAsUtc() - *time->offsetSeconds;
+}
+
 void QRXDatabaseModule::QRXTraceUser(qint64 userID, qint64 groupID, const QString& table, qint64 rowID,
                                      const QString& action) {
   // A database that cannot be written keeps no log: the start-up said that
   // no change can be saved, and each action would otherwise be refused.
   if (const QRXDatabasePtr database = QRXGetDatabase(1); database && database->mDatabaseIsReadOnly) return;
   DatabaseRecord record;
-  record.DateColumn(QStringLiteral("log_date_time"), platform::DateTime::now());
+  record.Column(QStringLiteral("log_date_time"), userLogTimeText(platform::clock().secondsSinceEpoch()));
   record.Column(QStringLiteral("table_involved"), loggedTableName(table));
   record.Int64Column(QStringLiteral("record_id_involved"), rowID);
   record.Column(QStringLiteral("action"), action);
@@ -334,7 +349,7 @@ QRXDatabaseModule::RefusedLoginRun QRXDatabaseModule::QRXRefusedLoginRun(const Q
         QStringLiteral(" and action='Login'),0)") + limit + QString::number(kRefusalsCounted));
     if (!rows) return run;
     run.refusals = int(rows->RecordCount());
-    if (!rows->IsEOF()) run.lastAt = rows->IdxField(1).DateValue();
+    if (!rows->IsEOF()) run.lastAt = userLogMoment(rows->IdxField(1).StringValue());
     return run;
   }
   // A name of nobody: the typed names of the last refusals of nobody are
@@ -348,7 +363,7 @@ QRXDatabaseModule::RefusedLoginRun QRXDatabaseModule::QRXRefusedLoginRun(const Q
   for (; rows && !rows->IsEOF() && run.refusals < kRefusalsCounted; rows->MoveNext()) {
     const std::optional<QString> name = refusedLoginName(rows->IdxField(1).StringValue());
     if (!name || QRXDatabase::LoginKey(*name) != key) continue;
-    if (run.refusals++ == 0) run.lastAt = rows->IdxField(2).DateValue();
+    if (run.refusals++ == 0) run.lastAt = userLogMoment(rows->IdxField(2).StringValue());
   }
   return run;
 }

@@ -10,6 +10,21 @@
 
 namespace QRXDatabaseModule {
 
+// The users' log keeps moments, so that programs in different time zones
+// sharing one database read its times alike: a row's time is written as
+// the UTC wall clock with its offset ("2026-12-18 06:00:00 +00:00"), in a
+// TIMESTAMPTZ column on a server. A row written before the log kept
+// moments holds a time without its offset, written on the local clock of
+// the program that wrote it; that program's zone is not known, so such a
+// time is read on this program's local clock (exact where the programs
+// shared one zone, as they had to for those times to compare at all).
+QString userLogTimeText(qint64 secondsSinceEpoch);
+inline constexpr const char* kUserLogTable = "__user_logs";
+inline constexpr const char* kUserLogTimeColumn = "log_date_time";
+// The moment a stored log time names, in seconds since 1970-01-01 UTC;
+// none for a text that is no time.
+std::optional<qint64> userLogMoment(const QString& stored);
+
 // Appends a row to __user_logs of database 1 for the user, stamped now,
 // whoever is logged in and whatever the user's trace flag; a user id or a
 // group id of 0 or less writes none.
@@ -37,10 +52,11 @@ std::optional<QString> refusedLoginName(const QString& action);
 // user the name names (QRXDatabase::LoginKey, as the login compares
 // names) since that user's last "Login" row, or, for a name of nobody,
 // those whose typed name has the same key. At most kRefusalsCounted are
-// counted. lastAt: when the last of them was written.
+// counted. lastAt: the moment the last of them was written, in seconds
+// since 1970-01-01 UTC.
 struct RefusedLoginRun {
   int refusals = 0;
-  std::optional<platform::DateTime> lastAt;
+  std::optional<qint64> lastAt;
 };
 inline constexpr int kRefusalsCounted = 100;
 RefusedLoginRun QRXRefusedLoginRun(const QString& typedName);

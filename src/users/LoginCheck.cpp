@@ -120,7 +120,8 @@ RefusalRun runOf(const QRXDatabasePtr& database, const QString& userName) {
   const RefusedLoginRun logged = QRXRefusedLoginRun(userName);
   RefusalRun run;
   run.refusals = logged.refusals;
-  if (logged.lastAt) run.lastAtMs = logged.lastAt->toQDateTime().toMSecsSinceEpoch();
+  // A moment, the same for every program whatever its time zone.
+  if (logged.lastAt) run.lastAtMs = *logged.lastAt * 1000;
   return run;
 }
 

@@ -58,8 +58,9 @@ qint64 loginWaitAfter(int refusalsInARow);
 // the users' log's (QRXRefusedLoginRun), which every program sharing
 // database 1 writes and reads; where database 1 cannot be written it is
 // this program's own, which belongs to the users-and-groups database it
-// was made on. The wait runs from the last refusal's time as the log
-// keeps it, in whole seconds of the wall clock.
+// was made on. The wait runs from the moment of the last refusal as the
+// log keeps it (UserLog.h: a moment, whatever the zone of the program that
+// wrote it or reads it), in whole seconds.
 qint64 loginWaitSeconds(const QString& userName);
 
 }  // namespace qrxusers

@@ -49,7 +49,10 @@ const ListConfiguration& logList() {
     l.mColumnWidths = QStringLiteral("50,140,100,100,120,70,350");
     l.mColumnAlignment = QStringLiteral("L,C,,,,L,");
     l.mColumnFormat = QStringLiteral(",SQLTIME,,,,,");
-    l.mSortClause = QStringLiteral("__user_logs.log_date_time desc");
+    // The order the rows were written in, the latest first: the order of their
+    // moments whatever the zone of the program that wrote each, and for rows
+    // kept from before the log kept moments too (UserLog.h).
+    l.mSortClause = QStringLiteral("__user_logs.id_user_log desc");
     l.mWhereClause = QString::fromUtf8(
         "UPPER(__user_logs.table_involved) LIKE UPPER('%§§%') or __user_logs.record_id_involved=§i§ or "
         "UPPER(__user_logs.action) LIKE UPPER('%§§%') or UPPER(__users.user_name) LIKE UPPER('%§§%') or "

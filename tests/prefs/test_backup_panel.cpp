@@ -7,6 +7,8 @@
 
 #include "appbase/FileChooserButton.h"
 #include "prefs/CCPREFBackup.h"
+#include "prefs/QRXPreferencesWindow.h"
+#include "support/ImmutableFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,7 +50,10 @@ protected:
   QString folder;
 };
 
-TEST_F(BackupPanelTest, AFreshStoreShowsTheLayoutDefaultsAndSavingThemStoresNoFolder) {
+// A backup shown on has a folder: a fresh store has none, so the boxes
+// that say when to back up show off and cannot be ticked, and a save
+// stores none of them; the folder chosen frees them.
+TEST_F(BackupPanelTest, AFreshStoreShowsNoBackupOnUntilAFolderIsChosen) {
   CCPREFBackup panel;
   EXPECT_EQ(panel.mPreferenceNameDisplay(), QStringLiteral("Backup"));
   EXPECT_EQ(panel.size(), QSize(438, 252));
@@ -58,26 +63,34 @@ TEST_F(BackupPanelTest, AFreshStoreShowsTheLayoutDefaultsAndSavingThemStoresNoFo
   EXPECT_EQ(panel.ChooseFileButtonBackupFolder()->parentWidget(), panel.GroupBox1());
   EXPECT_TRUE(panel.ChooseFileButtonBackupFolder()->mForFolder);
   panel.DoReadThePreferences();
-  EXPECT_EQ(shown(panel), QStringLiteral("1|0|0|1|30|10|-|Sans_titre"));
+  EXPECT_EQ(shown(panel), QStringLiteral("0|0|0|1|30|10|-|Sans_titre"));
+  for (QCheckBox* box : {panel.CheckBoxBackupOnStart(), panel.CheckBoxBackupOnQuit(), panel.CheckBoxBackupXMins()})
+    EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+  EXPECT_TRUE(panel.CheckBoxBackupXKeeps()->isEnabled());
 
   panel.DoSaveThePreferences();
   const std::vector<std::pair<const char*, const char*>> expected = {
-      {"CheckBoxBackupOnStart", "1"},
-      {"CheckBoxBackupOnQuit", "0"},
-      {"CheckBoxBackupXMins", "0"},
-      {"CheckBoxBackupXKeeps", "1"},
-      {"TextFieldBackupNbMinutes", "30"},
-      {"TextFieldBackupNbBackup", "10"},
+      {"CheckBoxBackupOnStart", "(none)"},        {"CheckBoxBackupOnQuit", "(none)"},
+      {"CheckBoxBackupXMins", "(none)"},          {"CheckBoxBackupXKeeps", "1"},
+      {"TextFieldBackupNbMinutes", "30"},         {"TextFieldBackupNbBackup", "10"},
       {"ChooseFileButtonBackupFolder", "(none)"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(stored(key), QLatin1String(value)) << key;
 
-  // Another panel reads the same back.
+  // Another panel reads no start key: it keeps what it shows.
   CCPREFBackup next;
   next.CheckBoxBackupOnStart()->setChecked(false);
   next.TextFieldBackupNbBackup()->setText(QStringLiteral("77"));
   next.DoReadThePreferences();
-  EXPECT_EQ(shown(next), QStringLiteral("1|0|0|1|30|10|-|Sans_titre"));
+  EXPECT_EQ(shown(next), QStringLiteral("0|0|0|1|30|77|-|Sans_titre"));
+
+  // A folder chosen frees the boxes; what is then ticked is stored.
+  next.ChooseFileButtonBackupFolder()->SetFolderItem(QFileInfo(folder));
+  EXPECT_TRUE(next.CheckBoxBackupOnStart()->isEnabled());
+  next.CheckBoxBackupOnQuit()->setChecked(true);
+  next.DoSaveThePreferences();
+  EXPECT_EQ(stored("CheckBoxBackupOnStart"), QStringLiteral("0"));
+  EXPECT_EQ(stored("CheckBoxBackupOnQuit"), QStringLiteral("1"));
 }
 
 TEST_F(BackupPanelTest, WithoutTheStartKeyTheWholeReadKeepsTheControls) {
@@ -88,7 +101,7 @@ TEST_F(BackupPanelTest, WithoutTheStartKeyTheWholeReadKeepsTheControls) {
   panel.CheckBoxBackupXMins()->setChecked(true);
   panel.TextFieldBackupNbBackup()->setText(QStringLiteral("4"));
   panel.DoReadThePreferences();
-  EXPECT_EQ(shown(panel), QStringLiteral("1|0|1|1|30|4|-|Sans_titre"));
+  EXPECT_EQ(shown(panel), QStringLiteral("0|0|0|1|30|4|-|Sans_titre"));
 
   // With it, every control follows the store; a missing Boolean reads
   // false and a missing text empty.
@@ -99,6 +112,7 @@ TEST_F(BackupPanelTest, WithoutTheStartKeyTheWholeReadKeepsTheControls) {
 
 TEST_F(BackupPanelTest, TextsAreStoredAsTypedAndTheStartUpReadsTheNumberAtTheirStart) {
   CCPREFBackup panel;
+  panel.ChooseFileButtonBackupFolder()->SetFolderItem(QFileInfo(folder));
   panel.CheckBoxBackupOnStart()->setChecked(false);
   panel.CheckBoxBackupXMins()->setChecked(true);
   panel.TextFieldBackupNbMinutes()->setText(QStringLiteral("5 minutes"));
@@ -172,6 +186,28 @@ TEST_F(BackupPanelTest, AFolderChosenCancelledOrGoneFromDisk) {
   EXPECT_TRUE(qrxtest::doubles().dialogs->shownTexts().isEmpty());
 }
 
+// "Backup on quitting" ticked and OK pressed with the preferences folder
+// read-only: said once, naming the file.
+TEST_F(BackupPanelTest, ASettingThatCannotBeWrittenIsSaidOnceNamingTheFileWhenOKIsPressed) {
+  Utilitaires::SetPrefValue(QStringLiteral("ChooseFileButtonBackupFolder"), QFileInfo(folder), false);
+  program->AddPreferencePanel(new CCPREFBackup(keeper.get()));
+  choosePreferences();
+  QRXPreferencesWindow* window = preferencesWindow();
+  ASSERT_NE(window, nullptr);
+  auto* panel = qobject_cast<CCPREFBackup*>(window->GetCCPREFofPanel(QStringLiteral("Backup")));
+  ASSERT_NE(panel, nullptr);
+  const QString file = Utilitaires::mLocalPreferences->filePath();
+  {
+    qrxtest::ImmutableFlag frozen(QFileInfo(file).path());
+    if (!frozen.isSet()) GTEST_SKIP() << frozen.refused().toStdString();
+    panel->CheckBoxBackupOnQuit()->setChecked(true);
+    window->OK_Action();
+    EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
+              QStringList{QStringLiteral("The settings could not be written to the file ") +
+                          QDir::toNativeSeparators(file) + QStringLiteral(": they hold for this session only.")});
+  }
+}
+
 TEST_F(BackupPanelTest, TheStartUpBacksUpIntoTheFolderThePanelSaved) {
   const QString data = dir.filePath(QStringLiteral("music store.sqlite"));
   {
@@ -183,6 +219,7 @@ TEST_F(BackupPanelTest, TheStartUpBacksUpIntoTheFolderThePanelSaved) {
   }
   CCPREFBackup panel;
   panel.ChooseFileButtonBackupFolder()->SetFolderItem(QFileInfo(folder));
+  panel.CheckBoxBackupOnStart()->setChecked(true);
   panel.DoSaveThePreferences();
   Utilitaires::SetPrefValue(QStringLiteral("qrx-connect-databases"), QStringLiteral("1"), false);
   Utilitaires::SetPrefValue(QStringLiteral("baselocalechoice0"), QStringLiteral("1"), false);

@@ -820,16 +820,18 @@ TEST_F(DatabaseCopyTest, AValueTheServerTypeWouldChangeRefusesItsTable) {
 
 // Each column takes a server type that holds every value it has, read
 // from the values where the declaration does not tell: no declared type
-// (bytes, texts or numbers), amounts with their four decimals, times with
+// (bytes alone, texts that look like numbers or bytes, numbers), amounts with their four decimals, times with
 // their offsets, integers past the declared width, fixed texts shorter
 // than their width. A table holding a value no server type keeps is
 // refused before anything of it is sent, its alert naming the column and
 // the value.
 TEST_F(DatabaseCopyTest, EveryValueArrivesAsItWasOrItsTableIsRefusedInWords) {
   source(q(R"(CREATE TABLE loose (id INTEGER PRIMARY KEY, raw);
-INSERT INTO loose VALUES (1, X'00FF10'), (2, 'plain text'), (3, 42), (4, NULL);
+INSERT INTO loose VALUES (1, X'00FF10'), (2, '42'), (3, '\x41'), (4, '1e3'), (5, 42), (6, NULL);
+CREATE TABLE blobs (id INTEGER PRIMARY KEY, raw);
+INSERT INTO blobs VALUES (1, X'00FF10'), (2, X''), (3, NULL);
 CREATE TABLE words (id INTEGER PRIMARY KEY, raw);
-INSERT INTO words VALUES (1, 'a'), (2, '007');
+INSERT INTO words VALUES (1, 'a'), (2, '007'), (3, '42'), (4, '\x41'), (5, '1e3');
 CREATE TABLE numbers (id INTEGER PRIMARY KEY, raw);
 INSERT INTO numbers VALUES (1, 42), (2, 2.5), (3, 1234567890123456789);
 CREATE TABLE mixed (id INTEGER PRIMARY KEY, raw);
@@ -855,6 +857,8 @@ INSERT INTO codes VALUES (1, 'ab', 'xy');)"));
   const auto alertFor = [&](const QString& table) { return refusalOf(table); };
   EXPECT_EQ(alertFor(q("mixed")), q("Column raw declares no type and holds both texts (plain) and numbers (42), "
                                     "which no one server type keeps as they are."));
+  EXPECT_EQ(alertFor(q("loose")), q("Column raw declares no type and holds both bytes and texts or numbers (1e3), "
+                                    "which no one server type keeps as they are."));
   EXPECT_EQ(alertFor(q("overpriced")),
             q("Column price holds 0.12345, which the server's numeric(19,4) would not keep as it is."));
   EXPECT_EQ(alertFor(q("halfzoned")),
@@ -863,14 +867,14 @@ INSERT INTO codes VALUES (1, 'ab', 'xy');)"));
   EXPECT_EQ(alertFor(q("wrongs")), q("Column n holds twelve, which the server's integer would not keep as it is."));
   EXPECT_EQ(alertFor(q("flags")), q("Column f holds 2, which the server's boolean would not keep as it is."));
   EXPECT_EQ(serverTables(),
-            (QStringList{q("codes"), q("counts"), q("loose"), q("numbers"), q("priced"), q("stamps"), q("words")}))
+            (QStringList{q("blobs"), q("codes"), q("counts"), q("numbers"), q("priced"), q("stamps"), q("words")}))
       << texts.join(q(" | ")).toStdString();
 
-  EXPECT_EQ(serverColumns(q("loose")), (QStringList{q("id integer not null"), q("raw bytea")}));
-  EXPECT_EQ(value(q("SELECT string_agg(coalesce(encode(raw, 'hex'), 'null'), ',' ORDER BY id) FROM loose")),
-            q("00ff10,706c61696e2074657874,3432,null"));
+  EXPECT_EQ(serverColumns(q("blobs")), (QStringList{q("id integer not null"), q("raw bytea")}));
+  EXPECT_EQ(value(q("SELECT string_agg(coalesce(encode(raw, 'hex'), 'null'), ',' ORDER BY id) FROM blobs")),
+            q("00ff10,,null"));
   EXPECT_EQ(serverColumns(q("words")), (QStringList{q("id integer not null"), q("raw text")}));
-  EXPECT_EQ(value(q("SELECT string_agg(raw, ',' ORDER BY id) FROM words")), q("a,007"));
+  EXPECT_EQ(value(q("SELECT string_agg(raw, ',' ORDER BY id) FROM words")), q("a,007,42,\\x41,1e3"));
   EXPECT_EQ(serverColumns(q("numbers")), (QStringList{q("id integer not null"), q("raw numeric")}));
   EXPECT_EQ(value(q("SELECT string_agg(raw::text, ',' ORDER BY id) FROM numbers")), q("42,2.5,1234567890123456789"));
   EXPECT_EQ(serverColumns(q("priced")), (QStringList{q("id integer not null"), q("price numeric(19,4)")}));
@@ -884,6 +888,59 @@ INSERT INTO codes VALUES (1, 'ab', 'xy');)"));
   EXPECT_EQ(serverColumns(q("codes")),
             (QStringList{q("id integer not null"), q("code character varying(3)"), q("whole character(2)")}));
   EXPECT_EQ(value(q("SELECT '[' || code || '][' || whole || ']' FROM codes")), q("[ab][xy]"));
+}
+
+// The users' log keeps moments: its time column is timestamptz on the
+// server, the times written with their offset arrive as those moments, and
+// those kept from before, without an offset, were written on the local
+// clock and arrive as this program's local time. Every row arrives.
+TEST_F(DatabaseCopyTest, TheUsersLogArrivesAsMomentsWhateverFormItsTimesHave) {
+  const qrxtest::LocalZone tokyo("Asia/Tokyo");
+  source(q("CREATE TABLE __user_logs (id_user_log integer primary key autoincrement not null, "
+           "log_date_time datetime, action text);\n"
+           "INSERT INTO __user_logs VALUES (1, '2024-05-01 09:00:00', 'before'), "
+           "(2, '2024-05-01 00:00:01 +00:00', 'after'), (3, '2024-05-01 02:00:02+02:00', 'elsewhere'), "
+           "(4, NULL, 'none');"));
+  copy();
+  EXPECT_EQ(refusalOf(q("__user_logs")), q("<none>")) << shown().join(q(" | ")).toStdString();
+  EXPECT_EQ(serverColumns(q("__user_logs")),
+            (QStringList{q("id_user_log integer not null"), q("log_date_time timestamp with time zone"),
+                         q("action character varying")}));
+  EXPECT_EQ(value(q("SELECT string_agg(coalesce(extract(epoch FROM log_date_time)::bigint::text, 'null'), ',' "
+                    "ORDER BY id_user_log) FROM __user_logs")),
+            q("1714521600,1714521601,1714521602,null"));
+}
+
+// Each view of the source is made on the server over the copied tables
+// (names that need quotes, a view on a view, a column list), replacing an
+// earlier copy's view that stood on the replaced table; a view the server
+// cannot make and each trigger are named in the closing message with why.
+TEST_F(DatabaseCopyTest, EachViewIsMadeOnTheServerAndEachTriggerIsNamedWithWhy) {
+  source(q(R"(CREATE TABLE "the inbox" (id INTEGER PRIMARY KEY, "Text Body" TEXT, updated DATETIME);
+INSERT INTO "the inbox" VALUES (1, 'hello', NULL), (2, 'bye', NULL), (3, 'o''clock', NULL);
+CREATE VIEW "recent mail" AS SELECT id, "Text Body" FROM "the inbox" WHERE id > 1;
+CREATE VIEW counted (n) AS SELECT count(*) FROM "recent mail";
+CREATE VIEW stamped AS SELECT id, julianday(updated) AS day FROM "the inbox";
+CREATE TRIGGER update_inbox_time AFTER UPDATE ON "the inbox" BEGIN
+  UPDATE "the inbox" SET updated = datetime('now') WHERE id = old.id;
+END;)"));
+  ASSERT_TRUE(server->SQLExecute(q("CREATE TABLE \"the inbox\" (id integer); "
+                                   "CREATE VIEW \"recent mail\" AS SELECT id FROM \"the inbox\"")));
+  copy();
+  const QStringList texts = shown();
+  ASSERT_FALSE(texts.isEmpty());
+  const QString closing = texts.last();
+  EXPECT_EQ(value(q("SELECT string_agg(\"Text Body\", ',' ORDER BY id) FROM \"recent mail\"")), q("bye,o'clock"));
+  EXPECT_EQ(value(q("SELECT n FROM counted")), q("2"));
+  EXPECT_TRUE(closing.contains(q("\nViews made on the server: recent mail, counted\n"))) << closing.toStdString();
+  EXPECT_TRUE(closing.contains(q("\nViews and triggers the server was not given:\nview stamped: ")))
+      << closing.toStdString();
+  EXPECT_TRUE(closing.contains(q("julianday"))) << closing.toStdString();
+  EXPECT_TRUE(closing.endsWith(q("\ntrigger update_inbox_time of the inbox: a trigger on the server runs a function "
+                                 "written in the server's own language, into which the copy does not translate "
+                                 "SQLite's trigger; make it again on the server")))
+      << closing.toStdString();
+  EXPECT_EQ(value(q("SELECT count(*) FROM pg_views WHERE schemaname = 'public'")), q("2"));
 }
 
 // ---------------------------------------------------------------- refusals

@@ -280,6 +280,53 @@ TEST_P(LoginCheck, EveryProgramOnTheDatabaseCountsTheSameRefusals) {
   EXPECT_EQ(qrxusers::loginWaitSeconds(q("ghost")), 2);
 }
 
+// The log's times are moments: refusals a program in Tokyo wrote make the
+// same wait for programs in UTC, New York and Paris, and a refusal one of
+// them adds starts the next wait for all. A refusal kept from before the
+// log kept moments (its time written without an offset, on the local
+// clock) is read on the reading program's clock.
+TEST_P(LoginCheck, TheWaitAfterRefusalsIsTheSameInEveryTimeZone) {
+  qrxtest::FakeClock& clock = *qrxtest::doubles().clock;
+  clock.current = QDateTime(QDate(2026, 6, 1), QTime(8, 0, 0), Qt::UTC);
+  qrxtest::LocalZone zone("Asia/Tokyo");
+  const QRXDatabasePtr tokyo = theQrxDatabases[0];
+  const QRXDatabasePtr elsewhere = scratch.otherClient();
+  ASSERT_TRUE(elsewhere);
+  const auto in = [&](const QRXDatabasePtr& program, const char* tz) {
+    zone.set(tz);
+    theQrxDatabases[0] = program;
+    QRXForgetUsersAndGroupsDatabase();
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("wrong")));
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 1);
+  clock.advanceMs(500);
+  for (const char* tz : {"UTC", "America/New_York", "Europe/Paris", "Asia/Tokyo"}) {
+    in(elsewhere, tz);
+    EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 1) << tz;
+    qrxusers::LoginRefusal why = qrxusers::LoginRefusal::None;
+    EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("Open Sesame"), &why)) << tz;
+    EXPECT_EQ(why, qrxusers::LoginRefusal::Waiting) << tz;
+  }
+  clock.advanceMs(500);
+  in(elsewhere, "America/New_York");
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("wrong")));  // the sixth, from New York
+  in(tokyo, "Asia/Tokyo");
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 2);
+  clock.advanceMs(2000);
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 0);
+
+  // SQLite keeps any text: a time kept without its offset is this
+  // program's local time. The last refusal, written so by a program of
+  // before in Paris 1 s ago, is read by a program in Paris as 1 s ago.
+  if (isPostgres()) return;
+  in(elsewhere, "Europe/Paris");
+  EXPECT_FALSE(qrxusers::CheckUserPassword(q("clerk"), q("wrong")));  // the seventh: a 4 s wait
+  ASSERT_TRUE(scratch.exec(q("update __user_logs set log_date_time='2026-06-01 10:00:02' where id_user_log=(select "
+                             "max(id_user_log) from __user_logs)")));
+  EXPECT_EQ(qrxusers::loginWaitSeconds(q("clerk")), 3);
+}
+
 // An empty password or name is a try like another: refused unchecked,
 // logged for the user the name names, and counted in the name's run. The
 // typed name never reaches SQL.

@@ -291,8 +291,32 @@ TEST_P(UserLogsWindow, AStoredTextThatIsNoDateIsShownUnchanged) {
   WindowListUserLogs* window = open();
   ASSERT_NE(window, nullptr);
   CommonListBox* grid = window->CCQRXList1()->inListbox();
-  ASSERT_EQ(grid->Cell(0, 0), q("2"));  // a text sorts after every date
-  EXPECT_EQ(grid->Cell(0, 1), q("not a date"));
+  ASSERT_EQ(grid->Cell(2, 0), q("2"));
+  EXPECT_EQ(grid->Cell(2, 1), q("not a date"));
+}
+
+// Rows written by programs in Tokyo and New York, a minute apart, show in
+// Paris on Paris's clock, the latest first; a row kept from before the log
+// kept moments (no offset) shows as it was written, in the order it was.
+TEST_P(UserLogsWindow, TimesWrittenInEveryZoneShowOnTheReadersClockInOrder) {
+  qrxtest::FakeClock& clock = *qrxtest::doubles().clock;
+  clock.current = QDateTime(QDate(2026, 6, 1), QTime(8, 0, 0), Qt::UTC);
+  qrxtest::LocalZone zone("Asia/Tokyo");
+  QRXDatabaseModule::QRXTraceUser(idOf("clerk"), 0, QString(), -1, q("in Tokyo"));
+  zone.set("America/New_York");
+  clock.advanceMs(60'000);
+  QRXDatabaseModule::QRXTraceUser(idOf("clerk"), 0, QString(), -1, q("in New York"));
+  zone.set("Europe/Paris");
+  WindowListUserLogs* window = open();
+  ASSERT_NE(window, nullptr);
+  CommonListBox* grid = window->CCQRXList1()->inListbox();
+  ASSERT_GE(grid->RowCount(), 3);
+  EXPECT_EQ(grid->Cell(0, 6), q("in New York"));
+  EXPECT_EQ(grid->Cell(0, 1), q("2026-06-01 10:01:00"));
+  EXPECT_EQ(grid->Cell(1, 6), q("in Tokyo"));
+  EXPECT_EQ(grid->Cell(1, 1), q("2026-06-01 10:00:00"));
+  EXPECT_EQ(grid->Cell(2, 0), q("42"));
+  if (!isPostgres()) EXPECT_EQ(grid->Cell(2, 1), q("2026-01-04 09:00:00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserLogsWindow,
