@@ -18,6 +18,7 @@
 #include "appbase/Alerts.h"
 #include "appbase/PreferenceFunctions.h"
 #include "platform/Services.h"
+#include "print/PrintProgress.h"
 #include "records/Session.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ void QRXApplication::Open() {
   insertAdministratorPreferencesItem();
   hideVersionsWithoutUpdate();
   if (OpenDatabasesAtStartup()) startBackups();
+  // What a print killed with its program left beside its file.
+  qrxprint::PrintFile::removeLeftovers();
 
   theMenuTimer = std::make_unique<QTimer>();
   theMenuTimer->setInterval(100);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QtEndian>
@@ -107,8 +108,14 @@ QString Preference::configFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-void Preference::reportNoFile(const QString& explanation) {
-  Utilitaires::Alerte(kImpossibleDeCréerLesPréférences(), explanation, false);
+void Preference::reportNoFile(const QString& folder) {
+  // Every store of the process looks for the same folder: the user hears
+  // of it once.
+  static QSet<QString> told;
+  if (told.contains(folder)) return;
+  told.insert(folder);
+  Utilitaires::Alerte(kImpossibleDeCréerLesPréférences(),
+                      kFolderCannotBeWritten().arg(QDir::toNativeSeparators(folder)), false);
 }
 
 namespace {
@@ -138,15 +145,6 @@ bool narrowTo(const QString& path, QFileDevice::Permissions mode) {
   return modeOf(QFileInfo(path)) == mode || QFile::setPermissions(path, mode);
 }
 
-// The file at path made owner-only, or created empty so; false for a
-// folder standing at that name.
-bool makeFilePrivate(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isDir()) return false;
-  if (info.exists()) return narrowTo(path, kPrivateFile);
-  return createPrivateFile(path, QByteArray()) || QFileInfo::exists(path);
-}
-
 // The folder made owner-only from the start, its parents as usual.
 bool makePrivateFolder(const QString& folder) {
   const QString parent = QFileInfo(folder).absolutePath();
@@ -159,14 +157,14 @@ bool makePrivateFolder(const QString& folder) {
 void Preference::setUpFile(const QString& name) {
   const QString config = configFolder();
   if (config.isEmpty() || name.isEmpty()) {
-    reportNoFile(QStringLiteral("Preferences"));
+    reportNoFile(config.isEmpty() ? QStringLiteral("~/.config") : config);
     return;
   }
   const QString folder = config + QLatin1Char('/') + QStringLiteral(QRX_BUNDLE_IDENTIFIER);
   const QFileInfo folderInfo(folder);
   if (!folderInfo.exists()) {
     if (!makePrivateFolder(folder) || !QFileInfo(folder).isDir()) {
-      reportNoFile(QStringLiteral("ApplicationData"));
+      reportNoFile(folder);
       return;
     }
     // First run with the new folder: bring over a file left in the older
@@ -177,7 +175,7 @@ void Preference::setUpFile(const QString& name) {
       if (source.open(QIODevice::ReadOnly)) createPrivateFile(folder + QLatin1Char('/') + name, source.readAll());
     }
   } else if (!folderInfo.isDir()) {
-    reportNoFile(QStringLiteral("ApplicationData"));
+    reportNoFile(folder);
     return;
   }
   // A folder made earlier, by an older version or by hand, may be open to
@@ -187,8 +185,8 @@ void Preference::setUpFile(const QString& name) {
   if (QFileInfo::exists(mFile)) {
     ReadAll();
     if (!mReadWhole) keepUnreadableFileAside();
-  } else {
-    createPrivateFile(mFile, QByteArray());
+  } else if (createPrivateFile(mFile, serialize())) {
+    rememberFile(serialize());
   }
 }
 
@@ -207,8 +205,8 @@ void Preference::keepUnreadableFileAside() {
   for (int n = 2; QFileInfo::exists(aside); ++n)
     aside = damaged.absoluteDir().filePath(damaged.fileName() +
                                            QStringLiteral(" (unreadable %1 %2)").arg(stamp).arg(n));
-  if (QFile::rename(mFile, aside) && createPrivateFile(mFile, QByteArray())) {
-    rememberFile(QByteArray());
+  if (QFile::rename(mFile, aside) && createPrivateFile(mFile, serialize())) {
+    rememberFile(serialize());
     Utilitaires::Alerte(kUnreadablePreferences(), kUnreadableKeptAs() + QDir::toNativeSeparators(aside), false);
     return;
   }
@@ -244,15 +242,23 @@ bool Preference::fileHoldsRemembered(const QByteArray& bytes) const {
 
 bool Preference::WriteAll() {
   if (mFile.isEmpty()) return false;
-  // QSaveFile writes into a temporary file with the mode of the file it
-  // replaces, or mode 0666 less the umask when there is none. The file is
-  // therefore made owner-only (or created so) first: the new content is
-  // then never readable by others, not even for a moment.
-  if (!makeFilePrivate(mFile)) return false;
   // Every write replaces and syncs the whole file: a store whose entries say
   // what the file, untouched since, already holds has nothing to write.
   const QByteArray bytes = serialize();
   if (fileHoldsRemembered(bytes)) return true;
+  // A file gone meanwhile is made again with its content, owner-only from
+  // the start (never an empty file, which would read as a damaged one).
+  const QFileInfo info(mFile);
+  if (info.isDir()) return false;
+  if (!info.exists()) {
+    if (!createPrivateFile(mFile, bytes)) return false;
+    rememberFile(bytes);
+    return true;
+  }
+  // QSaveFile writes into a temporary file with the mode of the file it
+  // replaces: the file is made owner-only first, so that the new content
+  // is never readable by others, not even for a moment.
+  if (!narrowTo(mFile, kPrivateFile)) return false;
   QSaveFile file(mFile);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(bytes) != bytes.size()) {
@@ -287,7 +293,9 @@ bool Preference::deserialize(const QByteArray& bytes) {
   mNames.clear();
   mValues.clear();
   pageSetupSettings.clear();
-  if (bytes.isEmpty()) return true;  // a store with nothing in it yet
+  // Even a store with nothing in it writes its page setup and its count: a
+  // file of no bytes was cut short (a disk full, a copy that stopped).
+  if (bytes.isEmpty()) return false;
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

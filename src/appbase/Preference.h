@@ -17,7 +17,8 @@
 //   older versions wrote it modulo 65536, which reads as well)
 //   for each entry: name record, value record
 // A file that does not read whole (a record cut short, a count other than
-// the entries that follow) is kept aside under a dated name, never written
+// the entries that follow, no bytes at all: even an empty store writes its
+// page setup and count) is kept aside under a dated name, never written
 // over, and the user is told that the store starts from the defaults.
 // A text record is 01, a width tag (01, 02 or 04), the byte length in that
 // many bytes, then the UTF-8 bytes; WriteString and ReadString in
@@ -37,6 +38,9 @@ class PositionSavingWindow;
 class Preference {
 public:
   QRX_TEXT(Preference, kImpossibleDeCréerLesPréférences, "Unable to create Preferences file");
+  // %1 the folder.
+  QRX_TEXT(Preference, kFolderCannotBeWritten,
+           "The folder %1 cannot be made or written: the settings of this session will not be kept.");
   QRX_TEXT(Preference, kUnreadablePreferences,
            "The preferences could not be read: every setting is back to its default.");
   QRX_TEXT(Preference, kUnreadableKeptAs, "The unreadable file was kept as ");
@@ -148,7 +152,8 @@ protected:
 private:
   void setUpFile(const QString& name);
   void keepUnreadableFileAside();
-  void reportNoFile(const QString& explanation);
+  // Tells once per process that the folder cannot hold the file.
+  void reportNoFile(const QString& folder);
   // Notes the bytes the file holds now (as read or written), with its size
   // and time, so that a store with nothing new to say leaves it alone.
   void rememberFile(const QByteArray& bytes);

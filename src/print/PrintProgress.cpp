@@ -3,6 +3,8 @@
 
 #include "appbase/Alerts.h"
 #include "appbase/MenuModel.h"
+#include "appbase/Preference.h"
+#include "appbase/PreferenceFunctions.h"
 #include "appbase/Thermo.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QPrinter>
 #include <QShortcut>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -54,16 +58,74 @@ bool PrintProgress::stopped() const { return mStopAsked || (mThermo && Utilitair
 
 // ------------------------------------------------------------ file
 
+namespace {
+
+// Where the prints under way are noted: beside the preference file, in
+// the application's own folder; none when the store has no file.
+QString markerFolder() {
+  const std::shared_ptr<Preference> store = Utilitaires::mLocalPreferences;
+  if (!store || store->filePath().isEmpty()) return QString();
+  return QFileInfo(store->filePath()).absoluteDir().filePath(QStringLiteral("prints under way"));
+}
+
+bool processAlive(qint64 pid) {
+  if (pid <= 0 || pid != qint64(pid_t(pid))) return false;
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Only a hidden ".….part" is ever removed, whatever a marker says.
+bool isPartName(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  return name.startsWith(u'.') && name.endsWith(QLatin1String(".part")) && name.size() > 6;
+}
+
+// A marker for the part, named after this program and a count of its prints.
+QString noteUnderWay(const QString& partial) {
+  const QString folder = markerFolder();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return QString();
+  static qint64 prints = 0;
+  const QString marker = QDir(folder).filePath(
+      QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++prints));
+  QFile file(marker);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+  if (file.write(partial.toUtf8()) < 0) return QString();
+  return marker;
+}
+
+}  // namespace
+
+void PrintFile::removeLeftovers() {
+  const QString folder = markerFolder();
+  if (folder.isEmpty()) return;
+  for (const QFileInfo& marker : QDir(folder).entryInfoList(QDir::Files)) {
+    const qint64 pid = marker.fileName().section(u'-', 0, 0).toLongLong();
+    if (pid == QCoreApplication::applicationPid() || processAlive(pid)) continue;
+    QFile file(marker.absoluteFilePath());
+    const QString partial = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    file.close();
+    if (isPartName(partial)) QFile::remove(partial);
+    QFile::remove(marker.absoluteFilePath());
+  }
+}
+
 PrintFile::PrintFile(QPrinter& printer) : mChosen(printer.outputFileName()) {
+  removeLeftovers();
   if (mChosen.isEmpty()) return;
   const QFileInfo chosen(mChosen);
   mPartial = chosen.absoluteDir().filePath(u'.' + chosen.fileName() + QStringLiteral(".part"));
   QFile::remove(mPartial);
+  mMarker = noteUnderWay(mPartial);
   printer.setOutputFileName(mPartial);
 }
 
 PrintFile::~PrintFile() {
   if (!mPartial.isEmpty()) QFile::remove(mPartial);
+  forgetPartial();
+}
+
+void PrintFile::forgetPartial() {
+  if (!mMarker.isEmpty()) QFile::remove(mMarker);
+  mMarker.clear();
 }
 
 bool PrintFile::keep() {
@@ -78,6 +140,7 @@ bool PrintFile::keep() {
     return false;
   }
   mPartial.clear();
+  forgetPartial();
   return true;
 }
 

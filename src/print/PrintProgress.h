@@ -52,9 +52,18 @@ private:
   bool mStopAsked = false;
 };
 
+// A print to a file writes a hidden ".<name>.part" beside the chosen name
+// and gives it that name once whole. A program killed meanwhile leaves the
+// part behind: each print under way is noted by a marker in the
+// application's data folder ("prints under way/<pid>-<n>", holding the
+// part's path), removed with the part; the next print, and the next start,
+// of any program removes the parts whose marker's program is gone.
 class PrintFile {
 public:
   QRX_TEXT(PrintFile, kNotMovedInPlace, "The printed file could not be put in place.");
+
+  // The parts of prints whose program is gone, and their markers.
+  static void removeLeftovers();
 
   // Sends the printer's output file, when it has one, beside it.
   explicit PrintFile(QPrinter& printer);
@@ -71,8 +80,11 @@ public:
   QString partial() const { return mPartial; }
 
 private:
+  void forgetPartial();
+
   QString mChosen;
   QString mPartial;
+  QString mMarker;
 };
 
 }  // namespace qrxprint

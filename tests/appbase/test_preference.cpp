@@ -136,8 +136,9 @@ TEST_F(PreferenceTest, AnEmptyStoreWritesThePageSetupTextAndACountOfZero) {
   {
     Preference store(QStringLiteral("Test Prefs"), QStringLiteral("spap"), QStringLiteral("pref"));
     EXPECT_EQ(store.filePath(), pathOf(QStringLiteral("Test Prefs")));
-    // Created empty; nothing is written before the first write.
-    EXPECT_TRUE(readFile(store.filePath()).isEmpty());
+    // Created holding the empty store, never as a file of no bytes (which
+    // reads as one cut short).
+    EXPECT_EQ(readFile(store.filePath()).toHex(), hex("01 01 00 00 00").toHex());
     EXPECT_TRUE(store.WriteAll());
     EXPECT_EQ(readFile(store.filePath()).toHex(), hex("01 01 00 00 00").toHex());
   }
@@ -200,6 +201,7 @@ TEST_F(PreferenceTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"entries after a count of zero", hex("01 01 00 00 00") + pairs},
       {"cut inside the count", hex("01 01 00 00")},
       {"random bytes", noise},
+      {"no bytes at all", QByteArray()},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -213,7 +215,7 @@ TEST_F(PreferenceTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed) {
     // The clock of the tests reads 2024-03-15 10:30:00.
     const QString aside = pathOf(name + QStringLiteral(" (unreadable 2024-03-15 103000)"));
     EXPECT_EQ(readFile(aside), c.bytes);
-    EXPECT_EQ(readFile(pathOf(name)), QByteArray());
+    EXPECT_EQ(readFile(pathOf(name)).toHex(), hex("01 01 00 00 00").toHex());
     EXPECT_EQ(qrxtest::doubles().dialogs->shownTexts(),
               QStringList{QStringLiteral("The preferences could not be read: every setting is back to its default.\n"
                                          "The unreadable file was kept as ") +
@@ -224,10 +226,10 @@ TEST_F(PreferenceTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreUsed) {
     EXPECT_EQ(again.GetPrefValue(QStringLiteral("a")), QStringLiteral("new"));
     EXPECT_EQ(readFile(aside), c.bytes);
   }
-  // Whole files, empty or not, read without a word.
+  // Whole files, of an empty store or not, read without a word.
   qrxtest::installFreshDoubles();
   writeFile(pathOf(QStringLiteral("whole")), hex("01 01 00 00 03") + pairs);
-  writeFile(pathOf(QStringLiteral("empty")), QByteArray());
+  writeFile(pathOf(QStringLiteral("empty")), hex("01 01 00 00 00"));
   EXPECT_EQ(Preference(QStringLiteral("whole"), QString(), QString()).count(), 3);
   EXPECT_EQ(Preference(QStringLiteral("empty"), QString(), QString()).count(), 0);
   EXPECT_TRUE(qrxtest::doubles().dialogs->messages.empty());
@@ -408,13 +410,29 @@ TEST_F(PreferenceTest, AFileInTheOlderLocationIsCopiedOnceIntoTheNewFolder) {
   EXPECT_EQ(again.GetPrefValue(QStringLiteral("a")), QStringLiteral("2"));
 }
 
+// Said once, naming the folder, however many stores look for it (the
+// demo's sample store and the application's). Tests run as root, which
+// writes anywhere: the folder cannot be made where a plain file stands,
+// as for a home without write rights.
 TEST_F(PreferenceTest, AFolderThatCannotBeMadeLeavesTheStoreInMemoryWithAnAlert) {
-  writeFile(folder(), QByteArray("a plain file where the folder should be"));
+  for (const QString& blocked : {folder(), dir.path() + QStringLiteral("/home")}) {
+    SCOPED_TRACE(blocked.toStdString());
+    qrxtest::installFreshDoubles();
+    writeFile(blocked, QByteArray("a plain file where a folder should be"));
+    const QString config = blocked == folder() ? dir.path() : blocked + QStringLiteral("/.config");
+    const QString shownFolder = config + QStringLiteral("/" QRX_BUNDLE_IDENTIFIER);
+    Preference::overrideConfigFolder(config);
+    Preference store(QStringLiteral("x"), QString(), QString());
+    Preference another(QStringLiteral("y"), QString(), QString());
+    EXPECT_TRUE(store.filePath().isEmpty());
+    EXPECT_TRUE(another.filePath().isEmpty());
+    ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
+    EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].message, QStringLiteral("Unable to create Preferences file"));
+    EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].explanation,
+              QStringLiteral("The folder ") + shownFolder +
+                  QStringLiteral(" cannot be made or written: the settings of this session will not be kept."));
+  }
   Preference store(QStringLiteral("x"), QString(), QString());
-  EXPECT_TRUE(store.filePath().isEmpty());
-  ASSERT_EQ(qrxtest::doubles().dialogs->messages.size(), 1u);
-  EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].message, QStringLiteral("Unable to create Preferences file"));
-  EXPECT_EQ(qrxtest::doubles().dialogs->messages[0].explanation, QStringLiteral("ApplicationData"));
   store.SetPrefValue(QStringLiteral("k"), QStringLiteral("v"));
   EXPECT_EQ(store.GetPrefValue(QStringLiteral("k")), QStringLiteral("v"));
   EXPECT_FALSE(store.WriteAll());
