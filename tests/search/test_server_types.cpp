@@ -100,8 +100,7 @@ CREATE TABLE "Host List" (
             "('gw',NULL,NULL,NULL,NULL,NULL,NULL)")});
   }
   CCQRXList& hosts() {
-    return makeList(q("\"Host List\" h"),
-                    q("h.\"Host Id\",h.\"Host Name\",h.addr,h.tags,h.doc,h.note,h.token,h.info"),
+    return makeList(q("\"Host List\" h"), q("h.\"Host Id\",h.\"Host Name\",h.addr,h.tags,h.doc,h.note,h.token,h.info"),
                     q("h.\"Host Id\" asc"));
   }
 };
@@ -141,9 +140,14 @@ TEST_P(ServerTypes, TheQuickSearchReadsEachColumnAsItsText) {
     const char* text;
     qint64 count;
   } cases[] = {
-      {"h.addr", "10.0.0", 2},         {"h.tags", "DNS", 2},      {"h.doc", "ns2", 1},
-      {"h.note", "NS2", 1},            {"h.token", "A0EEBC", 1},  {"h.info", "NS1", 1},
-      {"h.\"Host Name\",h.doc", "ns", 2}, {"h.addr,h.tags", "mail", 1},
+      {"h.addr", "10.0.0", 2},
+      {"h.tags", "DNS", 2},
+      {"h.doc", "ns2", 1},
+      {"h.note", "NS2", 1},
+      {"h.token", "A0EEBC", 1},
+      {"h.info", "NS1", 1},
+      {"h.\"Host Name\",h.doc", "ns", 2},
+      {"h.addr,h.tags", "mail", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.columns) + " " + c.text);
@@ -206,15 +210,17 @@ TEST_P(ServerTypes, EveryHeadingSortsAndTheSortWindowOrdersEveryColumn) {
   const qrxsearch::SearchList search{q("Host List"), q("h"), db};
   for (const char* field : {"addr", "tags", "doc", "note", "token", "info", "Host Name"}) {
     SCOPED_TRACE(field);
-    const QString sort = qrxsearch::ComposeSQLSort({{q("Host List.") + q(field), QRXSortWindow::kSortDescending()}}, search);
+    const QString sort = qrxsearch::ComposeSQLSort({{q("Host List.") + q(field), QRXSortWindow::kSortDescending()}},
+                                                   search);
     ASSERT_FALSE(sort.isEmpty());
     list->mSortClause = sort;
     list->RedrawListbox(true, false);
     EXPECT_EQ(list->inListbox()->RowCount(), 4) << list->mLastSQLSearchString.toStdString();
   }
-  EXPECT_EQ(qrxsearch::ComposeSQLSort({{q("Host List.note"), QRXSortWindow::kSortAscending()}, {q("Host List.Host Name"), QString()}},
-                                      search),
-            q("CAST(h.note AS TEXT) asc,h.\"Host Name\""));
+  EXPECT_EQ(
+      qrxsearch::ComposeSQLSort(
+          {{q("Host List.note"), QRXSortWindow::kSortAscending()}, {q("Host List.Host Name"), QString()}}, search),
+      q("CAST(h.note AS TEXT) asc,h.\"Host Name\""));
   EXPECT_TRUE(alerts().isEmpty()) << alerts().join(q(" | ")).toStdString();
 }
 
@@ -230,16 +236,17 @@ protected:
   void SetUp() override {
     if (GetParam() == Engine::PostgreSQL) QRX_REQUIRE_PG();
     const bool lite = GetParam() == Engine::SQLite;
-    open(GetParam(),
-         lite ? q("CREATE TABLE \"Time Log\" (id INTEGER PRIMARY KEY, tn TIMESTAMP, tz TIMESTAMP WITH TIME ZONE, "
-                "day DATE);")
-              : q("CREATE TABLE \"Time Log\" (id integer PRIMARY KEY, tn timestamp, tz timestamptz, day date);"),
-         {lite ? q("INSERT INTO \"Time Log\" VALUES (1,'2024-05-01 10:00:00','2024-05-01 10:00:00 +02:00','2024-05-01'),"
-                   "(2,'2024-05-01T08:00','2024-05-01T08:00:00+02:00','2024-05-01'),"
-                   "(3,'2024-05-02 10:00:00.000','2024-05-02 08:00:00Z','2024-05-02'),(4,NULL,NULL,NULL)")
-               : q("INSERT INTO \"Time Log\" VALUES (1,'2024-05-01 10:00:00','2024-05-01 10:00:00+02','2024-05-01'),"
-                   "(2,'2024-05-01 08:00','2024-05-01 08:00:00+02','2024-05-01'),"
-                   "(3,'2024-05-02 10:00:00','2024-05-02 08:00:00Z','2024-05-02'),(4,NULL,NULL,NULL)")});
+    open(
+        GetParam(),
+        lite ? q("CREATE TABLE \"Time Log\" (id INTEGER PRIMARY KEY, tn TIMESTAMP, tz TIMESTAMP WITH TIME ZONE, "
+                 "day DATE);")
+             : q("CREATE TABLE \"Time Log\" (id integer PRIMARY KEY, tn timestamp, tz timestamptz, day date);"),
+        {lite ? q("INSERT INTO \"Time Log\" VALUES (1,'2024-05-01 10:00:00','2024-05-01 10:00:00 +02:00','2024-05-01'),"
+                  "(2,'2024-05-01T08:00','2024-05-01T08:00:00+02:00','2024-05-01'),"
+                  "(3,'2024-05-02 10:00:00.000','2024-05-02 08:00:00Z','2024-05-02'),(4,NULL,NULL,NULL)")
+              : q("INSERT INTO \"Time Log\" VALUES (1,'2024-05-01 10:00:00','2024-05-01 10:00:00+02','2024-05-01'),"
+                  "(2,'2024-05-01 08:00','2024-05-01 08:00:00+02','2024-05-01'),"
+                  "(3,'2024-05-02 10:00:00','2024-05-02 08:00:00Z','2024-05-02'),(4,NULL,NULL,NULL)")});
     makeList(q("\"Time Log\" tl"), q("tl.id,tl.tn,tl.tz"), q("tl.id asc"));
   }
   qrxtest::LocalZone zone{"Europe/Berlin"};
@@ -296,8 +303,8 @@ TEST_P(MomentFind, ATimeStampFindRefusesWhatThePageRefuses) {
                {"Time Log.day", "2024-05-01 10:00"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
-    const qrxsearch::ComposedSearch composed =
-        qrxsearch::composeSearch({row(c.field, W::kEstEgalA(), q(c.value))}, search);
+    const qrxsearch::ComposedSearch composed = qrxsearch::composeSearch({row(c.field, W::kEstEgalA(), q(c.value))},
+                                                                        search);
     ASSERT_FALSE(composed.ok());
     EXPECT_EQ(composed.unreadable.reason, TypedValues::Refusal::Reason::NotADate);
     EXPECT_EQ(composed.unreadable.text, q(c.value));
@@ -305,8 +312,8 @@ TEST_P(MomentFind, ATimeStampFindRefusesWhatThePageRefuses) {
     // The page refuses it too.
     EXPECT_TRUE(QRXDatabaseModule::QRXReadTypedValue(*db->GetField(q(c.field)), q(c.value)).isRefused());
   }
-  const qrxsearch::ComposedSearch midnight =
-      qrxsearch::composeSearch({row("Time Log.day", W::kEstEgalA(), q("2024-05-01 00:00"))}, search);
+  const qrxsearch::ComposedSearch midnight = qrxsearch::composeSearch(
+      {row("Time Log.day", W::kEstEgalA(), q("2024-05-01 00:00"))}, search);
   ASSERT_TRUE(midnight.ok());
   countWith(midnight.condition);
   EXPECT_EQ(list->GetActualListOfRowID(), (std::vector<qint64>{1, 2}));
