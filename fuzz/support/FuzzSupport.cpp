@@ -89,6 +89,10 @@ bool isUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
+bool isNoValue(const QString& value, bool text) { return text ? value.isEmpty() : value.trimmed().isEmpty(); }
+
+QString withoutBlanksAround(const QString& value) { return value.trimmed(); }
+
 QString shown(const QString& text) {
   QString out;
   for (qsizetype i = 0; i < text.size() && i < 200; ++i) {

@@ -36,6 +36,15 @@ bool isUtf8(const QByteArray& bytes);
 QString shown(const QString& text);
 QString shown(const QByteArray& bytes);
 
+// The one reader's rule for blanks (util/TypedValues.h), as the invariants
+// state it: a text (or bytes) is no value only when empty; a value of any
+// other kind is none when it is blanks alone, white space as
+// QString::trimmed knows it (blanks, tabs, line ends, vertical tabs, form
+// feeds, no-break spaces …), and the blanks around such a value are no
+// part of it (withoutBlanksAround).
+bool isNoValue(const QString& value, bool text);
+QString withoutBlanksAround(const QString& value);
+
 // Messages the quiet dialogs were asked to show since the last call.
 int takeMessageCount();
 

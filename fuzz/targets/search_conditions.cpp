@@ -4,8 +4,9 @@
 //
 // The input is up to eight lines, each a row: connector, field, test and
 // value separated by tabs. A field cell of one character picks a column of
-// the model table "fuzzed" (text, number, decimal, date, time stamp, time,
-// Boolean, binary, and one whose name needs quotes); a test cell of one
+// the model table "fuzzed" (text, number, decimal, date, time stamp, time
+// stamp with its zone, time, Boolean, binary, one whose name needs quotes,
+// and a text the server holds as a jsonb); a test cell of one
 // digit picks a test caption; any other cell is used as it stands. The
 // rows are composed on SQLite and on PostgreSQL.
 //
@@ -16,13 +17,21 @@
 //    column references of the model and the joiners: no text of a cell
 //    gets there;
 //  - a row's literal stands for its value: the value itself (upper-cased
-//    for a text column) between the test's wildcards, or, for a date
-//    compared, an SQL date YYYY-MM-DD; in a LIKE pattern on PostgreSQL,
-//    whose LIKE escapes with a backslash, every backslash of the value is
-//    escaped, and nothing else is (a typed "%" or "_" stays a wildcard);
+//    for a text column) between the test's wildcards; a number compared
+//    is the one reader's plain form of the value, which the value without
+//    the blanks around it reads as too ("2" and a Tab is 2); a date
+//    compared is an SQL date YYYY-MM-DD, a time stamp compared with a time
+//    of day typed the moment typed as the column holds it (YYYY-MM-DD
+//    HH:MM:SS, with its offset for a column of moments), a time compared
+//    the time of day HH:MM:SS, both compared as Julian days on SQLite; in
+//    a LIKE pattern on PostgreSQL, whose LIKE escapes with a backslash,
+//    every backslash of the value is escaped, and nothing else is (a typed
+//    "%" or "_" stays a wildcard);
 //  - only a text pattern on SQLite whose value has a letter beyond ASCII
 //    folds both sides with qrx_lower (SQLite's own LIKE and UPPER leave
 //    such letters as they are), and its literal is the value lower-cased;
+//  - a text column is read as its text, CAST(… AS TEXT), exactly on
+//    PostgreSQL for a column whose type has no text functions (the jsonb);
 //  - a row the composer cannot read (no field, no test of its kind) gives
 //    no condition, and neither joiner nor condition appears for it.
 #include "support/FuzzSupport.h"
@@ -30,6 +39,8 @@
 #include "support/SqlText.h"
 
 #include "db/engine/FieldTypes.h"
+#include "platform/Services.h"
+#include "records/ValueFormats.h"
 #include "search/QRXFindWindow.h"
 #include "search/SearchComposition.h"
 
@@ -45,14 +56,24 @@ const fuzz::Column kColumns[] = {
     {QStringLiteral("c_dec"), FieldTypes::kDecimal},      {QStringLiteral("c_date"), FieldTypes::kDate},
     {QStringLiteral("c_stamp"), FieldTypes::kTimestamp},  {QStringLiteral("c_time"), FieldTypes::kTime},
     {QStringLiteral("c_bool"), FieldTypes::kBoolean},     {QStringLiteral("c_bin"), FieldTypes::kBinary},
-    {QStringLiteral("Odd; \"Name\""), FieldTypes::kText},
+    {QStringLiteral("Odd; \"Name\""), FieldTypes::kText}, {QStringLiteral("c_zone"), FieldTypes::kTimestamp},
+    {QStringLiteral("c_json"), FieldTypes::kText},
 };
+
+// The server's types of the columns that are not plain: a time stamp of
+// moments, and a text of a type without text functions.
+void declareTypes(QRXDatabase& database) {
+  database.GetField(QStringLiteral("fuzzed.c_zone"))->WithTimeZone = true;
+  database.GetField(QStringLiteral("fuzzed.c_json"))->DeclaredType = QStringLiteral("jsonb");
+}
 
 std::vector<fuzz::RecordingDatabase>& engines() {
   static std::vector<fuzz::RecordingDatabase> made = [] {
     const std::vector<fuzz::Column> columns(std::begin(kColumns), std::end(kColumns));
-    return std::vector<fuzz::RecordingDatabase>{fuzz::recordingDatabase(QRXDatabaseModule::dbSQLite, columns),
-                                                fuzz::recordingDatabase(QRXDatabaseModule::dbPostgreSQL, columns)};
+    std::vector<fuzz::RecordingDatabase> databases{fuzz::recordingDatabase(QRXDatabaseModule::dbSQLite, columns),
+                                                   fuzz::recordingDatabase(QRXDatabaseModule::dbPostgreSQL, columns)};
+    for (fuzz::RecordingDatabase& made : databases) declareTypes(*made.database);
+    return databases;
   }();
   return made;
 }
@@ -104,7 +125,7 @@ QString skeleton(const QString& sql, QStringList* literals) {
 // The composer's own words, the model's references and the joiners.
 const QRegularExpression& ownText() {
   static const QRegularExpression words(QStringLiteral(
-      R"(^(?:\s|\(|\)|\?|=|<>|<=|>=|UPPER|qrx_lower|CAST|DATE|AS|TEXT|ISNULL|IS|NOT|NULL|LIKE|AND|OR|true|false|0|1|)"
+      R"(^(?:\s|\(|\)|\?|=|<>|<=|>=|UPPER|qrx_lower|julianday|CAST|DATE|AS|TEXT|ISNULL|IS|NOT|NULL|LIKE|AND|OR|true|false|0|1|)"
       R"((?:fuzzed|"fuzzed")\.(?:c_[a-z]+|"Odd; ""Name""")|ESCAPE)*$)"));
   return words;
 }
@@ -137,15 +158,44 @@ void checkLiteral(const SearchRow& row, const QString& condition, const QString&
   }
   const std::shared_ptr<QRXField> field = database.GetField(row.field.trimmed());
   FUZZ_CHECK(field != nullptr, fuzz::shown(row.field));
+  if (field->IsaString()) {
+    const bool throughText = database.isPostgreSql() && field->ColumnName == QLatin1String("c_json");
+    FUZZ_CHECK(shape.contains(QStringLiteral("CAST(")) == throughText, fuzz::shown(condition));
+  }
   if (field->IsaDate() && !pattern) {
-    FUZZ_CHECK(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(value).hasMatch(),
+    // A moment when a time of day is typed for a time stamp, else the day.
+    const bool moment = field->IsaTimeStamp() && row.value.contains(u':');
+    const char* form = !moment               ? "^\\d{4}-\\d{2}-\\d{2}$"
+                       : field->WithTimeZone ? "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)? [+-]\\d{2}:\\d{2}$"
+                                             : "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$";
+    FUZZ_CHECK(QRegularExpression(QString::fromLatin1(form)).match(value).hasMatch(), fuzz::shown(value));
+    FUZZ_CHECK(shape.contains(QStringLiteral("julianday(")) == (moment && !database.isPostgreSql()),
+               fuzz::shown(condition));
+    return;
+  }
+  if (field->IsaTime() && !pattern) {
+    FUZZ_CHECK(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$")).match(value).hasMatch(),
                fuzz::shown(value));
+    FUZZ_CHECK(shape.contains(QStringLiteral("julianday(")) == !database.isPostgreSql(), fuzz::shown(condition));
     return;
   }
   const bool beyondAscii = std::any_of(row.value.begin(), row.value.end(), [](QChar c) { return c.unicode() >= 0x80; });
   const bool mustFold = pattern && field->IsaString() && beyondAscii && !database.isPostgreSql();
   const bool folded = shape.contains(QStringLiteral("qrx_lower("));
   FUZZ_CHECK(folded == mustFold, fuzz::shown(condition));
+  // A number compared is the one reader's plain form of the value typed,
+  // in the user's locale, nothing rounded; the blanks around the value are
+  // no part of it, so the value without them reads the same.
+  if (!field->IsaString() && !pattern) {
+    TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(*field);
+    column.scale = -1;
+    column.precision = 0;
+    const TypedValues::Reading reading = TypedValues::read(fuzz::withoutBlanksAround(row.value), column,
+                                                           platform::desktop().locale());
+    FUZZ_CHECK(reading.isValue() && reading.value == value,
+               fuzz::shown(value) + QStringLiteral(" for ") + fuzz::shown(row.value));
+    return;
+  }
   QString expected = !field->IsaString() ? row.value : folded ? row.value.toLower() : row.value.toUpper();
   expected.remove(QChar(0));
   FUZZ_CHECK(

@@ -583,8 +583,15 @@ public:
   // the text (a whole number also finds its key, as with every template).
   // "" when the list shows no such column.
   QString textColumnsTemplate() const;
-  // The model's column a search template names (CCQRXList_queries.cpp).
+  // The model's field a column reference names ("invoice.Total", "Total",
+  // the list's alias), null for any other expression (CCQRXList_queries.cpp).
+  std::shared_ptr<QRXField> columnField(const QString& operand) const;
+  // The model's column a search template names.
   std::optional<TypedValues::Column> typedColumn(const QString& operand) const;
+  // A column expression as the text functions take it: a field's column
+  // read as its text where its type has no text functions
+  // (QRXDatabaseModule::SQLTextOfColumn), any other expression as it is.
+  QString columnAsText(const QString& column) const;
 
   // ============================================================== sets
   bool _EditLoadOneSet_Action();
@@ -1026,10 +1033,13 @@ private:
   // shows instead of showing none.
   bool mRefusedByOutage = false;
   int mShownFromRow = 0;  // the scroll value of the page the grid shows
-  // The heading sort the grid's indicator showed before the last click
-  // (-1: none), for a refused one to show again.
+  // The last heading sort that held: its column (-1: none), its order and
+  // the sort text it wrote. The grid's indicator shows it while that text
+  // is the list's sort (showSortIndicator), and no column otherwise.
   qint64 mHeadingSortColumn = -1;
   Qt::SortOrder mHeadingSortOrder = Qt::AscendingOrder;
+  QString mHeadingSortClause;
+  void showSortIndicator();
   // Copy (CCQRXList_copy.cpp): the text, false after a query error.
   bool listAsText(QString& text);
 

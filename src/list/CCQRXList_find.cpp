@@ -47,8 +47,9 @@ QString CCQRXList::RowIDRestriction(const std::vector<qint64>& ids, bool inverte
 
 // Only plain references to the list's own table count: an expression or a
 // joined table's column is the layout's to search through a template. The
-// columns come from the schema model; the text reaches "§§" as the find
-// stored it, its quotes doubled, outside any pattern.
+// columns come from the schema model, each read as its text where its type
+// has no text functions; the text reaches "§§" as the find stored it, its
+// quotes doubled, outside any pattern.
 QString CCQRXList::textColumnsTemplate() const {
   const std::shared_ptr<QRXTable> model = mDatabase ? mDatabase->GetTable(modelTableName()) : nullptr;
   if (model == nullptr) return QString();
@@ -69,7 +70,8 @@ QString CCQRXList::textColumnsTemplate() const {
     const std::shared_ptr<QRXField> field = model->GetField(ListNaming::modelName(name));
     if (field == nullptr || !field->IsaString() || seen.contains(field->ColumnName, Qt::CaseInsensitive)) continue;
     seen << field->ColumnName;
-    tests << QRXDatabaseModule::SQLContainsText(alias + u'.' + field->SQLName(), QStringLiteral("'§§'"), engine);
+    tests << QRXDatabaseModule::SQLContainsText(
+        QRXDatabaseModule::SQLTextOfColumn(*field, alias + u'.' + field->SQLName()), QStringLiteral("'§§'"), engine);
   }
   return tests.join(QStringLiteral(" or "));
 }

@@ -53,21 +53,14 @@ QString CCQRXList::headingField(qint64 column) {
   return table->Fields[size_t(column)]->SQLName();
 }
 
-// The sort text for a field expression by the type of its field; the
-// current sort when the type is none of the sortable ones. A column
+// The sort text for a field expression by the type of its field; "" when
+// the type is none of the sortable ones (a blob). A column
 // written "expression as alias" sorts by its expression: the whole text is
-// no expression at all.
+// no expression at all. A text is compared in capitals, read as its text
+// where its type has no text functions (a PostgreSQL inet or jsonb).
 QString CCQRXList::headingSortText(const QString& column, const QString& direction) {
   const QString field = ListQueries::outputColumn(column).expression;
-  std::shared_ptr<QRXField> model;
-  if (mDatabase && !ListNaming::tablePart(field).isEmpty()) {
-    QString real = field;
-    if (mAliasTableName() != mRealTableName()) real.replace(mAliasTableName(), mRealTableName());
-    model = mDatabase->GetField(ListNaming::modelName(ListNaming::tablePart(real)),
-                                ListNaming::modelName(ListNaming::fieldPart(real)));
-  } else if (mDatabase) {
-    model = mDatabase->GetField(modelTableName(), ListNaming::modelName(field));
-  }
+  const std::shared_ptr<QRXField> model = columnField(field);
   const QString tail = u' ' + direction;
   if (model == nullptr) return field + tail;
   if (model->IsaInteger())
@@ -75,25 +68,39 @@ QString CCQRXList::headingSortText(const QString& column, const QString& directi
   if (model->IsaFloat()) return QStringLiteral("CAST(") + field + QStringLiteral(" AS FLOAT)") + tail;
   if (model->IsaCurrency()) return QStringLiteral("CAST(") + field + QStringLiteral(" AS MONEY)") + tail;
   if (model->IsaDate() || model->IsaBoolean()) return field + tail;
-  if (model->IsaString()) return QStringLiteral("UPPER(") + field + u')' + tail;
-  return mSortClause;
+  if (model->IsaString())
+    return QStringLiteral("UPPER(") + QRXDatabaseModule::SQLTextOfColumn(*model, field) + u')' + tail;
+  return QString();
 }
 
+// The grid has turned its indicator to the column before asking; the
+// indicator is then set from what the list's sort became (showSortIndicator),
+// so a heading that sorts nothing, or a sort the database refuses, leaves
+// it where the list's order is.
 bool CCQRXList::inListbox_HeaderPressed(CommonListBox& grid, qint64 column) {
   // A column the user may not read sorts nothing, whatever the owner's field.
-  if (!columnReading().columnReadable(column)) return true;
+  if (!columnReading().columnReadable(column)) {
+    showSortIndicator();
+    return true;
+  }
   QString field = headingField(column);
   const bool ascending = grid.SortedColumn() == column && grid.ColumnSortDirection() == Qt::AscendingOrder;
   const QString replaced = owner().FieldForHeaderPressed(*this, column, mColumnFields, field);
   if (!replaced.isEmpty()) field = replaced;
   const QString sort = headingSortText(field, ascending ? QStringLiteral("asc") : QStringLiteral("desc"));
-  if (tryListChange([this, &sort] { mSortClause = sort; }, false)) {
+  // A click on the heading the list is already sorted by asks nothing.
+  if (!sort.isEmpty() && (sort == mSortClause || tryListChange([this, &sort] { mSortClause = sort; }, false))) {
     mHeadingSortColumn = column;
-    mHeadingSortOrder = grid.ColumnSortDirection();
-  } else {
-    grid.markSorted(mHeadingSortColumn, mHeadingSortOrder);
+    mHeadingSortOrder = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    mHeadingSortClause = sort;
   }
+  showSortIndicator();
   return true;
+}
+
+void CCQRXList::showSortIndicator() {
+  const bool byHeading = mHeadingSortColumn >= 0 && !mSortClause.isEmpty() && mSortClause == mHeadingSortClause;
+  inListbox()->markSorted(byHeading ? mHeadingSortColumn : -1, mHeadingSortOrder);
 }
 
 // ------------------------------------------------------------ Sort…
@@ -114,6 +121,8 @@ bool CCQRXList::_EditionTrier_Action() {
     inListbox()->verticalScrollBar()->setValue(0);
     inVScrollBar()->setValue(0);
   });
+  // The heading shows the heading sort only while it is the list's.
+  showSortIndicator();
   return true;
 }
 

@@ -71,8 +71,8 @@ std::optional<TypedValues::Refusal> CCQRXList::unreadableSearchText(const QStrin
 
 // A column of the model named as a template writes it: "invoice.Total",
 // "Total" (the list's table), the alias of the list's table included.
-std::optional<TypedValues::Column> CCQRXList::typedColumn(const QString& operand) const {
-  if (mDatabase == nullptr || operand.isEmpty()) return std::nullopt;
+std::shared_ptr<QRXField> CCQRXList::columnField(const QString& operand) const {
+  if (mDatabase == nullptr || operand.isEmpty()) return nullptr;
   const QString written = ListNaming::tablePart(operand);
   const QString named = ListNaming::modelName(written);
   const auto isListTable = [&] {
@@ -80,11 +80,20 @@ std::optional<TypedValues::Column> CCQRXList::typedColumn(const QString& operand
            named.compare(modelTableName(), Qt::CaseInsensitive) == 0;
   };
   const QString table = isListTable() ? modelTableName() : mDatabase->TableExists(named) ? named : QString();
-  if (table.isEmpty()) return std::nullopt;
+  if (table.isEmpty()) return nullptr;
   const QString name = ListNaming::modelName(written.isEmpty() ? operand : ListNaming::fieldPart(operand));
-  const std::shared_ptr<QRXField> field = mDatabase->GetField(table, name);
+  return mDatabase->GetField(table, name);
+}
+
+std::optional<TypedValues::Column> CCQRXList::typedColumn(const QString& operand) const {
+  const std::shared_ptr<QRXField> field = columnField(operand);
   if (field == nullptr) return std::nullopt;
   return QRXDatabaseModule::QRXTypedColumn(*field);
+}
+
+QString CCQRXList::columnAsText(const QString& column) const {
+  const std::shared_ptr<QRXField> field = columnField(column.trimmed());
+  return field == nullptr ? column : QRXDatabaseModule::SQLTextOfColumn(*field, column);
 }
 
 // A query built from the list's filter reads the ids a search holds

@@ -9,6 +9,7 @@
 #include "appbase/PreferenceFunctions.h"
 #include "appbase/SimpleApplication.h"
 #include "grid/CommonListBox.h"
+#include "list/ListQueries.h"
 #include "list/ListReading.h"
 #include "records/DatabasePreferences.h"
 #include "records/PageWindowFunctions.h"
@@ -276,8 +277,15 @@ QString CCQRXSearchField::ComposeSQLSearch(const QString& whereTemplate, const Q
   search.text = GetText();
   search.mode = searchMode;
   const CCQRXList* list = mAssociatedCCQRXList.data();
-  // The columns the user may not read are not searched.
-  search.columns = list != nullptr ? list->columnReading().searchableColumns(searchColumns) : searchColumns;
+  // The columns the user may not read are not searched; the others are
+  // searched as their text where their type has no text functions.
+  search.columns = searchColumns;
+  if (list != nullptr && !searchColumns.isEmpty()) {
+    QStringList columns;
+    for (const QString& column : ListQueries::columnExpressions(list->columnReading().searchableColumns(searchColumns)))
+      columns << list->columnAsText(column);
+    search.columns = columns.join(u',');
+  }
   search.engine = list != nullptr && list->mDatabase != nullptr ? list->mDatabase->Engine() : 0;
   return QuickSearchClause::ComposeSQLSearch(search, [this, &whereTemplate, &parameters] {
     CCQRXSearchFieldOwner* owner = fieldOwner();

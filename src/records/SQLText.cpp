@@ -3,6 +3,7 @@
 #include "records/SQLText.h"
 
 #include "appbase/Alerts.h"
+#include "db/QRXField.h"
 #include "db/QRXTable.h"
 #include "records/QRXDatabaseModule.h"
 #include "records/QRXSelection.h"
@@ -136,8 +137,6 @@ QString SQLFriendlyLikeString(const QString& text, LikeWildcards wildcards, int 
   return SQLFriendlyString(SQLLikePattern(text, wildcards, engine), engine);
 }
 
-// An explicit ESCAPE clause: SQLite has no default escape character, and
-// the others' default is no concern of a pattern that names its own.
 QString SQLFoldFunction(int engine) {
   return engine == dbSQLite ? QStringLiteral("qrx_lower") : QStringLiteral("lower");
 }
@@ -148,6 +147,25 @@ QString SQLContainsText(const QString& expression, const QString& text, int engi
          QStringLiteral("),") + fold + u'(' + text + QStringLiteral("))>0");
 }
 
+QString SQLTextOfColumn(const QRXField& field, const QString& reference) {
+  // The catalogue's type names of the character types (domains read as
+  // the type they are made of).
+  static const QStringList kCharacterTypes = {QStringLiteral("text"),   QStringLiteral("varchar"),
+                                              QStringLiteral("bpchar"), QStringLiteral("char"),
+                                              QStringLiteral("name"),   QStringLiteral("citext")};
+  const std::shared_ptr<QRXTable> table = field.mParent.lock();
+  const bool postgres = table != nullptr && table->mParent != nullptr && table->mParent->isPostgreSql();
+  if (!postgres || field.DeclaredType.isEmpty() || kCharacterTypes.contains(field.DeclaredType, Qt::CaseInsensitive))
+    return reference;
+  // An inet's cast to text always writes its netmask ("10.0.0.1/32");
+  // abbrev() writes it as the server shows it.
+  if (field.DeclaredType.compare(QLatin1String("inet"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("abbrev(") + reference + u')';
+  return QStringLiteral("CAST(") + reference + QStringLiteral(" AS TEXT)");
+}
+
+// An explicit ESCAPE clause: SQLite has no default escape character, and
+// the others' default is no concern of a pattern that names its own.
 QString SQLLikeEscapeClause() { return QStringLiteral(" ESCAPE '\\'"); }
 
 QString SQLLikePatternExpression(const QString& expression, int engine) {

@@ -70,6 +70,15 @@ QString SQLFoldFunction(int engine);
 // and taking every character as itself, "%" and "_" too:
 // instr(fold(expression),fold(text))>0, strpos on PostgreSQL.
 QString SQLContainsText(const QString& expression, const QString& text, int engine);
+// A field's column (reference: as the query names it) as the text
+// functions take it (lower(), upper(), LIKE, strpos()). PostgreSQL has them
+// only for its character types (text, varchar, char, name, citext), so a
+// column of any other type is read there as the text the list shows for
+// it: CAST(reference AS TEXT) for a jsonb, a uuid, an array …, abbrev() for
+// an inet (whose cast writes its netmask, "10.0.0.1/32"). A character
+// column, and every column on the other engines, whose text functions take
+// any value, is the reference as it stands.
+QString SQLTextOfColumn(const QRXField& field, const QString& reference);
 
 // LIKE patterns. Every LIKE the system builds from outside text (typed,
 // read from a file or a column) makes its pattern here, so that a backslash

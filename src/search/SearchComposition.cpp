@@ -29,12 +29,13 @@ QString joiner(const QString& connector) {
   return QStringLiteral(" AND ");
 }
 
-enum class Kind { Text, Number, Date, Boolean };
+enum class Kind { Text, Number, Date, Time, Boolean };
 
 std::optional<Kind> kindOf(const QRXField& field) {
   if (field.IsaString()) return Kind::Text;
   if (field.IsaNumber()) return Kind::Number;
   if (field.IsaDate()) return Kind::Date;
+  if (field.IsaTime()) return Kind::Time;
   if (field.IsaBoolean()) return Kind::Boolean;
   return std::nullopt;
 }
@@ -94,8 +95,8 @@ SQLitePattern sqlitePattern(Kind kind, Use use, int engine, const QString& typed
   return ascii ? SQLitePattern::Plain : SQLitePattern::Folded;
 }
 
-// The column side of a row's condition. PostgreSQL has no LIKE on numbers
-// or dates, so a pattern test compares their text; a date's text is its
+// The column side of a row's condition. PostgreSQL has no LIKE on numbers,
+// times or dates, so a pattern test compares their text; a date's text is its
 // DATE() form on both engines (YYYY-MM-DD). A text is compared upper-cased
 // with the upper-cased value, a pattern on SQLite as sqlitePattern says.
 QString prefix(Kind kind, Use use, const QString& ref, bool postgres, SQLitePattern pattern = SQLitePattern::None) {
@@ -108,13 +109,26 @@ QString prefix(Kind kind, Use use, const QString& ref, bool postgres, SQLitePatt
                QStringLiteral(") ");
       return QStringLiteral("(UPPER(") + ref + QStringLiteral(") ");
     case Kind::Number:
-      return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
+    case Kind::Time: return asText ? QStringLiteral("(CAST(") + ref + QStringLiteral(" AS TEXT) ") : u'(' + ref + u' ';
     case Kind::Date:
       return asText ? QStringLiteral("(CAST(DATE(") + ref + QStringLiteral(") AS TEXT) ")
                     : QStringLiteral("(DATE(") + ref + QStringLiteral(") ");
     case Kind::Boolean: break;
   }
   return u'(' + ref + u' ';
+}
+
+// A time stamp compared with the moment typed, or a time with the time of
+// day typed (a plain literal in the column's form). The servers read the
+// literal as the column's type; SQLite, which holds the column's text,
+// compares both as Julian days, so that a moment written
+// "2024-05-01T08:00" is the one typed as "2024-05-01 08:00:00", and "8:00"
+// the time "08:00:00".
+QString momentCondition(const Test& test, const QString& ref, const QString& literal, int engine) {
+  QString end = QString::fromUtf8(test.text);
+  if (engine != QRXDatabaseModule::dbSQLite) return u'(' + ref + u' ' + end.replace(kValue, literal) + u')';
+  end.replace(QStringLiteral("'§§'"), QStringLiteral("julianday('") + literal + QStringLiteral("')"));
+  return QStringLiteral("(julianday(") + ref + QStringLiteral(") ") + end + u')';
 }
 
 }  // namespace
@@ -217,10 +231,14 @@ QString columnReference(const QString& fieldCell, const SearchList& list) {
 }
 
 QString fieldCondition(const SearchRow& row, const SearchList& list, std::optional<TypedValues::Refusal>* unreadable) {
-  const QString ref = columnReference(row.field, list);
-  if (ref.isEmpty()) return QString();
-  const std::optional<Kind> kind = kindOf(*list.database->GetField(row.field.trimmed()));
+  const QString reference = columnReference(row.field, list);
+  if (reference.isEmpty()) return QString();
+  const QRXField& field = *list.database->GetField(row.field.trimmed());
+  const std::optional<Kind> kind = kindOf(field);
   if (!kind) return QString();
+  // A text is compared through the text functions, which a PostgreSQL type
+  // other than a character type takes only as its text.
+  const QString ref = *kind == Kind::Text ? QRXDatabaseModule::SQLTextOfColumn(field, reference) : reference;
   const bool postgres = list.database->isPostgreSql();
   const int engine = list.database->Engine();
   if (*kind == Kind::Boolean) {
@@ -230,6 +248,7 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
   const Test* test = testOf(row.test);
   if (test == nullptr) return QString();
   QString value;
+  bool moment = false;
   const SQLitePattern pattern = sqlitePattern(*kind, test->use, engine, row.value);
   const QString typed = *kind != Kind::Text                ? row.value
                         : pattern == SQLitePattern::Folded ? row.value.toLower()
@@ -244,9 +263,14 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
     // A number, an amount or a date is read as the user typed it for the
     // field, in the user's locale, as a page reads it: "-1,000.00" is the
     // number the list shows. A date is compared as its day (DATE() of the
-    // column). A search rounds nothing: 0.125 is looked for as it is.
-    TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(*list.database->GetField(row.field.trimmed()));
-    if (*kind == Kind::Date) column.kind = TypedValues::Kind::Date;
+    // column), a time stamp too unless a time of day is typed: then the
+    // moment typed is read for the column as the page reads it (an offset
+    // typed for a column without a zone is the same moment on the user's
+    // clock) and compared with the moment stored, as a time of day is. A
+    // search rounds nothing: 0.125 is looked for as it is.
+    TypedValues::Column column = QRXDatabaseModule::QRXTypedColumn(field);
+    moment = *kind == Kind::Time || (*kind == Kind::Date && field.IsaTimeStamp() && row.value.contains(u':'));
+    if (*kind == Kind::Date && !moment) column.kind = TypedValues::Kind::Date;
     column.scale = -1;
     column.precision = 0;
     const QLocale locale = platform::desktop().locale();
@@ -262,8 +286,10 @@ QString fieldCondition(const SearchRow& row, const SearchList& list, std::option
       }
       return QString();
     }
-    value = read.value;
+    value = QRXDatabaseModule::SQLFriendlyString(
+        moment && read.moment ? QRXDatabaseModule::QRXColumnDateText(field, *read.moment) : read.value, engine);
   }
+  if (moment) return momentCondition(*test, ref, value, engine);
   QString condition = prefix(*kind, test->use, ref, postgres, pattern) +
                       QString::fromUtf8(*kind == Kind::Date ? test->date : test->text) + u')';
   return condition.replace(kValue, value);
@@ -305,6 +331,9 @@ QString ComposeSQLSort(const std::vector<SortRow>& rows, const SearchList& list)
     if (table == nullptr || !queryNames(*table, list)) continue;
     QString item = referenceTo(field, list);
     if (item.isEmpty()) continue;
+    // A text of a type without an order of its own (a PostgreSQL json or
+    // xml) is ordered by its text, as a heading click orders it.
+    if (field->IsaString()) item = QRXDatabaseModule::SQLTextOfColumn(*field, item);
     if (sameText(row.direction, QRXSortWindow::kSortAscending()))
       item += QStringLiteral(" asc");
     else if (sameText(row.direction, QRXSortWindow::kSortDescending()))

@@ -90,7 +90,11 @@ ComposedSearch composeSearch(const std::vector<SearchRow>& rows, const SearchLis
 
 // One field row's condition, "" when it yields none; a value compared that
 // the reader of typed values does not take (util/TypedValues.h, in the
-// user's locale) sets *unreadable to its refusal.
+// user's locale) sets *unreadable to its refusal. A text column is
+// compared through the text functions (read as its text where its type has
+// none, QRXDatabaseModule::SQLTextOfColumn); a date by its day, a time
+// stamp by its day or, when a time of day is typed, by the moment typed; a
+// time by the time of day typed.
 QString fieldCondition(const SearchRow& row, const SearchList& list, std::optional<TypedValues::Refusal>* unreadable);
 
 // The column reference a field cell resolves to, "" when it names no field
@@ -107,7 +111,8 @@ struct SortRow {
 // blank): each the column its field cell resolves to ("table.field" or
 // "[table]field", in the list's database, of the list's own table or a
 // table its join names; the list's own table by its alias, names as SQL
-// writes them), then " asc" or
+// writes them; a text read as its text where its type has no text
+// functions, QRXDatabaseModule::SQLTextOfColumn), then " asc" or
 // " desc" when the direction cell is the sort dialog's ascending or
 // descending caption (without regard to case), else nothing. A row whose
 // field cell resolves to no field of such a table (empty, another table's

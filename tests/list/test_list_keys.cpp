@@ -110,6 +110,64 @@ TEST_P(ListKeys, TheSortCommandTakesTheDialogsSortOrTheConfiguredOne) {
   CCQRXList::setSortDialogFactory(nullptr);
 }
 
+// The heading's indicator follows the list's order: on the column whose
+// click sorted it, in that direction, and on no column once the list is
+// sorted otherwise (the Sort window) or when a heading sorts nothing (a
+// blob) or is refused.
+TEST_P(ListKeys, TheHeadingShowsASortOnlyWhileTheListIsSortedByIt) {
+  CCQRXList& l = makeList(q("album"), q("album.albumid,album.title,album.cover"), q("album.albumid asc"));
+  l.RedrawListbox(true, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QHeaderView& header = *grid().horizontalHeader();
+  const auto shown = [&] {
+    const qint64 section = header.isSortIndicatorShown() ? header.sortIndicatorSection() : -1;
+    EXPECT_EQ(section, grid().SortedColumn());
+    return section;
+  };
+  EXPECT_EQ(shown(), -1);  // a configured sort is no heading's
+  clickHeading(1);
+  EXPECT_EQ(l.mSortClause, q("UPPER(album.title) asc"));
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+  clickHeading(2);  // a blob sorts nothing: the title's order stays, and its indicator
+  EXPECT_EQ(l.mSortClause, q("UPPER(album.title) asc"));
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+
+  bool ok = true;
+  QString sort = q("album.albumid desc");
+  int dialogs = 0;
+  CCQRXList::setSortDialogFactory([&] { return std::make_unique<ScriptedSortDialog>(ok, sort, &dialogs); });
+  l._EditionTrier_Action();
+  EXPECT_EQ(l.mSortClause, q("album.albumid desc"));
+  EXPECT_EQ(shown(), -1);
+  clickHeading(1);  // no indicator: ascending first
+  EXPECT_EQ(l.mSortClause, q("UPPER(album.title) asc"));
+  EXPECT_EQ(shown(), 1);
+  clickHeading(1);
+  EXPECT_EQ(l.mSortClause, q("UPPER(album.title) desc"));
+  EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // A sort the database refuses leaves the list's order and its indicator.
+  owner.headerAnswer = q("album.nosuchcolumn");
+  clickHeading(0);
+  owner.headerAnswer.clear();
+  EXPECT_EQ(alerts().size(), 1);
+  EXPECT_EQ(l.mSortClause, q("UPPER(album.title) desc"));
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
+
+  ok = false;  // cancelled: nothing changes
+  l._EditionTrier_Action();
+  EXPECT_EQ(shown(), 1);
+  ok = true;
+  sort.clear();  // the configured sort again
+  l._EditionTrier_Action();
+  EXPECT_EQ(l.mSortClause, q("album.albumid asc"));
+  EXPECT_EQ(shown(), -1);
+  CCQRXList::setSortDialogFactory(nullptr);
+}
+
 TEST_P(ListKeys, NavigationKeysMoveTheListsOwnScrollBar) {
   artists();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
