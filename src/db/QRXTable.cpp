@@ -69,6 +69,11 @@ QString QRXTable::GetPrimaryKeyAsString() const {
   return key ? key->ColumnName : QString();
 }
 
+std::shared_ptr<QRXField> QRXTable::RecordNumberField() const {
+  const RecordNames& names = Names();
+  return names.kind() == RecordNames::Kind::Key && names.keyFields().size() == 1 ? names.keyFields().front() : nullptr;
+}
+
 const RecordNames& QRXTable::Names() const {
   if (!mNames) mNames = RecordNames::of(*this);
   return *mNames;

@@ -111,6 +111,12 @@ public:
   // How the table's records are named by one id (db/RecordNames.h), worked
   // out at the first asking after each Refresh.
   const RecordNames& Names() const;
+  // The field whose integer value is the id each record of the table is
+  // named by (a key, or a unique filled column, of one integer column);
+  // none where another naming holds (a key of several columns or of a
+  // text, an SQLite rowid): one number stored elsewhere cannot name such a
+  // record.
+  std::shared_ptr<QRXField> RecordNumberField() const;
 
   // The table's name as SQL must write it on its engine.
   QString SQLName() const;

@@ -6,11 +6,19 @@
 #include "db/structure/SchemaSupport.h"
 #include "fields/QRXTextField.h"
 #include "fields/TextFieldRules.h"
+#include "platform/Localization.h"
 #include "windows/QRXPageWindow.h"
 
 namespace LinkedFields {
 
 namespace {
+
+class Texts {
+public:
+  QRX_TEXT(LinkedFields, kNoNumberNamesTheRecords,
+           "No link to another record of this table can be made here: its records are not named by one number "
+           "(its key has several columns, or is not a number).");
+};
 
 using qrxschema::sameName;
 
@@ -72,7 +80,7 @@ void followChain(QRXPageWindow& page, QRXTextField& field, const TextFieldRules:
   const QRXDatabasePtr database = page.mDatabase;
   const std::shared_ptr<QRXTable> table = database ? database->GetTable(field.mTableName) : nullptr;
   const std::shared_ptr<QRXField> shown = table ? table->GetField(field.mFieldName) : nullptr;
-  const std::shared_ptr<QRXField> key = table ? table->GetPrimaryKey() : nullptr;
+  const std::shared_ptr<QRXField> key = table ? table->RecordNumberField() : nullptr;
   bool number = false;
   const qint64 rowID = keyText.trimmed().toLongLong(&number);
   RecordSetPtr rows;
@@ -95,12 +103,21 @@ void followChain(QRXPageWindow& page, QRXTextField& field, const TextFieldRules:
 
 }  // namespace
 
+QString recordNumberColumn(const QRXDatabasePtr& database, const QString& table, QString* why) {
+  const std::shared_ptr<QRXTable> model = database ? database->GetTable(table) : nullptr;
+  const std::shared_ptr<QRXField> number = model ? model->RecordNumberField() : nullptr;
+  if (number) return number->ColumnName;
+  if (why != nullptr) *why = model ? Texts::kNoNumberNamesTheRecords() : QString();
+  return QString();
+}
+
 QRXPageControlInterface* keyControl(const QRXTextField& field) {
   QRXPageWindow* page = field.GetPageWindow();
   const QRXDatabasePtr database = page != nullptr ? page->mDatabase : nullptr;
   if (page == nullptr || database == nullptr || !isLinkedField(field)) return nullptr;
-  const QString column = TextFieldRules::linkColumn(field.mJoinClause, field.mTableName,
-                                                    database->GetPrimaryKeyForTable(field.mTableName));
+  const QString number = recordNumberColumn(database, field.mTableName);
+  if (number.isEmpty()) return nullptr;
+  const QString column = TextFieldRules::linkColumn(field.mJoinClause, field.mTableName, number);
   if (column.isEmpty()) return nullptr;
   for (const QRXPageControlRef& ref : page->qrxcontrols) {
     QRXPageControlInterface* control = ref.get();
@@ -112,6 +129,9 @@ QRXPageControlInterface* keyControl(const QRXTextField& field) {
 }
 
 bool mayRelink(const QRXTextField& field) {
+  QRXPageWindow* page = field.GetPageWindow();
+  if (page != nullptr && isLinkedField(field) && recordNumberColumn(page->mDatabase, field.mTableName).isEmpty())
+    return false;
   const auto* key = dynamic_cast<const QWidget*>(keyControl(field));
   return key == nullptr || key->isEnabled();
 }
@@ -161,8 +181,10 @@ void followPresetColumn(QRXTextField& linked, const QString& table, const QStrin
   const QRXDatabasePtr database = page != nullptr ? page->mDatabase : nullptr;
   if (database == nullptr || !isLinkedField(linked) || keyControl(linked) != nullptr) return;
   if (!sameName(table, page->mTableName)) return;
-  const QString linkColumn = TextFieldRules::linkColumn(linked.mJoinClause, linked.mTableName,
-                                                        database->GetPrimaryKeyForTable(linked.mTableName));
+  const QString numberColumn = recordNumberColumn(database, linked.mTableName);
+  const QString linkColumn = numberColumn.isEmpty()
+                                 ? QString()
+                                 : TextFieldRules::linkColumn(linked.mJoinClause, linked.mTableName, numberColumn);
   if (linkColumn.isEmpty() || !sameName(linkColumn, column)) return;
   bool number = false;
   const qint64 rowID = value.trimmed().toLongLong(&number);

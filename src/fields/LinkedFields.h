@@ -5,6 +5,12 @@
 // what the page stores, the linked field only shows its record and lets the
 // user pick another.
 //
+// A link is one number: the linked record's id, the value of the column
+// its table's records are named by (QRXTable::RecordNumberField). A table
+// whose records no one number names (a key of several columns, a text key)
+// is shown by its linked fields, but no link to another record of it is
+// offered: a number would find the wrong record.
+//
 // Both ways go through here: a record the user links in a linked field (a
 // search result, a dropped record, a record created from the field) becomes
 // the key column's value, as if typed into its field, so that the page is
@@ -14,6 +20,9 @@
 // the page.
 #pragma once
 
+#include "db/QRXDatabase.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <vector>
 
@@ -23,6 +32,11 @@ class QRXTextField;
 class QWidget;
 
 namespace LinkedFields {
+
+// The column of the linked table a link's number is the value of, as the
+// fields name columns; empty where no one number names a record of the
+// table, with the words for the user in *why.
+QString recordNumberColumn(const QRXDatabasePtr& database, const QString& table, QString* why = nullptr);
 
 // The page's control of the column the linked field's join names (a
 // control of the page's own table without join clause); none when the

@@ -6,6 +6,7 @@
 #include "appbase/SimpleApplication.h"
 #include "appbase/SpellingHighlighter.h"
 #include "fields/FieldWindows.h"
+#include "fields/LinkedFields.h"
 #include "util/Encodings.h"
 #include "util/RTFTextDocument.h"
 #include "util/RTFWriter.h"
@@ -93,7 +94,8 @@ void QRXTextArea::PopulateFromRecordSet(RecordSet* recordSet) {
   const DatabaseField column = recordSet->Field(mFieldName);
   if (column.isValid()) SetValue(column.IsNull() ? QString() : column.StringValue());
   if (!mDatabase) return;
-  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  // The link is the number the record is named by (LinkedFields.h).
+  const QString key = LinkedFields::recordNumberColumn(mDatabase, mTableName);
   if (key.isEmpty()) return;
   const DatabaseField keyColumn = recordSet->Field(key);
   if (keyColumn.isValid()) mForeignRowID = keyColumn.IntegerValue();
@@ -121,7 +123,12 @@ void QRXTextArea::onTextChanged() {
 void QRXTextArea::Open() {
   if (mOpened) return;
   mOpened = true;
-  if (!mJoinClause.isEmpty() && !isReadOnly()) mAcceptsRecordDrags = true;
+  if (!mJoinClause.isEmpty() && !isReadOnly()) {
+    // A table whose records no one number names takes no link (LinkedFields.h).
+    QString why;
+    mAcceptsRecordDrags = !LinkedFields::recordNumberColumn(mDatabase, mTableName, &why).isEmpty() || why.isEmpty();
+    if (!mAcceptsRecordDrags) setToolTip(why);
+  }
   Hook_Open();
 }
 

@@ -121,7 +121,9 @@ void QRXTextField::PopulateFromRecordSet(RecordSet* recordSet) {
     mLockSetByLoad = true;
   }
   if (!mDatabase) return;
-  const QString key = mDatabase->GetPrimaryKeyForTable(mTableName);
+  // The link is the number the record is named by; none where no one
+  // number names the records of the table.
+  const QString key = LinkedFields::recordNumberColumn(mDatabase, mTableName);
   if (key.isEmpty()) return;
   const DatabaseField keyColumn = recordSet->Field(key);
   if (keyColumn.isValid()) mForeignRowID = keyColumn.IntegerValue();
@@ -175,6 +177,7 @@ void QRXTextField::Event_Open() {
   // link: whether it takes a record is decided when one is dragged over it
   // (takesDrag), so that it takes one once the user has unlocked it.
   setAcceptDrops(!mJoinClause.isEmpty());
+  refuseLinksWithoutRecordNumber();
   QColor colour = Qt::black;
   if (mAllowRemoteSearch && IsForeignTable()) {
     if (!mLockSetByLoad) {
@@ -185,6 +188,18 @@ void QRXTextField::Event_Open() {
     setBackground(colour);
   }
   if (holder() && holder()->ChangeBackgroundColor(this, colour)) setBackground(colour);
+}
+
+// A foreign table whose records no one number names: the field shows its
+// record, but offers neither search, creation nor drops, and says why.
+void QRXTextField::refuseLinksWithoutRecordNumber() {
+  if (!IsForeignTable() || !mDatabase) return;
+  QString why;
+  if (!LinkedFields::recordNumberColumn(mDatabase, mTableName, &why).isEmpty() || why.isEmpty()) return;
+  mAllowRemoteSearch = false;
+  mAllowRemoteCreation = false;
+  setAcceptDrops(false);
+  setToolTip(why);
 }
 
 void QRXTextField::changeEvent(QEvent* event) {

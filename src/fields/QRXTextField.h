@@ -157,6 +157,7 @@ private:
   // A record created from this field was stored with that row id.
   void LinkCreatedRecord(qint64 rowID);
   void setBackground(const QColor& colour);
+  void refuseLinksWithoutRecordNumber();
   // Takes the single result, or offers the results under the field.
   void ChooseSearchResult();
   void takeResult(const platform::MenuItem& item);

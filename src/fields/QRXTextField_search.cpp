@@ -47,6 +47,9 @@ void QRXTextField::RemoteSearch() {
   mSearchResults.clear();
   const QString typed = text();
   if (typed.isEmpty() || !mDatabase) return;
+  // Each result is the record's number: a table no number names offers none.
+  const QString number = LinkedFields::recordNumberColumn(mDatabase, mTableName);
+  if (number.isEmpty()) return;
   const ListReading& reading = searchReading();
   if (!reading.canReadField(mTableName, mFieldName)) return;
   const QString composed = holder() ? holder()->ComposeSQLSearch(this, quotesDoubled(typed)) : QString();
@@ -62,9 +65,9 @@ void QRXTextField::RemoteSearch() {
     const QString searched = mRemoteSearchFields.isEmpty()
                                  ? QString()
                                  : readableItems(reading, mRemoteSearchFields.split(QLatin1Char(',')));
-    const TextFieldRules::SearchQuery query = TextFieldRules::searchQuery(
-        mTableName, mFieldName, mDatabase->GetPrimaryKeyForTable(mTableName), display, searched,
-        mStartOrContainsRemoteSearch == 1, typed, mDatabase->Engine());
+    const TextFieldRules::SearchQuery query = TextFieldRules::searchQuery(mTableName, mFieldName, number, display,
+                                                                          searched, mStartOrContainsRemoteSearch == 1,
+                                                                          typed, mDatabase->Engine());
     PreparedStatementPtr statement = mDatabase->Prepare(query.sql);
     if (statement) {
       for (int i = 0; i < query.parameters.size(); ++i) statement->Bind(i, query.parameters.at(i));
@@ -154,12 +157,14 @@ void QRXTextField::beforeTextChange() {
 
 void QRXTextField::SetForeignRowID(qint64 rowID) {
   if (!IsForeignTable() || rowID <= 0) return;
+  // No number names a record of a table without a record number column.
+  const QString key = LinkedFields::recordNumberColumn(mDatabase, mTableName);
+  if (key.isEmpty()) return;
   // A link given ends an unlock: showing its record drops nothing.
   mPhaseStartEdition = false;
   mForeignRowID = rowID;
-  const QString key = mDatabase ? mDatabase->GetPrimaryKeyForTable(mTableName) : QString();
   RecordSetPtr rows;
-  if (!key.isEmpty()) {
+  {
     // Two rows at most: only a single record shows.
     PreparedStatementPtr statement = mDatabase->Prepare(QStringLiteral("select ") + mFieldName +
                                                         QStringLiteral(" from ") + mTableName +

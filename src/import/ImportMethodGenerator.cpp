@@ -49,34 +49,15 @@ QString separatorConstant(const char* type, const char* name, qint64 code, const
   return indent(1) + QStringLiteral("const %1 %2(%3);  \n").arg(QLatin1String(type), QLatin1String(name), value);
 }
 
-// The lines one destination field gives, each ended by CR.
+// The line one destination field gives, ended by CR: the field's text read
+// into the record as the import window's run reads it (readIntoNewRecord),
+// the line's first refusal kept in ch3.
 QString fieldStatements(const QRXField& field, qsizetype position, const QString& options) {
-  const QString name = cppTextLiteral(field.ColumnName);
-  const QString value = QStringLiteral("ch.section(kSeparatorField, %1, %1)").arg(position - 1);
-  const auto line = [](const QString& text) { return text + QLatin1Char('\r'); };
-  const auto dated = [&](const QString& sqlText) {
-    return line(QStringLiteral("d = Utilitaires::ToDate(%1, false);").arg(value)) + line(QStringLiteral("if (d) {")) +
-           line(QStringLiteral("dbr->Column(%1, %2);").arg(name, sqlText)) + line(QStringLiteral("}"));
-  };
-  if (field.IsaInteger())
-    return line(QStringLiteral("dbr->IntegerColumn(%1, Utilitaires::ToInteger(%2));").arg(name, value));
-  if (field.IsaBoolean())
-    return line(QStringLiteral("dbr->BooleanColumn(%1, Utilitaires::ToBoolean(%2));").arg(name, value));
-  if (field.IsaTimeStamp()) {
-    if (options == WindowImportTabuledText::kOnlyInDatePartOrDestinationField())
-      return dated(QStringLiteral("d->sqlDate() + ") + cppTextLiteral(QStringLiteral(" 00:00:00")));
-    if (options == WindowImportTabuledText::kOnlyInTimePartOrDestinationField())
-      return line(QStringLiteral("dbr->Column(%1, %2 + Utilitaires::ToTime(%3));")
-                      .arg(name, cppTextLiteral(QStringLiteral("00/00/0000 ")), value));
-    return dated(QStringLiteral("d->sqlDateTime()"));
-  }
-  if (field.IsaDate()) return dated(QStringLiteral("d->sqlDate()"));
-  if (field.IsaTime()) return line(QStringLiteral("dbr->Column(%1, Utilitaires::ToTime(%2));").arg(name, value));
-  if (field.IsaFloat())
-    return line(QStringLiteral("dbr->DoubleColumn(%1, Utilitaires::ToDouble(%2));").arg(name, value));
-  if (field.IsaCurrency())
-    return line(QStringLiteral("dbr->CurrencyColumn(%1, Utilitaires::ToCurrency(%2).raw());").arg(name, value));
-  return line(QStringLiteral("dbr->Column(%1, %2);").arg(name, value));
+  return QStringLiteral("if (ch3.isEmpty()) ch3 = qrximport::readIntoNewRecord(*dbr, mDBIndex, %1, "
+                        "ch.section(kSeparatorField, %2, %2), %3);\r")
+      .arg(cppTextLiteral(field.TableFieldName()))
+      .arg(position - 1)
+      .arg(cppTextLiteral(options));
 }
 
 QString allFieldStatements(const GeneratorSnapshot& snapshot, QRXDatabase* database) {
@@ -138,6 +119,7 @@ QString reading(const GeneratorSnapshot& snapshot) {
         << indent(5) + QStringLiteral("th->SetValue(double(i));")
         << indent(5) + QStringLiteral("if (!Utilitaires::gUserCanceled) {") << indent(6)
         << indent(6) + QStringLiteral("dbr = std::make_unique<DatabaseRecord>();")
+        << indent(6) + QStringLiteral("ch3.clear();  // why the line is refused, once a value is")
         << indent(6) + QStringLiteral("if (dbr) {");
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + indent(7);
 }
@@ -146,11 +128,15 @@ QString reading(const GeneratorSnapshot& snapshot) {
 // stands for the destination table.
 QString ending(const QString& table) {
   QStringList lines;
-  lines << indent(7) << indent(7) + QStringLiteral("QRXDatabaseModule::QRXInsertRecordinDatabase(mDBIndex, [1], *dbr);")
-        << indent(7) + QStringLiteral("QRXDatabaseModule::QRXShowLastError(mDBIndex);") << indent(6) + QLatin1Char('}')
-        << indent(5) + QLatin1Char('}') << indent(5) << indent(4) + QLatin1Char('}') << indent(3) + QLatin1Char('}')
-        << indent(3) << indent(3) + QStringLiteral("QRXDatabaseModule::QRXInsertRecordStopGrouping(mDBIndex);")
-        << indent(3) << indent(3) + QStringLiteral("if (QRXDatabaseModule::QRXGetDatabaseErrorCode(mDBIndex) == 0) {")
+  lines << indent(7) << indent(7) + QStringLiteral("if (ch3.isEmpty()) {")
+        << indent(8) + QStringLiteral("QRXDatabaseModule::QRXInsertRecordinDatabase(mDBIndex, [1], *dbr);")
+        << indent(8) + QStringLiteral("QRXDatabaseModule::QRXShowLastError(mDBIndex);")
+        << indent(7) + QStringLiteral("} else {")
+        << indent(8) + QStringLiteral("Utilitaires::Alerte(ch3, QString(), false);") << indent(7) + QLatin1Char('}')
+        << indent(6) + QLatin1Char('}') << indent(5) + QLatin1Char('}') << indent(5) << indent(4) + QLatin1Char('}')
+        << indent(3) + QLatin1Char('}') << indent(3)
+        << indent(3) + QStringLiteral("QRXDatabaseModule::QRXInsertRecordStopGrouping(mDBIndex);") << indent(3)
+        << indent(3) + QStringLiteral("if (QRXDatabaseModule::QRXGetDatabaseErrorCode(mDBIndex) == 0) {")
         << indent(4) + QStringLiteral("QRXDatabaseModule::QRXCommitDB(mDBIndex);")
         << indent(3) + QStringLiteral("} else {")
         << indent(4) + QStringLiteral("QRXDatabaseModule::QRXShowLastError(mDBIndex);") << indent(3) + QLatin1Char('}')

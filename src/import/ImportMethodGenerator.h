@@ -3,14 +3,16 @@
 // choice, the mapping grid's texts) it writes the C++ body of a method
 // that imports a file of the same layout without the window, against the
 // framework's own API: it reads the file with ReadLines, makes one
-// DatabaseRecord per non-empty line, sets its columns by name converted
-// by the kind of each destination field, inserts through the by-index
-// QRXDatabaseModule calls in a group, shows a Thermo and commits.
+// DatabaseRecord per non-empty line, reads each field's text into it as
+// the window's run does (qrximport::readIntoNewRecord: the one reader of
+// typed values, in the user's locale; an empty value stores none, a value
+// the reader refuses refuses the line, said in words), inserts through the
+// by-index QRXDatabaseModule calls in a group, shows a Thermo and commits.
 //
 // The method body expects a QString inputFile in its surroundings and the
-// headers of those calls. Only plain column assignments and the two
-// date-part options leave a trace; keys, links, creations and registered
-// options do not. Every text that comes from the grid or the window stays
+// headers of those calls. Only plain column assignments and the options
+// that change a value (the date parts among them) leave a trace; keys,
+// links, creations and registered options do not. Every text that comes from the grid or the window stays
 // where it belongs: comments lose their line ends, literals are escaped
 // C++ string literals, and column names come from the schema model.
 //

@@ -78,6 +78,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class BulkInsert;
@@ -267,10 +268,10 @@ private:
   // Per row: the row creates, modifies or is passed over (counted
   // skipped). False when the lookup was refused (shown; the loop ends).
   bool lookupDestination();
-  // The destination record just inserted (its new row id) or updated:
-  // the key lookup follows it. False when refused (shown).
+  // The destination record just inserted (its new row id) or updated (its
+  // id now): the key lookup follows it. False when refused (shown).
   bool destinationInserted(qint64 rowID);
-  bool destinationUpdated();
+  bool destinationUpdated(qint64 id);
   // Before the report: the sequences moved past the keys the run wrote.
   // False when refused (shown).
   bool finishKeys();
@@ -339,17 +340,16 @@ private:
   // refused (shown).
   bool followLinkedKeys(qsizetype table);
   bool followLinkedKeys();  // every involved table's
-  void holdLinked(qsizetype table, const RecordSetPtr& record, bool created);
+  void holdLinked(qsizetype table, const RecordSetPtr& record, qint64 id, bool created);
   std::vector<std::unique_ptr<ImportKeyLookup>> mLinkedLookups;  // per involved table
-  std::vector<PreparedStatementPtr> mLinkedReads;                // by primary key (or rowid)
   std::vector<QString> mLinkedKeyColumns;                        // a single integer primary key, rewritten; else empty
-  // The record a linked table held in the last row, with its primary key
-  // and key as they were read.
+  // The record a linked table held in the last row, with its id, its
+  // primary key's values and its key as they were read.
   struct HeldLinked {
-    QString primaryColumn;
     QString keyColumn;
     RecordSetPtr record;
-    QVariant primary;
+    qint64 id = -1;
+    QVariantList primary;
     QVariant key;
     bool created = false;
   };
@@ -381,7 +381,47 @@ private:
   };
   std::vector<BulkRefusal> mBulkRefusals;
 
+  // ---- the report's counts of the records found or added (ImportRun_write.cpp)
+  // A record found by a key is counted once, by what the database holds
+  // after the row's write: modified when a value differs from the one read
+  // at its finding (the stamps of the last change aside), else left as it
+  // was; a record the run added stays added whatever later rows write.
+  // The ids are the records' as their tables name them; a record given
+  // another key by a row is followed to its new id.
+  struct FoundRecord {
+    qint64 id = -1;
+    QVariantList key;    // the primary key's values as read
+    QStringList values;  // every column's value as read (valuesOf)
+  };
+  struct RecordTally {
+    std::unordered_set<qint64> added, modified, unchanged;
+  };
+  // What one row changed in the tallies, undone when the row is skipped.
+  struct TallyStep {
+    QString table;
+    int set = 0;  // 0 added, 1 modified, 2 unchanged
+    qint64 id = -1;
+    bool inserted = true;
+  };
+  static QStringList valuesOf(RecordSet& row);
+  void tallyAdded(const QString& table, qint64 id);
+  // After the write of a found record (read back by the lookup, by its id
+  // now): counted as modified or left as it was. False when the read back
+  // failed (shown).
+  bool tallyWritten(const QString& table, ImportKeyLookup& lookup, const FoundRecord& found, qint64 idNow);
+  void tallyStep(const QString& table, int set, qint64 id, bool insert);
+  void undoRowTallies();
+  QHash<QString, RecordTally> mTallies;  // by table, lower-cased
+  std::vector<TallyStep> mRowTallySteps;
+  FoundRecord mFound;                     // the destination record found in this row
+  std::vector<FoundRecord> mLinkedFound;  // per involved table, in this row
+
   // ---- writes (ImportRun_write.cpp)
+  // A new record of a table whose records its key's values name (several
+  // columns, a text: no number the engine draws) that leaves a column of
+  // its key without a value, which SQLite would store: the row is refused
+  // (mRowRefusal, in words naming the field) and true answered.
+  bool keyLeftEmpty(const QString& table, const DatabaseRecord& record);
   bool writeDestination();
   bool writeLinked(size_t table);
   // ShowLastError after a statement; false (and the run failed) when it
@@ -443,6 +483,5 @@ private:
   int mUncaughtAtStart = 0;
   TypedValues::Reader mReader;  // in the user's locale as the run started: every value is read by it
   std::unique_ptr<ImportKeyLookup> mKeyLookup;
-  QVariant mFoundKey;      // the found record's key as read
-  QVariant mFoundPrimary;  // and its primary key, where a key table follows them
+  QVariant mFoundKey;  // the found record's key as read (its id and values: mFound)
 };

@@ -136,7 +136,7 @@ bool ImportRun::lookupDestination() {
     case ImportKeyLookup::Found::One:
       destinationRS = answer.record;
       mFoundKey = destinationRS->Field(columnName(*keyFieldObject)).Value();
-      if (mKeyLookup->usesKeyTable()) mFoundPrimary = destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value();
+      mFound = {answer.id, mKeyLookup->keyValues(*destinationRS), valuesOf(*destinationRS)};
       modifyDestinationRecord = true;
       return true;
     // The row is skipped and named in the report.
@@ -156,29 +156,24 @@ bool ImportRun::lookupDestination() {
   return noted();
 }
 
+// The insert answers the new record's id as its table names records
+// (the key the record was given or the table drew, its rowid, or its whole
+// key's literals): the key table takes the record under it.
 bool ImportRun::destinationInserted(qint64 rowID) {
   if (!mKeyLookup || !mKeyLookup->usesKeyTable()) return true;
-  const std::shared_ptr<QRXField> primary = primaryKeyOf(*mDestination, mWindow.mDestinationTable);
-  if (!primary) return true;
-  // A key the record was given is its own; one the table drew is the one
-  // the insert answers (on SQLite its rowid, which is that key then).
-  QVariant key = rowID;
-  for (const DatabaseRecord::Entry& entry : destinationDR->columns())
-    if (sameName(entry.name, columnName(*primary)) && !entry.value.isNull()) key = entry.value;
-  mKeyLookup->written(key);
+  mKeyLookup->written(rowID);
   return noted();
 }
 
 // A found record whose key or primary key the row wrote: the key table
-// forgets the entry under its former primary key and takes it under the
-// one it holds now, so that later rows find it.
-bool ImportRun::destinationUpdated() {
+// forgets the entry under its former id and takes it under the one it
+// holds now, so that later rows find it.
+bool ImportRun::destinationUpdated(qint64 id) {
   if (!mKeyLookup || !mKeyLookup->usesKeyTable() || !destinationRS) return true;
-  const QVariant primary = destinationRS->Field(mKeyLookup->primaryKeyColumn()).Value();
   const bool keyKept = destinationRS->Field(columnName(*keyFieldObject)).Value() == mFoundKey;
-  if (keyKept && primary == mFoundPrimary) return true;
-  if (primary != mFoundPrimary && !mKeyLookup->written(mFoundPrimary)) return noted();
-  mKeyLookup->written(primary);
+  if (keyKept && id == mFound.id) return true;
+  if (id != mFound.id && !mKeyLookup->written(mFound.id)) return noted();
+  mKeyLookup->written(id);
   return noted();
 }
 
@@ -189,7 +184,6 @@ bool ImportRun::endKeyLookups(bool keep) {
     // The rollback takes the key tables with it: dropping them first would
     // only read them back.
     if (mKeyLookup) mKeyLookup->abandon();
-    mLinkedReads.clear();
     for (auto& lookup : mLinkedLookups)
       if (lookup) lookup->abandon();
     return true;

@@ -6,8 +6,9 @@
 // Each linked table has its own lookup (ImportKeyLookup: bound values, one
 // index-served query) and its own outcome, so the fields of each table
 // follow what happened to that table in this row. A created record is read
-// back by the row id its insert answers, never by its key value: a value
-// the engine folds otherwise than we do would lose it.
+// back by the id its insert answers (RecordNames: its key, its rowid or
+// its whole key's literals), never by its key value: a value the engine
+// folds otherwise than we do would lose it.
 #include "import/ImportRun.h"
 
 #include "app/ForeignKeyClauses.h"
@@ -112,11 +113,10 @@ bool ImportRun::startLinkedLookups() {
   WindowImportTabuledText& w = mWindow;
   QRXDatabase& db = *mDestination;
   mLinkedLookups.clear();
-  mLinkedReads.clear();
   mLinkedKeyColumns.assign(size_t(w.tablesInvolved.size()), QString());
   mLinkedHeld.assign(size_t(w.tablesInvolved.size()), HeldLinked());
+  mLinkedFound.assign(size_t(w.tablesInvolved.size()), FoundRecord());
   mLinkedLookups.resize(size_t(w.tablesInvolved.size()));
-  mLinkedReads.resize(size_t(w.tablesInvolved.size()));
   for (qsizetype i = 0; i < w.tablesInvolved.size(); ++i) {
     const QString& table = w.tablesInvolved[i];
     if (sameName(table, w.mDestinationTable) || w.linkedKeyFields.value(i).isEmpty()) continue;
@@ -127,24 +127,15 @@ bool ImportRun::startLinkedLookups() {
     const bool singleKey = std::count_if(t->Fields.begin(), t->Fields.end(),
                                          [](const auto& f) { return f && f->IsPrimary; }) == 1;
     if (singleKey && primary->IsaInteger()) mLinkedKeyColumns[size_t(i)] = columnName(*primary);
-    mLinkedHeld[size_t(i)].primaryColumn = columnName(*primary);
     mLinkedHeld[size_t(i)].keyColumn = columnName(*key);
     auto lookup = std::make_unique<ImportKeyLookup>(db, key, int(i) + 1, mReader.locale());
     if (!lookup->begin()) return noted();
     mLinkedLookups[size_t(i)] = std::move(lookup);
-    // An integer key is what the insert answers; any other is found on
-    // SQLite by the rowid the insert answers, on a server by the key value
-    // its insert returned.
-    const QString by = primary->IsaInteger() || !db.isSQLite() ? primary->SQLName() : QStringLiteral("rowid");
-    mLinkedReads[size_t(i)] = db.Prepare(QStringLiteral("SELECT * FROM ") + t->SQLName() + QStringLiteral(" WHERE ") +
-                                         by + QStringLiteral(" = ?"));
-    if (!mLinkedReads[size_t(i)]) return noted();
   }
   return true;
 }
 
 bool ImportRun::endLinkedLookups() {
-  mLinkedReads.clear();
   mLinkedHeld.clear();
   for (auto& lookup : mLinkedLookups)
     if (lookup && !lookup->end()) return noted();
@@ -204,9 +195,10 @@ bool ImportRun::lookupLinkedTable(qsizetype i) {
     case ImportKeyLookup::Found::One: {
       w.linkedTablesRS[size_t(i)] = answer.record;
       w.linkedKeyFieldsRowIDForLink[i] = answer.record->Field(lookup->primaryKeyColumn()).Value().toLongLong();
-      holdLinked(i, answer.record, false);
+      holdLinked(i, answer.record, answer.id, false);
       linkedOutcomes[size_t(i)] = LinkedOutcome::Modified;
-      w.ModifyRecordForTableStat(table);
+      // Counted once written back: modified, or left as it was.
+      mLinkedFound[size_t(i)] = {answer.id, lookup->keyValues(*answer.record), valuesOf(*answer.record)};
       return true;
     }
     case ImportKeyLookup::Found::Nothing:
@@ -252,19 +244,15 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
     }
     qrximport::assignNewRecord(record, target, read.text, read.value, {});
   }
-  if (!keyBroughtOrDrawn(sequenceOf(i), record)) return false;
+  if (keyLeftEmpty(table, record) || !keyBroughtOrDrawn(sequenceOf(i), record)) return false;
   qint64 rowID = -1;
   {
     QRXDatabase::SilentErrors quiet(db);  // alerted once, by noted(), or named in the report
     rowID = db.InsertRecord(table, record);
   }
   if (!rowWritten()) return false;
-  QVariant readBy = rowID;
-  if (!primary->IsaInteger() && !db.isSQLite()) readBy = db.LastInsertedKey();
-  PreparedStatementPtr& read = mLinkedReads[size_t(i)];
-  read->ClearBindings();
-  read->Bind(0, readBy);
-  RecordSetPtr created = read->SQLSelect();
+  ImportKeyLookup& lookup = *mLinkedLookups[size_t(i)];
+  RecordSetPtr created = lookup.read(rowID);
   if (!noted()) return false;
   if (!created || created->RecordCount() != 1 || !created->Edit()) {
     // Refused by nothing, yet not there: the run cannot hold its record.
@@ -275,13 +263,14 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
     mFailed = true;
     return false;
   }
-  const QVariant primaryValue = created->Field(columnName(*primary)).Value();
-  if (!mLinkedLookups[size_t(i)]->written(primaryValue)) return noted();
+  if (!lookup.written(rowID)) return noted();
   w.linkedTablesRS[size_t(i)] = created;
-  w.linkedKeyFieldsRowIDForLink[i] = primaryValue.toLongLong();
-  holdLinked(i, created, true);
+  w.linkedKeyFieldsRowIDForLink[i] = created->Field(columnName(*primary)).Value().toLongLong();
+  holdLinked(i, created, rowID, true);
   linkedOutcomes[size_t(i)] = LinkedOutcome::Created;
   w.NewRecordForTableStat(table);
+  tallyAdded(table, rowID);
+  mLinkedFound[size_t(i)] = {rowID, lookup.keyValues(*created), valuesOf(*created)};
   return true;
 }
 
@@ -289,13 +278,14 @@ bool ImportRun::createLinked(qsizetype i, const QString& raw) {
 // record was found or created; the row's write-back may have changed it
 // since (a mapped key or primary-key column). The write-back has run by
 // the time the next row starts, so that is where the table is told: the
-// old primary key's entry dropped, the new one's taken from the record.
-void ImportRun::holdLinked(qsizetype i, const RecordSetPtr& record, bool created) {
+// old id's entry dropped, the new one's taken from the record.
+void ImportRun::holdLinked(qsizetype i, const RecordSetPtr& record, qint64 id, bool created) {
   const ImportKeyLookup* lookup = mLinkedLookups[size_t(i)].get();
   if (!lookup->usesKeyTable()) return;  // looked up in the table itself
   HeldLinked& held = mLinkedHeld[size_t(i)];
   held.record = record;
-  held.primary = record->Field(held.primaryColumn).Value();
+  held.id = id;
+  held.primary = lookup->keyValues(*record);
   held.key = record->Field(held.keyColumn).Value();
   held.created = created;
 }
@@ -311,17 +301,21 @@ bool ImportRun::followLinkedKeys(qsizetype i) {
   HeldLinked& held = mLinkedHeld[size_t(i)];
   const RecordSetPtr record = std::exchange(held.record, nullptr);
   if (!record) return true;
-  QVariantList changed;
+  ImportKeyLookup& lookup = *mLinkedLookups[size_t(i)];
+  std::vector<qint64> changed;
   if (mWindow.linkedTablesRSDoNotStore.value(i)) {
     // Nothing was written back; a record the row created was deleted.
-    if (held.created) changed << held.primary;
-  } else if (const QVariant primary = record->Field(held.primaryColumn).Value(); primary != held.primary) {
-    changed << held.primary << primary;
-  } else if (record->Field(held.keyColumn).Value() != held.key) {
-    changed << primary;
+    if (held.created) changed.push_back(held.id);
+  } else {
+    const qint64 id = lookup.idAfterWrite(held.id, held.primary, *record);
+    if (id < 0) return noted();
+    if (id != held.id)
+      changed = {held.id, id};
+    else if (record->Field(held.keyColumn).Value() != held.key)
+      changed = {id};
   }
-  for (const QVariant& primary : changed)
-    if (!mLinkedLookups[size_t(i)]->written(primary)) return noted();
+  for (const qint64 id : changed)
+    if (!lookup.written(id)) return noted();
   return true;
 }
 

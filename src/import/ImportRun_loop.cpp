@@ -201,6 +201,7 @@ bool ImportRun::readRows() {
 // ends the loop (a refused statement, or Stop).
 bool ImportRun::handleRow() {
   renewRowHolders();
+  mRowTallySteps.clear();
   mRowRefusal.reset();
   mRefusedWrite.reset();
   // The records the last row held are told to their key tables before this
@@ -241,6 +242,7 @@ bool ImportRun::skipRefusedRow() {
   if (mRowSavepoints) {
     if (!mDestination->mDatabase->SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kRowSavepoint)) return noted();
     w.tablesStats = mStatsAtRowStart;
+    undoRowTallies();
     // The records the row held are gone or as they were: nothing to tell.
     for (HeldLinked& held : mLinkedHeld) held.record.reset();
   }

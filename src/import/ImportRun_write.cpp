@@ -8,6 +8,8 @@
 
 #include "db/QRXDatabase.h"
 #include "db/QRXField.h"
+#include "db/QRXTable.h"
+#include "db/RecordNames.h"
 #include "db/WriteRefusals.h"
 #include "db/engine/PostgreSQLDatabase.h"
 #include "db/engine/SQLiteDatabase.h"
@@ -41,10 +43,28 @@ bool ImportRun::writeRow() {
   return writeDestination();
 }
 
+bool ImportRun::keyLeftEmpty(const QString& table, const DatabaseRecord& record) {
+  const std::shared_ptr<QRXTable> model = mDestination->GetTable(table);
+  if (!model) return false;
+  const RecordNames& names = model->Names();
+  if (names.kind() != RecordNames::Kind::RowId && names.kind() != RecordNames::Kind::KeyValues) return false;
+  for (const std::shared_ptr<QRXField>& field : names.keyFields()) {
+    if (!field->IsPrimary || field->Generated || !field->DefaultValue.isEmpty()) continue;
+    const QString column = qrximport::fieldTarget(*field).column;
+    if (record.Contains(column) && !record.IsNull(column)) continue;
+    WriteRefusals::Refusal why;
+    why.missingValue = field->ColumnName;
+    mRowRefusal = qrximport::SkippedRow{rowLine(), field->TableFieldName(), QString(), WriteRefusals::sentence(why)};
+    return true;
+  }
+  return false;
+}
+
 bool ImportRun::writeDestination() {
   QRXDatabase& db = *mDestination;
   const QString& table = mWindow.mDestinationTable;
   if (createDestinationRecord && !badPrimaryKey && destinationDR) {
+    if (keyLeftEmpty(table, *destinationDR)) return false;
     if (!keyBroughtOrDrawn(mDestinationSequence, *destinationDR)) return false;
     if (mBulk) return addToBulk();
     qint64 rowID = -1;
@@ -54,14 +74,23 @@ bool ImportRun::writeDestination() {
     }
     if (!rowWritten(table, destinationDR.get()) || !destinationInserted(rowID)) return false;
     mWindow.NewRecordForTableStat(table);
+    // Only a record the key finds again can be written by a later row.
+    if (mKeyLookup) tallyAdded(table, rowID);
   }
   if (modifyDestinationRecord && destinationRS) {
     if (mDestinationSequence >= 0)
       keyWritten(mDestinationSequence, destinationRS->Field(mSequences[size_t(mDestinationSequence)].column).Value());
     stampModification(*destinationRS, table);
     destinationRS->Update();
-    if (!rowWritten(table, *destinationRS) || !destinationUpdated()) return false;
-    mWindow.ModifyRecordForTableStat(table);
+    if (!rowWritten(table, *destinationRS)) return false;
+    // A record given without a lookup (a caller's own) is counted as written.
+    if (!mKeyLookup) {
+      mWindow.ModifyRecordForTableStat(table);
+      return true;
+    }
+    const qint64 id = mKeyLookup->idAfterWrite(mFound.id, mFound.key, *destinationRS);
+    if (id < 0) return noted();
+    if (!destinationUpdated(id) || !tallyWritten(table, *mKeyLookup, mFound, id)) return false;
   }
   return true;
 }
@@ -77,12 +106,22 @@ bool ImportRun::writeLinked(size_t i) {
   const RecordSetPtr record = i < w.linkedTablesRS.size() ? w.linkedTablesRS[i] : nullptr;
   if (linkedOutcomes[i] == LinkedOutcome::None || !record) return true;
   const bool doNotStore = w.linkedTablesRSDoNotStore.value(qsizetype(i));
+  ImportKeyLookup* lookup = i < mLinkedLookups.size() ? mLinkedLookups[i].get() : nullptr;
+  const FoundRecord found = i < mLinkedFound.size() ? mLinkedFound[i] : FoundRecord();
   if (!doNotStore) {
     if (const qsizetype sequence = sequenceOf(qsizetype(i)); sequence >= 0)
       keyWritten(sequence, record->Field(mSequences[size_t(sequence)].column).Value());
     stampModification(*record, table);
     record->Update();
     if (!rowWritten(table, *record)) return false;
+    if (lookup) {
+      const qint64 id = lookup->idAfterWrite(found.id, found.key, *record);
+      if (id < 0) return noted();
+      if (!tallyWritten(table, *lookup, found, id)) return false;
+    }
+  } else if (linkedOutcomes[i] == LinkedOutcome::Modified) {
+    // Found and left as it was under the mark.
+    if (lookup && !tallyWritten(table, *lookup, found, found.id)) return false;
   } else if (linkedOutcomes[i] == LinkedOutcome::Created) {
     record->DeleteRecord();
     if (!rowWritten()) return false;
@@ -162,6 +201,76 @@ bool ImportRun::noted() {
   if (mDestination->ShowLastError(outage) == 0) return true;  // shown when not 0, but an outage
   mFailed = true;
   return false;
+}
+
+// ------------------------------------------------------------ the counts
+
+// The stamps of the last change are the run's own, not the file's.
+QStringList ImportRun::valuesOf(RecordSet& row) {
+  QStringList values;
+  for (int c = 1; c <= row.FieldCount(); ++c) {
+    const DatabaseField field = row.IdxField(c);
+    const QString name = field.Name();
+    if (name.compare(QLatin1String("_modificationdate"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("__last_user_id"), Qt::CaseInsensitive) == 0)
+      continue;
+    // NULL apart from the empty text.
+    values << (field.IsNull() ? QString() : u'=' + field.StringValue());
+  }
+  return values;
+}
+
+void ImportRun::tallyStep(const QString& table, int set, qint64 id, bool insert) {
+  RecordTally& tally = mTallies[table.toLower()];
+  std::unordered_set<qint64>& ids = set == 0 ? tally.added : set == 1 ? tally.modified : tally.unchanged;
+  const bool done = insert ? ids.insert(id).second : ids.erase(id) > 0;
+  if (done && mRowSavepoints) mRowTallySteps.push_back({table, set, id, insert});
+}
+
+void ImportRun::undoRowTallies() {
+  for (auto step = mRowTallySteps.rbegin(); step != mRowTallySteps.rend(); ++step) {
+    RecordTally& tally = mTallies[step->table.toLower()];
+    std::unordered_set<qint64>& ids = step->set == 0 ? tally.added : step->set == 1 ? tally.modified : tally.unchanged;
+    if (step->inserted)
+      ids.erase(step->id);
+    else
+      ids.insert(step->id);
+  }
+  mRowTallySteps.clear();
+}
+
+void ImportRun::tallyAdded(const QString& table, qint64 id) {
+  if (id >= 0) tallyStep(table, 0, id, true);
+}
+
+bool ImportRun::tallyWritten(const QString& table, ImportKeyLookup& lookup, const FoundRecord& found, qint64 idNow) {
+  RecordTally& tally = mTallies[table.toLower()];
+  // A record given another key by the row is followed to its new id.
+  if (idNow != found.id) {
+    for (int set = 0; set < 3; ++set) {
+      const std::unordered_set<qint64>& ids = set == 0 ? tally.added : set == 1 ? tally.modified : tally.unchanged;
+      if (!ids.count(found.id)) continue;
+      tallyStep(table, set, found.id, false);
+      tallyStep(table, set, idNow, true);
+    }
+  }
+  // Counted already for good: nothing to read back.
+  if (tally.added.count(idNow) || tally.modified.count(idNow)) return true;
+  const RecordSetPtr now = lookup.read(idNow, false);
+  if (!now) return noted();
+  const bool changed = now->RecordCount() != 1 || valuesOf(*now) != found.values;
+  if (changed) {
+    if (tally.unchanged.count(idNow)) {
+      tallyStep(table, 2, idNow, false);
+      mWindow.UnchangedRecordForTableStat(table, -1);
+    }
+    tallyStep(table, 1, idNow, true);
+    mWindow.ModifyRecordForTableStat(table);
+  } else if (!tally.unchanged.count(idNow)) {
+    tallyStep(table, 2, idNow, true);
+    mWindow.UnchangedRecordForTableStat(table, 1);
+  }
+  return true;
 }
 
 // An update says who changed the record last and when, as a page save does.

@@ -9,7 +9,7 @@ namespace qrximport {
 
 namespace {
 
-constexpr int kCounts = 4;
+constexpr int kCounts = 5;
 
 // Piece k (from 0) of the entry, empty when it has fewer pieces. Entries
 // are rewritten at every row of a run: no list is built for them.
@@ -47,7 +47,7 @@ qint64 readCount(QStringView text) {
 
 }  // namespace
 
-QString zeroStatistics() { return QStringLiteral("0,0,0,0"); }
+QString zeroStatistics() { return QStringLiteral("0,0,0,0,0"); }
 
 qint64 statisticsCount(const QString& entry, TableCount which) {
   return readCount(piece(entry, static_cast<int>(which)));
@@ -128,6 +128,7 @@ QString statisticsReport(const QStringList& tables, const QHash<QString, QString
     report += u'[' + table + QStringLiteral("]\r");
     line(piece(entry, 0).toString(), texts.added);
     line(piece(entry, 1).toString(), texts.modified);
+    line(piece(entry, 4).toString(), texts.unchanged);
     line(piece(entry, 2).toString(), texts.skipped);
     if (table.compare(destinationTable, Qt::CaseInsensitive) != 0) line(piece(entry, 3).toString(), texts.linked);
   }

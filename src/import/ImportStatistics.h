@@ -1,7 +1,13 @@
 // The import run's statistics as plain functions: one entry per involved
-// table, four decimal counts joined by "," (added, modified, skipped
-// because of an error, linked), and the report the user reads before
-// choosing to keep or drop the run's writes.
+// table, five decimal counts joined by "," (added, modified, skipped
+// because of an error, linked, left as they were), and the report the user
+// reads before choosing to keep or drop the run's writes.
+//
+// The counts are of records as the database holds them once the run is
+// over: a record the run added counts as added however many rows wrote it
+// afterwards, a record found counts once, as modified when some row changed
+// a value of it (the stamps of the last change aside), else as left as it
+// was; linked counts the rows that linked a record of the table.
 //
 // Entries are kept in a dictionary keyed by table name; keys match without
 // regard to letter case, since the destination table is named by the list
@@ -15,9 +21,9 @@
 
 namespace qrximport {
 
-enum class TableCount { Added = 0, Modified = 1, Skipped = 2, Linked = 3 };
+enum class TableCount { Added = 0, Modified = 1, Skipped = 2, Linked = 3, Unchanged = 4 };
 
-// The entry of a table with every count zero: "0,0,0,0".
+// The entry of a table with every count zero: "0,0,0,0,0".
 QString zeroStatistics();
 // A count of an entry: the piece at that position read as a decimal number
 // truncated toward zero; 0 when missing or empty.
@@ -33,12 +39,12 @@ void statisticsAdd(QString& entry, TableCount which, qint64 delta);
 // empty when it has none.
 QString statisticsKey(const QHash<QString, QString>& stats, const QString& table);
 
-// The report: for each table in order, "[table]", then its added, modified
-// and skipped lines and, for every table but the destination, its linked
-// line, each ending with a carriage return. The texts are the window's
-// (each begins with a space).
+// The report: for each table in order, "[table]", then its added,
+// modified, unchanged and skipped lines and, for every table but the
+// destination, its linked line, each ending with a carriage return. The
+// texts are the window's (each begins with a space).
 struct ReportTexts {
-  QString added, modified, skipped, linked;
+  QString added, modified, unchanged, skipped, linked;
 };
 QString statisticsReport(const QStringList& tables, const QHash<QString, QString>& stats,
                          const QString& destinationTable, const ReportTexts& texts);

@@ -5,8 +5,10 @@
 #include "db/engine/DatabaseRecords.h"
 #include "db/engine/FieldTypes.h"
 #include "db/engine/ValueText.h"
+#include "import/ImportRun.h"
 #include "import/WindowImportTabuledText.h"
 #include "platform/Services.h"
+#include "records/QRXDatabaseModule.h"
 #include "records/ValueFormats.h"
 #include "util/Dates.h"
 #include "util/TypedValues.h"
@@ -329,6 +331,21 @@ void assignFoundRecord(DatabaseField field, const FieldTarget& target, const QSt
   }
   if (options.doNotReplace && !field.StringValue().isEmpty()) return;
   writeFieldByKind(field, target, valueText, value, options);
+}
+
+QString readIntoNewRecord(DatabaseRecord& record, qint64 database, const QString& tableField, const QString& text,
+                          const QString& optionsText) {
+  const QRXDatabasePtr db = QRXDatabaseModule::QRXGetDatabase(database);
+  const std::shared_ptr<QRXField> field = db ? db->GetField(tableField) : nullptr;
+  if (!field) return WindowImportTabuledText::kErrorUnknownField() + tableField;
+  const FieldTarget target = fieldTarget(*field);
+  const RowOptions options = rowOptions(optionsText);
+  if (target.kind == ValueKind::Binary && !readsAsBinary(text))
+    return field->TableFieldName() + QStringLiteral(", \"") + text + QStringLiteral("\": ") + ImportRun::kNotHexBytes();
+  const ReadValue read = readValue(target, text, options, TypedValues::Reader(platform::desktop().locale()));
+  if (read.outcome == ReadValue::Outcome::Refused) return read.reason;
+  if (read.outcome == ReadValue::Outcome::Value) assignNewRecord(record, target, read.text, read.value, options);
+  return QString();
 }
 
 }  // namespace qrximport

@@ -120,6 +120,17 @@ QString optionAnswerText(const QVariant& answer);
 void assignNewRecord(DatabaseRecord& record, const FieldTarget& target, const QString& valueText,
                      const ConvertedValue& value, const RowOptions& options);
 
+// A new record's column given a file's text for the field ("table.field")
+// of the database at that index (QRXDatabaseModule), as a run gives it:
+// read by the one reader in the user's locale for the field's kind and the
+// options text, then assigned (assignNewRecord). An empty value sets
+// nothing (the column's default, else NULL). The answer is the refusal in
+// words naming the field and the text (an unknown field, a value the
+// reader or the column refuses), with nothing set; empty otherwise. The
+// generated import methods call it (ImportMethodGenerator.h).
+QString readIntoNewRecord(DatabaseRecord& record, qint64 database, const QString& tableField, const QString& text,
+                          const QString& optionsText);
+
 // ---- rules for a found record: the field of a record set in edit mode
 // B1: the stored text, a Tab and the value text (a NULL reads as "").
 void appendToField(DatabaseField field, const QString& valueText);

@@ -98,12 +98,14 @@ public:
   QRX_TEXT(WindowImportTabuledText, kErrorTooManyKeyField, "You can have only one Key Field per import.");
   QRX_TEXT(WindowImportTabuledText, kErrorNoMapping, "You must at least use one field for importing.");
   QRX_TEXT(WindowImportTabuledText, kErrorImpossibleKeyField, "It is impossible to use this field as a key field");
+  QRX_TEXT(WindowImportTabuledText, kErrorUnknownField, "No field of the database is named ");
   QRX_TEXT(WindowImportTabuledText, kErrorTheTable, "The table ");
   QRX_TEXT(WindowImportTabuledText, kErrorMultipleValues, " has multiples values for ");
   QRX_TEXT(WindowImportTabuledText, kImportOK, "The import went all OK.");
   QRX_TEXT(WindowImportTabuledText, kImportRecordAdded, " record(s) has been added.");
   QRX_TEXT(WindowImportTabuledText, kImportRecordModified, " record(s) has been modified.");
-  QRX_TEXT(WindowImportTabuledText, kImportRecordLinked, " linked record(s) has been added.");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordUnchanged, " record(s) found and left as they were.");
+  QRX_TEXT(WindowImportTabuledText, kImportRecordLinked, " row(s) linked to one of these records.");
   QRX_TEXT(WindowImportTabuledText, kErrorNoValue, " has no record for ");
   QRX_TEXT(WindowImportTabuledText, kErrorImpossibleUseLinkedKeyField,
            "It is impossible to use this linked field as a key");
@@ -316,6 +318,9 @@ public:
   // Takes back one added record of the table: one created in a row and
   // deleted again before the row ended.
   void TakeBackNewRecordForTableStat(const QString& table);
+  // Moves the count of records found and left as they were (a record a
+  // later row changes leaves it again).
+  void UnchangedRecordForTableStat(const QString& table, qint64 delta);
   // False for a reference of a renumbered table other than the renumbered
   // fields themselves.
   bool OkToCreateDatabaseRecord(const QString& reference) const;

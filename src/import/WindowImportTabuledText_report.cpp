@@ -25,6 +25,10 @@ void WindowImportTabuledText::SkippedRecordForTableStat(const QString& table) {
   countForTableStat(table, int(qrximport::TableCount::Skipped), 1);
 }
 
+void WindowImportTabuledText::UnchangedRecordForTableStat(const QString& table, qint64 delta) {
+  countForTableStat(table, int(qrximport::TableCount::Unchanged), delta);
+}
+
 void WindowImportTabuledText::LinkedRecordForTableStat(const QString& table) {
   countForTableStat(table, int(qrximport::TableCount::Linked), 1);
 }
@@ -44,9 +48,9 @@ void WindowImportTabuledText::SkippedRowForReport(const QString& table, qrximpor
 }
 
 QString WindowImportTabuledText::ImportReport() const {
-  QString report = qrximport::statisticsReport(
-      tablesInvolved, tablesStats, mDestinationTable,
-      {kImportRecordAdded(), kImportRecordModified(), kImportRecordSkipped(), kImportRecordLinked()});
+  QString report = qrximport::statisticsReport(tablesInvolved, tablesStats, mDestinationTable,
+                                               {kImportRecordAdded(), kImportRecordModified(), kImportRecordUnchanged(),
+                                                kImportRecordSkipped(), kImportRecordLinked()});
   const QString skipped = qrximport::skippedRowsReport(
       skippedRows, {kSkippedRowsHeading(), kSkippedRowLine(), kSkippedRowsMore()}, 100);
   if (!skipped.isEmpty()) report += u'\r' + skipped;

@@ -341,6 +341,56 @@ TEST_P(TextFieldLinks, ReloadReadsThePagesRecord) {
   EXPECT_EQ(alerts(), QStringList{q("QRXTextField:ReloadFromDatabase error\nmOwner is nil !")});
 }
 
+// A linked table whose records no one number names (a key of two
+// columns, a text key): the field shows the record its page reads, but
+// keeps no number for it (the first key column's value would name another
+// record, or none), offers no search, creation, drop or linked page, and
+// says why.
+TEST_P(TextFieldLinks, ALinkToATableNoNumberNamesIsNotOfferedAndSaysWhy) {
+  ASSERT_TRUE(scratch.exec(q(R"(CREATE TABLE "rep desk" (floor INTEGER, desk INTEGER, label VARCHAR(20),
+  PRIMARY KEY (floor, desk));
+INSERT INTO "rep desk" VALUES (1, 2, 'O''Hara desk'), (2, 1, 'Other desk');
+CREATE TABLE "rep room" (code VARCHAR(10) PRIMARY KEY, label VARCHAR(20));
+INSERT INTO "rep room" VALUES ('7', 'Room seven'), ('x', 'Room x');)")));
+  db->Refresh(true);
+  factoryMakesEmployeePages();
+  struct Case {
+    QString table;
+    QString read;  // the page's read of the linked record
+  };
+  const std::vector<Case> cases = {
+      {q("rep desk"), q("select label, floor, desk from \"rep desk\" where floor = 1 and desk = 2")},
+      {q("rep room"), q("select label, code from \"rep room\" where code = '7'")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table.toStdString());
+    auto* field = new QRXTextField(page->area);
+    field->mTableName = c.table;
+    field->mFieldName = q("label");
+    field->mJoinClause = q("left join \"") + c.table + q("\" on 1 = 1");
+    field->mAllowRemoteSearch = true;
+    field->SetDatabase(db);
+    field->SetHolder(&holder, &holder);
+    field->Event_Open();
+    EXPECT_FALSE(field->acceptDrops());
+    EXPECT_FALSE(field->mAllowRemoteSearch);
+    EXPECT_TRUE(field->toolTip().contains(q("not named by one number"))) << field->toolTip().toStdString();
+    RecordSetPtr rows = db->SQLSelect(c.read);
+    ASSERT_TRUE(rows);
+    field->PopulateFromRecordSet(rows.get());
+    EXPECT_TRUE(field->text().endsWith(q("desk")) || field->text().startsWith(q("Room")))
+        << field->text().toStdString();
+    EXPECT_EQ(field->mForeignRowID, 0);
+    EXPECT_EQ(field->EditRemoteRecord(), nullptr);
+    field->setText(q("O"));
+    EXPECT_TRUE(field->SearchResults().empty());
+    field->SetForeignRowID(1);
+    EXPECT_EQ(field->mForeignRowID, 0);
+    delete field;
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TextFieldLinks, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          recordstest::engineName);
 

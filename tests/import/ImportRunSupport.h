@@ -138,23 +138,35 @@ inline bool isReport(const platform::MessageRequest& m) {
 }
 
 // The counts per table of the run's report (the last one asked): added,
-// modified, skipped (and linked, for a linked table).
-
-inline std::map<QString, std::vector<int>> reportedCounts() {
+// modified, skipped (and linked, for a linked table); the records left as
+// they were by reportedUnchanged.
+inline QString lastReport() {
   QString report;
   for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
     if (isReport(m)) report = m.explanation;
+  return report;
+}
+
+inline std::map<QString, std::vector<int>> reportedCounts(bool unchangedOnly = false) {
   std::map<QString, std::vector<int>> counts;
   static const QRegularExpression line(q("^ (-?\\d+) "));
+  const QString unchanged = WindowImportTabuledText::kImportRecordUnchanged();
   QString table;
-  for (const QString& text : report.split(u'\r')) {
+  for (const QString& text : lastReport().split(u'\r')) {
     if (text.startsWith(u'[')) {
       table = text.mid(1, text.size() - 2);
       continue;
     }
     const QRegularExpressionMatch m = line.match(text);
-    if (m.hasMatch()) counts[table].push_back(m.captured(1).toInt());
+    if (m.hasMatch() && text.endsWith(unchanged) == unchangedOnly) counts[table].push_back(m.captured(1).toInt());
   }
+  return counts;
+}
+
+// The records of each table found and left as they were.
+inline std::map<QString, int> reportedUnchanged() {
+  std::map<QString, int> counts;
+  for (const auto& [table, values] : reportedCounts(true)) counts[table] = values.empty() ? -1 : values.front();
   return counts;
 }
 

@@ -43,15 +43,9 @@ INSERT INTO sentinel (label) VALUES ('still here');
 }
 
 // The counts of the report's first table: added, modified, skipped.
-std::vector<int> reportCounts(const QString& report) {
-  std::vector<int> counts;
-  static const QRegularExpression line(q("^ (-?\\d+) "));
-  for (const QString& text : report.split(u'\r')) {
-    const QRegularExpressionMatch m = line.match(text);
-    if (m.hasMatch()) counts.push_back(m.captured(1).toInt());
-    if (counts.size() == 3) break;
-  }
-  return counts;
+std::vector<int> reportCounts() {
+  const std::map<QString, std::vector<int>> counts = reportedCounts();
+  return counts.empty() ? std::vector<int>() : counts.begin()->second;
 }
 
 class ImportKeysTest : public ImportRunFixture {
@@ -75,11 +69,7 @@ CREATE TABLE "guest book" (
   }
 
   // The report's question, when it came: its counts.
-  std::vector<int> reported() const {
-    for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
-      if (isReport(m)) return reportCounts(m.explanation);
-    return {};
-  }
+  std::vector<int> reported() const { return reportCounts(); }
   // The report's lines naming the rows it skipped.
   QStringList skippedLines() const {
     for (const platform::MessageRequest& m : qrxtest::doubles().dialogs->messages)
@@ -232,7 +222,8 @@ TEST_P(ImportKeysTest, AKeyWrittenAgainOnAFoundRecordIsStillFoundByLaterRows) {
   prepare(q("member"), 2, {{q("ÉMILE ZOLA"), q("11")}, {q("émile zola"), q("12")}, {q("Émile Zola"), q("13")}},
           {{q("member.fullname"), q("Key Field"), {}}, {q("member.code"), {}, {}}});
   pressImport();
-  EXPECT_EQ(reported(), (std::vector<int>{0, 3, 0}));
+  // One record, changed by three rows: one record modified.
+  EXPECT_EQ(reported(), (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(scratch.count(q("member")), 4);
   EXPECT_EQ(scratch.count(q("member"), q("memberid = 1 AND fullname = 'Émile Zola' AND code = 13")), 1);
 }
@@ -272,7 +263,9 @@ TEST_P(ImportKeysTest, AValueRepeatedInTheSourceCreatesThenModifiesTheSameRecord
     const qint64 before = scratch.count(c.tableSql);
     prepare(c.table, int(c.source.front().size()), c.source, c.rows);
     pressImport();
-    EXPECT_EQ(reported(), (std::vector<int>{1, 1, 0})) << c.name << ": " << shown().join(u'|').toStdString();
+    // The record the first row added is one record added, whatever the
+    // second wrote into it.
+    EXPECT_EQ(reported(), (std::vector<int>{1, 0, 0})) << c.name << ": " << shown().join(u'|').toStdString();
     EXPECT_EQ(scratch.count(c.tableSql), before + 1) << c.name;
     EXPECT_EQ(scratch.count(c.tableSql, c.created), 1) << c.name;
   }
@@ -289,9 +282,66 @@ TEST_P(ImportKeysTest, ARecordWhosePrimaryKeyARowWroteIsFoundByLaterRows) {
            {q("guest book.visits"), {}, {}},
            {q("guest book.guestid"), {}, {}}});
   pressImport();
-  EXPECT_EQ(reported(), (std::vector<int>{0, 2, 0})) << shown().join(u'|').toStdString();
+  // One record, followed to its new key: modified once.
+  EXPECT_EQ(reported(), (std::vector<int>{0, 1, 0})) << shown().join(u'|').toStdString();
   EXPECT_EQ(scratch.count(q("\"guest book\"")), 1);
   EXPECT_EQ(scratch.count(q("\"guest book\""), q("guestid = 60 AND \"full name\" = 'ANN LEE' AND visits = 2")), 1);
+}
+
+// A table whose primary key has two columns: the record the Key Field
+// finds is the one modified, read and written by its whole key (on SQLite
+// by its rowid, or its key's values in a table without one); a label that
+// finds two records is said for its line; a row that would leave the key's
+// columns empty is refused, never written.
+TEST_P(ImportKeysTest, AKeyFieldFindsTheRecordOfATwoColumnKeyByItsWholeKey) {
+  struct Shape {
+    const char* name;
+    QString options;  // after the column list
+  };
+  std::vector<Shape> shapes = {{"with rowids", QString()}};
+  if (!isPostgres()) shapes.push_back({"without rowids", q(" WITHOUT ROWID")});
+  for (const Shape& shape : shapes) {
+    ASSERT_TRUE(scratch.exec(q(R"(DROP TABLE IF EXISTS "stock list";
+CREATE TABLE "stock list" (shop INTEGER, "item no" INTEGER, label VARCHAR(20), qty INTEGER,
+  PRIMARY KEY (shop, "item no"))%1;
+INSERT INTO "stock list" VALUES (1, 1, 'apple', 5), (1, 2, 'pear', 7), (2, 1, 'Twin''s', 1), (2, 2, 'twin''s', 2);
+)")
+                                 .arg(shape.options)))
+        << shape.name;
+    db->Refresh(true);
+    dialogs().messages.clear();
+    prepare(q("stock list"), 2, {{q("pear"), q("99")}, {q("TWIN'S"), q("3")}, {q("fig"), q("4")}},
+            {{q("stock list.label"), q("Key Field"), {}}, {q("stock list.qty"), {}, {}}});
+    pressImport();
+    EXPECT_EQ(reported(), (std::vector<int>{0, 1, 2})) << shape.name << ": " << shown().join(u'|').toStdString();
+    const QStringList skipped = skippedLines();
+    ASSERT_EQ(skipped.size(), 2) << shape.name << ": " << skipped.join(u'|').toStdString();
+    EXPECT_TRUE(skipped[0].startsWith(q("Line 2, stock list.label, \"TWIN'S\": The table stock list has multiples")))
+        << skipped[0].toStdString();
+    EXPECT_TRUE(skipped[1].startsWith(q("Line 3, "))) << skipped[1].toStdString();
+    EXPECT_TRUE(skipped[1].contains(q("shop"))) << skipped[1].toStdString();
+    EXPECT_EQ(scratch.count(q("\"stock list\"")), 4) << shape.name;
+    EXPECT_EQ(scratch.count(q("\"stock list\""), q("shop = 1 AND \"item no\" = 2 AND label = 'pear' AND qty = 99")), 1)
+        << shape.name;
+    EXPECT_EQ(scratch.count(q("\"stock list\""), q("qty IN (5, 1, 2)")), 3) << shape.name;
+    EXPECT_EQ(scratch.count(q("\"stock list\""), q("shop IS NULL OR \"item no\" IS NULL")), 0) << shape.name;
+  }
+}
+
+// A file exported and imported back with one value changed: the report
+// counts the one record changed as modified and the others as left as
+// they were, as the table holds them afterwards.
+TEST_P(ImportKeysTest, OnlyTheRecordsWhoseValuesChangeAreCountedModified) {
+  prepare(q("member"), 3,
+          {{q("1"), q("Émile Zola"), q("10")},
+           {q("2"), q("O'Brien; \"Bob\" -- x"), q("20")},
+           {q("3"), q("Twin"), q("31")},
+           {q("4"), q("TWIN"), q("40")}},
+          {{q("member.memberid"), q("Key Field"), {}}, {q("member.fullname"), {}, {}}, {q("member.code"), {}, {}}});
+  pressImport();
+  EXPECT_EQ(reported(), (std::vector<int>{0, 1, 0})) << shown().join(u'|').toStdString();
+  EXPECT_EQ(reportedUnchanged()[q("member")], 3);
+  EXPECT_EQ(scratch.count(q("member"), q("memberid = 3 AND code = 31")), 1);
 }
 
 TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
@@ -306,7 +356,9 @@ TEST_P(ImportKeysTest, ANumericKeyRefusesATextWithANoteAndSendsNothing) {
   for (const QString& line : skipped)
     EXPECT_FALSE(line.endsWith(ImportKeyLookup::kErrorBadValue())) << line.toStdString();
   EXPECT_EQ(modified(q("memberid = 2")), 1);
-  EXPECT_EQ(reported(), (std::vector<int>{0, 1, 2}));
+  // The record holding 20 was written with the values it held.
+  EXPECT_EQ(reported(), (std::vector<int>{0, 0, 2}));
+  EXPECT_EQ(reportedUnchanged()[q("member")], 1);
   EXPECT_EQ(scratch.count(q("member")), 4);
 }
 

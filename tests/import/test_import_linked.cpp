@@ -221,11 +221,14 @@ TEST_P(ImportLinkedTest, EachRowFindsOrCreatesItsLinkedRecordAndNotesWhatItCanno
   EXPECT_EQ(scratch.count(q("label"), q("name = 'blue note'")), 1);
   const auto counts = reported();
   EXPECT_EQ(counts.at(q("sale")), (std::vector<int>{4, 0, 0}));
+  // O'Brien created (then found: still added), Blue Note changed, A1
+  // found three times and written as it was.
   EXPECT_EQ(counts.at(q("label")).at(0), 1);
-  EXPECT_EQ(counts.at(q("label")).at(1), 2);
+  EXPECT_EQ(counts.at(q("label")).at(1), 1);
   EXPECT_EQ(counts.at(q("label")).at(2), 1);
   EXPECT_EQ(counts.at(q("Studio Room")).at(0), 0);
-  EXPECT_EQ(counts.at(q("Studio Room")).at(1), 3);
+  EXPECT_EQ(counts.at(q("Studio Room")).at(1), 0);
+  EXPECT_EQ(reportedUnchanged()[q("Studio Room")], 1);
   EXPECT_EQ(counts.at(q("Studio Room")).at(2), 1);
   EXPECT_EQ(scratch.count(q("sale")), 6);
 }
@@ -236,7 +239,9 @@ TEST_P(ImportLinkedTest, ANumericLinkedKeyRefusesATextWithANote) {
   ASSERT_TRUE(scratch.exec(q("UPDATE label SET staff = 1 WHERE name = 'Twin'")));
   pressImport();
   EXPECT_EQ(notes(), (QStringList{q("Error : bad value | The value of \"label.staff\" is not a number: \"abc\"")}));
-  EXPECT_EQ(reported().at(q("label")).at(1), 1);
+  // Twin written with the staff it holds: left as it was.
+  EXPECT_EQ(reported().at(q("label")).at(1), 0);
+  EXPECT_EQ(reportedUnchanged()[q("label")], 1);
   EXPECT_EQ(reported().at(q("label")).at(2), 1);
 }
 
@@ -264,8 +269,9 @@ TEST_P(ImportLinkedTest, ACreatedRecordIsReadBackByTheKeyTheServerDrew) {
   EXPECT_EQ(scratch.count(q("venue"), q("name = 'Bataclan' AND capacity = 1500")), 1);
   const auto counts = reported();
   ASSERT_TRUE(counts.count(q("venue")) && counts.at(q("venue")).size() >= 2);
+  // Olympia, created then written again by the second row, is added.
   EXPECT_EQ(counts.at(q("venue")).at(0), 2);
-  EXPECT_EQ(counts.at(q("venue")).at(1), 1);
+  EXPECT_EQ(counts.at(q("venue")).at(1), 0);
 }
 
 // ------------------------------------------------------------ the destination's links
@@ -301,7 +307,8 @@ TEST_P(ImportLinkedTest, TheDestinationsForeignKeyTakesTheKeyOfTheRowsLinkedReco
   EXPECT_EQ(scratch.count(q("label"), q("name = 'Decca'")), 0);
   const auto counts = reported();
   EXPECT_EQ(counts.at(q("Band; Act")), (std::vector<int>{5, 0, 0}));
-  EXPECT_EQ(counts.at(q("label")), (std::vector<int>{2, 2, 0, 5}));
+  // Motown created then found again: added; Blue Note changed: modified.
+  EXPECT_EQ(counts.at(q("label")), (std::vector<int>{2, 1, 0, 5}));
 
   // A band the row finds is linked as a new one is.
   dialogs().messages.clear();
@@ -316,6 +323,32 @@ TEST_P(ImportLinkedTest, TheDestinationsForeignKeyTakesTheKeyOfTheRowsLinkedReco
           {{q("tour.title"), {}, {}}, {q("label.name"), q("Create if not Exists"), {}}});
   pressImport();
   EXPECT_EQ(scratch.count(q("tour"), q("title = 'Autobahn' AND openerid IS NULL AND headlinerid IS NULL")), 1);
+}
+
+// A linked record the rows find and write back with the values it holds
+// is neither added nor modified: it is counted once, as left as it was,
+// until a row changes it.
+TEST_P(ImportLinkedTest, AReusedLinkedRecordIsCountedAsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    QString second;  // the label's name in the second row
+    std::vector<int> label;
+    int unchanged;
+  };
+  const std::vector<Case> cases = {{"written as it is", q("Blue Note"), {0, 0, 0, 2}, 1},
+                                   {"changed by the second row", q("BLUE NOTE"), {0, 1, 0, 2}, 0}};
+  for (const Case& c : cases) {
+    dialogs().messages.clear();
+    prepare(q("Band; Act"), 2, {{q("Neu!"), q("Blue Note")}, {q("Can"), c.second}},
+            {{q("Band; Act.name"), {}, {}}, {q("label.name"), q("Create if not Exists"), {}}});
+    pressImport();
+    EXPECT_TRUE(notes().isEmpty()) << c.name << ": " << notes().join(u'\n').toStdString();
+    const auto counts = reported();
+    EXPECT_EQ(counts.at(q("Band; Act")), (std::vector<int>{2, 0, 0})) << c.name;
+    EXPECT_EQ(counts.at(q("label")), c.label) << c.name;
+    EXPECT_EQ(reportedUnchanged()[q("label")], c.unchanged) << c.name;
+    EXPECT_EQ(scratch.count(q("label")), 3) << c.name;
+  }
 }
 
 // An empty key (or blanks) names no record: none is made for it, and the
@@ -456,8 +489,9 @@ TEST_P(ImportLinkedTest, ACreateAndRenumberLinkedKeyCreatesEachRenumberedValueOn
   EXPECT_EQ(scratch.count(q("sale"), q("amount = 4")), 2);
   EXPECT_EQ(scratch.count(q("sale"), q("amount = 5")), 1);
   const auto counts = reported();
+  // Each label the run created counts as added, however many rows wrote it.
   EXPECT_EQ(counts.at(q("label")).at(0), 2);
-  EXPECT_EQ(counts.at(q("label")).at(1), 1);
+  EXPECT_EQ(counts.at(q("label")).at(1), 0);
   ASSERT_TRUE(scratch.exec(q("INSERT INTO label (name) VALUES ('after')")));
   EXPECT_EQ(labelText(q("labelid"), q("name = 'after'")), q("6"));
 }
@@ -496,21 +530,21 @@ TEST_P(ImportLinkedTest, ALaterRowFindsARecordByTheKeyAnEarlierRowWrote) {
        q("\"Studio Room\""),
        q("code = 'c3' AND city = 'Paris'"),
        1,
-       {0, 3, 0}},
+       {0, 1, 0}},
       {"an integer primary key beside a text key",
        {{q("one"), q("Blue Note"), q("40")}, {q("two"), q("blue note"), q("41")}},
        {{q("sale.note"), {}, {}}, {q("label.name"), q("Key Field"), {}}, {q("label.labelid"), {}, {}}},
        q("label"),
        q("labelid = 41 AND city = 'New York'"),
        3,
-       {0, 2, 0}},
+       {0, 1, 0}},
       {"a key that is not the primary key",
        {{q("one"), q("Motown"), q("Tamla")}, {q("two"), q("Tamla"), q("Gordy")}},
        {{q("sale.note"), {}, {}}, {q("label.name"), create, {}}, {q("label.name"), {}, {}}},
        q("label"),
        q("name = 'Gordy'"),
        4,
-       {1, 1, 0}},
+       {1, 0, 0}},
   };
   for (const Case& c : cases) {
     dialogs().messages.clear();

@@ -15,6 +15,7 @@
 #include "db/engine/DatabaseRecord.h"
 #include "db/engine/RecordSet.h"
 #include "import/ImportMethodGenerator.h"
+#include "import/ImportValues.h"
 #include "records/QRXDatabaseModule.h"
 #include "util/Dates.h"
 #include "util/Encodings.h"
@@ -181,6 +182,9 @@ TEST(GeneratorLiterals, EscapeQuotesBackslashesAndControlCharacters) {
   EXPECT_TRUE(text.endsWith(q("\n  }\n  ")));
 }
 
+// Every value is read as the window's run reads it: an empty one stores
+// none (NULL), one the reader refuses refuses its line in words naming the
+// field and the text, and nothing of that line is written.
 TEST_P(Generator, TheCompiledGoldenMethodImportsTheFile) {
   // The text is the same on both engines (the golden test above); its run
   // is checked on SQLite.
@@ -188,26 +192,33 @@ TEST_P(Generator, TheCompiledGoldenMethodImportsTheFile) {
   const QString path = importFile(q("stock.txt"),
                                   q("heading\r"
                                     "Blue Train\t1\tY\t2024-03-01 10:00:00\t2024-03-02 11:00:00\t2024-03-05\t09:15"
-                                    "\t1.5\t12,50\tfirst\r\r"
-                                    "Kind of Blue\t2\tno\tnot a date\t\t\t\t\t\tsecond\r"));
+                                    "\t1.5\t12.50\tfirst\r\r"
+                                    "Kind of Blue\t2\tno\tnot a date\t\t\t\t\t\tsecond\r"
+                                    "Giant Steps\t1\t\t\t\t\t\t\t\tthird\r"));
   Utilitaires::gUserCanceled = false;
   generatedStockImport(path);
-  EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].message.toStdString();
+  ASSERT_EQ(dialogs().messages.size(), 1u) << dialogs().shownTexts().join(u'|').toStdString();
+  EXPECT_TRUE(dialogs().messages[0].message.contains(q("Stock Item.arrived")))
+      << dialogs().shownTexts().join(u'|').toStdString();
+  EXPECT_TRUE(dialogs().messages[0].message.contains(q("not a date")))
+      << dialogs().shownTexts().join(u'|').toStdString();
   const RecordSetPtr rs = db->SQLSelect(
-      q("SELECT \"item name\", albumid, instock, arrived, shelved, released, opens, weight, price, note "
-        "FROM \"Stock Item\" ORDER BY itemid"));
+      q("SELECT \"item name\", albumid, instock, arrived, shelved, released, opens, weight, price, note, "
+        "opens IS NULL AND weight IS NULL AND price IS NULL FROM \"Stock Item\" ORDER BY itemid"));
   ASSERT_TRUE(rs);
   QStringList rows;
   while (!rs->IsEOF()) {
     QStringList cells;
-    for (int column = 1; column <= 10; ++column) cells << rs->IdxField(column).StringValue();
+    for (int column = 1; column <= 11; ++column) cells << rs->IdxField(column).StringValue();
     rows << cells.join(QLatin1Char('|'));
     rs->MoveNext();
   }
-  // The writer keeps a time of day in its one form, as the reader writes it.
-  EXPECT_EQ(rows, (QStringList{q("Blue Train|1|1|2024-03-01 10:00:00|2024-03-02 00:00:00|2024-03-05|09:15:00|1.5|"
-                                 "12.5|first"),
-                               q("Kind of Blue|2|0||||00:00:00|0|0|second")}));
+  // The writer keeps a time of day in its one form, as the reader writes
+  // it; the date-part option gives a new record the value whole, as the
+  // window's run does.
+  EXPECT_EQ(rows, (QStringList{q("Blue Train|1|1|2024-03-01 10:00:00|2024-03-02 11:00:00|2024-03-05|09:15:00|1.5|"
+                                 "12.5|first|0"),
+                               q("Giant Steps|1||||||||third|1")}));
 }
 
 TEST_P(Generator, TheButtonStaysHiddenAndPutsTheWindowsMethodOnTheClipboard) {
@@ -234,9 +245,10 @@ TEST_P(Generator, TheButtonStaysHiddenAndPutsTheWindowsMethodOnTheClipboard) {
   EXPECT_TRUE(text.contains(q("  const QChar kSeparatorField(QChar(59));  \n")));
   EXPECT_TRUE(text.contains(q("Utilitaires::TextEncoding::utf16LE()")));
   EXPECT_TRUE(text.contains(q("nbimport = 0;  // ne lit pas la ligne d'entete")));
-  EXPECT_TRUE(
-      text.contains(q("              dbr->Column(QString::fromUtf8(\"title\"), ch.section(kSeparatorField, 0, 0));\r"
-                      "              \n")));
+  EXPECT_TRUE(text.contains(
+      q("              if (ch3.isEmpty()) ch3 = qrximport::readIntoNewRecord(*dbr, mDBIndex, "
+        "QString::fromUtf8(\"album.title\"), ch.section(kSeparatorField, 0, 0), QString::fromUtf8(\"\"));\r"
+        "              \n")));
   delete window;
 }
 

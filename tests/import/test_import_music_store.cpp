@@ -100,7 +100,10 @@ TEST_P(ImportMusicStore, AlbumsAreLinkedToTheArtistsTheirRowsFindOrCreate) {
     const auto counts = reportedCounts();
     ASSERT_TRUE(counts.count(q("album")) && counts.count(q("artist")));
     EXPECT_EQ(counts.at(q("album")), (std::vector<int>{3, 0, 0}));
-    EXPECT_EQ(counts.at(q("artist")), (std::vector<int>{1, 2, 0, 3}));
+    // The artist the run created is added, however many rows link it; the
+    // existing one, written back as it was, is left as it was.
+    EXPECT_EQ(counts.at(q("artist")), (std::vector<int>{1, 0, 0, 3}));
+    EXPECT_EQ(reportedUnchanged()[q("artist")], 1);
     EXPECT_FALSE(db->mDatabase->InTransaction());
     if (!keep) {
       // Cancel: neither the albums nor the artist they created.

@@ -98,6 +98,7 @@ TEST_P(ImportRunTest, OKCommitsEveryRowRedrawsTheListUnannouncedAndClosesTheWind
   EXPECT_EQ(dialogs().messages[0].message, kReportQuestion);
   EXPECT_EQ(dialogs().messages[0].explanation,
             q("[sale]\r 3  record(s) has been added.\r 0  record(s) has been modified.\r"
+              " 0  record(s) found and left as they were.\r"
               " 0  record(s) has been skipped because of an error.\r"));
   EXPECT_EQ(keptDuringReport, 2);  // a second connection sees nothing before the answer
   EXPECT_EQ(scratch.count(q("sale")), 5);
@@ -218,6 +219,7 @@ TEST_P(ImportRunTest, ZeroRowsAsksTheReportWithZeroCounts) {
     ASSERT_EQ(dialogs().messages.size(), 1u) << ignoreFirst;
     EXPECT_EQ(dialogs().messages[0].explanation,
               q("[sale]\r 0  record(s) has been added.\r 0  record(s) has been modified.\r"
+                " 0  record(s) found and left as they were.\r"
                 " 0  record(s) has been skipped because of an error.\r"));
     EXPECT_TRUE(windowClosed());
     dialogs().messages.clear();
@@ -242,9 +244,11 @@ TEST_P(ImportRunTest, TheReportListsTablesInMappingOrderWithoutALinkedLineForThe
   pressImport();
   ASSERT_EQ(dialogs().messages.size(), 1u);
   EXPECT_EQ(dialogs().messages[0].explanation,
-            q("[Music Genre]\r 0  record(s) has been added.\r 2  record(s) has been modified.\r"
-              " 0  record(s) has been skipped because of an error.\r 2  linked record(s) has been added.\r"
+            q("[Music Genre]\r 0  record(s) has been added.\r 1  record(s) has been modified.\r"
+              " 1  record(s) found and left as they were.\r"
+              " 0  record(s) has been skipped because of an error.\r 2  row(s) linked to one of these records.\r"
               "[SALE]\r 2  record(s) has been added.\r 0  record(s) has been modified.\r"
+              " 0  record(s) found and left as they were.\r"
               " 0  record(s) has been skipped because of an error.\r"));
   EXPECT_TRUE(groupClearedAtReport);
   EXPECT_EQ(scratch.count(q("sale")), 4);
@@ -353,13 +357,14 @@ TEST_P(ImportRunTest, RowsTheDatabaseRefusesAreSkippedAndNamedTheOthersKept) {
   EXPECT_EQ(report.message, q("2 record(s) of the file could not be imported and were skipped; the others are ready "
                               "to be kept."));
   EXPECT_TRUE(report.explanation.startsWith(q("[ticket]\r 3  record(s) has been added.\r 0  record(s) has been "
-                                              "modified.\r 2  record(s) has been skipped because of an error.\r\r"
+                                              "modified.\r 0  record(s) found and left as they were.\r"
+                                              " 2  record(s) has been skipped because of an error.\r\r"
                                               "Records skipped:\rLine 2: ")))
       << report.explanation.toStdString();
   const QStringList lines = report.explanation.split(u'\r');
-  ASSERT_GE(lines.size(), 8);
-  EXPECT_TRUE(lines[6].startsWith(q("Line 2: ")) && lines[6].contains(q("code"))) << lines[6].toStdString();
-  EXPECT_TRUE(lines[7].startsWith(q("Line 4: ")) && lines[7].contains(q("code"))) << lines[7].toStdString();
+  ASSERT_GE(lines.size(), 9);
+  EXPECT_TRUE(lines[7].startsWith(q("Line 2: ")) && lines[7].contains(q("code"))) << lines[7].toStdString();
+  EXPECT_TRUE(lines[8].startsWith(q("Line 4: ")) && lines[8].contains(q("code"))) << lines[8].toStdString();
   EXPECT_EQ(scratch.count(q("ticket")), 3);
   EXPECT_EQ(scratch.count(q("ticket"), q("code IN (5, 6, 8)")), 3);
   EXPECT_TRUE(windowClosed());

@@ -58,12 +58,14 @@ protected:
   }
   // The report's part naming the skipped rows, each line ended by a CR.
   static QString skipped(const QStringList& lines) { return q("\rRecords skipped:\r") + lines.join(u'\r') + u'\r'; }
-  static QString counts(qint64 added, qint64 modified, qint64 skipped) {
+  static QString counts(qint64 added, qint64 modified, qint64 skipped, qint64 unchanged = 0) {
     return q("[stock item]\r %1  record(s) has been added.\r %2  record(s) has been modified.\r"
+             " %4  record(s) found and left as they were.\r"
              " %3  record(s) has been skipped because of an error.\r")
         .arg(added)
         .arg(modified)
-        .arg(skipped);
+        .arg(skipped)
+        .arg(unchanged);
   }
   // Users and groups with one user who is no administrator and holds the
   // rights given.
@@ -240,7 +242,7 @@ TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {
   w.ListMappings()->setCell(0, 0, q("0.0"));
   w.ListMappings()->setCell(1, 0, q("kept"));
   w.tablesInvolved = {kStock};
-  w.tablesStats.insert(kStock, q("0,0,0,0"));
+  w.tablesStats.insert(kStock, qrximport::zeroStatistics());
   ImportRun run(w);
   run.linkedOutcomes = {ImportRun::LinkedOutcome::None};
   run.prepareFields();
@@ -252,7 +254,7 @@ TEST_P(ImportRunFields, AFoundRecordIsUpdatedWithoutItsRefusedKey) {
   EXPECT_TRUE(run.writeRow());
   EXPECT_EQ(stored(1, q("note")), q("kept"));
   EXPECT_EQ(scratch.count(q("\"stock item\"")), 3);
-  EXPECT_EQ(w.tablesStats.value(kStock), q("0,1,0,0"));
+  EXPECT_EQ(w.tablesStats.value(kStock), q("0,1,0,0,0"));
   EXPECT_EQ(alerts(), QStringList{q("Bad value for primary key:|0.0")});
 }
 
@@ -285,12 +287,14 @@ TEST_P(ImportRunFields, AnInvalidHexValueRefusesItsRowAndCountsIt) {
     if (!rs || rs->IsEOF()) return QByteArray("no row");
     return rs->IdxField(1).IsNull() ? QByteArray("NULL") : rs->IdxField(1).NativeValue();
   };
-  const auto albumCounts = [](qint64 added, qint64 modified, qint64 skipped) {
+  const auto albumCounts = [](qint64 added, qint64 modified, qint64 skipped, qint64 unchanged = 0) {
     return q("[album]\r %1  record(s) has been added.\r %2  record(s) has been modified.\r"
+             " %4  record(s) found and left as they were.\r"
              " %3  record(s) has been skipped because of an error.\r")
         .arg(added)
         .arg(modified)
-        .arg(skipped);
+        .arg(skipped)
+        .arg(unchanged);
   };
   prepare(q("album"), 3,
           {{q("10"), q("hex"), q("\\x0aFF")},
@@ -358,9 +362,9 @@ TEST_P(ImportRunFields, AValueTheDatabaseRefusesSkipsItsRowNamedWithTheReason) {
     EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
     EXPECT_EQ(reportHeading(), q("1") + WindowImportTabuledText::kImportRowsSkipped());
     const QStringList lines = report().split(u'\r');
-    ASSERT_GE(lines.size(), 7);
-    EXPECT_TRUE(lines[6].startsWith(q("Line %1: ").arg(c.line)) && lines[6].contains(q(c.reason)))
-        << lines[6].toStdString();
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_TRUE(lines[7].startsWith(q("Line %1: ").arg(c.line)) && lines[7].contains(q(c.reason)))
+        << lines[7].toStdString();
     EXPECT_EQ(scratch.count(q("\"stock item\"")), 3 + c.added);
     EXPECT_TRUE(windowClosed());
     EXPECT_FALSE(db->mDatabase->InTransaction());

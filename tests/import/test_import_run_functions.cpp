@@ -72,28 +72,41 @@ TEST(ImportMappingRules, InvolvedTablesAndFieldsInFirstSeenOrderEachOnce) {
 }
 
 TEST(ImportStatisticsEntries, CountsAreReadAndWrittenAsTheirDecimalTexts) {
-  EXPECT_EQ(zeroStatistics(), QStringLiteral("0,0,0,0"));
+  EXPECT_EQ(zeroStatistics(), QStringLiteral("0,0,0,0,0"));
   QString entry = zeroStatistics();
   entry = statisticsAdded(entry, TableCount::Added, 1);
   entry = statisticsAdded(entry, TableCount::Added, 1);
   entry = statisticsAdded(entry, TableCount::Linked, 1);
   entry = statisticsAdded(entry, TableCount::Skipped, 1);
-  EXPECT_EQ(entry, QStringLiteral("2,0,1,1"));
-  EXPECT_EQ(statisticsAdded(entry, TableCount::Added, -1), QStringLiteral("1,0,1,1"));
+  entry = statisticsAdded(entry, TableCount::Unchanged, 3);
+  EXPECT_EQ(entry, QStringLiteral("2,0,1,1,3"));
+  EXPECT_EQ(statisticsAdded(entry, TableCount::Added, -1), QStringLiteral("1,0,1,1,3"));
   // Missing, empty and decimal pieces.
   EXPECT_EQ(statisticsCount(QStringLiteral("5"), TableCount::Modified), 0);
   EXPECT_EQ(statisticsCount(QStringLiteral("5,,"), TableCount::Modified), 0);
   EXPECT_EQ(statisticsCount(QStringLiteral("-3.9,1"), TableCount::Added), -3);
-  EXPECT_EQ(statisticsAdded(QStringLiteral("7"), TableCount::Linked, 1), QStringLiteral("7,0,0,1"));
+  EXPECT_EQ(statisticsAdded(QStringLiteral("7"), TableCount::Linked, 1), QStringLiteral("7,0,0,1,0"));
 }
 
 // The change made in place gives the entry the whole rewrite gives, for
 // entries as a run writes them and for any other.
 TEST(ImportStatisticsEntries, AChangeInPlaceWritesWhatTheWholeRewriteWrites) {
-  const char* const entries[] = {"0,0,0,0",   "9,9,99,9",  "-1,0,0,0", "0,0,0,-1",  "5",   "5,,",
-                                 "007,1,2,3", "1,2,3,4,5", "-0,1,1,1", "1.5,2,3,4", ",,,", "999999999999999999,0,0,0"};
+  const char* const entries[] = {"0,0,0,0,0",
+                                 "9,9,99,9,9",
+                                 "-1,0,0,0,0",
+                                 "0,0,0,-1,0",
+                                 "5",
+                                 "5,,",
+                                 "007,1,2,3,4",
+                                 "1,2,3,4,5,6",
+                                 "-0,1,1,1,1",
+                                 "1.5,2,3,4,5",
+                                 ",,,,",
+                                 "0,0,0,0",
+                                 "999999999999999999,0,0,0,0"};
   for (const char* text : entries)
-    for (const TableCount which : {TableCount::Added, TableCount::Modified, TableCount::Skipped, TableCount::Linked})
+    for (const TableCount which :
+         {TableCount::Added, TableCount::Modified, TableCount::Skipped, TableCount::Linked, TableCount::Unchanged})
       for (const qint64 delta : {qint64(1), qint64(-1)}) {
         QString entry = QString::fromLatin1(text);
         const QString copy = entry;  // shares the entry's text
@@ -114,14 +127,17 @@ TEST(ImportStatisticsEntries, KeysMatchWithoutRegardToLetterCase) {
 TEST(ImportStatisticsReport, ByteForByteInTheOrderOfTheTables) {
   const ReportTexts texts = {QStringLiteral(" record(s) has been added."),
                              QStringLiteral(" record(s) has been modified."),
+                             QStringLiteral(" record(s) found and left as they were."),
                              QStringLiteral(" record(s) has been skipped because of an error."),
-                             QStringLiteral(" linked record(s) has been added.")};
-  const QHash<QString, QString> stats = {{QStringLiteral("album"), QStringLiteral("2,0,0,0")},
-                                         {QStringLiteral("artist"), QStringLiteral("1,1,0,2")}};
+                             QStringLiteral(" row(s) linked to one of these records.")};
+  const QHash<QString, QString> stats = {{QStringLiteral("album"), QStringLiteral("2,0,0,0,0")},
+                                         {QStringLiteral("artist"), QStringLiteral("1,1,0,2,4")}};
   const QString expected = QStringLiteral(
       "[artist]\r 1  record(s) has been added.\r 1  record(s) has been modified.\r"
-      " 0  record(s) has been skipped because of an error.\r 2  linked record(s) has been added.\r"
+      " 4  record(s) found and left as they were.\r"
+      " 0  record(s) has been skipped because of an error.\r 2  row(s) linked to one of these records.\r"
       "[album]\r 2  record(s) has been added.\r 0  record(s) has been modified.\r"
+      " 0  record(s) found and left as they were.\r"
       " 0  record(s) has been skipped because of an error.\r");
   // The destination table, in any letter case, has no linked line.
   EXPECT_EQ(

@@ -27,7 +27,7 @@ protected:
 TEST_P(ImportRunWrite, EachLinkedTableFollowsItsOwnOutcome) {
   WindowImportTabuledText& w = prepare(q("ticket"), 2, {}, {});
   w.tablesInvolved = {q("TICKET"), q("sale"), q("Music Genre"), q("album")};
-  for (const QString& table : w.tablesInvolved) w.tablesStats.insert(table, q("0,0,0,0"));
+  for (const QString& table : w.tablesInvolved) w.tablesStats.insert(table, q("0,0,0,0,0"));
   w.linkedTablesRS.assign(4, nullptr);
   w.linkedTablesRSDoNotStore = {false, false, true, false};
 
@@ -51,17 +51,17 @@ TEST_P(ImportRunWrite, EachLinkedTableFollowsItsOwnOutcome) {
   EXPECT_EQ(scratch.count(q("sale"), q("saleid = 1 AND _modificationdate IS NOT NULL")), 1);
   EXPECT_EQ(scratch.count(q("\"Music Genre\""), q("genreid = 3")), 0);
   EXPECT_EQ(scratch.count(q("album"), q("title = 'never written'")), 0);
-  EXPECT_EQ(w.tablesStats.value(q("TICKET")), q("0,0,0,0"));  // the destination: no linked count
-  EXPECT_EQ(w.tablesStats.value(q("sale")), q("0,0,0,1"));
-  EXPECT_EQ(w.tablesStats.value(q("Music Genre")), q("0,0,0,1"));
-  EXPECT_EQ(w.tablesStats.value(q("album")), q("0,0,0,0"));
+  EXPECT_EQ(w.tablesStats.value(q("TICKET")), q("0,0,0,0,0"));  // the destination: no linked count
+  EXPECT_EQ(w.tablesStats.value(q("sale")), q("0,0,0,1,0"));
+  EXPECT_EQ(w.tablesStats.value(q("Music Genre")), q("0,0,0,1,0"));
+  EXPECT_EQ(w.tablesStats.value(q("album")), q("0,0,0,0,0"));
   EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_P(ImportRunWrite, AFoundRecordUnderTheMarkStaysAsItWas) {
   WindowImportTabuledText& w = prepare(q("ticket"), 2, {}, {});
   w.tablesInvolved = {q("ticket"), q("Music Genre")};
-  for (const QString& table : w.tablesInvolved) w.tablesStats.insert(table, q("0,0,0,0"));
+  for (const QString& table : w.tablesInvolved) w.tablesStats.insert(table, q("0,0,0,0,0"));
   w.linkedTablesRS = {nullptr, editable(q("select * from \"Music Genre\" where genreid = 1"))};
   w.linkedTablesRSDoNotStore = {false, true};
   w.linkedTablesRS[1]->Field(q("Name; Label")).StringValue(q("Free Jazz"));
@@ -69,7 +69,7 @@ TEST_P(ImportRunWrite, AFoundRecordUnderTheMarkStaysAsItWas) {
   run.linkedOutcomes = {ImportRun::LinkedOutcome::None, ImportRun::LinkedOutcome::Modified};
   EXPECT_TRUE(run.writeRow());
   EXPECT_EQ(scratch.count(q("\"Music Genre\""), q("genreid = 1 AND \"Name; Label\" = 'Jazz'")), 1);
-  EXPECT_EQ(w.tablesStats.value(q("Music Genre")), q("0,0,0,1"));
+  EXPECT_EQ(w.tablesStats.value(q("Music Genre")), q("0,0,0,1,0"));
 }
 
 // A write refused for what the row holds (here the unique default again)
@@ -78,7 +78,7 @@ TEST_P(ImportRunWrite, AFoundRecordUnderTheMarkStaysAsItWas) {
 TEST_P(ImportRunWrite, ARefusedWriteIsNeverCountedAndShownOnlyWhenTheRowIsNotTheCause) {
   WindowImportTabuledText& w = prepare(q("ticket"), 2, {}, {});
   w.tablesInvolved = {q("ticket")};
-  w.tablesStats.insert(q("ticket"), q("0,0,0,0"));
+  w.tablesStats.insert(q("ticket"), q("0,0,0,0,0"));
   ImportRun run(w);
   run.linkedOutcomes = {ImportRun::LinkedOutcome::None};
   run.createDestinationRecord = true;
@@ -90,7 +90,7 @@ TEST_P(ImportRunWrite, ARefusedWriteIsNeverCountedAndShownOnlyWhenTheRowIsNotThe
   ASSERT_TRUE(run.rowRefusal());
   EXPECT_FALSE(run.rowRefusal()->reason.isEmpty());
   EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
-  EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0"));
+  EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0,0"));
   // A creating row whose primary key was refused inserts and counts nothing.
   run.badPrimaryKey = true;
   run.destinationDR = std::make_shared<DatabaseRecord>();
@@ -103,7 +103,7 @@ TEST_P(ImportRunWrite, ARefusedWriteIsNeverCountedAndShownOnlyWhenTheRowIsNotThe
   EXPECT_FALSE(run.writeRow());
   ASSERT_EQ(shown().size(), 1);
   EXPECT_TRUE(shown()[0].startsWith(q("Database Error: "))) << shown()[0].toStdString();
-  EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0"));
+  EXPECT_EQ(w.tablesStats.value(q("ticket")), q("1,0,0,0,0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRunWrite, testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
