@@ -11,9 +11,12 @@
 // Invariants, for every batch sent:
 //  - it holds no NUL, its quotes are balanced, it has no comment and one
 //    statement, the one the record made;
-//  - the literal is NULL exactly for what the one reader reads as no value:
-//    the empty text in a text or binary column, blanks alone (a tab, a
-//    vertical tab, a no-break space …) in a column of any other kind;
+//  - in a column of any kind but text, binary and Boolean (always true or
+//    false, blanks read as false), the literal is NULL
+//    exactly for what the one reader reads as no value: blanks alone (a
+//    tab, a vertical tab, a no-break space …); in a text or binary column
+//    NULL only for the empty text (an empty binary value may be written as
+//    the empty bytes);
 //  - the column's literal stands for the value: a text or binary literal
 //    unquotes to the value itself; a number is ASCII digits, read as the
 //    value reads (ASCII digits only: "١٢" is no number in SQL text); an
@@ -102,9 +105,14 @@ QString expectation(const Kind& kind, const QString& value, const QString& liter
 void checkLiteral(const Kind& kind, const QString& value, const QByteArray& bytes, const QString& literal) {
   const QString what = expectation(kind, value, literal);
   // NULL is what the one reader reads as no value, and nothing else.
-  const bool noValue = fuzz::isNoValue(value, kind.type == FieldTypes::kText || kind.type == FieldTypes::kBinary);
-  FUZZ_CHECK((literal == QLatin1String("NULL")) == noValue, what);
-  if (noValue) return;
+  const bool textual = kind.type == FieldTypes::kText || kind.type == FieldTypes::kBinary;
+  const bool noValue = fuzz::isNoValue(value, textual);
+  const bool isNull = literal == QLatin1String("NULL");
+  if (textual || kind.type == FieldTypes::kBoolean)
+    FUZZ_CHECK(!isNull || noValue, what);
+  else
+    FUZZ_CHECK(isNull == noValue, what);
+  if (isNull) return;
   switch (kind.type) {
     case FieldTypes::kInteger: {
       FUZZ_CHECK(matches("-?[0-9]+", literal), what);

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs.GetPrefStringArrayValue(name);
   }
 
-  FUZZ_CHECK(size != 0 || prefs.readWhole(), QStringLiteral("an empty file reads as damaged"));
+  FUZZ_CHECK(size != 0 || !prefs.readWhole(), QStringLiteral("an empty file reads as damaged"));
 
   FUZZ_CHECK(prefs.WriteAll(), path);
   const QByteArray written = fileBytes(path);
