@@ -91,8 +91,8 @@ TEST_F(PrintLeftovers, ThePartOfAPrintUnderWayStaysAndAFileOfTheUserIsNeverTouch
   // the file kept.
   const QString mine = output.filePath(QStringLiteral("mine.pdf"));
   QFile(mine).open(QIODevice::WriteOnly);
-  const QString markers = QFileInfo(Utilitaires::mLocalPreferences->filePath()).absoluteDir().filePath(
-      QStringLiteral("prints under way"));
+  const QString markers =
+      QFileInfo(Utilitaires::mLocalPreferences->filePath()).absoluteDir().filePath(QStringLiteral("prints under way"));
   QFile marker(markers + QStringLiteral("/999999999-1"));
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.write(mine.toUtf8());
